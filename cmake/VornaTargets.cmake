@@ -1,0 +1,57 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+#
+# vorna_library(NAME [DEPS ...])
+#   A static library of every .cpp in the calling folder (new files are picked up at the next build).
+#   Model libraries link Qt Core at most; only window libraries (platform/forms, *_window.cpp folders
+#   that say so) link Qt Widgets.
+# vorna_test(NAME [QT] [DEPS ...])
+#   A GoogleTest program of every .cpp in the calling test folder; its tests run under ctest with Qt
+#   offscreen, a data folder of their own under the build tree, and a 600 s limit. QT gives the
+#   program a main() that creates a QApplication first (tests/support/qt_gtest_main.cpp).
+# vorna_bench(NAME SOURCES ... [DEPS ...])
+#   A Google Benchmark program, built but not run by ctest.
+
+function(vorna_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources} ${headers})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+function(vorna_test name)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vorna_test_support GTest::gtest GTest::gmock Threads::Threads)
+  if(ARG_QT)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/qt_gtest_main.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    VORNA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VORNA_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    VORNA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output/${name}"
+    VORNA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output/${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/test-output/${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_APP_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/app"
+               TIMEOUT 600
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(vorna_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
+endfunction()

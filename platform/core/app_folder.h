@@ -1,0 +1,24 @@
+// The program's data folder (<App>): where its settings, logs, downloads and languages live.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+// Chooses <App> for a program: "--app-dir DIR" on the command line, else $VORNA_APP_DIR, else
+// $XDG_DATA_HOME/<program>, else ~/.local/share/<program>. The result ends with "/".
+std::string resolve_app_folder(int argc, const char* const* argv, std::string_view program_name);
+
+// The process-wide <App> and program name, set once at start-up (and by test fixtures).
+// app_folder() ends with "/"; program_name() is the program file name without extension.
+void set_app_folder(std::string folder);
+std::string app_folder();
+void set_program_name(std::string name);
+std::string program_name();
+
+// <App> joined with a relative path written with "\" or "/" separators: app_path("Debug\\") gives
+// "<App>/Debug/". Leading separators of the relative part are ignored.
+std::string app_path(std::string_view relative);
+
+}  // namespace vorna

@@ -1,0 +1,103 @@
+// Logs, error texts and calendar arithmetic of the core layer.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/core/ole_date.h"
+#include "support/test_support.h"
+
+using namespace vorna;
+
+TEST(OleDate, KnownDaysAndWeekdays) {
+    EXPECT_EQ(ole_day_from_civil(1899, 12, 30), 0);
+    EXPECT_EQ(ole_day_from_civil(1990, 1, 1), 32874);
+    EXPECT_EQ(ole_day_from_civil(2099, 12, 31), 73050);
+    EXPECT_EQ(ole_day_from_civil(2023, 2, 29), ole_day_from_civil(2023, 3, 1));  // rolls like DateSerial
+    EXPECT_EQ(ole_day_from_civil(2026, 13, 1), ole_day_from_civil(2027, 1, 1));
+    const CivilDateTime c = civil_from_ole(ole_from_civil(2026, 12, 21, 19, 31, 3));
+    EXPECT_EQ(c.year, 2026);
+    EXPECT_EQ(c.month, 12);
+    EXPECT_EQ(c.day, 21);
+    EXPECT_EQ(c.hour, 19);
+    EXPECT_EQ(c.minute, 31);
+    EXPECT_EQ(c.second, 3);
+    EXPECT_EQ(c.weekday, 2);  // a Monday
+    EXPECT_EQ(civil_from_ole(0).weekday, 7);  // 1899-12-30 was a Saturday
+    // Just under midnight rounds to the next day like the platform.
+    EXPECT_EQ(civil_from_ole(46377.0 - 1e-9).day, civil_from_ole(46377.0).day);
+}
+
+class LogTest : public test::AppFolderFixture {};
+
+TEST_F(LogTest, LinesGoToADatedFileAndSocketLinesCarryThePeer) {
+    ManualClock clk(ole_from_civil(2026, 3, 5, 23, 59, 58));
+    ScopedClock use(clk);
+    set_program_name("VornaStudioRemote");
+    set_socket_peer_lookup([](int slot, std::string& host, int& port) {
+        host = "10.0.0." + std::to_string(slot);
+        port = 3000 + slot;
+    });
+    write_debug_log("first");
+    write_socket_log(2, "connected");
+    write_socket_log(-1, "no slot");
+    clk.advance_ms(3000);  // past midnight: a new file
+    write_debug_log("second");
+    set_socket_peer_lookup(nullptr);
+
+    EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_05_March_2026.txt"), "23:59:58\tfirst\r\n");
+    EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_06_March_2026.txt"), "00:00:01\tsecond\r\n");
+    EXPECT_EQ(test::read_text(app() + "Debug/Socket_05_March_2026.txt"),
+              "23:59:58\t2\t10.0.0.2:3002 - connected\r\n23:59:58\t-1\tno slot\r\n");
+}
+
+TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
+    const std::string a(3000, 'a'), b(3000, 'b');
+    std::thread t1([&] { for (int i = 0; i < 200; ++i) write_download_log(a); });
+    std::thread t2([&] { for (int i = 0; i < 200; ++i) write_download_log(b); });
+    t1.join();
+    t2.join();
+    const std::string all = test::read_text(app() + "Debug/Download_" + log_date_text(app_clock().now()) + ".txt");
+    std::size_t pos = 0, lines = 0;
+    while (pos < all.size()) {
+        const std::size_t end = all.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = all.substr(pos, end - pos);
+        const std::string body = line.substr(line.find('\t') + 1);
+        EXPECT_TRUE(body == a || body == b);
+        pos = end + 2;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 400u);
+}
+
+TEST_F(LogTest, MissingDebugFolderLosesTheLineQuietly) {
+    set_app_folder(app() + "nowhere/");
+    write_debug_log("lost");
+    SUCCEED();
+}
+
+TEST(ErrorReport, TextsOfTheConvention) {
+    ErrorInfo plain{13, "Type mismatch"};
+    EXPECT_EQ(error_report_text(plain, std::string_view{}), " - Err.Number = 13 - Type mismatch - ");
+    EXPECT_EQ(error_report_text(plain), "Err.Number = 13 - Type mismatch - ");
+    ErrorInfo fail{5, "x", "", 0x80004005};
+    EXPECT_EQ(error_report_text(fail), "Err.Number = 5 - x - Err.HResult = 0x80004005 - ");
+    ErrorInfo small{5, "x", "", 5};
+    EXPECT_EQ(error_report_text(small), "Err.Number = 5 - x - Err.HResult = 0x5: " + system_error_text(5));
+    ErrorInfo src{5, "x", "Wide"};
+    EXPECT_EQ(error_report_text(src), "Err.Number = 5 - x - Err.Source = Wide - ");
+}
+
+TEST_F(LogTest, GuardedLogsTheProcedureName) {
+    ManualClock clk(ole_from_civil(2026, 1, 2, 8, 0, 0));
+    ScopedClock use(clk);
+    set_program_name("VornaStudioRemote");
+    EXPECT_FALSE(guarded("playlist_ripristinacolonne", [] { throw Error(9, "Subscript out of range"); }));
+    EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_02_January_2026.txt"),
+              "08:00:00\tError on playlist_ripristinacolonne  - Err.Number = 9 - Subscript out of range - \r\n");
+}

@@ -1,0 +1,75 @@
+// Helpers shared by the test programs.
+#include "support/test_support.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "platform/core/app_folder.h"
+
+namespace vorna::test {
+
+namespace fs = std::filesystem;
+
+std::string output_dir() {
+    std::string base = fs::current_path().string();
+    if (base.back() != '/') base.push_back('/');
+    return base;
+}
+
+TempFolder::TempFolder(const std::string& name) {
+    static std::atomic<int> counter{0};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string label = info ? std::string(info->test_suite_name()) + "." + info->name() : "tmp";
+    for (char& c : label)
+        if (c == '/') c = '_';
+    path_ = output_dir() + "tmp/" + label + "_" + std::to_string(::getpid()) + "_" +
+            std::to_string(counter++) + (name.empty() ? "" : "_" + name) + "/";
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info && info->result() && info->result()->Failed()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void AppFolderFixture::SetUp() {
+    previous_ = app_folder();
+    folder_ = std::make_unique<TempFolder>("app");
+    fs::create_directories(folder_->path() + "Debug");
+    set_app_folder(folder_->path());
+}
+
+void AppFolderFixture::TearDown() {
+    set_app_folder(previous_);
+    folder_.reset();
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+}  // namespace vorna::test

@@ -1,0 +1,43 @@
+// Helpers shared by the test programs: a fresh data folder per test, file reading and writing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorna::test {
+
+// A new empty folder under the test program's output folder, removed when the object ends
+// (kept when the test failed, so its files can be looked at).
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name = {});
+    ~TempFolder();
+    const std::string& path() const { return path_; }  // ends with "/"
+    std::string file(const std::string& relative) const { return path_ + relative; }
+
+private:
+    std::string path_;
+};
+
+// Installs a fresh <App> (with its Debug folder) for one test and restores the previous one after.
+class AppFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string app() const { return folder_->path(); }
+    std::unique_ptr<TempFolder> folder_;
+
+private:
+    std::string previous_;
+};
+
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+std::string read_text(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void write_text(const std::string& path, const std::string& text);
+std::string output_dir();  // the test program's output folder, ends with "/"
+
+}  // namespace vorna::test
