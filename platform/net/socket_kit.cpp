@@ -1,0 +1,635 @@
+// Sockets kit on POSIX sockets: connect with a time-out, readiness events, reads, writes, file streams.
+#include "platform/net/socket_kit.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace vorna {
+
+namespace {
+
+thread_local int t_last_error = 0;
+
+int fail(int code) {
+    t_last_error = code;
+    return -1;
+}
+
+std::int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sockets never take the descriptors 0 to 2: the reader treats the handle 0 as "every slot".
+int move_above_standard_handles(int fd) {
+    if (fd > 2) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return moved;
+}
+
+// poll() for one descriptor, restarted after signals with the time that is left.
+int poll_one(int fd, short events, int timeout_ms, short* revents) {
+    const std::int64_t deadline = timeout_ms < 0 ? 0 : steady_ms() + timeout_ms;
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int wait = timeout_ms < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(0, deadline - steady_ms()));
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (revents) *revents = p.revents;
+        return r;
+    }
+}
+
+// Blocks SIGPIPE on this thread while a call that cannot take MSG_NOSIGNAL (sendfile) writes to a
+// socket whose peer may have gone; a SIGPIPE raised meanwhile is consumed instead of ending the process.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGPIPE);
+        blocked_ = pthread_sigmask(SIG_BLOCK, &block, &old_) == 0;
+    }
+    ~SigpipeGuard() {
+        if (!blocked_) return;
+        if (!was_pending_) {
+            sigset_t pending;
+            sigemptyset(&pending);
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                sigset_t pipe_only;
+                sigemptyset(&pipe_only);
+                sigaddset(&pipe_only, SIGPIPE);
+                timespec zero{0, 0};
+                while (sigtimedwait(&pipe_only, nullptr, &zero) == -1 && errno == EINTR) {
+                }
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t old_{};
+    bool blocked_ = false;
+    bool was_pending_ = false;
+};
+
+bool write_all_fd(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+SocketKit::SocketKit() = default;
+
+SocketKit::~SocketKit() { shutdown(); }
+
+int SocketKit::last_error() { return t_last_error; }
+
+std::string SocketKit::error_text(int code) {
+    switch (code) {
+        case socket_error_host_not_found:
+            return "Host not found";
+        case socket_error_host_lookup_failed:
+            return "Host name lookup failed";
+        case socket_error_invalid_handle:
+            return "Invalid socket handle";
+        case socket_error_stream_incomplete:
+            return "Connection closed before the whole stream was transferred";
+        case socket_error_invalid_argument:
+            return "Invalid argument";
+        default:
+            break;
+    }
+    if (code <= 0 || code >= 0x10000) return {};
+    const char* text = ::strerrordesc_np(code);
+    return text ? std::string(text) : std::string();
+}
+
+bool SocketKit::known(int socket, int* timeout_s) {
+    std::lock_guard lock(mutex_);
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end()) return false;
+    if (timeout_s) *timeout_s = it->second.timeout_s;
+    return true;
+}
+
+int SocketKit::connect(std::string_view host, int port, int timeout_ms) {
+    if (host.empty() || port < 1 || port > 65535) return fail(socket_error_invalid_argument);
+    const std::int64_t deadline = steady_ms() + std::max(0, timeout_ms);
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string host_text(host);
+    const std::string port_text = std::to_string(port);
+    const int lookup = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found);
+    if (lookup != 0) {
+        switch (lookup) {
+            case EAI_NONAME:
+#ifdef EAI_NODATA
+            case EAI_NODATA:
+#endif
+            case EAI_FAMILY:
+                return fail(socket_error_host_not_found);
+            case EAI_SYSTEM:
+                return fail(errno ? errno : socket_error_host_lookup_failed);
+            default:
+                return fail(socket_error_host_lookup_failed);
+        }
+    }
+
+    int connected = -1;
+    int error = ETIMEDOUT;
+    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+        const std::int64_t left = deadline - steady_ms();
+        if (left <= 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd >= 0) fd = move_above_standard_handles(fd);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS) {
+            short revents = 0;
+            r = poll_one(fd, POLLOUT, static_cast<int>(left), &revents);
+            if (r == 0) {
+                error = ETIMEDOUT;
+                ::close(fd);
+                break;  // the time is used up
+            }
+            int so_error = 0;
+            socklen_t len = sizeof so_error;
+            if (r < 0) {
+                so_error = errno;
+            } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) {
+                so_error = errno;
+            }
+            if (so_error != 0) {
+                error = so_error;
+                ::close(fd);
+                continue;
+            }
+            r = 0;
+        } else if (r != 0) {
+            error = errno;
+            ::close(fd);
+            continue;
+        }
+        connected = fd;
+    }
+    ::freeaddrinfo(found);
+    if (connected < 0) return fail(error);
+
+    const int one = 1;
+    ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // frames are small and answered
+    {
+        std::lock_guard lock(mutex_);
+        sockets_[connected] = Entry{};
+    }
+    return connected;
+}
+
+bool SocketKit::enable_events(int socket) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sockets_.find(socket);
+        if (it == sockets_.end()) {
+            fail(socket_error_invalid_handle);
+            return false;
+        }
+        it->second.events = true;
+        it->second.armed = true;
+    }
+    ensure_event_thread();
+    wake();
+    return true;
+}
+
+int SocketKit::is_readable(int socket, int timeout_ms) {
+    if (!known(socket)) return fail(socket_error_invalid_handle);
+    short revents = 0;
+    const int r = poll_one(socket, POLLIN, std::max(0, timeout_ms), &revents);
+    if (r < 0) return fail(errno);
+    if (r == 0 || revents == 0) {
+        rearm(socket);  // nothing waiting: the next arrival gets its event
+        return 0;
+    }
+    int waiting = 0;
+    if (::ioctl(socket, FIONREAD, &waiting) != 0 || waiting <= 0) return 1;  // closed or failed: read() tells
+    return waiting;
+}
+
+int SocketKit::read(int socket, void* buffer, int size) {
+    if (!known(socket)) return fail(socket_error_invalid_handle);
+    if (size <= 0 || !buffer) return fail(socket_error_invalid_argument);
+    ssize_t n;
+    do {
+        n = ::recv(socket, buffer, static_cast<std::size_t>(size), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    const int saved = errno;
+    rearm(socket);
+    if (n < 0) return fail(saved);
+    return static_cast<int>(n);
+}
+
+bool SocketKit::wait_ready(int socket, short events, int timeout_ms) {
+    short revents = 0;
+    const int r = poll_one(socket, events, timeout_ms, &revents);
+    if (r < 0) {
+        fail(errno);
+        return false;
+    }
+    if (r == 0) {
+        fail(ETIMEDOUT);
+        return false;
+    }
+    return true;  // ready, or failed: the next call reports the error
+}
+
+int SocketKit::write(int socket, const void* data, std::size_t size) {
+    int timeout_s = 20;
+    if (!known(socket, &timeout_s)) return fail(socket_error_invalid_handle);
+    const char* p = static_cast<const char*>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::send(socket, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait_ready(socket, POLLOUT, timeout_s * 1000)) return -1;
+            continue;
+        }
+        return fail(errno);
+    }
+    return static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF));
+}
+
+int SocketKit::disconnect(int socket) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sockets_.find(socket);
+        if (it == sockets_.end()) return fail(socket_error_invalid_handle);
+        sockets_.erase(it);
+        ::close(socket);
+    }
+    wake();  // the event thread drops the descriptor from its watch list
+    return 0;
+}
+
+bool SocketKit::set_timeout(int socket, int seconds) {
+    std::lock_guard lock(mutex_);
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end() || seconds < 1) {
+        fail(it == sockets_.end() ? socket_error_invalid_handle : socket_error_invalid_argument);
+        return false;
+    }
+    it->second.timeout_s = seconds;
+    return true;
+}
+
+void SocketKit::rearm(int socket) {
+    bool need_wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sockets_.find(socket);
+        if (it != sockets_.end() && it->second.events && !it->second.armed && !it->second.suspended) {
+            it->second.armed = true;
+            need_wake = true;
+        }
+    }
+    if (need_wake) wake();
+}
+
+void SocketKit::suspend_events(int socket, bool suspend) {
+    bool need_wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = sockets_.find(socket);
+        if (it == sockets_.end()) return;
+        it->second.suspended = suspend;
+        if (!suspend && it->second.events) {
+            it->second.armed = true;
+            need_wake = true;
+        }
+    }
+    if (need_wake) wake();
+}
+
+void SocketKit::ensure_event_thread() {
+    std::lock_guard lock(mutex_);
+    if (event_thread_.joinable()) return;
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return;
+    stopping_ = false;
+    event_thread_ = std::thread([this] { event_loop(); });
+}
+
+void SocketKit::wake() {
+    int fd;
+    {
+        std::lock_guard lock(mutex_);
+        fd = wake_fd_;
+    }
+    if (fd < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+// The event thread: watches the armed sockets and posts one event per socket until it is read again.
+void SocketKit::event_loop() {
+    std::vector<pollfd> watch;
+    for (;;) {
+        watch.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            watch.push_back(pollfd{wake_fd_, POLLIN, 0});
+            for (const auto& [fd, e] : sockets_) {
+                if (e.events && e.armed && !e.suspended) watch.push_back(pollfd{fd, POLLIN | POLLRDHUP, 0});
+            }
+        }
+        const int r = ::poll(watch.data(), watch.size(), -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (watch[0].revents) {
+            std::uint64_t count;
+            [[maybe_unused]] ssize_t n = ::read(wake_fd_, &count, sizeof count);
+        }
+        for (std::size_t i = 1; i < watch.size(); ++i) {
+            const pollfd& p = watch[i];
+            if (p.revents == 0 || (p.revents & POLLNVAL)) continue;
+            int waiting = 0;
+            const bool has_bytes = ::ioctl(p.fd, FIONREAD, &waiting) == 0 && waiting > 0;
+            const std::intptr_t event = has_bytes ? socket_event_readable : socket_event_closed;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = sockets_.find(p.fd);
+                if (it == sockets_.end() || !it->second.events || !it->second.armed || it->second.suspended)
+                    continue;
+                it->second.armed = false;
+            }
+            post_message(WM_APP_SOCKET_EVENT, p.fd, event);
+        }
+    }
+}
+
+void SocketKit::report_progress(const StreamProgress& progress, StreamInfo& info, std::int64_t start_ms,
+                                std::int64_t& last_report_ms, bool final) {
+    if (!progress) return;
+    const std::int64_t now = steady_ms();
+    if (!final && now - last_report_ms < progress_interval_ms_) return;
+    last_report_ms = now;
+    const std::int64_t elapsed = now - start_ms;
+    info.seconds_elapsed = static_cast<std::int32_t>(elapsed / 1000);
+    info.seconds_left = 0;
+    if (info.stream_size > 0 && info.bytes_copied > 0 && elapsed > 0) {
+        const double rate = static_cast<double>(info.bytes_copied) / static_cast<double>(elapsed);  // per ms
+        const double left_ms = static_cast<double>(info.stream_size - info.bytes_copied) / rate;
+        info.seconds_left = static_cast<std::int32_t>(std::min(left_ms / 1000.0, 2.0e9));
+    }
+    progress(info);
+}
+
+bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& length,
+                             const StreamProgress& progress) {
+    int timeout_s = 20;
+    if (!known(socket, &timeout_s)) {
+        length = 0;
+        fail(socket_error_invalid_handle);
+        return false;
+    }
+    struct stat st {};
+    const off_t start = ::lseek(file_descriptor, 0, SEEK_CUR);
+    if (file_descriptor < 0 || ::fstat(file_descriptor, &st) != 0) {
+        length = 0;
+        fail(file_descriptor < 0 ? socket_error_invalid_argument : errno);
+        return false;
+    }
+    std::int64_t total = length;
+    if (total <= 0)
+        total = S_ISREG(st.st_mode) && start >= 0 ? std::max<std::int64_t>(0, st.st_size - start) : 0;
+
+    suspend_events(socket, true);
+    SigpipeGuard no_sigpipe;
+    StreamInfo info;
+    info.stream_size = total;
+    const std::int64_t start_ms = steady_ms();
+    std::int64_t last_report = start_ms;
+    bool ok = true;
+    bool use_sendfile = true;
+    std::vector<char> buffer;
+    while (info.bytes_copied < total) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(total - info.bytes_copied, 1 << 20));
+        ssize_t n;
+        if (use_sendfile) {
+            n = ::sendfile(socket, file_descriptor, nullptr, want);
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS) && info.bytes_copied == 0) {
+                use_sendfile = false;  // not a plain file: copy through a buffer
+                buffer.resize(1 << 16);
+                continue;
+            }
+        } else {
+            n = ::read(file_descriptor, buffer.data(), std::min(want, buffer.size()));
+            if (n > 0 && write(socket, buffer.data(), static_cast<std::size_t>(n)) < 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (n > 0) {
+            info.bytes_copied += n;
+            report_progress(progress, info, start_ms, last_report, false);
+            continue;
+        }
+        if (n == 0) {  // the file ended before the announced length
+            fail(socket_error_stream_incomplete);
+            ok = false;
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (use_sendfile && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_ready(socket, POLLOUT, timeout_s * 1000)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        fail(errno);
+        ok = false;
+        break;
+    }
+    length = info.bytes_copied;
+    report_progress(progress, info, start_ms, last_report, true);
+    suspend_events(socket, false);
+    return ok;
+}
+
+bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t expected_length,
+                             std::int64_t& received, const StreamProgress& progress) {
+    received = 0;
+    int timeout_s = 20;
+    if (!known(socket, &timeout_s)) {
+        fail(socket_error_invalid_handle);
+        return false;
+    }
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        fail(errno);
+        return false;
+    }
+
+    suspend_events(socket, true);
+    int pipe_fds[2] = {-1, -1};
+    bool use_splice = ::pipe2(pipe_fds, O_CLOEXEC) == 0;
+    if (use_splice) ::fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20);  // best effort: fewer, larger moves
+    std::vector<char> buffer;
+    if (!use_splice) buffer.resize(1 << 16);
+
+    StreamInfo info;
+    info.stream_size = std::max<std::int64_t>(0, expected_length);
+    const std::int64_t start_ms = steady_ms();
+    std::int64_t last_report = start_ms;
+    bool ok = true;
+    for (;;) {
+        if (expected_length > 0 && info.bytes_copied >= expected_length) break;
+        std::size_t want = 1 << 20;
+        if (expected_length > 0)
+            want =
+                static_cast<std::size_t>(std::min<std::int64_t>(expected_length - info.bytes_copied, want));
+        ssize_t n;
+        if (use_splice) {
+            n = ::splice(socket, nullptr, pipe_fds[1], nullptr, want, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+            if (n < 0 && errno == EINVAL && info.bytes_copied == 0) {
+                use_splice = false;
+                buffer.resize(1 << 16);
+                continue;
+            }
+            if (n > 0) {
+                ssize_t left = n;
+                while (left > 0) {
+                    const ssize_t m = ::splice(pipe_fds[0], nullptr, out, nullptr,
+                                               static_cast<std::size_t>(left), SPLICE_F_MOVE);
+                    if (m < 0 && errno == EINTR) continue;
+                    if (m <= 0) {
+                        fail(m < 0 ? errno : EIO);
+                        ok = false;
+                        break;
+                    }
+                    left -= m;
+                }
+                if (!ok) break;
+            }
+        } else {
+            n = ::recv(socket, buffer.data(), std::min(want, buffer.size()), MSG_DONTWAIT);
+            if (n > 0 && !write_all_fd(out, buffer.data(), static_cast<std::size_t>(n))) {
+                fail(errno);
+                ok = false;
+                break;
+            }
+        }
+        if (n > 0) {
+            info.bytes_copied += n;
+            report_progress(progress, info, start_ms, last_report, false);
+            continue;
+        }
+        if (n == 0) {  // the peer closed
+            if (expected_length > 0) {
+                fail(socket_error_stream_incomplete);
+                ok = false;
+            }
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!wait_ready(socket, POLLIN, timeout_s * 1000)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        fail(errno);
+        ok = false;
+        break;
+    }
+    if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
+    if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+    if (ok && ::fdatasync(out) != 0 && errno != EINVAL) {
+        fail(errno);
+        ok = false;
+    }
+    if (::close(out) != 0 && ok) {
+        fail(errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(path.c_str());
+    received = info.bytes_copied;
+    report_progress(progress, info, start_ms, last_report, true);
+    suspend_events(socket, false);
+    return ok;
+}
+
+void SocketKit::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake();
+    if (event_thread_.joinable()) event_thread_.join();
+    std::lock_guard lock(mutex_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+    for (const auto& [fd, e] : sockets_) ::close(fd);
+    sockets_.clear();
+    stopping_ = false;
+}
+
+}  // namespace vorna

@@ -1,0 +1,158 @@
+// Sockets kit: TCP client connections on POSIX sockets for the studio link and its file transfers.
+//
+// What the studio link asks of its sockets library, under our own names:
+//   connect to host:port with a time-out ............ SocketKit::connect
+//   readable/closed events to the main window ....... SocketKit::enable_events (WM_APP_SOCKET_EVENT)
+//   bytes waiting, non-blocking read ................ SocketKit::is_readable, SocketKit::read
+//   whole-buffer write .............................. SocketKit::write
+//   disconnect ...................................... SocketKit::disconnect
+//   last error code and its text .................... SocketKit::last_error, SocketKit::error_text
+//   time-out of the stream calls .................... SocketKit::set_timeout
+//   stream a file to the socket with progress ....... SocketKit::write_stream
+//   store the socket's bytes into a file ............ SocketKit::store_stream
+//   release everything at program end ............... SocketKit::shutdown (also the destructor)
+//
+// Handles are the sockets' descriptors; they are always 3 or more, so no socket ever has the handle 0
+// (which the reader takes to mean "every slot").
+//
+// Events: a socket registered with enable_events is watched by the kit's own event thread. When it
+// becomes readable (or the peer closes it, or it fails) the thread posts WM_APP_SOCKET_EVENT with
+// wParam = the socket and lParam = socket_event_readable or socket_event_closed, and then stops
+// watching that socket until somebody reads it (read(), or is_readable() finding nothing waiting).
+// One event is therefore outstanding per socket at most: a reader that takes only part of what waits
+// gets a further event after its read, and a socket nobody reads never floods the message queue.
+// The stream calls suspend the events of their socket while they run and restore them at the end.
+//
+// Threading contract: every member may be called on any thread. The kit's socket table is guarded by
+// one mutex that is never held across a blocking system call. One socket is used by one thread at a
+// time (the studio link's slot ownership rule: the user-interface thread, or the transfer thread that
+// owns the slot); the kit does not serialise two threads reading the same socket. The event thread
+// touches nothing but the table and post_message. last_error() is per calling thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/core/messages.h"
+
+namespace vorna {
+
+// Posted by the kit for every socket registered with enable_events.
+inline constexpr std::uint32_t WM_APP_SOCKET_EVENT = WM_APP + 119;
+
+// lParam of WM_APP_SOCKET_EVENT.
+inline constexpr std::intptr_t socket_event_readable = 1;  // bytes are waiting
+inline constexpr std::intptr_t socket_event_closed = 2;    // the peer closed the connection or it failed
+
+// Error codes of the kit beyond the system's errno values (which the kit reports as they are).
+inline constexpr int socket_error_host_not_found = 0x10001;
+inline constexpr int socket_error_host_lookup_failed = 0x10002;
+inline constexpr int socket_error_invalid_handle = 0x10003;
+inline constexpr int socket_error_stream_incomplete = 0x10004;
+inline constexpr int socket_error_invalid_argument = 0x10005;
+
+// Where a running stream call stands; handed to the progress callback.
+struct StreamInfo {
+    std::int64_t stream_size = 0;   // bytes the call is to move (0 when unknown: receive until close)
+    std::int64_t bytes_copied = 0;  // bytes moved so far
+    std::int32_t seconds_elapsed = 0;
+    std::int32_t seconds_left = 0;  // estimate from the rate so far; 0 when unknown
+};
+
+// Called on the thread of the stream call, from inside it.
+using StreamProgress = std::function<void(const StreamInfo&)>;
+
+class SocketKit {
+public:
+    SocketKit();
+    ~SocketKit();  // shutdown()
+    SocketKit(const SocketKit&) = delete;
+    SocketKit& operator=(const SocketKit&) = delete;
+
+    // Connects to host (name or address) and port within timeout_ms. Returns the socket (3 or more)
+    // or -1; on failure last_error() says why (ETIMEDOUT when the time ran out, ECONNREFUSED,
+    // socket_error_host_not_found, ...). Blocks the caller for at most about the time-out (a host
+    // name lookup through the system resolver may add its own time).
+    int connect(std::string_view host, int port, int timeout_ms = 15000);
+
+    // Posts WM_APP_SOCKET_EVENT for the socket from now on (see the header comment).
+    bool enable_events(int socket);
+
+    // Bytes waiting on the socket, after waiting up to timeout_ms for some: n > 0 when readable (a
+    // socket whose peer closed or that failed reports 1, so that the next read() tells which),
+    // 0 when nothing is waiting, -1 for an unknown socket.
+    int is_readable(int socket, int timeout_ms = 0);
+
+    // Non-blocking read of up to size bytes: the count read, 0 when the peer closed the connection,
+    // -1 on error (also EWOULDBLOCK when nothing was waiting). Re-arms the socket's event.
+    int read(int socket, void* buffer, int size);
+
+    // Writes the whole buffer, waiting for room up to the socket's time-out. Returns size or -1.
+    int write(int socket, const void* data, std::size_t size);
+    int write(int socket, std::string_view bytes) { return write(socket, bytes.data(), bytes.size()); }
+
+    // Closes the socket and forgets it. 0 on success, -1 for an unknown socket.
+    int disconnect(int socket);
+
+    // Time-out in seconds of write() and of the stream calls: they give up when no byte has moved
+    // for that long. Default 20 s.
+    bool set_timeout(int socket, int seconds);
+
+    // Progress callbacks come at most this often (plus one at the end of the call). Default 200 ms.
+    void set_progress_interval_ms(int ms) { progress_interval_ms_ = ms; }
+
+    // Sends length bytes of the open file from its current offset (length 0 or less: up to the end
+    // of the file) without copying them through our memory. On return length holds the bytes sent.
+    // True when all were sent. Blocks the calling thread; meant for the transfer threads.
+    bool write_stream(int socket, int file_descriptor, std::int64_t& length,
+                      const StreamProgress& progress = {});
+
+    // Stores the bytes arriving on the socket into path (created or truncated): exactly
+    // expected_length bytes when it is above 0 (later bytes stay in the socket), otherwise everything
+    // until the peer closes. received holds the bytes stored. True on success, with the file synced to
+    // disk; on failure the partial file is removed (callers receive into a temporary name and rename
+    // it on success). Blocks the calling thread; meant for the transfer threads.
+    bool store_stream(int socket, const std::string& path, std::int64_t expected_length,
+                      std::int64_t& received, const StreamProgress& progress = {});
+
+    // Closes every socket still open and ends the event thread. The kit can be used again after it.
+    void shutdown();
+
+    // Code of the calling thread's last failed call (0 = none yet).
+    static int last_error();
+    // The text of an error code; "" when the kit knows no text for it.
+    static std::string error_text(int code);
+
+private:
+    struct Entry {
+        bool events = false;     // registered with enable_events
+        bool armed = false;      // the event thread watches it
+        bool suspended = false;  // a stream call runs on it
+        int timeout_s = 20;
+    };
+
+    bool known(int socket, int* timeout_s = nullptr);
+    void rearm(int socket);
+    void suspend_events(int socket, bool suspend);
+    void ensure_event_thread();
+    void event_loop();
+    void wake();
+    bool wait_ready(int socket, short events, int timeout_ms);
+    void report_progress(const StreamProgress& progress, StreamInfo& info, std::int64_t start_ms,
+                         std::int64_t& last_report_ms, bool final);
+
+    std::mutex mutex_;
+    std::map<int, Entry> sockets_;
+    std::thread event_thread_;
+    bool stopping_ = false;
+    int wake_fd_ = -1;
+    int progress_interval_ms_ = 200;
+};
+
+}  // namespace vorna

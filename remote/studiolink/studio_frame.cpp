@@ -1,0 +1,295 @@
+// Studio link frames: building, splitting and the password check.
+#include "remote/studiolink/studio_frame.h"
+
+#include <cstring>
+
+#include "remote/studiolink/command_codes.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr unsigned char amp = '&';
+constexpr unsigned char a3 = 0xA3;
+
+bool is_text_type(std::string_view payload) {
+    if (payload.empty()) return false;
+    const auto type = static_cast<unsigned char>(payload.front());
+    return type == CMD_ERROR_TEXT || type == CMD_INFO_TEXT;
+}
+
+// Compares without stopping at the first difference, so the time taken does not tell how much of a
+// password matched.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool starts_with_password(std::string_view frame, std::string_view password) {
+    if (frame.size() < password.size() + frame_separator.size()) return false;
+    return same_bytes(frame.data(), password.data(), password.size()) &&
+           frame.substr(password.size(), frame_separator.size()) == frame_separator;
+}
+
+RawRecordTable make_table(bool to_studio) {
+    RawRecordTable t{};
+    t[CMD_SONG_PLAYED] = {play_record_size, false};
+    t[CMD_SONG_RECORD] = {song_record_size, false};
+    t[CMD_RANDOM_CATEGORY] = {random_category_record_size, false};
+    t[CMD_URL_ENTRY] = {url_entry_size, false};
+    t[CMD_ELEMENT] = {playout_element_size, false};
+    if (to_studio) {
+        t[CMD_COVER_REQUEST] = {playout_element_size, false};  // from the studio it is text
+        t[CMD_TAG] = {tag_trailer_size, true};
+    }
+    return t;
+}
+
+}  // namespace
+
+std::string_view terminator_bytes(FrameTerminator terminator) {
+    return terminator == FrameTerminator::a3 ? terminator_a3 : terminator_ampersand;
+}
+
+std::string frame_password_text(std::string_view stored_password) {
+    std::string_view p = stored_password.substr(0, frame_password_width);
+    if (const auto zero = p.find('\0'); zero != std::string_view::npos) p = p.substr(0, zero);
+    while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
+    while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+    return std::string(p);
+}
+
+std::string command_payload(std::uint8_t code, std::string_view parameters) {
+    std::string payload;
+    payload.reserve(2 + parameters.size());
+    payload.push_back(static_cast<char>(CMD_COMMAND));
+    if (code != CMD_KEEP_ALIVE) payload.push_back(static_cast<char>(code));
+    payload.append(parameters);
+    return payload;
+}
+
+std::string record_payload(std::uint8_t code, const void* record, std::size_t size) {
+    return command_payload(code, std::string_view(static_cast<const char*>(record), size));
+}
+
+std::string keep_alive_payload() { return command_payload(CMD_KEEP_ALIVE); }
+
+void append_frame(std::string& out, std::string_view stored_password, std::string_view payload,
+                  FrameTerminator terminator) {
+    const std::string password = is_text_type(payload) ? std::string() : frame_password_text(stored_password);
+    out.reserve(out.size() + password.size() + 8 + payload.size());
+    out.append(password);
+    out.append(frame_separator);
+    out.append(payload);
+    out.append(terminator_bytes(terminator));
+}
+
+std::string build_frame(std::string_view stored_password, std::string_view payload,
+                        FrameTerminator terminator) {
+    std::string frame;
+    append_frame(frame, stored_password, payload, terminator);
+    return frame;
+}
+
+std::string_view frame_log_text(std::string_view frame, std::size_t max_bytes) {
+    const auto sep = frame.find(frame_separator);
+    if (sep == std::string_view::npos) return {};
+    return frame.substr(sep, max_bytes);
+}
+
+FramePasswords frame_passwords(std::string_view stored_password, const TextCipher& cipher) {
+    FramePasswords p;
+    p.stored = frame_password_text(stored_password);
+    if (cipher) {
+        p.ciphered = cipher(p.stored);
+        p.has_ciphered = true;
+    }
+    return p;
+}
+
+PasswordCheck check_frame_password(std::string_view frame, const FramePasswords& passwords) {
+    PasswordCheck check;
+    const std::size_t sep = frame_separator.size();
+    // The server's texts come without a password.
+    if (frame.size() > sep && frame.substr(0, sep) == frame_separator) {
+        const auto type = static_cast<unsigned char>(frame[sep]);
+        if (type == CMD_ERROR_TEXT || type == CMD_INFO_TEXT) {
+            check.accepted = true;
+            check.payload_offset = sep;
+            return check;
+        }
+    }
+    if (starts_with_password(frame, passwords.stored)) {
+        check.payload_offset = passwords.stored.size() + sep;
+    } else if (passwords.has_ciphered && starts_with_password(frame, passwords.ciphered)) {
+        check.payload_offset = passwords.ciphered.size() + sep;
+        check.ciphered_form = true;
+    } else {
+        return check;
+    }
+    check.accepted = check.payload_offset < frame.size();
+    return check;
+}
+
+const RawRecordTable& records_from_studio() {
+    static const RawRecordTable table = make_table(false);
+    return table;
+}
+
+const RawRecordTable& records_to_studio() {
+    static const RawRecordTable table = make_table(true);
+    return table;
+}
+
+const RawRecordTable& no_raw_records() {
+    static const RawRecordTable table{};
+    return table;
+}
+
+FrameSplitter::FrameSplitter(SplitterOptions options) : options_(options) {
+    if (!options_.records) options_.records = &no_raw_records();
+}
+
+void FrameSplitter::reset() {
+    buffer_.clear();
+    discarding_ = false;
+}
+
+// First place at or after from where a terminator of an accepted kind starts; npos when none.
+std::size_t FrameSplitter::find_terminator(std::size_t from) const {
+    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
+    const std::size_t n = buffer_.size();
+    const bool take_a3 = options_.accept_a3;
+    std::size_t i = from;
+    while (i + 4 <= n) {
+        const unsigned char c = b[i + 3];
+        if (c != amp && !(take_a3 && c == a3)) {
+            i += 4;  // no terminator can cover position i + 3
+            continue;
+        }
+        if (b[i + 2] != c) {
+            i += 3;
+        } else if (b[i + 1] != c) {
+            i += 2;
+        } else if (b[i] != c) {
+            i += 1;
+        } else {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+bool FrameSplitter::is_terminator_at(std::size_t at, FrameTerminator* kind) const {
+    if (at + 4 > buffer_.size()) return false;
+    const std::string_view four(buffer_.data() + at, 4);
+    if (four == terminator_ampersand) {
+        *kind = FrameTerminator::ampersand;
+        return true;
+    }
+    if (options_.accept_a3 && four == terminator_a3) {
+        *kind = FrameTerminator::a3;
+        return true;
+    }
+    return false;
+}
+
+// The frame ends at the terminator found at terminator_at; a longer run of the terminator byte
+// leaves its first bytes to the payload.
+FrameSplitter::End FrameSplitter::plain_end(std::size_t terminator_at) const {
+    End end;
+    if (terminator_at == std::string::npos) return end;
+    const char c = buffer_[terminator_at];
+    std::size_t q = terminator_at + 4;
+    while (q < buffer_.size() && buffer_[q] == c) ++q;
+    end.scan = Scan::complete;
+    end.frame_end = q - 4;
+    end.next = q;
+    end.terminator = static_cast<unsigned char>(c) == a3 ? FrameTerminator::a3 : FrameTerminator::ampersand;
+    return end;
+}
+
+FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
+    const std::size_t n = buffer_.size();
+    const std::size_t first = find_terminator(start);
+
+    // The header (password and separator) comes before any terminator and within the password width.
+    std::size_t header_limit = std::min(n, start + frame_password_width + frame_separator.size());
+    if (first != std::string::npos) header_limit = std::min(header_limit, first);
+    const std::string_view header(buffer_.data() + start, header_limit - start);
+    const auto sep = header.find(frame_separator);
+    if (sep == std::string_view::npos) return plain_end(first);  // no header: ends like text
+
+    const std::size_t payload = start + sep + frame_separator.size();
+    if (first == payload) return plain_end(first);  // empty payload
+    if (payload + 2 > n) return End{};              // type or code byte still to come
+    if (static_cast<unsigned char>(buffer_[payload]) != CMD_COMMAND) return plain_end(first);
+
+    const RawRecordRule rule = (*options_.records)[static_cast<unsigned char>(buffer_[payload + 1])];
+    if (rule.length == 0) return plain_end(first);
+    const std::size_t record = payload + 2;
+    FrameTerminator kind{};
+    if (!rule.after_text_field) {
+        const std::size_t e = record + rule.length;
+        if (e + 4 > n) return End{};  // the record is still arriving
+        if (is_terminator_at(e, &kind)) return End{Scan::complete, e, e + 4, kind};
+        return plain_end(first);  // a record of another length: ends like text
+    }
+    // Text field, ";", record: the first terminator that has the record and a ";" in front of it.
+    for (std::size_t from = record + rule.length + 1;;) {
+        const std::size_t t = find_terminator(from);
+        if (t == std::string::npos) return End{};
+        if (buffer_[t - rule.length - 1] == ';') {
+            is_terminator_at(t, &kind);
+            return End{Scan::complete, t, t + 4, kind};
+        }
+        from = t + 1;
+    }
+}
+
+FeedResult FrameSplitter::feed(std::string_view bytes, const FrameHandler& on_frame) {
+    FeedResult result;
+    buffer_.append(bytes);
+    std::size_t s = 0;
+    for (;;) {
+        const std::size_t n = buffer_.size();
+        if (discarding_) {
+            const std::size_t t = find_terminator(s);
+            if (t == std::string::npos) {
+                const std::size_t keep = std::min<std::size_t>(3, n - s);  // may begin a terminator
+                result.dropped_bytes += n - s - keep;
+                s = n - keep;
+                break;
+            }
+            const End end = plain_end(t);
+            result.dropped_bytes += end.next - s;
+            s = end.next;
+            discarding_ = false;
+            continue;
+        }
+        if (s >= n) break;
+        const End end = find_end(s);
+        if (end.scan == Scan::need_more) {
+            if (n - s > options_.max_frame + 3) {  // over-long: drop it and skip to the next terminator
+                const std::size_t keep = 3;
+                result.dropped_bytes += n - s - keep;
+                s = n - keep;
+                discarding_ = true;
+                continue;
+            }
+            break;
+        }
+        if (end.terminator == FrameTerminator::a3) peer_used_a3_ = true;
+        if (end.frame_end > s) {  // two terminators in a row carry nothing
+            ++result.frames;
+            if (on_frame)
+                on_frame(Frame{std::string_view(buffer_.data() + s, end.frame_end - s), end.terminator});
+        }
+        s = end.next;
+    }
+    buffer_.erase(0, s);
+    return result;
+}
+
+}  // namespace vorna
