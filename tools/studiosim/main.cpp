@@ -1,0 +1,103 @@
+// studiosim: a loopback studio server for the demo; prints its port and serves until it is stopped.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "remote/studiolink/command_codes.h"
+#include "tools/studiosim/studio_sim.h"
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: studiosim --demo [--port N] [--password P] [--fixtures DIR] [--level N]\n"
+                 "                 [--studio-name NAME] [--a3]\n"
+                 "  --password P   the password as the clients' frames carry it (its stored form)\n"
+                 "  --fixtures DIR files of the configuration package and of downloads\n"
+                 "  --a3           end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
+}
+
+// Printable form of frame bytes for the console: the password is never part of it.
+std::string printable(std::string_view bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vorna::studiosim::SimOptions options;
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--port") {
+            const long port = std::strtol(value().c_str(), nullptr, 10);
+            if (port < 0 || port > 65535) {
+                usage();
+                return 2;
+            }
+            options.port = static_cast<std::uint16_t>(port);
+        } else if (arg == "--password") {
+            options.password = value();
+        } else if (arg == "--fixtures") {
+            options.fixtures_folder = value();
+        } else if (arg == "--level") {
+            options.login_level = static_cast<std::int32_t>(std::strtol(value().c_str(), nullptr, 10));
+        } else if (arg == "--studio-name") {
+            options.studio_name = value();
+        } else if (arg == "--a3") {
+            options.terminator = vorna::FrameTerminator::a3;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!demo) {
+        usage();
+        return 2;
+    }
+
+    // The serving threads inherit this mask; the main thread waits for the stop signal.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    vorna::studiosim::StudioSim sim(options);
+    sim.set_frame_observer([](vorna::studiosim::StudioSim&, const vorna::studiosim::ReceivedFrame& f) {
+        std::cout << "client " << f.client << (f.password_ok ? " <- " : " <- (wrong password) ")
+                  << printable(vorna::frame_log_text(f.frame, 80)) << std::endl;
+    });
+    if (!sim.start()) return 1;
+    std::cout << "studiosim listening on 127.0.0.1:" << sim.port() << std::endl;
+
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    sim.stop();
+    std::cout << "studiosim stopped" << std::endl;
+    return 0;
+}

@@ -1,0 +1,93 @@
+// Zips a fixtures folder in memory with libzip; finds fixture files by name.
+#include "tools/studiosim/package_zip.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace vorna::studiosim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The end-of-central-directory record of an archive without entries.
+std::string empty_zip() {
+    std::string z("PK\x05\x06", 4);
+    z.append(18, '\0');
+    return z;
+}
+
+std::optional<std::string> read_whole(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string zip_folder(const std::string& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!folder.empty() && fs::is_directory(folder, ec)) {
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec)) files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) return empty_zip();
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) return empty_zip();
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        return empty_zip();
+    }
+    for (const fs::path& p : files) {
+        const std::string name = fs::relative(p, folder).generic_string();
+        zip_source_t* file = zip_source_file(archive, p.c_str(), 0, -1);
+        if (!file) continue;
+        if (zip_file_add(archive, name.c_str(), file, ZIP_FL_OVERWRITE) < 0) zip_source_free(file);
+    }
+    std::string bytes;
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+    } else if (zip_source_open(buffer) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            bytes.resize(st.size);
+            const zip_int64_t n = zip_source_read(buffer, bytes.data(), st.size);
+            bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes.empty() ? empty_zip() : bytes;
+}
+
+std::optional<std::string> find_fixture_file(const std::string& folder, std::string_view requested_name) {
+    const auto cut = requested_name.find_last_of("\\/");
+    const std::string name(cut == std::string_view::npos ? requested_name : requested_name.substr(cut + 1));
+    if (folder.empty() || name.empty() || name == "." || name == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path top = fs::path(folder) / name;
+    if (fs::is_regular_file(top, ec)) return read_whole(top);
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().filename() == name) return read_whole(it->path());
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorna::studiosim

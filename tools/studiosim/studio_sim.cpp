@@ -1,0 +1,442 @@
+// The studio-server simulator: listener, reader thread, default command handlers, send helpers.
+#include "tools/studiosim/studio_sim.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "remote/studiolink/command_codes.h"
+#include "tools/studiosim/package_zip.h"
+
+namespace vorna::studiosim {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Fields of a text command, split at ";".
+std::vector<std::string_view> fields_of(std::string_view parameters) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const auto cut = parameters.find(';', start);
+        fields.push_back(
+            parameters.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
+        if (cut == std::string_view::npos) break;
+        start = cut + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
+struct StudioSim::Client {
+    int id = 0;
+    int fd = -1;             // guarded by the simulator's mutex_ and write_mutex (both held to close it)
+    bool open = true;        // guarded by the simulator's mutex_
+    std::mutex write_mutex;  // one write at a time
+    std::atomic<FrameTerminator> terminator{FrameTerminator::ampersand};
+    FrameSplitter splitter{SplitterOptions{&records_to_studio(), true, 8192}};  // the simulator's thread only
+    std::string received;                                                       // guarded by frames_mutex_
+    std::optional<std::string> stream;  // guarded by mutex_: bytes for the next 210
+};
+
+StudioSim::StudioSim(SimOptions options) : options_(std::move(options)) {
+    passwords_ = frame_passwords(options_.password);
+    install_default_handlers();
+}
+
+StudioSim::~StudioSim() { stop(); }
+
+void StudioSim::install_default_handlers() {
+    handlers_[CMD_LOGIN] = [](StudioSim& sim, const ReceivedFrame& f) {
+        sim.send_command(f.client, CMD_LOGIN,
+                         std::to_string(sim.options().login_level) + ";" + sim.options().studio_name);
+    };
+    handlers_[CMD_KEEP_ALIVE] = [](StudioSim& sim, const ReceivedFrame& f) {
+        if (sim.options().answer_keep_alive) sim.send_payload(f.client, keep_alive_payload());
+    };
+    handlers_[CMD_CONFIG_PACKAGE] = [](StudioSim& sim, const ReceivedFrame& f) {
+        std::string zip = sim.package_bytes();
+        const std::string answer =
+            "C:\\VornaStudio\\Temp\\" + sim.options().package_name + ";" + std::to_string(zip.size());
+        sim.offer_stream(f.client, std::move(zip));
+        sim.send_command(f.client, CMD_CONFIG_PACKAGE, answer);
+    };
+    handlers_[CMD_FILE_REQUEST] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto fields = fields_of(f.parameters);
+        const std::string name(fields[0]);
+        auto bytes = find_fixture_file(sim.options().fixtures_folder, name);
+        if (!bytes) {
+            sim.send_text(f.client, CMD_ERROR_TEXT, "File not found: " + name);
+            return;
+        }
+        const std::string answer = name + ";" + std::to_string(bytes->size());
+        sim.offer_stream(f.client, std::move(*bytes));
+        sim.send_command(f.client, CMD_FILE_REQUEST, answer);
+    };
+    handlers_[CMD_RECEIVE_FILE] = [](StudioSim& sim, const ReceivedFrame& f) {
+        std::optional<std::string> bytes;
+        if (auto c = sim.find(f.client)) {
+            std::lock_guard lock(sim.mutex_);
+            bytes.swap(c->stream);
+        }
+        if (bytes) sim.send_raw(f.client, *bytes);
+    };
+}
+
+bool StudioSim::start() {
+    if (running_) return true;
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listen_fd_ < 0) {
+        std::perror("studiosim: socket");
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(options_.port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_fd_, 64) != 0) {
+        std::perror("studiosim: bind/listen");
+        ::close(listen_fd_);
+        listen_fd_ = -1;
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void StudioSim::wake() {
+    if (wake_fd_ < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_fd_, &one, sizeof one);
+}
+
+void StudioSim::stop() {
+    if (!running_) return;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    std::vector<std::shared_ptr<Client>> all;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [id, c] : clients_) all.push_back(c);
+    }
+    for (auto& c : all) close_client(c);
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    listen_fd_ = wake_fd_ = -1;
+}
+
+void StudioSim::run() {
+    std::vector<pollfd> watch;
+    std::vector<std::shared_ptr<Client>> owners;
+    for (;;) {
+        watch.clear();
+        owners.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (!running_) return;
+            for (auto& [id, c] : clients_) {
+                if (!c->open) continue;
+                watch.push_back(pollfd{c->fd, POLLIN, 0});
+                owners.push_back(c);
+            }
+        }
+        watch.push_back(pollfd{listen_fd_, POLLIN, 0});
+        watch.push_back(pollfd{wake_fd_, POLLIN, 0});
+        if (::poll(watch.data(), watch.size(), 1000) < 0 && errno != EINTR) return;
+        if (watch.back().revents) {
+            std::uint64_t n;
+            [[maybe_unused]] ssize_t r = ::read(wake_fd_, &n, sizeof n);
+        }
+        if (watch[watch.size() - 2].revents) accept_clients();
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            if (watch[i].revents) read_client(owners[i]);
+        }
+    }
+}
+
+void StudioSim::accept_clients() {
+    for (;;) {
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto c = std::make_shared<Client>();
+        c->fd = fd;
+        c->terminator = options_.terminator;
+        {
+            std::lock_guard lock(mutex_);
+            c->id = next_client_++;
+            clients_[c->id] = c;
+        }
+        clients_changed_.notify_all();
+    }
+}
+
+void StudioSim::read_client(const std::shared_ptr<Client>& c) {
+    char buffer[65536];
+    for (;;) {
+        int fd;
+        {
+            std::lock_guard lock(mutex_);
+            if (!c->open) return;
+            fd = c->fd;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            close_client(c);
+            return;
+        }
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        {
+            std::lock_guard lock(frames_mutex_);
+            c->received.append(bytes);
+        }
+        frame_arrived_.notify_all();
+        c->splitter.feed(bytes, [&](const Frame& f) { handle_frame(c, f); });
+    }
+}
+
+void StudioSim::handle_frame(const std::shared_ptr<Client>& c, const Frame& f) {
+    ReceivedFrame r;
+    r.client = c->id;
+    r.frame.assign(f.bytes);
+    r.terminator = f.terminator;
+    const PasswordCheck check = check_frame_password(f.bytes, passwords_);
+    r.password_ok = check.accepted;
+    std::size_t offset = check.payload_offset;
+    if (!check.accepted) {
+        const auto sep = f.bytes.find(frame_separator);
+        offset = sep == std::string_view::npos ? f.bytes.size() : sep + frame_separator.size();
+    }
+    const std::string_view payload = f.bytes.substr(std::min(offset, f.bytes.size()));
+    if (!payload.empty()) {
+        r.type = static_cast<std::uint8_t>(payload[0]);
+        if (r.type == CMD_COMMAND) {
+            r.code = payload.size() > 1 ? static_cast<std::uint8_t>(payload[1]) : 0;
+            r.parameters.assign(payload.substr(std::min<std::size_t>(2, payload.size())));
+        } else {
+            r.parameters.assign(payload.substr(1));
+        }
+    }
+    {
+        std::lock_guard lock(frames_mutex_);
+        r.sequence = next_sequence_++;
+        frames_.push_back(r);
+    }
+    frame_arrived_.notify_all();
+
+    Handler observer, handler;
+    {
+        std::lock_guard lock(mutex_);
+        observer = observer_;
+        if (r.password_ok && r.type == CMD_COMMAND) {
+            if (auto it = handlers_.find(r.code); it != handlers_.end()) handler = it->second;
+        }
+    }
+    if (observer) observer(*this, r);
+    if (!r.password_ok) return;
+    if (r.type == CMD_LOGOUT) {
+        close_client(c);
+        return;
+    }
+    if (handler) handler(*this, r);
+}
+
+void StudioSim::close_client(const std::shared_ptr<Client>& c) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!c->open) return;
+        c->open = false;
+        std::lock_guard write_lock(c->write_mutex);
+        ::close(c->fd);
+        c->fd = -1;
+    }
+    clients_changed_.notify_all();
+}
+
+std::shared_ptr<StudioSim::Client> StudioSim::find(int client) const {
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(client);
+    return it == clients_.end() ? nullptr : it->second;
+}
+
+void StudioSim::set_handler(std::uint8_t code, Handler handler) {
+    std::lock_guard lock(mutex_);
+    if (handler) {
+        handlers_[code] = std::move(handler);
+    } else {
+        handlers_.erase(code);
+    }
+}
+
+void StudioSim::set_frame_observer(Handler observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::optional<int> StudioSim::wait_for_client(std::size_t count, Clock timeout) {
+    std::unique_lock lock(mutex_);
+    const bool ok = clients_changed_.wait_for(lock, timeout, [&] { return clients_.size() >= count; });
+    if (!ok) return std::nullopt;
+    return static_cast<int>(count);
+}
+
+std::vector<int> StudioSim::clients() const {
+    std::lock_guard lock(mutex_);
+    std::vector<int> ids;
+    for (const auto& [id, c] : clients_) {
+        if (c->open) ids.push_back(id);
+    }
+    return ids;
+}
+
+bool StudioSim::connected(int client) const {
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(client);
+    return it != clients_.end() && it->second->open;
+}
+
+bool StudioSim::wait_for_disconnect(int client, Clock timeout) {
+    std::unique_lock lock(mutex_);
+    return clients_changed_.wait_for(lock, timeout, [&] {
+        auto it = clients_.find(client);
+        return it == clients_.end() || !it->second->open;
+    });
+}
+
+void StudioSim::set_terminator(int client, FrameTerminator terminator) {
+    if (auto c = find(client)) c->terminator = terminator;
+}
+
+void StudioSim::disconnect(int client) {
+    std::lock_guard lock(mutex_);
+    auto it = clients_.find(client);
+    if (it != clients_.end() && it->second->open)
+        ::shutdown(it->second->fd, SHUT_RDWR);  // the thread closes it
+}
+
+bool StudioSim::write_to(const std::shared_ptr<Client>& c, std::string_view bytes) {
+    std::lock_guard lock(c->write_mutex);
+    if (c->fd < 0) return false;
+    const auto deadline = steady::now() + std::chrono::seconds(30);
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(c->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+            if (left <= 0) return false;
+            pollfd p{c->fd, POLLOUT, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string StudioSim::frame_for(const std::shared_ptr<Client>& c, std::string_view payload) const {
+    return build_frame(options_.password, payload, c->terminator.load());
+}
+
+bool StudioSim::send_payload(int client, std::string_view payload) {
+    auto c = find(client);
+    return c && write_to(c, frame_for(c, payload));
+}
+
+bool StudioSim::send_command(int client, std::uint8_t code, std::string_view parameters) {
+    return send_payload(client, command_payload(code, parameters));
+}
+
+bool StudioSim::send_text(int client, std::uint8_t type, std::string_view text) {
+    std::string payload(1, static_cast<char>(type));
+    payload.append(text);
+    return send_payload(client, payload);
+}
+
+bool StudioSim::send_burst(int client, const std::vector<std::string>& payloads) {
+    auto c = find(client);
+    if (!c) return false;
+    std::string burst;
+    const FrameTerminator t = c->terminator.load();
+    for (const auto& p : payloads) append_frame(burst, options_.password, p, t);
+    return write_to(c, burst);
+}
+
+bool StudioSim::send_raw(int client, std::string_view bytes) {
+    auto c = find(client);
+    return c && write_to(c, bytes);
+}
+
+std::vector<ReceivedFrame> StudioSim::frames() const {
+    std::lock_guard lock(frames_mutex_);
+    return frames_;
+}
+
+std::string StudioSim::received_bytes(int client) const {
+    auto c = find(client);
+    if (!c) return {};
+    std::lock_guard lock(frames_mutex_);
+    return c->received;
+}
+
+std::optional<ReceivedFrame> StudioSim::wait_for_frame(
+    const std::function<bool(const ReceivedFrame&)>& accept, Clock timeout, std::uint64_t after_sequence) {
+    std::unique_lock lock(frames_mutex_);
+    std::optional<ReceivedFrame> found;
+    frame_arrived_.wait_for(lock, timeout, [&] {
+        for (const auto& f : frames_) {
+            if (f.sequence > after_sequence && accept(f)) {
+                found = f;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+std::optional<ReceivedFrame> StudioSim::wait_for_code(std::uint8_t code, Clock timeout,
+                                                      std::uint64_t after_sequence) {
+    return wait_for_frame([code](const ReceivedFrame& f) { return f.type == CMD_COMMAND && f.code == code; },
+                          timeout, after_sequence);
+}
+
+void StudioSim::offer_stream(int client, std::string bytes) {
+    if (auto c = find(client)) {
+        std::lock_guard lock(mutex_);
+        c->stream = std::move(bytes);
+    }
+}
+
+std::string StudioSim::package_bytes() const { return zip_folder(options_.fixtures_folder); }
+
+}  // namespace vorna::studiosim

@@ -1,0 +1,149 @@
+// A studio-server simulator on 127.0.0.1 for tests and the demo: frames, login, keep-alive, the
+// configuration package and file downloads, scripted frames and raw bursts, a record of what came in.
+//
+// Commands are answered through a handler table by command code; the defaults:
+//   233 CMD_LOGIN ............ "level;studio name" back with the same code
+//   0   keep-alive ........... a keep-alive back (can be switched off)
+//   225 CMD_CONFIG_PACKAGE ... "path;length" of a zip of the fixtures folder, then the zip's bytes
+//                              after the client's 210 CMD_RECEIVE_FILE
+//   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder, then
+//                              its bytes after 210; an unknown file gets a 0xF4 text
+//   0xED logout .............. the connection is closed
+// A frame whose password does not match is recorded and not answered.
+//
+// Threading contract: the simulator runs one thread of its own that accepts, reads and runs the
+// handlers. Every public member may be called on any thread, also from inside a handler. Sends to one
+// client are serialised by that client's lock; the record of received frames has its own lock; no
+// lock is held while a handler runs.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "remote/studiolink/studio_frame.h"
+
+namespace vorna::studiosim {
+
+struct SimOptions {
+    std::string password;  // the password form clients put in their frames (the stored form)
+    std::int32_t login_level = 2;
+    std::string studio_name = "Studio One";
+    std::string fixtures_folder;  // files of the configuration package and of downloads ("" = none)
+    FrameTerminator terminator = FrameTerminator::ampersand;  // what new clients get
+    bool answer_keep_alive = true;
+    std::uint16_t port = 0;  // 0 = any free port
+    std::string package_name = "VornaPackage.zip";
+};
+
+struct ReceivedFrame {
+    int client = 0;
+    std::uint64_t sequence = 0;  // order of arrival over all clients, from 1
+    std::string frame;           // password, "||||" and payload, without the terminator
+    FrameTerminator terminator = FrameTerminator::ampersand;
+    bool password_ok = false;
+    std::uint8_t type = 0;   // the payload's first byte (0 when there is none)
+    std::uint8_t code = 0;   // for 0xF8: the code byte (0 when missing)
+    std::string parameters;  // the bytes after the code (0xF8) or after the type byte
+};
+
+class StudioSim {
+public:
+    using Handler = std::function<void(StudioSim& sim, const ReceivedFrame& frame)>;
+    using Clock = std::chrono::milliseconds;
+
+    explicit StudioSim(SimOptions options = {});
+    ~StudioSim();  // stop()
+    StudioSim(const StudioSim&) = delete;
+    StudioSim& operator=(const StudioSim&) = delete;
+
+    // Listens on 127.0.0.1 and starts the thread. False (with a message on stderr) when it cannot.
+    bool start();
+    void stop();
+    std::uint16_t port() const { return port_; }
+    const SimOptions& options() const { return options_; }
+
+    // The handler for a command code (0xF8 frames) replaces the default; an empty one removes it.
+    void set_handler(std::uint8_t code, Handler handler);
+    // Called for every frame that arrives, before its handler (the demo prints them).
+    void set_frame_observer(Handler observer);
+
+    // Clients, numbered from 1 in the order they connected.
+    std::optional<int> wait_for_client(std::size_t count = 1, Clock timeout = std::chrono::seconds(5));
+    std::vector<int> clients() const;
+    bool connected(int client) const;
+    void set_terminator(int client, FrameTerminator terminator);
+    void disconnect(int client);
+    // Waits until the client's connection is gone (it closed or was disconnected).
+    bool wait_for_disconnect(int client, Clock timeout = std::chrono::seconds(5));
+
+    // Sending, framed with the simulator's password (none in front of 0xF4/0xF5) and the client's
+    // terminator. False when the client is gone or the write failed.
+    bool send_payload(int client, std::string_view payload);
+    bool send_command(int client, std::uint8_t code, std::string_view parameters = {});
+    bool send_text(int client, std::uint8_t type, std::string_view text);  // CMD_ERROR_TEXT / CMD_INFO_TEXT
+    // One write of several frames: every payload framed, all sent at once (a burst).
+    bool send_burst(int client, const std::vector<std::string>& payloads);
+    // Bytes as they are, unframed.
+    bool send_raw(int client, std::string_view bytes);
+
+    // What arrived.
+    std::vector<ReceivedFrame> frames() const;
+    std::string received_bytes(int client) const;  // every byte the client sent, as it came
+    // Waits for a frame, newer than after_sequence, that the predicate accepts.
+    std::optional<ReceivedFrame> wait_for_frame(const std::function<bool(const ReceivedFrame&)>& accept,
+                                                Clock timeout = std::chrono::seconds(5),
+                                                std::uint64_t after_sequence = 0);
+    std::optional<ReceivedFrame> wait_for_code(std::uint8_t code, Clock timeout = std::chrono::seconds(5),
+                                               std::uint64_t after_sequence = 0);
+
+    // Arranges that the client's next 210 CMD_RECEIVE_FILE is answered with these bytes, unframed.
+    void offer_stream(int client, std::string bytes);
+    // The configuration package as the simulator sends it (a zip of the fixtures folder).
+    std::string package_bytes() const;
+
+private:
+    struct Client;
+
+    void run();
+    void accept_clients();
+    void read_client(const std::shared_ptr<Client>& c);
+    void handle_frame(const std::shared_ptr<Client>& c, const Frame& f);
+    void close_client(const std::shared_ptr<Client>& c);
+    std::shared_ptr<Client> find(int client) const;
+    bool write_to(const std::shared_ptr<Client>& c, std::string_view bytes);
+    std::string frame_for(const std::shared_ptr<Client>& c, std::string_view payload) const;
+    void install_default_handlers();
+    void wake();
+
+    SimOptions options_;
+    FramePasswords passwords_;
+    std::uint16_t port_ = 0;
+    int listen_fd_ = -1;
+    int wake_fd_ = -1;
+    std::thread thread_;
+    bool running_ = false;
+
+    mutable std::mutex mutex_;  // clients_, handlers_, observer_, next_client_
+    std::condition_variable clients_changed_;
+    std::map<int, std::shared_ptr<Client>> clients_;
+    int next_client_ = 1;
+    std::map<std::uint8_t, Handler> handlers_;
+    Handler observer_;
+
+    mutable std::mutex frames_mutex_;
+    std::condition_variable frame_arrived_;
+    std::vector<ReceivedFrame> frames_;
+    std::uint64_t next_sequence_ = 1;
+};
+
+}  // namespace vorna::studiosim
