@@ -17,6 +17,10 @@
 // Single-byte code pages are converted through tables built with iconv when the code page is set;
 // multibyte code pages (CP932, GBK, UTF-8, ...) go through iconv on a descriptor of the calling thread.
 //
+// Errors: the conversions never fail on any input; for a multibyte page they throw std::runtime_error
+// only when the C library cannot open a converter for the calling thread (out of descriptors); the
+// helpers of text_helpers.h catch and log that.
+//
 // Threading: every function may be called on any thread at any time. set_ansi_code_page() publishes a
 // new immutable code-page object; a conversion running meanwhile finishes with the one it started with.
 #pragma once
