@@ -1,9 +1,9 @@
 # Helpers that keep each folder's CMakeLists.txt to a few lines.
 #
-# vorna_library(NAME [DEPS ...])
+# vorna_library(NAME [DEPS ...] [UI_DEPS ...])
 #   A static library of every .cpp in the calling folder (new files are picked up at the next build).
-#   Model libraries link Qt Core at most; only window libraries (platform/forms, *_window.cpp folders
-#   that say so) link Qt Widgets.
+#   Window code (*_window.cpp) goes into a second library NAME_ui that links NAME, Qt Widgets and
+#   UI_DEPS, so the model library cannot include a widget header by mistake: it never sees Qt Widgets.
 # vorna_test(NAME [QT] [DEPS ...])
 #   A GoogleTest program of every .cpp in the calling test folder; its tests run under ctest with Qt
 #   offscreen, a data folder of their own under the build tree, and a 600 s limit. QT gives the
@@ -12,12 +12,23 @@
 #   A Google Benchmark program, built but not run by ctest.
 
 function(vorna_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_window.cpp)
+  file(GLOB window_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_window.h)
+  if(window_sources)
+    list(REMOVE_ITEM sources ${window_sources})
+    list(REMOVE_ITEM headers ${window_headers})
+  endif()
   add_library(${name} STATIC ${sources} ${headers})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(window_sources OR ARG_UI_DEPS)
+    add_library(${name}_ui STATIC ${window_sources} ${window_headers})
+    target_include_directories(${name}_ui PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name}_ui PUBLIC ${name} ${ARG_UI_DEPS} Qt6::Widgets)
+  endif()
 endfunction()
 
 function(vorna_test name)
