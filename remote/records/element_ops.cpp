@@ -47,10 +47,12 @@ void reset_object_handles(playout_element& e) {
     e.runtime_524 = 0;
 }
 
-void element_from_song(std::int32_t n, playout_element& e, std::int32_t copy_date, const SongTableView& songs) {
+void element_from_song(std::int32_t n, playout_element& e, std::int32_t copy_date,
+                       const SongTableView& songs) {
     if (n <= 0 || n > songs.song_count) return;
     if (n > songs.last_index()) {
-        write_debug_log("Error on element_from_song song index " + std::to_string(n) + " outside the song table");
+        write_debug_log("Error on element_from_song song index " + std::to_string(n) +
+                        " outside the song table");
         return;
     }
     const song_record& s = songs.songs[static_cast<std::size_t>(n)];
@@ -109,9 +111,7 @@ void check_object_song_index(playout_element& e, std::int32_t song_count) {
 namespace {
 
 // A language text as the names are compared with it: trimmed, in lower case.
-std::string lower_text(const LanguageTexts& texts, int n) {
-    return lower_1252(trim_blanks(texts.text(n)));
-}
+std::string lower_text(std::string_view text) { return lower_1252(trim_blanks(text)); }
 
 bool equals_text(std::string_view name, const std::string& text) { return !text.empty() && name == text; }
 
@@ -127,18 +127,18 @@ std::int32_t event_code_of_name(std::string_view raw_name, const LanguageTexts& 
         if (name.size() >= 4 && name[3] >= '0' && name[3] <= '9') return name[3] - '0';
         return 0;
     }
-    const std::string refrain = lower_text(texts, 234);
+    const std::string refrain = lower_text(texts.text(234));
     if (name == "refrain" || equals_text(name, refrain)) return event_code::refrain;
     if (!refrain.empty() && name == "reload " + refrain) return event_code::reload;
     if (name == "delay") return event_code::delay;
     if (contains_text(name, trim_blanks(texts.text(155)))) return event_code::commercial_break;
-    if (equals_text(name, lower_text(texts, 808))) return event_code::announcement;
-    if (equals_text(name, lower_text(texts, 412))) return event_code::song_announcement;
+    if (equals_text(name, lower_text(texts.text(808)))) return event_code::announcement;
+    if (equals_text(name, lower_text(texts.text(412)))) return event_code::song_announcement;
     if (name == "vorna live stream") return event_code::live_stream;
     const std::string t169 = std::string(trim_blanks(texts.text(169)));
     const std::string t363 = std::string(trim_blanks(texts.text(363)));
     if (!t169.empty() && !t363.empty() && name == lower_1252(t169 + " " + t363)) return event_code::event_14;
-    if (equals_text(name, lower_text(texts, 480))) return event_code::agenda_entry;
+    if (equals_text(name, lower_text(texts.text(480)))) return event_code::agenda_entry;
     if (contains_text(name, trim_blanks(texts.text(115)))) return event_code::hour_announcement;
     if (contains_text(name, trim_blanks(texts.text(58)))) return event_code::date_announcement;
     return event_code::unknown;
@@ -158,7 +158,9 @@ std::string lower_extension(std::string_view path) {
 
 }  // namespace
 
-bool is_vornas_object(const playout_element& e) { return lower_extension(read_field(e.file_name)) == ".vornas"; }
+bool is_vornas_object(const playout_element& e) {
+    return lower_extension(read_field(e.file_name)) == ".vornas";
+}
 
 bool is_m3u_file(std::string_view path) {
     const std::size_t zero = path.find('\0');

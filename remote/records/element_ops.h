@@ -36,7 +36,8 @@ void reset_object_handles(playout_element& e);
 
 // Fills a song element (kind 3) from song n of the archive; nothing happens when n is not in
 // 1..song count. copy_date 1 (an element meant for list 1) also copies the song's scheduled time.
-void element_from_song(std::int32_t n, playout_element& e, std::int32_t copy_date, const SongTableView& songs);
+void element_from_song(std::int32_t n, playout_element& e, std::int32_t copy_date,
+                       const SongTableView& songs);
 
 // Looks for the first song not deleted (record state not -1) whose file name equals the element's
 // file name, ignoring case and surrounding blanks, and fills the element from it. An empty file name

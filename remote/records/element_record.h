@@ -31,7 +31,7 @@ struct cue_points {
     float ref_out;
     float outro;
     float end;
-    float fade_out;         // relative to End
+    float fade_out;  // relative to End
     float original_length;
 };
 
@@ -69,52 +69,52 @@ struct element_properties {
 
 // One playlist, spot or break item.
 struct playout_element {
-    std::uint8_t kind;                      // element_kind::
+    std::uint8_t kind;  // element_kind::
     std::uint8_t unused_1[3];
-    double item_date;                       // the day the element belongs to (OLE date)
-    char file_name[128];                    // main text, by kind
-    char second_text[128];                  // folder of a media file ("\"-terminated), event parameter...
-    std::int32_t channel_type;              // run time: channel type of the opened media
-    std::int32_t request_tick;              // speech: tick count when a queued request started
-    std::uint8_t url_audio;                 // URL element without a table entry: kind of the temporary entry
-    std::uint8_t codes_moved;               // random-file request: codes moved out of file_name
+    double item_date;           // the day the element belongs to (OLE date)
+    char file_name[128];        // main text, by kind
+    char second_text[128];      // folder of a media file ("\"-terminated), event parameter...
+    std::int32_t channel_type;  // run time: channel type of the opened media
+    std::int32_t request_tick;  // speech: tick count when a queued request started
+    std::uint8_t url_audio;     // URL element without a table entry: kind of the temporary entry
+    std::uint8_t codes_moved;   // random-file request: codes moved out of file_name
     std::uint8_t unused_278[2];
-    std::int32_t bitrate;                   // run time: kbit/s of the opened media
-    std::uint32_t sync_handle;              // run time: sync at the End cue of a looping element
-    std::int32_t object_id;                 // spot element id (spot program)
+    std::int32_t bitrate;       // run time: kbit/s of the opened media
+    std::uint32_t sync_handle;  // run time: sync at the End cue of a looping element
+    std::int32_t object_id;     // spot element id (spot program)
     std::uint8_t reserved_292[4];
-    std::int32_t customer_index;            // placed from a commercial break: its customer
-    std::int32_t spot_index;                // the spot's slot in that customer (values >= 40 ignored)
+    std::int32_t customer_index;  // placed from a commercial break: its customer
+    std::int32_t spot_index;      // the spot's slot in that customer (values >= 40 ignored)
     std::uint8_t reserved_304[8];
-    std::uint8_t media_type;                // 0 audio, 1 video, 2 picture
-    std::uint8_t origin_list;               // list the element was taken from for pre-listening
-    std::int16_t origin_place;              // place in that list
+    std::uint8_t media_type;    // 0 audio, 1 video, 2 picture
+    std::uint8_t origin_list;   // list the element was taken from for pre-listening
+    std::int16_t origin_place;  // place in that list
     std::uint8_t unused_316[4];
-    std::uint32_t spot_runtime_320;         // spot program: run-time value cleared with the handles
-    std::uint32_t player_index;             // run time: video player instance
+    std::uint32_t spot_runtime_320;  // spot program: run-time value cleared with the handles
+    std::uint32_t player_index;      // run time: video player instance
     std::uint8_t unused_328[4];
-    std::uint32_t mixer_channel;            // run time: second channel (mixer or video audio)
-    float duration;                         // play length in seconds
-    std::uint32_t stream;                   // run time: stream handle of the opened media
+    std::uint32_t mixer_channel;                     // run time: second channel (mixer or video audio)
+    float duration;                                  // play length in seconds
+    std::uint32_t stream;                            // run time: stream handle of the opened media
     ::vorna::element_properties element_properties;  // +344
     ::vorna::validity_rule validity_rule;            // +440
     ::vorna::cue_points cue_points;                  // +456
-    std::uint8_t sub_type;                  // events: event_code::; genre requests: song language
-    std::uint8_t sub_type2;                 // genre requests: excluded song language
+    std::uint8_t sub_type;                           // events: event_code::; genre requests: song language
+    std::uint8_t sub_type2;                          // genre requests: excluded song language
     char code_a1[20];
     char code_b1[10];
     std::int16_t video_width;
     std::int16_t video_height;
-    std::uint8_t runtime_524;               // run time, cleared with the handles
-    std::uint8_t stream_kind;               // URL elements: 0 internet, 6 studio remote audio, 13 slot audio
-    std::int16_t prelisten_source;          // list an element comes from for the pre-listen window
+    std::uint8_t runtime_524;       // run time, cleared with the handles
+    std::uint8_t stream_kind;       // URL elements: 0 internet, 6 studio remote audio, 13 slot audio
+    std::int16_t prelisten_source;  // list an element comes from for the pre-listen window
     std::uint8_t cover_flag;
     std::uint8_t unused_529;
     char code_a2[10];
     char code_b2[10];
     char code_a3[10];
     char code_b3[10];
-    char conditions[60];                    // genre requests: ";"-separated conditions
+    char conditions[60];  // genre requests: ";"-separated conditions
     std::uint8_t unused_630[2];
     double last_date;
     std::int16_t year_from;
@@ -123,24 +123,24 @@ struct playout_element {
     std::uint8_t range_to;
     std::uint8_t bpm_from;
     std::uint8_t bpm_to;
-    std::uint8_t day_part;                  // genre requests: day part; 4 = song from a folder
+    std::uint8_t day_part;  // genre requests: day part; 4 = song from a folder
     std::uint8_t unused_649[3];
-    std::uint32_t item_flags;               // item_flag::
-    std::uint32_t song_flags;               // song_flag::
-    std::int32_t song_index;                // 1-based song index; 0 = none
-    std::int32_t break_index;               // commercial break; -1 = none
-    std::int32_t break_time;                // time of day of that break, seconds
-    std::int32_t table_index;               // URL entry, slot, agenda entry, random category, customer
+    std::uint32_t item_flags;  // item_flag::
+    std::uint32_t song_flags;  // song_flag::
+    std::int32_t song_index;   // 1-based song index; 0 = none
+    std::int32_t break_index;  // commercial break; -1 = none
+    std::int32_t break_time;   // time of day of that break, seconds
+    std::int32_t table_index;  // URL entry, slot, agenda entry, random category, customer
     char title[128];
     char label[32];
-    std::int32_t speech_style;              // language text 1505..1533; 1504 none
+    std::int32_t speech_style;  // language text 1505..1533; 1504 none
     std::int32_t voice_index;
     char minilist_name[90];
     char custom_text[30];
-    std::int32_t colour;                    // RGB; 0 by kind; 0x20202020 reads as 0
+    std::int32_t colour;  // RGB; 0 by kind; 0x20202020 reads as 0
     std::uint8_t unused_968[2];
-    std::uint8_t video_card;                // run time: 22 while its video plays
-    std::uint8_t choice_mode;               // random choice mode 1..6
+    std::uint8_t video_card;   // run time: 22 while its video plays
+    std::uint8_t choice_mode;  // random choice mode 1..6
 };
 
 #pragma pack(pop)
@@ -156,13 +156,17 @@ static_assert(offsetof(element_properties, volume) == 4 && offsetof(element_prop
 static_assert(offsetof(element_properties, input_bits) == 12 &&
               offsetof(element_properties, start_signal_bits) == 14 &&
               offsetof(element_properties, end_signal_bits) == 16);
-static_assert(offsetof(element_properties, timer_mode) == 18 && offsetof(element_properties, start_mode) == 19 &&
+static_assert(offsetof(element_properties, timer_mode) == 18 &&
+              offsetof(element_properties, start_mode) == 19 &&
               offsetof(element_properties, stop_mode) == 20);
-static_assert(offsetof(element_properties, log_title) == 21 && offsetof(element_properties, log_comment) == 53);
-static_assert(offsetof(element_properties, start_index) == 75 && offsetof(element_properties, end_index) == 76);
+static_assert(offsetof(element_properties, log_title) == 21 &&
+              offsetof(element_properties, log_comment) == 53);
+static_assert(offsetof(element_properties, start_index) == 75 &&
+              offsetof(element_properties, end_index) == 76);
 static_assert(offsetof(element_properties, start_command) == 77 &&
               offsetof(element_properties, end_command) == 81);
-static_assert(offsetof(element_properties, video_x) == 85 && offsetof(element_properties, video_position) == 89);
+static_assert(offsetof(element_properties, video_x) == 85 &&
+              offsetof(element_properties, video_position) == 89);
 static_assert(offsetof(element_properties, velleman_start_bits) == 90 &&
               offsetof(element_properties, live_mode) == 92);
 static_assert(offsetof(element_properties, metadata_display) == 94 &&
@@ -171,14 +175,17 @@ static_assert(offsetof(element_properties, metadata_display) == 94 &&
 static_assert(sizeof(playout_element) == 972);
 static_assert(offsetof(playout_element, item_date) == 4);
 static_assert(offsetof(playout_element, file_name) == 12 && offsetof(playout_element, second_text) == 140);
-static_assert(offsetof(playout_element, channel_type) == 268 && offsetof(playout_element, request_tick) == 272);
+static_assert(offsetof(playout_element, channel_type) == 268 &&
+              offsetof(playout_element, request_tick) == 272);
 static_assert(offsetof(playout_element, url_audio) == 276 && offsetof(playout_element, codes_moved) == 277);
 static_assert(offsetof(playout_element, bitrate) == 280 && offsetof(playout_element, sync_handle) == 284);
-static_assert(offsetof(playout_element, object_id) == 288 && offsetof(playout_element, customer_index) == 296 &&
+static_assert(offsetof(playout_element, object_id) == 288 &&
+              offsetof(playout_element, customer_index) == 296 &&
               offsetof(playout_element, spot_index) == 300);
 static_assert(offsetof(playout_element, media_type) == 312 && offsetof(playout_element, origin_list) == 313 &&
               offsetof(playout_element, origin_place) == 314);
-static_assert(offsetof(playout_element, spot_runtime_320) == 320 && offsetof(playout_element, player_index) == 324);
+static_assert(offsetof(playout_element, spot_runtime_320) == 320 &&
+              offsetof(playout_element, player_index) == 324);
 static_assert(offsetof(playout_element, mixer_channel) == 332 && offsetof(playout_element, duration) == 336 &&
               offsetof(playout_element, stream) == 340);
 static_assert(offsetof(playout_element, element_properties) == 344);
@@ -186,9 +193,12 @@ static_assert(offsetof(playout_element, validity_rule) == 440);
 static_assert(offsetof(playout_element, cue_points) == 456);
 static_assert(offsetof(playout_element, sub_type) == 488 && offsetof(playout_element, sub_type2) == 489);
 static_assert(offsetof(playout_element, code_a1) == 490 && offsetof(playout_element, code_b1) == 510);
-static_assert(offsetof(playout_element, video_width) == 520 && offsetof(playout_element, video_height) == 522);
-static_assert(offsetof(playout_element, runtime_524) == 524 && offsetof(playout_element, stream_kind) == 525 &&
-              offsetof(playout_element, prelisten_source) == 526 && offsetof(playout_element, cover_flag) == 528);
+static_assert(offsetof(playout_element, video_width) == 520 &&
+              offsetof(playout_element, video_height) == 522);
+static_assert(offsetof(playout_element, runtime_524) == 524 &&
+              offsetof(playout_element, stream_kind) == 525 &&
+              offsetof(playout_element, prelisten_source) == 526 &&
+              offsetof(playout_element, cover_flag) == 528);
 static_assert(offsetof(playout_element, code_a2) == 530 && offsetof(playout_element, code_b2) == 540 &&
               offsetof(playout_element, code_a3) == 550 && offsetof(playout_element, code_b3) == 560);
 static_assert(offsetof(playout_element, conditions) == 570 && offsetof(playout_element, last_date) == 632);
@@ -199,8 +209,10 @@ static_assert(offsetof(playout_element, item_flags) == 652 && offsetof(playout_e
 static_assert(offsetof(playout_element, song_index) == 660 && offsetof(playout_element, break_index) == 664 &&
               offsetof(playout_element, break_time) == 668 && offsetof(playout_element, table_index) == 672);
 static_assert(offsetof(playout_element, title) == 676 && offsetof(playout_element, label) == 804);
-static_assert(offsetof(playout_element, speech_style) == 836 && offsetof(playout_element, voice_index) == 840);
-static_assert(offsetof(playout_element, minilist_name) == 844 && offsetof(playout_element, custom_text) == 934);
+static_assert(offsetof(playout_element, speech_style) == 836 &&
+              offsetof(playout_element, voice_index) == 840);
+static_assert(offsetof(playout_element, minilist_name) == 844 &&
+              offsetof(playout_element, custom_text) == 934);
 static_assert(offsetof(playout_element, colour) == 964 && offsetof(playout_element, video_card) == 970 &&
               offsetof(playout_element, choice_mode) == 971);
 static_assert(std::is_trivially_copyable_v<playout_element> && std::is_standard_layout_v<playout_element>);
@@ -324,9 +336,7 @@ inline constexpr std::uint8_t slot_remote_audio = 13;
 }  // namespace stream_kind
 
 // Colour of an element: four blanks mean unset.
-inline std::int32_t element_colour(const playout_element& e) {
-    return e.colour == 0x20202020 ? 0 : e.colour;
-}
+inline std::int32_t element_colour(const playout_element& e) { return e.colour == 0x20202020 ? 0 : e.colour; }
 
 // Cue value i (0 Start .. 7 original length).
 inline float cue_value(const cue_points& c, int i) {

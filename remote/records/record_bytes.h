@@ -49,7 +49,8 @@ std::size_t overlay_record_prefix(std::string_view bytes, R& record) {
 // The entry at index, or nullptr with the log line "Index <i> outside <table> 0..<last>".
 template <class T>
 T* table_entry(std::span<T> table, std::int64_t index, std::string_view table_name) {
-    if (index >= 0 && static_cast<std::uint64_t>(index) < table.size()) return &table[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::uint64_t>(index) < table.size())
+        return &table[static_cast<std::size_t>(index)];
     write_debug_log("Index " + std::to_string(index) + " outside " + std::string(table_name) + " 0.." +
                     std::to_string(static_cast<std::int64_t>(table.size()) - 1));
     return nullptr;

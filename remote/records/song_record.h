@@ -13,23 +13,23 @@ namespace vorna {
 #pragma pack(push, 1)
 
 struct song_record {
-    char artist[60];                 // +0
-    char title[60];                  // +60; the part before the first "(" is the title stem
-    char file_name[130];             // +120 media file name, no folder
-    char comment[60];                // +250
-    char album[60];                  // +310
-    char label[60];                  // +370 record label
-    char catalogue_text[30];         // +430
-    char composers[60];              // +460
-    char artist_alias[60];           // +520 ";" or "," separated
-    char genre1[10];                 // +580
-    char genre2[10];                 // +590
-    char genre3[10];                 // +600
-    char custom_text1[30];           // +610
-    char custom_text2[30];           // +640
-    char custom_text3[30];           // +670
-    std::uint8_t opener;             // +700
-    std::uint8_t closer;             // +701
+    char artist[60];          // +0
+    char title[60];           // +60; the part before the first "(" is the title stem
+    char file_name[130];      // +120 media file name, no folder
+    char comment[60];         // +250
+    char album[60];           // +310
+    char label[60];           // +370 record label
+    char catalogue_text[30];  // +430
+    char composers[60];       // +460
+    char artist_alias[60];    // +520 ";" or "," separated
+    char genre1[10];          // +580
+    char genre2[10];          // +590
+    char genre3[10];          // +600
+    char custom_text1[30];    // +610
+    char custom_text2[30];    // +640
+    char custom_text3[30];    // +670
+    std::uint8_t opener;      // +700
+    std::uint8_t closer;      // +701
     std::uint8_t unused_702[2];
     std::int32_t own_index;          // +704 written before sending, read on receipt
     std::int32_t tempo_on;           // +708
@@ -44,19 +44,19 @@ struct song_record {
     std::uint8_t suspended;          // +869 1: never drawn
     std::uint8_t language;           // +870
     std::uint8_t unused_871;
-    std::int16_t year;               // +872
-    std::uint8_t bpm;                // +874
-    std::uint8_t flag_bits;          // +875 bit 0 accurate MP3 positioning, bit 1 video
-    std::uint8_t rate;               // +876
-    std::uint8_t weight;             // +877
+    std::int16_t year;                    // +872
+    std::uint8_t bpm;                     // +874
+    std::uint8_t flag_bits;               // +875 bit 0 accurate MP3 positioning, bit 1 video
+    std::uint8_t rate;                    // +876
+    std::uint8_t weight;                  // +877
     std::uint8_t announcement_requested;  // +878
     std::uint8_t unused_879;
     ::vorna::validity_rule validity_rule;  // +880
-    std::uint8_t hit_value;          // +896 0: not in the hit list
+    std::uint8_t hit_value;                // +896 0: not in the hit list
     std::uint8_t unused_897[3];
-    std::int32_t hit_end_day;        // +900
-    std::int16_t play_count;         // +904
-    std::uint8_t music_line_flag;    // +906
+    std::int32_t hit_end_day;      // +900
+    std::int16_t play_count;       // +904
+    std::uint8_t music_line_flag;  // +906
     std::uint8_t unused_907;
     std::int16_t music_line_number;  // +908
     std::uint8_t unused_910[2];
@@ -64,17 +64,17 @@ struct song_record {
     std::uint8_t artist_distance;    // +944 hours, 0 = default
     std::uint8_t title_distance;     // +945
     std::uint8_t unused_946[2];
-    double last_play;                // +948
-    double artist_last_play;         // +956
-    double title_last_play;          // +964
+    double last_play;         // +948
+    double artist_last_play;  // +956
+    double title_last_play;   // +964
     std::uint8_t unused_972[8];
-    double artist_last_refrain;      // +980
-    double title_last_refrain;       // +988
-    std::uint16_t plays_left;        // +996
-    std::uint16_t studio_counter;    // +998
-    double scheduled_time;           // +1000
-    double artist_scheduled_time;    // +1008
-    double title_scheduled_time;     // +1016
+    double artist_last_refrain;    // +980
+    double title_last_refrain;     // +988
+    std::uint16_t plays_left;      // +996
+    std::uint16_t studio_counter;  // +998
+    double scheduled_time;         // +1000
+    double artist_scheduled_time;  // +1008
+    double title_scheduled_time;   // +1016
     std::uint8_t unused_1024[8];
     std::uint16_t hit_schedules_left;  // +1032
     std::uint16_t schedule_count;      // +1034
@@ -118,8 +118,10 @@ static_assert(offsetof(song_record, validity_rule) == 880 && offsetof(song_recor
 static_assert(offsetof(song_record, cue_points) == 912 && offsetof(song_record, artist_distance) == 944 &&
               offsetof(song_record, last_play) == 948 && offsetof(song_record, title_last_play) == 964 &&
               offsetof(song_record, artist_last_refrain) == 980 && offsetof(song_record, plays_left) == 996);
-static_assert(offsetof(song_record, scheduled_time) == 1000 && offsetof(song_record, title_scheduled_time) == 1016 &&
-              offsetof(song_record, hit_schedules_left) == 1032 && offsetof(song_record, schedule_count) == 1034);
+static_assert(offsetof(song_record, scheduled_time) == 1000 &&
+              offsetof(song_record, title_scheduled_time) == 1016 &&
+              offsetof(song_record, hit_schedules_left) == 1032 &&
+              offsetof(song_record, schedule_count) == 1034);
 static_assert(std::is_trivially_copyable_v<song_record>);
 static_assert(sizeof(song_statistics_entry) == 12 && offsetof(song_statistics_entry, date) == 4);
 static_assert(sizeof(song_play_record) == 24 && offsetof(song_play_record, date) == 16);

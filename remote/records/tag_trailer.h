@@ -29,39 +29,39 @@ struct tag_trailer {
     std::int32_t tag_tempo_on;             // +343
     std::int32_t tag_tempo;                // +347
     std::uint8_t zero_351[15];
-    std::uint8_t tag_weight;               // +366
-    char tag_marker2[3];                   // +367 "TAG"
-    std::uint8_t tag_language;             // +370
-    std::uint8_t init_255;                 // +371 255 after initialisation
-    std::uint8_t tag_song_flags;           // +372
-    std::uint8_t tag_rate;                 // +373
-    char tag_isrc[12];                     // +374
+    std::uint8_t tag_weight;      // +366
+    char tag_marker2[3];          // +367 "TAG"
+    std::uint8_t tag_language;    // +370
+    std::uint8_t init_255;        // +371 255 after initialisation
+    std::uint8_t tag_song_flags;  // +372
+    std::uint8_t tag_rate;        // +373
+    char tag_isrc[12];            // +374
     std::uint8_t zero_386[8];
-    std::uint8_t init_127;                 // +394 127 after initialisation
-    std::uint8_t tag_hit;                  // +395
-    std::int32_t tag_hit_end;              // +396
-    std::uint8_t tag_title_distance;       // +400
-    std::uint8_t tag_bpm;                  // +401
-    float tag_fade_out_copy;               // +402
-    char tag_artist[60];                   // +406
-    char tag_title[60];                    // +466
+    std::uint8_t init_127;            // +394 127 after initialisation
+    std::uint8_t tag_hit;             // +395
+    std::int32_t tag_hit_end;         // +396
+    std::uint8_t tag_title_distance;  // +400
+    std::uint8_t tag_bpm;             // +401
+    float tag_fade_out_copy;          // +402
+    char tag_artist[60];              // +406
+    char tag_title[60];               // +466
     std::uint8_t zero_526[4];
-    std::int16_t init_4095;                // +530 4095 after initialisation
-    char tag_album[60];                    // +532
-    char tag_alias[60];                    // +592
-    std::uint8_t tag_track;                // +652
-    std::uint8_t tag_artist_distance;      // +653
-    char tag_genre1[10];                   // +654
-    char tag_label30[30];                  // +664
-    char tag_composer30[30];               // +694
-    char tag_catalogue27[27];              // +724
-    char id3_marker[3];                    // +751 "TAG"
-    char id3_title[30];                    // +754
-    char id3_artist[30];                   // +784
-    char id3_album[30];                    // +814
-    char id3_year[4];                      // +844
-    char id3_comment[30];                  // +848
-    std::uint8_t id3_genre;                // +878
+    std::int16_t init_4095;            // +530 4095 after initialisation
+    char tag_album[60];                // +532
+    char tag_alias[60];                // +592
+    std::uint8_t tag_track;            // +652
+    std::uint8_t tag_artist_distance;  // +653
+    char tag_genre1[10];               // +654
+    char tag_label30[30];              // +664
+    char tag_composer30[30];           // +694
+    char tag_catalogue27[27];          // +724
+    char id3_marker[3];                // +751 "TAG"
+    char id3_title[30];                // +754
+    char id3_artist[30];               // +784
+    char id3_album[30];                // +814
+    char id3_year[4];                  // +844
+    char id3_comment[30];              // +848
+    std::uint8_t id3_genre;            // +878
 };
 
 #pragma pack(pop)

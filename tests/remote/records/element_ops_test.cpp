@@ -63,13 +63,13 @@ TEST_F(ElementOps, InitObjectOverwritesEveryByteWithTheEmptyElement) {
     init_object(e);
     std::string expected(972, '\0');
     expected.replace(4, 8, le64(static_cast<double>(today_)));  // today at 00:00
-    expected.replace(348, 4, hex("00 00 80 3F"));                // volume 1.0
-    expected[364] = 5;                                           // stop point End
-    expected.replace(440, 4, hex("FF FF FF 7F"));                // every hour
-    expected.replace(444, 2, hex("7F 00"));                      // every weekday
-    expected.replace(446, 2, hex("FF 0F"));                      // every month
-    expected.replace(448, 4, le32(today_));                      // from today, no last day
-    expected.replace(664, 4, hex("FF FF FF FF"));                // no commercial break
+    expected.replace(348, 4, hex("00 00 80 3F"));               // volume 1.0
+    expected[364] = 5;                                          // stop point End
+    expected.replace(440, 4, hex("FF FF FF 7F"));               // every hour
+    expected.replace(444, 2, hex("7F 00"));                     // every weekday
+    expected.replace(446, 2, hex("FF 0F"));                     // every month
+    expected.replace(448, 4, le32(today_));                     // from today, no last day
+    expected.replace(664, 4, hex("FF FF FF FF"));               // no commercial break
     EXPECT_EQ(image(e), expected);
 }
 
@@ -77,8 +77,8 @@ TEST_F(ElementOps, ResetObjectHandlesClearsOnlyTheRunTimeFields) {
     playout_element e = filled(0xAB);
     reset_object_handles(e);
     std::string expected(972, static_cast<char>(0xAB));
-    for (auto [offset, width] : {std::pair{268, 4}, {280, 4}, {284, 4}, {324, 4}, {332, 4}, {340, 4}, {524, 1},
-                                 {970, 1}}) {
+    for (auto [offset, width] :
+         {std::pair{268, 4}, {280, 4}, {284, 4}, {324, 4}, {332, 4}, {340, 4}, {524, 1}, {970, 1}}) {
         expected.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(width),
                          std::string(static_cast<std::size_t>(width), '\0'));
     }
@@ -149,7 +149,8 @@ TEST_F(ElementOps, ElementFromSongIgnoresIndexesOutsideTheArchive) {
         EXPECT_EQ(image(e), before) << "index " << c.index << " count " << c.count;
     }
     // A count beyond the table is a fault of the caller: logged, never read past the table.
-    EXPECT_NE(log().find("Error on element_from_song song index 5 outside the song table"), std::string::npos);
+    EXPECT_NE(log().find("Error on element_from_song song index 5 outside the song table"),
+              std::string::npos);
 }
 
 TEST_F(ElementOps, DammicanzonedaoggettoFindsTheFirstLiveSongByFileName) {
@@ -187,9 +188,9 @@ TEST(ElementOpsOverlay, ApplyDefaultOverlayVolume) {
         bool points_reset;
     };
     const Case cases[] = {
-        {4, 3, 1.0f, 0.7f, true},   {4, 4, 0.0f, 0.7f, true},  {4, 5, 0.5f, 0.5f, true},
-        {4, 7, 1.0f, 0.7f, true},   {4, 8, 1.0f, 0.7f, true},  {4, 2, 1.0f, 1.0f, false},
-        {4, 0, 0.0f, 0.0f, false},  {4, 6, 1.0f, 1.0f, false}, {3, 4, 1.0f, 1.0f, true},
+        {4, 3, 1.0f, 0.7f, true},  {4, 4, 0.0f, 0.7f, true},  {4, 5, 0.5f, 0.5f, true},
+        {4, 7, 1.0f, 0.7f, true},  {4, 8, 1.0f, 0.7f, true},  {4, 2, 1.0f, 1.0f, false},
+        {4, 0, 0.0f, 0.0f, false}, {4, 6, 1.0f, 1.0f, false}, {3, 4, 1.0f, 1.0f, true},
         {5, 3, 0.0f, 0.0f, true},
     };
     for (const Case& c : cases) {
@@ -245,16 +246,26 @@ TEST(ElementOpsEventCode, EventCodeOfName) {
         std::int32_t code;
     };
     const Case cases[] = {
-        {"ext3", 3},          {"ext1", 1},
-        {"ext", 0},           {"extx", 0},
-        {"refrain", 6},       {"ritornello", 6},
-        {"  RITORNELLO ", 6}, {"reload ritornello", 7},
-        {"delay", 8},         {"delay2", 254},
-        {"spot 12:00", 9},    {"the spot", 9},
-        {"annuncio", 10},     {"annuncio canzone", 11},
-        {"vorna live stream", 12}, {"stop url", 14},
-        {"agenda", 15},       {"l'ora esatta", 16},
-        {"la data", 17},      {"something else", 254},
+        {"ext3", 3},
+        {"ext1", 1},
+        {"ext", 0},
+        {"extx", 0},
+        {"refrain", 6},
+        {"ritornello", 6},
+        {"  RITORNELLO ", 6},
+        {"reload ritornello", 7},
+        {"delay", 8},
+        {"delay2", 254},
+        {"spot 12:00", 9},
+        {"the spot", 9},
+        {"annuncio", 10},
+        {"annuncio canzone", 11},
+        {"vorna live stream", 12},
+        {"stop url", 14},
+        {"agenda", 15},
+        {"l'ora esatta", 16},
+        {"la data", 17},
+        {"something else", 254},
         {"", 254},
     };
     for (const Case& c : cases) EXPECT_EQ(event_code_of_name(c.name, texts), c.code) << "'" << c.name << "'";
@@ -263,7 +274,8 @@ TEST(ElementOpsEventCode, EventCodeOfName) {
 TEST(ElementOpsEventCode, EmptyLanguageTextsMatchNothing) {
     // With no language file loaded every text is empty: no name may become a refrain or a break.
     const LanguageTexts none;
-    for (const char* name : {"", "news", "reload ", " "}) EXPECT_EQ(event_code_of_name(name, none), 254) << name;
+    for (const char* name : {"", "news", "reload ", " "})
+        EXPECT_EQ(event_code_of_name(name, none), 254) << name;
     EXPECT_EQ(event_code_of_name("refrain", none), 6);
     EXPECT_EQ(event_code_of_name("vorna live stream", none), 12);
 }
@@ -274,10 +286,14 @@ TEST(ElementOpsMediaNames, VornasAndM3uExtensions) {
         bool vornas, m3u;
     };
     const Case cases[] = {
-        {"song.vornas", true, false},  {" C:\\Media\\Song.VORNAS  ", true, false},
-        {"song.vornas.mp3", false, false}, {"vornas", false, false},
-        {"C:\\x.vornas\\file", false, false}, {"list.m3u", false, true},
-        {"C:\\Lists\\LIST.M3U", false, true}, {"list.m3u8", false, false},
+        {"song.vornas", true, false},
+        {" C:\\Media\\Song.VORNAS  ", true, false},
+        {"song.vornas.mp3", false, false},
+        {"vornas", false, false},
+        {"C:\\x.vornas\\file", false, false},
+        {"list.m3u", false, true},
+        {"C:\\Lists\\LIST.M3U", false, true},
+        {"list.m3u8", false, false},
         {"", false, false},
     };
     for (const Case& c : cases) {
