@@ -114,7 +114,7 @@ TEST_F(ElementOps, ElementFromSongFillsASongElement) {
 
     EXPECT_EQ(e.kind, element_kind::song);
     EXPECT_EQ(read_field(e.file_name), "Song Two.mp3");
-    EXPECT_EQ(read_field(e.second_text), app_path("\\Download\\Songs\\"));
+    EXPECT_EQ(read_field(e.second_text), app_path("\\Download\\Songs\\").substr(0, 128));  // cut at the field
     EXPECT_EQ(std::memcmp(&e.cue_points, &songs[2].cue_points, sizeof(cue_points)), 0);
     EXPECT_FLOAT_EQ(e.duration, 180.0f);
     EXPECT_FLOAT_EQ(e.element_properties.volume, 1.0f);
