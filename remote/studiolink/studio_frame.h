@@ -11,7 +11,8 @@
 //    terminator (a record of another length), the frame ends at the first terminator, as text does.
 //  - Any other frame ends at the first terminator. When the terminator byte runs on for more than four
 //    bytes ("tom &&&&&"), the terminator is the last four of the run, so a text that ends with "&" (or
-//    a "£" before 0xA3 terminators) keeps it. A password therefore never starts with a terminator byte.
+//    a "£" before 0xA3 terminators) keeps it, unless a read ends inside that run. A password therefore
+//    never starts with a terminator byte.
 //  - Frames split across reads wait in the splitter until their end arrives; several frames in one
 //    read come out one by one, in order.
 //  - A frame that grows past max_frame bytes without an end is dropped, and the splitter skips to the

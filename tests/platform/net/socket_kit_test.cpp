@@ -1,0 +1,349 @@
+// The sockets kit against loopback listeners: connect, time-outs, events, reads, writes, file streams.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hub/recording_sink.h"
+#include "platform/net/socket_kit.h"
+#include "support/test_support.h"
+
+using namespace vorna;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A plain listening socket on 127.0.0.1 standing in for the studio.
+class Listener {
+public:
+    explicit Listener(int backlog = 16) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(fd_, backlog), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+    }
+    ~Listener() { ::close(fd_); }
+    int port() const { return port_; }
+    int accept_one() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return -1;
+        return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+void send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ASSERT_GT(n, 0);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string recv_exactly(int fd, std::size_t count) {
+    std::string out(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::recv(fd, out.data() + got, count - got, 0);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+std::string recv_until_close(int fd) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return out;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::size_t socket_events(const RecordingSink& sink) {
+    std::size_t n = 0;
+    for (const auto& m : sink.messages()) n += m.number == WM_APP_SOCKET_EVENT;
+    return n;
+}
+
+std::string read_text(SocketKit& kit, int s) {
+    char buf[256];
+    const int n = kit.read(s, buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+TEST(SocketKit, ConnectWriteReadAndOneEventPerRead) {
+    Listener listener;
+    SocketKit kit;
+    RecordingSink sink;
+    sink.install();
+
+    const int s = kit.connect("localhost", listener.port(), 2000);
+    ASSERT_GE(s, 3);
+    const int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+
+    EXPECT_EQ(kit.write(s, std::string_view("hello\0world", 11)), 11);
+    EXPECT_EQ(recv_exactly(peer, 11), std::string("hello\0world", 11));
+
+    ASSERT_TRUE(kit.enable_events(s));
+    EXPECT_EQ(kit.is_readable(s), 0);
+    send_all(peer, "abc");
+    auto event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, s);
+    EXPECT_EQ(event->lparam, socket_event_readable);
+
+    // More bytes while the first event is unread: no second event.
+    send_all(peer, "def");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(socket_events(sink), 1u);
+    EXPECT_EQ(kit.is_readable(s, 1000), 6);
+    EXPECT_EQ(read_text(kit, s), "abcdef");
+
+    // Reading re-arms it.
+    send_all(peer, "g");
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->lparam, socket_event_readable);
+    EXPECT_EQ(read_text(kit, s), "g");
+    EXPECT_EQ(kit.is_readable(s), 0);
+
+    // The peer closes: a close event, then read() returns 0.
+    ::close(peer);
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->lparam, socket_event_closed);
+    EXPECT_GE(kit.is_readable(s), 1);
+    char c;
+    EXPECT_EQ(kit.read(s, &c, 1), 0);
+
+    EXPECT_EQ(kit.disconnect(s), 0);
+    EXPECT_EQ(kit.disconnect(s), -1);
+    EXPECT_EQ(SocketKit::last_error(), socket_error_invalid_handle);
+    EXPECT_EQ(kit.read(s, &c, 1), -1);
+}
+
+TEST(SocketKit, ConnectFailuresAndErrorTexts) {
+    int closed_port;
+    {
+        Listener gone;
+        closed_port = gone.port();
+    }
+    SocketKit kit;
+    struct Case {
+        const char* host;
+        int port;
+        int error;
+    } cases[] = {
+        {"127.0.0.1", closed_port, ECONNREFUSED},
+        {"", 3000, socket_error_invalid_argument},
+        {"127.0.0.1", 0, socket_error_invalid_argument},
+        {"127.0.0.1", 70000, socket_error_invalid_argument},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kit.connect(c.host, c.port, 2000), -1) << c.host << ":" << c.port;
+        EXPECT_EQ(SocketKit::last_error(), c.error) << c.host << ":" << c.port;
+    }
+    EXPECT_EQ(SocketKit::error_text(ECONNREFUSED), "Connection refused");
+    EXPECT_EQ(SocketKit::error_text(ETIMEDOUT), "Connection timed out");
+    EXPECT_EQ(SocketKit::error_text(socket_error_host_not_found), "Host not found");
+    EXPECT_EQ(SocketKit::error_text(0x7FFF0000), "");
+    EXPECT_EQ(SocketKit::error_text(0), "");
+}
+
+// A listener whose accept queue is full drops further connection attempts unanswered.
+TEST(SocketKit, ConnectGivesUpAfterItsTimeOut) {
+    Listener listener(0);
+    SocketKit kit;
+    bool timed_out = false;
+    for (int attempt = 0; attempt < 8 && !timed_out; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        const int s = kit.connect("127.0.0.1", listener.port(), 300);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (s >= 0) continue;  // still room in the queue
+        timed_out = true;
+        EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+        EXPECT_GE(took, 290ms);
+        EXPECT_LT(took, 5s);
+    }
+    EXPECT_TRUE(timed_out);
+}
+
+// The reader takes the handle 0 to mean "every slot": a socket never gets it, even with stdin closed.
+TEST(SocketKit, HandlesAreNeverTheStandardDescriptors) {
+    Listener listener;
+    SocketKit kit;
+    const int saved = ::dup(0);
+    ::close(0);
+    const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_GE(s, 3);
+}
+
+TEST(SocketKit, WriteStreamSendsTheFileWithProgress) {
+    test::TempFolder folder;
+    const std::string content = random_bytes(3 * 1024 * 1024 + 17, 1);
+    const std::string path = folder.file("song.mp3");
+    test::write_text(path, content);
+
+    struct Case {
+        const char* name;
+        off_t offset;
+        std::int64_t length;  // asked for; 0 = to the end
+        std::string expected;
+    } cases[] = {
+        {"whole file", 0, 0, content},
+        {"a part from an offset", 500, 1000, content.substr(500, 1000)},
+    };
+    for (const auto& c : cases) {
+        Listener listener;
+        SocketKit kit;
+        kit.set_progress_interval_ms(0);
+        const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+        ASSERT_GE(s, 0);
+        const int peer = listener.accept_one();
+        std::string received;
+        std::thread reader([&] { received = recv_until_close(peer); });
+
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::lseek(fd, c.offset, SEEK_SET);
+        std::vector<StreamInfo> progress;
+        std::int64_t length = c.length;
+        EXPECT_TRUE(kit.write_stream(s, fd, length, [&](const StreamInfo& i) { progress.push_back(i); }))
+            << c.name;
+        ::close(fd);
+        kit.disconnect(s);
+        reader.join();
+        ::close(peer);
+
+        EXPECT_EQ(length, static_cast<std::int64_t>(c.expected.size())) << c.name;
+        EXPECT_TRUE(received == c.expected) << c.name << ": " << received.size() << " bytes arrived";
+        ASSERT_FALSE(progress.empty()) << c.name;
+        EXPECT_EQ(progress.back().bytes_copied, length) << c.name;
+        EXPECT_EQ(progress.back().stream_size, length) << c.name;
+        for (std::size_t i = 1; i < progress.size(); ++i)
+            EXPECT_GE(progress[i].bytes_copied, progress[i - 1].bytes_copied);
+    }
+}
+
+TEST(SocketKit, WriteStreamToAPeerThatLeftFailsWithoutEndingTheProcess) {
+    test::TempFolder folder;
+    const std::string path = folder.file("big.bin");
+    test::write_text(path, random_bytes(8 * 1024 * 1024, 2));
+    Listener listener;
+    SocketKit kit;
+    const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+    const int peer = listener.accept_one();
+    const linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(peer);  // connection reset
+    // A write takes the reset; from then on the system answers writes with a broken-pipe signal.
+    for (int i = 0; i < 100 && kit.write(s, "x") > 0; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(SocketKit::last_error(), ECONNRESET);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::int64_t length = 0;
+    EXPECT_FALSE(kit.write_stream(s, fd, length));
+    ::close(fd);
+    EXPECT_EQ(SocketKit::last_error(), EPIPE);
+    EXPECT_EQ(length, 0);
+}
+
+TEST(SocketKit, StoreStreamIntoAFile) {
+    const std::string content = random_bytes(2 * 1024 * 1024 + 5, 3);
+    struct Case {
+        const char* name;
+        std::string sent;
+        bool peer_closes;
+        std::int64_t expected_length;
+        bool ok;
+        std::string stored;
+        int error;
+    } cases[] = {
+        {"exactly the announced length", content + "NEXT", false, static_cast<std::int64_t>(content.size()),
+         true, content, 0},
+        {"unknown length: until the peer closes", content, true, 0, true, content, 0},
+        {"peer closes early", content.substr(0, 1000), true, 5000, false, "", socket_error_stream_incomplete},
+    };
+    for (const auto& c : cases) {
+        test::TempFolder folder;
+        const std::string path = folder.file("VornaPackage.zip.tmp");
+        Listener listener;
+        SocketKit kit;
+        RecordingSink sink;
+        sink.install();
+        const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+        const int peer = listener.accept_one();
+        kit.enable_events(s);
+        std::thread writer([&] {
+            send_all(peer, c.sent);
+            if (c.peer_closes) ::shutdown(peer, SHUT_WR);
+        });
+        std::int64_t received = -1;
+        const bool ok = kit.store_stream(s, path, c.expected_length, received);
+        writer.join();
+        EXPECT_EQ(ok, c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(received, static_cast<std::int64_t>(c.stored.size())) << c.name;
+            EXPECT_TRUE(test::read_text(path) == c.stored) << c.name;
+        } else {
+            EXPECT_EQ(SocketKit::last_error(), c.error) << c.name;
+            EXPECT_EQ(received, static_cast<std::int64_t>(c.sent.size())) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(path)) << c.name << ": a partial file stays behind";
+        }
+        if (std::string_view(c.name) == "exactly the announced length") {
+            // What followed the stream stays in the socket, and the events come back after the call.
+            ASSERT_TRUE(sink.wait_for(WM_APP_SOCKET_EVENT));
+            EXPECT_EQ(read_text(kit, s), "NEXT");
+        }
+        ::close(peer);
+    }
+}
+
+TEST(SocketKit, StoreStreamGivesUpWhenNothingMovesForItsTimeOut) {
+    test::TempFolder folder;
+    Listener listener;
+    SocketKit kit;
+    const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+    const int peer = listener.accept_one();
+    ASSERT_TRUE(kit.set_timeout(s, 1));
+    send_all(peer, "0123456789");
+    std::int64_t received = 0;
+    EXPECT_FALSE(kit.store_stream(s, folder.file("x.tmp"), 100, received));
+    EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+    EXPECT_EQ(received, 10);
+    ::close(peer);
+}
