@@ -130,5 +130,10 @@ bool write_record_array(const std::string& path, std::optional<float> version, s
         records_bytes(records)};
     return write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), error);
 }
+template <FixedRecord T>
+bool write_record_array(const std::string& path, std::optional<float> version, const std::vector<T>& records,
+                        ErrorInfo* error = nullptr) {
+    return write_record_array<T>(path, version, std::span<const T>(records), error);
+}
 
 }  // namespace vorna

@@ -48,7 +48,7 @@ protected:
 TEST_F(RecordFileTest, RecordArrayIsTheVersionThenTheRawImages) {
     const std::string path = app() + "VornaRemoteKeyboard.cfg";
     const std::vector<Entry> table = {{1, 0x41, 2, 0.5f}, {-1, 0, 0, 0.0f}, {350, 0x7A, 1, 8.81f}};
-    ASSERT_TRUE(write_record_array<Entry>(path, kSettingsFileVersion, table));
+    ASSERT_TRUE(write_record_array(path, kSettingsFileVersion, table));
 
     Bytes expected = {0x14, 0xAE, 0xE7, 0x3F};
     for (const Entry& e : table) {
@@ -66,7 +66,7 @@ TEST_F(RecordFileTest, RecordArrayIsTheVersionThenTheRawImages) {
     EXPECT_EQ(back->ignored_bytes, 0u);
 
     // Without a version (the font files) the images start at byte 0.
-    ASSERT_TRUE(write_record_array<Entry>(app() + "fonts.dat", std::nullopt, table));
+    ASSERT_TRUE(write_record_array(app() + "fonts.dat", std::nullopt, table));
     EXPECT_EQ(test::read_bytes(app() + "fonts.dat"), Bytes(expected.begin() + 4, expected.end()));
     const auto raw = read_record_array<Entry>(app() + "fonts.dat", VersionHeader::none);
     ASSERT_TRUE(raw.has_value());
