@@ -10,6 +10,9 @@
 #include <QPointingDevice>
 #include <QToolButton>
 
+#include <initializer_list>
+#include <vector>
+
 #include "platform/forms/pictures.h"
 
 namespace vorna {
@@ -18,15 +21,28 @@ namespace {
 constexpr char index_property[] = "vorna_index";
 constexpr char tag_property[] = "vorna_tag";
 
-void post_button_event(QWidget* widget, QEvent::Type type) {
-    if (!widget) return;
-    // The position is taken when the event is made; a widget resized meanwhile still gets a point
-    // inside it because the middle of a button rarely moves out of it.
+// Sends a left button press or release to the middle of the widget, on the widget's own thread.
+void send_button_event(QWidget* widget, QEvent::Type type) {
     const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    auto* e = new QMouseEvent(type, local, local, Qt::LeftButton, held, Qt::NoModifier,
-                              QPointingDevice::primaryPointingDevice());
-    QCoreApplication::postEvent(widget, e);
+    QMouseEvent e(type, local, widget->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier,
+                  QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(widget, &e);
+}
+
+// Queues the event on the widget's thread; the widget's size is read there, when the event runs, and
+// a widget destroyed meanwhile gets nothing.
+void post_button_events(QWidget* widget, std::initializer_list<QEvent::Type> types) {
+    if (!widget) return;
+    std::vector<QEvent::Type> list(types);
+    QMetaObject::invokeMethod(
+        widget,
+        [widget, list] {
+            QPointer<QWidget> guard(widget);
+            for (QEvent::Type t : list)
+                if (guard) send_button_event(guard, t);
+        },
+        Qt::QueuedConnection);
 }
 }  // namespace
 
@@ -83,11 +99,10 @@ QWidget* widget_from_handle(std::intptr_t handle) {
     return nullptr;
 }
 
-void post_mouse_down(QWidget* widget) { post_button_event(widget, QEvent::MouseButtonPress); }
-void post_mouse_up(QWidget* widget) { post_button_event(widget, QEvent::MouseButtonRelease); }
+void post_mouse_down(QWidget* widget) { post_button_events(widget, {QEvent::MouseButtonPress}); }
+void post_mouse_up(QWidget* widget) { post_button_events(widget, {QEvent::MouseButtonRelease}); }
 void post_click(QWidget* widget) {
-    post_mouse_down(widget);
-    post_mouse_up(widget);
+    post_button_events(widget, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
 }
 
 void set_back_colour(QWidget* widget, colorref back) {

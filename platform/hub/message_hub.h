@@ -16,7 +16,9 @@
 //   "Message dropped, no receiver: WM_APP+n" and dropped. An exception in the handler is logged as
 //   "Error on  Win_1_MessageProc: <error text> - <number> - <wParam> - <lParam>" and delivery goes on.
 // - The hub must be destroyed on the user-interface thread; it uninstalls itself, logs and drops what is
-//   still queued and releases every waiting sender (their send() returns false).
+//   still queued and releases every waiting sender (their send() returns false). The installed-sink
+//   pointer of platform/core is a plain pointer, so the program destroys the hub only after its worker
+//   threads have ended (the end procedure waits for them first).
 #pragma once
 
 #include <QObject>
