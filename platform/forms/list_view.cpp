@@ -15,6 +15,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/image_list.h"
+#include "platform/forms/keys.h"
 #include "platform/forms/units.h"
 
 namespace vorna {
@@ -254,8 +255,7 @@ QVariant ListModel::data(const QModelIndex& idx, int role) const {
     if (!idx.isValid() || !has_row(r)) return {};
     const ListRow& row = rows_[static_cast<std::size_t>(r)];
     switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole: {
+        case Qt::DisplayRole: {
             if (static_cast<std::size_t>(c) < row.texts.size()) return row.texts[static_cast<std::size_t>(c)];
             return QString();
         }
@@ -530,7 +530,7 @@ void ListView::mouseMoveEvent(QMouseEvent* e) {
 
 void ListView::keyPressEvent(QKeyEvent* e) {
     QPointer<ListView> self(this);
-    emit key_down(e->key(), shift_code(e->modifiers()));
+    emit key_down(virtual_key_of(*e), shift_code(e->modifiers()));
     if (!self) return;
     QTreeView::keyPressEvent(e);
     if (!self) return;
@@ -540,7 +540,7 @@ void ListView::keyPressEvent(QKeyEvent* e) {
 
 void ListView::keyReleaseEvent(QKeyEvent* e) {
     QTreeView::keyReleaseEvent(e);
-    emit key_up(e->key(), shift_code(e->modifiers()));
+    emit key_up(virtual_key_of(*e), shift_code(e->modifiers()));
 }
 
 }  // namespace vorna

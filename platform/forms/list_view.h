@@ -202,9 +202,9 @@ signals:
     void mouse_down(int button, int shift, int x, int y);
     void mouse_up(int button, int shift, int x, int y);
     void mouse_move(int button, int shift, int x, int y);
-    void key_down(int key, int shift);
+    void key_down(int key, int shift);  // virtual-key number (keys.h)
     void key_up(int key, int shift);
-    void key_press(int character);
+    void key_press(int character);  // the character typed
     void begin_drag();
     void item_check(int row, bool checked);
 

@@ -11,6 +11,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/image_list.h"
+#include "platform/forms/keys.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/units.h"
 #include "support/test_support.h"
@@ -249,4 +250,36 @@ TEST(ListViewEvents, ClicksReportRowsColumnsAndChecks) {
     EXPECT_TRUE(view.rows().checked(1));
     view.rows().set_checked(2, true);  // the program's own change is no ItemCheck event
     EXPECT_EQ(checks.size(), 1u);
+}
+
+TEST(ListViewEvents, KeysArriveAsVirtualKeyNumbers) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int vk;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41},         {Qt::Key_Z, Qt::ShiftModifier, 0x5A},
+        {Qt::Key_0, Qt::NoModifier, 0x30},         {Qt::Key_7, Qt::KeypadModifier, 0x67},
+        {Qt::Key_F1, Qt::NoModifier, 0x70},        {Qt::Key_F12, Qt::NoModifier, 0x7B},
+        {Qt::Key_Space, Qt::NoModifier, 0x20},     {Qt::Key_Delete, Qt::NoModifier, 0x2E},
+        {Qt::Key_Return, Qt::NoModifier, 0x0D},    {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},
+        {Qt::Key_Plus, Qt::KeypadModifier, 0x6B},  {Qt::Key_Home, Qt::KeypadModifier, 0x24},
+        {Qt::Key_Backspace, Qt::NoModifier, 0x08}, {Qt::Key_Escape, Qt::NoModifier, 0x1B},
+        {Qt::Key_Comma, Qt::NoModifier, 0xBC},     {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(virtual_key_of(c.key, c.modifiers), c.vk) << std::hex << c.key;
+
+    ListView view;
+    view.set_columns({{"Name", 2000}});
+    view.rows().add_row({{"one"}});
+    std::vector<int> down, up, typed;
+    QObject::connect(&view, &ListView::key_down, [&](int k, int) { down.push_back(k); });
+    QObject::connect(&view, &ListView::key_up, [&](int k, int) { up.push_back(k); });
+    QObject::connect(&view, &ListView::key_press, [&](int ch) { typed.push_back(ch); });
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTest::keyClick(&view, Qt::Key_A);
+    EXPECT_EQ(down, (std::vector<int>{0x2E, 0x41}));
+    EXPECT_EQ(up, (std::vector<int>{0x2E, 0x41}));
+    EXPECT_EQ(typed, std::vector<int>{'a'});
 }
