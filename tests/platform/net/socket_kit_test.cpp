@@ -105,8 +105,8 @@ std::string read_text(SocketKit& kit, int s) {
 
 TEST(SocketKit, ConnectWriteReadAndOneEventPerRead) {
     Listener listener;
+    RecordingSink sink;  // outlives the kit's event thread
     SocketKit kit;
-    RecordingSink sink;
     sink.install();
 
     const int s = kit.connect("localhost", listener.port(), 2000);
@@ -302,8 +302,8 @@ TEST(SocketKit, StoreStreamIntoAFile) {
         test::TempFolder folder;
         const std::string path = folder.file("VornaPackage.zip.tmp");
         Listener listener;
+        RecordingSink sink;  // outlives the kit's event thread
         SocketKit kit;
-        RecordingSink sink;
         sink.install();
         const int s = kit.connect("127.0.0.1", listener.port(), 2000);
         const int peer = listener.accept_one();

@@ -1,0 +1,330 @@
+// The studio simulator end to end with a plain client on the sockets kit: bytes both ways.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/hub/recording_sink.h"
+#include "platform/net/socket_kit.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/studio_frame.h"
+#include "support/test_support.h"
+#include "tools/studiosim/studio_sim.h"
+
+using namespace vorna;
+using namespace vorna::studiosim;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string password = "secret";
+
+struct Got {
+    std::string bytes;
+    FrameTerminator terminator;
+};
+
+// A bare client the way the programs read: on a socket event, read what waits and cut it into frames.
+class TestClient {
+public:
+    TestClient(SocketKit& kit, RecordingSink* events, std::string pw = password)
+        : kit_(kit), events_(events), password_(std::move(pw)) {}
+    ~TestClient() {
+        if (socket_ >= 0) kit_.disconnect(socket_);
+    }
+
+    bool connect(int port) {
+        socket_ = kit_.connect("127.0.0.1", port, 2000);
+        if (socket_ >= 0 && events_) kit_.enable_events(socket_);
+        return socket_ >= 0;
+    }
+    int socket() const { return socket_; }
+    bool send(std::string_view payload, FrameTerminator t = FrameTerminator::ampersand) {
+        return kit_.write(socket_, build_frame(password_, payload, t)) > 0;
+    }
+
+    // Frames until count have arrived, the peer closed, or the time ran out.
+    std::vector<Got> frames(std::size_t count, std::chrono::milliseconds timeout = 5s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (got_.size() < count && !closed_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms) break;
+            if (events_) {
+                if (!events_->wait_for(WM_APP_SOCKET_EVENT, left)) break;
+            } else if (kit_.is_readable(socket_, static_cast<int>(left.count())) == 0) {
+                break;
+            }
+            read_pass();
+        }
+        return got_;
+    }
+    bool closed() const { return closed_; }
+    const FrameSplitter& splitter() const { return splitter_; }
+
+private:
+    void read_pass() {
+        char buffer[8192];
+        int waiting;
+        while ((waiting = kit_.is_readable(socket_)) > 0) {
+            const int n = kit_.read(socket_, buffer, sizeof buffer);
+            if (n <= 0) {
+                closed_ = true;
+                return;
+            }
+            splitter_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), [&](const Frame& f) {
+                got_.push_back({std::string(f.bytes), f.terminator});
+            });
+        }
+    }
+
+    SocketKit& kit_;
+    RecordingSink* events_;
+    std::string password_;
+    int socket_ = -1;
+    FrameSplitter splitter_;
+    std::vector<Got> got_;
+    bool closed_ = false;
+};
+
+std::string song_record(int index) {
+    std::string r(song_record_size, '\0');
+    const std::string artist = "Artist &&&& " + std::to_string(index);
+    r.replace(0, artist.size(), artist);
+    r.replace(60, 6, "\xA3\xA3\xA3\xA3\xA3\xA3");
+    r[704] = static_cast<char>(index);
+    r[song_record_size - 1] = '&';
+    return r;
+}
+
+std::map<std::string, std::string> zip_entries(const std::string& path) {
+    std::map<std::string, std::string> entries;
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!z) return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string data(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        entries[st.name] = data;
+    }
+    zip_close(z);
+    return entries;
+}
+
+class StudioSimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SimOptions o;
+        o.password = password;
+        o.fixtures_folder = fixtures_.path();
+        test::write_text(fixtures_.file("VornaStudiocfg.tmp"), std::string("cfg\0\x01\x02", 6));
+        std::filesystem::create_directories(fixtures_.file("Playlist"));
+        test::write_text(fixtures_.file("Playlist/Morning.vornap"), "playlist bytes");
+        test::write_text(fixtures_.file("song.mp3"), std::string(70000, 'm'));
+        sim_ = std::make_unique<StudioSim>(o);
+        ASSERT_TRUE(sim_->start());
+        events_.install();
+    }
+
+    test::TempFolder fixtures_;
+    std::unique_ptr<StudioSim> sim_;
+    RecordingSink events_;  // outlives the kit's event thread
+    SocketKit kit_;
+};
+
+}  // namespace
+
+TEST_F(StudioSimTest, LoginAndKeepAliveOnTheWireWithEitherTerminator) {
+    for (const FrameTerminator t : {FrameTerminator::ampersand, FrameTerminator::a3}) {
+        const std::string term(terminator_bytes(t));
+        TestClient client(kit_, &events_);
+        ASSERT_TRUE(client.connect(sim_->port()));
+        const auto id = sim_->wait_for_client(t == FrameTerminator::a3 ? 2 : 1);
+        ASSERT_TRUE(id);
+        sim_->set_terminator(*id, t);
+
+        ASSERT_TRUE(client.send(command_payload(CMD_LOGIN, "VornaStudioRemote;1.0.0")));
+        auto got = client.frames(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].bytes,
+                  "secret||||\xF8\xE9"
+                  "2;Studio One");
+        EXPECT_EQ(got[0].terminator, t);
+        EXPECT_TRUE(check_frame_password(got[0].bytes, frame_passwords(password)).accepted);
+
+        ASSERT_TRUE(client.send(keep_alive_payload(), t));
+        got = client.frames(2);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[1].bytes, "secret||||\xF8");
+        EXPECT_EQ(client.splitter().peer_used_a3(), t == FrameTerminator::a3);
+
+        ASSERT_TRUE(sim_->wait_for_frame([&](const ReceivedFrame& f) {
+            return f.client == *id && f.type == CMD_COMMAND && f.code == CMD_KEEP_ALIVE;
+        }));
+        EXPECT_EQ(sim_->received_bytes(*id),
+                  "secret||||\xF8\xE9VornaStudioRemote;1.0.0&&&&"
+                  "secret\x7C\x7C\x7C\x7C\xF8" +
+                      term);
+    }
+}
+
+TEST_F(StudioSimTest, FiftyRecordsInOneBurstAllArriveWhole) {
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    const auto id = sim_->wait_for_client();
+    ASSERT_TRUE(id);
+    std::vector<std::string> payloads;
+    for (int i = 1; i <= 50; ++i) {
+        const std::string r = song_record(i);
+        payloads.push_back(record_payload(CMD_SONG_RECORD, r.data(), r.size()));
+    }
+    ASSERT_TRUE(sim_->send_burst(*id, payloads));
+    const auto got = client.frames(50);
+    ASSERT_EQ(got.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(got[static_cast<std::size_t>(i)].bytes ==
+                    "secret||||" + payloads[static_cast<std::size_t>(i)])
+            << "record " << i + 1;
+    }
+    EXPECT_EQ(client.splitter().pending_bytes(), 0u);
+}
+
+TEST_F(StudioSimTest, ServerTextsComeWithoutPassword) {
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    const auto id = sim_->wait_for_client();
+    ASSERT_TRUE(id);
+    sim_->send_text(*id, CMD_ERROR_TEXT, "Disk full");
+    sim_->send_text(*id, CMD_INFO_TEXT, "Saved");
+    const auto got = client.frames(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes,
+              "||||\xF4"
+              "Disk full");
+    EXPECT_EQ(got[1].bytes,
+              "||||\xF5"
+              "Saved");
+    const PasswordCheck c = check_frame_password(got[0].bytes, frame_passwords(password));
+    EXPECT_TRUE(c.accepted);
+    EXPECT_EQ(c.payload_offset, 4u);
+}
+
+TEST_F(StudioSimTest, AFrameWithAWrongPasswordIsNotAnswered) {
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    const std::string wire = build_frame("wrong", command_payload(CMD_LOGIN, "VornaStudioRemote;1.0.0"),
+                                         FrameTerminator::ampersand) +
+                             build_frame(password, keep_alive_payload(), FrameTerminator::ampersand);
+    ASSERT_EQ(kit_.write(client.socket(), wire), static_cast<int>(wire.size()));
+    const auto got = client.frames(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, "secret||||\xF8") << "the keep-alive's answer, not a login reply";
+    const auto frames = sim_->frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_FALSE(frames[0].password_ok);
+    EXPECT_EQ(frames[0].code, CMD_LOGIN);
+    EXPECT_TRUE(frames[1].password_ok);
+}
+
+TEST_F(StudioSimTest, ConfigurationPackageArrivesAsAZipOnASecondConnection) {
+    TestClient control(kit_, &events_);
+    ASSERT_TRUE(control.connect(sim_->port()));
+    ASSERT_TRUE(control.send(command_payload(CMD_LOGIN, "VornaStudioRemote;1.0.0")));
+    ASSERT_EQ(control.frames(1).size(), 1u);
+
+    TestClient side(kit_, nullptr);  // a transfer slot: read without events
+    ASSERT_TRUE(side.connect(sim_->port()));
+    ASSERT_TRUE(side.send(command_payload(CMD_CONFIG_PACKAGE)));
+    const auto answer = side.frames(1);
+    ASSERT_EQ(answer.size(), 1u);
+    const std::string head =
+        "secret||||\xF8\xE1"
+        "C:\\VornaStudio\\Temp\\VornaPackage.zip;";
+    ASSERT_EQ(answer[0].bytes.substr(0, head.size()), head);
+    const std::int64_t length = std::atoll(answer[0].bytes.substr(head.size()).c_str());
+    ASSERT_GT(length, 0);
+
+    ASSERT_TRUE(side.send(command_payload(CMD_RECEIVE_FILE, "VornaPackage.zip")));
+    test::TempFolder temp;
+    const std::string path = temp.file("VornaPackage.zip.part");
+    std::int64_t received = 0;
+    ASSERT_TRUE(kit_.store_stream(side.socket(), path, length, received)) << SocketKit::last_error();
+    EXPECT_EQ(received, length);
+    const auto entries = zip_entries(path);
+    EXPECT_EQ(entries,
+              (std::map<std::string, std::string>{{"Playlist/Morning.vornap", "playlist bytes"},
+                                                  {"VornaStudiocfg.tmp", std::string("cfg\0\x01\x02", 6)},
+                                                  {"song.mp3", std::string(70000, 'm')}}));
+}
+
+TEST_F(StudioSimTest, FileRequestsAreAnsweredFromTheFixturesOnly) {
+    struct Case {
+        const char* request;
+        std::string answer;  // the first frame that comes back
+        std::string bytes;   // then streamed
+    } cases[] = {
+        {"song.mp3;3", "secret||||\xF8\xE2song.mp3;70000", std::string(70000, 'm')},
+        {"nothere.mp3;3",
+         "||||\xF4"
+         "File not found: nothere.mp3",
+         ""},
+        {"..\\..\\etc\\passwd;3",
+         "||||\xF4"
+         "File not found: ..\\..\\etc\\passwd",
+         ""},
+    };
+    for (const auto& c : cases) {
+        TestClient side(kit_, nullptr);
+        ASSERT_TRUE(side.connect(sim_->port()));
+        ASSERT_TRUE(side.send(command_payload(CMD_FILE_REQUEST, c.request)));
+        const auto got = side.frames(1);
+        ASSERT_EQ(got.size(), 1u) << c.request;
+        EXPECT_EQ(got[0].bytes, c.answer) << c.request;
+        if (c.bytes.empty()) continue;
+        ASSERT_TRUE(side.send(command_payload(CMD_RECEIVE_FILE, "song.mp3")));
+        test::TempFolder temp;
+        std::int64_t received = 0;
+        ASSERT_TRUE(kit_.store_stream(side.socket(), temp.file("song.part"),
+                                      static_cast<std::int64_t>(c.bytes.size()), received));
+        EXPECT_TRUE(test::read_text(temp.file("song.part")) == c.bytes);
+    }
+}
+
+TEST_F(StudioSimTest, PeerClosingMidFrameAndLogout) {
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    const auto id = sim_->wait_for_client();
+    ASSERT_TRUE(id);
+    const std::string record = song_record(9);
+    const std::string half =
+        build_frame(password, record_payload(CMD_SONG_RECORD, record.data(), record.size()),
+                    FrameTerminator::ampersand)
+            .substr(0, 600);
+    sim_->send_raw(
+        *id, build_frame(password, command_payload(CMD_FOLDER_LIST_END), FrameTerminator::ampersand) + half);
+    sim_->disconnect(*id);
+    const auto got = client.frames(2);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, "secret||||\xF8\x17");
+    EXPECT_TRUE(client.closed());
+    EXPECT_EQ(client.splitter().pending_bytes(), half.size());
+
+    TestClient second(kit_, &events_);
+    ASSERT_TRUE(second.connect(sim_->port()));
+    const auto id2 = sim_->wait_for_client(2);
+    ASSERT_TRUE(id2);
+    ASSERT_TRUE(second.send("\xED"));
+    EXPECT_TRUE(sim_->wait_for_disconnect(*id2));
+    second.frames(1);
+    EXPECT_TRUE(second.closed());
+}
