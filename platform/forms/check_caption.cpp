@@ -1,6 +1,7 @@
 // Check boxes with separate caption labels.
 #include "platform/forms/check_caption.h"
 
+#include <QPalette>
 #include <QPointer>
 
 namespace vorna {
@@ -13,6 +14,12 @@ void colour_caption(const QCheckBox* box, Label* caption) {
 
 void link_check_caption(QCheckBox* box, Label* caption) {
     if (!box || !caption) return;
+    // The box is a white square with a black tick whatever the window's colours, as on the platform.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::black);
+    box->setPalette(p);
     QPointer<QCheckBox> guard(box);
     QObject::connect(caption, &Label::clicked, box, [guard] {
         if (guard) guard->click();
