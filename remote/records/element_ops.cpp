@@ -9,12 +9,11 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
-#include "remote/records/text_case.h"
+#include "platform/text/code_page.h"
+#include "platform/text/text_helpers.h"
 
 namespace vorna {
 
-using records_detail::lower_1252;
-using records_detail::trim_blanks;
 
 std::int32_t SongTableView::last_index() const {
     const auto table_last = static_cast<std::int64_t>(songs.size()) - 1;
@@ -77,13 +76,13 @@ void element_from_song(std::int32_t n, playout_element& e, std::int32_t copy_dat
 
 void dammicanzonedaoggetto(playout_element& e, std::int32_t copy_date, const SongTableView& songs) {
     guarded("dammicanzonedaoggetto", [&] {
-        const std::string wanted = lower_1252(read_field(e.file_name));
+        const std::string wanted = ansi_lower_case(read_field(e.file_name));
         if (wanted.empty()) return;
         const std::int32_t last = songs.last_index();
         for (std::int32_t i = 1; i <= last; ++i) {
             const song_record& s = songs.songs[static_cast<std::size_t>(i)];
             if (s.record_state == -1) continue;
-            if (lower_1252(read_field(s.file_name)) == wanted) {
+            if (ansi_lower_case(read_field(s.file_name)) == wanted) {
                 element_from_song(i, e, copy_date, songs);
                 return;
             }
@@ -111,7 +110,7 @@ void check_object_song_index(playout_element& e, std::int32_t song_count) {
 namespace {
 
 // A language text as the names are compared with it: trimmed, in lower case.
-std::string lower_text(std::string_view text) { return lower_1252(trim_blanks(text)); }
+std::string lower_text(std::string_view text) { return ansi_lower_case(trim_blanks(text)); }
 
 bool equals_text(std::string_view name, const std::string& text) { return !text.empty() && name == text; }
 
@@ -122,7 +121,7 @@ bool contains_text(std::string_view name, std::string_view text) {
 }  // namespace
 
 std::int32_t event_code_of_name(std::string_view raw_name, const LanguageTexts& texts) {
-    const std::string name = lower_1252(trim_blanks(raw_name));
+    const std::string name = ansi_lower_case(trim_blanks(raw_name));
     if (name.size() >= 3 && name.compare(0, 3, "ext") == 0) {
         if (name.size() >= 4 && name[3] >= '0' && name[3] <= '9') return name[3] - '0';
         return 0;
@@ -131,16 +130,16 @@ std::int32_t event_code_of_name(std::string_view raw_name, const LanguageTexts& 
     if (name == "refrain" || equals_text(name, refrain)) return event_code::refrain;
     if (!refrain.empty() && name == "reload " + refrain) return event_code::reload;
     if (name == "delay") return event_code::delay;
-    if (contains_text(name, trim_blanks(texts.text(155)))) return event_code::commercial_break;
+    if (contains_text(name, lower_text(texts.text(155)))) return event_code::commercial_break;
     if (equals_text(name, lower_text(texts.text(808)))) return event_code::announcement;
     if (equals_text(name, lower_text(texts.text(412)))) return event_code::song_announcement;
     if (name == "vorna live stream") return event_code::live_stream;
     const std::string t169 = std::string(trim_blanks(texts.text(169)));
     const std::string t363 = std::string(trim_blanks(texts.text(363)));
-    if (!t169.empty() && !t363.empty() && name == lower_1252(t169 + " " + t363)) return event_code::event_14;
+    if (!t169.empty() && !t363.empty() && name == ansi_lower_case(t169 + " " + t363)) return event_code::event_14;
     if (equals_text(name, lower_text(texts.text(480)))) return event_code::agenda_entry;
-    if (contains_text(name, trim_blanks(texts.text(115)))) return event_code::hour_announcement;
-    if (contains_text(name, trim_blanks(texts.text(58)))) return event_code::date_announcement;
+    if (contains_text(name, lower_text(texts.text(115)))) return event_code::hour_announcement;
+    if (contains_text(name, lower_text(texts.text(58)))) return event_code::date_announcement;
     return event_code::unknown;
 }
 
@@ -153,7 +152,7 @@ std::string lower_extension(std::string_view path) {
     const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    return lower_1252(name.substr(dot));
+    return ansi_lower_case(name.substr(dot));
 }
 
 }  // namespace

@@ -233,14 +233,14 @@ TEST(ElementOpsSongIndex, CheckObjectSongIndex) {
 TEST(ElementOpsEventCode, EventCodeOfName) {
     LanguageTexts texts;
     texts.set(234, " Ritornello ");
-    texts.set(155, "spot ");
+    texts.set(155, "Spot ");  // capitals in the language file still match
     texts.set(808, "Annuncio");
     texts.set(412, "Annuncio canzone");
     texts.set(169, "Stop");
     texts.set(363, "URL");
     texts.set(480, "Agenda");
-    texts.set(115, "ora");
-    texts.set(58, "data");
+    texts.set(115, "Ora");
+    texts.set(58, "Data");
     struct Case {
         const char* name;
         std::int32_t code;
