@@ -28,7 +28,8 @@ public:
     virtual void post(AppMessage message) = 0;
 };
 
-// Installs the sink (nullptr removes it). Start-up and tests call this; the sink must outlive its use.
+// Installs the sink (nullptr removes it). Removing waits until no post is inside the old sink, so a
+// sink may be destroyed right after it was removed, even while workers still post.
 void set_message_sink(MessageSink* sink);
 
 void post_message(std::uint32_t number, std::intptr_t wparam = 0, std::intptr_t lparam = 0);
