@@ -1,6 +1,7 @@
 // Posting WM_APP messages to the installed sink.
 #include "platform/core/messages.h"
 
+#include <mutex>
 #include <shared_mutex>
 
 #include "platform/core/log.h"
