@@ -32,14 +32,16 @@ Encoder::~Encoder() {
 }
 
 bool Encoder::fail(EncodeStatus status) {
+    // Every text names the codec family first, so the log line says which encoder failed.
+    const std::string kind = encoder_kind_name(settings_.kind);
+    if (status.text.rfind(kind + ":", 0) != 0) status.text = kind + ": " + status.text;
     {
         std::lock_guard lock(status_mutex_);
         if (status_.ok()) status_ = status;
     }
     const bool first = !failed_.exchange(true);
     if (first) {
-        write_debug_log("Error on encoder " + std::string(encoder_kind_name(settings_.kind)) + " " +
-                        status.text + " (" + std::to_string(status.code) + ")");
+        write_debug_log("Error on encoder " + status.text + " (" + std::to_string(status.code) + ")");
     }
     // A producer waiting for room must see the failure.
     space_signal_.fetch_add(1, std::memory_order_release);
@@ -219,6 +221,7 @@ void Encoder::worker_main() {
             const std::uint32_t signal = data_signal_.load(std::memory_order_acquire);
             const std::uint64_t r = read_pos_.load(std::memory_order_relaxed);
             const std::uint64_t w = write_pos_.load(std::memory_order_acquire);
+            if (discarding_.load(std::memory_order_acquire)) return;
             if (r == w) {
                 if (closing_.load(std::memory_order_acquire)) return;
                 data_signal_.wait(signal, std::memory_order_acquire);
@@ -249,6 +252,20 @@ void Encoder::wait_until_drained() {
     data_signal_.fetch_add(1, std::memory_order_release);
     data_signal_.notify_one();
     worker_.join();
+}
+
+void Encoder::discard() {
+    if (closed_) return;
+    discarding_.store(true);
+    // A producer waiting for room gives up, the worker stops at its next block.
+    failed_.store(true);
+    space_signal_.fetch_add(1);
+    space_signal_.notify_all();
+    wait_until_drained();
+    closed_ = true;
+    close_result_ = false;
+    if (target_) target_->abort();
+    core_.reset();
 }
 
 bool Encoder::close() {

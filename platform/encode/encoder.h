@@ -63,6 +63,9 @@ public:
     bool open(const PcmFormat& format) override;
     bool write(const float* interleaved, std::size_t frames) override;
     bool close() override;
+    // Stops without finishing (owner's thread): what is queued is dropped, a file's temporary output
+    // is removed and an existing file of that name stays as it was.
+    void discard();
 
     // Owner's thread; takes effect at the next block.
     void set_paused(bool paused);
@@ -113,6 +116,7 @@ private:
     std::atomic<std::uint64_t> write_pos_{0}, read_pos_{0};
     std::atomic<std::uint32_t> data_signal_{0}, space_signal_{0};
     std::atomic<bool> closing_{false};
+    std::atomic<bool> discarding_{false};
     std::thread worker_;
 };
 

@@ -1,0 +1,21 @@
+// English texts of the audio kit's error codes, of encoder and cast errors, and the short names of
+// channel types, as the audio engine writes them into its log lines and messages. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorna {
+
+// "" for 0; "Unknown error " + the code as the runtime writes a number (a leading blank for 0 and
+// above, so "Unknown error  4") for a code without a text.
+std::string bass_error_text(int code);
+
+// The texts of codes that mean something else after an encoder or cast call; every other code gives
+// bass_error_text.
+std::string encoder_error_text(int code);
+
+// "PCM", "WAV", "MP3", ... for a channel type; the type in decimal when it has no name.
+std::string channel_type_name(std::uint32_t type);
+
+}  // namespace vorna
