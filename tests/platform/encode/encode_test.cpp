@@ -409,25 +409,35 @@ TEST_F(EncoderBehaviour, AStreamWithoutFileGoesToTheCallbackAndDecodes) {
 }
 
 TEST_F(EncoderBehaviour, ASourceThatChangesFormatIsConvertedToTheFirstOne) {
-    test::TempFolder out;
-    EncoderSettings s;
-    s.kind = EncoderKind::wav;
-    s.pcm_16bit = true;
-    s.file_path = out.file("x.wav");
-    Encoder enc(s);
-    ASSERT_TRUE(enc.open({44100, 2}));
-    feed_tone(enc, {44100, 2}, 1.0);
-    ASSERT_TRUE(enc.open({22050, 1}));
-    feed_tone(enc, {22050, 1}, 1.0);
-    ASSERT_TRUE(enc.close());
-    const test::DecodedAudio d = test::decode_audio_file(s.file_path);
-    EXPECT_EQ(d.sample_rate, 44100);
-    EXPECT_EQ(d.channels, 2);
-    EXPECT_NEAR(static_cast<double>(d.frames()), 88200.0, 64.0);
-    // The second second is the mono 440 Hz tone on both channels at the file's rate.
-    std::vector<float> right = d.channel(1);
-    right.erase(right.begin(), right.begin() + 44100 + 1000);
-    EXPECT_GT(test::tone_purity(right, 44100, 440.0), 0.95);
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued" : "direct");
+        test::TempFolder out;
+        EncoderSettings s;
+        s.kind = EncoderKind::wav;
+        s.pcm_16bit = true;
+        s.queued = queued;
+        s.file_path = out.file("x.wav");
+        Encoder enc(s);
+        ASSERT_TRUE(enc.open({44100, 2}));
+        feed_tone(enc, {44100, 2}, 1.0);
+        ASSERT_TRUE(enc.open({22050, 1}));
+        feed_tone(enc, {22050, 1}, 1.0);
+        ASSERT_TRUE(enc.close());
+        const test::DecodedAudio d = test::decode_audio_file(s.file_path);
+        EXPECT_EQ(d.sample_rate, 44100);
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_NEAR(static_cast<double>(d.frames()), 88200.0, 64.0);
+        // The first second is the stereo tone as it was fed, the second the mono 440 Hz tone on both
+        // channels at the file's rate.
+        const auto first = test::sine_block(44100, 2, 44100);
+        double worst = 0;
+        for (std::size_t i = 0; i < first.size(); ++i)
+            worst = std::max(worst, std::fabs(double(first[i]) - d.samples[i]));
+        EXPECT_LE(worst, 1.0 / 32768);
+        std::vector<float> right = d.channel(1);
+        right.erase(right.begin(), right.begin() + 44100 + 1000);
+        EXPECT_GT(test::tone_purity(right, 44100, 440.0), 0.95);
+    }
 }
 
 TEST_F(EncoderBehaviour, AFailedWriteKeepsTheOldFileAndLeavesNoPartFile) {

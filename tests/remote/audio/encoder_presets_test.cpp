@@ -12,6 +12,7 @@
 #include "platform/core/ole_date.h"
 #include "platform/encode/decoded_audio.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "remote/audio/audio_helpers.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/encoder_presets.h"
@@ -180,14 +181,25 @@ TEST(EncoderStartPlan, OptionTextsAndFlags) {
     }
 }
 
+// Jobs name their files as the programs store them ("R:\show.mp3"), with drive R mapped to a fresh
+// folder: a job's path field holds 128 bytes, less than a test folder's local path may take.
 class CreaEncoder : public test::AppFolderFixture {
 protected:
     PresetTable table;
     FakeHost host;
+    std::unique_ptr<test::TempFolder> out;
     void SetUp() override {
         AppFolderFixture::SetUp();
         host.channels[7] = PcmFormat{44100, 2};
+        out = std::make_unique<test::TempFolder>();
+        set_drive_folder('R', out->path());
     }
+    void TearDown() override {
+        reset_path_mapping();
+        out.reset();
+        AppFolderFixture::TearDown();
+    }
+    static std::string stored(const std::string& name) { return "R:\\" + name; }
     static void feed(Encoder& enc, double seconds) {
         const std::size_t frames = static_cast<std::size_t>(seconds * 44100);
         const auto block = test::sine_block(44100, 2, frames);
@@ -197,7 +209,6 @@ protected:
 };
 
 TEST_F(CreaEncoder, StartsPausedOnTheChannelAndWritesTheFile) {
-    test::TempFolder out;
     struct Case {
         int preset;
         const char* file;
@@ -211,11 +222,16 @@ TEST_F(CreaEncoder, StartsPausedOnTheChannelAndWritesTheFile) {
         {3, "talk.opus", "opus", 2},  // the file has the channel's layout, the row only sets the bitrate
         {43, "show.flac", "flac", 2},
         {44, "mono.wav", "pcm_s16le", 2},
+        // The edges of the table: the lowest AAC+, MP3 and Opus rows and the highest Opus row.
+        {33, "low.aac", "aac", 2},
+        {15, "low.mp3", "mp3float", 1},
+        {0, "low.opus", "opus", 2},
+        {11, "high.opus", "opus", 2},
         // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        encoder_job job = make_job(c.preset, out.file(c.file));
+        encoder_job job = make_job(c.preset, stored(c.file));
         const std::int32_t handle = creaencoder(job, 1, table.span(), host);
         ASSERT_NE(handle, 0) << host.last_error;
         EXPECT_EQ(job.encoder_handle, handle);
@@ -228,11 +244,12 @@ TEST_F(CreaEncoder, StartsPausedOnTheChannelAndWritesTheFile) {
         feed(enc, 1.0);
         EXPECT_EQ(enc.input_frames(), 44100u);
         ASSERT_TRUE(enc.close());
-        const test::DecodedAudio d = test::decode_audio_file(out.file(c.file));
+        const test::DecodedAudio d = test::decode_audio_file(out->file(c.file));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.codec, c.codec);
         EXPECT_EQ(d.channels, c.channels);
-        EXPECT_NEAR(static_cast<double>(d.frames()) / d.sample_rate, 1.0, 0.06);
+        // Within the codec's priming and padding (MP3 at 22.05 kHz: 1105 + 576 frames).
+        EXPECT_NEAR(static_cast<double>(d.frames()) / d.sample_rate, 1.04, 0.045);
         if (c.preset == 43) {
             EXPECT_EQ(d.bits_per_raw_sample, 16);
         }
@@ -240,21 +257,20 @@ TEST_F(CreaEncoder, StartsPausedOnTheChannelAndWritesTheFile) {
 }
 
 TEST_F(CreaEncoder, NothingStartsWithoutChannelOrEncodablePreset) {
-    test::TempFolder out;
-    encoder_job gone = make_job(23, out.file("a.mp3"), 99);
+    encoder_job gone = make_job(23, stored("a.mp3"), 99);
     gone.encoder_handle = 1234;
     EXPECT_EQ(creaencoder(gone, 1, table.span(), host), 0);
     EXPECT_EQ(gone.encoder_handle, 0);
     EXPECT_EQ(host.last_error, 5);
     for (int preset : {12, 27, 46, 54, 68}) {
-        encoder_job job = make_job(preset, out.file("b"));
+        encoder_job job = make_job(preset, stored("b"));
         EXPECT_EQ(creaencoder(job, 1, table.span(), host), 0) << preset;
     }
     EXPECT_TRUE(host.encoders.empty());
-    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_TRUE(fs::is_empty(out->path()));
 
     // A number outside the table: the run-time error is logged with the step reached.
-    encoder_job bad = make_job(400, out.file("c.mp3"));
+    encoder_job bad = make_job(400, stored("c.mp3"));
     EXPECT_EQ(creaencoder(bad, 1, table.span(), host), 0);
     const std::string log = test::read_text(debug_log_path());
     EXPECT_NE(log.find("<Error on creaencoder Subscript out of range Lastsub: 0 >"), std::string::npos)
@@ -262,8 +278,7 @@ TEST_F(CreaEncoder, NothingStartsWithoutChannelOrEncodablePreset) {
 }
 
 TEST_F(CreaEncoder, AFailedStartLeavesTheCodeForTheCallerAndNoFile) {
-    test::TempFolder out;
-    encoder_job job = make_job(23, out.file("missing/show.mp3"));
+    encoder_job job = make_job(23, stored("missing\\show.mp3"));
     EXPECT_EQ(creaencoder(job, 1, table.span(), host), 0);
     EXPECT_EQ(host.last_error, 33);
     EXPECT_EQ(bass_error_text(host.last_error), "couldn't create the file");
@@ -271,9 +286,9 @@ TEST_F(CreaEncoder, AFailedStartLeavesTheCodeForTheCallerAndNoFile) {
 
     // The kit refuses the encoder: nothing is left on disk.
     host.refuse_attach = true;
-    encoder_job job2 = make_job(43, out.file("show.flac"));
+    encoder_job job2 = make_job(43, stored("show.flac"));
     EXPECT_EQ(creaencoder(job2, 1, table.span(), host), 0);
-    EXPECT_TRUE(fs::is_empty(out.path()));
+    EXPECT_TRUE(fs::is_empty(out->path()));
 }
 
 TEST_F(CreaEncoder, APathWithoutFolderStartsAnEncoderForACast) {
