@@ -153,16 +153,18 @@ FrameSplitter::FrameSplitter(SplitterOptions options) : options_(options) {
 
 void FrameSplitter::reset() {
     buffer_.clear();
+    waiting_length_ = 0;
     discarding_ = false;
 }
 
-// First place at or after from where a terminator of an accepted kind starts; npos when none.
-std::size_t FrameSplitter::find_terminator(std::size_t from) const {
-    const auto* b = reinterpret_cast<const unsigned char*>(buffer_.data());
-    const std::size_t n = buffer_.size();
+// First place at or after from, and before limit, where a terminator of an accepted kind starts;
+// npos when none.
+std::size_t FrameSplitter::find_terminator(std::size_t from, std::size_t limit) const {
+    const auto* b = reinterpret_cast<const unsigned char*>(data_.data());
+    const std::size_t n = data_.size();
     const bool take_a3 = options_.accept_a3;
     std::size_t i = from;
-    while (i + 4 <= n) {
+    while (i + 4 <= n && i < limit) {
         const unsigned char c = b[i + 3];
         if (c != amp && !(take_a3 && c == a3)) {
             i += 4;  // no terminator can cover position i + 3
@@ -182,8 +184,8 @@ std::size_t FrameSplitter::find_terminator(std::size_t from) const {
 }
 
 bool FrameSplitter::is_terminator_at(std::size_t at, FrameTerminator* kind) const {
-    if (at + 4 > buffer_.size()) return false;
-    const std::string_view four(buffer_.data() + at, 4);
+    if (at + 4 > data_.size()) return false;
+    const std::string_view four = data_.substr(at, 4);
     if (four == terminator_ampersand) {
         *kind = FrameTerminator::ampersand;
         return true;
@@ -200,9 +202,9 @@ bool FrameSplitter::is_terminator_at(std::size_t at, FrameTerminator* kind) cons
 FrameSplitter::End FrameSplitter::plain_end(std::size_t terminator_at) const {
     End end;
     if (terminator_at == std::string::npos) return end;
-    const char c = buffer_[terminator_at];
+    const char c = data_[terminator_at];
     std::size_t q = terminator_at + 4;
-    while (q < buffer_.size() && buffer_[q] == c) ++q;
+    while (q < data_.size() && data_[q] == c) ++q;
     end.scan = Scan::complete;
     end.frame_end = q - 4;
     end.next = q;
@@ -211,36 +213,42 @@ FrameSplitter::End FrameSplitter::plain_end(std::size_t terminator_at) const {
 }
 
 FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
-    const std::size_t n = buffer_.size();
-    const std::size_t first = find_terminator(start);
-
-    // The header (password and separator) comes before any terminator and within the password width.
-    std::size_t header_limit = std::min(n, start + frame_password_width + frame_separator.size());
-    if (first != std::string::npos) header_limit = std::min(header_limit, first);
-    const std::string_view header(buffer_.data() + start, header_limit - start);
-    const auto sep = header.find(frame_separator);
-    if (sep == std::string_view::npos) return plain_end(first);  // no header: ends like text
-
+    const std::size_t n = data_.size();
+    // The header (password and separator) lies within the password width plus four bytes and before
+    // any terminator.
+    const std::size_t window_end = std::min(n, start + frame_password_width + frame_separator.size());
+    const std::size_t early = find_terminator(start, window_end);
+    const std::size_t header_limit = early == std::string::npos ? window_end : early;
+    const auto sep = data_.substr(start, header_limit - start).find(frame_separator);
+    if (sep == std::string_view::npos) {  // no header: ends like text
+        return plain_end(early != std::string::npos ? early : find_terminator(start));
+    }
     const std::size_t payload = start + sep + frame_separator.size();
-    if (first == payload) return plain_end(first);  // empty payload
+    // Any terminator found so far lies after the separator.
+    auto first_after_payload = [&] { return early != std::string::npos ? early : find_terminator(payload); };
+    if (early == payload) return plain_end(early);  // empty payload
     if (payload + 2 > n) return End{};              // type or code byte still to come
-    if (static_cast<unsigned char>(buffer_[payload]) != CMD_COMMAND) return plain_end(first);
+    if (static_cast<unsigned char>(data_[payload]) != CMD_COMMAND) return plain_end(first_after_payload());
 
-    const RawRecordRule rule = (*options_.records)[static_cast<unsigned char>(buffer_[payload + 1])];
-    if (rule.length == 0) return plain_end(first);
+    const RawRecordRule rule = (*options_.records)[static_cast<unsigned char>(data_[payload + 1])];
+    if (rule.length == 0) return plain_end(first_after_payload());
     const std::size_t record = payload + 2;
     FrameTerminator kind{};
     if (!rule.after_text_field) {
         const std::size_t e = record + rule.length;
-        if (e + 4 > n) return End{};  // the record is still arriving
+        if (e + 4 > n) {  // the record is still arriving
+            End wait;
+            wait.whole_length = e + 4 - start;
+            return wait;
+        }
         if (is_terminator_at(e, &kind)) return End{Scan::complete, e, e + 4, kind};
-        return plain_end(first);  // a record of another length: ends like text
+        return plain_end(first_after_payload());  // a record of another length: ends like text
     }
     // Text field, ";", record: the first terminator that has the record and a ";" in front of it.
     for (std::size_t from = record + rule.length + 1;;) {
         const std::size_t t = find_terminator(from);
         if (t == std::string::npos) return End{};
-        if (buffer_[t - rule.length - 1] == ';') {
+        if (data_[t - rule.length - 1] == ';') {
             is_terminator_at(t, &kind);
             return End{Scan::complete, t, t + 4, kind};
         }
@@ -250,17 +258,47 @@ FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
 
 FeedResult FrameSplitter::feed(std::string_view bytes, const FrameHandler& on_frame) {
     FeedResult result;
-    buffer_.append(bytes);
+    // An unfinished frame from earlier reads is completed from a slice of the new bytes (the next
+    // slice is at least one whole frame long); whole frames after it are cut straight from the
+    // caller's bytes.
+    std::size_t slice = 2048;  // enough for the longest record frame
+    while (!buffer_.empty() && !bytes.empty()) {
+        const std::size_t old = buffer_.size();
+        std::size_t take = std::min(bytes.size(), slice);
+        if (waiting_length_ > old) take = std::min(take, waiting_length_ - old);  // a record: just its rest
+        slice = options_.max_frame + 8;
+        buffer_.append(bytes.substr(0, take));
+        data_ = buffer_;
+        const std::size_t used = cut(result, on_frame);
+        if (used >= old) {  // the waiting bytes are used up: go on in the caller's bytes
+            bytes.remove_prefix(used - old);
+            buffer_.clear();
+            break;
+        }
+        bytes.remove_prefix(take);
+        buffer_.erase(0, used);
+    }
+    if (!bytes.empty()) {
+        data_ = bytes;
+        const std::size_t used = cut(result, on_frame);
+        buffer_.assign(bytes.substr(used));
+    }
+    data_ = {};
+    return result;
+}
+
+// Hands out the frames that data_ completes; returns how many of its bytes are used up.
+std::size_t FrameSplitter::cut(FeedResult& result, const FrameHandler& on_frame) {
     std::size_t s = 0;
+    waiting_length_ = 0;
     for (;;) {
-        const std::size_t n = buffer_.size();
+        const std::size_t n = data_.size();
         if (discarding_) {
             const std::size_t t = find_terminator(s);
             if (t == std::string::npos) {
                 const std::size_t keep = std::min<std::size_t>(3, n - s);  // may begin a terminator
                 result.dropped_bytes += n - s - keep;
-                s = n - keep;
-                break;
+                return n - keep;
             }
             const End end = plain_end(t);
             result.dropped_bytes += end.next - s;
@@ -268,28 +306,25 @@ FeedResult FrameSplitter::feed(std::string_view bytes, const FrameHandler& on_fr
             discarding_ = false;
             continue;
         }
-        if (s >= n) break;
+        if (s >= n) return s;
         const End end = find_end(s);
         if (end.scan == Scan::need_more) {
             if (n - s > options_.max_frame + 3) {  // over-long: drop it and skip to the next terminator
-                const std::size_t keep = 3;
-                result.dropped_bytes += n - s - keep;
-                s = n - keep;
+                result.dropped_bytes += n - s - 3;
+                s = n - 3;
                 discarding_ = true;
                 continue;
             }
-            break;
+            waiting_length_ = end.whole_length;
+            return s;
         }
         if (end.terminator == FrameTerminator::a3) peer_used_a3_ = true;
         if (end.frame_end > s) {  // two terminators in a row carry nothing
             ++result.frames;
-            if (on_frame)
-                on_frame(Frame{std::string_view(buffer_.data() + s, end.frame_end - s), end.terminator});
+            if (on_frame) on_frame(Frame{data_.substr(s, end.frame_end - s), end.terminator});
         }
         s = end.next;
     }
-    buffer_.erase(0, s);
-    return result;
 }
 
 }  // namespace vorna

@@ -117,7 +117,8 @@ public:
 
     explicit FrameSplitter(SplitterOptions options = {});
 
-    // Adds bytes as they were read and hands every frame completed by them to on_frame, in order.
+    // Adds bytes as they were read and hands every frame completed by them to on_frame, in order
+    // (on_frame must not call back into this splitter).
     FeedResult feed(std::string_view bytes, const FrameHandler& on_frame);
 
     // Bytes of an unfinished frame waiting for the rest.
@@ -134,15 +135,19 @@ private:
         std::size_t frame_end = 0;
         std::size_t next = 0;
         FrameTerminator terminator = FrameTerminator::ampersand;
+        std::size_t whole_length = 0;  // need_more: the frame's length with its terminator, when known
     };
 
-    std::size_t find_terminator(std::size_t from) const;
+    std::size_t find_terminator(std::size_t from, std::size_t limit = std::string::npos) const;
     bool is_terminator_at(std::size_t at, FrameTerminator* kind) const;
     End plain_end(std::size_t terminator_at) const;
     End find_end(std::size_t start) const;
+    std::size_t cut(FeedResult& result, const FrameHandler& on_frame);
 
     SplitterOptions options_;
-    std::string buffer_;
+    std::string buffer_;              // an unfinished frame, waiting for the rest
+    std::string_view data_;           // what feed() is cutting: the caller's bytes or buffer_
+    std::size_t waiting_length_ = 0;  // length of the waiting frame when it is known (a record)
     bool discarding_ = false;
     bool peer_used_a3_ = false;
 };
