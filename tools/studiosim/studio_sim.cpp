@@ -58,20 +58,24 @@ StudioSim::StudioSim(SimOptions options) : options_(std::move(options)) {
 StudioSim::~StudioSim() { stop(); }
 
 void StudioSim::install_default_handlers() {
-    handlers_[CMD_LOGIN] = [](StudioSim& sim, const ReceivedFrame& f) {
-        sim.send_command(f.client, CMD_LOGIN,
-                         std::to_string(sim.options().login_level) + ";" + sim.options().studio_name);
-    };
+    for (const std::uint8_t login : {CMD_LOGIN, CMD_LOGIN_SPOT}) {
+        handlers_[login] = [login](StudioSim& sim, const ReceivedFrame& f) {
+            sim.send_command(f.client, login,
+                             std::to_string(sim.options().login_level) + ";" + sim.options().studio_name);
+        };
+    }
     handlers_[CMD_KEEP_ALIVE] = [](StudioSim& sim, const ReceivedFrame& f) {
         if (sim.options().answer_keep_alive) sim.send_payload(f.client, keep_alive_payload());
     };
-    handlers_[CMD_CONFIG_PACKAGE] = [](StudioSim& sim, const ReceivedFrame& f) {
-        std::string zip = sim.package_bytes();
-        const std::string answer =
-            "C:\\VornaStudio\\Temp\\" + sim.options().package_name + ";" + std::to_string(zip.size());
-        sim.offer_stream(f.client, std::move(zip));
-        sim.send_command(f.client, CMD_CONFIG_PACKAGE, answer);
-    };
+    for (const std::uint8_t package : {CMD_CONFIG_PACKAGE, CMD_CONFIG_PACKAGE_SPOT}) {
+        handlers_[package] = [package](StudioSim& sim, const ReceivedFrame& f) {
+            std::string zip = sim.package_bytes();
+            const std::string answer =
+                "C:\\VornaStudio\\Temp\\" + sim.options().package_name + ";" + std::to_string(zip.size());
+            sim.offer_stream(f.client, std::move(zip));
+            sim.send_command(f.client, package, answer);
+        };
+    }
     handlers_[CMD_FILE_REQUEST] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
         const std::string name(fields[0]);

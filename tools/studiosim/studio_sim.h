@@ -2,10 +2,10 @@
 // configuration package and file downloads, scripted frames and raw bursts, a record of what came in.
 //
 // Commands are answered through a handler table by command code; the defaults:
-//   233 CMD_LOGIN ............ "level;studio name" back with the same code
+//   233 CMD_LOGIN, 236 CMD_LOGIN_SPOT ... "level;studio name" back with the same code
 //   0   keep-alive ........... a keep-alive back (can be switched off)
-//   225 CMD_CONFIG_PACKAGE ... "path;length" of a zip of the fixtures folder, then the zip's bytes
-//                              after the client's 210 CMD_RECEIVE_FILE
+//   225 CMD_CONFIG_PACKAGE, 235 CMD_CONFIG_PACKAGE_SPOT ... "path;length" of a zip of the fixtures
+//                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
 //   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder, then
 //                              its bytes after 210; an unknown file gets a 0xF4 text
 //   0xED logout .............. the connection is closed

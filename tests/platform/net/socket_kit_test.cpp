@@ -313,9 +313,13 @@ TEST(SocketKit, StoreStreamIntoAFile) {
             if (c.peer_closes) ::shutdown(peer, SHUT_WR);
         });
         std::int64_t received = -1;
-        const bool ok = kit.store_stream(s, path, c.expected_length, received);
+        StreamInfo last_progress;
+        const bool ok = kit.store_stream(s, path, c.expected_length, received,
+                                         [&](const StreamInfo& i) { last_progress = i; });
         writer.join();
         EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(last_progress.bytes_copied, received) << c.name;
+        EXPECT_EQ(last_progress.stream_size, c.expected_length) << c.name;
         if (c.ok) {
             EXPECT_EQ(received, static_cast<std::int64_t>(c.stored.size())) << c.name;
             EXPECT_TRUE(test::read_text(path) == c.stored) << c.name;

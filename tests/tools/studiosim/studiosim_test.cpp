@@ -145,36 +145,44 @@ protected:
 }  // namespace
 
 TEST_F(StudioSimTest, LoginAndKeepAliveOnTheWireWithEitherTerminator) {
-    for (const FrameTerminator t : {FrameTerminator::ampersand, FrameTerminator::a3}) {
-        const std::string term(terminator_bytes(t));
+    struct Case {
+        FrameTerminator terminator;
+        std::uint8_t login;
+        std::string program;
+    } cases[] = {
+        {FrameTerminator::ampersand, CMD_LOGIN, "VornaStudioRemote;1.0.0"},
+        {FrameTerminator::a3, CMD_LOGIN, "VornaStudioRemote;1.0.0"},
+        {FrameTerminator::ampersand, CMD_LOGIN_SPOT, "VornaSpotRemote;1.0.0"},
+    };
+    std::size_t clients = 0;
+    for (const auto& c : cases) {
+        const std::string term(terminator_bytes(c.terminator));
+        const std::string code(1, static_cast<char>(c.login));
         TestClient client(kit_, &events_);
         ASSERT_TRUE(client.connect(sim_->port()));
-        const auto id = sim_->wait_for_client(t == FrameTerminator::a3 ? 2 : 1);
+        const auto id = sim_->wait_for_client(++clients);
         ASSERT_TRUE(id);
-        sim_->set_terminator(*id, t);
+        sim_->set_terminator(*id, c.terminator);
 
-        ASSERT_TRUE(client.send(command_payload(CMD_LOGIN, "VornaStudioRemote;1.0.0")));
+        ASSERT_TRUE(client.send(command_payload(c.login, c.program)));
         auto got = client.frames(1);
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].bytes,
-                  "secret||||\xF8\xE9"
-                  "2;Studio One");
-        EXPECT_EQ(got[0].terminator, t);
+        EXPECT_EQ(got[0].bytes, "secret||||\xF8" + code + "2;Studio One");
+        EXPECT_EQ(got[0].terminator, c.terminator);
         EXPECT_TRUE(check_frame_password(got[0].bytes, frame_passwords(password)).accepted);
 
-        ASSERT_TRUE(client.send(keep_alive_payload(), t));
+        ASSERT_TRUE(client.send(keep_alive_payload(), c.terminator));
         got = client.frames(2);
         ASSERT_EQ(got.size(), 2u);
         EXPECT_EQ(got[1].bytes, "secret||||\xF8");
-        EXPECT_EQ(client.splitter().peer_used_a3(), t == FrameTerminator::a3);
+        EXPECT_EQ(client.splitter().peer_used_a3(), c.terminator == FrameTerminator::a3);
 
         ASSERT_TRUE(sim_->wait_for_frame([&](const ReceivedFrame& f) {
             return f.client == *id && f.type == CMD_COMMAND && f.code == CMD_KEEP_ALIVE;
         }));
+        // The stored password, 7C 7C 7C 7C, F8 and the terminator: nothing else.
         EXPECT_EQ(sim_->received_bytes(*id),
-                  "secret||||\xF8\xE9VornaStudioRemote;1.0.0&&&&"
-                  "secret\x7C\x7C\x7C\x7C\xF8" +
-                      term);
+                  "secret||||\xF8" + code + c.program + "&&&&" + "secret\x7C\x7C\x7C\x7C\xF8" + term);
     }
 }
 
