@@ -1,0 +1,287 @@
+// HTTP GET on libcurl into memory or a file, and the polled download task.
+#include "platform/http/http_client.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+namespace vorna {
+
+namespace {
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Where the body goes: memory or an open file descriptor.
+struct Transfer {
+    std::string* memory = nullptr;
+    int fd = -1;
+    bool write_failed = false;
+    int write_errno = 0;
+    std::int64_t bytes = 0;
+    const HttpProgress* progress = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+    long status = 0;
+    std::string status_text;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->memory) {
+        t->memory->append(data, n);
+    } else if (t->fd >= 0) {
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(t->fd, data + done, n - done);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                t->write_failed = true;
+                t->write_errno = errno;
+                return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
+            }
+            done += static_cast<size_t>(w);
+        }
+    }
+    t->bytes += static_cast<std::int64_t>(n);
+    return n;
+}
+
+// Status line of every response (a redirect starts a new one): "HTTP/1.1 404 Not Found".
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        const size_t first = line.find(' ');
+        t->status_text.clear();
+        if (first != std::string_view::npos) {
+            const size_t second = line.find(' ', first + 1);
+            if (second != std::string_view::npos) t->status_text = std::string(line.substr(second + 1));
+        }
+    }
+    return n;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->cancel && t->cancel->load()) return 1;  // CURLE_ABORTED_BY_CALLBACK
+    if (t->progress && *t->progress) (*t->progress)(received, total);
+    return 0;
+}
+
+bool host_is_empty(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    return start >= url.size() || url[start] == '/' || url[start] == ':' || url[start] == '?';
+}
+
+bool scheme_allowed(const std::string& url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return true;  // curl reads a bare host as http
+    std::string name = url.substr(0, scheme);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "http" || name == "https";
+}
+
+int connect_reason(CURLcode code, CURL* curl, const std::string& url, long status) {
+    switch (code) {
+        case CURLE_OK:
+            return status == 407 ? 50 : 0;
+        case CURLE_URL_MALFORMAT:
+            return host_is_empty(url) ? 1 : 5;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return 2;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return 4;
+        case CURLE_COULDNT_CONNECT:
+            return 7;
+        case CURLE_SSL_CONNECT_ERROR:
+            return 100;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return 106;
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t connected = 0, resolved = 0;
+            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+            curl_easy_getinfo(curl, CURLINFO_NAMELOOKUP_TIME_T, &resolved);
+            if (connected > 0) return 0;
+            return resolved > 0 ? 6 : 3;
+        }
+        case CURLE_OUT_OF_MEMORY:
+        case CURLE_FAILED_INIT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+HttpResult run(const std::string& url, Transfer& t, const HttpOptions& options, const HttpProgress& progress,
+               const std::atomic<bool>* cancel) {
+    global_init();
+    HttpResult r;
+    if (!scheme_allowed(url)) {
+        r.curl_code = CURLE_UNSUPPORTED_PROTOCOL;
+        r.connect_fail_reason = 5;
+        r.error_text = "only http and https addresses are fetched: " + url;
+        return r;
+    }
+    if (host_is_empty(url)) {
+        r.curl_code = CURLE_URL_MALFORMAT;
+        r.connect_fail_reason = 1;
+        r.error_text = "empty host name in " + url;
+        return r;
+    }
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        r.curl_code = CURLE_FAILED_INIT;
+        r.connect_fail_reason = 5;
+        r.error_text = "curl_easy_init failed";
+        return r;
+    }
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    t.progress = &progress;
+    t.cancel = cancel;
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    if (options.total_timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    if (options.low_speed_timeout_s > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.low_speed_timeout_s);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    r.curl_code = code;
+    r.status_text = t.status_text;
+    r.bytes = t.bytes;
+    r.connect_fail_reason = connect_reason(code, curl, url, r.status);
+    if (code != CURLE_OK) {
+        r.error_text = "curl error " + std::to_string(code) + ": " +
+                       (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+        if (t.write_failed) r.error_text += std::string(" (") + std::strerror(t.write_errno) + ")";
+    } else if (r.status < 200 || r.status > 299) {
+        r.error_text = "HTTP status " + std::to_string(r.status) + " " + r.status_text;
+    } else {
+        r.success = true;
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return r;
+}
+
+}  // namespace
+
+int percent_of(std::int64_t received, std::int64_t total) {
+    if (total <= 0 || received <= 0) return 0;
+    if (received >= total) return 100;
+    return static_cast<int>(received * 100 / total);
+}
+
+HttpResult http_get(const std::string& url, const HttpOptions& options, const HttpProgress& progress,
+                    const std::atomic<bool>* cancel) {
+    std::string body;
+    Transfer t;
+    t.memory = &body;
+    HttpResult r = run(url, t, options, progress, cancel);
+    r.body = std::move(body);
+    return r;
+}
+
+HttpResult http_download(const std::string& url, const std::string& path, const HttpOptions& options,
+                         const HttpProgress& progress, const std::atomic<bool>* cancel) {
+    std::string temp = path + ".part-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        HttpResult r;
+        r.curl_code = CURLE_WRITE_ERROR;
+        r.connect_fail_reason = 5;
+        r.error_text = "cannot create " + temp + ": " + std::strerror(errno);
+        return r;
+    }
+    ::fchmod(fd, 0644);
+    Transfer t;
+    t.fd = fd;
+    HttpResult r = run(url, t, options, progress, cancel);
+    if (r.success && ::fsync(fd) != 0) {
+        r.success = false;
+        r.error_text = "cannot write " + temp + ": " + std::strerror(errno);
+    }
+    ::close(fd);
+    if (r.success && std::rename(temp.c_str(), path.c_str()) != 0) {
+        r.success = false;
+        r.error_text = "cannot rename " + temp + " to " + path + ": " + std::strerror(errno);
+    }
+    if (!r.success) ::unlink(temp.c_str());
+    return r;
+}
+
+DownloadTask::~DownloadTask() {
+    cancel_.store(true);
+    if (thread_.joinable()) thread_.join();
+}
+
+bool DownloadTask::start(std::string url, std::string path, HttpOptions options) {
+    if (started_) return false;
+    try {
+        thread_ =
+            std::thread([this, url = std::move(url), path = std::move(path), options = std::move(options)] {
+                const HttpProgress progress = [this](std::int64_t received, std::int64_t total) {
+                    percent_.store(percent_of(received, total));
+                };
+                try {
+                    result_ = http_download(url, path, options, progress, &cancel_);
+                } catch (const std::exception& e) {
+                    result_ = HttpResult{};
+                    result_.connect_fail_reason = 5;
+                    result_.error_text = e.what();
+                }
+                finished_.store(true);
+            });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+const HttpResult& DownloadTask::result() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+}
+
+}  // namespace vorna
