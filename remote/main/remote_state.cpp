@@ -6,7 +6,7 @@
 
 #include "platform/text/fixed_field.h"
 #include "remote/records/element_ops.h"
-#include "remote/records/text_case.h"
+#include "platform/text/text_helpers.h"
 
 namespace vorna {
 
@@ -18,7 +18,7 @@ void zero(T& record) {
 }
 
 // A language text as a field value: trimmed.
-std::string trimmed(std::string_view text) { return std::string(records_detail::trim_blanks(text)); }
+std::string trimmed(std::string_view text) { return std::string(trim_blanks(text)); }
 
 constexpr std::int32_t rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 
