@@ -30,6 +30,7 @@
 // touches nothing but the table and post_message. last_error() is per calling thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -105,7 +106,7 @@ public:
     bool set_timeout(int socket, int seconds);
 
     // Progress callbacks come at most this often (plus one at the end of the call). Default 200 ms.
-    void set_progress_interval_ms(int ms) { progress_interval_ms_ = ms; }
+    void set_progress_interval_ms(int ms) { progress_interval_ms_.store(ms); }
 
     // Sends length bytes of the open file from its current offset (length 0 or less: up to the end
     // of the file) without copying them through our memory. On return length holds the bytes sent.
@@ -152,7 +153,7 @@ private:
     std::thread event_thread_;
     bool stopping_ = false;
     int wake_fd_ = -1;
-    int progress_interval_ms_ = 200;
+    std::atomic<int> progress_interval_ms_{200};
 };
 
 }  // namespace vorna
