@@ -1,0 +1,157 @@
+// The local mirror of the studio's song archive: loading VornaSongs.dat and the hit-play history,
+// the index lookups, adding a song for a media file, the studio's single-record commands and the song
+// statistics.
+//
+// The table itself lives in RemoteState (songs 0..song_count, record 0 the pre-listen window's work
+// record, song_work[0] the blank record, [1] the spare, [2] the receive buffer; song_statistics the
+// hit-play history). A SongArchive works on that state and keeps beside it what the file header
+// holds and the archive's counters; the program owns one for its whole run.
+//
+// Threading contract: everything here runs on the user-interface thread except nuova_canzone, which
+// the song import runs on its worker. The table's writers take table_mutex() (the loader, the studio
+// commands, the statistics, set_artist_distance); nuova_canzone takes it around its table scans and
+// around choosing the free index and copying the finished record into it, so a new song appears in one
+// step and never half-filled while the user-interface thread writes. Readers on the user-interface
+// thread need no lock against each other; one that must not see a song appear during its scan takes
+// the lock too. The file and media work of nuova_canzone runs outside the lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "remote/main/remote_state.h"
+#include "remote/records/song_record.h"
+#include "remote/songs/song_services.h"
+
+namespace vorna {
+
+#pragma pack(push, 1)
+// The 472 bytes in front of the records of VornaSongs.dat: the version and two blocks the studio keeps.
+struct song_archive_header {
+    float version;
+    std::uint8_t studio_block[32];    // kept, not interpreted
+    std::int32_t studio_values[109];  // kept, not interpreted
+};
+#pragma pack(pop)
+static_assert(sizeof(song_archive_header) == 472 && offsetof(song_archive_header, studio_values) == 36);
+
+inline constexpr std::size_t kSongHistoryEntries = 1025;
+inline constexpr std::size_t kSongHistoryFileSize =
+    kSongHistoryEntries * sizeof(song_statistics_entry);  // 12,300
+
+// What the archive loader found (for the caller and the tests).
+enum class SongArchiveLoad { missing, loaded, wrong_version, read_error };
+
+// The media-extension text of new songs: each extension but ".jpg" preceded by a line feed.
+inline constexpr std::string_view kSongMediaExtensions =
+    "\n.mp3\n.wav\n.ogg\n.wma\n.vornas\n.flac\n.mp2\n.opus\n.m4a\n.aac\n.aif\n.mp4\n.avi\n.mpg\n.wmv\n."
+    "mpeg\n.mkv"
+    "\n.m4v\n.mov\n.webm.jpg\n.png";
+
+class SongArchive {
+public:
+    explicit SongArchive(RemoteState& state, SongServices services = {});
+    SongArchive(const SongArchive&) = delete;
+    SongArchive& operator=(const SongArchive&) = delete;
+
+    RemoteState& state() { return state_; }
+    const RemoteState& state() const { return state_; }
+    SongServices& services() { return services_; }
+    std::mutex& table_mutex() const { return table_mutex_; }
+
+    // ---- the archive file ------------------------------------------------------------------------
+
+    // Loads "<App>/Download/VornaSongs.dat" and "<App>/Download/VornaTemp6.dat" (after a configuration
+    // package). User-interface thread.
+    SongArchiveLoad load_song_archive();
+    // The same for given local paths. The file is read whole and checked (size, version) before the
+    // table is touched: a missing file changes nothing; a wrong version is reported and a short or
+    // unreadable file shown as a read error, both leaving the table, its size and the header as they
+    // were. The history is read the same way. Genres and hit counts are recomputed in every case but
+    // a missing file; the archive window's list is rebuilt only after a successful read.
+    SongArchiveLoad load_song_archive_files(const std::string& songs_path, const std::string& history_path);
+    // Writes the header as read and records 0..song_count as one atomic replacement of the file (the
+    // program itself never writes the studio's file; tools, tests and benchmarks do).
+    bool save_song_archive(const std::string& local_path, ErrorInfo* error = nullptr) const;
+
+    const song_archive_header& header() const { return header_; }
+    bool archive_loaded() const { return archive_loaded_; }
+
+    // ---- lookups ---------------------------------------------------------------------------------
+
+    // First index 1..N with an empty file name, else the first whose record state is -1, else 0.
+    std::int32_t free_song_index() const;
+    // Highest index N..1 whose file name is not empty; 0 when there is none.
+    std::int32_t last_used_song_index() const;
+    // The song at index 1..N, nullptr (and a log line) for any other index.
+    song_record* song(std::int64_t index);
+    const song_record* song(std::int64_t index) const;
+
+    // ---- changes ---------------------------------------------------------------------------------
+
+    // Adds a song for a media file (folder ending with "\", file name without folder): the new index,
+    // minus the index of a song that already stands for the file, or 0. Song-import worker.
+    std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name);
+    // Sets the artist distance of every song whose artist, trimmed and lower-cased, equals the text.
+    void set_artist_distance(std::string_view artist, std::int32_t hours);
+    // Writes song index's file name into the song elements of the edited playlist.
+    void refresh_song_objects(std::int32_t index);
+    // RemoteUpdate(index, 3): sets +704 and sends CMD_SONG_RECORD with the record.
+    void send_song_record(std::int32_t index);
+
+    // ---- studio commands: `parameters` are the frame's bytes after the code byte -----------------
+
+    void handle_song_record(std::string_view parameters);             // CMD_SONG_RECORD (224)
+    void handle_artist_distance(std::string_view parameters);         // CMD_ARTIST_DISTANCE (4)
+    void handle_song_announcement_flag(std::string_view parameters);  // CMD_SONG_ANNOUNCEMENT_FLAG (19)
+    // CMD_FILE_AVAILABLE (232): for transfer kind 20 (field 2) clears the song's announcement-request
+    // mark and returns true; any other kind is left to the transfer code (returns false).
+    bool handle_file_available(std::string_view parameters);
+    void handle_song_played(std::string_view parameters);  // CMD_SONG_PLAYED (9)
+
+    // ---- statistics --------------------------------------------------------------------------------
+
+    // Updates the dates and counters of the element's song and of the songs that share its artist or
+    // title stem (see the statistics module); kind 1 a scheduling, any other value a play; an element
+    // of kind 8 is an event relayed by the studio and is not sent back.
+    void aggiornastatcanzone(const playout_element& element, std::int32_t kind);
+
+    // The archive's own hit-list count (used when no rotation is wired): for every song in use with
+    // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
+    void count_songs();
+    std::int32_t hit_song_count() const { return hit_song_count_; }
+    std::int64_t hit_value_sum() const { return hit_value_sum_; }
+
+private:
+    void show_error(int title_text, const std::string& text);
+    void recount();
+    std::int32_t last_used_locked() const;
+    std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name, int& stage);
+
+    RemoteState& state_;
+    SongServices services_;
+    mutable std::mutex table_mutex_;
+    song_archive_header header_{};
+    bool archive_loaded_ = false;
+    std::int32_t hit_song_count_ = 0;
+    std::int64_t hit_value_sum_ = 0;
+    song_play_record play_scratch_{};
+    std::vector<song_record> spare_;  // the table read next, swapped in once whole
+};
+
+// Texts of a song as the rules compare them.
+std::string song_text(const char* field, std::size_t width);  // up to the first zero, trimmed
+template <std::size_t N>
+std::string song_text(const char (&field)[N]) {
+    return song_text(field, N);
+}
+// The title trimmed, cut before its first "(" when that stands at the second character or later.
+std::string title_stem(std::string_view title);
+// Whether the song record is in use (its file name is not empty).
+bool song_in_use(const song_record& s);
+
+}  // namespace vorna
