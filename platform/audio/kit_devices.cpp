@@ -1,0 +1,565 @@
+// Endpoints of the sound system: listing, outputs pulling a mixer, inputs pushing into a stream,
+// volume, levels and the polled device-change notices.
+#include <cmath>
+#include <cstring>
+
+#include "platform/audio/kit_internal.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+
+namespace vorna::audio {
+
+using namespace detail;
+
+namespace detail {
+
+AudioBackend* Impl::backend_locked() {
+    if (!backend) {
+        own_backend = make_portaudio_backend();
+        backend = own_backend.get();
+    }
+    return backend;
+}
+
+void Impl::ensure_endpoints_locked() {
+    if (endpoints_listed) return;
+    endpoints_listed = true;
+    AudioBackend* b = backend_locked();
+    if (b->start() != 0) {
+        write_debug_log(
+            "Audio: the sound system could not be started; only device 0 (no sound) is available");
+        return;
+    }
+    endpoint_list = b->endpoints();
+    last_seen = endpoint_list;
+}
+
+Endpoint* Impl::endpoint_locked(int index) const {
+    auto it = open_endpoints.find(index);
+    return it == open_endpoints.end() ? nullptr : it->second.get();
+}
+
+void Impl::shutdown_devices() {
+    {
+        std::lock_guard<std::mutex> lock(watcher_mutex);
+        watcher_stop = true;
+        notify_proc = nullptr;
+    }
+    watcher_cv.notify_all();
+    if (watcher.joinable()) watcher.join();
+    {
+        std::lock_guard<std::mutex> lock(watcher_mutex);
+        watcher_stop = false;
+    }
+    std::lock_guard<std::mutex> lock(device_mutex);
+    for (auto& [index, ep] : open_endpoints) {
+        ep->started.store(false);
+        ep->stream.reset();
+        if (!ep->input) {
+            Command c{Op::endpoint_remove};
+            c.ptr = ep.get();
+            submit_and_wait(c);
+        }
+    }
+    open_endpoints.clear();
+}
+
+namespace {
+
+// Pushes captured frames into a push stream from the sound system's thread; a full stream is emptied
+// and its splits start again, so recording goes on with fresh data.
+void push_captured(Impl& kit, Handle target, const float* in, int frames, int in_chans) {
+    ChannelRef ref = kit.resolve(target);
+    if (!ref || ref->kind != Kind::push) return;
+    auto* p = static_cast<PushStream*>(ref.get());
+    float conv[2048];
+    const int out_chans = p->chans;
+    int per = 2048 / out_chans;
+    for (int done = 0; done < frames;) {
+        int n = std::min(per, frames - done);
+        for (int f = 0; f < n; ++f) {
+            for (int c = 0; c < out_chans; ++c) {
+                int src_c = in_chans == 1 ? 0 : std::min(c, in_chans - 1);
+                float v = c < in_chans || in_chans == 1 ? in[(done + f) * in_chans + src_c] : 0.0f;
+                conv[f * out_chans + c] = v;
+            }
+        }
+        while (p->producer_lock.test_and_set(std::memory_order_acquire)) {
+        }
+        std::size_t samples = static_cast<std::size_t>(n) * out_chans;
+        float limit = p->attrs[attr_push_limit].load();
+        bool over = limit > 0 && static_cast<double>((p->ring.available() + samples) * 4) > limit;
+        if (over || p->ring.free_space() < samples) {
+            p->producer_lock.clear(std::memory_order_release);
+            Command clear{Op::push_clear};
+            clear.ch = p;
+            kit.submit(clear);
+            Command reset{Op::split_reset};
+            reset.ch = p;
+            kit.submit(reset);
+            return;
+        }
+        p->ring.write(conv, samples);
+        p->producer_lock.clear(std::memory_order_release);
+        done += n;
+    }
+}
+
+}  // namespace
+
+}  // namespace detail
+
+int AudioKit::endpoint_count() {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    impl_->ensure_endpoints_locked();
+    impl_->fail(err_ok);
+    return static_cast<int>(impl_->endpoint_list.size());
+}
+
+bool AudioKit::endpoint_get_info(int index, DeviceInfo& info) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    impl_->ensure_endpoints_locked();
+    if (index < 0 || index >= static_cast<int>(impl_->endpoint_list.size())) {
+        impl_->fail(err_device);
+        return false;
+    }
+    const EndpointDescription& d = impl_->endpoint_list[static_cast<std::size_t>(index)];
+    info.name = d.name;
+    info.id = d.id;
+    info.flags = device_enabled;
+    if (d.is_default) info.flags |= device_default;
+    if (d.loopback) info.flags |= device_loopback;
+    if (d.input) info.flags |= device_input;
+    if (impl_->endpoint_locked(index)) info.flags |= device_initialised;
+    info.mix_freq = d.rate;
+    info.mix_chans = d.channels;
+    impl_->fail(err_ok);
+    return true;
+}
+
+namespace {
+
+EndpointStreamParams params_for(const EndpointDescription& d, const EndpointOptions& o, int& freq, int& chans,
+                                int& period, int& buffer) {
+    freq = o.freq > 0 ? o.freq : d.rate;
+    chans = o.chans > 0 ? o.chans : d.channels;
+    chans = std::max(1, std::min(chans, max_chans));
+    period = std::max(32, static_cast<int>(std::lround(std::max(0.001, o.period_seconds) * freq)));
+    buffer = std::max(2 * period, static_cast<int>(std::lround(std::max(0.002, o.buffer_seconds) * freq)));
+    EndpointStreamParams p;
+    p.rate = freq;
+    p.channels = chans;
+    p.period_frames = period;
+    p.buffer_frames = buffer;
+    p.exclusive = o.exclusive;
+    return p;
+}
+
+}  // namespace
+
+bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, Handle source) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    impl_->ensure_endpoints_locked();
+    if (index < 0 || index >= static_cast<int>(impl_->endpoint_list.size()) ||
+        impl_->endpoint_list[static_cast<std::size_t>(index)].input) {
+        impl_->fail(err_device);
+        return false;
+    }
+    if (impl_->endpoint_locked(index)) {
+        impl_->fail(err_already);
+        return false;
+    }
+    ChannelRef src;
+    if (source) {
+        src = impl_->resolve(source);
+        if (!src) {
+            impl_->fail(err_handle);
+            return false;
+        }
+        if (!src->decode) {
+            impl_->fail(err_decode);
+            return false;
+        }
+        if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
+            impl_->fail(err_not_available);
+            return false;
+        }
+    }
+    auto ep = std::make_unique<Endpoint>();
+    ep->index = index;
+    ep->desc = impl_->endpoint_list[static_cast<std::size_t>(index)];
+    ep->options = options;
+    EndpointStreamParams params =
+        params_for(ep->desc, options, ep->freq, ep->chans, ep->period_frames, ep->buffer_frames);
+    ep->ring.reset_capacity(static_cast<std::size_t>(ep->buffer_frames) * ep->chans);
+    ep->scratch.reset(new float[static_cast<std::size_t>(max_block) * max_chans * 2]);
+    ep->resampler.setup(src ? src->chans : 2, max_block);
+    Endpoint* raw = ep.get();
+    Impl* kit = impl_.get();
+    int error = err_ok;
+    ep->stream = impl_->backend_locked()->open_output(
+        ep->desc, params,
+        [raw, kit](float* out, int frames) {
+            std::size_t want = static_cast<std::size_t>(frames) * raw->chans;
+            std::size_t got = raw->ring.read(out, want);
+            if (got < want) {
+                std::memset(out + got, 0, (want - got) * sizeof(float));
+                if (raw->started.load()) raw->underruns.fetch_add(1);
+            }
+            float gain = raw->mute.load() ? 0.0f : raw->volume.load();
+            if (gain != 1.0f) {
+                for (std::size_t i = 0; i < want; ++i) out[i] *= gain;
+            }
+            raw->levels.push(out, frames, raw->chans, 1.0f);
+            kit->wake.notify();
+        },
+        error);
+    if (!ep->stream) {
+        if (src) src->driven.store(false);
+        impl_->fail(error ? error : err_device);
+        impl_->log_failure("cannot open the output", ep->desc.name, error ? error : err_device, "");
+        return false;
+    }
+    Command c{Op::endpoint_add};
+    c.ptr = raw;
+    c.ch = src ? src.get() : nullptr;
+    impl_->open_endpoints[index] = std::move(ep);
+    impl_->submit_and_wait(c);
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_set_source(int index, Handle source) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep || ep->input) {
+        impl_->fail(err_device);
+        return false;
+    }
+    ChannelRef src;
+    if (source) {
+        src = impl_->resolve(source);
+        if (!src) {
+            impl_->fail(err_handle);
+            return false;
+        }
+        if (!src->decode) {
+            impl_->fail(err_decode);
+            return false;
+        }
+        if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
+            impl_->fail(err_not_available);
+            return false;
+        }
+    }
+    // take the old source off first, so the resampler can be set up for the new one
+    Command off{Op::endpoint_source};
+    off.ptr = ep;
+    impl_->submit_and_wait(off);
+    if (src) {
+        ep->resampler.setup(src->chans, max_block);
+        Command on{Op::endpoint_source};
+        on.ptr = ep;
+        on.ch = src.get();
+        impl_->submit_and_wait(on);
+    }
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_init_input(int index, const EndpointOptions& options, Handle target,
+                                   InputBlockProc proc) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    impl_->ensure_endpoints_locked();
+    if (index < 0 || index >= static_cast<int>(impl_->endpoint_list.size()) ||
+        !impl_->endpoint_list[static_cast<std::size_t>(index)].input) {
+        impl_->fail(err_device);
+        return false;
+    }
+    if (impl_->endpoint_locked(index)) {
+        impl_->fail(err_already);
+        return false;
+    }
+    if (target) {
+        ChannelRef t = impl_->resolve(target);
+        if (!t || t->kind != Kind::push) {
+            impl_->fail(err_handle);
+            return false;
+        }
+    }
+    auto ep = std::make_unique<Endpoint>();
+    ep->index = index;
+    ep->input = true;
+    ep->desc = impl_->endpoint_list[static_cast<std::size_t>(index)];
+    ep->options = options;
+    EndpointStreamParams params =
+        params_for(ep->desc, options, ep->freq, ep->chans, ep->period_frames, ep->buffer_frames);
+    ep->target.store(target);
+    ep->proc = std::move(proc);
+    Endpoint* raw = ep.get();
+    Impl* kit = impl_.get();
+    int error = err_ok;
+    ep->stream = impl_->backend_locked()->open_input(
+        ep->desc, params,
+        [raw, kit](const float* in, int frames) {
+            if (!raw->started.load()) return;
+            float gain = raw->mute.load() ? 0.0f : raw->volume.load();
+            raw->levels.push(in, frames, raw->chans, gain);
+            if (gain != 1.0f) {
+                // scale a copy: the sound system's buffer is not ours to change
+                float scaled[4096];
+                int per = 4096 / raw->chans;
+                for (int done = 0; done < frames;) {
+                    int n = std::min(per, frames - done);
+                    for (int i = 0; i < n * raw->chans; ++i) scaled[i] = in[done * raw->chans + i] * gain;
+                    if (Handle t = raw->target.load()) push_captured(*kit, t, scaled, n, raw->chans);
+                    if (raw->proc && !raw->proc(scaled, n, raw->chans)) raw->started.store(false);
+                    done += n;
+                }
+                return;
+            }
+            if (Handle t = raw->target.load()) push_captured(*kit, t, in, frames, raw->chans);
+            if (raw->proc && !raw->proc(in, frames, raw->chans)) raw->started.store(false);
+        },
+        error);
+    if (!ep->stream) {
+        int code = error ? error : err_device;
+        impl_->fail(code);
+        impl_->log_failure("cannot open the input", ep->desc.name, code, "");
+        return false;
+    }
+    impl_->open_endpoints[index] = std::move(ep);
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_start(int index) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    if (ep->started.load() && ep->stream->is_active()) {
+        impl_->fail(err_ok);
+        return true;
+    }
+    ep->started.store(true);
+    impl_->wake.notify();
+    if (!ep->stream->start()) {
+        ep->started.store(false);
+        impl_->fail(err_busy);
+        impl_->log_failure("cannot start", ep->desc.name, err_busy, "");
+        return false;
+    }
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_stop(int index) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    ep->started.store(false);
+    bool ok = ep->stream->stop();
+    impl_->fail(ok ? err_ok : err_not_playing);
+    return ok;
+}
+
+bool AudioKit::endpoint_free(int index) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    auto it = impl_->open_endpoints.find(index);
+    if (it == impl_->open_endpoints.end()) {
+        impl_->fail(err_init);
+        return false;
+    }
+    Endpoint* ep = it->second.get();
+    ep->started.store(false);
+    ep->stream.reset();  // no callback runs after this
+    if (!ep->input) {
+        Command c{Op::endpoint_remove};
+        c.ptr = ep;
+        impl_->submit_and_wait(c);
+    }
+    impl_->open_endpoints.erase(it);
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_is_started(int index) const {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    impl_->fail(ep ? err_ok : err_init);
+    return ep && ep->started.load() && ep->stream && ep->stream->is_active();
+}
+
+bool AudioKit::endpoint_get_status(int index, EndpointStatus& status) const {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    status.freq = ep->freq;
+    status.chans = ep->chans;
+    status.buffer_bytes = static_cast<std::uint32_t>(ep->buffer_frames * ep->chans * 4);
+    status.event_driven = ep->options.event_driven;
+    status.started = ep->started.load();
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_set_volume(int index, float volume) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    if (!std::isfinite(volume) || volume < 0.0f || volume > 1.0f) {
+        impl_->fail(err_illegal_parameter);
+        return false;
+    }
+    ep->volume.store(volume);
+    impl_->fail(err_ok);
+    return true;
+}
+
+float AudioKit::endpoint_get_volume(int index) const {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return -1.0f;
+    }
+    impl_->fail(err_ok);
+    return ep->volume.load();
+}
+
+bool AudioKit::endpoint_set_mute(int index, bool mute) {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    ep->mute.store(mute);
+    impl_->fail(err_ok);
+    return true;
+}
+
+bool AudioKit::endpoint_get_level_ex(int index, float* levels, double seconds) const {
+    std::lock_guard<std::mutex> lock(impl_->device_mutex);
+    Endpoint* ep = impl_->endpoint_locked(index);
+    if (!ep) {
+        impl_->fail(err_init);
+        return false;
+    }
+    if (!levels || seconds <= 0 || seconds > 1.0) {
+        impl_->fail(err_illegal_parameter);
+        return false;
+    }
+    ep->levels.read(levels, ep->chans, static_cast<std::int64_t>(std::ceil(seconds * ep->freq)));
+    impl_->fail(err_ok);
+    return true;
+}
+
+void AudioKit::set_device_notify(DeviceNotifyProc proc, int poll_ms) {
+    Impl& k = *impl_;
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> lock(k.watcher_mutex);
+        k.notify_proc = std::move(proc);
+        k.poll_ms = std::max(10, poll_ms);
+        stop = !k.notify_proc;
+        if (stop) k.watcher_stop = true;
+    }
+    if (stop) {
+        k.watcher_cv.notify_all();
+        if (k.watcher.joinable()) k.watcher.join();
+        std::lock_guard<std::mutex> lock(k.watcher_mutex);
+        k.watcher_stop = false;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(k.device_mutex);
+        k.ensure_endpoints_locked();
+    }
+    if (!k.watcher.joinable()) {
+        k.watcher = std::thread([this] {
+            Impl& kit = *impl_;
+            for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(kit.watcher_mutex);
+                    kit.watcher_cv.wait_for(lock, std::chrono::milliseconds(kit.poll_ms),
+                                            [&] { return kit.watcher_stop; });
+                    if (kit.watcher_stop) return;
+                }
+                guarded("device watcher", [&] { poll_devices(); });
+            }
+        });
+    }
+}
+
+void AudioKit::poll_devices() {
+    Impl& k = *impl_;
+    std::vector<std::pair<std::uint32_t, int>> notices;
+    {
+        std::lock_guard<std::mutex> lock(k.device_mutex);
+        k.ensure_endpoints_locked();
+        AudioBackend* b = k.backend_locked();
+        std::vector<EndpointDescription> now = b->endpoints();
+        const std::vector<EndpointDescription>& before = k.last_seen;
+        auto find = [](const std::vector<EndpointDescription>& list, const std::string& id) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i].id == id) return static_cast<int>(i);
+            }
+            return -1;
+        };
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (find(before, now[i].id) < 0) notices.emplace_back(notice_enabled, static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (find(now, before[i].id) < 0) notices.emplace_back(notice_disabled, static_cast<int>(i));
+        }
+        auto default_of = [](const std::vector<EndpointDescription>& list, bool input) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (list[i].input == input && list[i].is_default) return list[i].id;
+            }
+            return std::string();
+        };
+        for (bool input : {false, true}) {
+            std::string was = default_of(before, input);
+            std::string is = default_of(now, input);
+            if (!is.empty() && is != was) {
+                notices.emplace_back(input ? notice_default_input : notice_default_output, find(now, is));
+            }
+        }
+        // open endpoints follow their device to its new number
+        std::map<int, std::unique_ptr<Endpoint>> moved;
+        for (auto& [index, ep] : k.open_endpoints) {
+            int at = find(now, ep->desc.id);
+            bool failed = at < 0 || (ep->stream && ep->stream->has_failed());
+            if (failed && !ep->failed.exchange(true)) notices.emplace_back(notice_failed, index);
+            int key = at >= 0 ? at : index;
+            if (moved.count(key)) key = index;
+            ep->index = key;
+            moved[key] = std::move(ep);
+        }
+        k.open_endpoints = std::move(moved);
+        k.last_seen = now;
+        k.endpoint_list = std::move(now);
+    }
+    DeviceNotifyProc proc;
+    {
+        std::lock_guard<std::mutex> lock(k.watcher_mutex);
+        proc = k.notify_proc;
+    }
+    if (!proc) return;
+    for (auto& [kind, index] : notices) proc(kind, index);
+}
+
+}  // namespace vorna::audio

@@ -1,0 +1,204 @@
+// The sound system on PortAudio: its devices as output and input endpoints, float streams with callbacks.
+#include <dlfcn.h>
+#include <portaudio.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <mutex>
+
+#include "platform/audio/audio_types.h"
+#include "platform/audio/device_backend.h"
+
+namespace vorna::audio {
+
+namespace {
+
+// ALSA writes every probe failure to stderr while PortAudio looks for devices; keep it quiet.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) lib = dlopen("libasound.so.2", RTLD_LAZY);
+        if (!lib) return;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (set) set(&quiet_alsa);
+    });
+}
+
+class PortAudioStream : public EndpointStream {
+public:
+    PortAudioStream(std::atomic<int>& open_count) : open_count_(open_count) { open_count_.fetch_add(1); }
+    ~PortAudioStream() override {
+        if (stream_) {
+            stopping_.store(true);
+            Pa_AbortStream(stream_);
+            Pa_CloseStream(stream_);
+        }
+        open_count_.fetch_sub(1);
+    }
+    bool start() override {
+        stopping_.store(false);
+        failed_.store(false);
+        PaError e = Pa_StartStream(stream_);
+        return e == paNoError || e == paStreamIsNotStopped;
+    }
+    bool stop() override {
+        stopping_.store(true);
+        PaError e = Pa_StopStream(stream_);
+        return e == paNoError || e == paStreamIsStopped;
+    }
+    bool is_active() const override { return Pa_IsStreamActive(stream_) == 1; }
+    bool has_failed() const override { return failed_.load(); }
+
+    static int output_callback(const void*, void* output, unsigned long frames,
+                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+        auto* self = static_cast<PortAudioStream*>(user);
+        self->output_(static_cast<float*>(output), static_cast<int>(frames));
+        return paContinue;
+    }
+    static int input_callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                              PaStreamCallbackFlags, void* user) {
+        auto* self = static_cast<PortAudioStream*>(user);
+        if (input) self->input_(static_cast<const float*>(input), static_cast<int>(frames));
+        return paContinue;
+    }
+    static void finished(void* user) {
+        auto* self = static_cast<PortAudioStream*>(user);
+        if (!self->stopping_.load()) self->failed_.store(true);  // it stopped without being asked
+    }
+
+    PaStream* stream_ = nullptr;
+    OutputCallback output_;
+    InputCallback input_;
+
+private:
+    std::atomic<int>& open_count_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> failed_{false};
+};
+
+class PortAudioBackend : public AudioBackend {
+public:
+    ~PortAudioBackend() override {
+        if (initialised_) Pa_Terminate();
+    }
+
+    int start() override {
+        if (initialised_) return 0;
+        silence_alsa_once();
+        if (Pa_Initialize() != paNoError) return err_driver;
+        initialised_ = true;
+        return 0;
+    }
+
+    std::vector<EndpointDescription> endpoints() override {
+        if (!initialised_) return {};
+        // PortAudio lists the devices when it starts; it can look again only while nothing is open
+        if (listed_ && open_count_.load() == 0) {
+            Pa_Terminate();
+            if (Pa_Initialize() != paNoError) {
+                initialised_ = false;
+                return {};
+            }
+        } else if (listed_) {
+            return cached_;
+        }
+        listed_ = true;
+        cached_.clear();
+        int count = Pa_GetDeviceCount();
+        PaDeviceIndex def_out = Pa_GetDefaultOutputDevice();
+        PaDeviceIndex def_in = Pa_GetDefaultInputDevice();
+        for (int i = 0; i < count; ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (!info) continue;
+            const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+            std::string host_name = host && host->name ? host->name : "";
+            std::string name = info->name ? info->name : "";
+            bool loopback =
+                name.find("onitor") != std::string::npos || name.find("oopback") != std::string::npos;
+            auto channels = [](int max) { return max <= 8 ? max : 2; };
+            if (info->maxOutputChannels > 0) {
+                EndpointDescription d;
+                d.name = name;
+                d.id = "out:" + host_name + ":" + name;
+                d.input = false;
+                d.is_default = i == def_out;
+                d.rate = static_cast<int>(info->defaultSampleRate);
+                d.channels = channels(info->maxOutputChannels);
+                d.native_index = i;
+                cached_.push_back(d);
+            }
+            if (info->maxInputChannels > 0) {
+                EndpointDescription d;
+                d.name = name;
+                d.id = "in:" + host_name + ":" + name;
+                d.input = true;
+                d.is_default = i == def_in;
+                d.loopback = loopback;
+                d.rate = static_cast<int>(info->defaultSampleRate);
+                d.channels = channels(info->maxInputChannels);
+                d.native_index = i;
+                cached_.push_back(d);
+            }
+        }
+        return cached_;
+    }
+
+    std::unique_ptr<EndpointStream> open_output(const EndpointDescription& endpoint,
+                                                const EndpointStreamParams& params, OutputCallback callback,
+                                                int& error) override {
+        return open(endpoint, params, std::move(callback), nullptr, error);
+    }
+    std::unique_ptr<EndpointStream> open_input(const EndpointDescription& endpoint,
+                                               const EndpointStreamParams& params, InputCallback callback,
+                                               int& error) override {
+        return open(endpoint, params, nullptr, std::move(callback), error);
+    }
+
+private:
+    std::unique_ptr<EndpointStream> open(const EndpointDescription& endpoint,
+                                         const EndpointStreamParams& params, OutputCallback out,
+                                         InputCallback in, int& error) {
+        if (!initialised_ || endpoint.native_index < 0 || endpoint.native_index >= Pa_GetDeviceCount()) {
+            error = err_device;
+            return nullptr;
+        }
+        auto stream = std::make_unique<PortAudioStream>(open_count_);
+        stream->output_ = std::move(out);
+        stream->input_ = std::move(in);
+        PaStreamParameters p{};
+        p.device = endpoint.native_index;
+        p.channelCount = params.channels;
+        p.sampleFormat = paFloat32;
+        p.suggestedLatency = static_cast<double>(params.buffer_frames) / params.rate;
+        bool is_input = endpoint.input;
+        PaError e = Pa_OpenStream(
+            &stream->stream_, is_input ? &p : nullptr, is_input ? nullptr : &p, params.rate,
+            static_cast<unsigned long>(params.period_frames), paNoFlag,
+            is_input ? &PortAudioStream::input_callback : &PortAudioStream::output_callback, stream.get());
+        if (e != paNoError) {
+            stream->stream_ = nullptr;
+            error =
+                e == paDeviceUnavailable ? err_busy : (e == paInvalidSampleRate ? err_frequency : err_device);
+            return nullptr;
+        }
+        Pa_SetStreamFinishedCallback(stream->stream_, &PortAudioStream::finished);
+        error = 0;
+        return stream;
+    }
+
+    bool initialised_ = false;
+    bool listed_ = false;
+    std::vector<EndpointDescription> cached_;
+    std::atomic<int> open_count_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> make_portaudio_backend() { return std::make_unique<PortAudioBackend>(); }
+
+}  // namespace vorna::audio

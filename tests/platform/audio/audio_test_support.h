@@ -1,0 +1,110 @@
+// Media made in the tests (WAV written here, other formats through the ffmpeg program), a recording
+// sink, a message recorder and signal measurements for the audio kit's tests.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_kit.h"
+#include "platform/core/messages.h"
+#include "platform/encode/pcm_sink.h"
+
+namespace vorna::audio::test {
+
+// Interleaved float frames.
+struct Pcm {
+    int rate = 44100;
+    int chans = 2;
+    std::vector<float> samples;
+    std::int64_t frames() const { return static_cast<std::int64_t>(samples.size()) / chans; }
+    float at(std::int64_t frame, int chan) const {
+        return samples[static_cast<std::size_t>(frame * chans + chan)];
+    }
+};
+
+Pcm sine(double freq, double seconds, int rate = 44100, int chans = 2, float amplitude = 0.5f);
+Pcm silence(double seconds, int rate = 44100, int chans = 2);
+// Single-sample clicks of `amplitude` at the given frames, silence elsewhere.
+Pcm clicks(const std::vector<std::int64_t>& at, double seconds, int rate = 44100, int chans = 2,
+           float amplitude = 0.9f);
+// A click every 60/bpm seconds (a short decaying burst), for tempo detection.
+Pcm click_track(double bpm, double seconds, int rate = 44100);
+// A ramp whose sample value tells its frame (frame / frames), for exact position checks.
+Pcm ramp(std::int64_t frames, int rate = 44100, int chans = 1);
+
+// 16-bit PCM WAV (or 32-bit float with as_float).
+void write_wav(const std::string& path, const Pcm& pcm, bool as_float = false);
+std::vector<std::uint8_t> wav_bytes(const Pcm& pcm, bool as_float = false);
+// Encodes a WAV with the ffmpeg program (arguments after the input); false when ffmpeg is missing or fails.
+bool ffmpeg_encode(const std::string& wav, const std::string& out, const std::vector<std::string>& args);
+bool have_ffmpeg();
+
+// Reads a whole decoding channel as float frames.
+Pcm read_all(AudioKit& kit, Handle channel);
+// Reads `frames` frames of a decoding channel.
+Pcm read_frames(AudioKit& kit, Handle channel, std::int64_t frames);
+
+// Measurements.
+float peak(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan = -1);
+float rms(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan = 0);
+// First frame at or after `from` whose absolute value reaches the threshold, -1 when none.
+std::int64_t first_above(const Pcm& pcm, float threshold, std::int64_t from = 0, int chan = 0);
+// Dominant frequency estimated from zero crossings.
+double zero_cross_frequency(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan = 0);
+
+// A PcmSink that keeps everything written to it.
+class RecordingSink : public PcmSink {
+public:
+    bool open(const PcmFormat& format) override;
+    bool write(const float* interleaved, std::size_t frames) override;
+    bool close() override;
+    Pcm take();
+    std::int64_t frames() const;
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+    std::atomic<bool> fail_writes{false};
+    bool fail_open = false;
+
+private:
+    mutable std::mutex mutex_;
+    Pcm pcm_;
+};
+
+// Installs itself as the program's message sink and records the posts.
+class MessageRecorder : public MessageSink {
+public:
+    MessageRecorder();
+    ~MessageRecorder() override;
+    void post(AppMessage message) override;
+    std::vector<AppMessage> messages() const;
+    // Waits (up to `ms`) until at least `count` messages arrived.
+    bool wait_for(std::size_t count, int ms = 3000) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<AppMessage> messages_;
+};
+
+// Waits until cond() holds, at most ms milliseconds (polling every millisecond).
+template <class Cond>
+bool eventually(Cond cond, int ms = 3000);
+
+}  // namespace vorna::audio::test
+
+#include <chrono>
+#include <thread>
+
+namespace vorna::audio::test {
+template <class Cond>
+bool eventually(Cond cond, int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+}  // namespace vorna::audio::test
