@@ -150,6 +150,8 @@ public:
     bool advance(double seconds);
     bool advance_frames(std::int64_t frames);
     int device_rate() const;
+    // Waits until the normal syncs that fired so far have run (tests, orderly shutdown).
+    void flush_syncs();
 
     // ---- streams -----------------------------------------------------------------------------------
     Handle stream_create_file(const std::string& path, std::uint64_t offset, std::uint64_t length,

@@ -144,6 +144,12 @@ bool AudioKit::advance_frames(std::int64_t frames) {
 
 int AudioKit::device_rate() const { return impl_->null_rate.load(); }
 
+void AudioKit::flush_syncs() {
+    if (impl_->on_mix_thread()) return;
+    impl_->submit_and_wait(Command{Op::barrier});
+    impl_->relay_flush_and_wait();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // streams
 

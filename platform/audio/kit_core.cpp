@@ -213,10 +213,12 @@ void Impl::close_freed_sinks(Channel& ch) {
 }
 
 void Impl::relay_flush_and_wait() {
+    // two rounds of the relay: the second one began after this call, so it saw every event queued before
     std::uint32_t target = relay_rounds.load() + 2;
-    for (int i = 0; i < 2000 && relay_rounds.load() < target; ++i) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (relay_rounds.load() < target && std::chrono::steady_clock::now() < give_up) {
         relay_wake.notify();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 }
 

@@ -155,6 +155,7 @@ void Impl::apply(const Command& c) {
             auto* p = static_cast<EnvelopePayload*>(c.ptr);
             if (ch && !ch->dead && ch->as_source) {
                 ch->as_source->env = p->envelope;
+                ch->as_source->hold = 1.0f;
                 ch->env_pos_pub.store(p->envelope.active ? 0 : -1);
                 if (p->envelope.active) ch->env_value_pub.store(p->envelope.value_at(0));
             }
