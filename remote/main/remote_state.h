@@ -6,9 +6,11 @@
 // exception, a connection slot flagged 0x80, is owned by its transfer thread while the flag is set.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "remote/records/settings_records.h"
 #include "remote/records/song_record.h"
 #include "remote/records/spot_records.h"
+#include "remote/settings/language.h"
 #include "remote/settings/language_texts.h"
 
 namespace vorna {
@@ -43,6 +46,24 @@ struct StartupHooks {
     std::function<void(class RemoteState& state)> read_system_information;
 };
 
+// The common-dialog object `mycdlg`: a chooser running on a worker leaves its result here and then
+// sends WM_APP+99; the message hub copies it into the tag of the control that asked. Any thread.
+class CommonDialogResult {
+public:
+    void set_file_name(std::string name) {
+        std::lock_guard lock(mutex_);
+        file_name_ = std::move(name);
+    }
+    std::string file_name() const {
+        std::lock_guard lock(mutex_);
+        return file_name_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string file_name_;
+};
+
 class RemoteState {
 public:
     RemoteState();
@@ -50,6 +71,16 @@ public:
     RemoteState& operator=(const RemoteState&) = delete;
 
     LanguageTexts texts;  // UI text N is texts.text(N)
+    LanguageList language_list;
+
+    // Set by the start-up: the static-video folder (<App>/Download/VideoStatic/) and the user agent of
+    // the program's web requests.
+    std::string static_video_folder;
+    std::string user_agent;
+    CommonDialogResult mycdlg;
+    // render_stop_flag: -1 ends the podcast renderer's present element. Set on the user-interface
+    // thread (close, session end, quit message), read by the renderer's loop.
+    std::atomic<std::int32_t> render_stop_flag{0};
 
     // Folder list: folder texts and last-use day numbers.
     FixedTable<std::string, 514> folder_texts;

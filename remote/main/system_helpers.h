@@ -1,0 +1,46 @@
+// System helpers shared by many windows and subsystems: colour texts, waiting while the windows keep
+// answering, binding a library routine by name, and the facts of the about window's system report.
+// (The colour arithmetic darken_colour and contrast_text_colour is in platform/forms/colours.h, the
+// posted clicks in platform/forms/controls.h, wait_thread_end in thread_table.h.)
+//
+// Threading contract: wait_with_events and throttled_do_events process window events and run only on
+// the user-interface thread (other handlers of the program may run while they wait). Everything else
+// may be called on any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+// Two hexadecimal digits (upper case) each for red, green and blue of a 0x00BBGGRR colour, red first.
+std::string colour_hex(std::uint32_t colour);
+
+// Repeats a 1 ms pause and one pass of pending window events until the monotonic clock has advanced
+// by at least ms (at least one pass always runs).
+void wait_with_events(std::int64_t ms);
+// When more than 1000 ms have passed since the stamp: the stamp becomes now and pending window events
+// are processed once; otherwise nothing.
+void throttled_do_events(std::int64_t& tick_stamp);
+// One pass of pending window events (the "do events" of the waits).
+void process_window_events();
+
+// The address of a routine of a shared library: the module already loaded, else loaded (and kept);
+// 0 when neither works or it has no such export. An export written "#" + number is an ordinal: above
+// 0xFFFF it raises error 256 "export_name parameter wrong" (source "GetProcAddr"); shared libraries
+// of this system export no ordinals, so a valid one gives 0.
+void* GetProcAddr(std::string_view module_name, std::string_view export_name);
+
+// Whether the system is a 64-bit one.
+bool Is64bit();
+// "<serial> - <volume name> - <file-system name>" of the file system holding the path; the serial as
+// a signed 32-bit number. The empty text (logged) on failure.
+std::string DriveSerialNumber(const std::string& root_path);
+// The current clock of the first processor in MHz, 0 when the system does not tell.
+std::int32_t processor_mhz();
+// The two-letter country of the user's locale ("IT" for it_IT.UTF-8), "" when none.
+std::string user_country_code();
+std::string country_code_of_locale(std::string_view locale);
+
+}  // namespace vorna

@@ -1,0 +1,306 @@
+// The settings files of the main program and the raw block reader, writer and version reader.
+#include "remote/settings/settings_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/records/byte_io.h"
+#include "platform/records/record_file.h"
+#include "platform/records/vb_format.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/settings/display_fonts.h"
+#include "remote/settings/file_helpers.h"
+#include "remote/settings/shell_context.h"
+#include "remote/settings/show_message.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr float kVersion = kSettingsFileVersion;
+
+std::string dated(const std::string& path) {
+    return path + " - " + vb_format_date(file_last_write(path), "General Date");
+}
+
+template <class T, std::size_t N>
+std::span<std::uint8_t> bytes_of(std::span<T, N> table) {
+    return {reinterpret_cast<std::uint8_t*>(table.data()), table.size_bytes()};
+}
+template <class T>
+std::span<std::uint8_t> bytes_of(T* record) {
+    return {reinterpret_cast<std::uint8_t*>(record), sizeof(T)};
+}
+
+// Reads up to block.size() bytes; returns the count, or -1 with errno on a failure.
+long read_up_to(int fd, std::span<std::uint8_t> block) {
+    std::size_t done = 0;
+    while (done < block.size()) {
+        const ssize_t n = ::read(fd, block.data() + done, block.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+void report_read_error(const std::string& path, const ErrorInfo& e) {
+    const LanguageTexts& texts = ui_texts();
+    show_message(texts.text(19), path + kCrLf + error_report_text(e), kMessageError);
+}
+
+}  // namespace
+
+bool read_array_file(const std::string& path, std::span<std::uint8_t> block1, std::span<std::uint8_t> block2,
+                     float version) {
+    if (!file_exists(path)) return false;
+    write_debug_log("Read " + dated(path));
+    FileChannel channel;
+    bool ok = true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        report_read_error(path, file_error_info(errno, "open"));
+        ok = false;
+    } else {
+        std::uint8_t skipped[kVersionSize];
+        if (version > 0 && read_up_to(fd, skipped) < 0) ok = false;
+        if (ok && read_up_to(fd, block1) < 0) ok = false;
+        if (ok && !block2.empty() && read_up_to(fd, block2) < 0) ok = false;
+        if (!ok) report_read_error(path, file_error_info(errno, "read"));
+        ::close(fd);
+    }
+    write_debug_log("File closed " + std::to_string(channel.number()));
+    return ok;
+}
+
+bool write_array_file(const std::string& path, std::span<const std::uint8_t> block1,
+                      std::span<const std::uint8_t> block2, float version) {
+    write_debug_log("Write " + path);
+    FileChannel channel;
+    const auto head = version_bytes(version);
+    std::vector<std::span<const std::uint8_t>> parts;
+    if (version > 0) parts.emplace_back(head);
+    parts.push_back(block1);
+    if (!block2.empty()) parts.push_back(block2);
+    ErrorInfo e;
+    const bool ok = write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), &e);
+    if (!ok) {
+        const LanguageTexts& texts = ui_texts();
+        show_message(texts.text(19), texts.text(191) + kCrLf + path + kCrLf + error_report_text(e),
+                     kMessageError);
+    }
+    write_debug_log("File closed " + std::to_string(channel.number()));
+    return ok;
+}
+
+float vornadatversion(const std::string& path) {
+    if (!file_exists(path)) return 0;
+    float version = 0;
+    try {
+        write_debug_log("Check version " + dated(path));
+        FileChannel channel;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw Error(file_error_info(errno, "open"));
+        std::uint8_t head[kVersionSize] = {};
+        const long n = read_up_to(fd, head);
+        const int err = errno;
+        ::close(fd);
+        if (n < 0) throw Error(file_error_info(err, "read"));
+        if (n == static_cast<long>(kVersionSize)) version = decode_le<float>(head);  // shorter reads as 0
+        write_debug_log("Version is " + vb_cstr_single(version));
+        write_debug_log("File closed " + std::to_string(channel.number()));
+    } catch (const std::exception& e) {
+        write_debug_log(std::string("Error on vornadatversion ") + e.what());
+        return 0;
+    }
+    return version;
+}
+
+void check_settings_ranges(settings_record& s, studio_settings_block& studio) {
+    if (studio.list_colour_scheme > 1) studio.list_colour_scheme = 0;
+    if (studio.song_list_colour_scheme != 0 && studio.song_list_colour_scheme != 1)
+        studio.song_list_colour_scheme = 0;
+    if (studio.hit_end_months < 1 || studio.hit_end_months > 9) studio.hit_end_months = 2;
+    if (s.picture_default_duration < 1 || s.picture_default_duration > 3600) s.picture_default_duration = 10;
+    if (s.lookup_field_mask == 0) s.lookup_field_mask = 1726;
+}
+
+SettingsFiles::SettingsFiles(std::string app_folder, SettingsTables tables, SettingsServices services,
+                             CipherKey key, std::string program_caption)
+    : app_(std::move(app_folder)),
+      t_(tables),
+      s_(std::move(services)),
+      key_(key),
+      caption_(std::move(program_caption)) {
+    if (!app_.empty() && app_.back() != '/') app_ += '/';
+}
+
+bool SettingsFiles::unreadable(std::string_view file_name) const {
+    return std::find(unreadable_.begin(), unreadable_.end(), file_name) != unreadable_.end();
+}
+
+bool SettingsFiles::read_table(std::string_view file_name, std::span<std::uint8_t> block, float version) {
+    const std::string p = path(file_name);
+    const bool exists = file_exists(p);
+    const bool read = read_array_file(p, block, {}, version);
+    if (exists && !read) {
+        unreadable_.emplace_back(file_name);
+        write_debug_log(p + " could not be read: the defaults are used and the file is kept as it is");
+    }
+    return read;
+}
+
+void SettingsFiles::write_table(std::string_view file_name, std::span<const std::uint8_t> block,
+                                float version) {
+    if (unreadable(file_name)) {
+        write_debug_log("Not saved: " + path(file_name) + " could not be read at start");
+        return;
+    }
+    write_array_file(path(file_name), block, {}, version);
+}
+
+void SettingsFiles::load_fonts() {
+    const std::string p = path("VornaFonts.dat");
+    if (!file_exists(p)) return;
+    if (!read_array_file(p, bytes_of(t_.fonts), {}, 0)) {
+        unreadable_.emplace_back("VornaFonts.dat");
+        // The table may hold part of the file: start from the defaults again.
+        std::memset(t_.fonts.data(), 0, t_.fonts.size_bytes());
+        default_fonts(t_.fonts);
+    }
+}
+
+void SettingsFiles::load_settings() {
+    // 1-3. The settings record.
+    if (read_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion)) {
+        settings_record& s = *t_.settings;
+        check_settings_ranges(s, *t_.studio);
+        if (s_.fill_connection_panel) {
+            const std::string password = decipher_text(read_field(s.studio_password), key_);
+            s_.fill_connection_panel(read_field(s.studio_name), read_field(s.studio_address),
+                                     std::to_string(s.studio_port), password);
+        }
+    } else if (s_.default_output_device) {
+        t_.cards[card_index::prelisten_output].card_device_code = s_.default_output_device();
+    }
+
+    // 4. The folder list.
+    if (s_.load_folder_list) s_.load_folder_list(path("VornaRemoteFolders.dat"));
+    if (s_.register_folder) {
+        for (const char* folder : {"Download/Songs/", "Download/Songs/SongAnnouncement/", "Download/Random/",
+                                   "Download/AudioFiles/", "Download/Spot/"})
+            s_.register_folder(path(folder));
+    }
+
+    // 5. The card table and the devices that moved.
+    read_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
+    remap_devices();
+
+    // 6. The shortcut table.
+    read_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
+
+    // 7. The font check.
+    check_fonts();
+}
+
+void SettingsFiles::remap_devices() {
+    for (std::size_t i = 0; i < t_.cards.size(); ++i) {
+        card_record& card = t_.cards[i];
+        if (card.card_device_code < -2 || card.card_device_code > 500) card.card_device_code = 0;
+        const std::int32_t code = card.card_device_code;
+        const std::string stored = read_field(card.card_device_id);
+        if (code < 1 || stored.empty() || !s_.device_name) continue;
+        const auto present = s_.device_name(code - 1);
+        if (present && cut_and_trim(*present) == stored) continue;
+        for (int j = 0; j < 500; ++j) {
+            const auto name = s_.device_name(j);
+            if (!name || cut_and_trim(*name) != stored) continue;
+            write_debug_log("Device index change: " + stored + " from index " + std::to_string(code - 1) +
+                            " to index " + std::to_string(j));
+            card.card_device_code = j + 1;
+            break;
+        }
+    }
+}
+
+void SettingsFiles::check_fonts() {
+    if (!s_.font_installed) return;
+    const LanguageTexts& texts = ui_texts();
+    for (std::size_t i = 0; i < t_.fonts.size(); ++i) {
+        const std::string name = read_field(t_.fonts[i].name);
+        if (name.empty() || s_.font_installed(name)) continue;
+        if (s_.report_missing_font)
+            s_.report_missing_font(caption_, texts.text(176) + kCrLf + name + kCrLf + texts.text(177));
+        return;
+    }
+}
+
+void SettingsFiles::save_settings() {
+    write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion);
+    if (s_.save_folder_list) s_.save_folder_list();
+    write_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
+    write_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
+    write_table("VornaRemoteFonts.dat", bytes_of(t_.fonts), 0);
+}
+
+void SettingsFiles::load_session_state() {
+    const std::string p = path("VornaTemp.dat");
+    write_debug_log("Read " + p);
+    if (!file_exists(p)) return;
+    ErrorInfo e;
+    const auto bytes = read_file_bytes(p, &e);
+    if (!bytes) {
+        unreadable_.emplace_back("VornaTemp.dat");
+        return;
+    }
+    ByteReader r(*bytes);
+    if (!version_is(r.f32(), kVersion) || !r.ok()) return;
+    r.i32();
+    auto fill = [&r](std::span<std::uint8_t> block) {
+        const std::size_t n = std::min(block.size(), r.remaining());
+        if (n > 0) r.read_bytes(block.first(n));
+    };
+    fill(bytes_of(t_.column_widths));
+    fill(bytes_of(t_.csv_choices));
+}
+
+void SettingsFiles::save_session_state() {
+    const std::string p = path("VornaTemp.dat");
+    write_debug_log("Write " + p);
+    if (unreadable("VornaTemp.dat")) {
+        write_debug_log("Not saved: " + p + " could not be read at start");
+        return;
+    }
+    if (s_.column_widths) {
+        for (int list = 1; list <= 24; ++list) {
+            const auto widths = s_.column_widths(list);
+            if (!widths) continue;
+            for (std::size_t c = 0; c < widths->size() && c <= 100; ++c) {
+                const double w = (*widths)[c];
+                if (w > 32)
+                    t_.column_widths[static_cast<std::size_t>(list) + 31 * c] =
+                        static_cast<std::int32_t>(std::lround(w));
+            }
+        }
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(8 + t_.column_widths.size_bytes() + t_.csv_choices.size_bytes());
+    append_le<float>(out, kVersion);
+    append_le<std::int32_t>(out, 0);
+    for (std::int32_t w : t_.column_widths) append_le<std::int32_t>(out, w);
+    out.insert(out.end(), t_.csv_choices.begin(), t_.csv_choices.end());
+    write_file_atomic(p, std::span<const std::uint8_t>(out));  // errors end the write silently
+}
+
+}  // namespace vorna

@@ -1,0 +1,119 @@
+// The main program's settings files in <App>: VornaRemote.cfg (settings record), VornaRemoteDevices.cfg
+// (card table), VornaRemoteKeyboard.cfg (shortcut table), VornaFonts.dat / VornaRemoteFonts.dat (font
+// table) and VornaTemp.dat (list-column state), with the raw block reader and writer and the version
+// reader every data file of the program goes through.
+//
+// The files are raw little-endian images of fixed tables; most start with the f32 version 1.81, which
+// is skipped, not tested, when they are read: a shorter file fills only the beginning of its table
+// and bytes beyond the table are ignored, so files of older and newer layouts load. Every write goes
+// to a temporary file that is renamed over the old one. A file that exists but could not be read is
+// never written back by save_settings or save_session_state: the tables would only hold defaults.
+//
+// Threading contract: user-interface thread only (the tables belong to the program's state object).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/text/text_cipher.h"
+#include "remote/records/card_record.h"
+#include "remote/records/settings_records.h"
+
+namespace vorna {
+
+inline constexpr std::size_t kCardCount = 47;
+inline constexpr std::size_t kShortcutCount = 351;
+inline constexpr std::size_t kFontCount = 21;
+inline constexpr std::size_t kColumnWidthCount = 31 * 101;  // list l + 31 x column c
+inline constexpr std::size_t kCsvChoiceCount = 24 * 64;     // list k + 24 x column c
+
+// The raw reader: skips the 4-byte version when version > 0, then fills block1 and block2 (when not
+// empty) with what the file holds. false when the file does not exist (nothing logged) or on a read
+// error (message titled UI text 19; the blocks keep what was read before the error).
+bool read_array_file(const std::string& path, std::span<std::uint8_t> block1, std::span<std::uint8_t> block2,
+                     float version);
+// The raw writer: the version when > 0, then both blocks, as one atomic replacement. false on a
+// write error (message titled UI text 19 with UI text 191).
+bool write_array_file(const std::string& path, std::span<const std::uint8_t> block1,
+                      std::span<const std::uint8_t> block2, float version);
+// The f32 in the first 4 bytes of a data file (0 when the file does not exist or is shorter).
+float vornadatversion(const std::string& path);
+
+// The tables the settings files mirror, owned by the program's state object.
+struct SettingsTables {
+    settings_record* settings = nullptr;
+    studio_settings_block* studio = nullptr;
+    std::span<card_record, kCardCount> cards;
+    std::span<shortcut_entry, kShortcutCount> shortcuts;
+    std::span<font_record, kFontCount> fonts;
+    std::span<std::int32_t, kColumnWidthCount> column_widths;
+    std::span<std::uint8_t, kCsvChoiceCount> csv_choices;
+};
+
+// What the settings files need of other parts of the program. Every member may be empty.
+struct SettingsServices {
+    // The connection panel: studio name, address, port as decimal text, the deciphered password.
+    std::function<void(const std::string& name, const std::string& address, const std::string& port,
+                       const std::string& password)>
+        fill_connection_panel;
+    // The system's default output device code (trovaschedadefault with 0).
+    std::function<std::int32_t()> default_output_device;
+    // The name of the output device at index 0..499, nullopt when there is no device at that index.
+    std::function<std::optional<std::string>(int index)> device_name;
+    // The folder list: load from a file, register a folder, save.
+    std::function<void(const std::string& path)> load_folder_list;
+    std::function<void(const std::string& folder)> register_folder;
+    std::function<void()> save_folder_list;
+    // Whether a font of that name can be shown.
+    std::function<bool(const std::string& name)> font_installed;
+    // The system-modal message for a missing font (caption, text).
+    std::function<void(const std::string& caption, const std::string& text)> report_missing_font;
+    // The widths in twips of the columns of list view l (1..24), nullopt when that list does not exist.
+    std::function<std::optional<std::vector<double>>(int list)> column_widths;
+};
+
+// The settings files of one data folder and what happened when they were read.
+class SettingsFiles {
+public:
+    // app_folder ends with "/"; program_caption is the program's name, a blank and its version.
+    SettingsFiles(std::string app_folder, SettingsTables tables, SettingsServices services, CipherKey key,
+                  std::string program_caption);
+
+    std::string path(std::string_view file_name) const { return app_ + std::string(file_name); }
+
+    // VornaFonts.dat over the font table; defaults when it exists but cannot be read.
+    void load_fonts();
+    // The settings record, the folder list, the card table with its device remapping, the shortcut
+    // table, and the font check.
+    void load_settings();
+    // The record, folder list, cards, shortcuts and VornaRemoteFonts.dat (not VornaFonts.dat).
+    void save_settings();
+    void load_session_state();
+    void save_session_state();
+
+    // Files that existed but could not be read, which no save overwrites.
+    bool unreadable(std::string_view file_name) const;
+
+private:
+    bool read_table(std::string_view file_name, std::span<std::uint8_t> block, float version);
+    void write_table(std::string_view file_name, std::span<const std::uint8_t> block, float version);
+    void remap_devices();
+    void check_fonts();
+
+    std::string app_;
+    SettingsTables t_;
+    SettingsServices s_;
+    CipherKey key_;
+    std::string caption_;
+    std::vector<std::string> unreadable_;
+};
+
+// Range checks of the record and the studio block after VornaRemote.cfg was read.
+void check_settings_ranges(settings_record& settings, studio_settings_block& studio);
+
+}  // namespace vorna

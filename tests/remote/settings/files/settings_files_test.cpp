@@ -1,0 +1,287 @@
+// The settings files: byte-exact round trips, short and damaged files, range checks, device remapping,
+// the font check, the list-column state and the files that must not be overwritten.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "platform/records/byte_io.h"
+#include "platform/text/fixed_field.h"
+#include "remote/settings/display_fonts.h"
+#include "remote/settings/settings_files.h"
+#include "settings_test_support.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_bytes;
+using test::write_bytes;
+
+// The program's tables, as the state object holds them.
+struct Tables {
+    settings_record settings{};
+    studio_settings_block studio{};
+    std::array<card_record, kCardCount> cards{};
+    std::array<shortcut_entry, kShortcutCount> shortcuts{};
+    std::array<font_record, kFontCount> fonts{};
+    std::array<std::int32_t, kColumnWidthCount> widths{};
+    std::array<std::uint8_t, kCsvChoiceCount> choices{};
+
+    SettingsTables view() {
+        return SettingsTables{&settings, &studio, cards, shortcuts, fonts, widths, choices};
+    }
+};
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> out(n);
+    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+    return out;
+}
+
+std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> body, float version = 1.81f) {
+    const auto v = version_bytes(version);
+    body.insert(body.begin(), v.begin(), v.end());
+    return body;
+}
+
+class SettingsFilesTest : public test::ShellFixture {
+protected:
+    SettingsFiles files(SettingsServices services = {}) {
+        return SettingsFiles(app(), t.view(), std::move(services), kDefaultTextCipherKey,
+                             "VornaStudioRemote 1.0");
+    }
+    Tables t;
+};
+
+TEST_F(SettingsFilesTest, EverySettingsFileLoadsAndSavesBackByteIdentical) {
+    // A settings record whose checked fields are in range, everything else random.
+    auto cfg = random_bytes(sizeof(settings_record), 1);
+    encode_le<std::int32_t>(cfg.data() + offsetof(settings_record, picture_default_duration), 3600);
+    encode_le<std::int32_t>(cfg.data() + offsetof(settings_record, lookup_field_mask), -7);
+    auto devices = random_bytes(sizeof(card_record) * kCardCount, 2);
+    for (std::size_t i = 0; i < kCardCount; ++i)  // device codes in -2..0 (no remapping)
+        encode_le<std::int32_t>(devices.data() + i * sizeof(card_record),
+                                static_cast<std::int32_t>(i % 3) - 2);
+    const auto keyboard = random_bytes(sizeof(shortcut_entry) * kShortcutCount, 3);
+    const auto cfg_file = with_version(cfg), devices_file = with_version(devices),
+               keyboard_file = with_version(keyboard);
+    ASSERT_EQ(cfg_file.size(), 19'940u);
+    write_bytes(app() + "VornaRemote.cfg", cfg_file);
+    write_bytes(app() + "VornaRemoteDevices.cfg", devices_file);
+    write_bytes(app() + "VornaRemoteKeyboard.cfg", keyboard_file);
+    auto fonts = random_bytes(sizeof(font_record) * kFontCount, 4);
+    write_bytes(app() + "VornaFonts.dat", fonts);
+
+    SettingsFiles f = files();
+    f.load_fonts();
+    f.load_settings();
+    std::filesystem::remove(app() + "VornaRemote.cfg");
+    f.save_settings();
+
+    EXPECT_EQ(read_bytes(app() + "VornaRemote.cfg"), cfg_file);
+    EXPECT_EQ(read_bytes(app() + "VornaRemoteDevices.cfg"), devices_file);
+    EXPECT_EQ(read_bytes(app() + "VornaRemoteKeyboard.cfg"), keyboard_file);
+    EXPECT_EQ(read_bytes(app() + "VornaRemoteFonts.dat"), fonts);  // the font table, without version
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_TRUE(test::log_mentions("Read " + app() + "VornaRemote.cfg - "));
+    EXPECT_TRUE(test::logged("File closed 1"));
+}
+
+TEST_F(SettingsFilesTest, ShortFileFillsOnlyTheBeginningAndLongFileIsCut) {
+    t.settings.picture_default_duration = 10;
+    write_field(t.settings.studio_name, "kept");
+    auto body = random_bytes(96, 5);
+    write_bytes(app() + "VornaRemote.cfg", with_version(body));  // 100 bytes: offsets 0..95
+    files().load_settings();
+    EXPECT_EQ(std::memcmp(&t.settings, body.data(), 96), 0);
+    EXPECT_EQ(read_field(t.settings.studio_name), "kept");
+    EXPECT_EQ(t.settings.picture_default_duration, 10);
+
+    auto keys = random_bytes(sizeof(shortcut_entry) * kShortcutCount + 500, 6);  // a newer, longer table
+    write_bytes(app() + "VornaRemoteKeyboard.cfg", with_version(keys));
+    files().load_settings();
+    EXPECT_EQ(std::memcmp(t.shortcuts.data(), keys.data(), sizeof t.shortcuts), 0);
+}
+
+TEST_F(SettingsFilesTest, RangeChecksOfTheRecordAndTheStudioBlock) {
+    struct Case {
+        std::int32_t duration, mask, expected_duration, expected_mask;
+    };
+    for (const Case c :
+         {Case{0, 0, 10, 1726}, Case{3601, -1, 10, -1}, Case{3600, 5, 3600, 5}, Case{1, 1726, 1, 1726}}) {
+        settings_record s{};
+        s.picture_default_duration = c.duration;
+        s.lookup_field_mask = c.mask;
+        write_bytes(app() + "VornaRemote.cfg",
+                    with_version(std::vector<std::uint8_t>(reinterpret_cast<std::uint8_t*>(&s),
+                                                           reinterpret_cast<std::uint8_t*>(&s) + sizeof s)));
+        t.studio.list_colour_scheme = 2;
+        t.studio.song_list_colour_scheme = 1;
+        t.studio.hit_end_months = 0;
+        files().load_settings();
+        EXPECT_EQ(t.settings.picture_default_duration, c.expected_duration) << c.duration;
+        EXPECT_EQ(t.settings.lookup_field_mask, c.expected_mask) << c.mask;
+        EXPECT_EQ(t.studio.list_colour_scheme, 0);
+        EXPECT_EQ(t.studio.song_list_colour_scheme, 1);
+        EXPECT_EQ(t.studio.hit_end_months, 2);
+    }
+}
+
+TEST_F(SettingsFilesTest, ConnectionPanelGetsTheDecipheredPassword) {
+    write_field(t.settings.studio_name, "Studio A");
+    write_field(t.settings.studio_address, "10.0.0.5");
+    t.settings.studio_port = 2911;
+    write_field(t.settings.studio_password, encipher_text("s3cret", kDefaultTextCipherKey));
+    std::vector<std::uint8_t> body(reinterpret_cast<std::uint8_t*>(&t.settings),
+                                   reinterpret_cast<std::uint8_t*>(&t.settings) + sizeof t.settings);
+    write_bytes(app() + "VornaRemote.cfg", with_version(body));
+    std::vector<std::string> panel;
+    SettingsServices s;
+    s.fill_connection_panel = [&](const std::string& n, const std::string& a, const std::string& p,
+                                  const std::string& pw) {
+        panel = {n, a, p, pw};
+    };
+    s.default_output_device = [] { return 7; };
+    files(s).load_settings();
+    EXPECT_EQ(panel, (std::vector<std::string>{"Studio A", "10.0.0.5", "2911", "s3cret"}));
+    EXPECT_FALSE(test::log_mentions("s3cret"));
+    EXPECT_EQ(t.cards[card_index::prelisten_output].card_device_code, 0) << "only without a settings file";
+
+    fs::remove(app() + "VornaRemote.cfg");
+    files(s).load_settings();
+    EXPECT_EQ(t.cards[card_index::prelisten_output].card_device_code, 7);
+}
+
+TEST_F(SettingsFilesTest, DeviceCodesAreCheckedAndMovedDevicesFoundByName) {
+    auto card = [&](int i, std::int32_t code, const char* name) {
+        t.cards[static_cast<std::size_t>(i)].card_device_code = code;
+        write_field(t.cards[static_cast<std::size_t>(i)].card_device_id, name);
+    };
+    card(0, 501, "");
+    card(1, -3, "");
+    card(2, -2, "");
+    card(3, -1, "");
+    card(4, 4, "Headphones");  // device index 3 moved to index 5
+    card(5, 2, "Line out");    // still at index 1
+    card(6, 9, "");            // no name: never remapped
+    card(7, 3, "Twin");        // two devices carry the name: the lower index wins
+    card(8, 3, "Gone");        // no device of that name: unchanged
+    std::vector<std::uint8_t> body(reinterpret_cast<std::uint8_t*>(t.cards.data()),
+                                   reinterpret_cast<std::uint8_t*>(t.cards.data()) + sizeof t.cards);
+    write_bytes(app() + "VornaRemoteDevices.cfg", with_version(body));
+    const std::map<int, std::string> devices = {{0, "Speakers"},   {1, " Line out "}, {2, "Other"},
+                                                {5, "Headphones"}, {7, "Twin"},       {9, "Twin"}};
+    SettingsServices s;
+    s.device_name = [&](int index) -> std::optional<std::string> {
+        auto it = devices.find(index);
+        if (it == devices.end()) return std::nullopt;
+        return it->second;
+    };
+    files(s).load_settings();
+    const std::int32_t expected[] = {0, 0, -2, -1, 6, 2, 9, 8, 3};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t.cards[static_cast<std::size_t>(i)].card_device_code, expected[i]) << i;
+    EXPECT_TRUE(test::logged("Device index change: Headphones from index 3 to index 5"));
+}
+
+TEST_F(SettingsFilesTest, OnlyTheFirstMissingFontIsReported) {
+    default_fonts(std::span<font_record, kFontCount>(t.fonts));
+    write_field(t.fonts[3].name, "Missing One");
+    write_field(t.fonts[9].name, "Missing Two");
+    std::vector<std::string> reports;
+    SettingsServices s;
+    s.font_installed = [](const std::string& n) { return n.rfind("Missing", 0) != 0; };
+    s.report_missing_font = [&](const std::string& caption, const std::string& text) {
+        reports.push_back(caption + "|" + text);
+    };
+    files(s).load_settings();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "VornaStudioRemote 1.0|This font is not installed:\r\nMissing One\r\nNot found.");
+}
+
+TEST_F(SettingsFilesTest, SessionStateRoundTripAndOtherVersionsKeepTheDefaults) {
+    for (std::size_t i = 0; i < t.widths.size(); ++i) t.widths[i] = static_cast<std::int32_t>(i * 7);
+    for (std::size_t i = 0; i < t.choices.size(); ++i) t.choices[i] = static_cast<std::uint8_t>(i);
+    SettingsServices s;
+    s.column_widths = [](int list) -> std::optional<std::vector<double>> {
+        if (list != 1) return std::nullopt;
+        return std::vector<double>{20.0, 2025.4, 32.0, 7605.6};
+    };
+    files(s).save_session_state();
+    const auto bytes = read_bytes(app() + "VornaTemp.dat");
+    ASSERT_EQ(bytes.size(), 4u + 4u + 12'524u + 1'536u);
+    EXPECT_EQ(decode_le<float>(bytes.data()), 1.81f);
+    EXPECT_EQ(decode_le<std::int32_t>(bytes.data() + 4), 0);
+    auto width_at = [&](std::size_t list, std::size_t column) {
+        return decode_le<std::int32_t>(bytes.data() + 8 + 4 * (list + 31 * column));
+    };
+    EXPECT_EQ(width_at(1, 0), static_cast<std::int32_t>(1 * 7));  // 32 or less keeps the stored value
+    EXPECT_EQ(width_at(1, 1), 2025);
+    EXPECT_EQ(width_at(1, 2), static_cast<std::int32_t>((1 + 62) * 7));
+    EXPECT_EQ(width_at(1, 3), 7606);
+    EXPECT_EQ(bytes[8 + 12'524 + 100], 100);
+
+    Tables loaded;
+    SettingsFiles(app(), loaded.view(), {}, kDefaultTextCipherKey, "").load_session_state();
+    EXPECT_EQ(std::memcmp(loaded.widths.data(), bytes.data() + 8, 12'524), 0);
+    EXPECT_EQ(std::memcmp(loaded.choices.data(), bytes.data() + 8 + 12'524, 1'536), 0);
+
+    auto old = bytes;
+    encode_le<float>(old.data(), 1.80f);
+    write_bytes(app() + "VornaTemp.dat", old);
+    Tables fresh;
+    SettingsFiles(app(), fresh.view(), {}, kDefaultTextCipherKey, "").load_session_state();
+    EXPECT_TRUE(std::all_of(fresh.widths.begin(), fresh.widths.end(), [](std::int32_t w) { return w == 0; }));
+}
+
+TEST_F(SettingsFilesTest, AFileThatCouldNotBeReadIsNeitherUsedNorOverwritten) {
+    fs::create_directories(app() + "VornaRemote.cfg");  // exists, but reading it fails
+    SettingsFiles f = files();
+    f.load_settings();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, "Error Settings");
+    EXPECT_NE(presenter.shown[0].label.find(app() + "VornaRemote.cfg\r\n"), std::string::npos);
+    EXPECT_TRUE(f.unreadable("VornaRemote.cfg"));
+    f.save_settings();
+    EXPECT_TRUE(fs::is_directory(app() + "VornaRemote.cfg"));
+    EXPECT_TRUE(test::logged("Not saved: " + app() + "VornaRemote.cfg could not be read at start"));
+    EXPECT_TRUE(fs::exists(app() + "VornaRemoteDevices.cfg")) << "the other files are still saved";
+    EXPECT_EQ(presenter.shown.size(), 1u);
+}
+
+TEST_F(SettingsFilesTest, AFailedWriteReportsAndLeavesNoPartFile) {
+    const std::string missing_folder = app() + "not-there/";
+    SettingsFiles f(missing_folder, t.view(), {}, kDefaultTextCipherKey, "");
+    f.save_settings();
+    ASSERT_FALSE(presenter.shown.empty());
+    EXPECT_EQ(presenter.shown[0].caption, "Error Settings");
+    EXPECT_NE(presenter.shown[0].label.find("Unable to write the file:\r\n" + missing_folder +
+                                            "VornaRemote.cfg\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(missing_folder));
+}
+
+TEST_F(SettingsFilesTest, VersionReaderAndRawBlocks) {
+    write_bytes(app() + "a.dat", with_version({1, 2, 3, 4, 5, 6}, 8.81f));
+    EXPECT_EQ(vornadatversion(app() + "a.dat"), 8.81f);
+    EXPECT_TRUE(test::logged("Version is 8.81"));
+    EXPECT_EQ(vornadatversion(app() + "none.dat"), 0.0f);
+    write_bytes(app() + "short.dat", {0x14, 0xAE});
+    EXPECT_EQ(vornadatversion(app() + "short.dat"), 0.0f);
+
+    std::array<std::uint8_t, 4> b1{9, 9, 9, 9};
+    std::array<std::uint8_t, 4> b2{9, 9, 9, 9};
+    EXPECT_TRUE(read_array_file(app() + "a.dat", b1, b2, 8.81f));
+    EXPECT_EQ(b1, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(b2, (std::array<std::uint8_t, 4>{5, 6, 9, 9}));
+    EXPECT_FALSE(read_array_file(app() + "none.dat", b1, {}, 0));
+
+    ASSERT_TRUE(write_array_file(app() + "b.dat", b1, b2, 0));
+    EXPECT_EQ(read_bytes(app() + "b.dat"), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 9, 9}));
+}
+
+}  // namespace
+}  // namespace vorna
