@@ -517,7 +517,11 @@ bool AudioKit::channel_set_position(Handle channel, std::int64_t bytes) {
     c.ch = ch;
     c.a = frames;
     c.u = epoch;
-    impl_->submit(c);
+    if (ch->kind == Kind::push) {
+        impl_->submit_and_wait(c);  // what is queued is dropped before the caller pushes more
+    } else {
+        impl_->submit(c);
+    }
     impl_->fail(err_ok);
     return true;
 }

@@ -296,6 +296,7 @@ int Impl::render(Channel& ch, float* out, int frames, const RenderCtx& ctx, GenS
             ch.sync_guard = ch.pos;
             if (ch.syncs) {
                 std::uint64_t seeks = ch.seek_counter;
+                ch.position_pub.store(ch.pos, std::memory_order_release);  // what a mixtime sync reads
                 fire_position_syncs(ch);
                 if (ch.seek_counter != seeks && ++idle_rounds < 16) continue;
             }
@@ -320,6 +321,7 @@ int Impl::render(Channel& ch, float* out, int frames, const RenderCtx& ctx, GenS
             std::uint64_t seeks = ch.seek_counter;
             if (!ch.end_fired) {
                 ch.end_fired = true;
+                ch.position_pub.store(ch.pos, std::memory_order_release);
                 fire_syncs(ch, sync_end, 0);
             }
             if (ch.dead) break;
