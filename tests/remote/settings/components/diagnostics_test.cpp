@@ -193,7 +193,7 @@ TEST_F(DiagnosticsTest, LinuxProbeAnswersFromTheSystem) {
     EXPECT_GE(m.total_mb, m.available_mb);
     const std::string root = real.volume_root(app());
     EXPECT_EQ(root.back(), '/');
-    EXPECT_EQ(app().rfind(root, 0), 0u);
+    EXPECT_EQ((std::filesystem::canonical(app()).string() + "/").rfind(root, 0), 0u);
     EXPECT_NE(real.volume_text(root).find(" - "), std::string::npos);
 }
 
