@@ -1,0 +1,568 @@
+// Loading and looking up the studio's customers, commercial breaks and liner sets.
+#include "remote/playlists/breaks_import.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/core/ole_date.h"
+#include "platform/records/byte_io.h"
+#include "platform/records/record_file.h"
+#include "platform/records/time_helpers.h"
+#include "platform/records/vb_format.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
+#include "remote/main/remote_state.h"
+#include "remote/records/element_ops.h"
+
+namespace vorna {
+
+namespace {
+
+// The band's type byte (record +466) and slot 1's byte at +1362.
+static_assert(offsetof(sequence_record, slots) + offsetof(playout_element, element_properties) +
+                  offsetof(element_properties, metadata_display) ==
+              466);
+static_assert(offsetof(sequence_record, slots) + offsetof(playout_element, validity_rule) +
+                  offsetof(validity_rule, first_day) ==
+              476);
+
+constexpr int kFirstItemSlot = 1;
+constexpr int kLastItemSlot = 39;
+
+std::string text_of(std::string_view view) { return std::string(view); }
+
+// The band's first and second log texts: the break's name and its liner name.
+std::string band_name(const sequence_record& s) {
+    return read_field(s.slots[0].element_properties.log_title);
+}
+std::string band_liner_name(const sequence_record& s) {
+    return read_field(s.slots[0].element_properties.log_comment);
+}
+
+// A length outside 0..limit (or not a number) becomes 0.
+void limit_seconds(float& value, float limit) {
+    if (!(value >= 0.0f && value <= limit)) value = 0.0f;
+}
+
+bool keeps_second_text(const playout_element& e) {
+    return e.kind == element_kind::event || e.kind == element_kind::random_file ||
+           e.kind == element_kind::any_file || e.kind == element_kind::speech || e.day_part == 4;
+}
+
+std::string crlf_to_blank(std::string text) {
+    return filtraqualcosa(std::move(text), "\r\n", " ", kReplaceAll);
+}
+
+// The file's size in bytes, nullopt (with the error) when it cannot be read.
+std::optional<std::uintmax_t> file_size_of(const std::string& path, ErrorInfo& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error.number = ec == std::errc::no_such_file_or_directory ? 53 : 75;
+        error.description = ec == std::errc::no_such_file_or_directory ? "File not found" : ec.message();
+        error.last_os_error = static_cast<std::uint32_t>(ec.value());
+        return std::nullopt;
+    }
+    return size;
+}
+
+// The 4-byte version at the start of the file; nullopt (with the error) when the file is shorter or
+// cannot be read.
+std::optional<float> file_version(const std::string& path, ErrorInfo& error) {
+    std::array<std::uint8_t, kVersionSize> head{};
+    const std::span<std::uint8_t> blocks[1] = {head};
+    const auto got = read_file_into(path, 0, blocks, &error);
+    if (!got) return std::nullopt;
+    if (*got < kVersionSize) {
+        error.number = 62;
+        error.description = "Input past end of file";
+        return std::nullopt;
+    }
+    return decode_le<float>(head.data());
+}
+
+// The runtime's rounding of a record count: to the nearest whole number, halves to even.
+std::int64_t rounded_count(std::uintmax_t file_length, std::size_t record_size) {
+    const double n = (static_cast<double>(file_length) - 4.0) / static_cast<double>(record_size);
+    return static_cast<std::int64_t>(std::nearbyint(n));
+}
+
+}  // namespace
+
+ListFileServices::ListFileServices() {
+    sound_header1 = [](playout_element&, int) { return false; };
+    liberarisorseoggetto = [](playout_element&) {};
+    descrivioggetto = [](playout_element& e) {
+        ElementText t;
+        t.line = read_field(e.file_name);
+        if (t.line.empty()) t.line = read_field(e.title);
+        return t;
+    };
+    dammiduratareale = [](playout_element&, playout_element&, playout_element&) {};
+    check_calendario = [](const validity_rule&, std::int32_t) { return 1; };
+    validity_rule_text = [](const validity_rule&) { return std::string(); };
+    expand_placeholders = [](std::string_view text, double) { return std::string(text); };
+    show_message = [](std::string_view title, std::string_view text, int kind) {
+        write_debug_log("Message (" + std::to_string(kind) + ") " + text_of(title) + " - " + text_of(text));
+    };
+    report_wrong_file_version = [](std::string_view path, float version) {
+        write_debug_log("Wrong file version " + vb_cstr_single(version) + " - " + text_of(path));
+    };
+    show_progress = [](std::string_view, std::string_view) {};
+    progress_label = [](std::string_view) {};
+    progress_maximum = [](int) {};
+    progress_value = [](int) {};
+    hide_progress = [] {};
+    progress_cancelled = [] { return false; };
+    wait_with_events = [](int) {};
+}
+
+double list_file_time(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0.0;
+    std::tm local{};
+    const std::time_t t = st.st_mtime;
+    if (!::localtime_r(&t, &local)) return 0.0;
+    return ole_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec);
+}
+
+std::string general_date_text(double value) { return vb_format_date(value, "General Date"); }
+
+CommercialBreaks::CommercialBreaks(RemoteState& state, ListFileServices services)
+    : state_(state), services_(std::move(services)) {}
+
+sequence_record* CommercialBreaks::sequence_at(std::int32_t index) {
+    return table_entry(std::span<sequence_record>(state_.sequence_table), index, "sequence table");
+}
+
+const sequence_record* CommercialBreaks::sequence_at(std::int32_t index) const {
+    return table_entry(std::span<const sequence_record>(state_.sequence_table), index, "sequence table");
+}
+
+const liner_set& CommercialBreaks::liner_set_of(const sequence_record& s) const {
+    // A set number above the table counts as 0.
+    return state_.liner_sets[s.liner_set < kLinerSets ? s.liner_set : 0];
+}
+
+std::string CommercialBreaks::sequences_file_path() const {
+    const std::string folder = app_path("Download\\Sequences\\");
+    const CivilDateTime d = civil_from_ole(today());
+    char dated[16];
+    std::snprintf(dated, sizeof dated, "%02d%02d%04d.dat", d.day, d.month, d.year);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(folder + dated, ec)) return folder + dated;
+    if (std::filesystem::is_regular_file(folder + "Sequences.dat", ec)) return folder + "Sequences.dat";
+    return {};
+}
+
+std::string CommercialBreaks::customers_file_path() const {
+    const std::string folder = read_field(state_.studio_settings->studio_data_folder);
+    if (folder.empty()) return {};
+    return existing_local_path(folder + "Sequences\\Customers.dat");
+}
+
+void CommercialBreaks::load_customers_and_sequences() {
+    const LanguageTexts& texts = state_.texts;
+    const std::string customers_path = customers_file_path();
+    const std::string sequences_path = sequences_file_path();
+    if (sequences_path.empty()) {
+        ErrorInfo missing;
+        missing.number = 53;
+        missing.description = "File not found";
+        write_debug_log(texts.text(420) + ": " + error_report_text(missing));
+        services_.hide_progress();
+        return;
+    }
+
+    int step = 4;
+    try {
+        const double sequences_time = list_file_time(sequences_path);
+        if (sequences_time == 0.0) {
+            write_debug_log("Error on FileDateTime " + sequences_path + " - unreadable last-write time");
+        }
+        write_debug_log(sequences_path + " - " + general_date_text(sequences_time));
+
+        step = 5;
+        std::error_code ec;
+        if (!customers_path.empty() && std::filesystem::is_regular_file(customers_path, ec)) {
+            load_customers(customers_path);
+        } else {
+            // No customers in the package: the table holds only the empty record.
+            try {
+                state_.customer_table.assign(1, customer_record{});
+            } catch (...) {
+                log_procedure_error("UBound cliente / fascia");
+            }
+        }
+
+        step = 6;
+        if (!load_sequences(sequences_path, step)) return;
+        step = 7;
+        sanitise_sequences();
+        step = 8;
+        log_schedule();
+        services_.hide_progress();
+    } catch (...) {
+        const ErrorInfo info = error_info_of(std::current_exception());
+        write_debug_log("Error on Importa Sequenze " + error_report_text(info) + " -" + std::to_string(step));
+        services_.hide_progress();
+    }
+}
+
+bool CommercialBreaks::load_customers(const std::string& path) {
+    const LanguageTexts& texts = state_.texts;
+    write_debug_log("Importa Clienti " + path + " - " + general_date_text(list_file_time(path)));
+    services_.show_progress(texts.text(83) + " " + path, "");
+    constexpr int file_number = 1;
+    const auto read_error = [&](const ErrorInfo& error) {
+        services_.show_message(texts.text(18),
+                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
+        write_debug_log("File closed" + std::to_string(file_number));
+        return false;
+    };
+    ErrorInfo error;
+    const auto length = file_size_of(path, error);
+    const auto version = length ? file_version(path, error) : std::nullopt;
+    if (!version) return read_error(error);
+    if (!kArchiveVersions.contains(*version)) {
+        services_.report_wrong_file_version(path, *version);
+        write_debug_log("File closed" + std::to_string(file_number));
+        return false;
+    }
+    std::int64_t n = rounded_count(*length, sizeof(customer_record));
+    if (n < 0 || n > kMaxImportRecords) {
+        write_debug_log("Customers file " + path + " holds " + std::to_string(n) + " records, more than " +
+                        std::to_string(kMaxImportRecords) + ": no customer is read");
+        n = 0;
+    }
+    write_debug_log("Allocate array maxcliente: " + std::to_string(n));
+    std::vector<customer_record> table(static_cast<std::size_t>(n) + 1);
+    const std::size_t whole = static_cast<std::size_t>((*length - kVersionSize) / sizeof(customer_record));
+    const std::size_t count = std::min(whole, table.size());
+    const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
+        reinterpret_cast<std::uint8_t*>(table.data()), count * sizeof(customer_record))};
+    if (!read_file_into(path, kVersionSize, blocks, &error)) return read_error(error);
+    const std::uintmax_t tail = (*length - kVersionSize) % sizeof(customer_record);
+    if (tail != 0) {
+        write_debug_log("Customers file " + path + " ends inside a record: " + std::to_string(tail) +
+                        " bytes ignored");
+    }
+    state_.customer_table = std::move(table);
+    write_debug_log("File closed" + std::to_string(file_number));
+    return true;
+}
+
+bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
+    const LanguageTexts& texts = state_.texts;
+    step = 6;
+    write_debug_log("Importa Sequenze " + path);
+    services_.show_progress(texts.text(83) + " " + path, "");
+    constexpr int file_number = 1;
+    ErrorInfo error;
+    const auto length = file_size_of(path, error);
+    const auto version = length ? file_version(path, error) : std::nullopt;
+    if (!version) {
+        services_.show_message(texts.text(18),
+                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
+        write_debug_log("File closed" + std::to_string(file_number));
+        services_.hide_progress();
+        return false;
+    }
+    if (!kArchiveVersions.contains(*version)) {
+        services_.report_wrong_file_version(path, *version);
+        services_.hide_progress();
+        return false;
+    }
+    std::int64_t n = rounded_count(*length, sizeof(sequence_record));
+    write_debug_log("Allocate array maxfascia: " + std::to_string(n));
+    if (n > kMaxImportRecords) {
+        write_debug_log("Sequences file " + path + " holds " + std::to_string(n) + " records: only " +
+                        std::to_string(kMaxImportRecords + 2) + " are read");
+        n = kMaxImportRecords;
+    }
+    if (n < 0) n = 0;
+
+    // The table only grows: at least entries 0..n+1, all zero before the file's records go in.
+    const std::size_t size = std::max(state_.sequence_table.size(), static_cast<std::size_t>(n) + 2);
+    std::vector<sequence_record> table(size);
+    const std::size_t whole = static_cast<std::size_t>((*length - kVersionSize) / sizeof(sequence_record));
+    const std::size_t count = std::min(whole, table.size());
+    const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
+        reinterpret_cast<std::uint8_t*>(table.data()), count * sizeof(sequence_record))};
+    if (!read_file_into(path, kVersionSize, blocks, &error)) {
+        services_.show_message(texts.text(18),
+                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
+        write_debug_log("File closed" + std::to_string(file_number));
+        services_.hide_progress();
+        return false;
+    }
+    const std::uintmax_t tail = (*length - kVersionSize) % sizeof(sequence_record);
+    if (tail != 0) {
+        write_debug_log("Sequences file " + path + " ends inside a record: " + std::to_string(tail) +
+                        " bytes ignored");
+    }
+    if (whole > table.size()) {
+        write_debug_log("Sequences file " + path + ": " + std::to_string(whole - table.size()) +
+                        " records beyond the table are not read");
+    }
+    state_.sequence_table = std::move(table);
+    last_expanded_sequence = -1;
+    state_.sequence_working.fill(0);
+    write_debug_log("File closed" + std::to_string(file_number));
+    return true;
+}
+
+void CommercialBreaks::sanitise_sequences() {
+    const playout_element& empty = state_.element_template[0];
+    for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
+        sequence_record& s = state_.sequence_table[i];
+        if (s.time_of_day >= kSecondsPerDay) s.time_of_day %= kSecondsPerDay;
+        limit_seconds(s.maximum_duration, 3600.0f);
+        limit_seconds(s.expected_duration, static_cast<float>(kSecondsPerDay));
+        for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
+            playout_element& e = s.slots[k];
+            limit_seconds(e.cue_points.start, static_cast<float>(kSecondsPerDay));
+            limit_seconds(e.cue_points.end, static_cast<float>(kSecondsPerDay));
+            limit_seconds(e.duration, static_cast<float>(kSecondsPerDay));
+            if (!keeps_second_text(e)) write_field(e.second_text, "");
+            if (e.element_properties.volume == 0.0f) e.element_properties.volume = 1.0f;
+        }
+        // An agenda event whose agenda entry voids it leaves the break: the items behind it move up so
+        // that the break keeps its items in slots 1..n without a gap.
+        for (int k = kLastItemSlot; k >= kFirstItemSlot; --k) {
+            const playout_element& e = s.slots[k];
+            if (e.kind != element_kind::event || e.sub_type != event_code::agenda_entry) continue;
+            if (e.table_index < 1 || e.table_index > 1000) continue;
+            const std::uint8_t agenda_kind =
+                state_.agenda_table[static_cast<std::size_t>(e.table_index)].entry_kind;
+            if (agenda_kind != 13 && agenda_kind != 14) continue;
+            write_debug_log("Break " + sectotime(static_cast<float>(s.time_of_day)) + " slot " +
+                            std::to_string(k) + ": agenda entry " + std::to_string(e.table_index) +
+                            " removed");
+            for (int j = k; j < kLastItemSlot; ++j) s.slots[j] = s.slots[j + 1];
+            s.slots[kLastItemSlot] = empty;
+        }
+    }
+}
+
+void CommercialBreaks::log_schedule() {
+    const std::int32_t today_day = today_day_number();
+    services_.progress_maximum(static_cast<int>(state_.sequence_table.size()));
+    for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
+        services_.progress_value(static_cast<int>(i));
+        const auto index = static_cast<std::int32_t>(i);
+        if (!sequence_has_valid_object(index)) continue;
+        sequence_record& s = state_.sequence_table[i];
+        std::string block = sectotime(static_cast<float>(s.time_of_day)) + " - " + band_name(s) + " - " +
+                            band_liner_name(s) + " - Liner=" + read_field(liner_set_of(s).name) + " - " +
+                            sequence_summary_text(index) + " - " +
+                            services_.validity_rule_text(s.slots[0].validity_rule);
+        bool any_item = false;
+        for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
+            playout_element& e = s.slots[k];
+            if (e.kind == element_kind::empty ||
+                services_.check_calendario(e.validity_rule, today_day) != 1) {
+                continue;
+            }
+            playout_element copy = e;
+            const ElementText t = services_.descrivioggetto(copy);
+            block += "\r\n" + std::string(22, ' ') + std::to_string(k) + " " + t.line + " - " +
+                     read_field(e.label) + " - " + crlf_to_blank(t.extra) + " - " +
+                     services_.validity_rule_text(e.validity_rule) + " - " + sectotime(e.duration);
+            any_item = true;
+        }
+        if (any_item) write_debug_log(block + "\r\n");
+    }
+}
+
+bool CommercialBreaks::sequence_is_active(std::int32_t index) const {
+    const sequence_record* s = sequence_at(index);
+    if (!s) return false;
+    return s->disabled == 0 &&
+           services_.check_calendario(s->slots[0].validity_rule, today_day_number()) == 1 &&
+           s->time_of_day > 0;
+}
+
+bool CommercialBreaks::sequence_has_valid_object(std::int32_t index) const {
+    if (!sequence_is_active(index)) return false;
+    const sequence_record& s = state_.sequence_table[static_cast<std::size_t>(index)];
+    const std::int32_t day = today_day_number();
+    for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
+        const playout_element& e = s.slots[k];
+        if (e.kind != element_kind::empty && services_.check_calendario(e.validity_rule, day) == 1)
+            return true;
+    }
+    return false;
+}
+
+std::string CommercialBreaks::sequence_summary_text(std::int32_t index) const {
+    const sequence_record* s = sequence_at(index);
+    if (!s) return {};
+    const LanguageTexts& texts = state_.texts;
+    std::string out;
+    if (s->forcing_bits & 0x1) out += texts.text(622) + " - ";
+    if (s->forcing_bits & 0x2) out += texts.text(1145) + " - ";
+    if (s->second_time > 0) {
+        const std::string t = sectotime(static_cast<float>(s->second_time));
+        out += texts.text(292) + ":" + (t.size() > 5 ? t.substr(t.size() - 5) : t) + " - ";
+    }
+    if (s->integrity) out += texts.text(799) + " - ";
+    if (s->slots[0].element_properties.metadata_display == 2) out += texts.text(1369) + " - ";
+    return out;
+}
+
+std::int32_t CommercialBreaks::SequenzaTrovaDaOrario(std::int32_t time_of_day, bool show_message) const {
+    std::int32_t found = -1;
+    const bool ok = guarded("SequenzaTrovaDaOrario", [&] {
+        if (time_of_day <= 0) return;
+        for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
+            if (state_.sequence_table[i].time_of_day == time_of_day) {
+                found = static_cast<std::int32_t>(i);
+                return;
+            }
+        }
+    });
+    if (!ok) return -1;
+    if (found < 0 && show_message) {
+        services_.show_message(state_.texts.text(155),
+                               state_.texts.text(826) + " " + sectotime(static_cast<float>(time_of_day)), 0);
+    }
+    return found;
+}
+
+float CommercialBreaks::sequence_duration(std::int32_t index, std::int32_t day) {
+    sequence_record* s = sequence_at(index);
+    if (!s) return 0.0f;
+    const std::int32_t today_day = today_day_number();
+    if (day < today_day) day = today_day;
+    float total = 0.0f;
+    playout_element after_last = state_.element_template[0];
+    for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
+        playout_element& e = s->slots[k];
+        if (e.kind == element_kind::empty || services_.check_calendario(e.validity_rule, day) != 1) continue;
+        if (e.kind == element_kind::event && e.sub_type == event_code::wait_until_time) {
+            const double from =
+                static_cast<double>(day) +
+                (static_cast<double>(s->time_of_day) + static_cast<double>(total)) / kSecondsPerDay;
+            const auto wait = static_cast<float>(seconds_until_time(from, e.validity_rule.last_day));
+            e.cue_points.end = wait;
+            e.cue_points.original_length = wait;
+            e.duration = wait;
+        }
+        playout_element& next = k < kLastItemSlot ? s->slots[k + 1] : after_last;
+        services_.dammiduratareale(e, s->slots[k - 1], next);
+        total += e.duration;
+    }
+    return total;
+}
+
+void CommercialBreaks::make_sequence_object(playout_element& element, std::int32_t index) {
+    const sequence_record* s = sequence_at(index);
+    if (!s) return;
+    element.kind = element_kind::event;
+    element.sub_type = event_code::commercial_break;
+    element.element_properties.volume = 1.0f;
+    element.break_time = s->time_of_day;
+    element.break_index = index;
+    element.cue_points.end = s->expected_duration;
+    element.cue_points.original_length = s->expected_duration;
+    element.duration = s->expected_duration;
+    element.colour = s->slots[0].colour;
+    element.item_flags |= item_flag::from_break;
+
+    if (std::int32_t* used = state_.sequence_working.entry(index, "sequence-used table"))
+        *used = s->time_of_day;
+    post_message(kWmAppSequenceUsed, 0, 0);
+
+    const std::uint8_t set = s->liner_set < kLinerSets ? s->liner_set : 0;
+    const std::uint16_t liner_bits = state_.liner_sets[set].elements[1].element_properties.input_bits;
+    element.element_properties.input_bits =
+        set >= 1 && liner_bits != 0 ? liner_bits : s->slots[1].element_properties.input_bits;
+}
+
+void CommercialBreaks::inserisci_virgola(std::int32_t sequence, int liner, playout_element& element) {
+    try {
+        const sequence_record* s = sequence_at(sequence);
+        if (!s) return;
+        if (liner < 1 || liner > 3) {
+            write_debug_log("Error on inserisci_virgola: " + std::to_string(sequence) + " - " +
+                            std::to_string(liner) + " - no such liner");
+            return;
+        }
+        const std::uint32_t flags = element.item_flags;
+        element = liner_set_of(*s).elements[liner];
+        element.item_flags = flags;
+        if (element.kind == element_kind::empty) return;
+
+        if (has_placeholder(read_field(element.file_name))) {
+            write_field(element.file_name,
+                        services_.expand_placeholders(read_field(element.file_name), app_clock().now()));
+            if (element.kind == element_kind::media_file) services_.sound_header1(element, 0);
+        }
+        element.item_flags |= item_flag::from_break | (1u << (28 + liner));
+        if (s->forcing_bits & 0x1) element.item_flags |= 0x200u;
+        if (read_field(element.element_properties.log_title).empty()) {
+            write_field(element.element_properties.log_title, band_name(*s));
+            write_field(element.element_properties.log_comment, band_liner_name(*s));
+        }
+        element.break_index = sequence;
+        element.validity_rule.first_day = s->slots[0].validity_rule.first_day;
+        element.break_time = s->time_of_day;
+    } catch (...) {
+        const ErrorInfo info = error_info_of(std::current_exception());
+        write_debug_log("Error on inserisci_virgola: " + std::to_string(sequence) + " - " +
+                        std::to_string(liner) + " - " + error_report_text(info));
+    }
+}
+
+void CommercialBreaks::aggiornavirgola(const std::string& path) {
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return;
+        const std::string time = general_date_text(list_file_time(path));
+        write_debug_log(path + " - " + time);
+        write_debug_log("Read " + path + " - " + time);
+        // The sets are read into a copy first: a shorter file leaves the rest of each set as it was, and
+        // a failed read leaves the table untouched.
+        std::vector<liner_set> sets(state_.liner_sets.data(), state_.liner_sets.data() + kLinerSets);
+        const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
+            reinterpret_cast<std::uint8_t*>(sets.data()), sets.size() * sizeof(liner_set))};
+        ErrorInfo error;
+        const auto got = read_file_into(path, kVersionSize, blocks, &error);
+        write_debug_log("File closed1");
+        if (!got) {
+            services_.show_message(state_.texts.text(19), error_report_text(error) + "\r\n" + path, 0);
+            return;
+        }
+        if (*got < sets.size() * sizeof(liner_set)) {
+            write_debug_log("Liners file " + path + " holds " + std::to_string(*got) + " of " +
+                            std::to_string(sets.size() * sizeof(liner_set)) + " bytes");
+        }
+        for (int i = 0; i < kLinerSets; ++i) {
+            for (int j = 1; j <= 3; ++j) {
+                playout_element& e = sets[static_cast<std::size_t>(i)].elements[j];
+                e.item_flags &= ~item_flag::prepared;
+                write_field(e.second_text, "");
+            }
+        }
+        std::memcpy(state_.liner_sets.data(), sets.data(), sets.size() * sizeof(liner_set));
+    } catch (...) {
+        log_procedure_error("aggiornavirgola");
+    }
+}
+
+}  // namespace vorna

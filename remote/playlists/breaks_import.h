@@ -1,0 +1,139 @@
+// The studio's commercials schedule as the main program keeps it: Customers.dat, Sequences.dat (a copy
+// named after today's date first) and the liner sets of VornaLiners.cfg, loaded and sanitised after
+// each configuration package, the day's schedule written to the log, and the lookups on commercial
+// breaks the playlists and the podcast renderer use: the break at a time of day, its duration on a day,
+// its event element and its liner elements.
+//
+// The tables live in RemoteState (customer_table, sequence_table, sequence_working as the table of
+// placed breaks, liner_sets); CommercialBreaks holds a reference to them, the services it calls, and the
+// index of the break the podcast renderer expanded last.
+//
+// Threading: user-interface thread only (the reload sequence of the message hub, the playlist readers,
+// the event dialog, the podcast renderer); nothing here is called from a worker, so no lock is taken.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "remote/records/element_record.h"
+#include "remote/records/spot_records.h"
+
+namespace vorna {
+
+class RemoteState;
+
+// The two texts the element description gives: the display line and the extra text (may hold CR LF).
+struct ElementText {
+    std::string line;
+    std::string extra;
+};
+
+// What the list-file readers and the break import ask of the rest of the program. Every member has a
+// default that works without that part (noted at each); the program installs the real ones.
+struct ListFileServices {
+    ListFileServices();
+
+    // sound_header1: opens the element's media with the given options, measures it and fills its
+    // duration and cue points; true when the media opened. Default: nothing opened (false).
+    std::function<bool(playout_element& element, int options)> sound_header1;
+    // liberarisorseoggetto: frees the streams an element holds. Default: nothing.
+    std::function<void(playout_element& element)> liberarisorseoggetto;
+    // descrivioggetto: the element's display line and extra text. Default: its file name or title.
+    std::function<ElementText(playout_element& element)> descrivioggetto;
+    // dammiduratareale: the element's real play length from its neighbours, into its duration.
+    // Default: the stored duration stays.
+    std::function<void(playout_element& element, playout_element& previous, playout_element& next)>
+        dammiduratareale;
+    // check_calendario: 1 when the rule admits the day (a day number). Default: 1.
+    std::function<std::int32_t(const validity_rule& rule, std::int32_t day)> check_calendario;
+    // validity_rule_text: the one-line text of a rule. Default: empty.
+    std::function<std::string(const validity_rule& rule)> validity_rule_text;
+    // expand_placeholders: the text with its %tokens% expanded for the reference date-time.
+    // Default: unchanged.
+    std::function<std::string(std::string_view text, double reference)> expand_placeholders;
+    // The message window (kind 0 an error). Default: the debug log.
+    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
+    // The shared wrong-version message of a data file. Default: the debug log.
+    std::function<void(std::string_view path, float version)> report_wrong_file_version;
+    // The progress window (mostra_progresso, its label, bar and stop request) and one pass of the
+    // main loop. Defaults: nothing shown, never cancelled.
+    std::function<void(std::string_view title, std::string_view text)> show_progress;
+    std::function<void(std::string_view text)> progress_label;
+    std::function<void(int maximum)> progress_maximum;
+    std::function<void(int value)> progress_value;
+    std::function<void()> hide_progress;
+    std::function<bool()> progress_cancelled;
+    std::function<void(int milliseconds)> wait_with_events;
+};
+
+inline constexpr std::int32_t kSecondsPerDay = 86'400;
+inline constexpr std::int32_t kMaxImportRecords = 5000;  // customers and breaks read from a file
+inline constexpr int kLinerSets = 21;                    // sets 0..20
+// WM_APP+81: a commercial break has been placed as an event element (posted (0, 0)).
+inline constexpr std::uint32_t kWmAppSequenceUsed = 0x8000 + 81;
+
+class CommercialBreaks {
+public:
+    CommercialBreaks(RemoteState& state, ListFileServices services = {});
+    CommercialBreaks(const CommercialBreaks&) = delete;
+    CommercialBreaks& operator=(const CommercialBreaks&) = delete;
+
+    ListFileServices& services() { return services_; }
+    RemoteState& state() { return state_; }
+
+    // Index of the break the podcast renderer expanded last; -1 after each load.
+    std::int32_t last_expanded_sequence = -1;
+
+    // Loads Customers.dat from the studio's data folder and the breaks file of sequences_file_path,
+    // sanitises the breaks and logs today's schedule. A file is checked (version, whole records) before
+    // it replaces its table; a refused or unreadable file leaves its table as it was.
+    void load_customers_and_sequences();
+    // <App>/Download/Sequences/<ddMMyyyy>.dat for today when it exists, else
+    // <App>/Download/Sequences/Sequences.dat when it exists, else empty.
+    std::string sequences_file_path() const;
+    // The studio's data folder (studio block +642) + "Sequences\Customers.dat", as a local path.
+    std::string customers_file_path() const;
+
+    // Not disabled, its band's rule admits today, and a time of day above 0.
+    bool sequence_is_active(std::int32_t index) const;
+    // Active, and at least one item of slots 1..39 whose rule admits today.
+    bool sequence_has_valid_object(std::int32_t index) const;
+    // The break's options as text, each part ending with " - ".
+    std::string sequence_summary_text(std::int32_t index) const;
+
+    // The first break (from index 0) whose time of day equals the given seconds; -1 when none. A time of
+    // 0 or less names no break (0 marks a free record). With show_message a miss is shown.
+    std::int32_t SequenzaTrovaDaOrario(std::int32_t time_of_day, bool show_message) const;
+    // Total seconds of the break's items valid on the day (a day before today counts as today); the
+    // computed lengths stay in the break's items. 0 for an index outside the table.
+    float sequence_duration(std::int32_t index, std::int32_t day);
+    // Makes the element the event of break `index` (kind 5, event 9) and marks the break as placed.
+    void make_sequence_object(playout_element& element, std::int32_t index);
+    // Fills the element with liner 1..3 of the break's liner set, keeping the element's item flags.
+    void inserisci_virgola(std::int32_t sequence, int liner, playout_element& element);
+    // Reloads the 21 liner sets from the liners file (a local path).
+    void aggiornavirgola(const std::string& path);
+
+    // The break at index, nullptr (and a log line) outside the table.
+    sequence_record* sequence_at(std::int32_t index);
+    const sequence_record* sequence_at(std::int32_t index) const;
+
+private:
+    bool load_customers(const std::string& path);
+    bool load_sequences(const std::string& path, int& step);
+    void sanitise_sequences();
+    void log_schedule();
+    const liner_set& liner_set_of(const sequence_record& s) const;
+
+    RemoteState& state_;
+    ListFileServices services_;
+};
+
+// The last-write time of a file as a date value of local time; 0 when it cannot be read.
+double list_file_time(const std::string& path);
+// The date value as "General Date" text.
+std::string general_date_text(double value);
+
+}  // namespace vorna

@@ -1,0 +1,74 @@
+// What the list views of the control array playlistview decide without a window: their numbers and
+// messages, the pointer and drag state, the work buffer built from a row, the drop of dragged rows,
+// the click zones and the sort-direction memory.
+//
+// Threading: user-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/messages.h"
+#include "remote/playlists/playlist_rows.h"
+#include "remote/records/element_record.h"
+
+namespace vorna {
+
+class Playlists;
+
+// List numbers: the index of a view in playlistview.
+namespace list_number {
+inline constexpr int player = 0;
+inline constexpr int edit = 1;
+inline constexpr int live = 2;
+inline constexpr int remote_search = 6;
+inline constexpr int remote_folders = 12;
+inline constexpr int songs = 20;
+inline constexpr int song_search = 21;
+inline constexpr int random_files = 22;
+inline constexpr int urls = 23;
+inline constexpr int midstream = 24;
+inline constexpr int address_book = 25;
+inline constexpr int lookup = 26;
+}  // namespace list_number
+
+inline constexpr std::uint32_t WM_APP_LIST_COMMAND = WM_APP + 97;          // (list, command; -1 = menu)
+inline constexpr std::uint32_t WM_APP_MIDSTREAM_CLICK = WM_APP + 112;      // (entry, mouse button)
+inline constexpr std::uint32_t WM_APP_APPLY_LOOKUP_FIELDS = WM_APP + 201;  // (0, 0)
+
+// The list option word's bit that lets a click in column 7 remove the selected elements.
+inline constexpr std::uint32_t kOptionClickRemoves = 1u << 9;
+
+// Pointer and drag state of the list views, by list number.
+struct PlaylistViewState {
+    std::array<int, 32> list_mouse_x{};
+    std::array<int, 32> list_mouse_y{};
+    int drag_source_list = -1;  // -1: no drag pending
+    bool drag_pointer = false;  // the size-all pointer is shown (a drag is pending)
+};
+
+// Whether a list starts drags (the platform's begin-drag lists 0-3, 5-8, 20-23).
+bool list_starts_drags(int list);
+
+// The work buffer of a click on the row showing record n of list `list` (table of the list views):
+// a copy of the edit-list element, the live-list element with its file name's placeholders expanded,
+// an element made from random-file category n or URL entry n, otherwise an empty record. A number
+// outside its table gives the empty record.
+playout_element work_buffer(Playlists& playlists, int list, int n);
+
+// The drop of the selected rows of `source` onto the row showing target_number of `target` (lists
+// 0..2): sets the current list and the insert position, then moves (same list) or copies (from list
+// 1 or 2) each selected element there, deselecting the rows as it goes. A row dropped onto itself
+// stays where it is.
+void drop_selected_rows(Playlists& playlists, int source, PlaylistRows& source_rows, int target,
+                        int target_number);
+
+// The icon area of a row: 0..48 pixels from the list's left edge (lists 1 and 2: 0..62).
+bool in_icon_area(int list, int x);
+
+// Sort-direction memory of the song, random-file and URL lists: true = ascending this time; the
+// state byte becomes 2 after an ascending sort and 1 after a descending one.
+bool next_sort_ascending(std::uint8_t& state);
+
+}  // namespace vorna

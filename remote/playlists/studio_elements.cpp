@@ -1,0 +1,134 @@
+// Elements from the studio: the CMD_ELEMENT record and whole list contents.
+#include "remote/playlists/studio_elements.h"
+
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "platform/records/vb_format.h"
+#include "remote/playlists/element_lists.h"
+#include "remote/records/record_bytes.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr float kFirstVersion = 8.35f;
+constexpr float kLastVersion = 8.81f;
+
+// The next header line (up to LF, a CR before it dropped); false when the bytes hold no more line.
+bool next_line(std::string_view bytes, std::size_t& at, std::string& line) {
+    const std::size_t lf = bytes.find('\n', at);
+    if (lf == std::string_view::npos) return false;
+    std::size_t end = lf;
+    if (end > at && bytes[end - 1] == '\r') --end;
+    line.assign(bytes.substr(at, end - at));
+    at = lf + 1;
+    return true;
+}
+
+// Fields of a value line: texts in double quotes (no escaping) or bare values, split at ",".
+std::vector<std::string> value_fields(std::string_view line) {
+    std::vector<std::string> out;
+    std::string field;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            out.push_back(std::move(field));
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    out.push_back(std::move(field));
+    return out;
+}
+
+}  // namespace
+
+std::size_t receive_element_record(Playlists& playlists, std::string_view payload) {
+    return overlay_record_prefix(payload, playlists.shared_element);
+}
+
+ListContents parse_list_contents(std::string_view bytes) {
+    ListContents c;
+    if (bytes.size() < 4) {
+        c.error = "no version (" + std::to_string(bytes.size()) + " bytes)";
+        return c;
+    }
+    std::memcpy(&c.version, bytes.data(), 4);
+    if (!(c.version >= kFirstVersion && c.version <= kLastVersion)) {
+        c.error = "version " + vb_cstr_single(c.version) + " not accepted";
+        return c;
+    }
+    std::size_t at = 4;
+    std::string line1, line2, line3;
+    if (!next_line(bytes, at, line1) || !next_line(bytes, at, line2) || !next_line(bytes, at, line3)) {
+        c.error = "header lines missing";
+        return c;
+    }
+    const auto names = value_fields(line1);
+    c.title = names.empty() ? std::string() : names[0];
+    c.subtitle = names.size() > 1 ? names[1] : std::string();
+    c.options = static_cast<std::int32_t>(vb_val(line2));
+    c.total_seconds = static_cast<std::int32_t>(vb_val(line3));
+
+    const std::string_view records = bytes.substr(at);
+    const std::size_t whole = records.size() / sizeof(playout_element);
+    // The list has no gaps: an empty record (which a playlist file never holds) is left out.
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < whole && c.elements.size() < static_cast<std::size_t>(kLastPlace); ++i) {
+        playout_element e;
+        std::memcpy(&e, records.data() + i * sizeof(playout_element), sizeof(playout_element));
+        used = i + 1;
+        if (e.kind == element_kind::empty) {
+            ++c.empty_records;
+            continue;
+        }
+        c.elements.push_back(e);
+    }
+    c.ignored_bytes = records.size() - used * sizeof(playout_element);
+    c.ok = true;
+    return c;
+}
+
+std::string list_contents_bytes(std::string_view title, std::string_view subtitle, std::int32_t options,
+                                std::int32_t total_seconds, const std::vector<playout_element>& elements) {
+    std::string out(4, '\0');
+    const float version = kLastVersion;
+    std::memcpy(out.data(), &version, 4);
+    out += "\"" + std::string(title) + "\",\"" + std::string(subtitle) + "\"\r\n";
+    out += std::to_string(options) + "\r\n" + std::to_string(total_seconds) + "\r\n";
+    for (const playout_element& e : elements) out += record_bytes(e);
+    return out;
+}
+
+bool load_list_contents(Playlists& playlists, int list_number, std::string_view bytes,
+                        std::string_view what) {
+    Playlists::ElementList* l = playlists.list(list_number);
+    if (!l) {
+        write_debug_log("Error on load_list_contents " + std::string(what) + ": list " +
+                        std::to_string(list_number) + " is not an element list");
+        return false;
+    }
+    const ListContents c = parse_list_contents(bytes);
+    if (!c.ok) {
+        write_debug_log("Error on load_list_contents " + std::string(what) + ": " + c.error);
+        return false;
+    }
+    if (c.empty_records > 0)
+        write_debug_log("load_list_contents " + std::string(what) + ": " + std::to_string(c.empty_records) +
+                        " empty records left out");
+    if (c.ignored_bytes > 0)
+        write_debug_log("load_list_contents " + std::string(what) + ": " + std::to_string(c.ignored_bytes) +
+                        " bytes past the last whole record or place 512 ignored");
+    // The edit list's free places hold the blank element, the other lists' zero records.
+    const playout_element blank =
+        list_number == 1 ? playlists.state().element_template[0] : playout_element{};
+    for (std::size_t i = 1; i < l->size(); ++i) (*l)[i] = i <= c.elements.size() ? c.elements[i - 1] : blank;
+    playlists.display_playlist(list_number);
+    return true;
+}
+
+}  // namespace vorna
