@@ -1,0 +1,92 @@
+// calcola_oraprevista over full player and edit lists of songs, voice tracks and events.
+#include <benchmark/benchmark.h>
+
+#include "platform/core/clock.h"
+#include "platform/core/ole_date.h"
+#include "remote/main/remote_state.h"
+#include "remote/playlists/start_times.h"
+
+using namespace vorna;
+
+namespace {
+
+// Places 1..512: songs with an Outro, every third a voice track over it, every seventh an event
+// (a delay, a "wait until" or a commercial break).
+void fill(FixedTable<playout_element, kListSlots>& list) {
+    for (int i = 0; i <= 512; ++i) {
+        playout_element e{};
+        if (i % 7 == 0) {
+            e.kind = element_kind::event;
+            e.sub_type = (i % 3 == 0)   ? event_code::wait_until_time
+                         : (i % 2 == 0) ? event_code::commercial_break
+                                        : event_code::delay;
+            e.cue_points.end = 60;
+            e.duration = 60;
+            e.validity_rule.last_day = 6 * 3600;
+            e.break_time = 7200;
+        } else if (i % 3 == 0) {
+            e.kind = element_kind::media_file;
+            e.element_properties.play_mode = (i % 2 == 0) ? 3 : 4;
+            e.element_properties.stop_mode = cue_point::end;
+            e.cue_points.end = 25;
+            e.cue_points.original_length = 25;
+        } else {
+            e.kind = element_kind::song;
+            e.cue_points.start = 0.5f;
+            e.cue_points.intro = 9;
+            e.cue_points.outro = 170 + i % 20;
+            e.cue_points.end = 200 + i % 30;
+            e.cue_points.original_length = 210 + i % 30;
+        }
+        list[i] = e;
+    }
+}
+
+void BM_calcola_oraprevista(benchmark::State& st) {
+    ManualClock clock(ole_from_civil(2026, 5, 14, 15, 30, 0));
+    ScopedClock use(clock);
+    RemoteState state;
+    EditorFieldValues editor;
+    editor.page = 1;
+    editor.hour = "18";
+    editor.minute = "0";
+    StartTimeInputs inputs;
+    inputs.find_break = [](std::int32_t t) { return t == 7200 ? 3 : -1; };
+    inputs.sequence_duration = [](std::int32_t, std::int32_t) { return 180.0f; };
+    StartTimeSettings settings;
+    settings.voice_overlap = -61;
+    settings.max_song_length = 300;
+    for (auto _ : st) {
+        st.PauseTiming();
+        fill(state.player_list);
+        fill(state.edit_list);
+        st.ResumeTiming();
+        calcola_oraprevista(state, editor, inputs, settings);
+        benchmark::DoNotOptimize(state.edit_list[512].item_date);
+    }
+    st.SetItemsProcessed(st.iterations() * 1024);
+}
+BENCHMARK(BM_calcola_oraprevista)->Unit(benchmark::kMicrosecond);
+
+// The same lists again without refilling: the steady refresh of the list views.
+void BM_calcola_oraprevista_refresh(benchmark::State& st) {
+    ManualClock clock(ole_from_civil(2026, 5, 14, 15, 30, 0));
+    ScopedClock use(clock);
+    RemoteState state;
+    fill(state.player_list);
+    fill(state.edit_list);
+    EditorFieldValues editor;
+    StartTimeInputs inputs;
+    StartTimeSettings settings;
+    settings.voice_overlap = -61;
+    for (auto _ : st) {
+        calcola_oraprevista(state, editor, inputs, settings);
+        benchmark::DoNotOptimize(state.edit_list[512].item_date);
+    }
+    st.SetItemsProcessed(st.iterations() * 1024);
+}
+BENCHMARK(BM_calcola_oraprevista_refresh)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
