@@ -13,19 +13,26 @@ namespace vorna::audio {
 
 namespace {
 
-// ALSA writes every probe failure to stderr while PortAudio looks for devices; keep it quiet.
+// ALSA and JACK write every probe failure to stderr while PortAudio looks for devices; keep them quiet.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+void quiet_jack(const char*) {}
 
 void silence_alsa_once() {
     static std::once_flag once;
     std::call_once(once, [] {
         void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
         if (!lib) lib = dlopen("libasound.so.2", RTLD_LAZY);
-        if (!lib) return;
         using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
         using SetHandler = int (*)(Handler);
-        auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+        auto set = lib ? reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")) : nullptr;
         if (set) set(&quiet_alsa);
+        if (void* jack = dlopen("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
+            using JackSet = void (*)(void (*)(const char*));
+            for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+                auto f = reinterpret_cast<JackSet>(dlsym(jack, name));
+                if (f) f(&quiet_jack);
+            }
+        }
     });
 }
 

@@ -79,7 +79,12 @@ int Resampler::process(float* out, int out_frames, std::int64_t in_rate, std::in
         while (buf_start_ + buf_len_ < need_end) {
             compact(time_int_ - max_half_width + 1);
             if (!ended_) {
-                int want = std::min(capacity_ - buf_len_, max_pull_);
+                // take only what the outputs still asked for need, so the source runs little ahead
+                const std::int64_t left = out_frames - produced;
+                const std::int64_t last_needed =
+                    time_int_ + (time_frac_ + (left - 1) * in_rate) / out_rate + half + 1;
+                std::int64_t need = std::max<std::int64_t>(need_end, last_needed) - (buf_start_ + buf_len_);
+                int want = static_cast<int>(std::min<std::int64_t>({need, capacity_ - buf_len_, max_pull_}));
                 int got = want > 0 ? pull(buf_.get() + static_cast<std::size_t>(buf_len_) * ch, want) : 0;
                 if (got > 0) {
                     buf_len_ += got;

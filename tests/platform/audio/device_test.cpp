@@ -1,0 +1,349 @@
+// Devices: device 0 on its real-time clock, endpoints of a scripted sound system (outputs pulling a
+// mixer, inputs recording into a push stream), open failures, device-change notices, and one optional
+// run on a PulseAudio null sink through PortAudio.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "audio_test_support.h"
+#include "platform/audio/audio_kit.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/log.h"
+#include "support/test_support.h"
+
+extern char** environ;
+
+namespace vorna::audio::test {
+namespace {
+
+Handle constant(AudioKit& kit, float value, int chans, int rate) {
+    return kit.stream_create_proc(rate, chans, stream_decode | stream_float,
+                                  [value](Handle, void* buffer, std::uint32_t bytes) {
+                                      auto* f = static_cast<float*>(buffer);
+                                      for (std::uint32_t i = 0; i < bytes / 4; ++i) f[i] = value;
+                                      return bytes;
+                                  });
+}
+
+EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 48000,
+                             int chans = 2) {
+    EndpointDescription d;
+    d.name = name;
+    d.id = (input ? "in:" : "out:") + name;
+    d.input = input;
+    d.is_default = is_default;
+    d.rate = rate;
+    d.channels = chans;
+    return d;
+}
+
+TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
+    AudioKit kit;  // the real-time clock
+    ASSERT_TRUE(kit.init(0, 44100));
+    EXPECT_FALSE(kit.init(0, 44100));
+    EXPECT_EQ(AudioKit::last_error(), err_already);
+    Handle m = kit.mixer_create(44100, 2, stream_float | mixer_nonstop);
+    ASSERT_TRUE(kit.mixer_add_channel(m, constant(kit, 0.1f, 2, 44100), 0));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kit.channel_play(m, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    double played = kit.channel_bytes_to_seconds(m, kit.channel_get_position(m));
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(played, elapsed, 0.08);
+    EXPECT_EQ(kit.channel_is_active(m), active_playing);
+    ASSERT_TRUE(kit.channel_pause(m));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::int64_t held = kit.channel_get_position(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(kit.channel_get_position(m), held);
+    EXPECT_EQ(kit.channel_is_active(m), active_paused);
+    float level[2] = {};
+    ASSERT_TRUE(kit.channel_play(m, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(kit.channel_get_level_ex(m, level, 0.02));
+    EXPECT_NEAR(level[0], 0.1f, 1e-4);
+    EXPECT_EQ(kit.channel_get_level(m), 3277u | (3277u << 16));
+    ASSERT_TRUE(kit.channel_stop(m));
+    EXPECT_EQ(kit.channel_is_active(m), active_stopped);
+    // a decoding channel cannot be played
+    EXPECT_FALSE(kit.channel_play(constant(kit, 0.1f, 2, 44100), false));
+    EXPECT_EQ(AudioKit::last_error(), err_decode);
+}
+
+class EndpointTest : public vorna::test::AppFolderFixture {
+protected:
+    EndpointTest() {
+        backend_.set_endpoints({endpoint("Speakers", false, true), endpoint("Mic", true, true, 44100),
+                                endpoint("Line", true, false, 44100, 4)});
+        KitOptions o;
+        o.null_clock = NullClock::offline;
+        o.backend = &backend_;
+        kit_ = std::make_unique<AudioKit>(o);
+    }
+    AudioKit& kit() { return *kit_; }
+    // Pulls as the device would, until `frames` frames came through the ring.
+    std::vector<float> pull(const std::string& id, int frames, int chans) {
+        std::vector<float> out(static_cast<std::size_t>(frames) * chans);
+        backend_.pull(id, out.data(), frames);
+        return out;
+    }
+    ScriptedAudioBackend backend_;
+    std::unique_ptr<AudioKit> kit_;
+};
+
+TEST_F(EndpointTest, EndpointsAreListedWithTheirFlagsAndFormats) {
+    ASSERT_EQ(kit().endpoint_count(), 3);
+    DeviceInfo info;
+    ASSERT_TRUE(kit().endpoint_get_info(0, info));
+    EXPECT_EQ(info.name, "Speakers");
+    EXPECT_EQ(info.flags, device_enabled | device_default);
+    EXPECT_EQ(info.mix_freq, 48000);
+    ASSERT_TRUE(kit().endpoint_get_info(2, info));
+    EXPECT_EQ(info.flags, device_enabled | device_input);
+    EXPECT_EQ(info.mix_chans, 4);
+    EXPECT_FALSE(kit().endpoint_get_info(3, info));
+    EXPECT_EQ(AudioKit::last_error(), err_device);
+}
+
+TEST_F(EndpointTest, AnOutputPullsItsMixerAtTheDeviceRateWithItsVolume) {
+    Handle m = kit().mixer_create(48000, 2, stream_decode | stream_float | mixer_nonstop);
+    ASSERT_TRUE(kit().mixer_add_channel(m, constant(kit(), 0.3f, 2, 48000), 0));
+    EndpointOptions o;
+    o.buffer_seconds = 0.05;
+    o.period_seconds = 0.01;
+    ASSERT_TRUE(kit().endpoint_init_output(0, o, m));
+    EXPECT_FALSE(kit().endpoint_init_output(0, o, m));
+    EXPECT_EQ(AudioKit::last_error(), err_already);
+    EXPECT_EQ(kit().channel_get_data(m, nullptr, 100), -1);  // the endpoint pulls it now
+    ASSERT_TRUE(kit().endpoint_start(0));
+    EXPECT_TRUE(kit().endpoint_is_started(0));
+    EndpointStatus st;
+    ASSERT_TRUE(kit().endpoint_get_status(0, st));
+    EXPECT_EQ(st.freq, 48000);
+    EXPECT_EQ(st.buffer_bytes, 2400u * 2 * 4);
+    // the ring fills ahead of the device
+    ASSERT_TRUE(eventually([&] { return kit().channel_get_position(m) >= 2400 * 8; }));
+    std::vector<float> got = pull("out:Speakers", 480, 2);
+    EXPECT_FLOAT_EQ(got[0], 0.3f);
+    EXPECT_FLOAT_EQ(got[959], 0.3f);
+    ASSERT_TRUE(kit().endpoint_set_volume(0, 0.5f));
+    got = pull("out:Speakers", 480, 2);
+    EXPECT_FLOAT_EQ(got[100], 0.15f);
+    float level[2] = {};
+    ASSERT_TRUE(kit().endpoint_get_level_ex(0, level, 0.01));
+    EXPECT_FLOAT_EQ(level[1], 0.15f);
+    ASSERT_TRUE(kit().endpoint_set_mute(0, true));
+    got = pull("out:Speakers", 480, 2);
+    EXPECT_EQ(got[5], 0.0f);
+    ASSERT_TRUE(kit().endpoint_stop(0));
+    EXPECT_FALSE(kit().endpoint_is_started(0));
+    ASSERT_TRUE(kit().endpoint_free(0));
+    EXPECT_FALSE(backend_.is_open("out:Speakers"));
+    EXPECT_GT(read_frames(kit(), m, 10).frames(), 0);  // free again to be read
+}
+
+TEST_F(EndpointTest, AnOutputConvertsAMixerOfAnotherRate) {
+    Handle m = kit().mixer_create(44100, 2, stream_decode | stream_float | mixer_nonstop);
+    write_wav(folder_->file("t.wav"), sine(1000.0, 3.0), true);
+    Handle s = kit().stream_create_file(folder_->file("t.wav"), 0, 0, stream_decode | stream_float);
+    ASSERT_TRUE(kit().mixer_add_channel(m, s, 0));
+    EndpointOptions o;
+    ASSERT_TRUE(kit().endpoint_init_output(0, o, m));
+    ASSERT_TRUE(kit().endpoint_start(0));
+    Pcm heard;
+    heard.rate = 48000;
+    for (int i = 0; i < 100; ++i) {
+        // pull only what the kit has already put into the ring, as a device never runs dry here
+        auto produced = [&] { return kit().channel_get_position(m) / 8 * 48000 / 44100 - 40; };
+        ASSERT_TRUE(eventually([&] { return produced() >= (i + 1) * 480; }));
+        std::vector<float> got = pull("out:Speakers", 480, 2);
+        heard.samples.insert(heard.samples.end(), got.begin(), got.end());
+    }
+    EXPECT_NEAR(zero_cross_frequency(heard, 4800, heard.frames()), 1000.0, 3.0);
+}
+
+TEST_F(EndpointTest, AnInputRecordsIntoAPushStreamThatARecorderMixerReads) {
+    Handle push = kit().stream_create_push(44100, 2, stream_decode | stream_float);
+    Handle split = kit().split_create(push, stream_decode | split_own_position, nullptr);
+    Handle recorder = kit().mixer_create(44100, 2, stream_decode | stream_float);
+    ASSERT_TRUE(kit().mixer_add_channel(recorder, split, stream_autofree | mixchan_limit | mixchan_buffer));
+    RecordingSink file;
+    ASSERT_NE(kit().sink_attach(recorder, &file, 0), 0u);
+    std::atomic<int> blocks{0};
+    EndpointOptions o;
+    ASSERT_TRUE(kit().endpoint_init_input(1, o, push, [&](const float*, int frames, int chans) {
+        blocks += frames * chans > 0 ? 1 : 0;
+        return true;
+    }));
+    ASSERT_TRUE(kit().endpoint_start(1));
+    Pcm voice = sine(300.0, 0.5, 44100, 2, 0.4f);
+    for (std::int64_t f = 0; f < voice.frames(); f += 441) {
+        ASSERT_TRUE(backend_.feed("in:Mic", voice.samples.data() + f * 2, 441));
+    }
+    EXPECT_EQ(blocks.load(), 50);
+    std::vector<float> buf(4410 * 2);
+    std::int64_t total = 0;
+    for (std::int64_t got = 1; got > 0;) {
+        got = kit().channel_get_data(recorder, buf.data(), static_cast<std::uint32_t>(buf.size() * 4));
+        total += std::max<std::int64_t>(0, got);
+    }
+    EXPECT_EQ(total, voice.frames() * 8);
+    Pcm rec = file.take();
+    ASSERT_EQ(rec.frames(), voice.frames());
+    EXPECT_EQ(rec.samples, voice.samples);
+    float level[2] = {};
+    ASSERT_TRUE(kit().endpoint_get_level_ex(1, level, 0.01));
+    EXPECT_NEAR(level[0], 0.4f, 0.01f);
+}
+
+TEST_F(EndpointTest, AnInputThatCannotBeOpenedIsReportedAndNothingElseStops) {
+    Handle tone = constant(kit(), 0.2f, 2, 44100);
+    backend_.fail_next_open(err_busy);
+    EXPECT_FALSE(kit().endpoint_init_input(1, EndpointOptions{}, 0, nullptr));
+    EXPECT_EQ(AudioKit::last_error(), err_busy);
+    EXPECT_EQ(audio_error_text(err_busy), "the device is busy");
+    std::string log = vorna::test::read_text(debug_log_path());
+    EXPECT_NE(log.find("Audio: cannot open the input \"Mic\": the device is busy (46)"), std::string::npos);
+    EXPECT_FALSE(kit().endpoint_init_input(0, EndpointOptions{}, 0, nullptr));  // an output is no input
+    EXPECT_EQ(AudioKit::last_error(), err_device);
+    EXPECT_FALSE(kit().endpoint_init_output(1, EndpointOptions{}, 0));
+    EXPECT_EQ(AudioKit::last_error(), err_device);
+    EXPECT_FALSE(kit().endpoint_start(1));
+    EXPECT_EQ(AudioKit::last_error(), err_init);
+    EXPECT_EQ(read_frames(kit(), tone, 1000).frames(), 1000);
+    // and the device can be opened once it is free
+    EXPECT_TRUE(kit().endpoint_init_input(1, EndpointOptions{}, 0, nullptr));
+}
+
+TEST_F(EndpointTest, DeviceChangesAreReportedOnceEach) {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, int>> notices;
+    kit().set_device_notify(
+        [&](std::uint32_t kind, int index) {
+            std::lock_guard<std::mutex> lock(mutex);
+            notices.emplace_back(kind, index);
+        },
+        60000);
+    ASSERT_TRUE(kit().endpoint_init_output(0, EndpointOptions{}, 0));
+    ASSERT_TRUE(kit().endpoint_start(0));
+    backend_.set_endpoints({endpoint("Speakers", false, false), endpoint("Line", true, false, 44100, 4),
+                            endpoint("USB Headset", false, true)});
+    kit().poll_devices();
+    kit().poll_devices();  // nothing new the second time
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(notices, (std::vector<std::pair<std::uint32_t, int>>{
+                               {notice_enabled, 2}, {notice_disabled, 1}, {notice_default_output, 2}}));
+        notices.clear();
+    }
+    backend_.fail_stream("out:Speakers");
+    kit().poll_devices();
+    kit().poll_devices();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(notices, (std::vector<std::pair<std::uint32_t, int>>{{notice_failed, 0}}));
+    }
+    kit().set_device_notify(nullptr);
+}
+
+// ---- an optional run on a real sound server -------------------------------------------------------
+
+class PulseNullSink {
+public:
+    PulseNullSink() {
+        if (access("/usr/bin/pulseaudio", X_OK) != 0) return;
+        dir_ = vorna::test::output_dir() + "pulse-runtime";
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        if (old) old_runtime_ = old;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        std::vector<std::string> args = {"pulseaudio",
+                                         "-n",
+                                         "--daemonize=no",
+                                         "--exit-idle-time=-1",
+                                         "--disallow-exit",
+                                         "-L",
+                                         "module-null-sink sink_name=ci_null rate=44100",
+                                         "-L",
+                                         "module-native-protocol-unix"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, "/usr/bin/pulseaudio", &quiet, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&quiet);
+        if (pid_ > 0) {
+            ready_ = eventually([&] { return std::filesystem::exists(dir_ + "/pulse/native"); }, 5000);
+        }
+    }
+    ~PulseNullSink() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (!dir_.empty()) {
+            if (old_runtime_.empty()) {
+                unsetenv("XDG_RUNTIME_DIR");
+            } else {
+                setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+            }
+        }
+    }
+    bool ready() const { return ready_; }
+
+private:
+    pid_t pid_ = 0;
+    bool ready_ = false;
+    std::string dir_;
+    std::string old_runtime_;
+};
+
+TEST(PortAudioTest, AMixerPlaysOnAPulseAudioNullSink) {
+    PulseNullSink pulse;
+    if (!pulse.ready()) GTEST_SKIP() << "no PulseAudio server could be started";
+    AudioKit kit;
+    int found = -1;
+    for (int i = 0; i < kit.endpoint_count(); ++i) {
+        DeviceInfo info;
+        kit.endpoint_get_info(i, info);
+        if (!(info.flags & device_input) && (info.name == "pulse" || info.name == "default")) {
+            found = i;
+            if (info.name == "pulse") break;
+        }
+    }
+    if (found < 0) GTEST_SKIP() << "PortAudio sees no PulseAudio output";
+    Handle m = kit.mixer_create(44100, 2, stream_decode | stream_float | mixer_nonstop);
+    ASSERT_TRUE(
+        kit.mixer_add_channel(m, kit.stream_create_silent(44100, 2, stream_decode | stream_float, 0), 0));
+    EndpointOptions o;
+    o.freq = 44100;
+    o.chans = 2;
+    o.buffer_seconds = 0.1;
+    o.period_seconds = 0.02;
+    if (!kit.endpoint_init_output(found, o, m)) GTEST_SKIP() << "the output cannot be opened";
+    ASSERT_TRUE(kit.endpoint_start(found));
+    // the server takes little data at first, then runs in real time
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::int64_t a = kit.channel_get_position(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    double second = kit.channel_bytes_to_seconds(m, kit.channel_get_position(m) - a);
+    EXPECT_NEAR(second, 1.0, 0.25);
+    EXPECT_TRUE(kit.endpoint_free(found));
+}
+
+}  // namespace
+}  // namespace vorna::audio::test
