@@ -57,11 +57,6 @@ void limit_seconds(float& value, float limit) {
     if (!(value >= 0.0f && value <= limit)) value = 0.0f;
 }
 
-bool keeps_second_text(const playout_element& e) {
-    return e.kind == element_kind::event || e.kind == element_kind::random_file ||
-           e.kind == element_kind::any_file || e.kind == element_kind::speech || e.day_part == 4;
-}
-
 std::string crlf_to_blank(std::string text) {
     return filtraqualcosa(std::move(text), "\r\n", " ", kReplaceAll);
 }
@@ -128,6 +123,11 @@ ListFileServices::ListFileServices() {
     hide_progress = [] {};
     progress_cancelled = [] { return false; };
     wait_with_events = [](int) {};
+}
+
+bool element_keeps_second_text(const playout_element& e) {
+    return e.kind == element_kind::event || e.kind == element_kind::random_file ||
+           e.kind == element_kind::any_file || e.kind == element_kind::speech || e.day_part == 4;
 }
 
 double list_file_time(const std::string& path) {
@@ -338,7 +338,7 @@ void CommercialBreaks::sanitise_sequences() {
             limit_seconds(e.cue_points.start, static_cast<float>(kSecondsPerDay));
             limit_seconds(e.cue_points.end, static_cast<float>(kSecondsPerDay));
             limit_seconds(e.duration, static_cast<float>(kSecondsPerDay));
-            if (!keeps_second_text(e)) write_field(e.second_text, "");
+            if (!element_keeps_second_text(e)) write_field(e.second_text, "");
             if (e.element_properties.volume == 0.0f) e.element_properties.volume = 1.0f;
         }
         // An agenda event whose agenda entry voids it leaves the break: the items behind it move up so

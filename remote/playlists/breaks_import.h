@@ -131,6 +131,11 @@ private:
     ListFileServices services_;
 };
 
+// Whether reading the element from a file keeps its second text: events, random-file requests, media
+// files of play mode 2, speech, and any element whose day part is 4. Other elements find their folder
+// again when their media is opened.
+bool element_keeps_second_text(const playout_element& element);
+
 // The last-write time of a file as a date value of local time; 0 when it cannot be read.
 double list_file_time(const std::string& path);
 // The date value as "General Date" text.

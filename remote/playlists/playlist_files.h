@@ -267,8 +267,10 @@ private:
     CommercialBreaks& breaks_;
     PlaylistFileServices services_;
     // Song base names (lower case) to the first song index, built on the first search of a read.
+    // Kept only while a file is being read (reading_); a single leggi_playlist call searches afresh.
     std::unordered_map<std::string, std::int32_t> song_names_;
     bool song_names_ready_ = false;
+    bool reading_ = false;
 };
 
 }  // namespace vorna
