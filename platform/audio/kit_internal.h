@@ -365,8 +365,7 @@ public:
     std::unique_ptr<Decoder> decoder;
     double bitrate_kbps = 0.0;
     std::mutex tags_mutex;
-    std::vector<std::pair<std::string, std::string>> tags_snapshot;
-    std::atomic<bool> tags_changed{false};
+    std::vector<std::pair<std::string, std::string>> tags_snapshot;  // under tags_mutex
     DecoderInput input;      // to open a second decoder (BPM)
     bool dedicated = false;  // network and caller-read streams have a reader thread of their own
     std::thread reader;

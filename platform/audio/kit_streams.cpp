@@ -143,7 +143,10 @@ bool FileStream::produce() {
         length_frames.store(last_length, std::memory_order_release);
     }
     if (decoder->take_metadata_change()) {
-        tags_changed.store(true);
+        {
+            std::lock_guard<std::mutex> lock(tags_mutex);
+            tags_snapshot = decoder->tags();
+        }
         meta_pending.store(true);
     }
     if (got > 0) {
