@@ -165,6 +165,7 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
                     }
                     line = ansi_upper_case(T(155)) + " " + sectotime(static_cast<float>(e.break_time)) + " " +
                            title;
+                    title.clear();  // shown in the line already
                     icon = 18;
                 } else {
                     line = ansi_upper_case(T(155)) + " - " + T(1263);
@@ -198,7 +199,12 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
                 line = T(1128) + ": " + second;
                 if (e.choice_mode != 0) line += " (" + services_.random_mode_text(e.choice_mode) + ")";
             } else if (!path.empty()) {
-                line = title == path ? T(1343) + ": " + title : T(5) + ": " + path;
+                if (title == path) {
+                    line = T(1343) + ": " + title;
+                    title.clear();  // shown in the line already
+                } else {
+                    line = T(5) + ": " + path;
+                }
             } else {
                 genre = services_.descrivigenere(e);
                 line = T(5) + " " + genre;

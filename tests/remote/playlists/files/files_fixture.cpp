@@ -1,0 +1,117 @@
+// The shared state of the list-file and break-import tests.
+#include "files_fixture.h"
+
+#include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
+#include "remote/records/element_ops.h"
+
+namespace vorna::test {
+
+namespace {
+
+class RecordingOffers : public PlaylistOffers {
+public:
+    explicit RecordingOffers(std::vector<std::string>& out) : out_(out) {}
+    void offer_file(const std::string& file_name, int kind) override {
+        out_.push_back(file_name + ":" + std::to_string(kind));
+    }
+
+private:
+    std::vector<std::string>& out_;
+};
+
+}  // namespace
+
+void FilesFixture::SetUp() {
+    AppFolderFixture::SetUp();
+    scoped_clock = std::make_unique<ScopedClock>(clock);
+    state = std::make_unique<RemoteState>();
+    LanguageTexts& t = state->texts;
+    t.set(17, "Live list");
+    t.set(18, "Import");
+    t.set(19, "Read error");
+    t.set(25, "Load playlist");
+    t.set(58, "date announcement");
+    t.set(83, "Import");
+    t.set(84, "Cannot read the group");
+    t.set(115, "hour announcement");
+    t.set(127, "Save playlist");
+    t.set(155, "Commercial break");
+    t.set(236, "Cannot save the playlist");
+    t.set(292, "Second time");
+    t.set(411, "Give the group a name");
+    t.set(420, "Cannot import the commercials");
+    t.set(508, "Od");
+    t.set(509, "Ev");
+    t.set(511, "Ow");
+    t.set(558, "File not found");
+    t.set(622, "Forced");
+    t.set(629, "Cannot write the group");
+    t.set(687, "Ewk");  // three letters: the name keeps two
+    t.set(826, "No break at");
+    init_defaults(*state);
+    state->songs.assign(11, song_record{});
+    state->song_count = 10;
+
+    ListFileServices base;
+    base.show_message = [this](std::string_view title, std::string_view text, int) {
+        messages.push_back(std::string(title) + "|" + std::string(text));
+    };
+    base.report_wrong_file_version = [this](std::string_view path, float) { wrong_versions.emplace_back(path); };
+    base.sound_header1 = [this](playout_element& e, int options) {
+        opened.push_back(read_field(e.file_name) + ":" + std::to_string(options));
+        return media_opens;
+    };
+    breaks = std::make_unique<CommercialBreaks>(*state, base);
+
+    PlaylistFileServices services;
+    static_cast<ListFileServices&>(services) = base;
+    services.genera_casuale = [](playout_element&, int) { return 42.0f; };
+    services.offers = std::make_shared<RecordingOffers>(offers);
+    files = std::make_unique<PlaylistFiles>(*state, *breaks, services);
+}
+
+void FilesFixture::TearDown() {
+    files.reset();
+    breaks.reset();
+    state.reset();
+    scoped_clock.reset();
+    AppFolderFixture::TearDown();
+}
+
+playout_element FilesFixture::element(std::uint8_t kind, const std::string& file_name, const std::string& second) {
+    playout_element e;
+    init_object(e);
+    e.kind = kind;
+    write_field(e.file_name, file_name);
+    write_field(e.second_text, second);
+    return e;
+}
+
+song_record& FilesFixture::song(int n, const std::string& file_name, float end) {
+    song_record& s = state->songs[static_cast<std::size_t>(n)];
+    write_field(s.file_name, file_name);
+    s.cue_points = cue_points{0.0f, 4.0f, 30.0f, 60.0f, end - 10.0f, end, -2.0f, end};
+    return s;
+}
+
+sequence_record& FilesFixture::add_break(std::int32_t time_of_day, const std::string& band, const std::string& liner,
+                                         std::initializer_list<float> durations) {
+    state->sequence_table.emplace_back();
+    sequence_record& s = state->sequence_table.back();
+    s.time_of_day = time_of_day;
+    s.slots[0] = element(element_kind::empty);
+    write_field(s.slots[0].element_properties.log_title, band);
+    write_field(s.slots[0].element_properties.log_comment, liner);
+    int k = 1;
+    for (float d : durations) {
+        s.slots[k] = element(element_kind::media_file, "spot" + std::to_string(k) + ".mp3");
+        s.slots[k].duration = d;
+        ++k;
+    }
+    return s;
+}
+
+std::string FilesFixture::log() const { return read_text(debug_log_path()); }
+
+}  // namespace vorna::test
