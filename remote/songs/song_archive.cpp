@@ -80,16 +80,16 @@ std::string title_stem(std::string_view title) {
     return t;
 }
 
-bool song_in_use(const song_record& s) {
-    for (char c : s.file_name) {
-        if (c == 0) return false;
-        if (c != ' ') return true;
-    }
+bool field_has_text(const char* field, std::size_t width) {
+    for (std::size_t i = 0; i < width && field[i] != 0; ++i)
+        if (field[i] != ' ') return true;
     return false;
 }
 
+bool song_in_use(const song_record& s) { return field_has_text(s.file_name, sizeof s.file_name); }
+
 SongArchive::SongArchive(RemoteState& state, SongServices services)
-    : state_(state), services_(std::move(services)) {}
+    : state_(state), services_(std::move(services)), spare_(state.songs.size()) {}
 
 void SongArchive::show_error(int title_text, const std::string& text) {
     const std::string title = cut_and_trim(state_.texts.text(title_text));
@@ -228,8 +228,8 @@ void SongArchive::count_songs() {
     const std::int32_t last = last_used_locked();
     for (std::int32_t i = 1; i <= last; ++i) {
         song_record& s = state_.songs[static_cast<std::size_t>(i)];
-        if (s.record_state == -1 || !song_in_use(s)) continue;
-        if (song_text(s.artist).empty() || song_text(s.title).empty() || !song_is_hit(s, today)) continue;
+        if (!song_is_hit(s, today) || s.record_state == -1 || !song_in_use(s)) continue;
+        if (!field_has_text(s.artist, sizeof s.artist) || !field_has_text(s.title, sizeof s.title)) continue;
         ++hit_song_count_;
         hit_value_sum_ += s.hit_value;
         s.hit_schedules_left = s.hit_value;

@@ -140,7 +140,9 @@ private:
     std::int32_t hit_song_count_ = 0;
     std::int64_t hit_value_sum_ = 0;
     song_play_record play_scratch_{};
-    std::vector<song_record> spare_;  // the table read next, swapped in once whole
+    // The table read next, swapped in once whole; made at the start-up table's size, so that loading a
+    // file of that size allocates nothing.
+    std::vector<song_record> spare_;
 };
 
 // Texts of a song as the rules compare them.
@@ -151,6 +153,8 @@ std::string song_text(const char (&field)[N]) {
 }
 // The title trimmed, cut before its first "(" when that stands at the second character or later.
 std::string title_stem(std::string_view title);
+// Whether a fixed-width field holds a character other than a blank before its first zero byte.
+bool field_has_text(const char* field, std::size_t width);
 // Whether the song record is in use (its file name is not empty).
 bool song_in_use(const song_record& s);
 

@@ -2,6 +2,7 @@
 // media opener, the artist's distance and last play, the full table, and the import worker's lock.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -53,8 +54,9 @@ protected:
         t.validity_rule.first_day = first_day;
         t.cue_points.intro = 12;
         std::vector<std::uint8_t> bytes(3000, 0x11);
-        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(&t),
-                     reinterpret_cast<const std::uint8_t*>(&t) + sizeof t);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + sizeof t);
+        std::memcpy(bytes.data() + at, &t, sizeof t);
         test::write_bytes(app() + "Download/Songs/" + name, bytes);
     }
 };

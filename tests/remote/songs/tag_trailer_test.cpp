@@ -293,8 +293,9 @@ TEST_F(TagTrailerTest, ReaderRepairs) {
         t.validity_rule.first_day = 47000;
         c.prepare(t);
         std::vector<std::uint8_t> file(100, 0);
-        file.insert(file.end(), reinterpret_cast<const std::uint8_t*>(&t),
-                    reinterpret_cast<const std::uint8_t*>(&t) + sizeof t);
+        const std::size_t at = file.size();
+        file.resize(at + sizeof t);
+        std::memcpy(file.data() + at, &t, sizeof t);
         test::write_bytes(path, file);
         tag_trailer read{};
         ASSERT_EQ(read_tag_trailer(path, read), -1);

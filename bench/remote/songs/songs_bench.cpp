@@ -1,0 +1,180 @@
+// Loading and saving a 20,480-song VornaSongs.dat (about 21 MB) through the song archive beside a
+// plain read and write of the same file, and the artist count over the full table.
+//
+// "plain read" reads the file into a buffer that is reused (the least a loader can do), "fresh buffer"
+// into one allocated for the read; the archive's load reads and checks the header and records into
+// its spare table (reused from the previous load, or allocated on the first) and swaps it in. "plain write"
+// is fwrite + fsync of the same bytes; the archive's save writes a temporary file, flushes it to the
+// disk and renames it over the old one.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/app_folder.h"
+#include "platform/text/fixed_field.h"
+#include "remote/main/remote_state.h"
+#include "remote/songs/song_archive.h"
+#include "remote/songs/song_rotation_tests.h"
+
+namespace {
+
+constexpr std::int32_t kSongs = 20480;
+
+std::string folder() {
+    static const std::string f = [] {
+        auto p = std::filesystem::temp_directory_path() / ("vorna_bench_songs_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p / "Download");
+        vorna::set_app_folder(p.string() + "/");
+        return p.string() + "/";
+    }();
+    return f;
+}
+
+std::string make_archive(std::int32_t count) {
+    std::vector<vorna::song_record> songs(static_cast<std::size_t>(count) + 1);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        vorna::song_record& s = songs[static_cast<std::size_t>(i)];
+        vorna::write_field(s.artist, "Artist " + std::to_string(i % 3000));
+        vorna::write_field(s.title, "Title " + std::to_string(i));
+        vorna::write_field(s.file_name, "song" + std::to_string(i) + ".mp3");
+        vorna::write_field(s.genre1, "g" + std::to_string(i % 40));
+        s.own_index = i;
+    }
+    std::vector<std::uint8_t> header(472, 0x5A);
+    const float version = 8.81f;
+    std::memcpy(header.data(), &version, 4);
+    const std::string p = folder() + "Download/VornaSongs" + std::to_string(count) + ".dat";
+    std::FILE* f = std::fopen(p.c_str(), "wb");
+    std::fwrite(header.data(), 1, header.size(), f);
+    std::fwrite(songs.data(), sizeof(vorna::song_record), songs.size(), f);
+    std::fclose(f);
+    return p;
+}
+
+const std::string& archive_path() {
+    static const std::string path = make_archive(kSongs);
+    return path;
+}
+
+std::size_t archive_size() { return 472 + static_cast<std::size_t>(kSongs + 1) * 1036; }
+
+void BM_PlainRead(benchmark::State& st) {
+    const std::string& path = archive_path();
+    std::vector<char> buffer(archive_size());
+    for (auto _ : st) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t r = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (r <= 0) break;
+            done += static_cast<std::size_t>(r);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// The same into a buffer allocated for the read (what a first load costs at the least).
+void BM_PlainReadFreshBuffer(benchmark::State& st) {
+    const std::string& path = archive_path();
+    for (auto _ : st) {
+        std::unique_ptr<char[]> buffer(new char[archive_size()]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (done < archive_size()) {
+            const ssize_t r = ::read(fd, buffer.get() + done, archive_size() - done);
+            if (r <= 0) break;
+            done += static_cast<std::size_t>(r);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.get());
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+}
+BENCHMARK(BM_PlainReadFreshBuffer)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSongArchive(benchmark::State& st) {
+    const std::string& path = archive_path();
+    auto state = std::make_unique<vorna::RemoteState>();
+    vorna::SongArchive archive(*state);
+    for (auto _ : st) {
+        if (archive.load_song_archive_files(path, folder() + "none.dat") != vorna::SongArchiveLoad::loaded)
+            st.SkipWithError("load failed");
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+}
+BENCHMARK(BM_LoadSongArchive)->Unit(benchmark::kMillisecond);
+
+// The first load of a file whose song count differs from the start-up table's: the table for its size
+// is allocated as well (a file of 20,000 songs).
+void BM_LoadSongArchiveNewSize(benchmark::State& st) {
+    static const std::string path = make_archive(20000);
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto state = std::make_unique<vorna::RemoteState>();
+        auto archive = std::make_unique<vorna::SongArchive>(*state);
+        st.ResumeTiming();
+        if (archive->load_song_archive_files(path, folder() + "none.dat") != vorna::SongArchiveLoad::loaded)
+            st.SkipWithError("load failed");
+        st.PauseTiming();
+        archive.reset();
+        state.reset();
+        st.ResumeTiming();
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * (472 + 20001 * 1036)));
+}
+BENCHMARK(BM_LoadSongArchiveNewSize)->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrite(benchmark::State& st) {
+    std::vector<char> buffer(archive_size(), 0x11);
+    const std::string path = folder() + "plain.dat";
+    for (auto _ : st) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(buffer.data(), 1, buffer.size(), f);
+        std::fflush(f);
+        ::fsync(::fileno(f));
+        std::fclose(f);
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSongArchive(benchmark::State& st) {
+    auto state = std::make_unique<vorna::RemoteState>();
+    vorna::SongArchive archive(*state);
+    archive.load_song_archive_files(archive_path(), folder() + "none.dat");
+    const std::string path = folder() + "saved.dat";
+    for (auto _ : st) {
+        if (!archive.save_song_archive(path)) st.SkipWithError("save failed");
+    }
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+}
+BENCHMARK(BM_SaveSongArchive)->Unit(benchmark::kMillisecond);
+
+void BM_CanzoneContaInterpreti(benchmark::State& st) {
+    auto state = std::make_unique<vorna::RemoteState>();
+    vorna::SongArchive archive(*state);
+    archive.load_song_archive_files(archive_path(), folder() + "none.dat");
+    for (auto _ : st) benchmark::DoNotOptimize(vorna::CanzoneContaInterpreti(*state, vorna::kSongListAll));
+}
+BENCHMARK(BM_CanzoneContaInterpreti)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}
