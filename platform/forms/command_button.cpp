@@ -1,0 +1,254 @@
+// The four-part command button, its placement, enabling, press effect, look and pictures.
+#include "platform/forms/command_button.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr char kShadowName[] = "lbsfondonero";
+constexpr char kFaceName[] = "lbcmdsotto";
+constexpr char kIconName[] = "cmdmain";
+constexpr char kCaptionName[] = "lbcmdmain";
+constexpr char kButtonName[] = "command_button";
+
+int part_index(CommandButton::Part p) { return static_cast<int>(p); }
+
+// The resting top kept in a control's tag ("" reads 0).
+int resting_top(const QWidget* w) { return static_cast<int>(std::strtol(tag(w).c_str(), nullptr, 10)); }
+
+}  // namespace
+
+CommandIcon::CommandIcon(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CommandIcon::mousePressEvent(QMouseEvent* e) {
+    emit mouse_down(mouse_button_code(e->button()), shift_code(e->modifiers()), qRound(e->position().x()),
+                    qRound(e->position().y()));
+    QToolButton::mousePressEvent(e);
+}
+
+void CommandIcon::mouseReleaseEvent(QMouseEvent* e) {
+    emit mouse_up(mouse_button_code(e->button()), shift_code(e->modifiers()), qRound(e->position().x()),
+                  qRound(e->position().y()));
+    QToolButton::mouseReleaseEvent(e);
+}
+
+CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
+    : QWidget(parent), number_(number) {
+    name_control(this, kButtonName, number);
+    // Created in this order so that the face lies over the shadow and the icon over the face.
+    if (with_shadow) shadow_ = make_control_at<Label>(this, kShadowName, number);
+    face_ = make_control_at<Label>(this, kFaceName, number);
+    icon_ = make_control_at<CommandIcon>(this, kIconName, number);
+    caption_ = make_control_at<Label>(this, kCaptionName, number);
+    caption_->setAlignment(Qt::AlignCenter);
+    icon_->setIconSize(QSize(kIconSize, kIconSize));
+
+    // A left button on the face or the caption acts as a left button on the icon.
+    for (Label* part : {face_.data(), caption_.data()}) {
+        connect(part, &Label::mouse_down, this, [this](int button, int, int, int) {
+            if (button == 1 && icon_) post_mouse_down(icon_);
+        });
+        connect(part, &Label::mouse_up, this, [this](int button, int, int, int) {
+            if (button == 1 && icon_) post_mouse_up(icon_);
+        });
+    }
+    connect(icon_, &CommandIcon::mouse_down, this, &CommandButton::mouse_down);
+    connect(icon_, &CommandIcon::mouse_up, this, &CommandButton::mouse_up);
+
+    const int left = 2, top = 2;
+    rects_[part_index(Part::face)] = QRect(left, top, kFaceWidth, kFaceHeight);
+    rects_[part_index(Part::icon)] =
+        QRect(left + (kFaceWidth - kIconSize) / 2, top + 2, kIconSize, kIconSize);
+    rects_[part_index(Part::caption)] = QRect(left, top + kFaceHeight, kFaceWidth, kCaptionHeight);
+    if (shadow_)
+        rects_[part_index(Part::shadow)] =
+            QRect(left - 2, top - 2, kFaceWidth + 4, kFaceHeight + kCaptionHeight + 4);
+    set_tag(icon_, std::to_string(top + 2));
+    apply_geometry();
+}
+
+QWidget* CommandButton::part_widget(Part part) const {
+    switch (part) {
+        case Part::shadow:
+            return shadow_;
+        case Part::face:
+            return face_;
+        case Part::icon:
+            return icon_;
+        case Part::caption:
+            return caption_;
+    }
+    return nullptr;
+}
+
+QRect CommandButton::part_geometry(Part part) const {
+    return part_widget(part) ? rects_[part_index(part)] : QRect();
+}
+
+void CommandButton::set_part_geometry(Part part, const QRect& rect) {
+    if (!part_widget(part) || rects_[part_index(part)] == rect) return;
+    rects_[part_index(part)] = rect;
+    apply_geometry();
+}
+
+void CommandButton::set_icon_top(int top) {
+    QRect r = rects_[part_index(Part::icon)];
+    r.moveTop(top);
+    set_part_geometry(Part::icon, r);
+}
+
+void CommandButton::apply_geometry() {
+    QRect all;
+    for (Part p : {Part::shadow, Part::face, Part::icon, Part::caption})
+        if (part_widget(p)) all = all.united(rects_[part_index(p)]);
+    if (geometry() != all) setGeometry(all);
+    for (Part p : {Part::shadow, Part::face, Part::icon, Part::caption}) {
+        QWidget* w = part_widget(p);
+        if (!w) continue;
+        const QRect inside = rects_[part_index(p)].translated(-all.topLeft());
+        if (w->geometry() != inside) w->setGeometry(inside);
+    }
+}
+
+void CommandButton::set_caption_text(const QString& text) {
+    if (caption_) caption_->setText(text);
+}
+
+QString CommandButton::caption_text() const { return caption_ ? caption_->text() : QString(); }
+
+void CommandButton::remove_shadow() {
+    if (!shadow_) return;
+    delete shadow_.data();
+    rects_[part_index(Part::shadow)] = QRect();
+    apply_geometry();
+}
+
+CommandButton* find_command_button(const QObject* root, int number) {
+    return find_control<CommandButton>(root, kButtonName, number);
+}
+
+void enable_command_button(CommandButton* b, int enabled) {
+    if (!b) return;
+    const bool on = enabled != 0;
+    if (b->shadow()) b->shadow()->setEnabled(on);
+    if (!b->face()) return;
+    b->face()->setEnabled(on);
+    if (b->icon()) b->icon()->setEnabled(on);
+    if (b->caption()) b->caption()->setEnabled(on);
+}
+
+void place_command_button(CommandButton* b, int left, int top, int width) {
+    if (!b || !b->face()) return;
+    using Part = CommandButton::Part;
+    QRect face = b->part_geometry(Part::face);
+    QRect icon = b->part_geometry(Part::icon);
+    QRect caption = b->part_geometry(Part::caption);
+    if (width > 0) {
+        caption.setWidth(width);
+        face.setWidth(width);
+    }
+    if (left > 0) {
+        face.moveLeft(left);
+        icon.moveLeft(left + static_cast<int>(std::nearbyint((face.width() - icon.width()) / 2.0)));
+        caption.moveLeft(left);
+    }
+    if (top > 0) {
+        face.moveTop(top);
+        icon.moveTop(top + 2);
+        const std::string rest = std::to_string(top + 2);
+        if (tag(b->icon()) != rest) set_tag(b->icon(), rest);
+        caption.moveTop(top + face.height());
+    }
+    b->set_part_geometry(Part::face, face);
+    b->set_part_geometry(Part::icon, icon);
+    b->set_part_geometry(Part::caption, caption);
+    if (b->shadow()) {
+        QRect shadow = b->part_geometry(Part::shadow);
+        shadow.moveTopLeft(QPoint(face.left() - 2, face.top() - 2));
+        shadow.setWidth(face.width() + 4);
+        b->set_part_geometry(Part::shadow, shadow);
+    }
+}
+
+bool enable_command_button(const QObject* root, int number, int enabled) {
+    CommandButton* b = find_command_button(root, number);
+    enable_command_button(b, enabled);
+    return b != nullptr;
+}
+
+bool place_command_button(const QObject* root, int number, int left, int top, int width) {
+    CommandButton* b = find_command_button(root, number);
+    place_command_button(b, left, top, width);
+    return b != nullptr;
+}
+
+void effettoclick(bool pressed, std::intptr_t window_handle) {
+    try {
+        QWidget* w = widget_from_handle(window_handle);
+        if (!w) return;
+        const int rest = resting_top(w);
+        auto* button = qobject_cast<CommandButton*>(w->parentWidget());
+        const bool is_icon = button && button->icon() == w;
+        const int current = is_icon ? button->part_geometry(CommandButton::Part::icon).top() : w->y();
+        const int top = rest > 1 ? (pressed ? rest + 2 : rest) : current + (pressed ? 2 : -2);
+        if (is_icon)
+            button->set_icon_top(top);
+        else if (w->y() != top)
+            w->move(w->x(), top);
+    } catch (...) {
+        log_procedure_error(pressed ? "effettoclick True" : "effettoclick False");
+    }
+}
+
+void style_command_button(CommandButton* b) {
+    if (!b) return;
+    if (b->shadow()) set_back_colour(b->shadow(), colour_black);
+    if (b->face()) set_back_colour(b->face(), command_face_colour);
+    if (b->icon()) {
+        set_back_colour(b->icon(), command_face_colour);
+        set_tag(b->icon(), std::to_string(b->part_geometry(CommandButton::Part::icon).top()));
+    }
+    if (b->caption()) {
+        set_colours(b->caption(), command_face_colour, colour_white);
+        b->caption()->setAlignment(Qt::AlignCenter);
+    }
+}
+
+void show_toggle_state(CommandButton* b) {
+    if (!b) return;
+    const colorref c = b->toggled() ? command_active_colour : command_face_colour;
+    for (QWidget* w : {static_cast<QWidget*>(b->face()), static_cast<QWidget*>(b->icon()),
+                       static_cast<QWidget*>(b->caption())})
+        if (w && back_colour(w) != c) set_back_colour(w, c);
+}
+
+bool settapicture(std::string_view picture_name, int size, std::intptr_t window_handle) {
+    QWidget* w = widget_from_handle(window_handle);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        set_picture(button, picture_name, size);
+        return true;
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        set_picture(label, picture_name, size);
+        return true;
+    }
+    write_debug_log("Error at settapicture " + std::string(picture_name));
+    return false;
+}
+
+}  // namespace vorna
