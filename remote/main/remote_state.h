@@ -81,6 +81,8 @@ public:
     // render_stop_flag: -1 ends the podcast renderer's present element. Set on the user-interface
     // thread (close, session end, quit message), read by the renderer's loop.
     std::atomic<std::int32_t> render_stop_flag{0};
+    // HSoundMutex: the audio engine's workers hold it while they open a media file's sound header.
+    std::timed_mutex sound_mutex;
 
     // Folder list: folder texts and last-use day numbers.
     FixedTable<std::string, 514> folder_texts;

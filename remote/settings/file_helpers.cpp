@@ -24,7 +24,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/shell_context.h"
-#include "remote/settings/show_message.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 

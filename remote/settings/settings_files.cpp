@@ -18,7 +18,7 @@
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/shell_context.h"
-#include "remote/settings/show_message.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 

@@ -1,5 +1,6 @@
-// show_message and report_wrong_file_version: the model side of the message window `allerta`.
-#include "remote/settings/show_message.h"
+// show_message and report_wrong_file_version: the model side of the message window `allerta`
+// (message_window.h).
+#include "remote/settings/message_window.h"
 
 #include <atomic>
 

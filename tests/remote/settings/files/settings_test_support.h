@@ -8,7 +8,7 @@
 #include "platform/core/log.h"
 #include "remote/settings/language_texts.h"
 #include "remote/settings/shell_context.h"
-#include "remote/settings/show_message.h"
+#include "remote/settings/message_window.h"
 #include "support/test_support.h"
 
 namespace vorna::test {

@@ -1,0 +1,80 @@
+// The main window `Win_1`: menu bar, the toolbar band with the studio connection panel, the studio
+// address book (list 25), the tab strip `maintab` with the five work windows, and its handlers (menu,
+// page change, close, session end, the program-wide key preview, resize, the blinking send button).
+//
+// User-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <string>
+
+#include "platform/forms/form.h"
+#include "remote/main/menu_table.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+
+namespace vorna {
+
+class ListView;
+class RemoteProgram;
+
+class MainWindow : public QObject {
+public:
+    explicit MainWindow(RemoteProgram& program);
+    ~MainWindow() override;
+
+    Form* form() const { return form_; }  // Win_1
+    QWidget* client() const { return client_; }
+
+    // Start-up step 8: the menu bar from the menu table.
+    void attach_menu(const std::array<std::string, kMenuEntries>& table);
+    // build_main_window: the controls; then the address book is filled (rubrica_aggiorna).
+    void build_main_window();
+
+    // The tab strip and the window of page n (1..5), which its builder fills.
+    QTabWidget* maintab() const { return maintab_; }
+    QWidget* page(int n) const;
+    void show_page(int n);
+    int shown_page() const;  // 1..5
+    ListView* address_book() const { return address_book_; }
+    QPushButton* cmdtermina() const { return cmdtermina_; }
+    QMenuBar* menu_bar() const { return menu_bar_; }
+
+    void Win_1_MenuEvent(int id);
+    void maintab_Change();
+    void Win_1_Close(bool& cancel);
+    void Win_1_QueryEndSession();
+    // true: the key is cancelled (reaches no window).
+    bool Screen_KeyPreview(QObject* target, QKeyEvent* event);
+    void Win_1_ReSize();
+    void lampeggiatermina_Timer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_connection_panel();
+    void list_22_command(int id);
+
+    RemoteProgram& program_;
+    QPointer<Form> form_;
+    QWidget* client_ = nullptr;
+    QMenuBar* menu_bar_ = nullptr;
+    QWidget* maintool_ = nullptr;
+    QLabel* lbfrrubrica_ = nullptr;
+    ListView* address_book_ = nullptr;
+    QTabWidget* maintab_ = nullptr;
+    QPushButton* cmdaggiungi_ = nullptr;
+    QPushButton* cmdtermina_ = nullptr;
+    bool resizing_ = false;
+};
+
+}  // namespace vorna

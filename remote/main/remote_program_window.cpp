@@ -1,0 +1,557 @@
+// The main program's start-up, main loop and end.
+#include "remote/main/remote_program_window.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTabWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/units.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/main/folder_tree.h"
+#include "remote/main/main_window.h"
+#include "remote/main/menu_table.h"
+#include "remote/main/message_proc_window.h"
+#include "remote/main/placement_window.h"
+#include "remote/main/progress_window.h"
+#include "remote/main/question_window.h"
+#include "remote/main/system_helpers.h"
+#include "remote/main/window_placement.h"
+#include "remote/settings/display_fonts.h"
+#include "remote/settings/language.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/resources.h"
+#include "remote/settings/shell_context.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// SIGTERM and SIGINT (the session ending, a service manager, Ctrl+C) reach the user-interface thread
+// through this pipe; the signal handler only writes one byte.
+int signal_pipe[2] = {-1, -1};
+
+void on_end_signal(int) {
+    const char byte = 1;
+    if (signal_pipe[1] >= 0) [[maybe_unused]]
+        auto n = ::write(signal_pipe[1], &byte, 1);
+}
+
+void not_applicable(std::string_view step) {
+    write_debug_log(std::string(step) + " does not apply on this system");
+}
+
+}  // namespace
+
+RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
+    : options_(std::move(options)),
+      subsystems_(std::move(subsystems)),
+      state_(std::make_unique<RemoteState>()) {
+    if (options_.app_folder.empty()) options_.app_folder = app_folder();
+    if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
+    process_id_ = static_cast<long>(::getpid());
+    if (!options_.fatal_message) {
+        options_.fatal_message = [](const std::string& caption, const std::string& text) {
+            QMessageBox box(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
+            box.setWindowModality(Qt::ApplicationModal);
+            box.exec();
+        };
+    }
+    if (!options_.font_message) {
+        options_.font_message = [](const std::string& caption, const std::string& text) {
+            auto* box = new QMessageBox(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            box->open();
+        };
+    }
+    if (!options_.ask_yes_no) {
+        options_.ask_yes_no = [this](const std::string& text, const std::string& title) {
+            QWidget* owner = main_ ? main_->form() : nullptr;
+            return QMessageBox::question(owner, to_qstring(title), to_qstring(text),
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        };
+    }
+    if (!options_.popup_menu) {
+        options_.popup_menu = [](const std::vector<std::string>& entries) {
+            QMenu menu;
+            std::vector<QAction*> actions;
+            for (const std::string& e : entries)
+                actions.push_back(e == "-" ? menu.addSeparator() : menu.addAction(to_qstring(e)));
+            QAction* chosen = menu.exec(QCursor::pos());
+            for (std::size_t i = 0; i < actions.size(); ++i)
+                if (chosen && actions[i] == chosen) return static_cast<int>(i);
+            return -1;
+        };
+    }
+}
+
+RemoteProgram::~RemoteProgram() {
+    if (local_server_) local_server_->stop();
+    settings_files_.reset();
+    progress_.reset();
+    message_window_.reset();
+    main_.reset();
+    hub_.reset();
+    set_ui_texts(nullptr);
+}
+
+NamedTimer* RemoteProgram::timer(std::string_view name) const {
+    auto it = timers_.find(name);
+    return it == timers_.end() ? nullptr : it->second;
+}
+
+bool RemoteProgram::connected() const { return state_->connection_slots[0].socket != -1; }
+
+std::string RemoteProgram::close_request() const {
+    if (!main_ || !main_->form()) return "1";  // the main window is gone: nothing can run any more
+    return tag(main_->form());
+}
+
+void RemoteProgram::set_close_request(const std::string& code) {
+    if (main_ && main_->form()) set_tag(main_->form(), code);
+}
+
+int RemoteProgram::run() {
+    if (!start()) return 0;
+    run_main_loop();
+    finish();
+    return 0;
+}
+
+// <App> is created and seeded from the shipped resources before anything else, with its Debug folder,
+// so that even the first run's STARTUP line reaches the log.
+void RemoteProgram::prepare_data_folder() {
+    const std::string& app = options_.app_folder;
+    set_app_folder(app);
+    set_program_name(options_.identity.name);
+    std::error_code ec;
+    fs::create_directories(app + "Debug", ec);
+    const std::string probe = app + ".write-test";
+    FILE* f = std::fopen(probe.c_str(), "wb");
+    data_folder_writable_ = f != nullptr;
+    if (f) {
+        std::fclose(f);
+        std::remove(probe.c_str());
+    }
+    resources_folder_ = find_resources_folder();
+    if (!resources_folder_.empty() && data_folder_writable_) copy_resources(resources_folder_, app);
+}
+
+void RemoteProgram::load_texts() {
+    LanguageLoadResult r = load_language(state_->texts, state_->language_list);
+    if (!r.loaded && !resources_folder_.empty()) {
+        write_debug_log(r.path + " could not be read: the shipped language files are used");
+        r = load_language(resources_folder_ + "Languages/", system_language_name(), state_->texts,
+                          state_->language_list);
+    }
+    language_loaded_ = r.loaded;
+    if (!r.loaded) options_.fatal_message(main_caption(options_.identity), language_failure_text(r));
+}
+
+bool RemoteProgram::start() {
+    prepare_data_folder();
+    RemoteState& state = *state_;
+    const std::string& app = options_.app_folder;
+    const ProgramIdentity& id = options_.identity;
+
+    // 1. The user-interface thread, the hub, the static-video folder, the font table.
+    note_ui_thread();
+    set_ui_texts(&state.texts);
+    hub_ = std::make_unique<MessageHub>();
+    hub_->install();
+    state.static_video_folder = app + "Download/VideoStatic/";
+    default_fonts(state.font_table.all());
+
+    // 2.
+    write_debug_log(startup_line(id, process_id_));
+
+    // 3. Language texts and names.
+    load_texts();
+    if (!language_loaded_) return false;
+
+    // 4, 5.
+    StartupHooks hooks;
+    hooks.fill_encoder_preset = [this](encoder_preset& row, int n) {
+        subsystems_.audio->fill_encoder_preset(row, n);
+    };
+    init_defaults(state, hooks);
+    default_fonts(state.font_table.all());
+
+    // 6.
+    if (activate_previous_instance()) return false;
+
+    // 7.
+    settings_files_ = std::make_unique<SettingsFiles>(
+        app,
+        SettingsTables{&*state.settings, &*state.studio_settings, state.vornacard.all(),
+                       state.shortcut_table.all(), state.font_table.all(), state.list_column_widths.all(),
+                       state.csv_column_choices.all()},
+        settings_services(), options_.password_key, main_caption(id));
+    settings_files_->load_fonts();
+
+    // 8. The main window with its caption and menu; the hub delivers to it from now on.
+    main_ = std::make_unique<MainWindow>(*this);
+    main_->form()->setWindowTitle(to_qstring(main_caption(id)));
+    main_->attach_menu(build_menu_table(state.texts));
+    hub_->set_handler(main_->form(),
+                      [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
+                             const std::string& text) { Win_1_MessageProc(*this, number, w, l, text); });
+    install_signal_handlers();
+
+    // 9. The common-dialog object is state.mycdlg.
+
+    // 10.
+    install_fonts(app + "Fonts/");
+
+    // 11.
+    build_windows();
+
+    // 12.
+    not_applicable("OLE start");
+
+    // 13.
+    if (!data_folder_writable_) {
+        const LanguageTexts& texts = state.texts;
+        show_message(texts.text(19), texts.text(191) + kCrLf + app, kMessageError);
+    }
+    settings_files_->load_settings();
+
+    // 14.
+    if (!single_instance_check()) return false;
+
+    // 15. The work windows of the five pages.
+    subsystems_.songs->build_songlist_window(main_->page(1));
+    subsystems_.playlists->build_playlist_editor_window(main_->page(2));
+    subsystems_.rotation->build_editacasuali_window(main_->page(3));
+    subsystems_.streams->build_editaurl_window(main_->page(4));
+    subsystems_.playlists->build_manual_playlists_window(main_->page(5));
+
+    // 16.
+    create_song_tables(state);
+
+    // 17.
+    subsystems_.config->pin_thread_to_processor();
+
+    // 18, 19, 20.
+    create_timers();
+    state.user_agent = user_agent(id);
+    make_folders(app);
+
+    // 21-24. The outside components: no runtime to install here; the programs come from the system.
+    not_applicable("The runtime redistributable check");
+    subsystems_.components->check_outside_programs();
+
+    // 25-32.
+    start_audio();
+
+    // 33, 34.
+    subsystems_.components->init_debug();
+    progress_->hide_progress();
+
+    // 35.
+    settings_files_->load_session_state();
+    subsystems_.config->apply_list_look();
+    subsystems_.songs->impostacolonnecanzoni();
+
+    // 36, 37.
+    restore_window_placement(main_->form(), kPlacementKey, id.name, "Win_1");
+    main_->form()->show();
+    main_->form()->raise();
+    main_->form()->activateWindow();
+
+    // 38.
+    open_message_filters();
+
+    // 39-42.
+    subsystems_.audio->start_dsp_host();
+    subsystems_.playlists->playlist_editor_command(59);
+    subsystems_.playlists->display_playlist(1);
+    subsystems_.config->cmdpercorsi_Click(1);
+    subsystems_.components->update_ytdlp();
+
+    // 43, 44.
+    wait_with_events(options_.settle_ms);
+    not_applicable("The shell library for the taskbar");
+
+    if (options_.demo_connect) {
+        write_debug_log("Demo connection requested");
+        subsystems_.link->demo_connect();
+    }
+    started_ = true;
+    return true;
+}
+
+void RemoteProgram::build_windows() {
+    iml_ = make_iml();
+    iml48_ = make_iml48();
+    iml24_ = make_iml24();
+    main_->build_main_window();
+    message_window_ = build_message_window(main_->form(), state_->texts, [this](QWidget* window) {
+        QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
+        move_to_owner_monitor(window, reference);
+    });
+    progress_ = std::make_unique<ProgressWindows>(*this);
+    progress_->build_progress_window();
+    progress_->build_download_progress_window();
+}
+
+SettingsServices RemoteProgram::settings_services() {
+    SettingsServices s;
+    s.fill_connection_panel = [this](const std::string& name, const std::string& address,
+                                     const std::string& port, const std::string& password) {
+        if (!main_) return;
+        const std::pair<const char*, const std::string*> boxes[] = {{"tbvornastudionome", &name},
+                                                                    {"tbvornastudioip", &address},
+                                                                    {"tbvornastudioporta", &port},
+                                                                    {"tbvornastudiopassword", &password}};
+        for (const auto& [box_name, value] : boxes) {
+            if (auto* box = find_control<QLineEdit>(main_->form(), box_name))
+                set_by_program(box, [&] { box->setText(to_qstring(*value)); });
+        }
+    };
+    s.default_output_device = [this] { return subsystems_.audio->default_output_device(); };
+    s.device_name = [this](int index) { return subsystems_.audio->device_name(index); };
+    s.load_folder_list = [this](const std::string& path) { subsystems_.config->percorsi_carica(path); };
+    s.register_folder = [this](const std::string& folder) { subsystems_.config->aggiorna_percorsi(folder); };
+    s.save_folder_list = [this] { subsystems_.config->percorsi_salva(); };
+    s.font_installed = [this](const std::string& name) {
+        auto table = state_->font_table.all();
+        return font_installed(name, &table);
+    };
+    s.report_missing_font = [this](const std::string& caption, const std::string& text) {
+        options_.font_message(caption, text);
+    };
+    s.column_widths = [this](int list) -> std::optional<std::vector<double>> {
+        ListView* view = playlistview_(list);
+        if (!view) return std::nullopt;
+        std::vector<double> widths;
+        for (int c = 0; c < view->rows().column_count(); ++c) widths.push_back(view->column_width_twips(c));
+        return widths;
+    };
+    return s;
+}
+
+bool RemoteProgram::activate_previous_instance() {
+    // A running copy answers on the data folder's local channel; the window-handle file of the
+    // platform (VornaRemoteHwnd.dat) has no meaning here.
+    if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat")) not_applicable("VornaRemoteHwnd.dat");
+    if (post_to_running_copy(options_.app_folder, WM_SYSCOMMAND, SC_RESTORE, 0, 1000) !=
+        PostResult::delivered)
+        return false;
+    write_debug_log(options_.identity.title + " already running....exiting");
+    write_debug_log(closed_line());
+    return true;
+}
+
+bool RemoteProgram::single_instance_check() {
+    const std::string& name = options_.identity.name;
+    write_debug_log("CreateMutex: " + name);
+    switch (guard_.acquire(options_.app_folder, name)) {
+        case SingleInstanceGuard::Result::already_running:
+            write_debug_log(name + " already running....exiting");
+            return false;
+        case SingleInstanceGuard::Result::failed:
+            write_debug_log("Can't create Mutex....");
+            break;
+        case SingleInstanceGuard::Result::owned:
+            break;
+    }
+    return true;  // HSoundMutex is state.sound_mutex, created with the state
+}
+
+void RemoteProgram::create_timers() {
+    for (const TimerSpec& spec : kMainTimers) {
+        auto* t = new NamedTimer(spec.name, spec.interval_ms, main_->form());
+        timers_[std::string(spec.name)] = t;
+    }
+    bind_timers();
+    for (const TimerSpec& spec : kMainTimers)
+        if (spec.running) timer(spec.name)->set_enabled(true);
+}
+
+void RemoteProgram::bind_timers() {
+    Subsystems& s = subsystems_;
+    const std::pair<std::string_view, std::function<void()>> handlers[] = {
+        {"MPVSincroVideo", [&s] { s.streams->MPVSincroVideo_Timer(); }},
+        {"aggiornalistacanzoni", [&s] { s.songs->aggiornalistacanzoni_Timer(); }},
+        {"aggiornalistacasuali", [&s] { s.rotation->aggiornalistacasuali_Timer(); }},
+        {"aggiornameter", [&s] { s.audio->aggiornameter_Timer(); }},
+        {"finemidstream", [&s] { s.prelisten->finemidstream_Timer(); }},
+        {"serverkeepalive", [&s] { s.link->serverkeepalive_Timer(); }},
+        {"trasferiscicanzoni", [&s] { s.link->trasferiscicanzoni_Timer(); }},
+        {"trasferisciplaylist", [&s] { s.link->trasferisciplaylist_Timer(); }},
+        {"trasferiscicasuali", [&s] { s.link->trasferiscicasuali_Timer(); }},
+        {"trasferiscinuovi", [&s] { s.link->trasferiscinuovi_Timer(); }},
+        {"lampeggiatermina", [this] { main_->lampeggiatermina_Timer(); }},
+        {"aggiornawave", [&s] { s.prelisten->aggiornawave_Timer(); }},
+        {"tmaggiornadialog", [this] { tmaggiornadialog_Timer(*this); }},
+        {"tmcopertinapreascolto", [&s] { s.prelisten->tmcopertinapreascolto_Timer(); }},
+        {"tmrai", [&s] { s.streams->tmrai_Timer(); }},
+        {"Bass_AumentaX4", [&s] { s.audio->Bass_AumentaX4_Timer(); }},
+    };
+    for (const auto& [name, handler] : handlers)
+        if (NamedTimer* t = timer(name)) t->set_handler(handler);
+}
+
+void RemoteProgram::start_audio() {
+    // 26. The cards start without handles, each with a volume in (0, 1].
+    for (std::size_t i = 0; i < state_->vornacard.size(); ++i) {
+        card_record& card = state_->vornacard[i];
+        card.mixerhandle = 0;
+        card.mixerhandlemono = 0;
+        card.card_handle_3 = 0;
+        card.card_handle_4 = 0;
+        if (!(card.card_volume() > 0.0f) || card.card_volume() > 1.0f) card.set_card_volume(1.0f);
+    }
+    // 28. Every format is decoded by the audio kit itself: there are no format add-ons to load.
+    not_applicable("Loading format add-ons");
+    guarded("start_audio", [&] { subsystems_.audio->start(*state_, state_->user_agent); });
+}
+
+void RemoteProgram::open_message_filters() {
+    local_server_ = std::make_unique<LocalMessageServer>();
+    local_server_->set_handler([this](std::uint32_t number, std::intptr_t w, std::intptr_t l) {
+        guarded("message filters", [&] { handle_local_message(number, w, l); });
+    });
+    local_server_->start(options_.app_folder);
+}
+
+void RemoteProgram::handle_local_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam) {
+    if (number == WM_SYSCOMMAND && wparam == SC_RESTORE) {
+        if (!main_ || !main_->form()) return;
+        QWidget* w = main_->form();
+        if (w->isMinimized()) w->showNormal();
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    post_message(number, wparam, lparam);
+}
+
+void RemoteProgram::install_signal_handlers() {
+    if (signal_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, main_->form());
+    QObject::connect(notifier, &QSocketNotifier::activated, main_->form(), [this] {
+        char byte;
+        [[maybe_unused]] auto n = ::read(signal_pipe[0], &byte, 1);
+        if (main_) main_->Win_1_QueryEndSession();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = on_end_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_->form(), [this] {
+        if (main_) main_->Win_1_QueryEndSession();
+    });
+}
+
+void RemoteProgram::run_main_loop() {
+    while (close_request().empty()) mainloop();
+}
+
+void RemoteProgram::mainloop() {
+    try {
+        const std::int64_t now = app_clock().monotonic_ms();
+        if (now - last_idle_check_ >= 1000) {
+            last_idle_check_ = now;
+            subsystems_.link->tcp_timeout();
+        }
+        if (subsystems_.prelisten->channel_on_device()) subsystems_.prelisten->update_prelisten_position();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        process_window_events();
+    } catch (...) {
+        log_procedure_error("mainloop");
+    }
+}
+
+void RemoteProgram::finish() {
+    const int code = std::atoi(close_request().c_str());
+    vornaremotefine(code);
+    write_debug_log(exit_line(options_.identity, process_id_));
+}
+
+void RemoteProgram::vornaremotefine(int /*close_code*/) {
+    ended_ = true;
+    guarded("vornaremotefine", [&] {
+        const LanguageTexts& texts = state_->texts;
+        RemoteState& state = *state_;
+        Subsystems& s = subsystems_;
+        // 1, 2.
+        if (progress_) progress_->mostra_progresso(texts.text(22), texts.text(317), false);
+        for (const char* name : {"MPVSincroVideo", "aggiornameter"})
+            if (NamedTimer* t = timer(name)) t->set_enabled(false);
+        // 3-6.
+        s.audio->stop(state);
+        // 7.
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        s.link->uninitialize();
+        // 8.
+        write_debug_log("Close Other Threads");
+        s.songs->wait_for_import_thread(process_window_events);
+        write_debug_log("Close Vorna Threads");
+        state.thread_table.wait_for_all(process_window_events);
+        // 9.
+        s.config->free_list_look();
+        // 10.
+        if (local_server_) local_server_->stop();
+        guard_.release();
+        // 11.
+        if (settings_files_) settings_files_->save_settings();
+        // 12.
+        const std::string& section = options_.identity.name;
+        if (main_) save_window_placement(main_->form(), kPlacementKey, section, "Win_1");
+        if (QWidget* w = s.prelisten->window())
+            save_window_placement(w, kPlacementKey, section, "Preascolto");
+        if (QWidget* w = s.link->remote_search_window())
+            save_window_placement(w, kPlacementKey, section, "RemoteSearch");
+        if (QWidget* w = s.link->remote_folders_window())
+            save_window_placement(w, kPlacementKey, section, "RemoteFolders");
+        // 13.
+        if (settings_files_) settings_files_->save_session_state();
+        // 14.
+        write_debug_log("Close all forms");
+        close_all_forms();
+    });
+}
+
+void RemoteProgram::close_all_forms() {
+    QWidget* main_form = main_ ? main_->form() : nullptr;
+    QWidgetList windows = QApplication::topLevelWidgets();
+    std::vector<QPointer<QWidget>> order;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it != main_form && (*it)->isVisible()) order.emplace_back(*it);
+    if (main_form) order.emplace_back(main_form);
+    for (const QPointer<QWidget>& w : order) {
+        if (w) w->hide();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        process_window_events();
+    }
+}
+
+}  // namespace vorna

@@ -1,0 +1,178 @@
+// The main program VornaStudioRemote as one object: its start-up in the order of the original
+// program, the main loop, the end procedure vornaremotefine, and everything the windows, timers and
+// the message hub share (state, subsystems, windows, timers, image lists, the close request).
+//
+// Threading contract: the object is created, run and destroyed on the user-interface thread (the
+// QApplication's). Workers never touch it: they post to the message hub, which calls
+// Win_1_MessageProc on this thread.
+#pragma once
+
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/control_array.h"
+#include "platform/forms/image_list.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/named_timer.h"
+#include "platform/hub/message_hub.h"
+#include "platform/text/text_cipher.h"
+#include "remote/main/program_identity.h"
+// The state's records have a field named like Qt's "slots" keyword: keep the keyword out of them.
+#pragma push_macro("slots")
+#undef slots
+#include "remote/main/remote_state.h"
+#pragma pop_macro("slots")
+#include "remote/main/single_instance.h"
+#include "remote/main/subsystems.h"
+#include "remote/settings/allerta_window.h"
+#include "remote/settings/settings_files.h"
+
+namespace vorna {
+
+class MainWindow;
+class ProgressWindows;
+
+struct ProgramOptions {
+    std::string app_folder;  // <App>, ends with "/"
+    ProgramIdentity identity = studio_remote_identity();
+    bool demo_connect = false;
+    CipherKey password_key = kDefaultTextCipherKey;
+    // The last start-up step waits this long while serving events.
+    int settle_ms = 1000;
+    // The error box before the program ends for want of a language file (waits for the operator),
+    // and the one for a missing font (does not wait). Default: message boxes.
+    std::function<void(const std::string& caption, const std::string& text)> fatal_message;
+    std::function<void(const std::string& caption, const std::string& text)> font_message;
+    // The Yes/No questions of Win_1_Close (true for Yes). Default: a message box.
+    std::function<bool(const std::string& text, const std::string& title)> ask_yes_no;
+    // A pop-up menu at the mouse: the index of the chosen entry ("-" entries are separators), -1 for
+    // none. Default: a menu.
+    std::function<int(const std::vector<std::string>& entries)> popup_menu;
+};
+
+// The timers of the main window: name, interval in ms (0 = not set at creation), running at start.
+struct TimerSpec {
+    std::string_view name;
+    int interval_ms;
+    bool running;
+};
+inline constexpr TimerSpec kMainTimers[] = {
+    {"MPVSincroVideo", 3000, false},
+    {"aggiornalistacanzoni", 250, false},
+    {"aggiornalistacasuali", 250, false},
+    {"aggiornameter", 75, true},
+    {"finemidstream", 0, false},
+    {"serverkeepalive", 55000, true},
+    {"trasferiscicanzoni", 1000, false},
+    {"trasferisciplaylist", 1000, false},
+    {"trasferiscicasuali", 1000, false},
+    {"trasferiscinuovi", 1000, false},
+    {"lampeggiatermina", 500, false},
+    {"aggiornawave", 500, false},
+    {"tmaggiornadialog", 250, false},
+    {"tmcopertinapreascolto", 1000, false},
+    {"tmrai", 1000, false},
+    {"Bass_AumentaX4", 5000, false},
+};
+
+class RemoteProgram {
+public:
+    explicit RemoteProgram(ProgramOptions options, Subsystems subsystems = {});
+    ~RemoteProgram();
+    RemoteProgram(const RemoteProgram&) = delete;
+    RemoteProgram& operator=(const RemoteProgram&) = delete;
+
+    // The main procedure: start-up, main loop, end, EXIT line. Returns the process exit code.
+    int run();
+
+    // The start-up steps; false when the program ended during them (a copy is running, no language).
+    bool start();
+    // Turns mainloop until the close request is set.
+    void run_main_loop();
+    // One turn of the main loop (also called by other long waits of the program).
+    void mainloop();
+    // The end procedure and the EXIT line (after the loop).
+    void finish();
+    void vornaremotefine(int close_code);
+
+    // The close request: the tag of Win_1 (empty while the program runs).
+    std::string close_request() const;
+    void set_close_request(const std::string& code);
+
+    RemoteState& state() { return *state_; }
+    Subsystems& subsystems() { return subsystems_; }
+    const ProgramIdentity& identity() const { return options_.identity; }
+    const ProgramOptions& options() const { return options_; }
+    const LanguageTexts& texts() const { return state_->texts; }
+    const std::string& app_folder() const { return options_.app_folder; }
+
+    MainWindow* main_window() { return main_.get(); }
+    ProgressWindows* progress() { return progress_.get(); }
+    MessageWindow* message_window() { return message_window_.get(); }
+    MessageHub& hub() { return *hub_; }
+    SettingsFiles* settings_files() { return settings_files_.get(); }
+    NamedTimer* timer(std::string_view name) const;
+    ControlArray<ListView>& playlistview() { return playlistview_; }
+    const ImageList& iml() const { return iml_; }
+    const ImageList& iml48() const { return iml48_; }
+    const ImageList& iml24() const { return iml24_; }
+
+    // Whether the control connection (slot 0) has a socket.
+    bool connected() const;
+
+    // The question dialog's state (ask_with_buttons).
+    QPointer<QWidget> question_dialog_owner;
+    std::int32_t question_dialog_open = 0;
+
+    // Whether the start-up reached its end and whether the end procedure ran.
+    bool started() const { return started_; }
+    bool ended() const { return ended_; }
+
+private:
+    void build_windows();
+    void create_timers();
+    void bind_timers();
+    void start_audio();
+    SettingsServices settings_services();
+    bool activate_previous_instance();
+    bool single_instance_check();
+    void open_message_filters();
+    void handle_local_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam);
+    void close_all_forms();
+    void prepare_data_folder();
+    void load_texts();
+    void install_signal_handlers();
+
+    ProgramOptions options_;
+    Subsystems subsystems_;
+    std::unique_ptr<RemoteState> state_;
+    std::unique_ptr<MessageHub> hub_;
+    std::unique_ptr<MainWindow> main_;
+    std::unique_ptr<MessageWindow> message_window_;
+    std::unique_ptr<ProgressWindows> progress_;
+    std::unique_ptr<SettingsFiles> settings_files_;
+    std::map<std::string, NamedTimer*, std::less<>> timers_;
+    ControlArray<ListView> playlistview_{"playlistview"};
+    ImageList iml_, iml48_, iml24_;
+    SingleInstanceGuard guard_;
+    std::unique_ptr<LocalMessageServer> local_server_;
+    std::int64_t last_idle_check_ = 0;
+    long process_id_ = 0;
+    std::string resources_folder_;
+    bool data_folder_writable_ = true;
+    bool language_loaded_ = false;
+    bool started_ = false;
+    bool ended_ = false;
+    bool exit_written_ = false;
+};
+
+}  // namespace vorna

@@ -1,0 +1,83 @@
+// The message window `allerta`.
+#include "remote/settings/allerta_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/pictures.h"
+#include "platform/text/qt_text.h"
+
+namespace vorna {
+
+namespace {
+constexpr colorref kMessageBack = rgb(37, 37, 37);
+}
+
+MessageWindow::MessageWindow(QWidget* owner, const LanguageTexts& texts,
+                             std::function<void(QWidget*)> place_on_monitor)
+    : owner_(owner), place_(std::move(place_on_monitor)) {
+    form_ = new Form("allerta", owner);
+    form_->setFixedSize(430, 210);
+    form_->setWindowTitle(to_qstring(texts.text(401)));
+    set_back_colour(form_, kMessageBack);
+    set_font_size(form_, 10);
+    form_->set_close_handler([this](bool& cancel) {
+        cancel = true;
+        hide_window();
+    });
+
+    picture_ = make_control<QLabel>(form_, "imgallerta");
+    picture_->setGeometry(8, 8, 48, 48);
+    set_back_colour(picture_, kMessageBack);
+
+    label_ = make_control<QLabel>(form_, "labelallerta");
+    label_->setGeometry(picture_->x() + picture_->width() + 4, picture_->y(), 352, 138);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label_->setWordWrap(true);
+    set_colours(label_, kMessageBack, colour_white);
+    set_font_size(label_, 10);
+
+    button_ = make_control<QPushButton>(form_, "cmdallerta", to_qstring(texts.text(2)));
+    button_->setGeometry(175, 150, 80, 24);
+    QObject::connect(button_, &QPushButton::clicked, form_, [this] { hide_window(); });
+}
+
+MessageWindow::~MessageWindow() {
+    remove_message_presenter(this);
+    delete form_.data();
+}
+
+Form* MessageWindow::form() const { return form_; }
+
+void MessageWindow::hide_window() {
+    if (!form_) return;
+    set_tag(form_, "");
+    form_->hide();
+}
+
+void MessageWindow::present(const ShownMessage& m) {
+    if (!form_) return;
+    const bool owner_visible = owner_ && owner_->isVisible();
+    if (owner_visible && place_) place_(form_);
+    set_text_colour(label_, m.text_colour);
+    set_picture(picture_, m.picture, 48);
+    form_->setWindowTitle(to_qstring(m.caption));
+    label_->setText(to_qstring(m.label));
+    const bool owner_minimised = owner_ && owner_->isMinimized();
+    if (!owner_minimised) {
+        form_->show();
+        form_->raise();
+        form_->repaint();
+    }
+}
+
+std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,
+                                                    std::function<void(QWidget*)> place_on_monitor) {
+    auto window = std::make_unique<MessageWindow>(owner, texts, std::move(place_on_monitor));
+    set_message_presenter(window.get());
+    return window;
+}
+
+}  // namespace vorna

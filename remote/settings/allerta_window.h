@@ -1,0 +1,53 @@
+// The message window `allerta`: one non-modal window owned by the main window that shows the last
+// message of show_message (message_window.h).
+//
+// User-interface thread only. Built once at start-up; closing it only hides it.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "platform/forms/form.h"
+#include "remote/settings/language_texts.h"
+#include "remote/settings/message_window.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace vorna {
+
+class MessageWindow final : public MessagePresenter {
+public:
+    // place_on_monitor moves the window onto the monitor of the active window (or of the owner) and
+    // keeps it in front; it runs before each message while the owner is visible.
+    MessageWindow(QWidget* owner, const LanguageTexts& texts, std::function<void(QWidget*)> place_on_monitor);
+    ~MessageWindow() override;
+    MessageWindow(const MessageWindow&) = delete;
+    MessageWindow& operator=(const MessageWindow&) = delete;
+
+    void present(const ShownMessage& message) override;
+
+    Form* form() const;
+    QLabel* label() const { return label_; }
+
+    // allerta_Close and cmdallerta_Click: empty the tag and hide the window.
+    void hide_window();
+
+private:
+    QPointer<QWidget> owner_;
+    QPointer<Form> form_;  // a child of the owner, or top-level without one; deleted with this object
+    QLabel* picture_ = nullptr;
+    QLabel* label_ = nullptr;
+    QPushButton* button_ = nullptr;
+    std::function<void(QWidget*)> place_;
+};
+
+// build_message_window: creates the window and its three controls and installs it as the presenter
+// of show_message. The caller keeps the object for the whole run.
+std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,
+                                                    std::function<void(QWidget*)> place_on_monitor = {});
+
+}  // namespace vorna

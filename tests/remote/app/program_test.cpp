@@ -1,0 +1,155 @@
+// The program as an operator or a shell script meets it: started on a data folder, started a second
+// time, ended by the quit message of another process, its settings file kept byte for byte.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/records/byte_io.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+const QString kProgram = QStringLiteral(VORNA_BIN_DIR "/VornaStudioRemote");
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::make_unique<test::TempFolder>("program");
+        app_ = folder_->path() + "app/";
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        env_.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_->path() + "config"));
+        env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_->path() + "runtime"));
+        env_.insert("LANG", "C");
+        env_.remove("LC_ALL");
+        fs::create_directories(folder_->path() + "runtime");
+        fs::permissions(folder_->path() + "runtime", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        for (auto& p : running_) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess* start(const QStringList& extra = {}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(kProgram, QStringList{"--app-dir", QString::fromStdString(app_)} + extra);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        running_.push_back(std::move(p));
+        return running_.back().get();
+    }
+
+    int run_to_end(const QStringList& extra, int timeout_ms = 30000) {
+        QProcess* p = start(extra);
+        EXPECT_TRUE(p->waitForFinished(timeout_ms)) << "the program did not end";
+        return p->exitCode();
+    }
+
+    // Today's main log of the data folder.
+    std::string log() const {
+        std::string all;
+        std::error_code ec;
+        for (fs::directory_iterator it(app_ + "Debug", ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().string().rfind("VornaStudioRemote_", 0) == 0)
+                all += test::read_text(it->path());
+        }
+        return all;
+    }
+
+    bool wait_for_log(const std::string& text, int timeout_ms = 30000) {
+        for (int waited = 0; waited < timeout_ms; waited += 50) {
+            if (log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string app_;
+    QProcessEnvironment env_;
+    std::vector<std::unique_ptr<QProcess>> running_;
+};
+
+std::vector<std::uint8_t> settings_file() {
+    std::mt19937 gen(42);
+    std::vector<std::uint8_t> body(19'936);
+    for (auto& b : body) b = static_cast<std::uint8_t>(gen());
+    encode_le<std::int32_t>(body.data() + 19'888, 30);     // a default duration in range
+    encode_le<std::int32_t>(body.data() + 19'908, 0x6BE);  // catalogue options set
+    const auto v = version_bytes(1.81f);
+    body.insert(body.begin(), v.begin(), v.end());
+    return body;
+}
+
+TEST_F(ProgramTest, SecondCopyBringsTheFirstForwardAndTheQuitMessageEndsIt) {
+    const auto cfg = settings_file();
+    ASSERT_EQ(cfg.size(), 19'940u);
+    test::write_bytes(app_ + "VornaRemote.cfg", cfg);
+
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    const std::string d46(46, '-');
+    const std::string first_pid = std::to_string(first->processId());
+    EXPECT_NE(log().find(" - " + first_pid + " STARTUP " + d46), std::string::npos);
+
+    EXPECT_EQ(run_to_end({}), 0);
+    EXPECT_NE(log().find("Vorna REMOTE already running....exiting"), std::string::npos);
+    EXPECT_NE(log().find(d46 + "Vorna REMOTE CLOSED" + std::string(50, '-')), std::string::npos);
+    EXPECT_EQ(first->state(), QProcess::Running) << "the first copy goes on";
+    EXPECT_EQ(log().find(" EXIT "), std::string::npos) << "an early end writes no EXIT line";
+
+    EXPECT_EQ(run_to_end({"--post", "78", "0"}), 2) << "only the messages other programs may send";
+    EXPECT_EQ(run_to_end({"--post", "101", "5"}), 0);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_EQ(first->exitCode(), 0);
+    const std::string text = log();
+    const std::size_t quit = text.find("Quit Vorna REMOTE on message request=5");
+    const std::size_t saved = text.find("Write " + app_ + "VornaRemote.cfg");
+    const std::size_t forms = text.find("Close all forms");
+    const std::size_t exit = text.find(d46 + " VornaStudioRemote Linux ");
+    const std::size_t exit_line = text.find(" - " + first_pid + " EXIT " + d46);
+    ASSERT_NE(quit, std::string::npos);
+    EXPECT_TRUE(saved != std::string::npos && saved > quit);
+    EXPECT_TRUE(forms != std::string::npos && forms > saved);
+    EXPECT_TRUE(exit_line != std::string::npos && exit_line > forms);
+    EXPECT_NE(exit, std::string::npos);
+    EXPECT_EQ(test::read_bytes(app_ + "VornaRemote.cfg"), cfg) << "loaded and saved back byte for byte";
+    for (const char* f :
+         {"VornaRemoteDevices.cfg", "VornaRemoteKeyboard.cfg", "VornaRemoteFonts.dat", "VornaTemp.dat",
+          "Languages/English.lng", "Download/Songs/SongAnnouncement", "Temp/Jolly0", "Download/MidStreamTag"})
+        EXPECT_TRUE(fs::exists(app_ + f)) << f;
+
+    EXPECT_EQ(run_to_end({"--post", "101", "5"}), 1) << "no copy runs any more";
+}
+
+TEST_F(ProgramTest, AnUnreadableSettingsFileIsKeptAndTheProgramStartsWithDefaults) {
+    fs::create_directories(app_ + "VornaRemoteKeyboard.cfg");  // a file the program cannot read
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    EXPECT_NE(log().find("Error Settings - " + app_ + "VornaRemoteKeyboard.cfg "), std::string::npos)
+        << log();
+    EXPECT_EQ(run_to_end({"--post", "101", "0"}), 0);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_NE(log().find("Not saved: " + app_ + "VornaRemoteKeyboard.cfg could not be read at start"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_directory(app_ + "VornaRemoteKeyboard.cfg"));
+    EXPECT_TRUE(fs::exists(app_ + "VornaRemote.cfg"));
+}
+
+}  // namespace
+}  // namespace vorna
