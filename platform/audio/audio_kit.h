@@ -15,7 +15,9 @@
 //  - the sound system's threads for endpoints (their callbacks only move samples), and a watcher thread
 //    for device changes once set_device_notify() is called.
 // Mixtime sync procedures and DSPs run on the mixing thread at their exact frame; from there they may
-// call the kit (fades, positions, removal) but must not block.
+// call the kit (fades, positions, envelopes, syncs, removal and freeing, reading another channel) but
+// must not block. Creating channels or adding them to a mixer from there allocates; it works but is
+// best left to the relay thread.
 //
 // Positions are counted in frames and given in bytes of the channel's format: frames * channels * 4
 // for float channels, * 2 for 16-bit ones. Envelope and mixer positions use the mixer's format.
@@ -238,6 +240,8 @@ public:
     // negative on failure.
     float bpm_detect(Handle channel, double start_seconds, double end_seconds, int min_bpm = 45,
                      int max_bpm = 230);
+    float bpm_detect_file(const std::string& path, double start_seconds, double end_seconds, int min_bpm = 45,
+                          int max_bpm = 230);
 
     // ---- sinks (encoders) --------------------------------------------------------------------------
     // Every block the channel produces goes to the sink (open() is called now, close() at detach or

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio/kit_internal.h"
+#include "platform/core/errors.h"
 
 namespace vorna::audio {
 
@@ -211,20 +212,7 @@ Handle Impl::open_file_stream(const DecoderInput& input, std::uint32_t flags, co
     if (fs->dedicated) {
         fs->producer_signal = &fs->own_signal;
         FileStream* raw = fs.get();
-        fs->reader = std::thread([raw] {
-            while (!raw->stop_reader.load()) {
-                std::uint32_t token = raw->own_signal.token();
-                bool did = false;
-                try {
-                    did = raw->produce();
-                } catch (...) {
-                    raw->failed.store(true);
-                    raw->eof_gen.store(raw->producer_gen);
-                    raw->data_signal.notify();
-                }
-                if (!did) raw->own_signal.wait(token, std::chrono::milliseconds(50));
-            }
-        });
+        fs->reader = std::thread([raw] { guarded("audio stream reader", [&] { raw->read_loop(); }); });
     } else if (!register_producer(fs.get())) {
         fail(err_no_channel);
         return 0;

@@ -153,10 +153,13 @@ Impl::Impl(KitOptions opts) : options(opts) {
     next_tick = std::chrono::steady_clock::now();
     mix_thread = std::thread([this] {
         t_mix_owner = this;
-        mix_loop();
+        guarded("audio mixing thread", [&] { mix_loop(); });
+        stopped.store(true);
     });
-    relay_thread = std::thread([this] { relay_loop(); });
-    for (int i = 0; i < options.decode_threads; ++i) workers.emplace_back([this] { worker_loop(); });
+    relay_thread = std::thread([this] { guarded("audio relay thread", [&] { relay_loop(); }); });
+    for (int i = 0; i < options.decode_threads; ++i) {
+        workers.emplace_back([this] { guarded("audio decoding worker", [&] { worker_loop(); }); });
+    }
 }
 
 Impl::~Impl() {

@@ -335,7 +335,6 @@ public:
 
     // producer side: does some work, false when there was nothing to do
     virtual bool produce() = 0;
-    bool needs_work() const;
 
     std::unique_ptr<float[]> storage;
     RingBlock blocks[ring_blocks];
@@ -362,11 +361,12 @@ public:
     bool produce() override;
     void on_free() override;
     int generate(float* out, int frames, const RenderCtx& ctx, GenStatus& status) override;
+    void read_loop();  // the reader thread of a network or caller-read stream
     std::unique_ptr<Decoder> decoder;
     double bitrate_kbps = 0.0;
     std::mutex tags_mutex;
     std::vector<std::pair<std::string, std::string>> tags_snapshot;  // under tags_mutex
-    DecoderInput input;      // to open a second decoder (BPM)
+    DecoderInput input;                                              // to open a second decoder (BPM)
     bool dedicated = false;  // network and caller-read streams have a reader thread of their own
     std::thread reader;
     std::atomic<bool> stop_reader{false};
@@ -439,7 +439,6 @@ class SplitStream : public Channel {
 public:
     explicit SplitStream(Impl& kit) : Channel(kit) {}
     int generate(float* out, int frames, const RenderCtx& ctx, GenStatus& status) override;
-    void on_free() override;
     SplitBuffer* buffer = nullptr;
     int map[max_chans] = {};
     int map_count = 0;

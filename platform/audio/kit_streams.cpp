@@ -14,12 +14,6 @@ void RingStream::allocate_ring() {
     storage.reset(new float[static_cast<std::size_t>(ring_blocks) * max_block * chans]);
 }
 
-bool RingStream::needs_work() const {
-    if (want_gen.load(std::memory_order_acquire) != producer_gen) return true;
-    if (eof_gen.load(std::memory_order_acquire) == producer_gen) return false;
-    return head.load(std::memory_order_relaxed) - tail.load(std::memory_order_acquire) < ring_blocks;
-}
-
 std::int64_t RingStream::buffered_frames() const {
     std::uint32_t t = tail.load(std::memory_order_acquire);
     std::uint32_t h = head.load(std::memory_order_acquire);
@@ -113,6 +107,21 @@ FileStream::~FileStream() {
     if (decoder) decoder->abort();
     own_signal.notify();
     if (reader.joinable()) reader.join();
+}
+
+void FileStream::read_loop() {
+    while (!stop_reader.load()) {
+        std::uint32_t token = own_signal.token();
+        bool did = false;
+        try {
+            did = produce();
+        } catch (...) {
+            failed.store(true);
+            eof_gen.store(producer_gen);
+            data_signal.notify();
+        }
+        if (!did) own_signal.wait(token, std::chrono::milliseconds(50));
+    }
 }
 
 void FileStream::on_free() {
@@ -278,7 +287,5 @@ int SplitStream::generate(float* out, int frames, const RenderCtx& ctx, GenStatu
     }
     return n;
 }
-
-void SplitStream::on_free() {}
 
 }  // namespace vorna::audio::detail

@@ -84,23 +84,11 @@ bool TempoStream::produce() {
 
 namespace vorna::audio {
 
-float AudioKit::bpm_detect(Handle channel, double start_seconds, double end_seconds, int min_bpm,
-                           int max_bpm) {
-    DecoderInput input;
-    {
-        detail::ChannelRef ref = impl_->resolve(channel);
-        if (!ref) {
-            impl_->fail(err_handle);
-            return -1.0f;
-        }
-        detail::Channel* ch = ref.get();
-        if (ch->kind == detail::Kind::tempo) ch = static_cast<detail::TempoStream*>(ch)->source;
-        if (!ch || ch->kind != detail::Kind::file) {
-            impl_->fail(err_not_file);
-            return -1.0f;
-        }
-        input = static_cast<detail::FileStream*>(ch)->input;
-    }
+namespace {
+
+float detect_bpm(detail::Impl& kit, const DecoderInput& input, double start_seconds, double end_seconds,
+                 int min_bpm, int max_bpm) {
+    detail::Impl* impl_ = &kit;
     if (end_seconds <= start_seconds || start_seconds < 0) {
         impl_->fail(err_illegal_parameter);
         return -1.0f;
@@ -110,6 +98,7 @@ float AudioKit::bpm_detect(Handle channel, double start_seconds, double end_seco
     // a decoder of its own, so the channel's position is not disturbed
     std::unique_ptr<Decoder> d = Decoder::open(input, impl_->network_options(), error, detail_text);
     if (!d) {
+        impl_->log_failure("cannot open for tempo detection", input.location, error, detail_text);
         impl_->fail(error);
         return -1.0f;
     }
@@ -142,6 +131,36 @@ float AudioKit::bpm_detect(Handle channel, double start_seconds, double end_seco
     for (int i = 0; i < 4 && bpm > static_cast<float>(max_bpm); ++i) bpm /= 2.0f;
     impl_->fail(err_ok);
     return bpm;
+}
+
+}  // namespace
+
+float AudioKit::bpm_detect(Handle channel, double start_seconds, double end_seconds, int min_bpm,
+                           int max_bpm) {
+    DecoderInput input;
+    {
+        detail::ChannelRef ref = impl_->resolve(channel);
+        if (!ref) {
+            impl_->fail(err_handle);
+            return -1.0f;
+        }
+        detail::Channel* ch = ref.get();
+        if (ch->kind == detail::Kind::tempo) ch = static_cast<detail::TempoStream*>(ch)->source;
+        if (!ch || ch->kind != detail::Kind::file) {
+            impl_->fail(err_not_file);
+            return -1.0f;
+        }
+        input = static_cast<detail::FileStream*>(ch)->input;
+    }
+    return detect_bpm(*impl_, input, start_seconds, end_seconds, min_bpm, max_bpm);
+}
+
+float AudioKit::bpm_detect_file(const std::string& path, double start_seconds, double end_seconds,
+                                int min_bpm, int max_bpm) {
+    DecoderInput input;
+    input.kind = DecoderInput::Kind::path;
+    input.location = path;
+    return detect_bpm(*impl_, input, start_seconds, end_seconds, min_bpm, max_bpm);
 }
 
 }  // namespace vorna::audio

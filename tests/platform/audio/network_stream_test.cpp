@@ -1,0 +1,184 @@
+// Network streams from a loopback HTTP server (with stream titles), streams read through the caller's
+// procedures (the studio's remote audio), and an address nobody answers.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "audio_test_support.h"
+#include "platform/audio/audio_kit.h"
+#include "platform/core/log.h"
+#include "support/test_support.h"
+
+namespace vorna::audio::test {
+namespace {
+
+// Serves one body to every connection; with a title interval, as a radio station with stream titles.
+class LoopbackHttp {
+public:
+    LoopbackHttp(std::vector<std::uint8_t> body, int metaint) : body_(std::move(body)), metaint_(metaint) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        listen(fd_, 4);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~LoopbackHttp() {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        thread_.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    void serve() {
+        while (!stop_) {
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = recv(c, buf, sizeof(buf), 0);
+                if (n <= 0) break;
+                request.append(buf, static_cast<std::size_t>(n));
+            }
+            bool icy = metaint_ > 0 && request.find("Icy-MetaData: 1") != std::string::npos;
+            std::string head = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n";
+            if (icy) {
+                head += "icy-metaint: " + std::to_string(metaint_) + "\r\nicy-name: Loopback FM\r\n";
+            } else {
+                head += "Content-Length: " + std::to_string(body_.size()) + "\r\n";
+            }
+            head += "\r\n";
+            send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            std::size_t at = 0;
+            int blocks = 0;
+            while (at < body_.size()) {
+                std::size_t n =
+                    icy ? std::min<std::size_t>(static_cast<std::size_t>(metaint_), body_.size() - at)
+                        : body_.size() - at;
+                if (send(c, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
+                at += n;
+                if (icy) {
+                    std::string title = std::string("StreamTitle='") + (blocks++ == 0 ? "One" : "Two") + "';";
+                    std::string meta(1, static_cast<char>((title.size() + 15) / 16));
+                    meta += title;
+                    meta.resize(1 + static_cast<std::size_t>(meta[0]) * 16, '\0');
+                    send(c, meta.data(), meta.size(), MSG_NOSIGNAL);
+                }
+            }
+            close(c);
+        }
+    }
+
+    std::vector<std::uint8_t> body_;
+    int metaint_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class NetworkStreamTest : public vorna::test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        AppFolderFixture::SetUp();
+        if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+        write_wav(folder_->file("t.wav"), sine(440.0, 2.0));
+        ASSERT_TRUE(ffmpeg_encode(folder_->file("t.wav"), folder_->file("t.mp3"),
+                                  {"-c:a", "libmp3lame", "-b:a", "128k"}));
+        mp3_ = vorna::test::read_bytes(folder_->file("t.mp3"));
+        KitOptions o;
+        o.null_clock = NullClock::offline;
+        kit_ = std::make_unique<AudioKit>(o);
+    }
+    std::vector<std::uint8_t> mp3_;
+    std::unique_ptr<AudioKit> kit_;
+};
+
+TEST_F(NetworkStreamTest, AnInternetStreamDecodesAndReportsItsTitles) {
+    LoopbackHttp server(mp3_, 8000);
+    Handle s = kit_->stream_create_url(server.url("/live"), stream_decode | stream_float);
+    ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
+    ChannelInfo info;
+    ASSERT_TRUE(kit_->channel_get_info(s, info));
+    EXPECT_EQ(info.ctype, ctype_mp3);
+    EXPECT_EQ(info.filename, server.url("/live"));
+    std::atomic<int> titles{0};
+    kit_->channel_set_sync(
+        s, sync_meta | sync_mixtime, 0, [&](SyncHandle, Handle, std::uint32_t, std::uintptr_t) { ++titles; },
+        0);
+    Pcm got = read_all(*kit_, s);
+    EXPECT_NEAR(static_cast<double>(got.frames()), 2.0 * 44100, 2000.0);
+    EXPECT_NEAR(zero_cross_frequency(got, 4410, got.frames() - 4410), 440.0, 3.0);
+    EXPECT_GE(titles.load(), 1);
+    std::string title;
+    for (auto& [k, v] : kit_->channel_get_tags(s)) {
+        if (k == "StreamTitle") title = v;
+    }
+    EXPECT_EQ(title, "Two");
+    // a network stream cannot go back
+    EXPECT_FALSE(kit_->channel_set_position(s, 0));
+}
+
+TEST_F(NetworkStreamTest, AStreamReadThroughTheCallersProceduresDetectsItsFormat) {
+    auto data = std::make_shared<std::vector<std::uint8_t>>(mp3_);
+    auto at = std::make_shared<std::size_t>(0);
+    std::atomic<bool> closed{false};
+    FileProcs procs;
+    procs.read = [data, at](void* buffer, std::uint32_t bytes) -> std::uint32_t {
+        std::size_t n =
+            std::min<std::size_t>({bytes, 1000, data->size() - *at});  // a socket gives little at a time
+        std::memcpy(buffer, data->data() + *at, n);
+        *at += n;
+        return static_cast<std::uint32_t>(n);
+    };
+    procs.length = [] { return std::uint64_t{0}; };
+    procs.close = [&] { closed = true; };
+    Handle s = kit_->stream_create_file_user(procs, stream_decode | stream_float);
+    ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
+    std::atomic<int> ends{0};
+    kit_->channel_set_sync(
+        s, sync_end | sync_mixtime, 0, [&](SyncHandle, Handle, std::uint32_t, std::uintptr_t) { ++ends; }, 0);
+    Pcm got = read_all(*kit_, s);
+    EXPECT_NEAR(static_cast<double>(got.frames()), 2.0 * 44100, 2000.0);
+    EXPECT_EQ(ends.load(), 1);
+    ASSERT_TRUE(kit_->channel_free(s));
+    kit_->flush_syncs();
+    EXPECT_TRUE(eventually([&] { return closed.load(); }));
+}
+
+TEST_F(NetworkStreamTest, AnAddressNobodyAnswersIsReported) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/none";
+    close(fd);  // nothing listens there now
+    EXPECT_EQ(kit_->stream_create_url(url, stream_decode | stream_float), 0u);
+    EXPECT_EQ(AudioKit::last_error(), err_no_internet);
+    std::string log = vorna::test::read_text(debug_log_path());
+    EXPECT_NE(log.find("Audio: cannot open \"" + url + "\": no internet connection could be opened (32)"),
+              std::string::npos);
+    EXPECT_EQ(kit_->stream_create_url("gopher2://x/y", stream_decode), 0u);
+    EXPECT_EQ(AudioKit::last_error(), err_protocol);
+}
+
+}  // namespace
+}  // namespace vorna::audio::test
