@@ -1382,6 +1382,7 @@ Handle AudioKit::tempo_create(Handle source, std::uint32_t flags) {
     ts->pos = at;
     ts->position_pub.store(at);
     fs->extra_data_signal.store(&impl_->decode_wake);
+    fs->owner_tempo.store(ts.get());  // before the mixing thread can see the tempo stream
     if (!impl_->register_producer(ts.get())) {
         src->owned.store(false);
         impl_->fail(err_no_channel);

@@ -649,9 +649,16 @@ void Impl::reap(Garbage* list, SyncRecord* syncs_back, DspRecord* dsps_back) {
             live_channels.fetch_sub(1);
         }
     }
-    // 2. no decoding worker may still fill one
+    // 2. no decoding worker may still fill one; a tempo stream's source is free to be read again
     for (Garbage* g = list; g; g = g->stack_next) {
         if (auto* r = dynamic_cast<RingStream*>(g)) unregister_producer(r);
+    }
+    for (Garbage* g = list; g; g = g->stack_next) {
+        auto* t = dynamic_cast<TempoStream*>(g);
+        if (!t || !t->source) continue;
+        t->source->extra_data_signal.store(nullptr);
+        t->source->owner_tempo.store(nullptr);
+        t->source->owned.store(false);
     }
     // 3. every command queued before now has been seen by the mixing thread
     if (!stopped.load()) submit_and_wait(Command{Op::barrier});

@@ -373,6 +373,7 @@ public:
     lockfree::Signal own_signal;
     std::int64_t last_length = -1;
     std::atomic<bool> meta_pending{false};
+    std::atomic<class TempoStream*> owner_tempo{nullptr};  // the tempo stream that reads it
 };
 
 class TempoStream : public RingStream {

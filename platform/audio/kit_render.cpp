@@ -588,11 +588,15 @@ void Impl::do_free(Channel* ch) {
         }
     }
     if (ch->kind == Kind::tempo) {
+        // its decoding worker may still read the source: the source is handed back (or freed) only
+        // once the relay has taken the tempo stream off the workers
         auto* t = static_cast<TempoStream*>(ch);
-        if (t->free_source && t->source)
-            do_free(t->source);
-        else if (t->source)
-            t->source->owned.store(false);
+        if (t->free_source && t->source) do_free(t->source);
+    }
+    if (ch->kind == Kind::file) {
+        auto* fs = static_cast<FileStream*>(ch);
+        TempoStream* t = fs->owner_tempo.load();
+        if (t && !t->dead) do_free(t);  // a tempo stream ends with its source
     }
     fire_syncs(*ch, sync_free, 0);
     // sinks: the ones that close with the channel are noted for whoever closes them (the thread that

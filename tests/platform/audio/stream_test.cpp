@@ -144,12 +144,32 @@ TEST_F(StreamTest, ATempoStreamPlaysFasterAtThePitchOfTheSource) {
     EXPECT_EQ(kit().channel_get_device(src), -1);  // freed with it
 }
 
+TEST_F(StreamTest, ATempoStreamGivesItsSourceBackOrEndsWithIt) {
+    write_wav(folder_->file("tone.wav"), sine(440.0, 1.0), true);
+    Handle src = kit().stream_create_file(folder_->file("tone.wav"), 0, 0, stream_decode | stream_float);
+    Handle t = kit().tempo_create(src, stream_decode);
+    ASSERT_NE(t, 0u);
+    EXPECT_EQ(kit().channel_get_data(src, nullptr, 64), -1);  // the tempo stream reads it
+    read_frames(kit(), t, 1000);
+    ASSERT_TRUE(kit().channel_free(t));
+    kit().flush_syncs();
+    // the tempo stream read ahead of what it played; once it is gone the source is the caller's again
+    ASSERT_TRUE(eventually([&] { return kit().channel_set_position(src, 0); }));
+    EXPECT_EQ(read_frames(kit(), src, 100).frames(), 100);
+    Handle again = kit().tempo_create(src, stream_decode);
+    ASSERT_NE(again, 0u);
+    ASSERT_TRUE(kit().channel_free(src));
+    kit().flush_syncs();
+    EXPECT_EQ(kit().channel_get_device(again), -1);
+}
+
 TEST_F(StreamTest, BpmDetectionFindsTheTempoOfAClickTrack) {
     write_wav(folder_->file("clicks.wav"), click_track(120.0, 20.0));
     Handle s = kit().stream_create_file(folder_->file("clicks.wav"), 0, 0, stream_decode | stream_float);
     float bpm = kit().bpm_detect(s, 2.0, 18.0);
     EXPECT_NEAR(bpm, 120.0f, 1.0f);
     EXPECT_EQ(kit().channel_get_position(s), 0);  // the channel itself did not move
+    EXPECT_NEAR(kit().bpm_detect_file(folder_->file("clicks.wav"), 0.0, 20.0), 120.0f, 1.0f);
     EXPECT_LT(kit().bpm_detect(kit().stream_create_push(44100, 2, stream_decode), 0, 10), 0.0f);
     EXPECT_EQ(AudioKit::last_error(), err_not_file);
 }
