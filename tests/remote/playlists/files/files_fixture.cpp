@@ -57,7 +57,9 @@ void FilesFixture::SetUp() {
     base.show_message = [this](std::string_view title, std::string_view text, int) {
         messages.push_back(std::string(title) + "|" + std::string(text));
     };
-    base.report_wrong_file_version = [this](std::string_view path, float) { wrong_versions.emplace_back(path); };
+    base.report_wrong_file_version = [this](std::string_view path, float) {
+        wrong_versions.emplace_back(path);
+    };
     base.sound_header1 = [this](playout_element& e, int options) {
         opened.push_back(read_field(e.file_name) + ":" + std::to_string(options));
         return media_opens;
@@ -79,7 +81,8 @@ void FilesFixture::TearDown() {
     AppFolderFixture::TearDown();
 }
 
-playout_element FilesFixture::element(std::uint8_t kind, const std::string& file_name, const std::string& second) {
+playout_element FilesFixture::element(std::uint8_t kind, const std::string& file_name,
+                                      const std::string& second) {
     playout_element e;
     init_object(e);
     e.kind = kind;
@@ -95,8 +98,8 @@ song_record& FilesFixture::song(int n, const std::string& file_name, float end) 
     return s;
 }
 
-sequence_record& FilesFixture::add_break(std::int32_t time_of_day, const std::string& band, const std::string& liner,
-                                         std::initializer_list<float> durations) {
+sequence_record& FilesFixture::add_break(std::int32_t time_of_day, const std::string& band,
+                                         const std::string& liner, std::initializer_list<float> durations) {
     state->sequence_table.emplace_back();
     sequence_record& s = state->sequence_table.back();
     s.time_of_day = time_of_day;

@@ -24,7 +24,8 @@ protected:
     void TearDown() override;
 
     // An element as init_object leaves it (today, volume 1, always valid) with a kind and texts.
-    playout_element element(std::uint8_t kind, const std::string& file_name = {}, const std::string& second = {});
+    playout_element element(std::uint8_t kind, const std::string& file_name = {},
+                            const std::string& second = {});
     // Song n of the archive with a file name and an End cue.
     song_record& song(int n, const std::string& file_name, float end);
     // A break record at a time of day, band name and liner name, with items of the given durations.

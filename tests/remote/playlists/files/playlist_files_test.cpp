@@ -25,7 +25,9 @@ std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> bytes, float ve
     return bytes;
 }
 
-bool same_record(const playout_element& a, const playout_element& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_record(const playout_element& a, const playout_element& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 class PlaylistFilesTest : public test::FilesFixture {
 protected:
@@ -46,7 +48,8 @@ protected:
         header().playlist_options = 0x9;
     }
     // A minilist file of the playlist folder with a stored length and elements.
-    void write_minilist(const std::string& name, std::int32_t length, const std::vector<playout_element>& elements) {
+    void write_minilist(const std::string& name, std::int32_t length,
+                        const std::vector<playout_element>& elements) {
         test::write_bytes(playlist_folder() + name, playlist_file_bytes(name, "", 0, length, elements));
     }
     // Elements of every kind 1..11, in the form reading them leaves them in.
@@ -134,9 +137,11 @@ TEST_F(PlaylistFilesTest, PlaylistOfEveryKindSavesAndReloadsByteIdentical) {
 
     put(1, {});
     write_field(header().playlist_title, "");
-    ASSERT_EQ(files->load_playlist_file(1, "", "0812-test_Morning.vornap"), static_cast<int>(elements.size()));
+    ASSERT_EQ(files->load_playlist_file(1, "", "0812-test_Morning.vornap"),
+              static_cast<int>(elements.size()));
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        EXPECT_TRUE(same_record(place(1, static_cast<int>(i) + 1), elements[i])) << "kind " << int(elements[i].kind);
+        EXPECT_TRUE(same_record(place(1, static_cast<int>(i) + 1), elements[i]))
+            << "kind " << int(elements[i].kind);
     }
     EXPECT_EQ(read_field(header().playlist_title), "Morning");
     EXPECT_EQ(read_field(header().playlist_subtitle), "Weekdays");
@@ -183,9 +188,11 @@ TEST_F(PlaylistFilesTest, OnlyVersionsFrom835To881AreRead) {
         put(1, {marker});
         put(2, {marker});
         write_field(header().playlist_title, "Before");
-        test::write_bytes(playlist_folder() + "v.vornap",
-                          with_version(playlist_file_bytes("After", "", 1, 0, std::vector{inside}), c.version));
-        test::write_bytes(group_folder() + "v.grp", with_version(group_file_bytes(reserved, std::vector{inside}), c.version));
+        test::write_bytes(
+            playlist_folder() + "v.vornap",
+            with_version(playlist_file_bytes("After", "", 1, 0, std::vector{inside}), c.version));
+        test::write_bytes(group_folder() + "v.grp",
+                          with_version(group_file_bytes(reserved, std::vector{inside}), c.version));
 
         EXPECT_EQ(files->load_playlist_file(1, "", "v.vornap").has_value(), c.read) << c.version;
         EXPECT_EQ(files->load_live_group("v").has_value(), c.read) << c.version;
@@ -306,7 +313,11 @@ TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
              e.break_time = 0;
              write_field(e.title, "Old");
          },
-         -1, [](const playout_element& e) { EXPECT_EQ(e.break_index, -1); EXPECT_EQ(read_field(e.title), ""); }},
+         -1,
+         [](const playout_element& e) {
+             EXPECT_EQ(e.break_index, -1);
+             EXPECT_EQ(read_field(e.title), "");
+         }},
         {"studio's random file event becomes a random-file request",
          [](playout_element& e) {
              e.kind = element_kind::event;
@@ -359,9 +370,10 @@ TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
 }
 
 TEST_F(PlaylistFilesTest, M3uListGivesFileAndStreamElements) {
-    test::write_text(playlist_folder() + "mix.m3u",
-                     "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/Artist - Title.mp3\r\nhttp://radio.example/a\r\n"
-                     "HTTPS://radio.example/b\r\nnotes.txt\r\n\r\n");
+    test::write_text(
+        playlist_folder() + "mix.m3u",
+        "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/Artist - Title.mp3\r\nhttp://radio.example/a\r\n"
+        "HTTPS://radio.example/b\r\nnotes.txt\r\n\r\n");
     write_field(header().playlist_title, "Old");
     ASSERT_EQ(files->load_playlist_file(1, "", "mix.m3u"), 3);
     EXPECT_EQ(place(1, 1).kind, element_kind::media_file);
@@ -378,7 +390,9 @@ TEST_F(PlaylistFilesTest, M3uListGivesFileAndStreamElements) {
     // UTF-8 text (".m3u8", or a byte-order mark) arrives in the ANSI code page; an archive song is matched.
     song(2, "Caf\xE9.mp3", 100.0f);
     test::write_text(playlist_folder() + "utf.m3u8", "C:\\Music\\Caf\xC3\xA9.mp3\n");
-    test::write_text(playlist_folder() + "bom.m3u", "\xEF\xBB\xBF" "C:\\Music\\Caf\xC3\xA9.mp3\n");
+    test::write_text(playlist_folder() + "bom.m3u",
+                     "\xEF\xBB\xBF"
+                     "C:\\Music\\Caf\xC3\xA9.mp3\n");
     for (const char* name : {"utf.m3u8", "bom.m3u"}) {
         ASSERT_EQ(files->load_playlist_file(1, "", name), 1) << name;
         EXPECT_EQ(place(1, 1).kind, element_kind::song) << name;
@@ -431,7 +445,8 @@ TEST_F(PlaylistFilesTest, MinilistExpandsBehindItsElementWithItsProperties) {
 
     // A list that fills up keeps every element it had: the expansion stops instead.
     std::vector<playout_element> full = {m};
-    for (int i = 2; i <= 511; ++i) full.push_back(element(element_kind::media_file, "x" + std::to_string(i) + ".mp3"));
+    for (int i = 2; i <= 511; ++i)
+        full.push_back(element(element_kind::media_file, "x" + std::to_string(i) + ".mp3"));
     put(0, full);
     EXPECT_EQ(files->load_minilist("block.mpl", 1), 1);
     EXPECT_EQ(filled(0), 512);
@@ -451,13 +466,18 @@ TEST_F(PlaylistFilesTest, CheckMinilistCountsWhatChecksOut) {
         bool media;
         std::int32_t expected;
     } cases[] = {
-        {"outer.mpl", 0, true, 90},  {"outer.mpl", 1, true, 92},    {"outer.mpl", 1, false, 0},
-        {"outer.mpl", 2, false, 91}, {"loop1.mpl", 1, true, 11},    {"missing.mpl", 0, true, 0},
+        {"outer.mpl", 0, true, 90},
+        {"outer.mpl", 1, true, 92},
+        {"outer.mpl", 1, false, 0},
+        {"outer.mpl", 2, false, 91},
+        {"loop1.mpl", 1, true, 11},
+        {"missing.mpl", 0, true, 0},
         {"../../Debug/outer.mpl", 0, true, 90},
     };
     for (const Case& c : cases) {
         media_opens = c.media;
-        EXPECT_EQ(files->check_minilist(c.name, c.mode, clock.now()), c.expected) << c.name << " mode " << c.mode;
+        EXPECT_EQ(files->check_minilist(c.name, c.mode, clock.now()), c.expected)
+            << c.name << " mode " << c.mode;
     }
     // Mode 2 looks no further ahead than the studio's distances allow.
     state->studio_settings->default_artist_distance = 2;
@@ -468,8 +488,10 @@ TEST_F(PlaylistFilesTest, CheckMinilistCountsWhatChecksOut) {
 }
 
 TEST_F(PlaylistFilesTest, GroupFilesRoundTripAndKeepTheLiveListWithoutGaps) {
+    // Elements as a group read leaves them: taken from list 2.
     std::vector<playout_element> live = {element(element_kind::media_file, "a.mp3", "C:\\A\\"),
                                          element(element_kind::event, "delay")};
+    for (playout_element& e : live) e.origin_list = 2;
     put(2, live);
     files->group_reserved[0] = 0x11;
     files->group_reserved[27] = 0x22;
@@ -495,14 +517,15 @@ TEST_F(PlaylistFilesTest, GroupFilesRoundTripAndKeepTheLiveListWithoutGaps) {
 
     // Elements that would be holes are left out; full paths are split into folder and name.
     const std::array<std::uint8_t, kGroupReservedBytes> reserved{};
-    test::write_bytes(group_folder() + "holes.grp",
-                      group_file_bytes(reserved, std::vector{element(element_kind::media_file, "C:\\Music\\x.mp3"),
-                                                             element(element_kind::media_file, "")}));
+    test::write_bytes(
+        group_folder() + "holes.grp",
+        group_file_bytes(reserved, std::vector{element(element_kind::media_file, "C:\\Music\\x.mp3"),
+                                               element(element_kind::media_file, "")}));
     auto bytes = test::read_bytes(group_folder() + "holes.grp");
     const playout_element zero{};
     const auto* z = reinterpret_cast<const std::uint8_t*>(&zero);
     bytes.insert(bytes.begin() + 32, z, z + 972);  // an empty record between them
-    bytes.push_back(0x05);                          // and a cut one at the end
+    bytes.push_back(0x05);                         // and a cut one at the end
     const playout_element tail = element(element_kind::event, "delay");
     const auto* t = reinterpret_cast<const std::uint8_t*>(&tail);
     bytes.insert(bytes.end() - 1, t, t + 972);
