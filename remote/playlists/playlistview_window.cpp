@@ -205,14 +205,15 @@ int PlaylistViews::list_under(const QPoint& global, QPoint& local) const {
 
 bool PlaylistViews::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonDblClick)
         return false;
     const int list = list_of_viewport(watched);
     if (list < 0) return false;
     auto* me = static_cast<QMouseEvent*>(event);
     const QPoint p = me->position().toPoint();
     const int shift = shift_code(me->modifiers());
-    if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress)
+    if (type != QEvent::MouseButtonRelease)
         playlistview_MouseMove(list, mouse_buttons_code(me->buttons()), shift, p.x(), p.y());
     if (type == QEvent::MouseButtonPress) {
         drag_press_list_ = -1;

@@ -44,13 +44,7 @@ protected:
         slot.remote_audio_bitrate = 128;
         write_field(state->agenda_table[7].first_text, "News;Sport");
 
-        state->sequence_table.assign(2, sequence_record{});
-        sequence_record& b = state->sequence_table[1];
-        b.time_of_day = 8 * 3600;
-        b.expected_duration = 180;
-        write_field(b.slots[0].element_properties.log_title, "Morning");
-        write_field(b.slots[0].element_properties.log_comment, "Jingle A");
-        b.slots[0].colour = static_cast<std::int32_t>(band);
+        set_break(*state, 1, 8 * 3600, "Morning", "Jingle A", band, 180);
 
         PlaylistServices& sv = pl->services();
         sv.song_language_name = [](int n) { return "Lang" + std::to_string(n); };

@@ -31,6 +31,17 @@ playout_element make_element(std::uint8_t kind, const std::string& path, const s
     return e;
 }
 
+void set_break(RemoteState& state, int index, int time_of_day, const std::string& band,
+               const std::string& liner, std::uint32_t colour, float duration) {
+    state.sequence_table.assign(static_cast<std::size_t>(index) + 1, sequence_record{});
+    sequence_record& b = state.sequence_table[static_cast<std::size_t>(index)];
+    b.time_of_day = time_of_day;
+    b.expected_duration = duration;
+    write_field(b.slots[0].element_properties.log_title, band);
+    write_field(b.slots[0].element_properties.log_comment, liner);
+    b.slots[0].colour = static_cast<std::int32_t>(colour);
+}
+
 std::vector<std::string> log_lines() {
     std::ifstream in(debug_log_path());
     std::vector<std::string> out;

@@ -23,6 +23,12 @@ void load_english(LanguageTexts& texts);
 // An element of a kind with a path; the other fields as init_object leaves them.
 playout_element make_element(std::uint8_t kind, const std::string& path = {}, const std::string& second = {});
 
+// Makes the break table hold breaks 0..index and gives break `index` its time, band texts, band
+// colour and expected duration. (Here, not in a test that includes Qt: the break record's element
+// slots are named like a Qt keyword macro.)
+void set_break(RemoteState& state, int index, int time_of_day, const std::string& band,
+               const std::string& liner, std::uint32_t colour, float duration);
+
 // The text lines of today's main log.
 std::vector<std::string> log_lines();
 

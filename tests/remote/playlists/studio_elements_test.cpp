@@ -1,0 +1,85 @@
+// Elements from the studio: the CMD_ELEMENT record and whole list contents, good and bad.
+#include <cstring>
+
+#include "playlist_fixture.h"
+#include "remote/playlists/studio_elements.h"
+#include "remote/records/record_bytes.h"
+
+using namespace vorna;
+using namespace vorna::test;
+
+using StudioElements = PlaylistFixture;
+
+TEST_F(StudioElements, ElementRecordFillsTheSharedBuffer) {
+    playout_element e = make_element(4, "found.mp3", "C:\\Studio\\");
+    e.duration = 42;
+    const std::string bytes = record_bytes(e);
+    EXPECT_EQ(receive_element_record(*pl, bytes + "extra bytes"), 972u);
+    EXPECT_EQ(std::memcmp(&pl->shared_element, &e, sizeof e), 0);
+    // A short record changes only the start of the buffer.
+    playout_element other = make_element(9, "http://x");
+    EXPECT_EQ(receive_element_record(*pl, record_bytes(other).substr(0, 100)), 100u);
+    EXPECT_EQ(pl->shared_element.kind, 9);
+    EXPECT_EQ(read_field(pl->shared_element.file_name), "http://x");
+    EXPECT_EQ(read_field(pl->shared_element.second_text), "C:\\Studio\\");
+    EXPECT_EQ(pl->shared_element.duration, 42.0f);
+}
+
+TEST_F(StudioElements, FixtureListsFillThePlayerAndEditLists) {
+    const std::string edit = read_text(std::string(VORNA_FIXTURES_DIR) + "/playlists/edit_list.vornap");
+    const std::string player = read_text(std::string(VORNA_FIXTURES_DIR) + "/playlists/player_list.vornap");
+    const ListContents c = parse_list_contents(edit);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.title, "Morning show");
+    EXPECT_EQ(c.subtitle, "Monday");
+    EXPECT_EQ(c.options, 1);
+    EXPECT_EQ(c.elements.size(), 15u);
+    ASSERT_TRUE(load_list_contents(*pl, 1, edit, "edit_list.vornap"));
+    ASSERT_TRUE(load_list_contents(*pl, 0, player, "player_list.vornap"));
+    EXPECT_EQ(names(1).size(), 15u);
+    EXPECT_EQ(names(0), (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));
+    EXPECT_EQ(rows1.row_count(), 16);  // fifteen elements and the end-of-list row
+    EXPECT_EQ(rows0.row_count(), 4);
+    // The free places of the edit list hold the blank element again.
+    EXPECT_EQ(std::memcmp(&state->edit_list[16], &state->element_template[0], sizeof(playout_element)), 0);
+}
+
+TEST_F(StudioElements, BadContentsLeaveTheListAsItWas) {
+    fill(1, 3);
+    const std::string good = list_contents_bytes("T", "S", 1, 60, {make_element(4, "a.mp3")});
+    std::string old_version = good;
+    const float v = 8.2f;
+    std::memcpy(old_version.data(), &v, 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"empty", "", "no version (0 bytes)"},
+        {"old version", old_version, "version 8.2 not accepted"},
+        {"header cut", good.substr(0, 12), "header lines missing"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(load_list_contents(*pl, 1, c.bytes, c.name)) << c.name;
+        EXPECT_EQ(names(1), (std::vector<std::string>{"f1.mp3", "f2.mp3", "f3.mp3"})) << c.name;
+        const auto lines = log_lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(std::string("Error on load_list_contents ") + c.name + ": " + c.log),
+                  std::string::npos)
+            << lines.back();
+    }
+    EXPECT_FALSE(load_list_contents(*pl, 5, good, "list 5"));
+
+    // A cut last record and empty records are left out; more than 512 elements keep the first 512.
+    std::vector<playout_element> many(600, make_element(4, "m.mp3"));
+    many[1] = playout_element{};
+    const std::string big = list_contents_bytes("T", "", 0, 0, many) + std::string(500, 'x');
+    const ListContents c = parse_list_contents(big);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.elements.size(), 512u);
+    EXPECT_EQ(c.empty_records, 1u);
+    EXPECT_EQ(c.ignored_bytes, 87u * 972u + 500u);
+    ASSERT_TRUE(load_list_contents(*pl, 2, big, "big"));
+    EXPECT_EQ(names(2).size(), 512u);
+}
