@@ -1,0 +1,165 @@
+// Reading and writing a full 512-element playlist, and loading a breaks file of 5,000 breaks.
+//
+// The playlist holds archive songs (found by their index, or by name through the song index when the
+// stored index is stale), media files and events, against an archive of 20,480 songs. Writing goes
+// through the atomic file write (temporary file, flush to the disk, rename). The breaks file holds
+// 5,000 breaks of 12 items each (about 200 MB); the load reads, sanitises and logs the day's schedule.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/app_folder.h"
+#include "platform/records/byte_io.h"
+#include "platform/records/record_file.h"
+#include "platform/text/fixed_field.h"
+#include "remote/main/remote_state.h"
+#include "remote/playlists/breaks_import.h"
+#include "remote/playlists/playlist_files.h"
+#include "remote/records/element_ops.h"
+
+namespace {
+
+using namespace vorna;
+
+// One program folder for the whole run, removed at the end.
+struct BenchFolder {
+    BenchFolder() {
+        char pattern[] = "/tmp/vorna-plfiles-bench-XXXXXX";
+        path = std::string(::mkdtemp(pattern)) + "/";
+        std::filesystem::create_directories(path + "Debug");
+        set_app_folder(path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+BenchFolder& folder() {
+    static BenchFolder f;
+    return f;
+}
+
+struct Program {
+    Program() {
+        folder();
+        init_defaults(state);
+        for (std::int32_t i = 1; i <= state.song_count; ++i) {
+            write_field(state.songs[static_cast<std::size_t>(i)].file_name,
+                        "song" + std::to_string(i) + ".mp3");
+        }
+    }
+    RemoteState state;
+    CommercialBreaks breaks{state};
+    PlaylistFiles files{state, breaks};
+};
+
+Program& program() {
+    static Program p;
+    return p;
+}
+
+// 512 elements: songs, media files and events in turn; stale song indexes when asked.
+void fill_playlist(Program& p, bool stale_song_index) {
+    for (int place = 1; place <= 512; ++place) {
+        playout_element e;
+        init_object(e);
+        switch (place % 3) {
+            case 0: {
+                const std::int32_t song = place * 37 % 20000 + 1;
+                element_from_song(song, e, 1, SongTableView{p.state.songs, p.state.song_count});
+                if (stale_song_index) e.song_index = 1;
+                break;
+            }
+            case 1:
+                e.kind = element_kind::media_file;
+                write_field(e.file_name, "jingle" + std::to_string(place) + ".wav");
+                e.duration = 12.0f;
+                break;
+            default:
+                e.kind = element_kind::event;
+                write_field(e.file_name, "delay");
+                e.sub_type = event_code::delay;
+                e.duration = 2.0f;
+                break;
+        }
+        p.state.edit_list[static_cast<std::size_t>(place)] = e;
+    }
+    playlist_header& h = p.state.playlist_headers[1];
+    write_field(h.playlist_name, "0023-SuMoTuWeThFrSa------_Bench.vornap");
+    write_field(h.playlist_title, "Bench");
+    h.playlist_options = 1;
+}
+
+void BM_WritePlaylist512(benchmark::State& s) {
+    Program& p = program();
+    fill_playlist(p, false);
+    for (auto _ : s) {
+        if (!p.files.save_playlist_file({})) s.SkipWithError("save failed");
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * 512 * 972);
+}
+BENCHMARK(BM_WritePlaylist512)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaylistImage512(benchmark::State& s) {
+    Program& p = program();
+    fill_playlist(p, false);
+    const auto places = p.state.edit_list.all().subspan(1, 512);
+    for (auto _ : s) benchmark::DoNotOptimize(playlist_file_bytes("Bench", "", 1, 3600, places));
+}
+BENCHMARK(BM_PlaylistImage512)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadPlaylist512(benchmark::State& s) {
+    Program& p = program();
+    const bool stale = s.range(0) != 0;
+    fill_playlist(p, stale);
+    p.files.save_playlist_file({});
+    for (auto _ : s) {
+        const auto placed = p.files.load_playlist_file(1, "", "0023-SuMoTuWeThFrSa------_Bench.vornap");
+        if (placed != 512) s.SkipWithError("not all elements read");
+    }
+    s.SetLabel(stale ? "songs found by name" : "songs found by index");
+}
+BENCHMARK(BM_ReadPlaylist512)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadSequences5000(benchmark::State& s) {
+    Program& p = program();
+    const std::string path = app_path("Download\\Sequences\\Sequences.dat");
+    {
+        std::vector<sequence_record> table(5000);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            sequence_record& r = table[i];
+            r.time_of_day = static_cast<std::int32_t>(i * 17 % 86399 + 1);
+            init_object(r.slots[0]);
+            write_field(r.slots[0].element_properties.log_title, "Break " + std::to_string(i));
+            for (int k = 1; k <= 12; ++k) {
+                init_object(r.slots[k]);
+                r.slots[k].kind = element_kind::media_file;
+                write_field(r.slots[k].file_name, "spot" + std::to_string(k) + ".mp3");
+                write_field(r.slots[k].second_text, "C:\\Spots\\");
+                r.slots[k].duration = 30.0f;
+            }
+        }
+        std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+        if (!write_record_array(path, std::optional<float>(kStudioDataVersion), table)) {
+            s.SkipWithError("cannot write the breaks file");
+            return;
+        }
+    }
+    for (auto _ : s) {
+        p.breaks.load_customers_and_sequences();
+        if (p.state.sequence_table.size() != 5002) s.SkipWithError("breaks not read");
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * 5000 * 39880);
+}
+BENCHMARK(BM_LoadSequences5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
