@@ -274,7 +274,9 @@ public:
     bool endpoint_set_mute(int index, bool mute);
     bool endpoint_get_level_ex(int index, float* levels, double seconds) const;
     // Watches the endpoint list every poll_ms; proc runs on the watcher thread. An empty proc stops it.
-    void set_device_notify(DeviceNotifyProc proc, int poll_ms = 1000);
+    // PortAudio can list the devices again only while none of its streams is open; while one is, the
+    // notices are limited to open endpoints that stopped on their own (notice_failed).
+    void set_device_notify(DeviceNotifyProc proc, int poll_ms = 2000);
     // Compares the endpoint list with the last one now and reports the changes.
     void poll_devices();
 

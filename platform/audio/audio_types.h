@@ -126,7 +126,7 @@ enum SyncKind : std::uint32_t {
     sync_set_position = 11,         // the position was set
     sync_ogg_change = 12,           // a new logical stream or new tags in an Ogg/Opus stream
     sync_mixer_envelope = 0x10200,  // a mixer channel's envelope reached its last node; data = type
-    sync_hls_segment = 0x10300,     // accepted; fires with the metadata of segmented streams
+    sync_hls_segment = 0x10300,     // a segmented (HLS) stream's tags changed with a new segment
 };
 inline constexpr std::uint32_t sync_thread = 0x20000000;    // accepted: normal syncs always run on the relay
 inline constexpr std::uint32_t sync_mixtime = 0x40000000;   // run on the mixing thread at the exact frame

@@ -242,7 +242,7 @@ struct Decoder::Impl {
     bool finished = false;
     std::int64_t next_pts_frames = -1;  // running position when frames carry no pts
     std::string last_icy;
-    bool metadata_changed = false;
+    unsigned metadata_changes = 0;  // Decoder::meta_* bits
 
     ~Impl() {
         if (swr) swr_free(&swr);
@@ -409,6 +409,10 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
     std::int64_t bit_rate = st->codecpar->bit_rate > 0 ? st->codecpar->bit_rate : m.fmt->bit_rate;
     d->seekable_ = m.fmt->pb ? (m.fmt->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0 : false;
     m.start_pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    // what the headers said is no change
+    m.fmt->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
+    st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
+    d->segmented_ = m.fmt->iformat && std::strcmp(m.fmt->iformat->name, "hls") == 0;
 
     // length estimate
     std::int64_t length = -1;
@@ -555,12 +559,12 @@ bool Decoder::fill() {
         }
         if (m.fmt->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) {
             m.fmt->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
-            m.metadata_changed = true;
+            m.metadata_changes |= meta_stream;
         }
         AVStream* st = m.fmt->streams[m.stream_index];
         if (st->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED) {
             st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
-            m.metadata_changed = true;
+            m.metadata_changes |= meta_stream;
         }
         if (network_ && m.fmt->pb) {
             std::uint8_t* icy = nullptr;
@@ -569,7 +573,7 @@ bool Decoder::fill() {
                 av_free(icy);
                 if (now != m.last_icy) {
                     m.last_icy = now;
-                    m.metadata_changed = true;
+                    m.metadata_changes |= meta_title;
                 }
             }
         }
@@ -682,10 +686,10 @@ bool Decoder::prescan() {
     return seek(0);  // a source that cannot go back cannot be prescanned
 }
 
-bool Decoder::take_metadata_change() {
-    bool changed = impl_->metadata_changed;
-    impl_->metadata_changed = false;
-    return changed;
+unsigned Decoder::take_metadata_changes() {
+    unsigned changes = impl_->metadata_changes;
+    impl_->metadata_changes = 0;
+    return changes;
 }
 
 std::vector<std::pair<std::string, std::string>> Decoder::tags() const {

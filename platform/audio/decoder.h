@@ -63,8 +63,12 @@ public:
     // Decodes the whole source once to learn its exact length, then goes back to the start.
     bool prescan();
 
-    // True once after the stream's tags (or a network stream's title) changed.
-    bool take_metadata_change();
+    // What changed since the last call: a network stream's title, or the tags of the stream (a new
+    // logical Ogg stream, a new segment of a segmented stream).
+    static constexpr unsigned meta_title = 1;
+    static constexpr unsigned meta_stream = 2;
+    unsigned take_metadata_changes();
+    bool segmented() const { return segmented_; }
     // The tags now known: pairs of (key, value) in UTF-8; a network title as ("StreamTitle", text).
     std::vector<std::pair<std::string, std::string>> tags() const;
 
@@ -86,6 +90,7 @@ private:
     bool length_exact_ = false;
     bool seekable_ = false;
     bool network_ = false;
+    bool segmented_ = false;
     std::int64_t position_ = 0;
     std::atomic<bool> abort_{false};
 };

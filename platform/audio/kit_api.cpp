@@ -208,6 +208,7 @@ Handle Impl::open_file_stream(const DecoderInput& input, std::uint32_t flags, co
     fs->input = input;
     fs->allocate_ring();
     fs->dedicated = dec->is_network();
+    fs->segmented = dec->segmented();
     fs->decoder = std::move(dec);
     if (fs->dedicated) {
         fs->producer_signal = &fs->own_signal;

@@ -372,7 +372,8 @@ public:
     std::atomic<bool> stop_reader{false};
     lockfree::Signal own_signal;
     std::int64_t last_length = -1;
-    std::atomic<bool> meta_pending{false};
+    std::atomic<unsigned> meta_pending{0};  // Decoder::meta_* bits not yet reported
+    bool segmented = false;
     std::atomic<class TempoStream*> owner_tempo{nullptr};  // the tempo stream that reads it
 };
 

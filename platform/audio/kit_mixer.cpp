@@ -201,7 +201,7 @@ int Mixer::generate(float* out, int frames, const RenderCtx& ctx, GenStatus& sta
     for (int i = 0; i < listed; ++i) {
         SourceEntry* e = list[i];
         if (!e->ended || e->ch->dead) continue;
-        if (e->flags & stream_autofree) {
+        if ((e->flags | e->ch->live_flags.load()) & stream_autofree) {
             kit.do_free(e->ch);
         } else if (e->length_left == 0) {
             // its length in the mixer is used up: it leaves the mixer

@@ -534,7 +534,7 @@ void Impl::unlink_source(SourceEntry* e, bool free_autofree) {
     // the program may have added it elsewhere since; only clear what still names this mixer
     ch->mixer_handle.compare_exchange_strong(mine, 0);
     trash(e);
-    if (free_autofree && (e->flags & stream_autofree)) do_free(ch);
+    if (free_autofree && ((e->flags | ch->live_flags.load()) & stream_autofree)) do_free(ch);
 }
 
 void Impl::do_free(Channel* ch) {

@@ -151,12 +151,12 @@ bool FileStream::produce() {
         last_length = decoder->length();
         length_frames.store(last_length, std::memory_order_release);
     }
-    if (decoder->take_metadata_change()) {
+    if (unsigned changes = decoder->take_metadata_changes()) {
         {
             std::lock_guard<std::mutex> lock(tags_mutex);
             tags_snapshot = decoder->tags();
         }
-        meta_pending.store(true);
+        meta_pending.fetch_or(changes);
     }
     if (got > 0) {
         b.start = start;
@@ -175,10 +175,14 @@ bool FileStream::produce() {
 
 int FileStream::generate(float* out, int frames, const RenderCtx& ctx, GenStatus& status) {
     int got = RingStream::generate(out, frames, ctx, status);
-    if (meta_pending.exchange(false)) {
-        kit.fire_syncs(*this, sync_meta, 0);
-        kit.fire_syncs(*this, sync_ogg_change, 0);
-        kit.fire_syncs(*this, sync_hls_segment, 0);
+    if (unsigned changes = meta_pending.exchange(0)) {
+        // the kind of sync follows the stream: titles of a radio stream, a new logical Ogg stream, a new
+        // segment of a segmented stream
+        if (changes & Decoder::meta_title) kit.fire_syncs(*this, sync_meta, 0);
+        if (changes & Decoder::meta_stream) {
+            bool ogg = ctype == ctype_ogg || ctype == ctype_opus || ctype == ctype_ogg_flac;
+            kit.fire_syncs(*this, ogg ? sync_ogg_change : (segmented ? sync_hls_segment : sync_meta), 0);
+        }
     }
     return got;
 }

@@ -161,6 +161,36 @@ TEST_F(NetworkStreamTest, AStreamReadThroughTheCallersProceduresDetectsItsFormat
     EXPECT_TRUE(eventually([&] { return closed.load(); }));
 }
 
+TEST_F(NetworkStreamTest, AChainedOggStreamReportsEachNewLogicalStream) {
+    ASSERT_TRUE(ffmpeg_encode(folder_->file("t.wav"), folder_->file("a.ogg"),
+                              {"-c:a", "libvorbis", "-metadata", "title=First"}));
+    ASSERT_TRUE(ffmpeg_encode(folder_->file("t.wav"), folder_->file("b.ogg"),
+                              {"-c:a", "libvorbis", "-metadata", "title=Second"}));
+    std::vector<std::uint8_t> chained = vorna::test::read_bytes(folder_->file("a.ogg"));
+    std::vector<std::uint8_t> b = vorna::test::read_bytes(folder_->file("b.ogg"));
+    chained.insert(chained.end(), b.begin(), b.end());
+    vorna::test::write_bytes(folder_->file("chained.ogg"), chained);
+    Handle s = kit_->stream_create_file(folder_->file("chained.ogg"), 0, 0, stream_decode | stream_float);
+    ASSERT_NE(s, 0u);
+    std::atomic<int> changes{0};
+    std::atomic<int> titles{0};
+    kit_->channel_set_sync(
+        s, sync_ogg_change | sync_mixtime, 0,
+        [&](SyncHandle, Handle, std::uint32_t, std::uintptr_t) { ++changes; }, 0);
+    kit_->channel_set_sync(
+        s, sync_meta | sync_mixtime, 0, [&](SyncHandle, Handle, std::uint32_t, std::uintptr_t) { ++titles; },
+        0);
+    Pcm got = read_all(*kit_, s);
+    EXPECT_NEAR(static_cast<double>(got.frames()), 4.0 * 44100, 1000.0);
+    EXPECT_EQ(changes.load(), 1);
+    EXPECT_EQ(titles.load(), 0);
+    std::string title;
+    for (auto& [k, v] : kit_->channel_get_tags(s)) {
+        if (k == "title" || k == "TITLE") title = v;
+    }
+    EXPECT_EQ(title, "Second");
+}
+
 TEST_F(NetworkStreamTest, AnAddressNobodyAnswersIsReported) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
