@@ -819,8 +819,12 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
 }
 
 std::int32_t PlaylistFiles::check_minilist(const std::string& name, int mode, double date) {
-    std::vector<std::string> open;
-    return check_minilist_at(name, mode, date, open);
+    std::int32_t result = 0;
+    guarded("check_minilist:", [&] {
+        std::vector<std::string> open;
+        result = check_minilist_at(name, mode, date, open);
+    });
+    return result;
 }
 
 std::int32_t PlaylistFiles::check_minilist_at(const std::string& name, int mode, double date,
