@@ -144,9 +144,30 @@ std::string SocketKit::error_text(int code) {
 bool SocketKit::known(int socket, int* timeout_s) {
     std::lock_guard lock(mutex_);
     auto it = sockets_.find(socket);
-    if (it == sockets_.end()) return false;
+    if (it == sockets_.end() || it->second.closing) return false;
     if (timeout_s) *timeout_s = it->second.timeout_s;
     return true;
+}
+
+// Marks a call that uses the socket's descriptor outside the lock; disconnect() waits with the close
+// until every such call has released it.
+bool SocketKit::acquire(int socket, int* timeout_s) {
+    std::lock_guard lock(mutex_);
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end() || it->second.closing) return false;
+    if (timeout_s) *timeout_s = it->second.timeout_s;
+    ++it->second.users;
+    return true;
+}
+
+void SocketKit::release(int socket) {
+    std::lock_guard lock(mutex_);
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end()) return;
+    if (--it->second.users == 0 && it->second.closing) {
+        sockets_.erase(it);
+        ::close(socket);
+    }
 }
 
 int SocketKit::connect(std::string_view host, int port, int timeout_ms) {
@@ -291,7 +312,12 @@ bool SocketKit::wait_ready(int socket, short events, int timeout_ms) {
 
 int SocketKit::write(int socket, const void* data, std::size_t size) {
     int timeout_s = 20;
-    if (!known(socket, &timeout_s)) return fail(socket_error_invalid_handle);
+    if (!acquire(socket, &timeout_s)) return fail(socket_error_invalid_handle);
+    struct Release {
+        SocketKit* kit;
+        int socket;
+        ~Release() { kit->release(socket); }
+    } release_on_return{this, socket};
     const char* p = static_cast<const char*>(data);
     std::size_t left = size;
     while (left > 0) {
@@ -315,9 +341,15 @@ int SocketKit::disconnect(int socket) {
     {
         std::lock_guard lock(mutex_);
         auto it = sockets_.find(socket);
-        if (it == sockets_.end()) return fail(socket_error_invalid_handle);
-        sockets_.erase(it);
-        ::close(socket);
+        if (it == sockets_.end() || it->second.closing) return fail(socket_error_invalid_handle);
+        if (it->second.users > 0) {
+            ::shutdown(socket, SHUT_RDWR);  // the call inside fails; release() closes it
+            it->second.closing = true;
+            it->second.events = false;
+        } else {
+            sockets_.erase(it);
+            ::close(socket);
+        }
     }
     wake();  // the event thread drops the descriptor from its watch list
     return 0;
@@ -442,11 +474,16 @@ void SocketKit::report_progress(const StreamProgress& progress, StreamInfo& info
 bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& length,
                              const StreamProgress& progress) {
     int timeout_s = 20;
-    if (!known(socket, &timeout_s)) {
+    if (!acquire(socket, &timeout_s)) {
         length = 0;
         fail(socket_error_invalid_handle);
         return false;
     }
+    struct Release {
+        SocketKit* kit;
+        int socket;
+        ~Release() { kit->release(socket); }
+    } release_on_return{this, socket};
     struct stat st {};
     const off_t start = ::lseek(file_descriptor, 0, SEEK_CUR);
     if (file_descriptor < 0 || ::fstat(file_descriptor, &st) != 0) {
@@ -517,10 +554,15 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
                              std::int64_t& received, const StreamProgress& progress) {
     received = 0;
     int timeout_s = 20;
-    if (!known(socket, &timeout_s)) {
+    if (!acquire(socket, &timeout_s)) {
         fail(socket_error_invalid_handle);
         return false;
     }
+    struct Release {
+        SocketKit* kit;
+        int socket;
+        ~Release() { kit->release(socket); }
+    } release_on_return{this, socket};
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         fail(errno);

@@ -98,7 +98,9 @@ public:
     int write(int socket, const void* data, std::size_t size);
     int write(int socket, std::string_view bytes) { return write(socket, bytes.data(), bytes.size()); }
 
-    // Closes the socket and forgets it. 0 on success, -1 for an unknown socket.
+    // Closes the socket and forgets it. 0 on success, -1 for an unknown socket. While another thread
+    // is inside write() or a stream call on it, the socket is shut down at once (that call fails) and
+    // its descriptor is closed when the call returns, so the number is never reused under that call.
     int disconnect(int socket);
 
     // Time-out in seconds of write() and of the stream calls: they give up when no byte has moved
@@ -135,10 +137,14 @@ private:
         bool events = false;     // registered with enable_events
         bool armed = false;      // the event thread watches it
         bool suspended = false;  // a stream call runs on it
+        bool closing = false;    // disconnected while in use: closed when the last user returns
+        int users = 0;           // calls inside write() or a stream call
         int timeout_s = 20;
     };
 
     bool known(int socket, int* timeout_s = nullptr);
+    bool acquire(int socket, int* timeout_s);
+    void release(int socket);
     void rearm(int socket);
     void suspend_events(int socket, bool suspend);
     void ensure_event_thread();

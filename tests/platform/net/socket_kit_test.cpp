@@ -351,3 +351,30 @@ TEST(SocketKit, StoreStreamGivesUpWhenNothingMovesForItsTimeOut) {
     EXPECT_EQ(received, 10);
     ::close(peer);
 }
+
+TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns) {
+    Listener listener;
+    SocketKit kit;
+    vorna::test::TempFolder folder;
+    const int socket = kit.connect("127.0.0.1", listener.port(), 2000);
+    ASSERT_GE(socket, 0);
+    const int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+    send_all(peer, "partial");  // of 1000 announced bytes; then the peer stalls
+
+    std::int64_t received = -1;
+    bool ok = true;
+    std::thread transfer([&] { ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received); });
+    std::this_thread::sleep_for(100ms);
+    const auto closed_at = std::chrono::steady_clock::now();
+    EXPECT_EQ(kit.disconnect(socket), 0);
+    // A new connection made meanwhile never gets the handle the stream call still uses.
+    const int other = kit.connect("127.0.0.1", listener.port(), 2000);
+    EXPECT_NE(other, socket);
+    transfer.join();
+    EXPECT_FALSE(ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 2s);  // not the stream's 20 s time-out
+    EXPECT_FALSE(std::filesystem::exists(folder.file("in.bin")));
+    EXPECT_EQ(kit.is_readable(socket), -1);  // forgotten once the call returned
+    ::close(peer);
+}
