@@ -98,7 +98,7 @@ std::string_view frame_log_text(std::string_view frame, std::size_t max_bytes) {
     return frame.substr(sep, max_bytes);
 }
 
-FramePasswords frame_passwords(std::string_view stored_password, const TextCipher& cipher) {
+FramePasswords frame_passwords(std::string_view stored_password, const PasswordCipher& cipher) {
     FramePasswords p;
     p.stored = frame_password_text(stored_password);
     if (cipher) {
@@ -155,6 +155,14 @@ void FrameSplitter::reset() {
     buffer_.clear();
     waiting_length_ = 0;
     discarding_ = false;
+}
+
+std::string FrameSplitter::take_pending() {
+    std::string pending;
+    pending.swap(buffer_);
+    waiting_length_ = 0;
+    discarding_ = false;
+    return pending;
 }
 
 // First place at or after from, and before limit, where a terminator of an accepted kind starts;

@@ -62,13 +62,13 @@ std::string_view frame_log_text(std::string_view frame, std::size_t max_bytes);
 
 // The forms of the password a frame may carry: the stored form, and the stored form passed through
 // the keyed text cipher (when one is given).
-using TextCipher = std::function<std::string(std::string_view)>;
+using PasswordCipher = std::function<std::string(std::string_view)>;
 struct FramePasswords {
     std::string stored;
     std::string ciphered;
     bool has_ciphered = false;
 };
-FramePasswords frame_passwords(std::string_view stored_password, const TextCipher& cipher = {});
+FramePasswords frame_passwords(std::string_view stored_password, const PasswordCipher& cipher = {});
 
 struct PasswordCheck {
     bool accepted = false;
@@ -125,6 +125,9 @@ public:
     std::size_t pending_bytes() const { return buffer_.size(); }
     // Drops what waits (the connection closed or was handed out again). The terminator memory stays.
     void reset();
+    // Hands over what waits, as it is, and forgets it (a connection whose unended data count as a
+    // frame on every read).
+    std::string take_pending();
     // True once a frame ended with four 0xA3 bytes.
     bool peer_used_a3() const { return peer_used_a3_; }
 

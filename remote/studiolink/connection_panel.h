@@ -1,0 +1,82 @@
+// Connecting, login and the address book: the connection panel's handlers, connect_or_disconnect, the
+// login reply (which asks for the configuration package on a side slot), reset_local_mirror and the
+// address-book list.
+//
+// Threading contract: user-interface thread only (the text boxes, the connect button through
+// WM_APP+170, the login reply inside tcp_get).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "remote/records/element_record.h"
+#include "remote/studiolink/connection_slots.h"
+#include "remote/studiolink/link_host.h"
+
+namespace vorna {
+
+// What one run keeps of the studio it is connected to.
+struct LinkSession {
+    std::int32_t login_level = 0;
+    std::string server_studio_name;  // as the login reply names it
+    // <App>/Upload_<studio name>.txt, set on every successful connect; "" before the first.
+    std::string upload_list_path;
+    // The element the studio completed for the remote search (CMD_ELEMENT).
+    playout_element shared_element_buffer{};
+};
+
+struct PanelOptions {
+    std::uint8_t login_code = 233;    // CMD_LOGIN; the spot program: CMD_LOGIN_SPOT
+    std::uint8_t package_code = 225;  // CMD_CONFIG_PACKAGE; the spot program: CMD_CONFIG_PACKAGE_SPOT
+};
+
+class ConnectionPanel {
+public:
+    ConnectionPanel(ConnectionSlots& link, LinkSession& session, PanelOptions options = {});
+
+    // The text boxes: each stores into the settings at once.
+    void tbvornastudionome_Change(std::string_view text);
+    void tbvornastudioip_Change(std::string_view text);
+    void tbvornastudioporta_KeyUp(std::string_view text);
+    // The typed password, trimmed, is stored enciphered.
+    void tbvornastudiopassword_Change(std::string_view text);
+    // A row of the address book: its four columns into the text boxes and the settings (the password
+    // in its stored form, as the row holds it).
+    void address_book_row_clicked(const AddressBookRow& row);
+
+    // WM_APP+170: logs out when slot 0 is connected, else checks the values and logs in.
+    void connect_or_disconnect();
+    // The login reply (233 on a slot): "level;studio name".
+    void login_reply(const LinkCommand& command);
+    // UI texts 920, 921, 922 for the levels 0, 1, 2; any other level leaves text as it was.
+    void login_level_text(std::string& text, std::int32_t level) const;
+
+    // Mode 0 after login, -1 the full reset of the menu.
+    void reset_local_mirror(std::int32_t mode);
+    // The address-book list from IPList.txt, and removing the selected row's studio.
+    void rubrica_aggiorna();
+    void rubrica_elimina();
+
+    // Installs the login reply for the options' login code.
+    void install_commands();
+
+    // The spot program's variations: the clean-up after login (default reset_local_mirror (0)), and
+    // a check before logging out that may keep the connection (returns false to keep it).
+    std::function<void()> after_login_cleanup;
+    std::function<bool()> before_logout;
+
+    // The free-disk check of a successful connect: logs the space and warns below 10 GB.
+    void check_free_disk_space();
+
+private:
+    ConnectionSlots& link_;
+    LinkSession& session_;
+    PanelOptions options_;
+};
+
+// "Upload_<name>.txt": the upload list of a studio, in <App>.
+std::string upload_list_path_for(std::string_view studio_name);
+
+}  // namespace vorna

@@ -1,0 +1,200 @@
+// The studio link's 32 connection slots: connecting and writing frames (tcp_client), handing out and
+// closing slots, the idle time-out and keep-alive, and the one reader of the link (tcp_get), which
+// cuts what arrives into frames, checks their password and dispatches each command by its code.
+//
+// One ConnectionSlots serves one program: the main program and the spot program differ only in their
+// LinkOptions (the spot program knows no 0xA3 terminator) and in the command handlers they install.
+//
+// Reading. The sockets kit posts WM_APP_SOCKET_EVENT when a slot's socket is readable or closed; the
+// message hub calls tcp_get with the socket. A read pass takes what waits (up to read_pass_bytes) and
+// feeds the slot's FrameSplitter, which hands out every complete frame at once and keeps only the
+// unfinished tail. So a burst larger than any buffer loses nothing, a raw record that holds "&&&&" or
+// 0xA3 bytes stays whole, and only a single frame longer than max_frame without a terminator is
+// dropped (and logged). The reader never sleeps on the user-interface thread: a large reply is read
+// in further passes as the kit reports the rest.
+//
+// Dispatch. Each accepted frame is handled in order: 0xF4 texts are shown as errors, 0xF5 texts as
+// confirmations, 0xF8 commands go to the handler installed for their code (codes without one are
+// ignored), anything else is logged as "Unknown command=". A handler that fails is logged
+// "Error on tcp get ... - lastsub:<type>" and the frames after it are still handled.
+//
+// Socket log. Every line goes to write_socket_log with the slot number; the slot's host and port come
+// from a copy that this object keeps under a lock, so transfer threads can log too. The password is
+// never logged: frame texts in the log start at their "||||".
+//
+// Threading contract: the slot table and the receive state belong to the user-interface thread. The
+// one exception is a slot flagged 0x80 (in transfer): the transfer thread that owns it may call
+// tcp_client, touch and the transfer-field setters for that slot only; the reader, tcp_timeout and the
+// free-slot search leave such a slot alone, and tcp_close only shuts its socket down, leaving the slot's
+// fields to the thread until it clears the flag. The flags word is read and written atomically.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/text/text_cipher.h"
+#include "remote/records/connection_slot.h"
+#include "remote/records/settings_records.h"
+#include "remote/studiolink/studio_frame.h"
+
+namespace vorna {
+
+class SocketKit;
+class LinkHost;
+
+struct LinkOptions {
+    bool accept_a3 = true;                  // false: only "&&&&" ends and terminates frames (spot)
+    bool split_slot31_every_event = false;  // the spot program's slot 31: unended data are a frame too
+    CipherKey password_key = kDefaultTextCipherKey;
+    int connect_timeout_ms = 15000;
+    double idle_seconds = 65.0;
+    std::size_t read_pass_bytes = 65536;  // bytes one read pass takes before it hands over
+    std::size_t max_frame = 8192;         // the longest frame waiting for its terminator
+};
+
+// One 0xF8 command as it arrived.
+struct LinkCommand {
+    int slot = 0;
+    std::uint8_t code = 0;
+    std::string_view parameters;  // the bytes after the code byte
+
+    // Text fields split at ";", numbered from 1 (field(1) is the first); no fields when the
+    // parameters are empty.
+    std::size_t field_count() const;
+    std::string_view field(std::size_t n) const;  // "" past the last field
+    // Items split at the list separator 0xFB (one item when there is none; none when empty).
+    std::vector<std::string_view> items() const;
+};
+
+using CommandHandler = std::function<void(const LinkCommand& command)>;
+
+class ConnectionSlots {
+public:
+    ConnectionSlots(SocketKit& kit, std::span<connection_slot, kConnectionSlots> slots,
+                    settings_record& settings, LinkHost& host, LinkOptions options = {});
+    ~ConnectionSlots();  // waits for the workers it started itself
+    ConnectionSlots(const ConnectionSlots&) = delete;
+    ConnectionSlots& operator=(const ConnectionSlots&) = delete;
+
+    // ---- the slot table (user-interface thread) -------------------------------------------------
+
+    // Every slot free (socket and remote-audio socket -1), as start-up creates the table.
+    void init_slots();
+    // The first free slot among 0..30, cleared for use; -1 (and "<Socket error: No free sockets>")
+    // when none is free.
+    int take_connection_slot();
+    // Marks a copied slot as not connected (socket -1, remote-audio socket -1, stream 0, flags 0).
+    void reset_connection_slot(int slot);
+    // A side request's slot: take one numbered 1 or more, copy slot 0 into it and reset it. -1 when
+    // none is usable (no free slot, or only slot 0 is free).
+    int take_side_slot();
+    // Closes the slot's socket and frees the slot; slot 0 returns the main window to its
+    // not-connected state.
+    void tcp_close(int slot);
+    // The peer closed the connection: "Socket disconnected", then tcp_close.
+    void slot_disconnected(int slot);
+    // Closes every slot 0..30 idle for 65 s or more that no transfer thread owns (once a second).
+    void tcp_timeout();
+    // Every 55 s: the keep-alive on slot 0 while it is connected.
+    void serverkeepalive_Timer();
+    // Closes every slot (program end).
+    void close_all();
+
+    // ---- writing ----------------------------------------------------------------------------------
+
+    // The payload the next tcp_client writes (at most 4096 bytes; the composed closing zero byte is
+    // not part of it).
+    void set_payload(int slot, std::string_view payload);
+    // The slot's payload as text: after a failed tcp_client, the error text.
+    std::string payload_text(int slot) const;
+    // Connects the slot when needed (15 s) and writes its payload as one frame. Returns the socket
+    // (0 or more) or -1 (nothing sent; the payload holds the error text). User-interface thread, or
+    // the transfer thread that owns the slot.
+    int tcp_client(int slot);
+
+    // ---- reading (user-interface thread) ---------------------------------------------------------
+
+    // Reads the slot whose socket this is (0: every slot) and dispatches what came.
+    void tcp_get(std::intptr_t socket);
+    // The handler for a command code (an empty one removes it).
+    void set_command(std::uint8_t code, CommandHandler handler);
+    // The password check of one frame: accepted frames give the place of their payload's type byte.
+    bool check_frame_password(std::string_view frame, std::size_t& payload_offset, int slot);
+
+    // ---- state ------------------------------------------------------------------------------------
+
+    connection_slot& slot(int i) { return slots_[static_cast<std::size_t>(i)]; }
+    const connection_slot& slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+    bool connected(int i) const { return slot(i).socket >= 0; }
+    // State flags, atomically (any thread).
+    std::int32_t flags(int i) const;
+    void set_flags(int i, std::int32_t flags);
+    bool in_transfer(int i) const { return (flags(i) & slot_flag::in_transfer) != 0; }
+    // Last activity := now (any thread, for a slot it owns).
+    void touch(int i);
+    // Seconds since the slot's last activity on the monotonic clock.
+    double idle_seconds(int i) const;
+    FrameTerminator terminator(int i) const;
+
+    // The connection password as stored (enciphered) in the settings; set through here so that the
+    // transfer threads read it safely.
+    std::string stored_password() const;
+    void set_stored_password(std::string_view stored);
+
+    // The text of the sockets kit's last error on this thread ("Undefined error 0x<code>" when it
+    // has none).
+    static std::string socket_error_text();
+
+    // Starts a worker (through the host, else on a thread of this object).
+    void start_worker(const std::string& name, std::function<void(std::int32_t)> entry, std::int32_t slot);
+
+    SocketKit& kit() { return kit_; }
+    LinkHost& host() { return host_; }
+    settings_record& settings() { return settings_; }
+    const LinkOptions& options() const { return options_; }
+
+private:
+    struct Receiver {
+        std::unique_ptr<FrameSplitter> splitter;
+    };
+    struct PeerText {
+        std::string host;
+        int port = 0;
+    };
+
+    void note_peer(int slot);
+    void new_receiver(int slot);
+    void read_slot(int slot);
+    void handle_frame(int slot, std::string_view frame, std::uint8_t& last_type);
+    void set_payload_text(int slot, std::string_view text);
+
+    SocketKit& kit_;
+    std::span<connection_slot, kConnectionSlots> slots_;
+    settings_record& settings_;
+    LinkHost& host_;
+    LinkOptions options_;
+
+    std::array<Receiver, kConnectionSlots> receivers_;
+    std::array<std::atomic<std::int64_t>, kConnectionSlots> last_activity_ms_{};
+    std::array<CommandHandler, 256> commands_;
+    std::vector<char> read_buffer_;
+    std::int64_t epoch_ms_ = 0;
+
+    mutable std::mutex peers_mutex_;
+    std::array<PeerText, kConnectionSlots> peers_;
+    mutable std::mutex password_mutex_;
+
+    std::mutex workers_mutex_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace vorna

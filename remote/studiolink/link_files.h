@@ -1,0 +1,41 @@
+// The few file-system steps of the studio link: local folders of stored paths, deleting files by a
+// name test, file ages and free disk space.
+//
+// Threading contract: plain functions; any thread (the transfer threads use them for their own files).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vorna {
+
+// The local folder of a stored folder ("\Download\Songs\" or "C:\Music\"), ending with "/".
+std::string local_folder(std::string_view stored_folder);
+
+// True when the file is gone afterwards (deleted, or there was none). Never throws.
+bool delete_file_quietly(const std::string& path);
+
+// Deletes the plain files directly in folder (not in its subfolders) whose name the test accepts;
+// the count deleted. A missing folder deletes nothing.
+int delete_files_where(const std::string& folder, const std::function<bool(const std::string& name)>& test);
+
+// Whether a name ends with the extension (".txt"), letter case ignored.
+bool has_extension(std::string_view name, std::string_view extension);
+
+// A file's last write as a date value of local time; 0 when it cannot be read.
+double file_write_date(const std::string& path);
+
+// Whole gigabytes (1024^3 bytes) free on the file system of the path; -1 on failure.
+std::int64_t free_disk_gigabytes(const std::string& path);
+
+// Whether a name taken from a peer is a plain file name that stays in the folder it is joined to:
+// not empty, not "." or "..", no "/", "\" or zero byte, no drive prefix ("C:").
+bool is_plain_file_name(std::string_view name);
+
+// A text usable as part of one file name: "\ / : * ? " < > |" become "_" (names that Windows would
+// not take anyway), so the name can never reach another folder.
+std::string file_name_part(std::string_view text);
+
+}  // namespace vorna

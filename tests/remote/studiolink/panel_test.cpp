@@ -1,0 +1,109 @@
+// The connection panel without a studio: the address book file, the text boxes and the local-mirror
+// reset.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "link_fixture.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/ole_date.h"
+#include "remote/studiolink/address_book.h"
+#include "remote/studiolink/link_files.h"
+
+using namespace vorna;
+using namespace vorna::test;
+
+namespace fs = std::filesystem;
+
+class PanelTest : public LinkFixture {};
+
+TEST_F(PanelTest, AddressBookAddsReplacesByNameAndRemovesEveryLineOfAName) {
+    VornaRemoteAddIP("Studio A", "10.0.0.1", "5000", "pw1");
+    VornaRemoteAddIP("Studio B", "10.0.0.1", "5000", "pw2");  // same address, another name: own line
+    VornaRemoteAddIP("Studio A", "10.0.0.9", "6000", "pw3");  // same name: replaced in place
+    VornaRemoteAddIP("Bad \"quote\"", "x", "1", "p");         // cannot be read back: not written
+    EXPECT_EQ(read_text(address_book_path()),
+              "\"Studio A\",\"10.0.0.9\",\"6000\",\"pw3\"\r\n"
+              "\"Studio B\",\"10.0.0.1\",\"5000\",\"pw2\"\r\n");
+
+    write_text(address_book_path(),
+               read_text(address_book_path()) + "\"Studio A\",\"h\",\"1\",\"p, with comma\"\r\n");
+    panel->rubrica_aggiorna();
+    ASSERT_EQ(host.book.size(), 3u);  // sorted by name
+    EXPECT_EQ(host.book[1].password, "p, with comma");
+    EXPECT_EQ(host.book[2].name, "Studio B");
+
+    host.selected = AddressBookRow{"Studio A", "10.0.0.9", "6000", "pw3"};
+    panel->rubrica_elimina();
+    EXPECT_EQ(read_text(address_book_path()), "\"Studio B\",\"10.0.0.1\",\"5000\",\"pw2\"\r\n");
+}
+
+TEST_F(PanelTest, TextBoxesAndAddressBookRowStoreTheSettings) {
+    panel->tbvornastudionome_Change("  Studio One  ");
+    panel->tbvornastudioporta_KeyUp("6001x");
+    panel->tbvornastudiopassword_Change(" " + kTypedPassword + " ");
+    EXPECT_EQ(read_field(settings->studio_name), "Studio One");
+    EXPECT_EQ(settings->studio_port, 6001);
+    EXPECT_EQ(read_field(settings->studio_password), stored_password);
+    EXPECT_NE(stored_password, kTypedPassword);
+
+    // A row carries the stored form: it is kept as it is, not enciphered again.
+    panel->address_book_row_clicked(AddressBookRow{"Studio B", "10.1.1.1", "7000", stored_password});
+    EXPECT_EQ(read_field(settings->studio_address), "10.1.1.1");
+    EXPECT_EQ(settings->studio_port, 7000);
+    EXPECT_EQ(read_field(settings->studio_password), stored_password);
+    EXPECT_EQ(host.panel_texts.name, "Studio B");
+}
+
+TEST_F(PanelTest, LocalMirrorResetAfterLoginAndFromTheMenu) {
+    const char* kept_after_login[] = {"Download/Songs/a.mp3",
+                                      "Download/Random/r.mp3",
+                                      "Download/MidStreamTag/a.dat",
+                                      "Download/VornaStudiocfg.tmp",
+                                      "Temp/t.bin",
+                                      "Debug/recent.txt"};
+    const char* removed_after_login[] = {"Download/Playlist/p.vornap",
+                                         "Download/Playlist/Archives/a.vornap",
+                                         "Download/Playlist/Generator/g.vornap",
+                                         "Download/Sequences/Customers.dat",
+                                         "Download/MidStreamTag/a.TXT",
+                                         "Download/VornaSongs.dat",
+                                         "Download/VornaRandom.dat",
+                                         "Download/VornaCacheUrl.dat",
+                                         "Download/Holidays.cfg",
+                                         "Debug/old.txt"};
+    for (const char* f : kept_after_login) write_text(app() + f, "x");
+    for (const char* f : removed_after_login) write_text(app() + f, "x");
+    // Today is the day the files were written; one log is nine days old.
+    clock.set_now(file_write_date(app() + "Debug/recent.txt"));
+    fs::last_write_time(app() + "Debug/old.txt",
+                        fs::last_write_time(app() + "Debug/old.txt") - std::chrono::hours(24 * 9));
+
+    session.upload_list_path = app() + "Upload_Studio One.txt";
+    write_text(session.upload_list_path, "\"/x.mp3\",4\r\n");
+    panel->reset_local_mirror(0);
+    for (const char* f : kept_after_login) EXPECT_TRUE(fs::exists(app() + f)) << f;
+    for (const char* f : removed_after_login) EXPECT_FALSE(fs::exists(app() + f)) << f;
+    EXPECT_TRUE(fs::exists(session.upload_list_path));
+    EXPECT_EQ(host.folder_trees_made, 0);
+
+    panel->reset_local_mirror(-1);
+    EXPECT_FALSE(fs::exists(app() + "Download/VornaStudiocfg.tmp"));
+    EXPECT_FALSE(fs::exists(app() + "Temp/t.bin"));
+    EXPECT_TRUE(fs::exists(app() + "Download/Songs/a.mp3"));  // subfolders' media stay
+    EXPECT_FALSE(fs::exists(session.upload_list_path));
+    EXPECT_EQ(host.folder_trees_made, 1);
+    ASSERT_FALSE(host.shown.empty());
+    EXPECT_EQ(host.shown.back().kind, -1);
+}
+
+TEST(LinkFiles, PlainFileNamesFromAPeer) {
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "C:x", "c:\\x"}) {
+        EXPECT_FALSE(is_plain_file_name(bad)) << bad;
+    }
+    for (const char* good : {"a.mp3", "..a", "a..b", "Song - Title (1).flac", ".hidden"}) {
+        EXPECT_TRUE(is_plain_file_name(good)) << good;
+    }
+    EXPECT_EQ(file_name_part("../Studio:1/x"), ".._Studio_1_x");
+}
