@@ -7,17 +7,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/text_cipher.h"
 #include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/demo_studio.h"
+#include "tools/studiosim/package_zip.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace {
 
 void usage() {
-    std::cerr << "usage: studiosim --demo [--port N] [--password P] [--fixtures DIR] [--level N]\n"
-                 "                 [--studio-name NAME] [--a3]\n"
-                 "  --password P   the password as the clients' frames carry it (its stored form)\n"
-                 "  --fixtures DIR files of the configuration package and of downloads\n"
-                 "  --a3           end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
+    std::cerr << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
+                 "                 [--level N] [--studio-name NAME] [--a3]\n"
+                 "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect)\n"
+                 "  --password P     the password as the operator types it (default \"demo\"); frames carry\n"
+                 "                   its stored form, enciphered with the password key\n"
+                 "  --password-key   the installation's 8-byte password key as 16 hexadecimal digits\n"
+                 "  --fixtures DIR   files of the configuration package and of downloads; the package\n"
+                 "                   always holds a VornaStudiocfg.tmp (a generated one when DIR has none)\n"
+                 "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
 }
 
 // Printable form of frame bytes for the console: the password is never part of it.
@@ -36,10 +43,37 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
+// 16 hexadecimal digits as an 8-byte key.
+bool parse_key(std::string_view hex, vorna::CipherKey& key) {
+    if (hex.size() != 16) return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        unsigned value = 0;
+        for (std::size_t j = 0; j < 2; ++j) {
+            const char c = hex[2 * i + j];
+            value <<= 4;
+            if (c >= '0' && c <= '9') {
+                value |= static_cast<unsigned>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value |= static_cast<unsigned>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                value |= static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+        }
+        key[i] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     vorna::studiosim::SimOptions options;
+    options.port = vorna::kDemoStudioPort;
+    options.studio_name = std::string(vorna::kDemoStudioName);
+    std::string password(vorna::kDemoStudioPassword);
+    vorna::CipherKey key = vorna::kDefaultTextCipherKey;
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -60,7 +94,12 @@ int main(int argc, char** argv) {
             }
             options.port = static_cast<std::uint16_t>(port);
         } else if (arg == "--password") {
-            options.password = value();
+            password = value();
+        } else if (arg == "--password-key") {
+            if (!parse_key(value(), key)) {
+                usage();
+                return 2;
+            }
         } else if (arg == "--fixtures") {
             options.fixtures_folder = value();
         } else if (arg == "--level") {
@@ -78,6 +117,8 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    options.password = vorna::encipher_text(password, key);
+    options.package_extras["VornaStudiocfg.tmp"] = vorna::studiosim::demo_studio_settings_file();
 
     // The serving threads inherit this mask; the main thread waits for the stop signal.
     sigset_t stop_signals;

@@ -31,7 +31,14 @@ std::optional<std::string> read_whole(const fs::path& p) {
 
 }  // namespace
 
-std::string zip_folder(const std::string& folder) {
+std::string demo_studio_settings_file() {
+    std::string file("\xC3\xF5\x0C\x41", 4);
+    std::string block(50076, '\0');
+    block.replace(86, 3, "300");  // cover size
+    return file + block;
+}
+
+std::string zip_folder(const std::string& folder, const std::map<std::string, std::string>& extras) {
     std::vector<fs::path> files;
     std::error_code ec;
     if (!folder.empty() && fs::is_directory(folder, ec)) {
@@ -41,7 +48,14 @@ std::string zip_folder(const std::string& folder) {
         }
     }
     std::sort(files.begin(), files.end());
-    if (files.empty()) return empty_zip();
+    std::vector<std::pair<std::string, const std::string*>> added;
+    for (const auto& [name, bytes] : extras) {
+        const bool in_folder = std::any_of(files.begin(), files.end(), [&](const fs::path& p) {
+            return fs::relative(p, folder).generic_string() == name;
+        });
+        if (!in_folder) added.emplace_back(name, &bytes);
+    }
+    if (files.empty() && added.empty()) return empty_zip();
 
     zip_error_t error;
     zip_error_init(&error);
@@ -58,6 +72,11 @@ std::string zip_folder(const std::string& folder) {
         zip_source_t* file = zip_source_file(archive, p.c_str(), 0, -1);
         if (!file) continue;
         if (zip_file_add(archive, name.c_str(), file, ZIP_FL_OVERWRITE) < 0) zip_source_free(file);
+    }
+    for (const auto& [name, bytes] : added) {
+        zip_source_t* data = zip_source_buffer(archive, bytes->data(), bytes->size(), 0);
+        if (!data) continue;
+        if (zip_file_add(archive, name.c_str(), data, ZIP_FL_OVERWRITE) < 0) zip_source_free(data);
     }
     std::string bytes;
     if (zip_close(archive) != 0) {

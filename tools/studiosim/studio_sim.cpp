@@ -441,6 +441,8 @@ void StudioSim::offer_stream(int client, std::string bytes) {
     }
 }
 
-std::string StudioSim::package_bytes() const { return zip_folder(options_.fixtures_folder); }
+std::string StudioSim::package_bytes() const {
+    return zip_folder(options_.fixtures_folder, options_.package_extras);
+}
 
 }  // namespace vorna::studiosim

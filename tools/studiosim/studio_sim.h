@@ -43,6 +43,9 @@ struct SimOptions {
     bool answer_keep_alive = true;
     std::uint16_t port = 0;  // 0 = any free port
     std::string package_name = "VornaPackage.zip";
+    // Files the configuration package holds besides the fixtures (name -> bytes), e.g. a generated
+    // VornaStudiocfg.tmp for the demo.
+    std::map<std::string, std::string> package_extras;
 };
 
 struct ReceivedFrame {
