@@ -1,0 +1,180 @@
+// The command bars of the main program: every large command button of every window belongs to one
+// numbering, and one event procedure serves them all. A click is logged, given the press effect and
+// dispatched by its number to the window that owns the number; the "insert" commands of three windows
+// (the random-file chooser 165, the event dialog 190 and the video-site import 290) are carried out
+// here, because they build a playout element and hand it to the element lists.
+//
+// The model part (numbering, dispatch, the three inserts on values read from their windows) has no
+// widget; CommandBars (command_bars_window.cpp) is the event procedure on the buttons themselves.
+//
+// Threading: user-interface thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "remote/main/subsystems.h"
+#include "remote/records/element_record.h"
+
+namespace vorna {
+
+class RemoteState;
+class CommandButton;
+
+// Who acts on a button number.
+enum class CommandOwner {
+    none,
+    manual_playlists,    // 42-45 group_command
+    song_archive,        // 50-58 pulsantiarchiviocanzoni
+    playlist_editor,     // 59-70, 140, 141 playlist_editor_command
+    url_list,            // 71-78 url_window_buttons
+    random_files,        // 80-89 pulsanticasuali
+    recorder,            // 150-157 recorder_command
+    random_song,         // 160, 161 random_song_buttons
+    random_file_insert,  // 165
+    speech,              // 180-182 speech_window_buttons
+    event_insert,        // 190
+    video_site_insert,   // 290
+    remote_search,       // 370-379 the remote search window's command (n, -1)
+};
+CommandOwner command_owner(int number);
+
+// Buttons that show a toggle state (caption tag "1" = on): 50, 75, 86, 140 and 150-156.
+bool is_toggle_command(int number);
+
+// "Click " + n + ": " + caption + " - " + caption tag.
+std::string command_click_log_line(int number, std::string_view caption, std::string_view caption_tag);
+
+// The windows' command procedures. Each default logs "<name> is not built yet" once; the windows that
+// exist replace them (SubsystemCommandTargets forwards to the subsystems that have them).
+class CommandBarTargets : public NotBuiltReporter {
+public:
+    virtual void group_command(int number);
+    virtual void pulsantiarchiviocanzoni(int number);
+    virtual void playlist_editor_command(int number);
+    virtual void url_window_buttons(int number);
+    virtual void pulsanticasuali(int number);
+    virtual void recorder_command(int number);
+    virtual void random_song_buttons(int number);
+    virtual void speech_window_buttons(int number);
+    virtual void remote_search_command(int number, int item);
+};
+
+class SubsystemCommandTargets : public CommandBarTargets {
+public:
+    explicit SubsystemCommandTargets(Subsystems& subsystems) : subsystems_(subsystems) {}
+    void playlist_editor_command(int number) override;
+    void url_window_buttons(int number) override;
+    void pulsanticasuali(int number) override;
+
+private:
+    Subsystems& subsystems_;
+};
+
+// Hands a button number to the window procedure that owns it; false for the three inserts and for
+// numbers nobody owns (which do nothing).
+bool dispatch_to_window(int number, CommandBarTargets& targets);
+
+// What the inserts need of the element lists, the rotation and the commercial breaks. An entry left
+// empty logs "<name> is not built yet" when it is needed and acts as "nothing".
+struct ElementInsertServices {
+    std::function<void(int list, int position, const playout_element& element)> oggetto_inserisci;
+    std::function<void(int list, int position, const playout_element& element)> oggetto_sostituisci;
+    // Shortest matching random-file duration in seconds for the request fields (mode 2).
+    std::function<float(playout_element& element, int mode)> genera_casuale;
+    std::function<void(const element_properties& source, element_properties& target)> eredita_proprieta;
+    // SequenzaTrovaDaOrario without a message: the break at that time of day, -1 when none.
+    std::function<std::int32_t(std::int32_t time_of_day)> sequenza_trova_da_orario;
+    std::function<float(std::int32_t break_index, std::int32_t day)> sequence_duration;
+};
+
+// What an insert did: whether an element went into a list and whether its window is to be hidden.
+struct InsertOutcome {
+    bool inserted = false;
+    bool hide_window = false;
+    bool operator==(const InsertOutcome&) const = default;
+};
+
+// The random-file chooser sceltacasuali as the insert reads it.
+struct RandomFileChooserValues {
+    int tab = 1;              // tbsceltacasuali, tabs counted from 1; 2 = a random file from a folder
+    std::string folder_text;  // tbcasualedacartella
+    int recent_index = -1;    // cbfilerecente list index (-1 none)
+    std::array<std::string, 8> request_text;  // cbrichiestacasuale (2)..(7) at [2]..[7]
+    int request_16_index = -1;                // cbrichiestacasuale (16) list index
+};
+// Button 165. When request_text[2] equals UI text 128, request_text[3] and [4] are cleared (the
+// window writes them back to its combos).
+InsertOutcome insert_random_file_element(RemoteState& state, RandomFileChooserValues& values,
+                                         const ElementInsertServices& services);
+
+// The event dialog dimmievento as the insert reads it.
+struct EventDialogValues {
+    std::string event_name;                     // scrivievento's text, trimmed and in capitals
+    std::optional<int> event_item;              // item data of the chosen scrivievento entry; none: 254
+    std::string live_text;                      // tbeventovornalive
+    std::optional<int> break_item;              // item data of the break chosen in sceglisequenza
+    std::optional<int> agenda_item;             // item data of the chosen cbeventoagenda entry
+    std::array<std::string, 3> duration_texts;  // cbdurataevento (0)..(2): hours, minutes, seconds
+    bool duration_frame_visible = false;        // frdimmieventodurata; an event 22 hides it
+    std::string agenda_text;                    // out: the agenda combo's text, set for an event 15
+};
+// Button 190.
+InsertOutcome insert_event_element(RemoteState& state, EventDialogValues& values,
+                                   const ElementInsertServices& services);
+
+// The video-site import importaplaylistyoutube as the insert reads it.
+struct VideoSiteImportValues {
+    std::string address;    // tbimportaplaylistyoutube
+    bool option_0 = false;  // chkimportaplaylistyoutube (0)
+    bool option_1 = false;  // chkimportaplaylistyoutube (1): as a stream
+};
+// Button 290: nothing (and the window stays) when the address is empty.
+InsertOutcome insert_video_site_element(RemoteState& state, const VideoSiteImportValues& values,
+                                        const ElementInsertServices& services);
+
+// The event procedures of all command buttons. Windows hand every button they build to add_button;
+// the buttons are reached by number from then on.
+class CommandBars {
+public:
+    CommandBars(RemoteState& state, CommandBarTargets& targets, ElementInsertServices services = {});
+    ~CommandBars();
+    CommandBars(const CommandBars&) = delete;
+    CommandBars& operator=(const CommandBars&) = delete;
+
+    ElementInsertServices& services() { return services_; }
+
+    // Takes a button a window built: its look (proprietapulsante) and its events.
+    void add_button(CommandButton* button);
+    // Button n, nullptr when none (or when it was destroyed with its window).
+    CommandButton* button(int number) const;
+
+    // cmdmain_MouseDown / cmdmain_MouseUp: only the left button (1) acts.
+    void cmdmain_MouseDown(int number, int button, int shift, int x, int y);
+    void cmdmain_MouseUp(int number, int button, int shift, int x, int y);
+
+    void proprietapulsante(int number);
+    void attivacmdmain(int number);
+
+    void place_command_button(int number, int left, int top, int width);
+    void enable_command_button(int number, int enabled);
+
+private:
+    void dispatch(int number, CommandButton* b);
+    void insert_random_file(CommandButton* b);
+    void insert_event(CommandButton* b);
+    void insert_video_site(CommandButton* b);
+
+    struct Buttons;
+    RemoteState& state_;
+    CommandBarTargets& targets_;
+    ElementInsertServices services_;
+    std::unique_ptr<Buttons> buttons_;
+};
+
+}  // namespace vorna
