@@ -367,7 +367,6 @@ void Impl::trash(Garbage* g) {
 // the mixing thread
 
 void Impl::mix_loop() {
-    const RenderCtx realtime{false, std::chrono::milliseconds(5)};
     const RenderCtx exact{true, std::chrono::nanoseconds(0)};
     for (;;) {
         std::uint32_t token = wake.token();
@@ -394,19 +393,8 @@ void Impl::mix_loop() {
         }
         const int block = std::max(1, null_rate.load() * options.block_ms / 1000);
         auto now = std::chrono::steady_clock::now();
-        const auto block_time = std::chrono::microseconds(static_cast<std::int64_t>(options.block_ms) * 1000);
         if (options.null_clock == NullClock::real_time) {
-            if (null_root_count > 0) {
-                if (now >= next_tick) {
-                    if (now - next_tick > std::chrono::milliseconds(200)) next_tick = now;  // far behind
-                    render_null_block(block, realtime);
-                    apply_deferred();
-                    next_tick += block_time;
-                    busy = true;
-                }
-            } else {
-                next_tick = now;
-            }
+            if (serve_clock()) busy = true;
         } else if (options.null_clock == NullClock::free_run && null_root_count > 0) {
             render_null_block(block, exact);
             apply_deferred();
@@ -424,6 +412,22 @@ void Impl::mix_loop() {
             if (timeout.count() > 0) wake.wait(token, timeout);
         }
     }
+}
+
+bool Impl::serve_clock() {
+    if (options.null_clock != NullClock::real_time) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (null_root_count == 0) {
+        next_tick = now;
+        return false;
+    }
+    if (now < next_tick) return false;
+    if (now - next_tick > std::chrono::milliseconds(200)) next_tick = now;  // far behind: do not rush
+    const RenderCtx realtime{false, std::chrono::milliseconds(5)};
+    render_null_block(std::max(1, null_rate.load() * options.block_ms / 1000), realtime);
+    apply_deferred();
+    next_tick += std::chrono::microseconds(static_cast<std::int64_t>(options.block_ms) * 1000);
+    return true;
 }
 
 void Impl::render_null_block(int frames, const RenderCtx& ctx) {
@@ -563,7 +567,9 @@ void Impl::serve_render(RenderRequest& req, Completion* done) {
             }
             produced += got;
             if (render_depth == 1) {
+                // a long read does not hold up device 0's clock nor the endpoints
                 apply_deferred();
+                serve_clock();
                 serve_outputs();
             }
             if (got < n || st != GenStatus::ok || ch.dead) break;

@@ -124,10 +124,16 @@ struct SinkSlot {
     SinkSlot* next = nullptr;
 };
 
+inline std::size_t pow2_at_least(std::size_t n) {
+    std::size_t p = 1;
+    while (p < n) p <<= 1;
+    return p;
+}
+
 template <class T>
 class Pool {
 public:
-    explicit Pool(std::uint32_t size) : items_(new T[size]), size_(size), free_(1 << 16) {
+    explicit Pool(std::uint32_t size) : items_(new T[size]), size_(size), free_(pow2_at_least(size)) {
         for (std::uint32_t i = 0; i < size; ++i) free_.try_push(i);
     }
     // Any thread, lock-free. nullptr when the pool is used up.
@@ -680,6 +686,7 @@ struct Impl {
     void do_free(Channel* ch);
     void apply_seek(Channel& ch, std::int64_t frame, std::uint32_t epoch);
     void render_null_block(int frames, const RenderCtx& ctx);
+    bool serve_clock();  // device 0's real-time block when it is due
     void serve_outputs();
     void serve_output(Endpoint& ep);
     void serve_render(RenderRequest& req, Completion* done);
