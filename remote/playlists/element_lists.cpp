@@ -38,10 +38,11 @@ int row_number_of(std::string_view tag) { return number_of(tag); }
 Playlists::Playlists(RemoteState& state, PlaylistServices services)
     : state_(state), services_(std::move(services)) {
     // The agenda text defaults to the entry's first text.
-    services_.agenda_entry_text = [this](int n) {
-        if (n < 1 || static_cast<std::size_t>(n) >= state_.agenda_table.size()) return std::string();
-        return read_field(state_.agenda_table[static_cast<std::size_t>(n)].first_text);
-    };
+    if (!services_.agenda_entry_text)
+        services_.agenda_entry_text = [this](int n) {
+            if (n < 1 || static_cast<std::size_t>(n) >= state_.agenda_table.size()) return std::string();
+            return read_field(state_.agenda_table[static_cast<std::size_t>(n)].first_text);
+        };
 }
 
 Playlists::ElementList* Playlists::list(int n) {

@@ -21,6 +21,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/main/remote_state.h"
+#include "remote/playlists/element_lists.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -388,6 +389,27 @@ PlaylistFileServices::PlaylistFileServices() {
     playlist_loaded = [](int) {};
     pltab_Click = [] {};
     offers = std::make_shared<PlaylistOffers>();
+}
+
+void use_element_lists(PlaylistFileServices& services, Playlists& lists) {
+    services.descrivioggetto = [&lists](playout_element& e) {
+        lists.descrivioggetto(e);
+        return ElementText{lists.element_description.line_text, lists.element_description.info_text};
+    };
+    services.oggetto_inserisci = [&lists](int list, int place, const playout_element& e) {
+        lists.oggetto_inserisci(list, place, e);
+    };
+    services.display_playlist = [&lists](int list) { lists.display_playlist(list); };
+    services.liberarisorseoggetto = [&lists](playout_element& e) { lists.services().liberarisorseoggetto(e); };
+    services.dammiduratareale = [&lists](playout_element& e, playout_element& previous, playout_element& next) {
+        lists.services().dammiduratareale(e, previous, next, 0, 0);
+    };
+    services.show_message = [&lists](std::string_view title, std::string_view text, int kind) {
+        lists.services().show_message(title, text, kind);
+    };
+    services.expand_placeholders = [&lists](std::string_view text, double) {
+        return lists.services().expand_placeholders(text);
+    };
 }
 
 // ---- the readers and writers --------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 namespace vorna {
 
 class LanguageTexts;
+class Playlists;
 class RemoteState;
 
 // ---- folders and transfer kinds -----------------------------------------------------------------------
@@ -194,6 +195,11 @@ struct PlaylistFileServices : ListFileServices {
     std::function<void()> pltab_Click;
     std::shared_ptr<PlaylistOffers> offers;
 };
+
+// Takes from the element lists what they provide: the description, insertion, display, freeing of
+// streams, real lengths, messages and placeholders (the reference time is the lists' own: now). The
+// lists must outlive the services.
+void use_element_lists(PlaylistFileServices& services, Playlists& lists);
 
 // Which save of the editor: the list written, the folder (empty: the playlist folder), whether the
 // saved name is taken over (not on the editor's fifth page), the playlist's picture file (a local path;

@@ -34,7 +34,6 @@ PlaylistServices::PlaylistServices() {
                         std::string(text));
     };
     expand_placeholders = [](std::string_view text) { return std::string(text); };
-    agenda_entry_text = [](int) { return std::string(); };
     playlist_filter = [] { return std::optional<std::string>(); };
     uploads = std::make_shared<UploadQueue>();
 }

@@ -71,8 +71,8 @@ struct PlaylistServices {
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     // %variables% of a text expanded for now (default: unchanged).
     std::function<std::string(std::string_view text)> expand_placeholders;
-    // Display text of agenda entry n (default: the entry's first text from the agenda table, set by
-    // Playlists when it is made).
+    // Display text of agenda entry n (left empty: Playlists reads the entry's first text from the
+    // agenda table).
     std::function<std::string(int entry)> agenda_entry_text;
     // The playlist editor's filter for list 1: the filter box's text while the filter toggle is on,
     // nothing while it is off (default: off).

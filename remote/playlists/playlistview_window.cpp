@@ -133,6 +133,11 @@ ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
     set_colours(v, rgb(60, 50, 60), colour_white);
     rows_[static_cast<std::size_t>(list)] = std::make_unique<Rows>(v);
     pl_.set_view(list, rows_[static_cast<std::size_t>(list)].get());
+    // A view destroyed with its window leaves the list without a view (display only computes).
+    connect(v, &QObject::destroyed, this, [this, list] {
+        pl_.set_view(list, nullptr);
+        rows_[static_cast<std::size_t>(list)].reset();
+    });
     connect_view(list, v);
     return v;
 }
@@ -601,7 +606,7 @@ void PlaylistViews::playlistview_KeyPress(int list, int key) {
     ListView* v = views_(list);
     if (!v || v->selected_row() < 0) return;
     const int n = selected_number(list);
-    if (n <= 100) hooks_.imgmidstream_KeyPress(n, key);
+    if (n >= 0 && n <= 100) hooks_.imgmidstream_KeyPress(n, key);
 }
 
 void PlaylistViews::playlista_Timer(int list) {
