@@ -400,8 +400,11 @@ void use_element_lists(PlaylistFileServices& services, Playlists& lists) {
         lists.oggetto_inserisci(list, place, e);
     };
     services.display_playlist = [&lists](int list) { lists.display_playlist(list); };
-    services.liberarisorseoggetto = [&lists](playout_element& e) { lists.services().liberarisorseoggetto(e); };
-    services.dammiduratareale = [&lists](playout_element& e, playout_element& previous, playout_element& next) {
+    services.liberarisorseoggetto = [&lists](playout_element& e) {
+        lists.services().liberarisorseoggetto(e);
+    };
+    services.dammiduratareale = [&lists](playout_element& e, playout_element& previous,
+                                         playout_element& next) {
         lists.services().dammiduratareale(e, previous, next, 0, 0);
     };
     services.show_message = [&lists](std::string_view title, std::string_view text, int kind) {
