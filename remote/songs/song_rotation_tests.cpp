@@ -140,10 +140,16 @@ std::int32_t check_distanza_canzone(RemoteState& state, int list, song_record& s
             if (a == 0) a = default_artist_distance;
         }
 
-        for (double* date :
-             {&s.last_play, &s.artist_last_play, &s.title_last_play, &s.artist_last_refrain,
-              &s.title_last_refrain, &s.scheduled_time, &s.artist_scheduled_time, &s.title_scheduled_time})
-            if (!(*date >= kFirstDate)) *date = kFirstDate;
+        // (The record is packed: its dates are set by member, never through a pointer.)
+        auto at_least_1990 = [](double v) { return v >= kFirstDate ? v : kFirstDate; };
+        s.last_play = at_least_1990(s.last_play);
+        s.artist_last_play = at_least_1990(s.artist_last_play);
+        s.title_last_play = at_least_1990(s.title_last_play);
+        s.artist_last_refrain = at_least_1990(s.artist_last_refrain);
+        s.title_last_refrain = at_least_1990(s.title_last_refrain);
+        s.scheduled_time = at_least_1990(s.scheduled_time);
+        s.artist_scheduled_time = at_least_1990(s.artist_scheduled_time);
+        s.title_scheduled_time = at_least_1990(s.title_scheduled_time);
 
         auto hours = [](double x, double y) { return static_cast<std::int64_t>(DateDiff(x, y)); };
         if (d > 0) {

@@ -90,23 +90,34 @@ void SongArchive::aggiornastatcanzone(const playout_element& e, std::int32_t kin
             index_handled = j;
             song_record& o = state_.songs[static_cast<std::size_t>(j)];
             if (!song_in_use(o)) continue;
-            double* artist_date = event == StatEvent::refrain     ? &o.artist_last_refrain
-                                  : event == StatEvent::scheduled ? &o.artist_scheduled_time
-                                                                  : &o.artist_last_play;
-            double* title_date = event == StatEvent::refrain     ? &o.title_last_refrain
-                                 : event == StatEvent::scheduled ? &o.title_scheduled_time
-                                                                 : &o.title_last_play;
+            // (The record is packed: its dates are set by member, never through a pointer.)
+            auto set_artist_date = [&] {
+                if (event == StatEvent::refrain)
+                    o.artist_last_refrain = t;
+                else if (event == StatEvent::scheduled)
+                    o.artist_scheduled_time = t;
+                else
+                    o.artist_last_play = t;
+            };
+            auto set_title_date = [&] {
+                if (event == StatEvent::refrain)
+                    o.title_last_refrain = t;
+                else if (event == StatEvent::scheduled)
+                    o.title_scheduled_time = t;
+                else
+                    o.title_last_play = t;
+            };
             const std::string other_artist = lower_text(o.artist, sizeof o.artist);
-            if (other_artist == artist) *artist_date = t;
+            if (other_artist == artist) set_artist_date();
             if (checkalias(artist, other_artist, lower_text(o.artist_alias, sizeof o.artist_alias),
                            artist_aliases) == 0)
-                *artist_date = t;
+                set_artist_date();
             lastsub = 8;
             const std::string other_title = title_stem(lower_text(o.title, sizeof o.title));
-            if (other_title == title) *title_date = t;
+            if (other_title == title) set_title_date();
             if (checkalias(title, other_title, lower_text(o.title_alias, sizeof o.title_alias),
                            title_aliases) == 0)
-                *title_date = t;
+                set_title_date();
         }
         lock.unlock();
 

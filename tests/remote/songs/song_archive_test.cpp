@@ -132,7 +132,7 @@ TEST_F(SongArchiveTest, HistoryIsReadWholeOrNotAtAll) {
     write_bytes(history_path(), history);
     archive.load_song_archive();
     EXPECT_EQ(state.song_statistics[0].song_index, 17);
-    EXPECT_EQ(state.song_statistics[0].date, 47000.25);
+    EXPECT_EQ(test::copy_of(state.song_statistics[0].date), 47000.25);
 
     history.resize(5000);
     std::memset(history.data(), 0, 12);

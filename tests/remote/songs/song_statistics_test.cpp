@@ -42,13 +42,14 @@ TEST_F(SongStatisticsTest, SchedulingUpdatesTheSongAndItsMatches) {
     const double six_pm = at(0, 18);
     archive.aggiornastatcanzone(event(1, six_pm), 1);
     const song_record* s = state.songs.data();
-    EXPECT_EQ(s[1].scheduled_time, six_pm);
+    EXPECT_EQ(test::copy_of(s[1].scheduled_time), six_pm);
     EXPECT_EQ(s[1].schedule_count, 1);
     EXPECT_EQ(s[1].hit_schedules_left, 1);
-    for (int i : {1, 2, 4}) EXPECT_EQ(s[i].artist_scheduled_time, six_pm) << i;  // same artist, or by alias
-    for (int i : {1, 3}) EXPECT_EQ(s[i].title_scheduled_time, six_pm) << i;      // same title stem
-    EXPECT_EQ(s[3].artist_scheduled_time, 0);
-    EXPECT_EQ(s[5].artist_scheduled_time, 0);
+    for (int i : {1, 2, 4})
+        EXPECT_EQ(test::copy_of(s[i].artist_scheduled_time), six_pm) << i;  // same artist, or by alias
+    for (int i : {1, 3}) EXPECT_EQ(test::copy_of(s[i].title_scheduled_time), six_pm) << i;  // same title stem
+    EXPECT_EQ(test::copy_of(s[3].artist_scheduled_time), 0);
+    EXPECT_EQ(test::copy_of(s[5].artist_scheduled_time), 0);
     EXPECT_EQ(s[2].scheduled_time, 0);
 
     ASSERT_EQ(calls.sent.size(), 1u);
@@ -82,7 +83,7 @@ TEST_F(SongStatisticsTest, RelayedPlayIsNotSentBack) {
     EXPECT_EQ(s[1].last_play, noon);
     EXPECT_EQ(s[1].plays_left, 0);
     EXPECT_EQ(s[1].play_count, 1);
-    EXPECT_EQ(s[2].artist_last_play, noon);
+    EXPECT_EQ(test::copy_of(s[2].artist_last_play), noon);
     EXPECT_EQ(s[3].title_last_play, noon);
     EXPECT_TRUE(calls.sent.empty());
     archive.aggiornastatcanzone(event(1, noon + 1.0 / 24, element_kind::any_file), 0);
@@ -99,8 +100,8 @@ TEST_F(SongStatisticsTest, RefrainTouchesOnlyTheRefrainDates) {
     EXPECT_EQ(s[1].artist_last_refrain, at(0, 13));
     EXPECT_EQ(s[1].title_last_refrain, at(0, 13));
     EXPECT_EQ(s[3].title_last_refrain, at(0, 13));
-    EXPECT_EQ(s[2].artist_last_refrain, at(0, 13));
-    EXPECT_EQ(s[1].scheduled_time, 0);
+    EXPECT_EQ(test::copy_of(s[2].artist_last_refrain), at(0, 13));
+    EXPECT_EQ(test::copy_of(s[1].scheduled_time), 0);
     EXPECT_EQ(s[1].schedule_count, 0);
     EXPECT_TRUE(calls.refreshed.empty());
     EXPECT_TRUE(calls.sent.empty());
@@ -113,7 +114,7 @@ TEST_F(SongStatisticsTest, NothingForSongsWithoutArtistOrTitle) {
     archive.aggiornastatcanzone(event(7, at(0, 18)), 1);
     archive.aggiornastatcanzone(event(11, at(0, 18)), 1);
     EXPECT_EQ(state.songs[6].scheduled_time, 0);
-    EXPECT_EQ(state.songs[7].scheduled_time, 0);
+    EXPECT_EQ(test::copy_of(state.songs[7].scheduled_time), 0);
     EXPECT_TRUE(calls.sent.empty());
 }
 
@@ -124,7 +125,7 @@ TEST_F(SongStatisticsTest, HitSongsGoIntoTheHistory) {
     state.song_statistics[0] = {5, 2.0};
     archive.aggiornastatcanzone(event(1, at(0, 15)), 0);
     EXPECT_EQ(state.song_statistics[0].song_index, 1);
-    EXPECT_EQ(state.song_statistics[0].date, at(0, 15));
+    EXPECT_EQ(test::copy_of(state.song_statistics[0].date), at(0, 15));
     EXPECT_EQ(state.song_statistics[1].song_index, 5);
     EXPECT_NE(state.song_statistics[1024].song_index, 99);  // the oldest entry is dropped
 }
@@ -140,10 +141,10 @@ TEST_F(SongStatisticsTest, PlayRecordsFromTheStudio) {
     relay(1, 1, at(0, 20) + 10.0 / 86400);  // same minute as its scheduled time: dropped
     EXPECT_EQ(state.songs[1].schedule_count, 0);
     relay(1, 1, at(0, 21));
-    EXPECT_EQ(state.songs[1].scheduled_time, at(0, 21));
+    EXPECT_EQ(test::copy_of(state.songs[1].scheduled_time), at(0, 21));
     EXPECT_EQ(state.songs[1].schedule_count, 1);
     relay(0, 2, at(0, 12, 5));
-    EXPECT_EQ(state.songs[2].last_play, at(0, 12, 5));
+    EXPECT_EQ(test::copy_of(state.songs[2].last_play), at(0, 12, 5));
     relay(0, 3, at(0, 12, 5), 20);  // short record
     relay(0, 0, at(0, 12, 5));
     relay(0, 11, at(0, 12, 5));

@@ -17,6 +17,13 @@
 
 namespace vorna::test {
 
+// A copy of a field of a packed record for the test macros, which bind references (and a reference
+// to a misaligned field is not allowed).
+template <class T>
+T copy_of(T value) {
+    return value;
+}
+
 struct RecordedCalls {
     struct Message {
         std::string title, text;

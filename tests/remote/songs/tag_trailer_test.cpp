@@ -87,10 +87,10 @@ TEST_F(TagTrailerTest, InitialStateBytes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 3), "TAG");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b) + 367, 3), "TAG");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b) + 751, 3), "TAG");
-    EXPECT_EQ(t.validity_rule.hour_mask, 0x7FFFFFFF);
-    EXPECT_EQ(t.validity_rule.day_flags, 127);
-    EXPECT_EQ(t.validity_rule.month_mask, 4095);
-    EXPECT_EQ(t.validity_rule.first_day, today_day_number());
+    EXPECT_EQ(test::copy_of(t.validity_rule.hour_mask), 0x7FFFFFFF);
+    EXPECT_EQ(test::copy_of(t.validity_rule.day_flags), 127);
+    EXPECT_EQ(test::copy_of(t.validity_rule.month_mask), 4095);
+    EXPECT_EQ(test::copy_of(t.validity_rule.first_day), today_day_number());
     EXPECT_EQ(b[371], 255);
     EXPECT_EQ(b[394], 127);
     EXPECT_EQ(b[530] | (b[531] << 8), 4095);
@@ -137,8 +137,8 @@ TEST_F(TagTrailerTest, SongTrailerOnAnMp3ReadsBackFieldForField) {
     EXPECT_EQ(read_field(t.tag_isrc), "GBAYE0000001");
     EXPECT_EQ(t.tag_opener, 1);
     EXPECT_EQ(t.tag_closer, 2);
-    EXPECT_EQ(t.tag_tempo_on, 1);
-    EXPECT_EQ(t.tag_tempo, -4);
+    EXPECT_EQ(test::copy_of(t.tag_tempo_on), 1);
+    EXPECT_EQ(test::copy_of(t.tag_tempo), -4);
     EXPECT_EQ(t.tag_language, 7);
     EXPECT_EQ(t.tag_song_flags, 3);
     EXPECT_EQ(t.tag_rate, 8);
@@ -148,13 +148,13 @@ TEST_F(TagTrailerTest, SongTrailerOnAnMp3ReadsBackFieldForField) {
     EXPECT_EQ(t.tag_hit_end, 47600);
     EXPECT_EQ(t.tag_artist_distance, 3);
     EXPECT_EQ(t.tag_title_distance, 4);
-    EXPECT_EQ(t.tag_fade_out_copy, -2.5f);
+    EXPECT_EQ(test::copy_of(t.tag_fade_out_copy), -2.5f);
     EXPECT_EQ(std::memcmp(&t.cue_points, &s.cue_points, sizeof t.cue_points), 0);
-    EXPECT_EQ(t.validity_rule.hour_mask, 0x00FFFF00);
-    EXPECT_EQ(t.validity_rule.day_flags, 0x3E);
-    EXPECT_EQ(t.validity_rule.month_mask, 0x0FF0);
-    EXPECT_EQ(t.validity_rule.first_day, 47000);
-    EXPECT_EQ(t.validity_rule.last_day, 73050);
+    EXPECT_EQ(test::copy_of(t.validity_rule.hour_mask), 0x00FFFF00);
+    EXPECT_EQ(test::copy_of(t.validity_rule.day_flags), 0x3E);
+    EXPECT_EQ(test::copy_of(t.validity_rule.month_mask), 0x0FF0);
+    EXPECT_EQ(test::copy_of(t.validity_rule.first_day), 47000);
+    EXPECT_EQ(test::copy_of(t.validity_rule.last_day), 73050);
     EXPECT_EQ(std::string(t.tag_marker2, 3), "TAG");
     EXPECT_EQ(read_field(t.id3_title), "Title");
     EXPECT_EQ(read_field(t.id3_artist), "Artist With A Name Longer Than");
@@ -228,48 +228,50 @@ TEST_F(TagTrailerTest, ReaderRepairs) {
              t.cue_points.ref_out = 1;
          },
          [](const tag_trailer& t, std::int32_t) {
-             EXPECT_EQ(t.cue_points.start, 10);
-             EXPECT_EQ(t.cue_points.intro, 5);
-             EXPECT_EQ(t.cue_points.ref_in, 0);
-             EXPECT_EQ(t.cue_points.ref_out, 1);  // checked against the repaired RefIn
+             EXPECT_EQ(test::copy_of(t.cue_points.start), 10);
+             EXPECT_EQ(test::copy_of(t.cue_points.intro), 5);
+             EXPECT_EQ(test::copy_of(t.cue_points.ref_in), 0);
+             EXPECT_EQ(test::copy_of(t.cue_points.ref_out), 1);  // checked against the repaired RefIn
          }},
         {"End before Start, negative Intro",
          [](tag_trailer& t) { t.cue_points.start = 10, t.cue_points.end = 2, t.cue_points.intro = -3; },
          [](const tag_trailer& t, std::int32_t) {
-             EXPECT_EQ(t.cue_points.end, 0);
-             EXPECT_EQ(t.cue_points.intro, 0);
+             EXPECT_EQ(test::copy_of(t.cue_points.end), 0);
+             EXPECT_EQ(test::copy_of(t.cue_points.intro), 0);
          }},
         {"cue a day long",
          [](tag_trailer& t) {
              t.cue_points.start = 86400, t.cue_points.outro = 86399.4f, t.cue_points.original_length = 99999;
          },
          [](const tag_trailer& t, std::int32_t) {
-             EXPECT_EQ(t.cue_points.start, 0);
-             EXPECT_EQ(t.cue_points.outro, 86399.4f);
-             EXPECT_EQ(t.cue_points.original_length, 99999);
+             EXPECT_EQ(test::copy_of(t.cue_points.start), 0);
+             EXPECT_EQ(test::copy_of(t.cue_points.outro), 86399.4f);
+             EXPECT_EQ(test::copy_of(t.cue_points.original_length), 99999);
          }},
         {"fade-out limits kept", [](tag_trailer& t) { t.cue_points.fade_out = -11; },
-         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(t.cue_points.fade_out, -11); }},
+         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(test::copy_of(t.cue_points.fade_out), -11); }},
         {"fade-out above 10", [](tag_trailer& t) { t.cue_points.fade_out = 10.5f; },
-         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(t.cue_points.fade_out, 0); }},
+         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(test::copy_of(t.cue_points.fade_out), 0); }},
         {"fade-out not a number", [](tag_trailer& t) { t.cue_points.fade_out = NAN; },
-         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(t.cue_points.fade_out, 0); }},
+         [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(test::copy_of(t.cue_points.fade_out), 0); }},
         {"first day 0, last day beyond 2099",
          [](tag_trailer& t) { t.validity_rule.first_day = 0, t.validity_rule.last_day = 80000; },
          [](const tag_trailer& t, std::int32_t today) {
-             EXPECT_EQ(t.validity_rule.first_day, today);
-             EXPECT_EQ(t.validity_rule.last_day, 73050);
+             EXPECT_EQ(test::copy_of(t.validity_rule.first_day), today);
+             EXPECT_EQ(test::copy_of(t.validity_rule.last_day), 73050);
          }},
         {"first day beyond 2099", [](tag_trailer& t) { t.validity_rule.first_day = 90000; },
-         [](const tag_trailer& t, std::int32_t today) { EXPECT_EQ(t.validity_rule.first_day, today); }},
+         [](const tag_trailer& t, std::int32_t today) {
+             EXPECT_EQ(test::copy_of(t.validity_rule.first_day), today);
+         }},
         {"no weekdays, no months, no hours",
          [](tag_trailer& t) {
              t.validity_rule.day_flags = 0, t.validity_rule.month_mask = -5, t.validity_rule.hour_mask = 0;
          },
          [](const tag_trailer& t, std::int32_t) {
-             EXPECT_EQ(t.validity_rule.day_flags, 127);
-             EXPECT_EQ(t.validity_rule.month_mask, 4095);
-             EXPECT_EQ(t.validity_rule.hour_mask, 0);
+             EXPECT_EQ(test::copy_of(t.validity_rule.day_flags), 127);
+             EXPECT_EQ(test::copy_of(t.validity_rule.month_mask), 4095);
+             EXPECT_EQ(test::copy_of(t.validity_rule.hour_mask), 0);
          }},
         {"hit end outside the calendar", [](tag_trailer& t) { t.tag_hit_end = 100; },
          [](const tag_trailer& t, std::int32_t) { EXPECT_EQ(t.tag_hit_end, 0); }},
