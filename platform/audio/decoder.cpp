@@ -416,7 +416,9 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
 
     // length estimate
     std::int64_t length = -1;
+    bool from_stream = false;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+        from_stream = true;
         length = av_rescale_q(st->duration, st->time_base, AVRational{1, d->rate_});
         if (st->codecpar->codec_id == AV_CODEC_ID_OPUS || st->codecpar->codec_id == AV_CODEC_ID_VORBIS) {
             length -= st->codecpar->initial_padding;
@@ -449,7 +451,7 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         length = static_cast<std::int64_t>(window_size) / st->codecpar->block_align;
     }
     if (const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
-        desc && std::strncmp(desc->name, "pcm_", 4) == 0 && length >= 0) {
+        desc && std::strncmp(desc->name, "pcm_", 4) == 0 && from_stream) {
         d->length_exact_ = true;
     }
     d->length_ = length;

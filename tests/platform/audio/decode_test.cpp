@@ -222,6 +222,26 @@ TEST_F(DecodeTest, ATruncatedFileDecodesWhatItHasAndEnds) {
     EXPECT_EQ(kit.channel_get_length(h), got.frames() * 8);
 }
 
+TEST_F(DecodeTest, AStreamOfNoFramesEndsAtOnceAndLeavesItsMixer) {
+    write_wav(media("none.wav"), silence(0.0));
+    AudioKit kit(offline());
+    Handle h = kit.stream_create_file(media("none.wav"), 0, 0, stream_decode | stream_float);
+    ASSERT_NE(h, 0u) << audio_error_text(AudioKit::last_error());
+    float buf[16];
+    EXPECT_EQ(kit.channel_get_data(h, buf, sizeof(buf) | data_float), -1);
+    EXPECT_EQ(AudioKit::last_error(), err_ended);
+    EXPECT_EQ(kit.channel_get_length(h), 0);  // known once the end was reached
+    Handle m = kit.mixer_create(44100, 2, stream_decode | stream_float | mixer_nonstop);
+    Handle again = kit.stream_create_file(media("none.wav"), 0, 0, stream_decode | stream_float);
+    ASSERT_TRUE(kit.mixer_add_channel(m, again, stream_autofree));
+    EXPECT_EQ(read_frames(kit, m, 441).frames(), 441);
+    kit.flush_syncs();
+    EXPECT_EQ(kit.channel_get_device(again), -1);
+    Handle empty = kit.stream_create_silent(44100, 2, stream_decode | stream_float, 1e-9);
+    ASSERT_NE(empty, 0u);
+    EXPECT_EQ(kit.channel_get_data(empty, buf, sizeof(buf) | data_float), -1);
+}
+
 TEST_F(DecodeTest, AFreedHandleAnswersNotAChannelEverywhere) {
     AudioKit kit(offline());
     Handle h = kit.stream_create_silent(44100, 2, stream_decode | stream_float, 1.0);
