@@ -79,6 +79,24 @@ TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
     EXPECT_EQ(AudioKit::last_error(), err_decode);
 }
 
+TEST(NullDeviceTest, AFreeRunningDeviceZeroRendersFasterThanRealTime) {
+    KitOptions o;
+    o.null_clock = NullClock::free_run;
+    AudioKit kit(o);
+    Handle m = kit.mixer_create(44100, 2, stream_float | mixer_nonstop);
+    ASSERT_TRUE(kit.mixer_add_channel(m, constant(kit, 0.1f, 2, 44100), 0));
+    RecordingSink encoder;
+    ASSERT_NE(kit.sink_attach(m, &encoder, 0), 0u);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kit.channel_play(m, false));
+    ASSERT_TRUE(eventually([&] { return encoder.frames() >= 20 * 44100; }, 10000));
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(elapsed, 20.0 / 4);    // well ahead of the 20 s it holds
+    EXPECT_FALSE(kit.advance(1.0));  // only the offline clock is advanced by hand
+    EXPECT_EQ(AudioKit::last_error(), err_not_available);
+    ASSERT_TRUE(kit.channel_stop(m));
+}
+
 class EndpointTest : public vorna::test::AppFolderFixture {
 protected:
     EndpointTest() {
