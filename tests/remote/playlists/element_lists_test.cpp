@@ -201,8 +201,8 @@ TEST_F(Lists, RemoveFromThePlayerListLogsAndGivesBackLastPlays) {
         state->player_list[1] = spot;
         pl->oggetto_cancella(0, 1);
     }
-    EXPECT_EQ(state->customer_table[2].slots[5].last_date, 46370.25);
-    EXPECT_EQ(state->customer_table[2].slots[40].last_date, 0.0);
+    EXPECT_EQ(static_cast<double>(state->customer_table[2].slots[5].last_date), 46370.25);
+    EXPECT_EQ(static_cast<double>(state->customer_table[2].slots[40].last_date), 0.0);
     EXPECT_TRUE(has_line("Reset LastPlay to customer spot5.mp3 - 2026.12.14 06:00:00"));
 
     // An announcement at place 1 gives the song on air the renderer's saved properties flags.

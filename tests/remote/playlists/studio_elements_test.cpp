@@ -22,7 +22,7 @@ TEST_F(StudioElements, ElementRecordFillsTheSharedBuffer) {
     EXPECT_EQ(pl->shared_element.kind, 9);
     EXPECT_EQ(read_field(pl->shared_element.file_name), "http://x");
     EXPECT_EQ(read_field(pl->shared_element.second_text), "C:\\Studio\\");
-    EXPECT_EQ(pl->shared_element.duration, 42.0f);
+    EXPECT_EQ(static_cast<float>(pl->shared_element.duration), 42.0f);
 }
 
 TEST_F(StudioElements, FixtureListsFillThePlayerAndEditLists) {

@@ -363,7 +363,8 @@ TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
         playout_element read;
         EXPECT_EQ(files->leggi_playlist(reader, read), c.result) << c.name;
         if (!c.check) continue;
-        EXPECT_EQ(read.item_date, today()) << c.name;
+        const double item_date = read.item_date;  // a packed field: compared through a copy
+        EXPECT_EQ(item_date, today()) << c.name;
         SCOPED_TRACE(c.name);
         c.check(read);
     }
