@@ -250,6 +250,7 @@ struct EndpointStatus {
     std::uint32_t buffer_bytes = 0;  // of 32-bit float frames
     bool event_driven = false;
     bool started = false;
+    std::uint64_t underruns = 0;  // device periods that found the buffer short since the start
 };
 
 // Called on the sound system's input thread for every block captured by an input endpoint; returning

@@ -259,7 +259,6 @@ bool Impl::release_handle(Channel* ch) {
     Slot& s = slots[handle_index(ch->handle)];
     Handle h = ch->handle;
     if (!s.handle.compare_exchange_strong(h, 0, std::memory_order_acq_rel)) return false;
-    ch->api_dead.store(true);
     return true;
 }
 

@@ -408,6 +408,7 @@ bool AudioKit::endpoint_get_status(int index, EndpointStatus& status) const {
     status.buffer_bytes = static_cast<std::uint32_t>(ep->buffer_frames * ep->chans * 4);
     status.event_driven = ep->options.event_driven;
     status.started = ep->started.load();
+    status.underruns = ep->underruns.load();
     impl_->fail(err_ok);
     return true;
 }

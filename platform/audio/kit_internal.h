@@ -273,7 +273,6 @@ public:
     std::atomic<bool> owned{false};   // a tempo stream reads it; nothing else may
     std::atomic<bool> driven{false};  // an output endpoint pulls it
     std::atomic<Handle> tempo_source{0};
-    std::atomic<bool> api_dead{false};
     LevelMeter levels;      // of the channel's own data
     LevelMeter mix_levels;  // as it is mixed (after volume, envelope and pan)
 
