@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "platform/core/clock.h"
@@ -11,6 +12,7 @@
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "remote/main/remote_state.h"
+#include "remote/playlists/playlist_services.h"
 #include "remote/playlists/start_times.h"
 #include "support/test_support.h"
 
@@ -487,4 +489,43 @@ TEST(PlaylistTotalText, HoursMinutesSeconds) {
     EXPECT_EQ(playlist_total_text(3909), "1h:05m:09s");
     EXPECT_EQ(playlist_total_text(36 * 3600 + 59 * 60 + 59), "36h:59m:59s");
     EXPECT_EQ(playlist_total_text(-5), "0h:00m:00s");
+}
+
+TEST_F(ListTimes, AFailureIsLoggedAndKeepsWhatWasWritten) {
+    state_.edit_list[1] = song(60);
+    state_.edit_list[2] = event(event_code::commercial_break, 30);
+    state_.edit_list[2].break_time = 3600;
+    state_.edit_list[3] = song(60);
+    state_.edit_list[3].item_date = 1.5;
+    inputs_.find_break = [](std::int32_t) -> std::int32_t { throw std::runtime_error("break table gone"); };
+    editor_.page = 2;
+    run();
+    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 15, 0, 1, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 3), 1.5);
+    const std::string text = log();
+    EXPECT_NE(text.find("Error on calcola_oraprevista"), std::string::npos);
+    EXPECT_NE(text.find("break table gone"), std::string::npos);
+    EXPECT_NE(text.find(" - 8 - 2 - 5/15/2026 - 5/15/2026 12:01:00 AM - 60"), std::string::npos) << text;
+}
+
+TEST_F(ListTimes, InstalledIntoTheElementListsServices) {
+    PlaylistServices services;
+    EditorFieldValues shown;
+    shown.page = 1;
+    shown.hour = "20";
+    shown.minute = "30";
+    state_.studio_settings->voice_overlap_seconds = -61;
+    install_start_times(services, state_, [&] { return &shown; }, {});
+    state_.edit_list[1] = song(100);
+    state_.edit_list[2] = voice(20, 3);
+    services.calcola_oraprevista(1);
+    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 1), at(2026, 5, 14, 20, 30, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 14, 20, 31, 20));
+    EXPECT_EQ(shown.caption, "0h:01m:40s");
+
+    playout_element previous = song(200);
+    playout_element v = voice(30, 3);
+    playout_element next{};
+    services.dammiduratareale(v, previous, next, 0, 1);
+    EXPECT_FLOAT_EQ(previous.duration, 170);
 }
