@@ -366,7 +366,7 @@ void Impl::trash(Garbage* g) {
 // the mixing thread
 
 void Impl::mix_loop() {
-    const RenderCtx exact{true, std::chrono::nanoseconds(0)};
+    const RenderCtx exact = RenderCtx::exact_render();
     for (;;) {
         std::uint32_t token = wake.token();
         bool busy = false;
@@ -422,7 +422,7 @@ bool Impl::serve_clock() {
     }
     if (now < next_tick) return false;
     if (now - next_tick > std::chrono::milliseconds(200)) next_tick = now;  // far behind: do not rush
-    const RenderCtx realtime{false, std::chrono::milliseconds(5)};
+    const RenderCtx realtime = RenderCtx::within(std::chrono::milliseconds(5));
     render_null_block(std::max(1, null_rate.load() * options.block_ms / 1000), realtime);
     apply_deferred();
     next_tick += std::chrono::microseconds(static_cast<std::int64_t>(options.block_ms) * 1000);
@@ -487,7 +487,7 @@ void Impl::serve_outputs() {
 
 void Impl::serve_output(Endpoint& ep) {
     if (!ep.started.load()) return;
-    const RenderCtx ctx{false, std::chrono::milliseconds(2)};
+    const RenderCtx ctx = RenderCtx::within(std::chrono::milliseconds(2));
     const std::size_t period = static_cast<std::size_t>(ep.period_frames) * ep.chans;
     int rounds = 0;
     while (ep.ring.free_space() >= period && rounds++ < 64) {
@@ -543,7 +543,7 @@ void Impl::serve_render(RenderRequest& req, Completion* done) {
         const int out_bps = req.as_float || ch.float_samples ? 4 : 2;
         const int frame_bytes = out_bps * ch.chans;
         const std::int64_t wanted = req.bytes / static_cast<std::uint32_t>(frame_bytes);
-        const RenderCtx exact{true, std::chrono::nanoseconds(0)};
+        const RenderCtx exact = RenderCtx::exact_render();
         std::int64_t produced = 0;
         GenStatus st = GenStatus::ok;
         auto* dst = static_cast<std::uint8_t*>(req.buffer);

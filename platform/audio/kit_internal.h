@@ -222,8 +222,14 @@ struct Slide {
 enum class GenStatus { ok, ended, stalled };
 
 struct RenderCtx {
-    bool exact = true;                   // wait for decoders instead of stalling
-    std::chrono::nanoseconds budget{0};  // longest wait for a decoder when not exact
+    bool exact = true;  // wait for decoders instead of stalling
+    // when not exact: the latest moment to wait for a decoder, shared by everything in one block so that
+    // several late streams cannot hold up a real-time block one after the other
+    std::chrono::steady_clock::time_point deadline{};
+    static RenderCtx exact_render() { return RenderCtx{true, {}}; }
+    static RenderCtx within(std::chrono::nanoseconds budget) {
+        return RenderCtx{false, std::chrono::steady_clock::now() + budget};
+    }
 };
 
 class Mixer;

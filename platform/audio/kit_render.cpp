@@ -217,7 +217,7 @@ void Impl::apply(const Command& c) {
             serve_render(*static_cast<RenderRequest*>(c.ptr), c.done);
             return;  // serve_render signals
         case Op::advance: {
-            const RenderCtx exact{true, std::chrono::nanoseconds(0)};
+            const RenderCtx exact = RenderCtx::exact_render();
             std::int64_t left = c.a;
             const int block = std::max(1, null_rate.load() * options.block_ms / 1000);
             while (left > 0) {

@@ -30,8 +30,8 @@ int RingStream::consume(float* out, int frames, const RenderCtx& ctx, GenStatus&
                         std::int64_t& pos_after) {
     int done = 0;
     status = GenStatus::ok;
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = ctx.exact ? std::chrono::nanoseconds(std::chrono::seconds(30)) : ctx.budget;
+    const auto deadline =
+        ctx.exact ? std::chrono::steady_clock::now() + std::chrono::seconds(30) : ctx.deadline;
     while (done < frames) {
         std::uint32_t t = tail.load(std::memory_order_relaxed);
         std::uint32_t h = head.load(std::memory_order_acquire);
@@ -44,13 +44,13 @@ int RingStream::consume(float* out, int frames, const RenderCtx& ctx, GenStatus&
                 break;
             }
             if (head.load(std::memory_order_acquire) != t) continue;
-            auto waited = std::chrono::steady_clock::now() - start;
-            if (waited >= limit) {
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) {
                 status = GenStatus::stalled;
                 break;
             }
             if (producer_signal) producer_signal->notify();
-            auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(limit - waited);
+            auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
             data_signal.wait(token, std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(20)));
             continue;
         }

@@ -40,7 +40,7 @@ bool TempoStream::produce() {
         touch->setPitchSemiTones(std::max(-60.0f, std::min(60.0f, pitch)));
         applied_pitch = pitch;
     }
-    const RenderCtx no_wait{false, std::chrono::nanoseconds(0)};
+    const RenderCtx no_wait = RenderCtx::within(std::chrono::nanoseconds(0));
     while (static_cast<int>(touch->numSamples()) < max_block && !flushed) {
         if (source_done) {
             touch->flush();
