@@ -53,6 +53,7 @@ QLabel* panel_label(QWidget* parent, const char* name, const std::string& captio
     auto* label = make_control<QLabel>(parent, name, to_qstring(caption));
     label->resize(50, 20);
     set_colours(label, kToolBand, colour_white);
+    set_font_size(label, 8);
     return label;
 }
 

@@ -22,7 +22,12 @@
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 #include "remote/records/song_record.h"
+// The spot records have a field named like Qt's "slots" keyword: keep the keyword out of them, so
+// that window code may include this header after Qt's.
+#pragma push_macro("slots")
+#undef slots
 #include "remote/records/spot_records.h"
+#pragma pop_macro("slots")
 #include "remote/settings/language.h"
 #include "remote/settings/language_texts.h"
 

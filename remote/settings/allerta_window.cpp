@@ -64,7 +64,7 @@ void MessageWindow::present(const ShownMessage& m) {
     set_text_colour(label_, m.text_colour);
     set_picture(picture_, m.picture, 48);
     form_->setWindowTitle(to_qstring(m.caption));
-    label_->setText(to_qstring(m.label));
+    label_->setText(to_qstring(m.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     const bool owner_minimised = owner_ && owner_->isMinimized();
     if (!owner_minimised) {
         form_->show();

@@ -151,5 +151,19 @@ TEST_F(ProgramTest, AnUnreadableSettingsFileIsKeptAndTheProgramStartsWithDefault
     EXPECT_TRUE(fs::exists(app_ + "VornaRemote.cfg"));
 }
 
+TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    const std::string pid = std::to_string(first->processId());
+    first->terminate();  // SIGTERM, as when the session ends
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_EQ(first->exitCode(), 0);
+    const std::string text = log();
+    const std::size_t query = text.find("Windows query End Session");
+    const std::size_t exit_line = text.find(" - " + pid + " EXIT ");
+    ASSERT_NE(query, std::string::npos) << text;
+    EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
+}
+
 }  // namespace
 }  // namespace vorna

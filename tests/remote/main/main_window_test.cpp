@@ -1,0 +1,456 @@
+// The main window as the operator sees it, and the message hub as the workers reach it: the program is
+// started in this process on a fresh data folder (offscreen), with recording subsystems behind it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/hub/message_hub.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/main/main_window.h"
+#include "remote/main/placement_window.h"
+#include "remote/main/progress_window.h"
+#include "remote/main/question_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/main/system_helpers.h"
+#include "remote/main/window_placement.h"
+#include "remote/settings/message_window.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the fakes saw, in order.
+struct Calls {
+    std::vector<std::string> list;
+    void add(std::string c) { list.push_back(std::move(c)); }
+    bool has(const std::string& c) const { return std::find(list.begin(), list.end(), c) != list.end(); }
+};
+
+struct FakeSongs : SongArchive {
+    explicit FakeSongs(Calls& c) : calls(c) {}
+    void songlist_MenuEvent(int id) override { calls.add("songlist_MenuEvent " + std::to_string(id)); }
+    Calls& calls;
+};
+struct FakeRotation : Rotation {
+    explicit FakeRotation(Calls& c) : calls(c) {}
+    void pulsanticasuali(int command) override { calls.add("pulsanticasuali " + std::to_string(command)); }
+    Calls& calls;
+};
+struct FakePlaylists : Playlists {
+    explicit FakePlaylists(Calls& c) : calls(c) {}
+    bool playlist_generator_running() override { return generator_running; }
+    void pltab_Click() override { calls.add("pltab_Click"); }
+    Calls& calls;
+    bool generator_running = false;
+};
+struct FakeConfig : Configuration {
+    explicit FakeConfig(Calls& c) : calls(c) {}
+    void build_config_window() override { calls.add("build_config_window"); }
+    Calls& calls;
+};
+struct FakeComponents : Components {
+    explicit FakeComponents(Calls& c) : calls(c) {}
+    void build_about_window() override { calls.add("build_about_window"); }
+    void checkupdates() override { calls.add("checkupdates"); }
+    Calls& calls;
+};
+struct FakeLink : StudioLink {
+    explicit FakeLink(Calls& c) : calls(c) {}
+    void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
+    bool upload_list_exists() override { return uploads_waiting; }
+    void reset_local_mirror(int how) override { calls.add("reset_local_mirror " + std::to_string(how)); }
+    Calls& calls;
+    bool uploads_waiting = false;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("program");
+        previous_app_ = app_folder();
+        Subsystems s;
+        s.songs = std::make_unique<FakeSongs>(calls);
+        s.rotation = std::make_unique<FakeRotation>(calls);
+        s.config = std::make_unique<FakeConfig>(calls);
+        auto playlists = std::make_unique<FakePlaylists>(calls);
+        playlists_ = playlists.get();
+        s.playlists = std::move(playlists);
+        s.components = std::make_unique<FakeComponents>(calls);
+        auto link = std::make_unique<FakeLink>(calls);
+        link_ = link.get();
+        s.link = std::move(link);
+        ProgramOptions o;
+        o.app_folder = folder_->path() + "app/";
+        o.settle_ms = 0;
+        o.ask_yes_no = [this](const std::string& text, const std::string&) {
+            questions.push_back(text);
+            return answer_yes;
+        };
+        o.font_message = [](const std::string&, const std::string&) {};
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
+        ASSERT_TRUE(program->start());
+        win = program->main_window();
+    }
+    void TearDown() override {
+        set_question_answerer(nullptr);
+        program.reset();
+        set_app_folder(previous_app_);
+    }
+    void events(int ms = 20) {
+        for (int i = 0; i < ms; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool logged(const std::string& text) const {
+        return test::read_text(debug_log_path()).find(text) != std::string::npos;
+    }
+    void connect_slot_0() { program->state().connection_slots[0].socket = 7; }
+    QAction* menu_action(int id) const {
+        for (QAction* top : win->menu_bar()->actions())
+            for (QAction* a : top->menu()->actions())
+                if (a->objectName() == QString::number(id)) return a;
+        return nullptr;
+    }
+
+    Calls calls;
+    FakeLink* link_ = nullptr;
+    FakePlaylists* playlists_ = nullptr;
+    std::vector<std::string> questions;
+    bool answer_yes = false;
+    std::unique_ptr<RemoteProgram> program;
+    MainWindow* win = nullptr;
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_;
+};
+
+TEST_F(MainWindowTest, ScreenshotShowsThePanelTheAddressBookAndTheMenu) {
+    Form* form = win->form();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle().toStdString(), main_caption(program->identity()));
+    ASSERT_TRUE(win->menu_bar());
+    EXPECT_EQ(win->menu_bar()->actions().size(), 5);
+    for (const char* name : {"maintool", "tbvornastudionome", "tbvornastudioip", "tbvornastudioporta",
+                             "tbvornastudiopassword", "cmdconnetto", "lbnomeutente", "lbfrrubrica"})
+        EXPECT_TRUE(find_control<QWidget>(form, name)) << name;
+    EXPECT_TRUE(program->playlistview()(25));
+    EXPECT_FALSE(win->maintab()->isVisible()) << "the tab strip waits for the connection";
+    EXPECT_FALSE(find_control<QWidget>(form, "cmdaggiungi")->isVisible());
+    EXPECT_EQ(find_control<QLineEdit>(form, "tbvornastudiopassword")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find_control<QLineEdit>(form, "tbvornastudioporta")->maxLength(), 5);
+
+    const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/main_window.png";
+    ASSERT_TRUE(grab_to_png(form, png));
+    const QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    const int menu = win->menu_bar()->height();
+    EXPECT_EQ(shot.pixelColor(1000, menu + 13), QColor(100, 80, 100)) << "toolbar band";
+    EXPECT_EQ(shot.pixelColor(645, menu + 26 + 1 + 10), QColor(60, 50, 60)) << "address-book band";
+    EXPECT_EQ(shot.pixelColor(300, menu + 26 + 1 + 20 + 200), QColor(60, 50, 60)) << "address book";
+    QLineEdit* name_box = find_control<QLineEdit>(form, "tbvornastudionome");
+    const QPoint inside = name_box->mapTo(form, QPoint(name_box->width() - 4, name_box->height() / 2));
+    EXPECT_EQ(shot.pixelColor(inside), QColor(0, 0, 0)) << "connection boxes are black";
+}
+
+TEST_F(MainWindowTest, MenuCommandsNeedTheConnectionExceptTheProgramAndHelpMenus) {
+    for (int id : {201, 700, 702, 501}) menu_action(id)->trigger();
+    EXPECT_TRUE(calls.list.empty()) << "nothing acts while not connected";
+    menu_action(101)->trigger();
+    menu_action(103)->trigger();
+    menu_action(802)->trigger();
+    EXPECT_EQ(calls.list,
+              (std::vector<std::string>{"build_config_window", "build_about_window", "checkupdates"}));
+
+    connect_slot_0();
+    calls.list.clear();
+    menu_action(201)->trigger();
+    EXPECT_EQ(win->shown_page(), 1);
+    menu_action(700)->trigger();
+    EXPECT_EQ(win->shown_page(), 3);
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"songlist_MenuEvent 201", "pulsanticasuali 80"}));
+
+    set_question_answerer([](const QuestionRequest& q) { return q.buttons.size() == 2 ? 11 : 12; });
+    menu_action(102)->trigger();
+    EXPECT_TRUE(calls.has("reset_local_mirror -1"));
+}
+
+TEST_F(MainWindowTest, ClosingWhileNotConnectedEndsWithoutAQuestion) {
+    win->form()->close();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(program->close_request(), "1");
+    EXPECT_TRUE(win->form()->isVisible()) << "the end procedure closes the windows, not the close box";
+    program->run_main_loop();
+    program->finish();
+    EXPECT_TRUE(logged("Close all forms"));
+    EXPECT_FALSE(win->form()->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWhileConnectedAsksAndOffersToSendWaitingFiles) {
+    connect_slot_0();
+    answer_yes = false;
+    win->form()->close();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(program->close_request(), "") << "answered No: the program stays";
+
+    link_->uploads_waiting = true;
+    bool sent = false;
+    QObject::connect(win->cmdtermina(), &QPushButton::clicked, [&] { sent = true; });
+    answer_yes = true;
+    win->form()->close();
+    events();
+    EXPECT_TRUE(sent) << "the send button is clicked";
+    EXPECT_EQ(program->close_request(), "");
+
+    link_->uploads_waiting = false;
+    questions.clear();
+    win->form()->close();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], program->texts().text(22) + " VornaStudioRemote ?");
+    EXPECT_EQ(program->close_request(), "1");
+    EXPECT_EQ(program->state().render_stop_flag.load(), -1);
+}
+
+TEST_F(MainWindowTest, NarrowWindowSpringsBackAndTheTabStripFollows) {
+    win->form()->resize(1000, 700);
+    events();
+    EXPECT_EQ(win->form()->width(), 1260);
+    EXPECT_EQ(win->maintab()->width(), win->client()->width());
+    EXPECT_EQ(win->maintab()->height(), win->client()->height() - 26);
+    EXPECT_EQ(win->address_book()->height(), win->maintab()->height() - 20);
+    QPushButton* send = win->cmdtermina();
+    EXPECT_EQ(send->x() + send->width(), win->client()->width() - 10);
+}
+
+TEST_F(MainWindowTest, ShortcutsClickTheCommandBarAndAltCombinationsStop) {
+    Form bar("testbar");
+    ControlArray<Label> labels("lbcmdmain");
+    std::vector<int> clicked;
+    for (int k : {1, 3, 7}) labels.create(k, &bar)->setGeometry(10 * k, 0, 10, 10);
+    labels.bind(&Label::clicked, "lbcmdmain_Click", [&](int k) { clicked.push_back(k); });
+    auto* focus = new QPushButton("x", &bar);
+    focus->setGeometry(0, 20, 40, 20);
+    bar.show();
+    focus->setFocus();
+    bar.activateWindow();
+    events();
+
+    QTest::keyClick(focus, Qt::Key_F1);  // command 1 by default
+    events();
+    EXPECT_EQ(clicked, std::vector<int>{1});
+
+    program->state().shortcut_table[3].key_code = 'Q';
+    program->state().shortcut_table[7].key_code = 'Q';
+    clicked.clear();
+    QTest::keyClick(focus, Qt::Key_Q);
+    events();
+    EXPECT_EQ(clicked, (std::vector<int>{7, 3})) << "both, the higher command first";
+
+    auto* box = new QLineEdit(&bar);
+    box->show();
+    box->setFocus();
+    clicked.clear();
+    QTest::keyClick(box, Qt::Key_Q);
+    events();
+    EXPECT_TRUE(clicked.empty()) << "typing is never a shortcut";
+    EXPECT_EQ(box->text(), "q");
+    QTest::keyClick(box, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(box->text(), "q") << "Alt combinations reach no window";
+}
+
+TEST_F(MainWindowTest, WorkerMessagesAppearInTheMessageWindowWithTitleAndTime) {
+    std::thread worker([] { show_message("Import", "3 songs imported", kMessageInformation); });
+    worker.join();
+    events(50);
+    MessageWindow* mw = program->message_window();
+    ASSERT_TRUE(mw->form()->isVisible());
+    EXPECT_EQ(mw->form()->windowTitle().toStdString(), "Import");
+    const std::string label = mw->label()->text().toStdString();
+    EXPECT_NE(label.find("\nImport\n\n3 songs imported"), std::string::npos) << label;
+    EXPECT_EQ(label.substr(2, 1), "/") << "begins with the date and time";
+    EXPECT_EQ(text_colour(mw->label()), colour_green) << "shown as a confirmation";
+    grab_to_png(mw->form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/message_window.png");
+
+    std::thread([] { show_message("Songs", "damaged", kMessageError); }).join();
+    events(50);
+    EXPECT_EQ(mw->form()->windowTitle().toStdString(), program->texts().text(401) + " Songs");
+    EXPECT_TRUE(logged(program->texts().text(401) + " Songs - damaged"));
+    QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
+    EXPECT_FALSE(mw->form()->isVisible());
+}
+
+TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
+    post_message(WM_APP + 101, 5);
+    events();
+    EXPECT_EQ(program->close_request(), "5");
+    EXPECT_EQ(program->state().render_stop_flag.load(), 0);
+    EXPECT_TRUE(logged("Quit Vorna REMOTE on message request=5"));
+    program->set_close_request("");
+    post_message(WM_APP + 101, 1);
+    events();
+    EXPECT_EQ(program->state().render_stop_flag.load(), -1);
+    program->set_close_request("");
+
+    post_message(WM_APP + 500, 1, 2);
+    post_message(WM_APP + 101, 3, 0, "unexpected text");
+    post_message(WM_APP + 47);
+    events();
+    EXPECT_TRUE(logged("Message not handled: WM_APP+500 - 1 - 2"));
+    EXPECT_TRUE(logged("Message dropped: WM_APP+101 carries no text"));
+    EXPECT_EQ(program->close_request(), "");
+    EXPECT_FALSE(logged("WM_APP+47"));
+}
+
+TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
+    auto* button = new QPushButton("choose", win->client());
+    std::string seen;
+    QObject::connect(button, &QPushButton::clicked, [&] { seen = tag(button); });
+    program->state().mycdlg.set_file_name("/music/chosen.mp3");
+    std::atomic<bool> answered{false};
+    std::thread chooser([h = window_handle(button), &answered] {
+        send_message(WM_APP + 99, h, 0);  // waits until the main window has handled it
+        answered = true;
+    });
+    for (int i = 0; i < 5000 && !answered; ++i) events(1);
+    chooser.join();
+    EXPECT_EQ(seen, "/music/chosen.mp3") << "the control gets the result in its tag and is clicked again";
+
+    connection_slot& slot = program->state().connection_slots[4];
+    write_field(slot.transfer_folder, "\\Download\\Playlist\\");
+    write_field(slot.transfer_file_name, "Morning.vpl");
+    slot.transfer_kind = 2;
+    program->state().edit_list_changed = 1;
+    playlists_->generator_running = true;
+    post_message(WM_APP + 56, 4, 100);
+    events();
+    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_FALSE(program->message_window()->form()->isVisible()) << "no message while the generator runs";
+    playlists_->generator_running = false;
+    program->state().edit_list_changed = 1;
+    post_message(WM_APP + 56, 4, 100);
+    events();
+    EXPECT_EQ(program->state().edit_list_changed, 0);
+    ASSERT_TRUE(program->message_window()->form()->isVisible());
+    EXPECT_EQ(program->message_window()->form()->windowTitle(), "Playlist");
+    EXPECT_NE(program->message_window()->label()->text().indexOf("Morning\n" +
+                                                                 to_qstring(program->texts().text(235))),
+              -1);
+    EXPECT_FALSE(calls.has("tcp_close 4")) << "a sent file's slot is closed by the studio or the idle check";
+}
+
+TEST_F(MainWindowTest, PlacementOffEveryMonitorIsBroughtBack) {
+    QWidget w;
+    w.resize(400, 300);
+    WindowPlacement p;
+    p.normal = {5000, 5000, 5400, 5300};
+    ASSERT_TRUE(store_placement_value(kPlacementKey, "VornaPlacementTest", "Probe", placement_bytes(p)));
+    EXPECT_EQ(restore_window_placement(&w, kPlacementKey, "VornaPlacementTest", "Probe"), 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w.geometry())) << w.geometry().x() << "," << w.geometry().y();
+    EXPECT_EQ(w.size(), QSize(400, 300));
+    EXPECT_EQ(restore_window_placement(&w, kPlacementKey, "VornaPlacementTest", "Nothing"), 0);
+}
+
+TEST_F(MainWindowTest, ProgressAndTransferWindows) {
+    ProgressWindows* p = program->progress();
+    post_message(WM_APP + 114, 40, 0);  // hidden: nothing changes
+    post_message(WM_APP + 104, 0, 0, text_pair("Import", "Reading tags"));
+    post_message(WM_APP + 114, 30, 200);
+    post_message(WM_APP + 114, 60, 0);
+    events();
+    ASSERT_TRUE(p->progresso()->isVisible());
+    EXPECT_EQ(p->progresso()->windowTitle(), "Import");
+    EXPECT_EQ(p->label()->text(), "Reading tags");
+    EXPECT_EQ(p->bar()->maximum(), 200);
+    EXPECT_EQ(p->bar()->value(), 60);
+    post_message(WM_APP + 105);
+    events();
+    EXPECT_FALSE(p->progresso()->isVisible());
+
+    connection_slot& slot = program->state().connection_slots[3];
+    slot.socket = 12;
+    slot.state_flags = slot_flag::in_transfer;
+    write_field(slot.transfer_folder, "\\Download\\Songs\\");
+    write_field(slot.transfer_file_name, "a.mp3");
+    post_message(WM_APP + 132, 5000, 11);  // slot 11 has no line
+    events();
+    EXPECT_FALSE(p->progressodownload()->isVisible());
+    post_message(WM_APP + 132, 5000, 3);
+    events();
+    ASSERT_TRUE(p->progressodownload()->isVisible());
+    EXPECT_EQ(p->progressodownload()->height(), 206);
+    EXPECT_EQ(p->transfer_label(3)->text(), "\\Download\\Songs\\a.mp3");
+    EXPECT_EQ(p->transfer_bar(3)->maximum(), 5000);
+    slot.bytes_transferred = 2500;
+    slot.seconds_remaining = 65;
+    post_message(WM_APP + 131, 0, 3);
+    events();
+    EXPECT_EQ(p->transfer_label(3)->text(), "\\Download\\Songs\\a.mp3  00:01:05");
+    EXPECT_EQ(p->transfer_bar(3)->value(), 2500);
+
+    // A finished download whose file is missing: the operator is told and the slot is closed.
+    slot.transfer_kind = 3;
+    post_message(WM_APP + 55, 3, 0);
+    events();
+    EXPECT_FALSE(calls.has("tcp_close 3")) << "0 bytes: left to the idle time-out";
+    slot.state_flags = 0;
+    post_message(WM_APP + 55, 3, 5000);
+    events();
+    EXPECT_TRUE(calls.has("tcp_close 3"));
+    EXPECT_FALSE(p->progressodownload()->isVisible()) << "no transfer left";
+    const std::string download_log = test::read_text(program->app_folder() + "Debug/Download_" +
+                                                     log_date_text(app_clock().now()) + ".txt");
+    EXPECT_NE(
+        download_log.find(program->texts().text(401) + " " + program->texts().text(475) + " - " +
+                          program->texts().text(325) + " " + program->app_folder() + "Download/Songs/a.mp3"),
+        std::string::npos)
+        << download_log;
+}
+
+TEST_F(MainWindowTest, QuestionDialogNumbersItsButtonsFromEleven) {
+    auto press_later = [](int button) {
+        QTimer::singleShot(50, [button] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_TRUE(box);
+            const auto buttons = box->findChildren<QPushButton*>();
+            if (button < 0) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QPushButton* b : buttons)
+                if (b->text() == (button == 0 ? "Yes" : "No")) b->click();
+        });
+    };
+    press_later(1);
+    EXPECT_EQ(ask_with_buttons(*program, "Clear?|Really", "Yes|No", win->form()), 12);
+    press_later(0);
+    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 11);
+    press_later(-1);
+    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 2);
+}
+
+}  // namespace
+}  // namespace vorna
