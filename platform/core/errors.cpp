@@ -34,7 +34,8 @@ ErrorInfo error_info_of(const std::exception_ptr& e) {
     } catch (const std::system_error& err) {
         info.number = 57;
         info.description = err.what();
-        if (err.code().category() == std::system_category() || err.code().category() == std::generic_category())
+        if (err.code().category() == std::system_category() ||
+            err.code().category() == std::generic_category())
             info.last_os_error = static_cast<std::uint32_t>(err.code().value());
     } catch (const std::exception& err) {
         info.number = 5;
@@ -75,7 +76,8 @@ std::string error_report_text(const ErrorInfo& info, std::optional<std::string_v
     }
     if (info.exception_code != 0) out += "Err.Exception = 0x" + hex(info.exception_code);
     if (info.last_os_error != 0)
-        out += "Err.LastDllError = 0x" + hex(info.last_os_error) + " " + system_error_text(info.last_os_error);
+        out +=
+            "Err.LastDllError = 0x" + hex(info.last_os_error) + " " + system_error_text(info.last_os_error);
     return out;
 }
 

@@ -21,10 +21,10 @@ namespace vorna {
 struct ErrorInfo {
     std::int32_t number = 0;
     std::string description;
-    std::string source;                // empty = the program's own code
+    std::string source;  // empty = the program's own code
     std::uint32_t hresult = 0;
     std::uint32_t exception_code = 0;
-    std::uint32_t last_os_error = 0;   // errno of the failed system call, 0 = none
+    std::uint32_t last_os_error = 0;  // errno of the failed system call, 0 = none
 };
 
 // An error raised by the program's own code with a number and description.

@@ -17,7 +17,7 @@ struct AppMessage {
     std::uint32_t number = 0;  // WM_APP + n
     std::intptr_t wparam = 0;
     std::intptr_t lparam = 0;
-    std::string text;          // empty when the message carries no text
+    std::string text;  // empty when the message carries no text
     bool has_text = false;
 };
 

@@ -9,7 +9,7 @@ struct CivilDateTime {
     int year = 1899, month = 12, day = 30;  // month 1..12, day 1..31
     int hour = 0, minute = 0, second = 0;   // 0..23, 0..59, 0..59
     int millisecond = 0;
-    int weekday = 7;                        // 1 Sunday .. 7 Saturday, as the platform's Weekday()
+    int weekday = 7;  // 1 Sunday .. 7 Saturday, as the platform's Weekday()
 };
 
 // Day number of a calendar date (may be negative before 1899-12-30). Month and day out of range roll
@@ -26,7 +26,7 @@ CivilDateTime civil_from_ole(double value);
 double ole_from_civil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // The day names and month names of the system's language (English here).
-const char* month_name(int month);        // 1..12: "January"
+const char* month_name(int month);          // 1..12: "January"
 const char* month_abbreviation(int month);  // "Jan"
 const char* weekday_name(int weekday);      // 1 Sunday .. 7: "Sunday"
 const char* weekday_abbreviation(int weekday);

@@ -8,12 +8,11 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
-#include "platform/text/fixed_field.h"
 #include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 
 namespace vorna {
-
 
 std::int32_t SongTableView::last_index() const {
     const auto table_last = static_cast<std::int64_t>(songs.size()) - 1;
@@ -136,7 +135,8 @@ std::int32_t event_code_of_name(std::string_view raw_name, const LanguageTexts& 
     if (name == "vorna live stream") return event_code::live_stream;
     const std::string t169 = std::string(trim_blanks(texts.text(169)));
     const std::string t363 = std::string(trim_blanks(texts.text(363)));
-    if (!t169.empty() && !t363.empty() && name == ansi_lower_case(t169 + " " + t363)) return event_code::event_14;
+    if (!t169.empty() && !t363.empty() && name == ansi_lower_case(t169 + " " + t363))
+        return event_code::event_14;
     if (equals_text(name, lower_text(texts.text(480)))) return event_code::agenda_entry;
     if (contains_text(name, lower_text(texts.text(115)))) return event_code::hour_announcement;
     if (contains_text(name, lower_text(texts.text(58)))) return event_code::date_announcement;

@@ -1,11 +1,11 @@
 // Helpers shared by the test programs.
 #include "support/test_support.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "platform/core/app_folder.h"
 

@@ -26,7 +26,7 @@ TEST(OleDate, KnownDaysAndWeekdays) {
     EXPECT_EQ(c.hour, 19);
     EXPECT_EQ(c.minute, 31);
     EXPECT_EQ(c.second, 3);
-    EXPECT_EQ(c.weekday, 2);  // a Monday
+    EXPECT_EQ(c.weekday, 2);                  // a Monday
     EXPECT_EQ(civil_from_ole(0).weekday, 7);  // 1899-12-30 was a Saturday
     // Just under midnight rounds to the next day like the platform.
     EXPECT_EQ(civil_from_ole(46377.0 - 1e-9).day, civil_from_ole(46377.0).day);
@@ -57,11 +57,16 @@ TEST_F(LogTest, LinesGoToADatedFileAndSocketLinesCarryThePeer) {
 
 TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
     const std::string a(3000, 'a'), b(3000, 'b');
-    std::thread t1([&] { for (int i = 0; i < 200; ++i) write_download_log(a); });
-    std::thread t2([&] { for (int i = 0; i < 200; ++i) write_download_log(b); });
+    std::thread t1([&] {
+        for (int i = 0; i < 200; ++i) write_download_log(a);
+    });
+    std::thread t2([&] {
+        for (int i = 0; i < 200; ++i) write_download_log(b);
+    });
     t1.join();
     t2.join();
-    const std::string all = test::read_text(app() + "Debug/Download_" + log_date_text(app_clock().now()) + ".txt");
+    const std::string all =
+        test::read_text(app() + "Debug/Download_" + log_date_text(app_clock().now()) + ".txt");
     std::size_t pos = 0, lines = 0;
     while (pos < all.size()) {
         const std::size_t end = all.find("\r\n", pos);
@@ -98,6 +103,7 @@ TEST_F(LogTest, GuardedLogsTheProcedureName) {
     ScopedClock use(clk);
     set_program_name("VornaStudioRemote");
     EXPECT_FALSE(guarded("playlist_ripristinacolonne", [] { throw Error(9, "Subscript out of range"); }));
-    EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_02_January_2026.txt"),
-              "08:00:00\tError on playlist_ripristinacolonne  - Err.Number = 9 - Subscript out of range - \r\n");
+    EXPECT_EQ(
+        test::read_text(app() + "Debug/VornaStudioRemote_02_January_2026.txt"),
+        "08:00:00\tError on playlist_ripristinacolonne  - Err.Number = 9 - Subscript out of range - \r\n");
 }
