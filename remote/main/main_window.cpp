@@ -4,12 +4,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -216,6 +218,14 @@ QWidget* MainWindow::page(int n) const {
 
 void MainWindow::show_page(int n) {
     if (maintab_ && n >= 1 && n <= 5) maintab_->setCurrentIndex(n - 1);
+}
+
+WindowBounds MainWindow::main_window_bounds() const {
+    if (!form_) return {};
+    const QRect r = form_->frameGeometry();
+    const QScreen* screen = form_->screen() ? form_->screen() : QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize(r.right() + 1, r.bottom() + 1);
+    return clamp_window_bounds({r.x(), r.y(), r.width(), r.height()}, size.width(), size.height());
 }
 
 int MainWindow::shown_page() const { return maintab_ ? maintab_->currentIndex() + 1 : 0; }

@@ -13,6 +13,7 @@
 
 #include "platform/forms/form.h"
 #include "remote/main/menu_table.h"
+#include "remote/settings/window_bounds.h"
 
 class QKeyEvent;
 class QLabel;
@@ -47,6 +48,10 @@ public:
     ListView* address_book() const { return address_book_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QMenuBar* menu_bar() const { return menu_bar_; }
+
+    // main_window_bounds: the window's rectangle in pixels, kept on its screen (other windows place
+    // themselves beside it).
+    WindowBounds main_window_bounds() const;
 
     void Win_1_MenuEvent(int id);
     void maintab_Change();

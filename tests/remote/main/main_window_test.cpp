@@ -243,6 +243,19 @@ TEST_F(MainWindowTest, NarrowWindowSpringsBackAndTheTabStripFollows) {
     EXPECT_EQ(win->address_book()->height(), win->maintab()->height() - 20);
     QPushButton* send = win->cmdtermina();
     EXPECT_EQ(send->x() + send->width(), win->client()->width() - 10);
+
+    const WindowBounds b = win->main_window_bounds();
+    const QSize screen = win->form()->screen()->geometry().size();
+    EXPECT_GE(b.left, 0);
+    EXPECT_LE(b.left + b.width, screen.width()) << "kept on the screen";
+    EXPECT_LE(b.top + b.height, screen.height());
+
+    // The caption follows the page: the name, the version and what the page's window asks for.
+    auto* songlist = new Form("songlist", win->page(1));
+    set_tag(songlist, "Songs: 120");
+    win->show_page(2);
+    win->show_page(1);
+    EXPECT_EQ(win->form()->windowTitle().toStdString(), main_caption(program->identity()) + " Songs: 120");
 }
 
 TEST_F(MainWindowTest, ShortcutsClickTheCommandBarAndAltCombinationsStop) {
@@ -421,6 +434,21 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     events();
     EXPECT_TRUE(calls.has("tcp_close 3"));
     EXPECT_FALSE(p->progressodownload()->isVisible()) << "no transfer left";
+
+    // The operator closes the windows: they stay built, the progress is marked as cancelled, and the
+    // transfers stop without a question when no slot is open.
+    p->mostra_progresso("Import", "Reading", false);
+    p->progresso()->close();
+    EXPECT_FALSE(p->progresso()->isVisible());
+    EXPECT_EQ(p->progress_cancelled, -1);
+    EXPECT_EQ(tag(p->progresso()), "1");
+    slot.socket = -1;
+    calls.list.clear();
+    p->progressodownload()->show();
+    p->progressodownload()->close();
+    EXPECT_FALSE(p->progressodownload()->isVisible());
+    EXPECT_EQ(tag(p->progressodownload()), "1");
+    EXPECT_TRUE(calls.has("tcp_close 30") && calls.has("tcp_close 1"));
     const std::string download_log = test::read_text(program->app_folder() + "Debug/Download_" +
                                                      log_date_text(app_clock().now()) + ".txt");
     EXPECT_NE(
