@@ -1,0 +1,233 @@
+// The configuration tests' shared pieces: a fresh <App> with the English texts, the program's tables as
+// the state object holds them, a device list and a card engine that records what it is asked, and
+// the main log's lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/forms/grab.h"
+#include "remote/settings/configuration_window.h"
+#include "remote/settings/device_choices.h"
+#include "remote/settings/display_fonts.h"
+#include "remote/settings/folder_list.h"
+#include "remote/settings/language.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/settings_files.h"
+#include "remote/settings/shell_context.h"
+#include "remote/settings/shortcuts.h"
+#include "support/test_support.h"
+
+namespace vorna::test {
+
+inline audio::DeviceInfo output_device(std::string name, int freq = 48000, int chans = 2,
+                                       std::uint32_t extra = 0) {
+    return {std::move(name), "", audio::device_enabled | extra, freq, chans};
+}
+inline audio::DeviceInfo input_device(std::string name, int freq = 44100, int chans = 2,
+                                      std::uint32_t extra = 0) {
+    return {std::move(name), "", audio::device_enabled | audio::device_input | extra, freq, chans};
+}
+
+// A settings file: the version 1.81 and the bytes of the table.
+inline std::vector<std::uint8_t> versioned_file(const void* table, std::size_t size) {
+    std::vector<std::uint8_t> out(4 + size);
+    const std::uint8_t version[4] = {0x14, 0xAE, 0xE7, 0x3F};
+    std::memcpy(out.data(), version, 4);
+    std::memcpy(out.data() + 4, table, size);
+    return out;
+}
+
+// What the audio engine was asked, in order ("free 3 11", "init 11", ...).
+class RecordingEngine final : public CardEngine {
+public:
+    explicit RecordingEngine(CardTable cards, DeviceListProvider& devices)
+        : cards_(cards), devices_(devices) {}
+    void restart_recorder_input() override { calls.push_back("recorder"); }
+    void free_wasapi_card(std::int32_t code, int card) override {
+        calls.push_back("free " + std::to_string(code) + " " + std::to_string(card));
+    }
+    std::int32_t init_card(int card) override {
+        calls.push_back("init " + std::to_string(card));
+        return 1;
+    }
+    void verificacanali(int card) override {
+        calls.push_back("channels " + std::to_string(card));
+        card_record& c = cards_[static_cast<std::size_t>(card)];
+        fit_card_channels(c, device_channel_count(devices_, c.card_device_code));
+    }
+    void cmdconfigcard_Click(int card) override { calls.push_back("properties " + std::to_string(card)); }
+    void hide_card_properties_window() override { ++hides; }
+    void apri_preascolto(const playout_element& e, int mode) override {
+        calls.push_back("prelisten " + std::string(e.file_name) + " " + std::to_string(mode));
+    }
+    std::vector<std::string> calls;
+    int hides = 0;
+
+private:
+    CardTable cards_;
+    DeviceListProvider& devices_;
+};
+
+class RecordingPresenter final : public MessagePresenter {
+public:
+    void present(const ShownMessage& m) override { shown.push_back(m); }
+    std::vector<ShownMessage> shown;
+};
+
+// The lines of today's main log, without their time.
+inline std::vector<std::string> log_lines() {
+    std::vector<std::string> out;
+    const std::string text = read_text(debug_log_path());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t tab = line.find('\t');
+        out.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        start = end + 1;
+    }
+    return out;
+}
+inline bool logged(const std::string& line) {
+    for (const std::string& l : log_lines())
+        if (l == line) return true;
+    return false;
+}
+inline bool log_mentions(const std::string& text) {
+    return read_text(debug_log_path()).find(text) != std::string::npos;
+}
+
+// The program's tables and the configuration window's services over them.
+class ConfigFixture : public AppFolderFixture {
+protected:
+    void SetUp() override {
+        AppFolderFixture::SetUp();
+        read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", texts);
+        ASSERT_GT(texts.size(), 1000u);
+        set_ui_texts(&texts);
+        forget_ui_thread();
+        note_ui_thread();
+        set_message_presenter(&presenter);
+        folder_list = FolderList(FolderTable{folder_texts, folder_days}, app());
+        default_fonts(fonts);
+        default_shortcuts(shortcuts);
+        for (auto& c : cards) c.set_card_volume(1.0f);
+    }
+    void TearDown() override {
+        window.reset();
+        combos.reset();
+        remove_message_presenter(&presenter);
+        set_ui_texts(nullptr);
+        forget_ui_thread();
+        AppFolderFixture::TearDown();
+    }
+
+    SettingsTables tables() {
+        return SettingsTables{&settings, &studio, cards, shortcuts, fonts, widths, csv};
+    }
+    SettingsFiles& settings_files() {
+        if (!files) {
+            SettingsServices s;
+            s.device_name = [this](int index) { return device_name(devices, index); };
+            s.load_folder_list = [this](const std::string& p) { folder_list.percorsi_carica(p); };
+            s.save_folder_list = [this] { folder_list.percorsi_salva(); };
+            files = std::make_unique<SettingsFiles>(app(), tables(), std::move(s), kDefaultTextCipherKey,
+                                                    "VornaStudioRemote 1.0");
+        }
+        return *files;
+    }
+
+    ConfigurationContext context() {
+        if (!combos) combos = std::make_unique<DeviceCombos>(cards, settings, texts, devices, engine);
+        ConfigurationContext c;
+        c.texts = &texts;
+        c.app_folder = app();
+        c.settings = &settings;
+        c.fonts = fonts;
+        c.shortcuts = shortcuts;
+        c.folders = &folder_list;
+        c.devices = combos.get();
+        c.command_bar_caption = [this](int index) -> std::optional<std::string> {
+            if (index < 1 || index > 24) return std::nullopt;  // label 0 does not exist
+            return "Command " + std::to_string(index);
+        };
+        c.save_settings = [this] {
+            ++saves;
+            settings_files().save_settings();
+        };
+        c.fonts_file_unreadable = [this] { return settings_files().unreadable("VornaFonts.dat"); };
+        c.choosers.open_file = [this](QWidget*, const std::string&, const std::string&, const std::string&) {
+            return next_file;
+        };
+        c.choosers.choose_folder = [this](QWidget*, const std::string&, const std::string&,
+                                          std::function<void(std::optional<std::string>)> answer) {
+            folder_answer = std::move(answer);
+        };
+        c.choosers.choose_font = [this](QWidget*, const FontChoice& initial,
+                                        std::function<void(std::optional<FontChoice>)> answer) {
+            font_initial = initial;
+            font_answer = std::move(answer);
+        };
+        c.choosers.ask_yes_no_cancel = [this](QWidget*, const std::string& title, const std::string& text) {
+            questions.push_back(title + "|" + text);
+            if (answers.empty()) return 2;
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        };
+        return c;
+    }
+    ConfigurationWindow& open_window() {
+        show_configuration_window(window, context());
+        QApplication::processEvents();
+        return *window;
+    }
+    void screenshot(QWidget* w, const std::string& name) {
+        QApplication::processEvents();
+        EXPECT_TRUE(grab_to_png(w, output_dir() + name + ".png"));
+    }
+
+    ManualClock clock{46377.5};  // 21 December 2026, noon
+    ScopedClock clock_scope{clock};
+    LanguageTexts texts;
+    RecordingPresenter presenter;
+
+    settings_record settings{};
+    studio_settings_block studio{};
+    std::array<card_record, kCardCount> cards{};
+    std::array<shortcut_entry, kShortcutCount> shortcuts{};
+    std::array<font_record, kFontCount> fonts{};
+    std::array<std::int32_t, kColumnWidthCount> widths{};
+    std::array<std::uint8_t, kCsvChoiceCount> csv{};
+    std::array<std::string, kFolderEntries> folder_texts;
+    std::array<std::int32_t, kFolderEntries> folder_days{};
+    FolderList folder_list{FolderTable{folder_texts, folder_days}, ""};
+
+    FixedDeviceList devices;
+    RecordingEngine engine{cards, devices};
+    std::unique_ptr<SettingsFiles> files;
+    std::unique_ptr<DeviceCombos> combos;
+    std::unique_ptr<ConfigurationWindow> window;
+    int saves = 0;
+
+    std::optional<std::string> next_file;
+    std::function<void(std::optional<std::string>)> folder_answer;
+    std::function<void(std::optional<FontChoice>)> font_answer;
+    FontChoice font_initial;
+    std::vector<int> answers;
+    std::vector<std::string> questions;
+};
+
+}  // namespace vorna::test
