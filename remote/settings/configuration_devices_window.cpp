@@ -142,6 +142,10 @@ void DeviceCombos::cbaudioselect_Click(int card) {
     set_tag(combo, "");
 }
 
+void DeviceCombos::cmdpreascoltomixer_Click(int n) {
+    engine_.apri_preascolto(input_prelisten_element(n), -1);
+}
+
 void DeviceCombos::relabel_card(int card) {
     if (card < 0 || card >= card_index::count) return;
     const card_record& c = cards_[static_cast<std::size_t>(card)];

@@ -53,15 +53,12 @@ std::optional<std::string> default_open_file(QWidget* parent, const std::string&
 
 void default_choose_folder(QWidget* parent, const std::string& title, const std::string& start_folder,
                            std::function<void(std::optional<std::string>)> answer) {
-    // One chooser at a time: a second request while one is open does nothing.
-    static QPointer<QFileDialog> open_dialog;
-    if (open_dialog) return;
+    // Window-modal: while it is open the configuration window takes no second request.
     auto* dialog = new QFileDialog(parent, to_qstring(title), to_qstring(start_folder));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    open_dialog = dialog;
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& folder) {
         std::string f = from_qstring(folder);
         if (!f.empty() && f.back() != '/') f += '/';

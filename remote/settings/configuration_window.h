@@ -91,6 +91,9 @@ public:
     void log_devices();
 
     void cbaudioselect_Click(int card);
+    // The pre-listen button of an input (cmdpreascoltomixer, 8 in the recorder window): what that
+    // input delivers, in the pre-listen window.
+    void cmdpreascoltomixer_Click(int n);
     // The card label's caption (card_channels_text) and the card button shown while the card is on
     // a device (code 1 or more).
     void relabel_card(int card);

@@ -385,7 +385,8 @@ TEST_F(DeviceChoicesTest, PrelistenOfAnInputOpensItsExtElement) {
     EXPECT_EQ(e.kind, element_kind::event);
     EXPECT_EQ(e.sub_type, 8);
     EXPECT_EQ(read_field(e.file_name), "EXT8");
-    engine.apri_preascolto(e, -1);
+    context();
+    combos->cmdpreascoltomixer_Click(8);
     EXPECT_EQ(engine.calls.back(), "prelisten EXT8 -1");
 }
 

@@ -1,6 +1,8 @@
 // Fonts, colours and list look: the font page with its dialog, reset and the fonts file, fonts that
 // are not installed, the element lists' options and saved widths, restored widths, the song lists'
 // style, the meters and the element colour buttons.
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -132,6 +134,49 @@ TEST_F(FontPageTest, ChosenFontIsStoredAppliedShownAndWritten) {
     EXPECT_EQ(text_colour(w.form()->control<QLabel>("mostracarattere", 1)), 0x00FFFFu);
     EXPECT_EQ(test::read_bytes(app() + "VornaFonts.dat"), bytes_of(fonts));
     screenshot(w.form(), "configuration_page2_fonts");
+}
+
+TEST_F(FontPageTest, QtFontAndColourDialogsOpenWithoutWaiting) {
+    auto c = context();
+    c.list_look = look.get();
+    c.choosers.choose_font = nullptr;  // Qt's own dialog
+    show_configuration_window(window, c);
+    window->select_page(2);
+    auto open_dialog = []() -> QDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    };
+    QTest::mouseClick(font_button(4), Qt::LeftButton);  // returns while the dialog is open
+    auto* dialog = qobject_cast<QFontDialog*>(open_dialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_EQ(count_lines_starting("Error on cmdcambiacarattere_Click  - Err.Number = 32755"), 1);
+    EXPECT_FALSE(fs::exists(app() + "VornaFonts.dat"));
+    QTest::mouseClick(font_button(4), Qt::LeftButton);
+    dialog = qobject_cast<QFontDialog*>(open_dialog());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setCurrentFont(QFont("DejaVu Sans Mono", 11));
+    dialog->accept();
+    EXPECT_EQ(read_field(fonts[4].name), "DejaVu Sans Mono");
+    EXPECT_EQ(fonts[4].size, 11.0f);
+    EXPECT_EQ(views(22)->font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(test::read_bytes(app() + "VornaFonts.dat"), bytes_of(fonts));
+    QApplication::processEvents();
+
+    playout_element element{};
+    QLabel preview;
+    QToolButton choose;
+    ElementColourContext cc;
+    cc.element = &element;
+    cc.preview = &preview;
+    ElementColourButtons buttons(std::move(cc));
+    buttons.cmdcambiacolore_Click(&choose, 7);
+    auto* colours = qobject_cast<QColorDialog*>(open_dialog());
+    ASSERT_NE(colours, nullptr);
+    colours->setCurrentColor(QColor(0x11, 0x22, 0x33));
+    colours->accept();
+    EXPECT_EQ(element.colour, 0x332211);
 }
 
 TEST_F(FontPageTest, ResetRestoresEveryEntryAndWritesAll21) {
