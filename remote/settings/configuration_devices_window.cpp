@@ -59,7 +59,14 @@ DeviceCombos::DeviceCombos(CardTable cards, const settings_record& settings, con
                         [this](int card) { engine_.cmdconfigcard_Click(card); });
 }
 
-DeviceCombos::~DeviceCombos() = default;
+DeviceCombos::~DeviceCombos() {
+    // The combos and buttons live in other windows, which may outlive this object: their events no
+    // longer reach it.
+    for (int i : cbaudioselect_.indices())
+        QObject::disconnect(cbaudioselect_(i), &QComboBox::activated, nullptr, nullptr);
+    for (int i : cmdconfigcard_.indices())
+        QObject::disconnect(cmdconfigcard_(i), &QPushButton::clicked, nullptr, nullptr);
+}
 
 QComboBox* DeviceCombos::create_combo(int card, QWidget* parent) {
     QComboBox* combo = cbaudioselect_.create(card, parent);
@@ -167,27 +174,33 @@ QCheckBox* CardPropertiesControls::box(int pair) const {
     return window_ ? find_control<QCheckBox>(window_, "chkdevicemask", pair) : nullptr;
 }
 
+CardPropertiesControls::~CardPropertiesControls() {
+    for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+}
+
 void CardPropertiesControls::bind(QWidget* window) {
+    for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+    connections_.clear();
     window_ = window;
     if (!window) return;
     for (int n = 1; n <= 4; ++n) {
         if (QCheckBox* b = box(n))
-            QObject::connect(b, &QCheckBox::clicked, window, [this, n](bool) {
+            connections_.push_back(QObject::connect(b, &QCheckBox::clicked, window, [this, n](bool) {
                 guarded("chkdevicemask_Click", [&] { chkdevicemask_Click(n); });
-            });
+            }));
         if (auto* label = find_control<Label>(window, "lbchkdevicemask", n))
-            QObject::connect(label, &Label::clicked, window, [this, n] {
+            connections_.push_back(QObject::connect(label, &Label::clicked, window, [this, n] {
                 guarded("lbchkdevicemask_Click", [&] { lbchkdevicemask_Click(n); });
-            });
+            }));
     }
     if (auto* apply = find_control<QPushButton>(window, "cmdapplicadevicemask"))
-        QObject::connect(apply, &QPushButton::clicked, window, [this] {
+        connections_.push_back(QObject::connect(apply, &QPushButton::clicked, window, [this] {
             guarded("cmdapplicadevicemask_Click", [&] { cmdapplicadevicemask_Click(); });
-        });
+        }));
     if (auto* sound = find_control<QPushButton>(window, "cmdproprietawasapiasio"))
-        QObject::connect(sound, &QPushButton::clicked, window, [this] {
+        connections_.push_back(QObject::connect(sound, &QPushButton::clicked, window, [this] {
             guarded("cmdproprietawasapiasio_Click", [&] { cmdproprietawasapiasio_Click(); });
-        });
+        }));
 }
 
 void CardPropertiesControls::lbchkdevicemask_Click(int pair) {

@@ -141,8 +141,8 @@ ConfigurationWindow::ConfigurationWindow(ConfigurationContext context) : c_(std:
 }
 
 ConfigurationWindow::~ConfigurationWindow() {
-    // A window without an owner is ours to delete; with one, the owner deletes it.
-    if (form_ && !form_->parent()) delete form_.data();
+    // The window's handlers call this object: the window goes with it (its owner may outlive it).
+    delete form_.data();
 }
 
 void ConfigurationWindow::build() {

@@ -124,6 +124,9 @@ private:
 class CardPropertiesControls {
 public:
     CardPropertiesControls(DeviceCombos& combos, const LanguageTexts& texts, SoundSettingsProgram sound = {});
+    ~CardPropertiesControls();
+    CardPropertiesControls(const CardPropertiesControls&) = delete;
+    CardPropertiesControls& operator=(const CardPropertiesControls&) = delete;
     void bind(QWidget* window);
 
     void lbchkdevicemask_Click(int pair);
@@ -138,6 +141,7 @@ private:
     const LanguageTexts& texts_;
     SoundSettingsProgram sound_;
     QPointer<QWidget> window_;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // riempicbcodec: appends the encoder presets to the combo (the list is not cleared first) and

@@ -206,6 +206,12 @@ TEST_F(DeviceChoicesTest, RecorderInputChangeRestartsTheRecorderInput) {
     emit combo->activated(combo->currentIndex());
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"recorder", "channels 8"}));
     EXPECT_EQ(cards[8].card_device_code, 1);
+
+    // The recorder window outlives the combos' object: its choices no longer reach it.
+    combos.reset();
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(cards[8].card_device_code, 1);
 }
 
 TEST(ChannelPairs, TickedPairsFollowTheCardRules) {
