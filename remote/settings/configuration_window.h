@@ -7,7 +7,7 @@
 // writes the settings files. The window is built on first use and afterwards only hidden and shown.
 //
 // Threading contract: user-interface thread only. The choosers (file, folder, font, colour) are
-// non-blocking dialogs on that thread (the audio-editor chooser alone waits, as the Part asks); an
+// non-blocking dialogs on that thread (the audio-editor chooser alone waits in the calling thread); an
 // answer reaches the control that asked as the platform's chooser threads did: its Tag is filled and
 // its handler runs again. An answer that arrives after the window object is gone is dropped.
 #pragma once
