@@ -1,67 +1,19 @@
 // The studio address book: reading, adding or replacing, and removing entries of IPList.txt.
 #include "remote/studiolink/address_book.h"
 
-#include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <span>
-
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
-#include "platform/records/record_file.h"
+#include "remote/studiolink/link_files.h"
 
 namespace vorna {
 
 namespace {
 
-std::string trimmed(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return std::string(t);
-}
-
-// The fields of one value line: a field in double quotes is the text between them; another runs to
-// the next comma and is trimmed.
-std::vector<std::string> line_fields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        std::string value;
-        if (i < line.size() && line[i] == '"') {
-            const auto close = line.find('"', i + 1);
-            value = std::string(
-                line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
-            i = close == std::string_view::npos ? line.size() : close + 1;
-            const auto comma = line.find(',', i);
-            i = comma == std::string_view::npos ? line.size() : comma;
-        } else {
-            const auto comma = line.find(',', i);
-            value =
-                trimmed(line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
-            i = comma == std::string_view::npos ? line.size() : comma;
-        }
-        fields.push_back(std::move(value));
-        if (i >= line.size()) break;
-        ++i;  // the comma
-    }
-    return fields;
-}
-
-std::string read_all(const std::string& path, bool& exists) {
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!in) return {};
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void write_book(const std::string& path, const std::vector<AddressBookRow>& rows) {
     std::string text;
     for (const auto& r : rows) text += address_book_line(r) + "\r\n";
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!write_file_atomic(path, std::span<const std::uint8_t>(bytes, text.size())))
-        throw Error(75, "Path/File access error " + path);
+    if (!replace_file_text(path, text)) throw Error(75, "Path/File access error " + path);
 }
 
 bool holds_quote(std::string_view t) { return t.find('"') != std::string_view::npos; }
@@ -76,16 +28,8 @@ std::string address_book_line(const AddressBookRow& row) {
 
 std::vector<AddressBookRow> read_address_book(const std::string& path) {
     std::vector<AddressBookRow> rows;
-    bool exists = false;
-    const std::string text = read_all(path, exists);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        if (trimmed(line).empty()) continue;
-        const auto f = line_fields(line);
+    for (const std::string& line : text_file_lines(path)) {
+        const auto f = value_line_fields(line);
         if (f.size() < 4) continue;
         rows.push_back(AddressBookRow{f[0], f[1], f[2], f[3]});
     }

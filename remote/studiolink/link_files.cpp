@@ -7,7 +7,12 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <system_error>
+
+#include "platform/records/record_file.h"
 
 #include "platform/core/ole_date.h"
 #include "platform/text/local_path.h"
@@ -71,6 +76,59 @@ std::int64_t free_disk_gigabytes(const std::string& path) {
     if (::statvfs(path.c_str(), &v) != 0) return -1;
     const unsigned long long bytes = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
     return static_cast<std::int64_t>(bytes / (1024ULL * 1024ULL * 1024ULL));
+}
+
+namespace {
+
+std::string trimmed(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return std::string(t);
+}
+
+}  // namespace
+
+std::vector<std::string> value_line_fields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t comma;
+        if (i < line.size() && line[i] == '"') {
+            const auto close = line.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? line.size() : close;
+            fields.emplace_back(line.substr(i + 1, end - i - 1));
+            comma = line.find(',', end);
+        } else {
+            comma = line.find(',', i);
+            fields.push_back(trimmed(
+                line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i)));
+        }
+        if (comma == std::string_view::npos) break;
+        i = comma + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> text_file_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return lines;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!trimmed(line).empty()) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool replace_file_text(const std::string& path, std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return write_file_atomic(path, std::span<const std::uint8_t>(bytes, text.size()));
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorna {
 
@@ -29,6 +30,14 @@ double file_write_date(const std::string& path);
 
 // Whole gigabytes (1024^3 bytes) free on the file system of the path; -1 on failure.
 std::int64_t free_disk_gigabytes(const std::string& path);
+
+// The fields of one value line (no line end): a field in double quotes is the text between them (a
+// comma inside is kept); another runs to the next comma and is trimmed.
+std::vector<std::string> value_line_fields(std::string_view line);
+// The lines of a text file (CR LF, LF or CR ended), blank lines left out; a missing file has none.
+std::vector<std::string> text_file_lines(const std::string& path);
+// Replaces the file with the text through a temporary file; false on failure.
+bool replace_file_text(const std::string& path, std::string_view text);
 
 // Whether a name taken from a peer is a plain file name that stays in the folder it is joined to:
 // not empty, not "." or "..", no "/", "\" or zero byte, no drive prefix ("C:").

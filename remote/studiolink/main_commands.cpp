@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/records/vb_format.h"
 #include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_host.h"
 
 namespace vorna {
@@ -73,7 +74,13 @@ void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSe
     for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END}) {
         link.set_command(code, [&neighbours](const LinkCommand& c) { neighbours.remote_search(c); });
     }
-    (void)transfers;
+    if (transfers) {
+        transfers->install_commands(CMD_CONFIG_PACKAGE);
+        transfers->song_announcement_available = [&neighbours](std::string_view p) {
+            neighbours.song_announcement_available(p);
+        };
+        transfers->cover_from_prelisten = [&neighbours] { neighbours.cover_from_prelisten(); };
+    }
 }
 
 }  // namespace vorna

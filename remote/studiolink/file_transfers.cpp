@@ -1,0 +1,523 @@
+// File transfers: folders by kind, requests and offers on side slots, the send and receive threads,
+// delete orders and the transfer commands of the reader.
+#include "remote/studiolink/file_transfers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/records/vb_format.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/link_files.h"
+#include "remote/studiolink/link_host.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string studio_folder_or(const char (&field)[128], const char* fallback) {
+    std::string folder = read_field(field);
+    return folder.empty() ? std::string(fallback) : folder;
+}
+
+std::string cut_trimmed(std::string_view t) {
+    if (const auto zero = t.find('\0'); zero != std::string_view::npos) t = t.substr(0, zero);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+}
+
+std::int64_t file_length(const std::string& local) {
+    struct stat st {};
+    if (::stat(local.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+bool file_is_there(const std::string& local) {
+    struct stat st {};
+    return ::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Network file systems: a download into a folder there is not made.
+bool on_network_file_system(const std::string& local) {
+    struct statfs s {};
+    if (::statfs(local.c_str(), &s) != 0) return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+        case 0x6969:      // NFS
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x517B:      // SMB
+        case 0x65735546:  // FUSE
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::int32_t int_value(std::string_view text) { return static_cast<std::int32_t>(vb_val(cut_trimmed(text))); }
+
+}  // namespace
+
+// ---- folders by kind -----------------------------------------------------------------------------
+
+std::string download_folder(int kind, const studio_settings_block& studio) {
+    switch (kind) {
+        case 2:
+            return "\\Download\\Playlist\\";
+        case 3:
+            return "\\Download\\Songs\\";
+        case 4:
+            return "\\Download\\AudioFiles\\";
+        case 6:
+            return "\\Download\\Random\\";
+        case 14:
+            return studio_folder_or(studio.static_video_folder, "\\Download\\VideoStatic\\");
+        case 16:
+            return "\\Temp\\";
+        case 17:
+            return "\\Download\\MidStreamTag\\";
+        case 19:
+            return studio_folder_or(studio.cover_folder, "\\Download\\Pictures\\");
+        case 20:
+            return "\\Temp\\";
+        case 26:
+            return "\\Download\\Playlist\\Archives\\";
+        case 27:
+            return "\\Download\\Playlist\\Generator\\";
+        case 28:
+            return "\\Download\\Grp\\";
+        default:
+            return {};
+    }
+}
+
+std::string upload_folder(int kind, const studio_settings_block& studio) {
+    switch (kind) {
+        case 4:
+            return "\\Download\\AudioFiles\\";
+        case 16:
+            return {};
+        case 20:
+            return "\\Download\\Songs\\SongAnnouncement\\";
+        default:
+            return download_folder(kind, studio);
+    }
+}
+
+// ---- construction ----------------------------------------------------------------------------
+
+FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block& studio,
+                             TransferServices services)
+    : link_(link), studio_(studio), services_(std::move(services)) {
+    if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
+    if (!services_.audio_file_folder) {
+        // Without the audio engine: the file's own folder, when it is there.
+        services_.audio_file_folder = [](const std::string& stored) {
+            return file_is_there(local_path(stored)) ? path_folder(stored) : std::string();
+        };
+    }
+    if (!services_.is_local_drive)
+        services_.is_local_drive = [](const std::string& stored) {
+            return !on_network_file_system(local_folder(stored));
+        };
+}
+
+FileTransfers::~FileTransfers() = default;
+
+bool FileTransfers::transfers_busy() const {
+    for (int i = 1; i <= 30; ++i) {
+        if (link_.slot(i).socket != -1) return true;
+    }
+    return false;
+}
+
+bool FileTransfers::same_transfer_running(std::string_view folder, std::string_view file_name) const {
+    for (int i = 1; i <= 30; ++i) {
+        const connection_slot& s = link_.slot(i);
+        if (s.socket < 0) continue;
+        if (read_field(s.transfer_folder) == folder && read_field(s.transfer_file_name) == file_name)
+            return true;
+    }
+    return false;
+}
+
+// ---- requests and offers ---------------------------------------------------------------------
+
+void FileTransfers::request_file(std::string& name, int kind) {
+    guarded("request_file", [&] {
+        std::string folder = download_folder(kind, studio_);
+        if (kind == 17) name = path_base_name(name) + ".txt";
+        const std::string file_part = path_file_name(name);
+        if (kind == 3 || kind == 4 || kind == 6) {
+            for (int i = 1; i <= 512; ++i) {
+                const std::string entry = services_.folder_list(i);
+                if (entry.empty()) continue;
+                if (!file_is_there(local_folder(entry) + file_part)) continue;
+                if (!services_.is_local_drive(entry)) {
+                    write_debug_log("Cancel download of " + name + " because " + entry +
+                                    " is a network drive");
+                    return;
+                }
+                folder = entry;
+                break;
+            }
+        }
+        if (same_transfer_running(folder, name)) return;
+        const int n = link_.take_side_slot();
+        if (n < 1) return;
+        connection_slot& s = link_.slot(n);
+        s.transfer_kind = kind;
+        write_field(s.transfer_folder, folder);
+        write_field(s.transfer_file_name, name);
+        std::string payload;
+        payload.push_back(static_cast<char>(CMD_COMMAND));
+        payload.push_back(static_cast<char>(CMD_FILE_REQUEST));
+        payload += name + ";" + std::to_string(kind);
+        link_.set_payload(n, payload);
+        link_.tcp_client(n);
+    });
+}
+
+OfferResult FileTransfers::offer_file(const std::string& path, int kind) {
+    OfferResult result = OfferResult::failed;
+    guarded("offer_file", [&] {
+        LinkHost& host = link_.host();
+        std::string folder = upload_folder(kind, studio_);
+        if (kind == 4) {
+            const std::string engine_folder =
+                services_.audio_file_folder ? services_.audio_file_folder(path) : std::string();
+            if (!engine_folder.empty()) folder = engine_folder;
+        }
+        const std::string name = path_file_name(path);
+        const std::string local = local_folder(folder) + name;
+        if (folder.empty() || name.empty() || !file_is_there(local)) {
+            result = OfferResult::not_found;
+            return;
+        }
+        if (folder.size() > sizeof(connection_slot::transfer_folder) ||
+            name.size() > sizeof(connection_slot::transfer_file_name)) {
+            write_debug_log("File not offered, its path is too long: " + folder + name);
+            result = OfferResult::not_found;
+            return;
+        }
+        if (same_transfer_running(folder, name)) {
+            result = OfferResult::in_transfer;
+            return;
+        }
+        if (services_.save_prelisten_tags) services_.save_prelisten_tags(local);
+        const std::int64_t length = file_length(local);
+        if (length == 0) {
+            result = OfferResult::empty;
+            return;
+        }
+        if (length < 0 || length > 0x7FFFFFFF) {
+            host.show_message(host.text(1168), path + kCrLf + host.text(1331), 0);
+            result = OfferResult::unreadable;
+            return;
+        }
+        const int n = link_.take_side_slot();
+        if (n < 1) {
+            result = OfferResult::no_slot;
+            return;
+        }
+        connection_slot& s = link_.slot(n);
+        s.transfer_kind = kind;
+        write_field(s.transfer_folder, folder);
+        write_field(s.transfer_file_name, name);
+        s.transfer_length = static_cast<std::int32_t>(length);
+        std::string payload;
+        payload.push_back(static_cast<char>(CMD_COMMAND));
+        payload.push_back(static_cast<char>(CMD_FILE_OFFER));
+        payload += name + ";" + std::to_string(kind) + ";" + std::to_string(length) + ";16";
+        link_.set_payload(n, payload);
+        if (link_.tcp_client(n) < 0) return;
+        host.pause(110);
+        result = OfferResult::sent;
+    });
+    return result;
+}
+
+// ---- the threads -----------------------------------------------------------------------------
+
+void FileTransfers::progress(int slot_number, const StreamInfo& info) {
+    connection_slot& s = link_.slot(slot_number);
+    if (info.stream_size > 0)
+        s.transfer_length = static_cast<std::int32_t>(std::min<std::int64_t>(info.stream_size, 0x7FFFFFFF));
+    s.bytes_transferred = static_cast<std::int32_t>(std::min<std::int64_t>(info.bytes_copied, 0x7FFFFFFF));
+    s.seconds_remaining = info.seconds_left;
+    link_.touch(slot_number);
+    post_message(WM_APP_TRANSFER_PROGRESS, 0, slot_number);
+}
+
+void FileTransfers::start_send(int slot_number) {
+    if (slot_number < 1 || slot_number > 30 || link_.in_transfer(slot_number)) return;
+    if (read_field(link_.slot(slot_number).transfer_file_name).empty()) return;
+    link_.set_flags(slot_number, slot_flag::in_transfer);
+    link_.start_worker(
+        "NetInvioFile", [this](std::int32_t n) { NetInvioFile(n); }, slot_number);
+}
+
+void FileTransfers::start_receive(int slot_number) {
+    if (slot_number < 1 || slot_number > 30 || link_.in_transfer(slot_number)) return;
+    link_.set_flags(slot_number, slot_flag::in_transfer);
+    link_.start_worker(
+        "NetRicezioneFile", [this](std::int32_t n) { NetRicezioneFile(n); }, slot_number);
+}
+
+void FileTransfers::NetInvioFile(int slot_number) {
+    connection_slot& s = link_.slot(slot_number);
+    LinkHost& host = link_.host();
+    std::int64_t length = 0;
+    int fd = -1;
+    try {
+        const std::string folder = read_field(s.transfer_folder);
+        const std::string name = read_field(s.transfer_file_name);
+        const std::string path = folder + name;
+        const std::string local = local_folder(folder) + name;
+        fd = is_plain_file_name(name) ? ::open(local.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            length = st.st_size;
+            if (length > 0) {
+                link_.set_flags(slot_number, slot_flag::in_transfer);
+                s.transfer_length = static_cast<std::int32_t>(std::min<std::int64_t>(length, 0x7FFFFFFF));
+                post_message(WM_APP_TRANSFER_START, s.transfer_length, slot_number);
+                write_socket_log(slot_number, "Start sending " + path + " length=" + std::to_string(length));
+                link_.kit().set_timeout(s.socket, 120);
+                link_.touch(slot_number);
+                std::int64_t sent = length;
+                const bool ok = link_.kit().write_stream(
+                    s.socket, fd, sent, [&](const StreamInfo& i) { progress(slot_number, i); });
+                if (ok && sent == length) {
+                    write_socket_log(slot_number,
+                                     "File sent " + path + " - length=" + std::to_string(length));
+                    link_.touch(slot_number);
+                } else {
+                    const std::string error = ConnectionSlots::socket_error_text();
+                    write_socket_log(slot_number, "Error sending " + path + " ... " + error);
+                    host.show_message(host.text(1168), host.text(464) + kCrLf + path + kCrLf + error, 0);
+                    length = -1;
+                }
+            } else {
+                write_socket_log(slot_number,
+                                 "File not sent " + path + " because length=" + std::to_string(length));
+            }
+        } else {
+            write_socket_log(slot_number, "File " + path + " not found ... close connection ....");
+        }
+    } catch (...) {
+        log_procedure_error("NetInvioFile");
+        length = -1;
+    }
+    if (fd >= 0) ::close(fd);
+    link_.touch(slot_number);
+    link_.set_flags(slot_number, 0);
+    post_message(WM_APP_FILE_SENT, slot_number, static_cast<std::intptr_t>(length));
+}
+
+void FileTransfers::NetRicezioneFile(int slot_number) {
+    connection_slot& s = link_.slot(slot_number);
+    LinkHost& host = link_.host();
+    std::int64_t received = 0;
+    std::string temporary;
+    try {
+        const std::string folder = read_field(s.transfer_folder);
+        const std::string name = read_field(s.transfer_file_name);
+        const std::string path = folder + name;
+        link_.set_flags(slot_number, slot_flag::in_transfer);
+        if (folder.empty() || !is_plain_file_name(name)) {
+            write_socket_log(slot_number, "File name refused: " + path);
+        } else {
+            std::string payload;
+            payload.push_back(static_cast<char>(CMD_COMMAND));
+            payload.push_back(static_cast<char>(CMD_RECEIVE_FILE));
+            payload += name;
+            link_.set_payload(slot_number, payload);
+            post_message(WM_APP_TRANSFER_START, s.transfer_length, slot_number);
+            if (link_.tcp_client(slot_number) >= 0) {
+                const std::int64_t expected = s.transfer_length;
+                write_socket_log(slot_number,
+                                 "Start receiving " + path + " - length=" + std::to_string(expected));
+                link_.kit().set_timeout(s.socket, 999);
+                link_.touch(slot_number);
+                const std::string local_dir = local_folder(folder);
+                std::error_code ec;
+                fs::create_directories(local_dir, ec);
+                // The local copy is replaced only by a complete file.
+                temporary = local_dir + "." + name + ".download";
+                std::int64_t got = 0;
+                const bool ok =
+                    link_.kit().store_stream(s.socket, temporary, expected, got,
+                                             [&](const StreamInfo& i) { progress(slot_number, i); });
+                if (ok && (expected <= 0 || got == expected) &&
+                    ::rename(temporary.c_str(), (local_dir + name).c_str()) == 0) {
+                    temporary.clear();
+                    received = got;
+                    write_socket_log(slot_number,
+                                     "File received " + path + " - length=" + std::to_string(got));
+                } else {
+                    const std::string error = ok ? system_error_text(static_cast<std::uint32_t>(errno))
+                                                 : ConnectionSlots::socket_error_text();
+                    write_socket_log(slot_number, "Socket error " + error);
+                    host.show_message(host.text(1169), host.text(464) + kCrLf + path + kCrLf + error, 0);
+                }
+            }
+        }
+    } catch (...) {
+        log_procedure_error("NetRicezioneFile");
+        received = 0;
+    }
+    if (!temporary.empty()) delete_file_quietly(temporary);
+    link_.touch(slot_number);
+    link_.set_flags(slot_number, 0);
+    post_message(WM_APP_FILE_RECEIVED, slot_number, static_cast<std::intptr_t>(received));
+}
+
+// ---- delete orders ---------------------------------------------------------------------------
+
+bool FileTransfers::NetDeleteMedia(int slot_number) {
+    bool deleted = false;
+    const connection_slot& s = link_.slot(slot_number);
+    const std::string name = read_field(s.transfer_file_name);
+    const int kind = s.transfer_kind;
+    try {
+        // A name is only ever joined to its kind's folders as a plain file name.
+        const std::string file = path_file_name(name);
+        const bool plain = is_plain_file_name(file);
+        switch (kind) {
+            case 2:
+            case 26:
+            case 27:
+            case 28: {
+                if (!plain) break;
+                const std::string local = local_folder(download_folder(kind, studio_)) + file;
+                if (!file_is_there(local) || !delete_file_quietly(local)) break;
+                deleted = true;
+                if (kind == 28) {
+                    if (services_.aggiorna_elenco_gruppi) services_.aggiorna_elenco_gruppi();
+                } else if (services_.pltab_Click) {
+                    services_.pltab_Click();
+                }
+                break;
+            }
+            case 3:
+                deleted = services_.delete_song && services_.delete_song(name);
+                break;
+            case 4:
+                if (!plain) break;
+                for (int i = 0; i <= 512; ++i) {
+                    const std::string entry = services_.folder_list(i);
+                    if (entry.empty()) continue;
+                    const std::string local = local_folder(entry) + file;
+                    if (!file_is_there(local)) continue;
+                    deleted = delete_file_quietly(local);
+                    break;
+                }
+                break;
+            case 6:
+                deleted = services_.reset_random_category && services_.reset_random_category(name);
+                break;
+            case 9:
+                deleted = services_.clear_url_entry && services_.clear_url_entry(name);
+                break;
+            case 14: {
+                if (!plain) break;
+                const std::string folder = local_folder("\\Download\\VideoStatic\\");
+                const std::string base = path_base_name(file);
+                std::string found;
+                delete_files_where(folder, [&](const std::string& candidate) {
+                    if (found.empty() && path_base_name(candidate) == base && candidate.size() > base.size())
+                        found = candidate;
+                    return false;
+                });
+                if (!found.empty() && delete_file_quietly(folder + found)) {
+                    deleted = true;
+                    if (services_.clear_song_video_mark) services_.clear_song_video_mark(name);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    } catch (...) {
+        write_debug_log("Error on NetDeleteMedia " + name + " - " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
+    }
+    return deleted;
+}
+
+// ---- the reader's transfer commands ------------------------------------------------------------
+
+void FileTransfers::install_commands(std::uint8_t package_code) {
+    link_.set_command(CMD_COVER_REQUEST, [this](const LinkCommand& c) {
+        if (c.field_count() < 2) return;
+        const std::string name = cut_trimmed(c.field(2));
+        if (name != "----") {
+            request_file(name, 19);
+        } else if (cover_from_prelisten) {
+            cover_from_prelisten();
+        }
+    });
+    link_.set_command(CMD_SEND_FILE_NOW, [this](const LinkCommand& c) { start_send(c.slot); });
+    link_.set_command(CMD_RECEIVE_FILE, [this](const LinkCommand& c) {
+        write_field(link_.slot(c.slot).transfer_file_name, path_file_name(cut_trimmed(c.parameters)));
+        start_receive(c.slot);
+    });
+    for (const std::uint8_t code : {package_code, CMD_FILE_REQUEST}) {
+        link_.set_command(code, [this](const LinkCommand& c) {
+            if (c.field_count() < 2) return;
+            connection_slot& s = link_.slot(c.slot);
+            write_field(s.transfer_file_name, path_file_name(cut_trimmed(c.field(1))));
+            s.transfer_length = int_value(c.field(2));
+            start_receive(c.slot);
+        });
+    }
+    link_.set_command(CMD_MEDIA_DELETE, [this](const LinkCommand& c) {
+        if (c.field_count() < 1) return;
+        connection_slot& s = link_.slot(c.slot);
+        write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
+        if (c.field_count() >= 2) s.transfer_kind = int_value(c.field(2));
+        NetDeleteMedia(c.slot);
+    });
+    link_.set_command(CMD_FILE_AVAILABLE, [this](const LinkCommand& c) {
+        if (c.field_count() < 1) return;
+        connection_slot& s = link_.slot(c.slot);
+        write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
+        if (c.field_count() >= 2) s.transfer_kind = int_value(c.field(2));
+        if (s.transfer_kind == 20) {
+            if (song_announcement_available) song_announcement_available(c.parameters);
+            return;
+        }
+        request_file(read_field(s.transfer_file_name), s.transfer_kind);
+    });
+    link_.set_command(CMD_ALREADY_PRESENT, [this](const LinkCommand& c) {
+        const std::string path = cut_trimmed(c.parameters);
+        if (services_.upload_list_remove) {
+            services_.upload_list_remove(path);
+            // The studio may name only the file: the offer's own path on this slot leaves the list too.
+            const connection_slot& s = link_.slot(c.slot);
+            const std::string offered = read_field(s.transfer_folder) + read_field(s.transfer_file_name);
+            if (c.slot >= 1 && !read_field(s.transfer_file_name).empty() && offered != path)
+                services_.upload_list_remove(offered);
+        }
+        write_socket_log(c.slot, "Skip because same date or same size " + path);
+    });
+}
+
+}  // namespace vorna

@@ -1,0 +1,130 @@
+// File transfers: the transfer kinds with their folders, download requests, upload offers, the send
+// and receive threads on their own slots, delete orders from the studio, and transfers_busy.
+//
+// Folders are kept in the stored form the slots and the upload list use ("\Download\Songs\", or a
+// folder of the folder list as the settings hold it) and become local paths only where a file is
+// opened (local_folder).
+//
+// Safe handling of what the studio sends:
+//  - a received file goes to a hidden temporary name in its folder and replaces the local copy only
+//    when it is complete (all the announced bytes, or everything up to the close when none were
+//    announced); a short, stalled or failed download removes the temporary file, keeps the old copy
+//    and reports 0 bytes;
+//  - a file name from the studio is used only as a plain name (no folder part, "." or "..", drive
+//    prefix or zero byte), and only in a slot that has a transfer folder; a delete order joins only the
+//    name's file-name part to the kind's folder;
+//  - a transfer thread runs only on a side slot (1 to 30) that no other thread owns; the slot is
+//    marked 0x80 before its thread starts.
+//
+// Threading contract: request_file, offer_file, NetDeleteMedia, transfers_busy and the start_* calls
+// run on the user-interface thread. NetInvioFile and NetRicezioneFile are thread entries: each uses
+// only its own slot (flagged 0x80 by the starter), the sockets kit, the logs and post_message, and
+// clears the flag after its last use of the slot. The services are called on the user-interface
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/net/socket_kit.h"
+#include "remote/records/settings_records.h"
+#include "remote/studiolink/connection_slots.h"
+
+namespace vorna {
+
+inline constexpr std::uint32_t WM_APP_FILE_RECEIVED = WM_APP + 55;
+inline constexpr std::uint32_t WM_APP_FILE_SENT = WM_APP + 56;
+inline constexpr std::uint32_t WM_APP_TRANSFER_PROGRESS = WM_APP + 131;
+inline constexpr std::uint32_t WM_APP_TRANSFER_START = WM_APP + 132;
+
+// The folder (stored form) of a kind's downloads and uploads; "" for a kind without one. Kinds 14 and
+// 19 take the studio configuration's video-static and cover folders when it names them.
+std::string download_folder(int kind, const studio_settings_block& studio);
+std::string upload_folder(int kind, const studio_settings_block& studio);
+
+// What an offer came to.
+enum class OfferResult {
+    sent,         // the offer went to the studio on a side slot
+    in_transfer,  // the same file is already on its way
+    no_slot,      // no free side slot (or the control connection is closed)
+    not_found,    // no such file in the kind's folder
+    empty,        // the file has no bytes
+    unreadable,   // its length cannot be read (the operator is told)
+    failed,       // the connection or the write failed
+};
+
+// What the transfers ask of the rest of the program; every default is neutral.
+struct TransferServices {
+    // Folder-list entry i (0..513) as stored, "" when empty.
+    std::function<std::string(int entry)> folder_list;
+    // Whether a stored folder lies on a fixed or removable drive (not a network share).
+    std::function<bool(const std::string& stored_folder)> is_local_drive;
+    // Kind 4: the folder (stored) where the audio engine finds the file of the path, "" when it
+    // cannot open it. Default: the path's own folder when the file is there.
+    std::function<std::string(const std::string& stored_path)> audio_file_folder;
+    // The file about to be offered is open in the pre-listen window with unsaved tag edits: save them.
+    std::function<void(const std::string& local_path)> save_prelisten_tags;
+    // The upload list: an entry leaves it.
+    std::function<void(const std::string& stored_path)> upload_list_remove;
+    // Delete orders: the song of that file name, the random category and the URL entry of that name
+    // are reset (kinds 3, 6, 9); the video mark of the song is cleared (kind 14); the playlist tab and
+    // the group list are refreshed (kinds 2, 26, 27 and 28).
+    std::function<bool(const std::string& name)> delete_song;
+    std::function<bool(const std::string& name)> reset_random_category;
+    std::function<bool(const std::string& address)> clear_url_entry;
+    std::function<void(const std::string& name)> clear_song_video_mark;
+    std::function<void()> pltab_Click;
+    std::function<void()> aggiorna_elenco_gruppi;
+};
+
+class FileTransfers {
+public:
+    FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {});
+    ~FileTransfers();
+
+    // Asks the studio for a file on a side slot. Kind 17 asks for the name's base name + ".txt" and
+    // changes name to it.
+    void request_file(std::string& name, int kind);
+    void request_file(std::string_view name, int kind) {
+        std::string n(name);
+        request_file(n, kind);
+    }
+    // Offers a local file (path as stored) to the studio on a side slot.
+    OfferResult offer_file(const std::string& path, int kind);
+    // True while one of slots 1..30 has a socket.
+    bool transfers_busy() const;
+    // A delete order (kind and name in the slot): true when something was deleted or reset.
+    bool NetDeleteMedia(int slot);
+
+    // The dispatcher's starters: 204 sends, 210/225/226 receive on the arrival slot.
+    void start_send(int slot);
+    void start_receive(int slot);
+
+    // The thread entries.
+    void NetInvioFile(int slot);
+    void NetRicezioneFile(int slot);
+
+    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 (not kind 20)
+    // and 254 (needs the upload list remover).
+    void install_commands(std::uint8_t package_code = 225);
+
+    // Set by the program: 232 of kind 20 goes to the song archive.
+    std::function<void(std::string_view parameters)> song_announcement_available;
+    // Set by the program: 20 with "----" shows the pre-listen song's cover.
+    std::function<void()> cover_from_prelisten;
+
+    ConnectionSlots& link() { return link_; }
+    TransferServices& services() { return services_; }
+
+private:
+    bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
+    void progress(int slot, const StreamInfo& info);
+
+    ConnectionSlots& link_;
+    const studio_settings_block& studio_;
+    TransferServices services_;
+};
+
+}  // namespace vorna

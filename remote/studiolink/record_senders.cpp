@@ -1,0 +1,121 @@
+// The record senders of the control connection.
+#include "remote/studiolink/record_senders.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "platform/core/errors.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/link_files.h"
+#include "remote/studiolink/link_host.h"
+
+namespace vorna {
+
+namespace {
+
+template <class T>
+std::string record_command(std::uint8_t code, const T& record) {
+    return record_payload(code, &record, sizeof record);
+}
+
+// Writes the payload on slot 0; pauses when it went out.
+void send_on_control(ConnectionSlots& link, const std::string& payload, int pause_ms) {
+    link.set_payload(0, payload);
+    if (link.tcp_client(0) >= 0 && pause_ms > 0) link.host().pause(pause_ms);
+}
+
+}  // namespace
+
+bool logged_in(const ConnectionSlots& link) {
+    return link.slot(0).socket != -1 && (link.flags(0) & slot_flag::logged_in) != 0;
+}
+
+void RemoteUpdate(ConnectionSlots& link, RecordTables& tables, std::int32_t index, std::int32_t kind) {
+    guarded("RemoteUpdate", [&] {
+        if (!logged_in(link)) return;
+        std::string payload;
+        switch (kind) {
+            case 3: {
+                if (index < 0 || index > tables.song_count ||
+                    static_cast<std::size_t>(index) >= tables.songs.size())
+                    return;
+                song_record& song = tables.songs[static_cast<std::size_t>(index)];
+                song.own_index = index;
+                payload = record_command(CMD_SONG_RECORD, song);
+                break;
+            }
+            case 6: {
+                if (index < 0 || static_cast<std::size_t>(index) >= tables.random_categories.size()) return;
+                random_category_record& category = tables.random_categories[static_cast<std::size_t>(index)];
+                category.own_index = index;
+                payload = record_command(CMD_RANDOM_CATEGORY, category);
+                break;
+            }
+            case 9: {
+                if (index < 0 || static_cast<std::size_t>(index) >= tables.urls.size()) return;
+                url_entry& entry = tables.urls[static_cast<std::size_t>(index)];
+                entry.own_index = index;
+                payload = record_command(CMD_URL_ENTRY, entry);
+                break;
+            }
+            default:
+                return;
+        }
+        link.slot(0).transfer_kind = kind;
+        send_on_control(link, payload, 55);
+    });
+}
+
+void report_song_played(ConnectionSlots& link, const play_record& record) {
+    guarded("report_song_played", [&] {
+        if (!logged_in(link)) return;
+        send_on_control(link, record_command(CMD_SONG_PLAYED, record), 55);
+    });
+}
+
+void RemoteTag(ConnectionSlots& link, std::string_view file_name, const tag_trailer& trailer) {
+    guarded("RemoteTag", [&] {
+        if (!logged_in(link)) return;
+        std::string parameters(file_name);
+        parameters.push_back(';');
+        parameters.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
+        send_on_control(link, command_payload(CMD_TAG, parameters), 110);
+    });
+}
+
+void RemoteOggetto(ConnectionSlots& link, const playout_element& element, std::uint8_t code) {
+    guarded("RemoteOggetto", [&] {
+        if (!logged_in(link)) return;
+        send_on_control(link, record_command(code, element), 0);
+    });
+}
+
+void request_media_delete(ConnectionSlots& link, std::string_view name, std::int32_t kind, std::int32_t flag,
+                          const std::function<std::string(int entry)>& folder_list,
+                          const std::function<void(const std::string& stored_path)>& upload_list_remove) {
+    guarded("request_media_delete", [&] {
+        const std::string file = path_file_name(name);
+        if ((kind == 3 || kind == 4 || kind == 6) && folder_list && upload_list_remove) {
+            for (int i = 1; i <= 512; ++i) {
+                const std::string entry = folder_list(i);
+                if (entry.empty()) continue;
+                struct stat st {};
+                if (::stat((local_folder(entry) + file).c_str(), &st) != 0) continue;
+                upload_list_remove(entry + file);
+                break;
+            }
+        }
+        connection_slot& control = link.slot(0);
+        control.transfer_kind = kind;
+        write_field(control.transfer_file_name, file);
+        send_on_control(
+            link,
+            command_payload(CMD_MEDIA_DELETE, file + ";" + std::to_string(kind) + ";" + std::to_string(flag)),
+            110);
+    });
+}
+
+}  // namespace vorna

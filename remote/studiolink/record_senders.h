@@ -1,0 +1,62 @@
+// The record senders: songs, random-file categories, URL entries, plays, tag trailers and elements go
+// to the studio on the control connection, raw behind their command code; and the delete request.
+//
+// Logged-in rule: every sender but request_media_delete sends only when slot 0 is connected and its
+// state flags hold 0x10 (the login reply arrived); otherwise it does nothing.
+//
+// Threading contract: user-interface thread only (they write slot 0's payload and pause).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "remote/records/catalogue_records.h"
+#include "remote/records/element_record.h"
+#include "remote/records/song_record.h"
+#include "remote/records/tag_trailer.h"
+#include "remote/studiolink/connection_slots.h"
+
+namespace vorna {
+
+// The tables RemoteUpdate sends from: songs 0..song_count, categories 0..5000, URL entries 0..255.
+struct RecordTables {
+    std::span<song_record> songs;
+    std::int32_t song_count = 0;
+    std::span<random_category_record> random_categories;
+    std::span<url_entry> urls;
+};
+
+// The 24-byte play record of CMD_SONG_PLAYED.
+#pragma pack(push, 1)
+struct play_record {
+    std::int32_t zero_0;
+    std::int32_t statistics_value;  // +4
+    std::int32_t song_index;        // +8
+    std::int32_t zero_12;
+    double play_date;  // +16 OLE date
+};
+#pragma pack(pop)
+static_assert(sizeof(play_record) == 24 && offsetof(play_record, song_index) == 8 &&
+              offsetof(play_record, play_date) == 16);
+
+// Whether the senders may send: slot 0 connected and logged in.
+bool logged_in(const ConnectionSlots& link);
+
+// Kind 3 a song, 6 a random-file category, 9 a URL entry: its own index field := index, then the
+// record goes out (and a pause of 55 ms). Other kinds, indexes outside the table: nothing.
+void RemoteUpdate(ConnectionSlots& link, RecordTables& tables, std::int32_t index, std::int32_t kind);
+void report_song_played(ConnectionSlots& link, const play_record& record);
+void RemoteTag(ConnectionSlots& link, std::string_view file_name, const tag_trailer& trailer);
+// code 237 (CMD_ELEMENT) or 20 (CMD_COVER_REQUEST).
+void RemoteOggetto(ConnectionSlots& link, const playout_element& element, std::uint8_t code);
+
+// Asks the studio to delete a media file; for kinds 3, 4 and 6 the first local copy in the folder list
+// leaves the upload list first, so that it is not sent again.
+void request_media_delete(ConnectionSlots& link, std::string_view name, std::int32_t kind, std::int32_t flag,
+                          const std::function<std::string(int entry)>& folder_list,
+                          const std::function<void(const std::string& stored_path)>& upload_list_remove);
+
+}  // namespace vorna

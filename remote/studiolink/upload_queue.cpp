@@ -1,0 +1,292 @@
+// The upload list file, the add-files and send-now buttons and the four transfer timers.
+#include "remote/studiolink/upload_queue.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/records/vb_format.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
+#include "remote/studiolink/link_files.h"
+#include "remote/studiolink/link_host.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+bool exists(const std::string& stored) {
+    struct stat st {};
+    return ::stat(local_path(stored).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string list_text(const std::vector<UploadEntry>& entries) {
+    std::string text;
+    for (const auto& e : entries) text += "\"" + e.path + "\"," + std::to_string(e.kind) + kCrLf;
+    return text;
+}
+
+}  // namespace
+
+// ---- the list file --------------------------------------------------------------------------------
+
+std::vector<UploadEntry> read_upload_list(const std::string& list_file) {
+    std::vector<UploadEntry> entries;
+    if (list_file.empty()) return entries;
+    for (const std::string& line : text_file_lines(list_file)) {
+        const auto fields = value_line_fields(line);
+        if (fields.empty() || fields[0].empty()) continue;
+        entries.push_back({fields[0], fields.size() > 1 ? static_cast<std::int32_t>(vb_val(fields[1])) : 0});
+    }
+    return entries;
+}
+
+void upload_list_add(const std::string& path, std::int32_t kind, const std::string& list_file) {
+    try {
+        if (list_file.empty() || !exists(path)) return;
+        if (path.find('"') != std::string::npos) {
+            write_debug_log("Not queued, the path holds a double quote: " + path);
+            return;
+        }
+        std::vector<UploadEntry> entries = read_upload_list(list_file);
+        for (const auto& e : entries) {
+            if (e.path == path) return;
+        }
+        entries.push_back({path, kind});
+        replace_file_text(list_file, list_text(entries));
+    } catch (...) {
+    }
+}
+
+void upload_list_remove(const std::string& path, const std::string& list_file) {
+    try {
+        if (list_file.empty()) return;
+        struct stat st {};
+        if (::stat(list_file.c_str(), &st) != 0) return;
+        std::vector<UploadEntry> entries = read_upload_list(list_file);
+        const auto before = entries.size();
+        std::erase_if(entries, [&](const UploadEntry& e) { return e.path == path; });
+        if (entries.size() != before) replace_file_text(list_file, list_text(entries));
+    } catch (...) {
+    }
+}
+
+std::int32_t upload_kind_of(std::string_view file_name) {
+    std::string extension = path_extension(file_name).substr(0, 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".txt") return 17;
+    if (extension == ".jpg" || extension == ".png" || extension == ".jpe") return 19;
+    return 4;
+}
+
+// ---- the queue ------------------------------------------------------------------------------------
+
+UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, QueueServices services)
+    : transfers_(transfers), session_(session), services_(std::move(services)) {
+    if (!services_.set_timer) services_.set_timer = [](const std::string&, bool) {};
+    if (!services_.timer_tag) services_.timer_tag = [](const std::string&) { return std::string(); };
+    if (!services_.ticked_keys) services_.ticked_keys = [](int) { return std::vector<std::int32_t>(); };
+    if (!services_.untick) services_.untick = [](int, std::int32_t) {};
+    if (!services_.ask_with_buttons) services_.ask_with_buttons = [](const std::string&) { return 2; };
+}
+
+const std::string& UploadQueue::list_file() const { return session_.upload_list_path; }
+
+bool UploadQueue::upload_list_exists() const {
+    struct stat st {};
+    return !list_file().empty() && ::stat(list_file().c_str(), &st) == 0;
+}
+
+void UploadQueue::add(const std::string& path, std::int32_t kind) {
+    upload_list_add(path, kind, list_file());
+}
+void UploadQueue::remove(const std::string& path) { upload_list_remove(path, list_file()); }
+
+bool UploadQueue::small_slot_free() const {
+    for (int i = 1; i <= 4; ++i) {
+        if (transfers_.link().slot(i).socket == -1 && !transfers_.link().in_transfer(i)) return true;
+    }
+    return false;
+}
+
+void UploadQueue::cmdaggiungi_Click() {
+    guarded("cmdaggiungi_Click", [&] {
+        if (!services_.choose_files) return;
+        const std::vector<std::string> files = services_.choose_files();
+        if (files.empty()) return;
+        write_field(transfers_.link().settings().last_folder[0], stored_path(path_folder(files.front())));
+        for (const std::string& local : files) {
+            if (path_file_name(local).empty()) continue;
+            add(stored_path(local), upload_kind_of(path_file_name(local)));
+        }
+    });
+}
+
+void UploadQueue::cmdtermina_Click() {
+    guarded("cmdtermina_Click", [&] {
+        if (!upload_list_exists()) return;
+        services_.set_timer("trasferiscinuovi", true);
+        trasferiscinuovi_Timer();
+    });
+}
+
+void UploadQueue::trasferiscinuovi_Timer() {
+    guarded("trasferiscinuovi_Timer", [&] {
+        if (!upload_list_exists()) {
+            services_.set_timer("trasferiscinuovi", false);
+            return;
+        }
+        const std::vector<UploadEntry> entries = read_upload_list(list_file());
+        if (entries.empty()) {
+            delete_file_quietly(list_file());
+            return;
+        }
+        const UploadEntry* last = nullptr;
+        bool any_exists = false;
+        for (const UploadEntry& e : entries) {
+            last = &e;
+            write_debug_log("Processing " + e.path + " - " + std::to_string(e.kind));
+            if (!exists(e.path)) continue;
+            any_exists = true;
+            write_debug_log("Try to send " + e.path + " - " + std::to_string(e.kind));
+            if (!small_slot_free()) return;  // the entry waits for a later tick
+            switch (transfers_.offer_file(e.path, e.kind)) {
+                case OfferResult::in_transfer:
+                    continue;  // on its way: the next entry may go
+                case OfferResult::not_found:
+                case OfferResult::empty:
+                case OfferResult::unreadable:
+                    write_debug_log("Remove from list " + e.path + " - " + std::to_string(e.kind));
+                    remove(e.path);
+                    return;
+                case OfferResult::sent:
+                case OfferResult::no_slot:
+                case OfferResult::failed:
+                    return;  // removed when it has arrived; offered again otherwise
+            }
+        }
+        if (!any_exists && last) {
+            write_debug_log("Remove from list " + last->path + " - " + std::to_string(last->kind));
+            remove(last->path);
+        }
+    });
+}
+
+// ---- the list timers ------------------------------------------------------------------------------
+
+void UploadQueue::list_tick(const std::string& timer, int list,
+                            const std::function<bool(std::int32_t)>& body) {
+    services_.set_timer(timer, false);
+    if (small_slot_free()) {
+        for (const std::int32_t key : services_.ticked_keys(list)) {
+            services_.untick(list, key);
+            if (body(key)) break;
+        }
+    }
+    if (!services_.ticked_keys(list).empty()) services_.set_timer(timer, true);
+}
+
+void UploadQueue::trasferiscicanzoni_Timer() {
+    guarded("trasferiscicanzoni_Timer", [&] {
+        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
+        const bool download = services_.timer_tag("trasferiscicanzoni") == "3";
+        LinkHost& host = transfers_.link().host();
+        list_tick("trasferiscicanzoni", list, [&](std::int32_t song) {
+            if (song <= 0 || !services_.song_file_name) return false;
+            const std::string file = services_.song_file_name(song);
+            if (file.empty()) return false;
+            if (download) {
+                const std::string stored = "\\Download\\Songs\\" + file;
+                int answer = 11;
+                if (exists(stored)) {
+                    answer = remembered_answer_;
+                    if (remembered_answer_ != 12) {
+                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(14) +
+                                                            kCrLf + host.text(594) + " ?");
+                        remembered_answer_ = answer;
+                    }
+                }
+                if (answer != 11 && answer != 12) return false;
+                transfers_.request_file(file, 3);
+                transfers_.request_file(file, 17);
+                if (services_.video_option && services_.video_option()) transfers_.request_file(file, 14);
+                if (services_.mark_song_download) services_.mark_song_download(song);
+                transfers_.request_file(std::to_string(song), 20);
+                return true;
+            }
+            transfers_.offer_file(file, 3);
+            transfers_.offer_file(path_base_name(file) + ".mp4", 14);
+            if (services_.song_cover_path) {
+                const std::string cover = services_.song_cover_path(song);
+                if (!cover.empty()) transfers_.offer_file(cover, 19);
+            }
+            if (services_.song_announcement_path) {
+                const std::string announcement = services_.song_announcement_path(song);
+                if (!announcement.empty()) transfers_.offer_file(announcement, 20);
+            }
+            return true;
+        });
+    });
+}
+
+void UploadQueue::trasferiscicasuali_Timer() {
+    guarded("trasferiscicasuali_Timer", [&] {
+        const bool download = services_.timer_tag("trasferiscicasuali") == "704";
+        LinkHost& host = transfers_.link().host();
+        list_tick("trasferiscicasuali", 22, [&](std::int32_t category) {
+            std::string file;
+            if (!services_.random_file_of || !services_.random_file_of(category, file) || file.empty())
+                return false;
+            if (download) {
+                const std::string stored = "\\Download\\Random\\" + file;
+                int answer = 11;
+                if (exists(stored)) {
+                    answer = remembered_answer_;
+                    if (remembered_answer_ != 12) {
+                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
+                        remembered_answer_ = answer;
+                    }
+                }
+                if (answer != 11 && answer != 12) return false;
+                transfers_.request_file(file, 6);
+                transfers_.request_file(file, 17);
+                return true;
+            }
+            transfers_.offer_file(file, 6);
+            return true;
+        });
+    });
+}
+
+void UploadQueue::trasferisciplaylist_Timer() {
+    guarded("trasferisciplaylist_Timer", [&] {
+        const bool download = services_.timer_tag("trasferisciplaylist") == "30";
+        LinkHost& host = transfers_.link().host();
+        list_tick("trasferisciplaylist", 1, [&](std::int32_t element) {
+            std::string file;
+            if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file) ||
+                file.empty())
+                return false;
+            if (download) {
+                const std::string stored = "\\Download\\AudioFiles\\" + file;
+                if (exists(stored) && remembered_answer_ < 12) {
+                    remembered_answer_ =
+                        services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
+                }
+                if (remembered_answer_ == 13) return false;
+                transfers_.request_file(file, 4);
+                return true;
+            }
+            transfers_.offer_file(file, 4);
+            return true;
+        });
+    });
+}
+
+}  // namespace vorna

@@ -1,0 +1,97 @@
+// The upload queue: the upload list file of the connected studio, the add-files button, send-now, and
+// the four transfer timers (the upload list, and the ticked rows of the song, random-file and playlist
+// lists), each starting at most one transfer per tick while one of slots 1 to 4 is free.
+//
+// The list file: one value line per entry, the path (as stored) in double quotes, a comma and the
+// transfer kind, CR LF. An entry stays in the list until its file has reached the studio (WM_APP+56
+// with bytes sent), the studio says it has it (254), or the file cannot be offered at all (gone from
+// its folder, or empty); an offer that fails on the way is offered again later, and an entry whose file
+// is on its way is passed over so that the entries behind it move on.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "remote/studiolink/connection_panel.h"
+#include "remote/studiolink/file_transfers.h"
+
+namespace vorna {
+
+struct UploadEntry {
+    std::string path;  // as stored
+    std::int32_t kind = 0;
+};
+
+// The entries of a list file in their order (none when it is missing).
+std::vector<UploadEntry> read_upload_list(const std::string& list_file);
+// Adds the entry unless the path is listed already; nothing when the file (local_path of the stored
+// path) does not exist. A path holding a double quote cannot be read back and is not added (logged).
+void upload_list_add(const std::string& path, std::int32_t kind, const std::string& list_file);
+// Removes every entry with exactly that path; the file is rewritten only when one was removed (an
+// emptied list stays as an empty file).
+void upload_list_remove(const std::string& path, const std::string& list_file);
+// The kind of a file added with the add-files button: ".txt" 17, ".jpg", ".jpe", ".png" 19, else 4
+// (by the first four characters of the lower-case extension).
+std::int32_t upload_kind_of(std::string_view file_name);
+
+// What the timers ask of the program's windows.
+struct QueueServices {
+    // The add-files chooser: the chosen files (local paths); empty when cancelled.
+    std::function<std::vector<std::string>()> choose_files;
+    // A timer of the main window: switch it on or off, and whether it runs.
+    std::function<void(const std::string& name, bool on)> set_timer;
+    std::function<std::string(const std::string& name)> timer_tag;
+    // The ticked rows of a list (20 or 21 songs, 22 random files, 1 the edited playlist): the keys of
+    // the rows in order; untick takes the tick off the row with that key.
+    std::function<std::vector<std::int32_t>(int list)> ticked_keys;
+    std::function<void(int list, std::int32_t key)> untick;
+    std::function<bool()> song_search_list_visible;  // list 21 shown instead of 20
+    // The question with four buttons (answers 11..14, 2 when cancelled).
+    std::function<int(const std::string& text)> ask_with_buttons;
+    // Song, category and element data.
+    std::function<std::string(std::int32_t song)> song_file_name;
+    std::function<void(std::int32_t song)> mark_song_download;             // the download mark := 1
+    std::function<bool()> video_option;                                    // the settings' video option
+    std::function<std::string(std::int32_t song)> song_cover_path;         // dammi_copertina, "" when none
+    std::function<std::string(std::int32_t song)> song_announcement_path;  // "" when none
+    std::function<bool(std::int32_t category, std::string& file)> random_file_of;      // kind 4 only
+    std::function<bool(std::int32_t element, std::string& file)> playlist_audio_file;  // kind 4 only
+};
+
+class UploadQueue {
+public:
+    UploadQueue(FileTransfers& transfers, LinkSession& session, QueueServices services = {});
+
+    const std::string& list_file() const;
+    bool upload_list_exists() const;
+    void add(const std::string& path, std::int32_t kind);
+    void remove(const std::string& path);
+
+    void cmdaggiungi_Click();
+    void cmdtermina_Click();
+    void trasferiscinuovi_Timer();
+    void trasferiscicanzoni_Timer();
+    void trasferiscicasuali_Timer();
+    void trasferisciplaylist_Timer();
+    // A transfer command of the operator starts: the remembered answer is forgotten.
+    void clear_transfer_answer() { remembered_answer_ = 0; }
+    std::int32_t remembered_answer() const { return remembered_answer_; }
+
+private:
+    bool small_slot_free() const;  // one of slots 1..4
+    // The common frame of the list timers: the body starts the row's transfer and says whether it did.
+    void list_tick(const std::string& timer, int list, const std::function<bool(std::int32_t key)>& body);
+    bool download_question(const std::string& path, int ui_text, int ask_below);
+
+    FileTransfers& transfers_;
+    LinkSession& session_;
+    QueueServices services_;
+    std::int32_t remembered_answer_ = 0;
+};
+
+}  // namespace vorna

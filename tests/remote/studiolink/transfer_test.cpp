@@ -1,0 +1,372 @@
+// File transfers, the upload queue and the record senders against the studio simulator: the offer on
+// the wire and the file's bytes at the studio, skip, downloads into their kind's folder, a short
+// download, delete orders that try to leave their folder, and the logged-in rule.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "link_fixture.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/text/local_path.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/record_senders.h"
+#include "remote/studiolink/upload_queue.h"
+
+using namespace vorna;
+using namespace vorna::test;
+using namespace std::chrono_literals;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string pattern_bytes(std::size_t n, int seed) {
+    std::string bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) & 0xFF);
+    return bytes;
+}
+
+}  // namespace
+
+class TransferTest : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        studio = std::make_unique<studio_settings_block>();
+        TransferServices services;
+        services.folder_list = [this](int i) {
+            return i >= 0 && static_cast<std::size_t>(i) < folders.size()
+                       ? folders[static_cast<std::size_t>(i)]
+                       : std::string();
+        };
+        services.upload_list_remove = [this](const std::string& path) { queue->remove(path); };
+        transfers = std::make_unique<FileTransfers>(*link, *studio, services);
+        queue = std::make_unique<UploadQueue>(*transfers, session);
+        install_main_commands(*link, *panel, session, neighbours, transfers.get());
+    }
+    void TearDown() override {
+        sim.reset();  // ends the transfer threads' connections
+        link.reset();
+        LinkFixture::TearDown();
+    }
+    // Serves socket events until a message of that number (that accept takes) has come.
+    std::optional<RecordedMessage> pump_for(std::uint32_t number,
+                                            const std::function<bool(const RecordedMessage&)>& accept = {}) {
+        std::optional<RecordedMessage> got;
+        pump_until([&] {
+            while (auto m = sink.wait_for(number, 1ms)) {
+                if (!accept || accept(*m)) {
+                    got = m;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return got;
+    }
+    // Logs in; the configuration package the login asks for has arrived afterwards.
+    void log_in_with_package() {
+        log_in();
+        const auto package = pump_for(WM_APP_FILE_RECEIVED);
+        ASSERT_TRUE(package);
+        EXPECT_EQ(link->slot(static_cast<int>(package->wparam)).transfer_kind, 16);
+        EXPECT_TRUE(fs::exists(app() + "Temp/VornaPackage.zip"));
+        link->tcp_close(static_cast<int>(package->wparam));
+        while (sink.wait_for(WM_APP_TRANSFER_START, 1ms)) {
+        }
+    }
+    // What the message hub does with WM_APP+56: a file that reached the studio leaves the list.
+    std::optional<RecordedMessage> file_sent() {
+        auto m = pump_for(WM_APP_FILE_SENT);
+        if (m && m->lparam > 0) {
+            const connection_slot& s = link->slot(static_cast<int>(m->wparam));
+            queue->remove(read_field(s.transfer_folder) + read_field(s.transfer_file_name));
+        }
+        return m;
+    }
+
+    std::unique_ptr<studio_settings_block> studio;
+    std::unique_ptr<FileTransfers> transfers;
+    std::unique_ptr<UploadQueue> queue;
+    std::vector<std::string> folders;
+};
+
+TEST_F(TransferTest, AnOfferOnSendDeliversTheFileAndTheEntryLeavesTheList) {
+    start_sim();
+    log_in_with_package();
+    const std::string file = app() + "outside/jingle.mp3";
+    const std::string bytes = pattern_bytes(10 * 1024, 7);
+    write_text(file, bytes);
+    queue->add(stored_path(file), 4);
+    queue->add(stored_path(file), 4);  // listed once
+    ASSERT_EQ(read_upload_list(queue->list_file()).size(), 1u);
+
+    queue->trasferiscinuovi_Timer();
+    const auto offer = sim->wait_for_code(CMD_FILE_OFFER);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->parameters, "jingle.mp3;4;10240;16");
+    EXPECT_GE(offer->client, 3);  // a connection of its own (2 carried the package request)
+
+    ASSERT_TRUE(pump_until([&] { return sim->upload("jingle.mp3").has_value(); }));
+    EXPECT_EQ(*sim->upload("jingle.mp3"), bytes);
+    const auto start = pump_for(WM_APP_TRANSFER_START);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->wparam, 10240);
+    const auto sent = file_sent();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->lparam, 10240);
+    EXPECT_EQ(link->flags(static_cast<int>(sent->wparam)), 0);
+    EXPECT_TRUE(read_upload_list(queue->list_file()).empty());
+    EXPECT_NE(socket_log().find("File sent " + stored_path(file) + " - length=10240"), std::string::npos);
+}
+
+TEST_F(TransferTest, OnSkipTheEntryGoesWithItsLogLine) {
+    start_sim();
+    log_in_with_package();
+    sim->set_offer_policy([](const std::string&, int, std::int64_t) { return false; });
+    const std::string file = app() + "outside/promo.mp3";
+    write_text(file, pattern_bytes(5000, 1));
+    queue->add(stored_path(file), 4);
+    queue->cmdtermina_Click();
+    ASSERT_TRUE(pump_until([&] { return read_upload_list(queue->list_file()).empty(); }));
+    EXPECT_NE(socket_log().find("Skip because same date or same size promo.mp3"), std::string::npos);
+    EXPECT_FALSE(sim->upload("promo.mp3"));
+}
+
+TEST_F(TransferTest, AnOfferThatCannotBeMadeKeepsOrDropsItsEntryByTheReason) {
+    start_sim();
+    log_in_with_package();
+    const std::string empty_file = app() + "outside/empty.mp3";
+    const std::string good = app() + "outside/good.mp3";
+    write_text(empty_file, "");
+    write_text(good, "abc");
+    queue->add(stored_path(empty_file), 4);
+    queue->add(stored_path(good), 4);
+    queue->add(stored_path(app() + "outside/missing.mp3"), 4);  // no such file: not added
+    ASSERT_EQ(read_upload_list(queue->list_file()).size(), 2u);
+
+    // Slots 1 to 4 busy: the entries wait.
+    for (int i = 1; i <= 4; ++i) link->slot(i).socket = 900 + i;
+    queue->trasferiscinuovi_Timer();
+    EXPECT_EQ(read_upload_list(queue->list_file()).size(), 2u);
+    for (int i = 1; i <= 4; ++i) link->slot(i).socket = -1;
+
+    queue->trasferiscinuovi_Timer();  // the empty file cannot be offered: it leaves the list
+    const auto left = read_upload_list(queue->list_file());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, stored_path(good));
+    const std::string log = read_text(debug_log_path());
+    EXPECT_NE(log.find("Processing " + stored_path(empty_file) + " - 4"), std::string::npos);
+    EXPECT_NE(log.find("Remove from list " + stored_path(empty_file) + " - 4"), std::string::npos);
+
+    // A send that fails on the way keeps the entry for a later offer.
+    sim->set_handler(CMD_FILE_OFFER, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.disconnect(f.client);
+    });
+    queue->trasferiscinuovi_Timer();
+    ASSERT_TRUE(sim->wait_for_code(CMD_FILE_OFFER));
+    pump_until([] { return false; }, 200ms);
+    EXPECT_EQ(read_upload_list(queue->list_file()).size(), 1u);
+
+    // An emptied list is deleted at the next tick.
+    queue->remove(stored_path(good));
+    ASSERT_TRUE(fs::exists(queue->list_file()));
+    queue->trasferiscinuovi_Timer();
+    EXPECT_FALSE(fs::exists(queue->list_file()));
+}
+
+TEST_F(TransferTest, AMidstreamTagDownloadLandsInItsFolderAndAShortOneKeepsTheOldCopy) {
+    TempFolder fixtures("fixtures");
+    write_text(fixtures.file("Song.txt"), "12.5;Hello\r\n");
+    studiosim::SimOptions o;
+    o.fixtures_folder = fixtures.path();
+    start_sim(o);
+    log_in_with_package();
+
+    std::string name = "C:\\Music\\Song.mp3";
+    transfers->request_file(name, 17);
+    EXPECT_EQ(name, "Song.txt");
+    const auto request = sim->wait_for_code(CMD_FILE_REQUEST);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->parameters, "Song.txt;17");
+    const auto received = pump_for(WM_APP_FILE_RECEIVED);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->lparam, 12);
+    EXPECT_EQ(read_text(app() + "Download/MidStreamTag/Song.txt"), "12.5;Hello\r\n");
+
+    // A second download of a song whose studio copy ends short of its announced length.
+    write_text(app() + "Download/Songs/hit.mp3", "old copy");
+    sim->set_handler(CMD_FILE_REQUEST, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.send_command(f.client, CMD_FILE_REQUEST, "hit.mp3;1000");
+    });
+    sim->set_handler(CMD_RECEIVE_FILE, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.send_raw(f.client, std::string(500, 'n'));
+        s.disconnect(f.client);
+    });
+    transfers->request_file("hit.mp3", 3);
+    const auto short_one = pump_for(WM_APP_FILE_RECEIVED);
+    ASSERT_TRUE(short_one);
+    EXPECT_EQ(short_one->lparam, 0);
+    EXPECT_EQ(read_text(app() + "Download/Songs/hit.mp3"), "old copy");
+    for (const auto& e : fs::directory_iterator(app() + "Download/Songs")) {
+        EXPECT_EQ(e.path().filename(), "hit.mp3");  // no partial file left
+    }
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_EQ(host.messages().back().kind, 0);
+}
+
+TEST_F(TransferTest, FileNamesFromTheStudioStayInTheirFolder) {
+    start_sim();
+    log_in_with_package();
+    // The studio names a file with a folder part: only its file name is used.
+    sim->set_handler(CMD_FILE_REQUEST, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        const std::string name = f.parameters.substr(0, f.parameters.find(';'));
+        s.offer_stream(f.client, "abcde");
+        s.send_command(f.client, CMD_FILE_REQUEST, name + ";5");
+    });
+    transfers->request_file("..\\..\\evil.mp3", 4);
+    const auto done = pump_for(WM_APP_FILE_RECEIVED);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->lparam, 5);
+    EXPECT_EQ(read_text(app() + "Download/AudioFiles/evil.mp3"), "abcde");
+    EXPECT_FALSE(fs::exists(app() + "../evil.mp3"));
+
+    // A name that is no file name at all is refused.
+    for (const char* bad : {"..", "C:x.mp3"}) {
+        transfers->request_file(std::string(bad), 4);
+        const auto refused = pump_for(WM_APP_FILE_RECEIVED);
+        ASSERT_TRUE(refused) << bad;
+        EXPECT_EQ(refused->lparam, 0) << bad;
+    }
+    EXPECT_NE(socket_log().find("File name refused: \\Download\\AudioFiles\\.."), std::string::npos);
+}
+
+TEST_F(TransferTest, DeleteOrdersTouchNothingOutsideTheirFolder) {
+    start_sim();
+    log_in_with_package();
+    folders = {"\\Download\\Spot\\", "\\Music\\"};
+    for (const char* f : {"x", "Download/x", "Download/Playlist/x", "Music/y.mp3", "Download/y.mp3",
+                          "Download/VideoStatic/clip.mp4", "Download/VideoStatic/clipper.mp4"}) {
+        write_text(app() + f, "keep");
+    }
+    struct Order {
+        const char* name;
+        int kind;
+    } orders[] = {{"..\\..\\x", 2}, {"../y.mp3", 4}, {"..", 4}, {"C:\\Windows\\clip.mkv", 14}, {"x", 5}};
+    for (const Order& o : orders) sim->send_delete_order(1, o.name, o.kind);
+    sim->send_command(1, CMD_REMOTE_AUDIO_PORT, "1");  // a marker after the orders
+    ASSERT_TRUE(pump_until([&] { return link->slot(0).remote_audio_port == 1; }));
+
+    EXPECT_FALSE(fs::exists(app() + "Download/Playlist/x"));  // the name's file in the kind's folder
+    EXPECT_FALSE(fs::exists(app() + "Music/y.mp3"));          // the first folder-list copy
+    EXPECT_FALSE(fs::exists(app() + "Download/VideoStatic/clip.mp4"));
+    for (const char* f : {"x", "Download/x", "Download/y.mp3", "Download/VideoStatic/clipper.mp4"}) {
+        EXPECT_TRUE(fs::exists(app() + f)) << f;
+    }
+    EXPECT_TRUE(fs::exists(app() + "Download"));
+}
+
+TEST_F(TransferTest, RecordSendersWaitForTheLoginReply) {
+    start_sim();
+    sim->set_handler(CMD_LOGIN, {});  // the studio does not answer yet
+    fill_panel(sim->port());
+    panel->connect_or_disconnect();
+    ASSERT_GE(link->slot(0).socket, 0);
+
+    std::vector<song_record> songs(3);
+    write_field(songs[2].file_name, "b.mp3");
+    RecordTables tables{songs, 2, {}, {}};
+    RemoteUpdate(*link, tables, 2, 3);
+    play_record play{};
+    report_song_played(*link, play);
+    request_media_delete(*link, "C:\\Music\\old.mp3", 4, -1, nullptr, nullptr);  // needs no login
+    const auto deleted = sim->wait_for_code(CMD_MEDIA_DELETE);
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->parameters, "old.mp3;4;-1");
+    EXPECT_FALSE(sim->wait_for_code(CMD_SONG_RECORD, 100ms));
+    EXPECT_FALSE(sim->wait_for_code(CMD_SONG_PLAYED, 1ms));
+
+    sim->send_command(1, CMD_LOGIN, "1;Studio One");
+    ASSERT_TRUE(pump_until([&] { return link->flags(0) == slot_flag::logged_in; }));
+    RemoteUpdate(*link, tables, 5, 3);  // outside the table: nothing
+    RemoteUpdate(*link, tables, 2, 5);  // kind 5: nothing
+    RemoteUpdate(*link, tables, 2, 3);
+    const auto record = sim->wait_for_code(CMD_SONG_RECORD);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->parameters.size(), sizeof(song_record));
+    std::int32_t index = 0;
+    std::memcpy(&index, record->parameters.data() + 704, sizeof index);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(record->parameters.substr(120, 5), "b.mp3");
+
+    tag_trailer trailer{};
+    std::memset(&trailer, '&', sizeof trailer);  // terminator bytes all through it
+    RemoteTag(*link, "b.mp3", trailer);
+    const auto tag = sim->wait_for_code(CMD_TAG);
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->parameters, "b.mp3;" + std::string(sizeof trailer, '&'));
+}
+
+TEST(UploadKinds, ByExtension) {
+    const std::pair<const char*, int> cases[] = {{"a.TXT", 17}, {"a.jpg", 19}, {"a.jpeg", 19}, {"a.PNG", 19},
+                                                 {"a.webm", 4}, {"a.mp3", 4},  {"noext", 4}};
+    for (const auto& [name, kind] : cases) EXPECT_EQ(upload_kind_of(name), kind) << name;
+}
+
+TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
+    start_sim();
+    log_in_with_package();
+    std::vector<std::int32_t> ticked;
+    std::vector<std::string> questions;
+    std::vector<int> answers;
+    QueueServices services;
+    services.timer_tag = [](const std::string& timer) { return timer == "trasferiscicanzoni" ? "3" : ""; };
+    services.ticked_keys = [&](int list) { return list == 20 ? ticked : std::vector<std::int32_t>(); };
+    services.untick = [&](int, std::int32_t key) { std::erase(ticked, key); };
+    services.ask_with_buttons = [&](const std::string& text) {
+        questions.push_back(text);
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    services.song_file_name = [](std::int32_t song) { return "song" + std::to_string(song) + ".mp3"; };
+    UploadQueue songs(*transfers, session, services);
+    for (int song : {1, 3})
+        write_text(app() + "Download/Songs/song" + std::to_string(song) + ".mp3", "local");
+    const auto requests = [&] {
+        std::vector<std::string> out;
+        for (const auto& f : sim->frames())
+            if (f.type == CMD_COMMAND && f.code == CMD_FILE_REQUEST) out.push_back(f.parameters);
+        return out;
+    };
+    const auto tick = [&] {
+        songs.trasferiscicanzoni_Timer();
+        pump_until([] { return false; }, 50ms);
+        for (int i = 1; i <= 30; ++i) link->tcp_close(i);  // the transfers are done
+    };
+
+    // Song 1 has a local copy: asked, skipped (13); song 2 has none: fetched without a question.
+    ticked = {1, 2, 3};
+    answers = {13, 12};
+    tick();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], local_path("\\Download\\Songs\\song1.mp3") + "\r\n\r\n ?");
+    EXPECT_EQ(requests(), (std::vector<std::string>{"song2.mp3;3", "song2.txt;17", "2;20"}));
+    // Song 3: asked again (13 is not "all"); 12 overwrites and is remembered.
+    tick();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(requests().size(), 6u);
+    ticked = {1, 3};
+    tick();
+    tick();
+    EXPECT_EQ(questions.size(), 2u);  // no more questions after 12
+    EXPECT_EQ(requests().size(), 12u);
+    EXPECT_TRUE(ticked.empty());
+    songs.clear_transfer_answer();
+    EXPECT_EQ(songs.remembered_answer(), 0);
+}
