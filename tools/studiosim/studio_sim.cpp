@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "remote/studiolink/command_codes.h"
@@ -48,6 +49,11 @@ struct StudioSim::Client {
     FrameSplitter splitter{SplitterOptions{&records_to_studio(), true, 8192}};  // the simulator's thread only
     std::string received;                                                       // guarded by frames_mutex_
     std::optional<std::string> stream;  // guarded by mutex_: bytes for the next 210
+    // An upload being received (the simulator's thread only): the bytes still to come, its name.
+    std::int64_t upload_left = 0;
+    std::string upload_name;
+    std::string upload_bytes;
+    std::int64_t upload_size = 0;
 };
 
 StudioSim::StudioSim(SimOptions options) : options_(std::move(options)) {
@@ -87,6 +93,34 @@ void StudioSim::install_default_handlers() {
         const std::string answer = name + ";" + std::to_string(bytes->size());
         sim.offer_stream(f.client, std::move(*bytes));
         sim.send_command(f.client, CMD_FILE_REQUEST, answer);
+    };
+    handlers_[CMD_FILE_OFFER] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto fields = fields_of(f.parameters);
+        const std::string name(fields[0]);
+        const int kind = fields.size() > 1 ? std::atoi(std::string(fields[1]).c_str()) : 0;
+        const std::int64_t length = fields.size() > 2 ? std::atoll(std::string(fields[2]).c_str()) : 0;
+        OfferPolicy policy;
+        {
+            std::lock_guard lock(sim.mutex_);
+            policy = sim.offer_policy_;
+        }
+        const bool wanted = !policy || policy(name, kind, length);
+        auto c = sim.find(f.client);
+        if (wanted && c && length > 0) {
+            c->upload_left = length;  // the reader runs this handler: the next bytes are the file
+            c->upload_name = name;
+            c->upload_bytes.clear();
+            c->upload_size = 0;
+            sim.send_command(f.client, CMD_SEND_FILE_NOW);
+        } else {
+            sim.send_command(f.client, CMD_ALREADY_PRESENT, name);
+        }
+    };
+    handlers_[CMD_MEDIA_DELETE] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto fields = fields_of(f.parameters);
+        const std::string order =
+            std::string(fields[0]) + ";" + (fields.size() > 1 ? std::string(fields[1]) : std::string("0"));
+        for (const int client : sim.clients()) sim.send_command(client, CMD_MEDIA_DELETE, order);
     };
     handlers_[CMD_RECEIVE_FILE] = [](StudioSim& sim, const ReceivedFrame& f) {
         std::optional<std::string> bytes;
@@ -214,13 +248,40 @@ void StudioSim::read_client(const std::shared_ptr<Client>& c) {
             close_client(c);
             return;
         }
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        feed_client(c, std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+}
+
+// The bytes of an upload go to it; frames before and after it to the splitter.
+void StudioSim::feed_client(const std::shared_ptr<Client>& c, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (c->upload_left > 0) {
+            const std::size_t take =
+                std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(c->upload_left));
+            if (options_.keep_uploads) c->upload_bytes.append(bytes.substr(0, take));
+            c->upload_size += static_cast<std::int64_t>(take);
+            c->upload_left -= static_cast<std::int64_t>(take);
+            bytes.remove_prefix(take);
+            if (c->upload_left == 0) {
+                {
+                    std::lock_guard lock(frames_mutex_);
+                    uploads_[c->upload_name] = std::move(c->upload_bytes);
+                    upload_sizes_[c->upload_name] = c->upload_size;
+                }
+                c->upload_bytes.clear();
+                frame_arrived_.notify_all();
+            }
+            continue;
+        }
+        // A client sends a file only after the 204 that the offer's handler sends from this thread,
+        // so the bytes of this read are frames; the upload starts with a later read.
         {
             std::lock_guard lock(frames_mutex_);
             c->received.append(bytes);
         }
         frame_arrived_.notify_all();
         c->splitter.feed(bytes, [&](const Frame& f) { handle_frame(c, f); });
+        return;
     }
 }
 
@@ -439,6 +500,46 @@ void StudioSim::offer_stream(int client, std::string bytes) {
         std::lock_guard lock(mutex_);
         c->stream = std::move(bytes);
     }
+}
+
+void StudioSim::set_offer_policy(OfferPolicy policy) {
+    std::lock_guard lock(mutex_);
+    offer_policy_ = std::move(policy);
+}
+
+std::optional<std::string> StudioSim::upload(const std::string& name) const {
+    std::lock_guard lock(frames_mutex_);
+    const auto it = uploads_.find(name);
+    if (it == uploads_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> StudioSim::wait_for_upload(const std::string& name, Clock timeout) {
+    std::unique_lock lock(frames_mutex_);
+    std::optional<std::string> found;
+    frame_arrived_.wait_for(lock, timeout, [&] {
+        const auto it = uploads_.find(name);
+        if (it == uploads_.end()) return false;
+        found = it->second;
+        return true;
+    });
+    return found;
+}
+
+std::int64_t StudioSim::upload_size(const std::string& name) const {
+    std::lock_guard lock(frames_mutex_);
+    const auto it = upload_sizes_.find(name);
+    return it == upload_sizes_.end() ? -1 : it->second;
+}
+
+void StudioSim::forget_uploads() {
+    std::lock_guard lock(frames_mutex_);
+    uploads_.clear();
+    upload_sizes_.clear();
+}
+
+bool StudioSim::send_delete_order(int client, std::string_view name, int kind) {
+    return send_command(client, CMD_MEDIA_DELETE, std::string(name) + ";" + std::to_string(kind));
 }
 
 std::string StudioSim::package_bytes() const {

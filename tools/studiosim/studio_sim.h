@@ -8,6 +8,10 @@
 //                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
 //   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder, then
 //                              its bytes after 210; an unknown file gets a 0xF4 text
+//   227 CMD_FILE_OFFER ....... "name;kind;length;16": the offer policy answers 204 "send" (the next
+//                              length bytes of that connection are the file, kept as an upload) or
+//                              254 "skip" with the name
+//   228 CMD_MEDIA_DELETE ..... "name;kind;flag": passed on to every client as "name;kind"
 //   0xED logout .............. the connection is closed
 // A frame whose password does not match is recorded and not answered.
 //
@@ -46,6 +50,7 @@ struct SimOptions {
     // Files the configuration package holds besides the fixtures (name -> bytes), e.g. a generated
     // VornaStudiocfg.tmp for the demo.
     std::map<std::string, std::string> package_extras;
+    bool keep_uploads = true;  // false: only the size of a received upload is kept (benchmarks)
 };
 
 struct ReceivedFrame {
@@ -114,12 +119,25 @@ public:
     // The configuration package as the simulator sends it (a zip of the fixtures folder).
     std::string package_bytes() const;
 
+    // Offers: the policy says whether the simulator wants the file (default: always "send").
+    using OfferPolicy = std::function<bool(const std::string& name, int kind, std::int64_t length)>;
+    void set_offer_policy(OfferPolicy policy);
+    // The files received for offers that were answered "send", by name, once complete.
+    std::optional<std::string> upload(const std::string& name) const;
+    std::optional<std::string> wait_for_upload(const std::string& name,
+                                               Clock timeout = std::chrono::seconds(5));
+    std::int64_t upload_size(const std::string& name) const;  // -1 while none is complete
+    void forget_uploads();
+    // A delete order to one client: "name;kind".
+    bool send_delete_order(int client, std::string_view name, int kind);
+
 private:
     struct Client;
 
     void run();
     void accept_clients();
     void read_client(const std::shared_ptr<Client>& c);
+    void feed_client(const std::shared_ptr<Client>& c, std::string_view bytes);
     void handle_frame(const std::shared_ptr<Client>& c, const Frame& f);
     void close_client(const std::shared_ptr<Client>& c);
     std::shared_ptr<Client> find(int client) const;
@@ -142,6 +160,10 @@ private:
     int next_client_ = 1;
     std::map<std::uint8_t, Handler> handlers_;
     Handler observer_;
+
+    OfferPolicy offer_policy_;                    // guarded by mutex_
+    std::map<std::string, std::string> uploads_;  // guarded by frames_mutex_
+    std::map<std::string, std::int64_t> upload_sizes_;
 
     mutable std::mutex frames_mutex_;
     std::condition_variable frame_arrived_;
