@@ -2,6 +2,7 @@
 // address book, the not-connected state) and the StudioLink entry the program calls.
 #include "remote/studiolink/studiolink_window.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,11 +17,13 @@
 #include "platform/forms/named_timer.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
 #include "remote/main/program_identity.h"
 #include "remote/main/progress_window.h"
+#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/settings/allerta_window.h"
@@ -28,8 +31,10 @@
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/demo_studio.h"
+#include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/main_commands.h"
+#include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
@@ -144,10 +149,166 @@ private:
     RemoteProgram& program_;
 };
 
+// A row of a list view keyed by its tag (the number of the record it shows) leaves the list.
+void remove_keyed_row(RemoteProgram& program, int list, std::int32_t key) {
+    ListView* v = program.playlistview()(list);
+    if (!v) return;
+    const std::string tag = std::to_string(key);
+    for (int r = v->rows().row_count() - 1; r >= 0; --r) {
+        if (v->rows().tag(r) == tag) v->rows().remove_row(r);
+    }
+}
+
+TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) {
+    TransferServices t;
+    RemoteState& state = program.state();
+    t.folder_list = [&state](int i) {
+        return i >= 0 && i < 514 ? state.folder_texts[static_cast<std::size_t>(i)] : std::string();
+    };
+    t.upload_list_remove = [&queue](const std::string& path) {
+        if (queue) queue->remove(path);
+    };
+    t.delete_song = [&program, &state](const std::string& name) {
+        for (std::int32_t i = 1; i <= state.song_count && static_cast<std::size_t>(i) < state.songs.size();
+             ++i) {
+            song_record& song = state.songs[static_cast<std::size_t>(i)];
+            if (song.record_state == -1 || read_field(song.file_name) != name) continue;
+            song = state.song_work[0];
+            remove_keyed_row(program, 20, i);
+            remove_keyed_row(program, 21, i);
+            return true;
+        }
+        return false;
+    };
+    t.reset_random_category = [&program, &state](const std::string& name) {
+        for (std::size_t i = 1; i <= 5000; ++i) {
+            if (read_field(state.random_table[i].entry_name) != name) continue;
+            state.random_table[i] = state.random_scratch[0];
+            remove_keyed_row(program, 22, static_cast<std::int32_t>(i));
+            return true;
+        }
+        return false;
+    };
+    t.clear_url_entry = [&program, &state](const std::string& address) {
+        for (std::size_t i = 1; i <= 255; ++i) {
+            if (read_field(state.url_table[i].address) != address) continue;
+            state.url_table[i] = url_entry{};
+            remove_keyed_row(program, 23, static_cast<std::int32_t>(i));
+            return true;
+        }
+        return false;
+    };
+    t.clear_song_video_mark = [&state](const std::string& name) {
+        for (std::int32_t i = 1; i <= state.song_count && static_cast<std::size_t>(i) < state.songs.size();
+             ++i) {
+            song_record& song = state.songs[static_cast<std::size_t>(i)];
+            if (read_field(song.file_name) != name) continue;
+            song.flag_bits = static_cast<std::uint8_t>(song.flag_bits & ~2);
+            return;
+        }
+    };
+    t.pltab_Click = [&program] { program.subsystems().playlists->pltab_Click(); };
+    t.aggiorna_elenco_gruppi = [&program] { program.subsystems().playlists->aggiorna_elenco_gruppi(); };
+    return t;
+}
+
+// The keys of a list's ticked rows (its selected rows when none is ticked).
+std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
+    std::vector<std::int32_t> keys;
+    ListView* v = program.playlistview()(list);
+    if (!v) return keys;
+    const ListModel& m = v->rows();
+    for (int r = 0; r < m.row_count(); ++r) {
+        if (m.checked(r)) keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
+    }
+    if (keys.empty()) {
+        for (int r : v->selected_rows())
+            keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
+    }
+    return keys;
+}
+
+void untick(RemoteProgram& program, int list, std::int32_t key) {
+    ListView* v = program.playlistview()(list);
+    if (!v) return;
+    const std::string tag = std::to_string(key);
+    for (int r = 0; r < v->rows().row_count(); ++r) {
+        if (v->rows().tag(r) != tag) continue;
+        if (v->rows().checked(r)) v->rows().set_checked(r, false);
+        v->set_selected(r, false);
+    }
+}
+
+QueueServices queue_services(RemoteProgram& program) {
+    QueueServices q;
+    RemoteState& state = program.state();
+    q.choose_files = [&program, &state] {
+        const LanguageTexts& texts = program.texts();
+        std::string filter =
+            "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.vornas *.aac *.flac *.aif *.wmv *.avi "
+            "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
+            texts.text(1201) + " (*.jp* *.png)";
+        MainWindow* w = program.main_window();
+        const QStringList chosen = QFileDialog::getOpenFileNames(
+            w ? w->form() : nullptr, to_qstring(texts.text(134)),
+            to_qstring(local_path(read_field(state.settings->last_folder[0]))), to_qstring(filter));
+        std::vector<std::string> files;
+        for (const QString& f : chosen) files.push_back(from_qstring(f));
+        return files;
+    };
+    q.set_timer = [&program](const std::string& name, bool on) {
+        if (NamedTimer* t = program.timer(name)) t->set_enabled(on);
+    };
+    q.timer_tag = [&program](const std::string& name) {
+        NamedTimer* t = program.timer(name);
+        return t ? tag(t) : std::string();
+    };
+    q.ticked_keys = [&program](int list) { return ticked_keys(program, list); };
+    q.untick = [&program](int list, std::int32_t key) { untick(program, list, key); };
+    q.song_search_list_visible = [&program] {
+        ListView* v = program.playlistview()(21);
+        return v && v->isVisible();
+    };
+    q.ask_with_buttons = [&program](const std::string& text) {
+        const LanguageTexts& t = program.texts();
+        QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
+        return ask_with_buttons(
+            program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner);
+    };
+    q.song_file_name = [&state](std::int32_t song) {
+        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
+            return std::string();
+        return read_field(state.songs[static_cast<std::size_t>(song)].file_name);
+    };
+    q.mark_song_download = [&state](std::int32_t song) {
+        if (song >= 1 && static_cast<std::size_t>(song) < state.songs.size())
+            state.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
+    };
+    q.video_option = [&state] { return state.settings->prelisten_autoplay_1 != 0; };
+    q.random_file_of = [&state](std::int32_t category, std::string& file) {
+        if (category < 1 || category > 5000) return false;
+        const random_category_record& r = state.random_table[static_cast<std::size_t>(category)];
+        if (r.entry_kind != 4) return false;
+        file = read_field(r.entry_name);
+        return true;
+    };
+    q.playlist_audio_file = [&state](std::int32_t element, std::string& file) {
+        if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
+        const playout_element& e = state.edit_list[static_cast<std::size_t>(element)];
+        if (e.kind != 4) return false;
+        file = read_field(e.file_name);
+        return true;
+    };
+    return q;
+}
+
 class RemoteStudioLink final : public StudioLink {
 public:
     explicit RemoteStudioLink(std::function<RemoteProgram*()> program) : program_(std::move(program)) {}
     ~RemoteStudioLink() override {
+        queue_ = nullptr;
+        queue_owner_.reset();
+        transfers_.reset();
         panel_.reset();
         link_.reset();
         if (kit_) kit_->shutdown();
@@ -183,6 +344,25 @@ public:
         kit_->shutdown();
         write_debug_log("The sockets kit is released");
     }
+    void trasferiscicanzoni_Timer() override {
+        if (ready()) queue_->trasferiscicanzoni_Timer();
+    }
+    void trasferisciplaylist_Timer() override {
+        if (ready()) queue_->trasferisciplaylist_Timer();
+    }
+    void trasferiscicasuali_Timer() override {
+        if (ready()) queue_->trasferiscicasuali_Timer();
+    }
+    void trasferiscinuovi_Timer() override {
+        if (ready()) queue_->trasferiscinuovi_Timer();
+    }
+    bool upload_list_exists() override { return ready() && queue_->upload_list_exists(); }
+    void upload_list_remove(const std::string& path) override {
+        if (ready()) queue_->remove(path);
+    }
+    void clear_transfer_answer() override {
+        if (ready()) queue_->clear_transfer_answer();
+    }
     void demo_connect() override {
         if (!ready()) return;
         wire_panel();
@@ -217,7 +397,11 @@ private:
                                                   *host_, options);
         link_->init_slots();
         panel_ = std::make_unique<ConnectionPanel>(*link_, session_);
-        install_main_commands(*link_, *panel_, session_, neighbours_, nullptr);
+        transfers_ =
+            std::make_unique<FileTransfers>(*link_, *state.studio_settings, transfer_services(*p, queue_));
+        queue_owner_ = std::make_unique<UploadQueue>(*transfers_, session_, queue_services(*p));
+        queue_ = queue_owner_.get();
+        install_main_commands(*link_, *panel_, session_, neighbours_, transfers_.get());
         wire_panel();
         return true;
     }
@@ -229,9 +413,14 @@ private:
         auto* address = host_->control<QLineEdit>("tbvornastudioip");
         auto* port = host_->control<QLineEdit>("tbvornastudioporta");
         auto* password = host_->control<QLineEdit>("tbvornastudiopassword");
-        if (!name || !address || !port || !password) return;
+        auto* add = host_->control<QPushButton>("cmdaggiungi");
+        auto* send_now = host_->control<QPushButton>("cmdtermina");
+        if (!name || !address || !port || !password || !add || !send_now) return;
         panel_wired_ = true;
         ConnectionPanel* panel = panel_.get();
+        UploadQueue* queue = queue_;
+        QObject::connect(add, &QPushButton::clicked, add, [queue] { queue->cmdaggiungi_Click(); });
+        QObject::connect(send_now, &QPushButton::clicked, send_now, [queue] { queue->cmdtermina_Click(); });
         QObject::connect(name, &QLineEdit::textChanged, name, [panel](const QString& t) {
             guarded("tbvornastudionome_Change", [&] { panel->tbvornastudionome_Change(from_qstring(t)); });
         });
@@ -253,6 +442,9 @@ private:
     std::unique_ptr<ConnectionSlots> link_;
     LinkSession session_;
     std::unique_ptr<ConnectionPanel> panel_;
+    std::unique_ptr<FileTransfers> transfers_;
+    std::unique_ptr<UploadQueue> queue_owner_;
+    UploadQueue* queue_ = nullptr;  // the services reach the queue through this pointer
     LinkNeighbours neighbours_;
     bool panel_wired_ = false;
 };

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/core/app_folder.h"
@@ -95,6 +96,21 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     ASSERT_EQ(book->rows().row_count(), 1);
     EXPECT_EQ(from_qstring(book->rows().text(0, 0)), "North");
     ASSERT_TRUE(sim->wait_for_code(225));  // the configuration package, asked for on a second connection
+    const std::string package = program->app_folder() + "Temp/VornaPackage.zip";
+    ASSERT_TRUE(events_until([&] { return std::filesystem::exists(package); }));
+    EXPECT_EQ(test::read_text(package), sim->package_bytes());
+
+    // A file waiting in the upload list goes with the send-now button; the hub takes it off the list.
+    const std::string jingle = folder_->path() + "jingle.mp3";
+    test::write_text(jingle, std::string(4096, 'j'));
+    const std::string list = program->app_folder() + "Upload_North.txt";
+    test::write_text(list, "\"" + jingle + "\",4\r\n");
+    auto* send_now = control<QPushButton>("cmdtermina");
+    ASSERT_TRUE(events_until([&] { return send_now->isVisible(); }));  // the blink timer shows it
+    send_now->click();
+    ASSERT_TRUE(sim->wait_for_upload("jingle.mp3"));
+    ASSERT_TRUE(events_until([&] { return test::read_text(list).empty(); }));
+    EXPECT_EQ(*sim->upload("jingle.mp3"), std::string(4096, 'j'));
 
     sim->disconnect(1);
     ASSERT_TRUE(events_until([&] { return user->text().isEmpty(); }));
