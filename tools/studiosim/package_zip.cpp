@@ -24,9 +24,14 @@ std::string empty_zip() {
 }
 
 std::optional<std::string> read_whole(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace
@@ -95,18 +100,24 @@ std::string zip_folder(const std::string& folder, const std::map<std::string, st
     return bytes.empty() ? empty_zip() : bytes;
 }
 
-std::optional<std::string> find_fixture_file(const std::string& folder, std::string_view requested_name) {
+std::optional<std::string> find_fixture_path(const std::string& folder, std::string_view requested_name) {
     const auto cut = requested_name.find_last_of("\\/");
     const std::string name(cut == std::string_view::npos ? requested_name : requested_name.substr(cut + 1));
     if (folder.empty() || name.empty() || name == "." || name == "..") return std::nullopt;
     std::error_code ec;
     const fs::path top = fs::path(folder) / name;
-    if (fs::is_regular_file(top, ec)) return read_whole(top);
+    if (fs::is_regular_file(top, ec)) return top.string();
     for (auto it = fs::recursive_directory_iterator(folder, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().filename() == name) return read_whole(it->path());
+        if (it->is_regular_file(ec) && it->path().filename() == name) return it->path().string();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> find_fixture_file(const std::string& folder, std::string_view requested_name) {
+    const auto path = find_fixture_path(folder, requested_name);
+    if (!path) return std::nullopt;
+    return read_whole(*path);
 }
 
 }  // namespace vorna::studiosim

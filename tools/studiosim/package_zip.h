@@ -22,5 +22,7 @@ std::string demo_studio_settings_file();
 // part after the last "\" or "/"), first at the top, then in the subfolders. Nothing for a name that
 // is empty, "." or "..", or a file that is not there.
 std::optional<std::string> find_fixture_file(const std::string& folder, std::string_view requested_name);
+// The same lookup, giving the file's path.
+std::optional<std::string> find_fixture_path(const std::string& folder, std::string_view requested_name);
 
 }  // namespace vorna::studiosim

@@ -2,11 +2,14 @@
 #include "tools/studiosim/studio_sim.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "remote/studiolink/command_codes.h"
 #include "tools/studiosim/package_zip.h"
@@ -48,7 +52,8 @@ struct StudioSim::Client {
     std::atomic<FrameTerminator> terminator{FrameTerminator::ampersand};
     FrameSplitter splitter{SplitterOptions{&records_to_studio(), true, 8192}};  // the simulator's thread only
     std::string received;                                                       // guarded by frames_mutex_
-    std::optional<std::string> stream;  // guarded by mutex_: bytes for the next 210
+    std::optional<std::string> stream;       // guarded by mutex_: bytes for the next 210
+    std::optional<std::string> stream_file;  // guarded by mutex_: or the file whose bytes go
     // An upload being received (the simulator's thread only): the bytes still to come, its name.
     std::int64_t upload_left = 0;
     std::string upload_name;
@@ -85,13 +90,15 @@ void StudioSim::install_default_handlers() {
     handlers_[CMD_FILE_REQUEST] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
         const std::string name(fields[0]);
-        auto bytes = find_fixture_file(sim.options().fixtures_folder, name);
-        if (!bytes) {
+        const auto path = find_fixture_path(sim.options().fixtures_folder, name);
+        std::error_code ec;
+        const auto size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (!path || ec) {
             sim.send_text(f.client, CMD_ERROR_TEXT, "File not found: " + name);
             return;
         }
-        const std::string answer = name + ";" + std::to_string(bytes->size());
-        sim.offer_stream(f.client, std::move(*bytes));
+        const std::string answer = name + ";" + std::to_string(size);
+        sim.offer_stream_file(f.client, *path);
         sim.send_command(f.client, CMD_FILE_REQUEST, answer);
     };
     handlers_[CMD_FILE_OFFER] = [](StudioSim& sim, const ReceivedFrame& f) {
@@ -123,12 +130,15 @@ void StudioSim::install_default_handlers() {
         for (const int client : sim.clients()) sim.send_command(client, CMD_MEDIA_DELETE, order);
     };
     handlers_[CMD_RECEIVE_FILE] = [](StudioSim& sim, const ReceivedFrame& f) {
-        std::optional<std::string> bytes;
-        if (auto c = sim.find(f.client)) {
+        std::optional<std::string> bytes, file;
+        auto c = sim.find(f.client);
+        if (c) {
             std::lock_guard lock(sim.mutex_);
             bytes.swap(c->stream);
+            file.swap(c->stream_file);
         }
         if (bytes) sim.send_raw(f.client, *bytes);
+        if (file && c) sim.send_file(c, *file);
     };
 }
 
@@ -493,6 +503,37 @@ std::optional<ReceivedFrame> StudioSim::wait_for_code(std::uint8_t code, Clock t
                                                       std::uint64_t after_sequence) {
     return wait_for_frame([code](const ReceivedFrame& f) { return f.type == CMD_COMMAND && f.code == code; },
                           timeout, after_sequence);
+}
+
+void StudioSim::offer_stream_file(int client, std::string path) {
+    if (auto c = find(client)) {
+        std::lock_guard lock(mutex_);
+        c->stream_file = std::move(path);
+    }
+}
+
+// Sends a whole file on the client's connection with sendfile, waiting for room as write_to does.
+bool StudioSim::send_file(const std::shared_ptr<Client>& c, const std::string& path) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    ::fstat(in, &st);
+    std::lock_guard lock(c->write_mutex);
+    off_t offset = 0;
+    bool ok = c->fd >= 0;
+    while (ok && offset < st.st_size) {
+        const ssize_t n = ::sendfile(c->fd, in, &offset, static_cast<std::size_t>(st.st_size - offset));
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{c->fd, POLLOUT, 0};
+            if (::poll(&p, 1, 30000) <= 0) ok = false;
+            continue;
+        }
+        ok = false;
+    }
+    ::close(in);
+    return ok;
 }
 
 void StudioSim::offer_stream(int client, std::string bytes) {

@@ -116,6 +116,8 @@ public:
 
     // Arranges that the client's next 210 CMD_RECEIVE_FILE is answered with these bytes, unframed.
     void offer_stream(int client, std::string bytes);
+    // The same with the bytes of a file, sent from the file as they are read.
+    void offer_stream_file(int client, std::string path);
     // The configuration package as the simulator sends it (a zip of the fixtures folder).
     std::string package_bytes() const;
 
@@ -142,6 +144,7 @@ private:
     void close_client(const std::shared_ptr<Client>& c);
     std::shared_ptr<Client> find(int client) const;
     bool write_to(const std::shared_ptr<Client>& c, std::string_view bytes);
+    bool send_file(const std::shared_ptr<Client>& c, const std::string& path);
     std::string frame_for(const std::shared_ptr<Client>& c, std::string_view payload) const;
     void install_default_handlers();
     void wake();
