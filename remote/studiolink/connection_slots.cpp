@@ -266,6 +266,7 @@ void ConnectionSlots::tcp_close(int slot_number) {
                 s.socket = -1;
             } else {
                 set_flags(slot_number, 0);
+                s.second_handle = -1;
                 std::memset(s.host, 0, sizeof s.host);
                 s.port = 0;
                 std::memset(s.slot_password, 0, sizeof s.slot_password);
@@ -368,6 +369,7 @@ int ConnectionSlots::tcp_client(int slot_number) {
                 write_socket_log(slot_number, text);
                 kit_.disconnect(s.socket);
                 s.socket = -1;
+                s.second_handle = -1;
                 set_flags(slot_number, 0);
                 set_payload_text(slot_number, text);
                 return;
@@ -462,6 +464,7 @@ void ConnectionSlots::read_slot(int slot_number) {
     }
     if (last_result >= 1) return;  // nothing was waiting
     if (slot(slot_number).socket != socket) return;
+    if (options_.split_slot31_every_event && slot_number == 31) return;  // the reader never closes it
     if (last_result == 0) {
         slot_disconnected(slot_number);
         return;

@@ -52,8 +52,9 @@ class SocketKit;
 class LinkHost;
 
 struct LinkOptions {
-    bool accept_a3 = true;                  // false: only "&&&&" ends and terminates frames (spot)
-    bool split_slot31_every_event = false;  // the spot program's slot 31: unended data are a frame too
+    bool accept_a3 = true;  // false: only "&&&&" ends and terminates frames (spot)
+    // The spot program's slot 31: unended data are a frame too, and the reader never closes it.
+    bool split_slot31_every_event = false;
     CipherKey password_key = kDefaultTextCipherKey;
     int connect_timeout_ms = 15000;
     double idle_seconds = 65.0;

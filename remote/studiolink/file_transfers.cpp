@@ -126,6 +126,10 @@ FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block&
                              TransferServices services)
     : link_(link), studio_(studio), services_(std::move(services)) {
     if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
+    if (!services_.download_folder)
+        services_.download_folder = [this](int kind) { return vorna::download_folder(kind, studio_); };
+    if (!services_.upload_folder)
+        services_.upload_folder = [this](int kind) { return vorna::upload_folder(kind, studio_); };
     if (!services_.audio_file_folder) {
         // Without the audio engine: the file's own folder, when it is there.
         services_.audio_file_folder = [](const std::string& stored) {
@@ -161,7 +165,7 @@ bool FileTransfers::same_transfer_running(std::string_view folder, std::string_v
 
 void FileTransfers::request_file(std::string& name, int kind) {
     guarded("request_file", [&] {
-        std::string folder = download_folder(kind, studio_);
+        std::string folder = services_.download_folder(kind);
         if (kind == 17) name = path_base_name(name) + ".txt";
         const std::string file_part = path_file_name(name);
         if (kind == 3 || kind == 4 || kind == 6) {
@@ -198,7 +202,7 @@ OfferResult FileTransfers::offer_file(const std::string& path, int kind) {
     OfferResult result = OfferResult::failed;
     guarded("offer_file", [&] {
         LinkHost& host = link_.host();
-        std::string folder = upload_folder(kind, studio_);
+        std::string folder = services_.upload_folder(kind);
         if (kind == 4) {
             const std::string engine_folder =
                 services_.audio_file_folder ? services_.audio_file_folder(path) : std::string();
@@ -245,6 +249,9 @@ OfferResult FileTransfers::offer_file(const std::string& path, int kind) {
         payload.push_back(static_cast<char>(CMD_COMMAND));
         payload.push_back(static_cast<char>(CMD_FILE_OFFER));
         payload += name + ";" + std::to_string(kind) + ";" + std::to_string(length) + ";16";
+        if (services_.offer_extra_field) {
+            if (const auto extra = services_.offer_extra_field(path, kind)) payload += ";" + *extra;
+        }
         link_.set_payload(n, payload);
         if (link_.tcp_client(n) < 0) return;
         host.pause(110);
@@ -406,7 +413,7 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
             case 27:
             case 28: {
                 if (!plain) break;
-                const std::string local = local_folder(download_folder(kind, studio_)) + file;
+                const std::string local = local_folder(services_.download_folder(kind)) + file;
                 if (!file_is_there(local) || !delete_file_quietly(local)) break;
                 deleted = true;
                 if (kind == 28) {

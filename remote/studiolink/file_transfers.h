@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,13 @@ enum class OfferResult {
 
 // What the transfers ask of the rest of the program; every default is neutral.
 struct TransferServices {
+    // The folders by kind; default: the main program's table (download_folder, upload_folder). The
+    // spot program gives its own.
+    std::function<std::string(int kind)> download_folder;
+    std::function<std::string(int kind)> upload_folder;
+    // A field sent after the offer's "16" (the spot program: the customer of a spot file); none when
+    // empty.
+    std::function<std::optional<std::string>(const std::string& path, int kind)> offer_extra_field;
     // Folder-list entry i (0..513) as stored, "" when empty.
     std::function<std::string(int entry)> folder_list;
     // Whether a stored folder lies on a fixed or removable drive (not a network share).

@@ -331,3 +331,43 @@ TEST_F(StudioLinkTest, ClosingATransferSlotKeepsItsFieldsForTheThread) {
     EXPECT_EQ(host.closed_states, 0);  // only slot 0 changes the main window
     EXPECT_TRUE(sim->wait_for_disconnect(2));
 }
+
+class SpotLinkTest : public LinkFixture {
+protected:
+    SpotLinkTest() {
+        options.accept_a3 = false;
+        options.split_slot31_every_event = true;
+    }
+};
+
+TEST_F(SpotLinkTest, TheSpotProgramLogsInWithItsCodesAndKeepsToAmpersands) {
+    start_sim();
+    ConnectionPanel spot(*link, session, PanelOptions{CMD_LOGIN_SPOT, CMD_CONFIG_PACKAGE_SPOT});
+    spot.install_commands();
+    fill_panel(sim->port());
+    spot.connect_or_disconnect();
+    ASSERT_TRUE(pump_until([&] { return link->flags(0) == slot_flag::logged_in; }));
+    const auto login = sim->wait_for_code(CMD_LOGIN_SPOT);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->frame, stored_password + "||||\xF8\xEC" + "VornaStudioRemote;1.0.0.0");
+    const auto package = sim->wait_for_code(CMD_CONFIG_PACKAGE_SPOT);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->client, 2);
+
+    // The studio ends a frame with 0xA3 bytes: the spot program does not take that as an end, and its
+    // own frames keep "&&&&".
+    std::vector<std::string> hits;
+    link->set_command(CMD_REMOTE_SEARCH, [&](const LinkCommand& c) { hits.emplace_back(c.parameters); });
+    sim->set_terminator(1, FrameTerminator::a3);
+    sim->send_command(1, CMD_REMOTE_SEARCH, "first");
+    sim->set_terminator(1, FrameTerminator::ampersand);
+    sim->send_command(1, CMD_REMOTE_SEARCH, "second");
+    ASSERT_TRUE(pump_until([&] { return !hits.empty(); }));
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].substr(0, 5), "first");
+    const auto last = sim->frames().back().sequence;
+    link->serverkeepalive_Timer();
+    const auto keep_alive = sim->wait_for_code(CMD_KEEP_ALIVE, 5s, last);
+    ASSERT_TRUE(keep_alive);
+    EXPECT_EQ(keep_alive->terminator, FrameTerminator::ampersand);
+}
