@@ -17,6 +17,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "remote/main/main_window.h"
@@ -101,10 +102,10 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     EXPECT_EQ(test::read_text(package), sim->package_bytes());
 
     // A file waiting in the upload list goes with the send-now button; the hub takes it off the list.
-    const std::string jingle = folder_->path() + "jingle.mp3";
+    const std::string jingle = program->app_folder() + "Jingles/jingle.mp3";
     test::write_text(jingle, std::string(4096, 'j'));
     const std::string list = program->app_folder() + "Upload_North.txt";
-    test::write_text(list, "\"" + jingle + "\",4\r\n");
+    test::write_text(list, "\"" + stored_path(jingle) + "\",4\r\n");  // "\Jingles\jingle.mp3"
     auto* send_now = control<QPushButton>("cmdtermina");
     ASSERT_TRUE(events_until([&] { return send_now->isVisible(); }));  // the blink timer shows it
     send_now->click();
