@@ -1,0 +1,287 @@
+// descrivi_proprieta and the captions of the properties group.
+#include "remote/playlists/properties_description.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/records/vb_format.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/playlists/element_lists.h"
+#include "remote/playlists/text_upper.h"
+
+namespace vorna {
+
+namespace {
+
+std::string T(const LanguageTexts& texts, int n) { return cut_and_trim(texts.text(n)); }
+
+std::string number(long long n) { return std::to_string(n); }
+
+// Names of the cue points a start or stop mode names (1 Intro .. 4 Outro; others Start).
+std::string cue_name(const LanguageTexts& t, int mode) {
+    switch (mode) {
+        case 1:
+            return T(t, 171);
+        case 2:
+            return T(t, 170);
+        case 3:
+            return T(t, 362);
+        case 4:
+            return T(t, 832);
+        default:
+            return T(t, 617);
+    }
+}
+
+std::string position_name(const LanguageTexts& t, int code) {
+    static constexpr int kTexts[15] = {0,   562, 977,  563,  979,  561,  980, 564,
+                                       978, 565, 1414, 1417, 1419, 1418, 557};
+    return code >= 1 && code <= 14 ? T(t, kTexts[code]) : std::string();
+}
+
+// "The text built so far, with sep before each further item."
+class Items {
+public:
+    explicit Items(std::string sep = " - ") : sep_(std::move(sep)) {}
+    void add(const std::string& item) {
+        if (!text_.empty()) text_ += sep_;
+        text_ += item;
+    }
+    void append(const std::string& raw) { text_ += raw; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string sep_;
+    std::string text_;
+};
+
+// The signal part of one end: signal bits with their index, Velleman bits, the command.
+std::string signals_text(const LanguageTexts& t, std::uint16_t bits, std::uint8_t index,
+                         std::uint8_t velleman, const std::string& command) {
+    Items s;
+    for (int i = 0; i <= 14; ++i) {
+        if (!(bits & (1u << i))) continue;
+        s.add(signal_bit_caption(t, i));
+        if (i == 2 || i == 3) s.append(" (" + number(index) + ")");
+    }
+    for (int i = 0; i <= 6; ++i)
+        if (velleman & (1u << i)) s.add(velleman_output_caption(t, i));
+    if (!command.empty()) s.add(T(t, 1157) + " " + command);
+    return s.text();
+}
+
+std::string describe(const playout_element& e, const PropertiesDescriptionContext& c) {
+    if (e.kind < element_kind::genre_request || e.kind > element_kind::speech) return {};
+    const LanguageTexts& t = c.texts;
+    const element_properties& p = e.element_properties;
+    Items out;
+
+    if (p.repeat != 0) out.add(T(t, 91));
+    if (p.play_mode != 0) out.add(play_mode_caption(t, p.play_mode));
+    if (p.volume > 0.0f && p.volume < 1.0f)
+        out.add(T(t, 267) + ":" +
+                number(std::llround(std::nearbyint(static_cast<double>(p.volume) * 100.0))));
+    if (p.transition_style >= 1 && p.transition_style <= 4 &&
+        p.transition_style != c.studio.default_transition_style + 1) {
+        static const char* const kStyles[5] = {"", "", "Soft", "Standard", "Hard"};
+        out.add(T(t, 956) + ":" +
+                (p.transition_style == 1 ? T(t, 929) : std::string(kStyles[p.transition_style])));
+    }
+    const float fade = e.cue_points.fade_out;
+    const auto tenths = static_cast<long long>(std::trunc(static_cast<double>(fade) * 10.0));
+    const auto default_tenths =
+        static_cast<long long>(std::trunc(static_cast<double>(c.studio.default_fade_seconds) * 10.0));
+    if ((tenths < -1 || tenths > 1) && tenths != default_tenths)
+        out.add("Fade out " + (c.fade_out_text ? c.fade_out_text(fade) : properties_fade_out_text(t, fade)));
+    if (p.start_mode > 0) out.add(T(t, 858) + ":" + cue_name(t, p.start_mode));
+    if (p.stop_mode >= 1 && p.stop_mode <= 4) out.append(" " + T(t, 859) + ":" + cue_name(t, p.stop_mode));
+    if (p.timer_mode != 0) out.add(T(t, 262 + p.timer_mode));
+    if (const std::string title = cut_and_trim(read_field(p.log_title)); !title.empty())
+        out.add(T(t, 67) + ": " + title);
+    if (p.metadata_display == 1 && c.studio.show_file_metadata == 0) out.add(T(t, 949));
+    if (p.video_position == 0) {
+        if (p.video_x > 0 || p.video_y > 0 || p.video_shrink > 0)
+            out.add(T(t, 614) + " Video: x" + number(p.video_x) + " y" + number(p.video_y) + " w" +
+                    number(p.video_shrink));
+    } else if (p.video_position <= 14) {
+        std::string where = position_name(t, p.video_position);
+        if (p.video_shrink > 0) where += " " + T(t, 1160) + ":" + number(p.video_shrink) + "%";
+        out.add(T(t, 614) + ":" + where);
+    }
+    for (int i = 0; i <= 31; ++i) {
+        if (i == 17 && c.channel_in_mixer && c.channel_in_mixer(e.stream)) break;
+        if (!(p.flags & (1u << i))) continue;
+        if (std::string caption = flag_caption(t, i); !caption.empty()) out.add(caption);
+    }
+    for (int i = 0; i <= 15; ++i) {
+        if (!(p.input_bits & (1u << i))) continue;
+        if (std::string caption = input_bit_caption(t, i); !caption.empty()) out.add(caption);
+    }
+    const std::string start_command = cut_and_trim(read_field(p.start_command));
+    if (p.start_signal_bits != 0 || p.velleman_start_bits != 0 || !start_command.empty()) {
+        const std::string s =
+            signals_text(t, p.start_signal_bits, p.start_index, p.velleman_start_bits, start_command);
+        if (!cut_and_trim(s).empty()) out.add(T(t, 387) + ": " + s);
+    }
+    const std::string end_command = cut_and_trim(read_field(p.end_command));
+    if (p.end_signal_bits != 0 || p.velleman_end_bits != 0 || !end_command.empty()) {
+        const std::string s =
+            signals_text(t, p.end_signal_bits, p.end_index, p.velleman_end_bits, end_command);
+        if (!cut_and_trim(s).empty()) out.add(T(t, 388) + ": " + s);
+    }
+    return out.text();
+}
+
+}  // namespace
+
+std::string play_mode_caption(const LanguageTexts& t, int mode) {
+    static constexpr int kTexts[9] = {255, 256, 257, 861, 259, 260, 261, 1218, 1217};
+    return mode >= 0 && mode <= 8 ? T(t, kTexts[mode]) : std::string();
+}
+
+std::string flag_caption(const LanguageTexts& t, int bit) {
+    switch (bit) {
+        case 0:
+            return T(t, 368);
+        case 1:
+            return T(t, 869);
+        case 2:
+            return T(t, 917);
+        case 3:
+            return T(t, 371);
+        case 5:
+            return T(t, 167) + " " + T(t, 232);
+        case 6:
+            return T(t, 169) + " " + T(t, 232);
+        case 7:
+            return T(t, 167) + " " + T(t, 234);
+        case 8:
+            return T(t, 169) + " " + T(t, 234);
+        case 9:
+            return T(t, 167) + " " + T(t, 412);
+        case 10:
+            return T(t, 169) + " " + T(t, 412);
+        case 11:
+            return T(t, 504);
+        case 12:
+            return T(t, 53);
+        case 13:
+            return T(t, 847);
+        case 14:
+            return T(t, 258);
+        case 15:
+            return T(t, 195);
+        case 17:
+            return T(t, 661) + " Logo Video";
+        case 18:
+            return T(t, 169) + " Logo Video";
+        case 19:
+            return T(t, 661) + " " + T(t, 611);
+        case 20:
+            return T(t, 169) + " " + T(t, 611);
+        case 21:
+            return T(t, 661) + " Video " + T(t, 1434);
+        case 22:
+            return T(t, 169) + " Video " + T(t, 1434);
+        case 23:
+            return T(t, 1198);
+        case 24:
+            return T(t, 1244);
+        case 25:
+            return T(t, 1286);
+        case 26:
+            return T(t, 1287);
+        case 27:
+            return T(t, 1282);
+        case 28:
+            return T(t, 1288) + " (PRO)";
+        case 29:
+            return T(t, 1063);
+        case 30:
+            return T(t, 1436);
+        case 31:
+            return T(t, 1437);
+        default:
+            return {};
+    }
+}
+
+std::string input_bit_caption(const LanguageTexts& t, int bit) {
+    if (bit >= 0 && bit <= 4) return T(t, 377) + number(bit + 1);
+    if (bit >= 5 && bit <= 9) return T(t, 378) + number(bit - 4);
+    return {};
+}
+
+std::string signal_bit_caption(const LanguageTexts& t, int bit) {
+    switch (bit) {
+        case 0:
+            return T(t, 385);
+        case 1:
+            return T(t, 389);
+        case 2:
+            return T(t, 386);
+        case 3:
+            return T(t, 390);
+        case 4:
+            return T(t, 860) + " " + ansi_upper_case(T(t, 913));
+        case 5:
+        case 7:
+        case 9:
+            return T(t, 944) + " " + number((bit - 3) / 2);
+        case 6:
+        case 8:
+        case 10:
+            return T(t, 945) + " " + number((bit - 4) / 2);
+        case 11:
+            return T(t, 1196);
+        case 12:
+            return T(t, 1243);
+        case 13:
+            return T(t, 1206);
+        case 14:
+            return T(t, 1207);
+        default:
+            return {};
+    }
+}
+
+std::string velleman_output_caption(const LanguageTexts& t, int bit) {
+    if (bit >= 0 && bit <= 4) return T(t, 167) + " Bit " + number(bit + 1);
+    if (bit == 5) return T(t, 207);
+    if (bit == 6) return T(t, 169) + " Bit";
+    return {};
+}
+
+std::string properties_fade_out_text(const LanguageTexts& t, float seconds) {
+    const auto a = std::llround(std::nearbyint(static_cast<double>(seconds) * 10.0));
+    const std::string text = vb_cstr_single(seconds);
+    if (a == -101) return T(t, 550);
+    if (a >= -100 && a <= -2) return text.substr(0, 4) + " sec.";
+    if (a >= 2 && a <= 100) return "+" + text.substr(0, 3) + " sec.";
+    return T(t, 383);
+}
+
+std::string descrivi_proprieta(const playout_element& element, const PropertiesDescriptionContext& context) {
+    try {
+        return describe(element, context);
+    } catch (...) {
+        write_debug_log("Error on descrivi_proprieta " +
+                        error_report_text(error_info_of(std::current_exception())) + " " +
+                        cut_and_trim(read_field(element.file_name)));
+        return {};
+    }
+}
+
+void install_properties_description(Playlists& playlists) {
+    playlists.services().descrivi_proprieta = [&playlists](const playout_element& e) {
+        RemoteState& s = playlists.state();
+        PropertiesDescriptionContext c{
+            s.texts, *s.studio_settings, playlists.services().channel_in_mixer, {}};
+        return descrivi_proprieta(e, c);
+    };
+}
+
+}  // namespace vorna
