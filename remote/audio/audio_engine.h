@@ -1,0 +1,356 @@
+// The audio engine of the main program on the audio kit: the 47 logical audio cards with their
+// devices and mixers, opening an element's media, the syncs relayed to the main window, fades, direct
+// play, the level meters and the texts that describe devices and streams.
+//
+// Threading contract
+// - RemoteAudio belongs to the user-interface thread: start, stop, the card procedures, mixerattach,
+//   syncproc, the timers and descrivistream run there and are the only writers of the card table and
+//   of wasapistreamhandle.
+// - sound_header1 (with controlla_gap and unpack_vornas_file) also runs on workers (song import, the
+//   renderer's preparation); the state's sound mutex keeps two openings apart (waited for at most
+//   5000 ms, released only by the thread that took it).
+// - The sync procedures (cue_sync_proc() and its siblings), envelope_end_sync, the pull-stream
+//   procedure, the recording DSP and wasapi_input_proc run on the kit's threads. They call only the
+//   kit, the channels' user data, the atomics of AudioPlayState and of the timing snapshot, the
+//   thread-safe services (post_message, set_speedup_timer) and read wasapistreamhandle through
+//   atomic references. myfadeinout is called from both sides: the envelope and the user data are the
+//   only shared state and each call writes them whole.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio_kit.h"
+#include "platform/core/messages.h"
+#include "platform/text/text_cipher.h"
+#include "remote/records/card_record.h"
+#include "remote/records/element_record.h"
+#include "remote/records/tag_trailer.h"
+#include "remote/settings/device_choices.h"
+
+namespace vorna {
+
+class RemoteState;
+
+// Messages the engine posts to the main window.
+inline constexpr std::uint32_t WM_APP_BASS_SYNC = WM_APP + 1;
+inline constexpr std::uint32_t WM_APP_VOICE_TRACK_CUE = WM_APP + 5;
+inline constexpr std::uint32_t WM_APP_FADE_CHANNEL = WM_APP + 6;
+inline constexpr std::uint32_t WM_APP_OVERLAY_CUE = WM_APP + 7;
+inline constexpr std::uint32_t WM_APP_STREAM_ENDED = WM_APP + 10;
+inline constexpr std::uint32_t WM_APP_WASAPI_NOTIFY = WM_APP + 95;
+inline constexpr std::uint32_t WM_APP_PODCAST_DONE = WM_APP + 139;
+
+// Sync codes: the user value of cue_sync_proc, relayed as WM_APP_BASS_SYNC (channel, code).
+namespace sync_code {
+inline constexpr std::uint32_t voice_intro = 0x8019;         // renderer: start its voice intro
+inline constexpr std::uint32_t fade_to_zero = 0x801B;        // pre-listen test, at once
+inline constexpr std::uint32_t duck = 0x801C;                // pre-listen test, at once
+inline constexpr std::uint32_t preview_fade = 0x801D;        // pre-listen test, at once
+inline constexpr std::uint32_t cue_fade_to_zero = 0x8021;    // pre-listen test, at a cue
+inline constexpr std::uint32_t cue_duck = 0x8022;            // pre-listen test, at a cue
+inline constexpr std::uint32_t cue_fade_out = 0x8023;        // pre-listen test, at a cue, removes
+inline constexpr std::uint32_t announcement_end = 0x8024;    // announcement over the pre-listen song
+inline constexpr std::uint32_t announcement_start = 0x8025;  // announcement: restart the song ducked
+inline constexpr std::uint32_t fade_settled = 0x8027;        // end of a fade to a level
+inline constexpr std::uint32_t fade_removed = 0x8028;        // end of a fade-out with removal
+}  // namespace sync_code
+
+// Fade states kept at +16 of a channel's user data.
+namespace fade_state {
+inline constexpr std::int32_t none = 0;
+inline constexpr std::int32_t settled = 1;
+inline constexpr std::int32_t fading = 2;
+inline constexpr std::int32_t removing = 3;
+}  // namespace fade_state
+
+// Flags of sound_header1.
+namespace media_flag {
+inline constexpr std::uint32_t open = 0x1;
+inline constexpr std::uint32_t measure = 0x2;
+inline constexpr std::uint32_t expand = 0x4;
+inline constexpr std::uint32_t keep_name = 0x8;
+inline constexpr std::uint32_t keep_stream = 0x10;
+inline constexpr std::uint32_t tempo = 0x20;
+inline constexpr std::uint32_t no_tags = 0x40;
+inline constexpr std::uint32_t note_video = 0x100;
+}  // namespace media_flag
+
+// Mixer flags the callers pass to mixerattach.
+inline constexpr std::uint32_t kAttachAutoFree = 0x40000;       // voice intros, renderer items
+inline constexpr std::uint32_t kAttachRecorderInput = 0x46000;  // auto-free, limit, buffered
+inline constexpr std::uint32_t kRecordSplitFlags = 0x202000;    // decoding split, own position
+inline constexpr std::uint32_t kEnvelopeEndSync = 0x80010200u;  // one-time mixer envelope end
+inline constexpr int kRenderBaseRate = 44100;
+inline constexpr int kRenderTopRate = 220500;  // five times real time
+
+// The constant from which the container key is made (with the program's text-cipher key).
+inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0x56, 0x72, 0x6E};
+
+// What the engine asks of the rest of the program. Every member may be left empty: the step is then
+// skipped, or done in the plain form its comment names.
+struct AudioServices {
+    // Message window (any thread). Empty: vorna::show_message.
+    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+    // The card properties window (hidden by init_card) and the configuration window's card label.
+    std::function<void()> hide_card_properties_window;
+    std::function<void(int card, const std::string& caption)> set_card_label;
+    // The timer Bass_AumentaX4 on or off. Called from the kit's threads too: must not block.
+    std::function<void(bool on)> set_speedup_timer;
+    // Whether a file transfer runs (transfers_busy of the studio link). Empty: a transfer slot of
+    // the state has a socket.
+    std::function<bool()> transfers_busy;
+    // expand_placeholders of a file name for now. Empty: the text variables with the state's weather
+    // table and folder list.
+    std::function<std::string(const std::string& text)> expand_placeholders;
+    // The diagnostics texts of the opening log lines (dammihandles, dammimemoria). Empty: built here.
+    std::function<std::string()> handles_text;
+    std::function<std::string()> memory_text;
+    // fade_out_text of the pre-listen window. Empty: the plain form of that text.
+    std::function<std::string(float seconds)> fade_out_text;
+    // descrivi_proprieta of the element properties (voice intro log). Empty: "".
+    std::function<std::string(const playout_element& element)> descrivi_proprieta;
+    // ottienibpm: the BPM 0..255 of a stream at a position. Empty: the kit's detection over 30 s.
+    std::function<int(audio::Handle stream, double seconds, const std::string& path)> ottienibpm;
+    // channel_is_video_file. Empty: by the file name's extension.
+    std::function<bool(audio::Handle channel)> channel_is_video_file;
+    // The video of an element whose audio joined the master mixer: SyncStessaPosizione, then
+    // MPVComandoPlay.
+    std::function<void(const playout_element& element)> play_video_with_audio;
+    // A property of a video player as text (mpv_get_property_text); "" when there is none.
+    std::function<std::string(std::int32_t player, const std::string& property)> video_property;
+};
+
+// The meters the timer aggiornameter draws (the pre-listen pair 6/7 and the recorder pair 4/5).
+class MeterDisplay {
+public:
+    virtual ~MeterDisplay() = default;
+    // Whether the pre-listen meters are on screen.
+    virtual bool prelisten_meters_visible() = 0;
+    virtual int meter_value(int meter) = 0;
+    virtual void set_meter_value(int meter, int value) = 0;
+    // The label of a meter: lbvumeter(6), (7); lbmeterrecordermanuale(0), (1) for meters 4 and 5.
+    virtual void set_meter_label_colour(int meter, std::uint32_t back_colour) = 0;
+};
+
+// What aggiornameter needs of the manual recorder while it records.
+class RecorderPanel {
+public:
+    virtual ~RecorderPanel() = default;
+    virtual audio::Handle input_stream() = 0;  // 0 while there is none
+    virtual audio::SinkHandle encoder() = 0;   // recorder_encoder, 0 when none
+    virtual std::string duration_text() = 0;   // recmdurata's text
+    virtual void set_duration_text(const std::string& text) = 0;
+    virtual std::uint32_t duration_colour() = 0;  // recmdurata's text colour
+    virtual void set_duration_colour(std::uint32_t colour) = 0;
+    virtual std::string pause_tag() = 0;  // the Tag of lbcmdmain(151)
+    virtual void set_pause_tag(const std::string& tag) = 0;
+    virtual void press_pause() = 0;  // cmdmain(151) through cmdmain_MouseDown
+    virtual void click_stop() = 0;   // cmdmain(152) by a simulated click
+    // Silence trimming: recorder_peak and recorder_last_sound (time of day in whole seconds).
+    std::int32_t peak = 0;
+    std::int32_t last_sound = 0;
+};
+
+// Program-wide audio things that other parts of the program own and the engine reads: the pre-listen
+// element with its stream, the announcement over it, the renderer's current and voice-intro elements.
+// The elements belong to the user-interface thread; the handles and numbers the kit's threads read
+// are atomics, published by the setters.
+struct AudioPlayState {
+    std::atomic<audio::Handle> master_mixer{0};
+    std::atomic<audio::Handle> recorder_input{0};  // the recording source of card 8
+    // Card 16's mixer as the kit's threads see it (published by mixerattach(16) and the speed-up
+    // timer; the podcast start publishes it too).
+    std::atomic<audio::Handle> render_mixer{0};
+
+    playout_element prelisten{};  // the pre-listen element (with its stream)
+    std::atomic<audio::Handle> prelisten_channel{0};
+    playout_element announcement{};  // the announcement over the pre-listen song
+    std::atomic<audio::Handle> announcement_channel{0};
+
+    playout_element render_current{};      // the renderer's element on air
+    playout_element render_voice_intro{};  // its voice intro
+    std::atomic<audio::Handle> render_current_stream{0};
+    std::atomic<audio::Handle> render_voice_intro_stream{0};
+    std::atomic<double> render_on_air_position{0};  // set by the mix-point sync
+    std::atomic<std::int32_t> render_voice_intro_delay{0};
+};
+
+// Timing settings of the studio configuration block as the kit's threads read them.
+struct AudioTiming {
+    std::atomic<float> fade_in{0};       // +24
+    std::atomic<float> default_fade{0};  // +28
+    std::atomic<float> duck_level{0};    // +32
+    std::atomic<float> voice_fade{0};    // +4272
+    std::atomic<int> gap_level{0};       // +20
+    std::atomic<int> sample_rate{0};     // +72
+};
+
+// The levels of a channel on a 16-bit scale.
+struct Levels {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+};
+
+class RemoteAudio {
+public:
+    RemoteAudio(RemoteState& state, audio::AudioKit& kit, AudioServices services = {},
+                CipherKey program_key = kDefaultTextCipherKey);
+    ~RemoteAudio();
+    RemoteAudio(const RemoteAudio&) = delete;
+    RemoteAudio& operator=(const RemoteAudio&) = delete;
+
+    audio::AudioKit& kit() { return kit_; }
+    RemoteState& state() { return state_; }
+    AudioPlayState& play() { return play_; }
+    AudioTiming& timing() { return timing_; }
+    DeviceListProvider& devices() { return devices_; }
+    AudioServices& services() { return services_; }
+    void set_meter_display(MeterDisplay* display) { meters_ = display; }
+    void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
+
+    // Reads the timing settings of the studio configuration block into the snapshot.
+    void refresh_timing();
+    // Whether a handle is a live channel (the kit knows its device).
+    bool live(audio::Handle channel) const;
+
+    // ---- start and end -----------------------------------------------------------------------------
+    // The start of the audio engine (versions, options, device 0, notifications, card 11, the master
+    // mixer). The card handles are cleared and the volumes repaired first.
+    void start(const std::string& user_agent);
+    // The end procedure's audio steps: notifications off, the mixers of cards 10 and 0 and the master
+    // mixer freed, the device outputs stopped, the kit freed.
+    void stop();
+
+    // ---- cards and devices -------------------------------------------------------------------------
+    std::int32_t init_card(int card);
+    bool init_wasapi_card(int card, std::uint32_t device_flags);
+    std::int32_t start_wasapi_output(std::int32_t device_code);
+    void free_wasapi_card(std::int32_t device_code, int card);
+    void free_wasapi_stream(std::int32_t device_code);
+    // The input procedure of cards 0..9: false stops the device.
+    bool wasapi_input_proc(const float* samples, int frames, int channels, std::int32_t device_code);
+    static void wasapi_notify_relay(std::uint32_t type, int device);
+    void WASAPINOTIFYPROC(std::intptr_t type, std::intptr_t device);
+    void mixerattach(int card, std::uint32_t flags, float from_volume, float to_volume, float seconds,
+                     playout_element& element);
+    void faimatrix(audio::Handle channel, int source_channels, int mixer_channels, std::uint32_t source_pairs,
+                   std::uint32_t mixer_pairs);
+    audio::Handle startrecordevice(int card);
+    std::int32_t checkaudiodevice(int card, bool input, std::int32_t mode);
+    std::int32_t trovaschedadefault(bool input);
+    void verificacanali(int card);
+    void Bass_AumentaX4_Timer();
+    // Whether a transfer slot (1..30) has a socket.
+    bool transfers_busy() const;
+    // Back to real time: the speed-up timer off, card 16's mixer at 44100 Hz, the timer on again.
+    void render_real_time();
+    // Card 8: the recorder's input freed, made again and attached to card 8's mixer.
+    void restart_recorder_input();
+    std::string descrivideviceaudio(std::int32_t code, std::uint32_t* flags = nullptr);
+    // "Webcast", "EXT<n> / <card n's device name>"; nullopt for other numbers (text unchanged).
+    std::optional<std::string> output_name(int output) const;
+    std::string leggistringadamemoria(audio::Handle channel, const std::string& unchanged = {});
+    void regolavolumeinput(std::int32_t device_code, std::uint32_t pairs, float volume);
+    channel_user_data get_channel_user_data(audio::Handle channel) const;
+    void set_channel_user_data(audio::Handle channel, const channel_user_data& data);
+    // set_bass_file_config / set_bass_url_config / set_bass_remote_audio_config.
+    void set_bass_file_config();
+    void set_bass_url_config();
+    void set_bass_remote_audio_config();
+    // The channel's decode position plus the bytes of the given seconds.
+    std::int64_t decode_position_plus(audio::Handle channel, float seconds) const;
+
+    // ---- opening media (any thread, see the contract) ------------------------------------------------
+    // Non-zero when the file was found (and with media_flag::open opened). work, when given, is the
+    // tag-trailer work record the caller reads afterwards (else one of the call's own).
+    std::int32_t sound_header1(playout_element& element, std::uint32_t flags, bool no_search,
+                               tag_trailer* work = nullptr);
+    double controlla_gap(audio::Handle channel, std::int64_t byte_position);
+    // Replaces path by the plain copy in <App>/Temp/ when it names a container with a body.
+    void unpack_vornas_file(std::string& path);
+    void liberarisorseoggetto(playout_element& element);
+    void set_object_loop(playout_element& element);
+    // The lower-case extension of the file sound_header1 opened last.
+    std::string current_media_extension() const;
+
+    // ---- syncs and fades ---------------------------------------------------------------------------
+    void syncproc(audio::Handle channel, std::uint32_t code);
+    void myfadeinout(audio::Handle channel, float from_volume, float to_volume, float seconds);
+    void envelope_end_sync(audio::Handle channel, std::uint32_t end_code);
+    void impostafadeinout(playout_element& element);
+    void lanciavoiceintro(playout_element& voice, int card);
+    float voice_intro_volume(const playout_element& element) const;
+    audio::Handle start_pull_stream(audio::Handle decoding_channel);
+    Levels level_of(int card, audio::Handle channel);
+    void aggiornameter_Timer();
+    std::string descrivistream(const playout_element& element);
+
+    // The sync procedures, to hand to the kit.
+    audio::SyncProc cue_sync_proc();
+    audio::SyncProc url_stream_end_sync_proc();
+    audio::SyncProc render_mixer_free_sync_proc();
+    audio::SyncProc remove_from_mixer_sync_proc();
+    audio::SyncProc overlay_cue_sync_proc();
+    audio::SyncProc duck_current_sync_proc();
+    audio::SyncProc cambia_volume_preascolto_proc();
+    audio::SyncProc sfumaviacanale_proc();
+    audio::SyncProc voice_track_cue_sync_proc();
+    audio::SyncProc mix_point_sync_proc();
+    audio::SyncProc time_mark_sync_proc();
+    audio::SyncProc fade_channel_sync_proc();
+    audio::SyncProc envelope_end_sync_proc();
+    audio::SyncProc free_stream_sync_proc();  // frees the stream given as the user value
+    // A DSP that copies every block into the push stream `push` and removes itself when it is gone.
+    audio::DspProc push_copy_dsp(audio::Handle push);
+
+private:
+    card_record& card(int index);
+    const card_record& card(int index) const;
+    std::uint32_t wasapi_handle(std::int32_t code) const;
+    void set_wasapi_handle(std::int32_t code, std::uint32_t handle);
+    void message(const std::string& title, const std::string& text, int kind);
+    std::string ui_text(int number) const;
+    std::string handles_text();
+    std::string memory_text();
+    std::string fade_out_text(float seconds);
+    void log_formats();
+    void set_fade_state(audio::Handle channel, std::int32_t fade);
+    std::int32_t open_media(playout_element& e, std::uint32_t flags, const std::string& path,
+                            tag_trailer& work, std::int64_t started_ms);
+
+    RemoteState& state_;
+    audio::AudioKit& kit_;
+    AudioServices services_;
+    CipherKey vornas_key_;
+    KitDeviceList devices_;
+    AudioPlayState play_;
+    AudioTiming timing_;
+    MeterDisplay* meters_ = nullptr;
+    RecorderPanel* recorder_ = nullptr;
+    int meter_counter_ = 0;  // the timer aggiornameter's Tag
+    mutable std::mutex extension_mutex_;
+    std::string current_extension_;
+    std::atomic<bool> notify_on_{false};
+};
+
+// fit_channel_pairs: bit 4 cleared below 7 channels, bit 3 below 5, bit 2 below 3; bit 1 set when
+// nothing above bit 0 is left.
+std::uint32_t fit_channel_pairs(int channel_count, std::uint32_t pairs);
+// The mixing matrix of faimatrix (mixer channels rows of source channels, row-major).
+std::vector<float> channel_matrix(int source_channels, int mixer_channels, std::uint32_t source_pairs,
+                                  std::uint32_t mixer_pairs);
+// trovaschedadefault over a device list: the first enabled, plugged-in default device of the
+// direction (code 1..500), 0 when there is none.
+std::int32_t trovaschedadefault(DeviceListProvider& devices, const LanguageTexts& texts, bool input);
+// The WASAPI buffer and period of a buffer choice, and how the device is opened.
+double wasapi_buffer_seconds(std::int32_t choice);
+double wasapi_period_seconds(std::int32_t choice);
+audio::EndpointOptions endpoint_options(std::int32_t choice, bool loopback);
+
+}  // namespace vorna

@@ -1,0 +1,77 @@
+// The level meter panel: bars and labels by meter number, drawn from the values the meter timer sets.
+#include "remote/audio/meters_window.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/text/qt_text.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr colorref kQuietLabel = 0x645064;
+
+}  // namespace
+
+MetersPanel::MetersPanel(QWidget* parent, std::vector<Row> rows) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmeters"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(2);
+    int r = 0;
+    for (const Row& row : rows) {
+        QLabel* label = lbvumeter_.create(row.meter, this, to_qstring(row.caption));
+        label->setAutoFillBackground(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(14);
+        set_colours(label, kQuietLabel, colour_white);
+        QProgressBar* bar = vumeter_.create(row.meter, this);
+        bar->setRange(0, kMeterMaximum);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(8);
+        bar->setMinimumWidth(120);
+        set_colours(bar, colour_black, colour_green);
+        bar->setStyleSheet(
+            QStringLiteral("QProgressBar { background: #000000; border: 0; }"
+                           "QProgressBar::chunk { background: #00ff00; }"));
+        grid->addWidget(label, r, 0);
+        grid->addWidget(bar, r, 1);
+        ++r;
+    }
+}
+
+bool MetersPanel::prelisten_meters_visible() {
+    return isVisible() && vumeter_.exists(6) && vumeter_.exists(7);
+}
+
+int MetersPanel::meter_value(int meter) {
+    QProgressBar* bar = vumeter_(meter);
+    return bar ? bar->value() : 0;
+}
+
+void MetersPanel::set_meter_value(int meter, int value) {
+    if (QProgressBar* bar = vumeter_(meter)) bar->setValue(std::clamp(value, 0, kMeterMaximum));
+}
+
+void MetersPanel::set_meter_label_colour(int meter, std::uint32_t back_colour) {
+    if (QLabel* label = lbvumeter_(meter)) set_back_colour(label, back_colour);
+}
+
+MetersPanel* embed_meters_panel(QWidget* tool_band) {
+    if (!tool_band) return nullptr;
+    auto* panel = new MetersPanel(tool_band);
+    int x = 0;
+    if (QWidget* user = find_control<QWidget>(tool_band, "lbnomeutente")) x = user->x() + user->width() + 10;
+    panel->adjustSize();
+    panel->setGeometry(x, 0, 160, std::max(panel->sizeHint().height(), tool_band->height()));
+    panel->show();
+    return panel;
+}
+
+}  // namespace vorna
