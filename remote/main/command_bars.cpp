@@ -108,11 +108,21 @@ void CommandBarTargets::random_song_buttons(int) { not_built("Rotation: random_s
 void CommandBarTargets::speech_window_buttons(int) { not_built("Streams: speech_window_buttons"); }
 void CommandBarTargets::remote_search_command(int, int) { not_built("Studio link: remote search command"); }
 
+void SubsystemCommandTargets::group_command(int n) { subsystems_.playlists->group_command(n); }
+void SubsystemCommandTargets::pulsantiarchiviocanzoni(int n) {
+    subsystems_.songs->pulsantiarchiviocanzoni(n);
+}
 void SubsystemCommandTargets::playlist_editor_command(int n) {
     subsystems_.playlists->playlist_editor_command(n);
 }
 void SubsystemCommandTargets::url_window_buttons(int n) { subsystems_.streams->url_window_buttons(n); }
 void SubsystemCommandTargets::pulsanticasuali(int n) { subsystems_.rotation->pulsanticasuali(n); }
+void SubsystemCommandTargets::recorder_command(int n) { subsystems_.audio->recorder_command(n); }
+void SubsystemCommandTargets::random_song_buttons(int n) { subsystems_.rotation->random_song_buttons(n); }
+void SubsystemCommandTargets::speech_window_buttons(int n) { subsystems_.streams->speech_window_buttons(n); }
+void SubsystemCommandTargets::remote_search_command(int n, int item) {
+    subsystems_.link->remote_search_command(n, item);
+}
 
 bool dispatch_to_window(int n, CommandBarTargets& t) {
     switch (command_owner(n)) {

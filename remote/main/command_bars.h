@@ -65,12 +65,19 @@ public:
     virtual void remote_search_command(int number, int item);
 };
 
+// The program's targets: every procedure goes to the subsystem that owns its window.
 class SubsystemCommandTargets : public CommandBarTargets {
 public:
     explicit SubsystemCommandTargets(Subsystems& subsystems) : subsystems_(subsystems) {}
+    void group_command(int number) override;
+    void pulsantiarchiviocanzoni(int number) override;
     void playlist_editor_command(int number) override;
     void url_window_buttons(int number) override;
     void pulsanticasuali(int number) override;
+    void recorder_command(int number) override;
+    void random_song_buttons(int number) override;
+    void speech_window_buttons(int number) override;
+    void remote_search_command(int number, int item) override;
 
 private:
     Subsystems& subsystems_;

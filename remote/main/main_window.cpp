@@ -209,7 +209,24 @@ void MainWindow::build_main_window() {
             [this](int) { guarded("maintab_Change", [&] { maintab_Change(); }); });
 
     Win_1_ReSize();
+    program_.adopt_list_view(25, address_book_);
     program_.subsystems().link->rubrica_aggiorna();
+}
+
+void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
+                                       const std::string& port, const std::string& password) {
+    const std::pair<const char*, const std::string*> boxes[] = {{"tbvornastudionome", &name},
+                                                                {"tbvornastudioip", &address},
+                                                                {"tbvornastudioporta", &port},
+                                                                {"tbvornastudiopassword", &password}};
+    for (const auto& [box_name, value] : boxes) {
+        if (auto* box = find_control<QLineEdit>(form_, box_name))
+            set_by_program(box, [&] { box->setText(to_qstring(*value)); });
+    }
+}
+
+void MainWindow::click_connect() {
+    if (auto* button = find_control<QPushButton>(form_, "cmdconnetto")) button->click();
 }
 
 QWidget* MainWindow::page(int n) const {

@@ -47,6 +47,12 @@ public:
     int shown_page() const;  // 1..5
     ListView* address_book() const { return address_book_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
+
+    // The connection panel's four boxes take the values without their change handlers storing them
+    // again; click_connect clicks cmdconnetto as the operator would.
+    void fill_connection_panel(const std::string& name, const std::string& address, const std::string& port,
+                               const std::string& password);
+    void click_connect();
     QMenuBar* menu_bar() const { return menu_bar_; }
 
     // main_window_bounds: the window's rectangle in pixels, kept on its screen (other windows place

@@ -1,8 +1,6 @@
 // The message hub's table: what the main window does for each WM_APP message.
 #include "remote/main/message_proc_window.h"
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -18,6 +16,7 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/settings_files.h"
@@ -156,19 +155,11 @@ void list_command(RemoteProgram& program, std::intptr_t list, std::intptr_t comm
 }
 
 void chooser_result(RemoteProgram& program, std::intptr_t value) {
-    if ((value & 0xFFFF) == 1963) {
-        program.subsystems().playlists->playlistmenu(static_cast<int>(value >> 16));
-        return;
-    }
-    QWidget* control = widget_from_handle(value);
-    if (!control) return;
-    set_tag(control, program.state().mycdlg.file_name());
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setFocus();
-        button->click();
-    } else if (qobject_cast<QLabel*>(control)) {
-        post_click(control);
-    }
+    FileChoosers* choosers = program.choosers();
+    const std::string result = choosers ? choosers->mycdlg.file_name : std::string();
+    if (!apply_control_action(value, result,
+                              [&program](int code) { program.subsystems().playlists->playlistmenu(code); }))
+        write_debug_log("Chooser result for no control: " + std::to_string(value));
 }
 
 void quit_request(RemoteProgram& program, std::intptr_t code) {

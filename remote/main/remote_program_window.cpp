@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -67,11 +66,19 @@ void not_applicable(std::string_view step) {
 
 RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     : options_(std::move(options)),
+      state_(std::make_unique<RemoteState>()),
       subsystems_(std::move(subsystems)),
-      state_(std::make_unique<RemoteState>()) {
+      command_targets_(std::make_unique<SubsystemCommandTargets>(subsystems_)),
+      command_bars_(std::make_unique<CommandBars>(*state_, *command_targets_)),
+      outside_programs_(std::make_unique<OutsidePrograms>(options_.program_search_path)) {
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
     if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
     process_id_ = static_cast<long>(::getpid());
+    command_bars_->services().genera_casuale = [this](playout_element& e, int mode) {
+        return subsystems_.rotation->genera_casuale(e, mode);
+    };
+    if (!options_.chooser_dialogs)
+        options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
     if (!options_.fatal_message) {
         options_.fatal_message = [](const std::string& caption, const std::string& text) {
             QMessageBox box(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
@@ -106,14 +113,17 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
             return -1;
         };
     }
+    subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
 }
 
 RemoteProgram::~RemoteProgram() {
     if (local_server_) local_server_->stop();
     settings_files_.reset();
+    choosers_.reset();
     progress_.reset();
     message_window_.reset();
     main_.reset();
+    chooser_dialogs_.reset();
     hub_.reset();
     set_ui_texts(nullptr);
 }
@@ -121,6 +131,19 @@ RemoteProgram::~RemoteProgram() {
 NamedTimer* RemoteProgram::timer(std::string_view name) const {
     auto it = timers_.find(name);
     return it == timers_.end() ? nullptr : it->second;
+}
+
+void RemoteProgram::restart_timer(std::string_view name) {
+    if (NamedTimer* t = timer(name)) {
+        t->set_enabled(false);
+        t->set_enabled(true);
+    }
+}
+
+void RemoteProgram::adopt_list_view(int list, ListView* view) {
+    if (!view) return;
+    if (playlistview_(list) != view) playlistview_.add(list, view);
+    subsystems_.playlists->adopt_list_view(list, view);
 }
 
 bool RemoteProgram::connected() const { return state_->connection_slots[0].socket != -1; }
@@ -221,7 +244,9 @@ bool RemoteProgram::start() {
                              const std::string& text) { Win_1_MessageProc(*this, number, w, l, text); });
     install_signal_handlers();
 
-    // 9. The common-dialog object is state.mycdlg.
+    // 9. The common-dialog object mycdlg with the choosers on the main window.
+    chooser_dialogs_ = options_.chooser_dialogs(main_->form());
+    if (chooser_dialogs_) choosers_ = std::make_unique<FileChoosers>(*chooser_dialogs_);
 
     // 10.
     install_fonts(app + "Fonts/");
@@ -261,7 +286,6 @@ bool RemoteProgram::start() {
     make_folders(app);
 
     // 21-24. The outside components: no runtime to install here; the programs come from the system.
-    not_applicable("The runtime redistributable check");
     subsystems_.components->check_outside_programs();
 
     // 25-32.
@@ -322,15 +346,7 @@ SettingsServices RemoteProgram::settings_services() {
     SettingsServices s;
     s.fill_connection_panel = [this](const std::string& name, const std::string& address,
                                      const std::string& port, const std::string& password) {
-        if (!main_) return;
-        const std::pair<const char*, const std::string*> boxes[] = {{"tbvornastudionome", &name},
-                                                                    {"tbvornastudioip", &address},
-                                                                    {"tbvornastudioporta", &port},
-                                                                    {"tbvornastudiopassword", &password}};
-        for (const auto& [box_name, value] : boxes) {
-            if (auto* box = find_control<QLineEdit>(main_->form(), box_name))
-                set_by_program(box, [&] { box->setText(to_qstring(*value)); });
-        }
+        if (main_) main_->fill_connection_panel(name, address, port, password);
     };
     s.default_output_device = [this] { return subsystems_.audio->default_output_device(); };
     s.device_name = [this](int index) { return subsystems_.audio->device_name(index); };

@@ -25,6 +25,7 @@
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
+#include "remote/main/command_bars.h"
 #include "remote/main/program_identity.h"
 // The state's records have a field named like Qt's "slots" keyword: keep the keyword out of them.
 #pragma push_macro("slots")
@@ -34,6 +35,8 @@
 #include "remote/main/single_instance.h"
 #include "remote/main/subsystems.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/outside_programs.h"
 #include "remote/settings/settings_files.h"
 
 namespace vorna {
@@ -57,6 +60,10 @@ struct ProgramOptions {
     // A pop-up menu at the mouse: the index of the chosen entry ("-" entries are separators), -1 for
     // none. Default: a menu.
     std::function<int(const std::vector<std::string>& entries)> popup_menu;
+    // The dialogs of the file and folder choosers, owned by the main window. Default: the Qt dialogs.
+    std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
+    // Folders searched for outside programs; empty = the folders of $PATH.
+    std::vector<std::string> program_search_path;
 };
 
 // The timers of the main window: name, interval in ms (0 = not set at creation), running at start.
@@ -86,6 +93,7 @@ inline constexpr TimerSpec kMainTimers[] = {
 
 class RemoteProgram {
 public:
+    // Hands the program to every subsystem (Subsystem::attach) before anything else runs.
     explicit RemoteProgram(ProgramOptions options, Subsystems subsystems = {});
     ~RemoteProgram();
     RemoteProgram(const RemoteProgram&) = delete;
@@ -121,7 +129,20 @@ public:
     MessageHub& hub() { return *hub_; }
     SettingsFiles* settings_files() { return settings_files_.get(); }
     NamedTimer* timer(std::string_view name) const;
+    // Switches a timer off and on again (a one-shot timer runs its full interval from now).
+    void restart_timer(std::string_view name);
     ControlArray<ListView>& playlistview() { return playlistview_; }
+    // A list view a window built becomes element `list` of playlistview and gets the list views'
+    // event procedures (the playlists subsystem's).
+    void adopt_list_view(int list, ListView* view);
+
+    // The command bars of every window: windows hand their command buttons to add_button.
+    CommandBars& command_bars() { return *command_bars_; }
+    // The file and folder choosers with the common-dialog object mycdlg; nullptr before the main
+    // window exists (start-up step 9).
+    FileChoosers* choosers() { return choosers_.get(); }
+    // The outside programs this program starts (and may end).
+    OutsidePrograms& outside_programs() { return *outside_programs_; }
     const ImageList& iml() const { return iml_; }
     const ImageList& iml48() const { return iml48_; }
     const ImageList& iml24() const { return iml24_; }
@@ -153,8 +174,14 @@ private:
     void install_signal_handlers();
 
     ProgramOptions options_;
-    Subsystems subsystems_;
+    // The state outlives the subsystems, which hold references into it.
     std::unique_ptr<RemoteState> state_;
+    Subsystems subsystems_;
+    std::unique_ptr<SubsystemCommandTargets> command_targets_;
+    std::unique_ptr<CommandBars> command_bars_;
+    std::unique_ptr<OutsidePrograms> outside_programs_;
+    std::unique_ptr<ChooserDialogs> chooser_dialogs_;
+    std::unique_ptr<FileChoosers> choosers_;
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MessageWindow> message_window_;

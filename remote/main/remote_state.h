@@ -51,24 +51,6 @@ struct StartupHooks {
     std::function<void(class RemoteState& state)> read_system_information;
 };
 
-// The common-dialog object `mycdlg`: a chooser running on a worker leaves its result here and then
-// sends WM_APP+99; the message hub copies it into the tag of the control that asked. Any thread.
-class CommonDialogResult {
-public:
-    void set_file_name(std::string name) {
-        std::lock_guard lock(mutex_);
-        file_name_ = std::move(name);
-    }
-    std::string file_name() const {
-        std::lock_guard lock(mutex_);
-        return file_name_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::string file_name_;
-};
-
 class RemoteState {
 public:
     RemoteState();
@@ -82,7 +64,6 @@ public:
     // the program's web requests.
     std::string static_video_folder;
     std::string user_agent;
-    CommonDialogResult mycdlg;
     // render_stop_flag: -1 ends the podcast renderer's present element. Set on the user-interface
     // thread (close, session end, quit message), read by the renderer's loop.
     std::atomic<std::int32_t> render_stop_flag{0};

@@ -49,6 +49,7 @@ void AudioEngine::podcast_done() { not_built("Audio engine: podcast_done"); }
 void AudioEngine::liberarisorseoggetto(playout_element& /*element*/) {
     not_built("Audio engine: liberarisorseoggetto");
 }
+void AudioEngine::recorder_command(int /*number*/) { not_built("Recorder: recorder_command"); }
 
 void StudioLink::tcp_timeout() { not_built("Studio link: tcp_timeout"); }
 void StudioLink::serverkeepalive_Timer() { not_built("Studio link: serverkeepalive_Timer"); }
@@ -80,64 +81,96 @@ QWidget* StudioLink::remote_folders_window() {
     not_built("Studio link: remote_folders_window");
     return nullptr;
 }
+void StudioLink::send_to_studio(std::string /*payload*/) { not_built("Studio link: send_to_studio"); }
+void StudioLink::upload_list_add(const std::string& path, int kind) {
+    not_built("Studio link: upload_list_add");
+    write_debug_log("Not queued for the studio: " + path + " - kind " + std::to_string(kind));
+}
+void StudioLink::offer_file(const std::string& path, int kind) {
+    not_built("Studio link: offer_file");
+    write_debug_log("Not offered to the studio: " + path + " - kind " + std::to_string(kind));
+}
+void StudioLink::remote_search_command(int /*number*/, int /*item*/) {
+    not_built("Studio link: remote search command");
+}
 
-void Playlists::build_playlist_editor_window(QWidget* /*page*/) {
+void PlaylistsSubsystem::adopt_list_view(int /*list*/, ListView* /*view*/) {
+    not_built("Playlists: adopt_list_view");
+}
+void PlaylistsSubsystem::group_command(int /*number*/) { not_built("Manual playlists: group_command"); }
+void PlaylistsSubsystem::build_playlist_editor_window(QWidget* /*page*/) {
     not_built("Playlists: build_playlist_editor_window");
 }
-void Playlists::build_manual_playlists_window(QWidget* /*page*/) {
+void PlaylistsSubsystem::build_manual_playlists_window(QWidget* /*page*/) {
     not_built("Playlists: build_manual_playlists_window");
 }
-void Playlists::playlist_editor_command(int /*command*/) { not_built("Playlists: playlist_editor_command"); }
-void Playlists::display_playlist(int /*list*/) { not_built("Playlists: display_playlist"); }
-void Playlists::pltab_Change() { not_built("Playlists: pltab_Change"); }
-void Playlists::pltab_Click() { not_built("Playlists: pltab_Click"); }
-void Playlists::aggiorna_elenco_gruppi() { not_built("Playlists: aggiorna_elenco_gruppi"); }
-void Playlists::playlista_Timer(int /*list*/) { not_built("Playlists: playlista_Timer"); }
-void Playlists::show_context_menu_window(int /*list*/) { not_built("Playlists: show_context_menu_window"); }
-void Playlists::playlistmenu(int /*code*/) { not_built("Playlists: playlistmenu"); }
-void Playlists::ask_save_live_list(const std::string& /*title*/) {
+void PlaylistsSubsystem::playlist_editor_command(int /*command*/) {
+    not_built("Playlists: playlist_editor_command");
+}
+void PlaylistsSubsystem::display_playlist(int /*list*/) { not_built("Playlists: display_playlist"); }
+void PlaylistsSubsystem::pltab_Change() { not_built("Playlists: pltab_Change"); }
+void PlaylistsSubsystem::pltab_Click() { not_built("Playlists: pltab_Click"); }
+void PlaylistsSubsystem::aggiorna_elenco_gruppi() { not_built("Playlists: aggiorna_elenco_gruppi"); }
+void PlaylistsSubsystem::playlista_Timer(int /*list*/) { not_built("Playlists: playlista_Timer"); }
+void PlaylistsSubsystem::show_context_menu_window(int /*list*/) {
+    not_built("Playlists: show_context_menu_window");
+}
+void PlaylistsSubsystem::playlistmenu(int /*code*/) { not_built("Playlists: playlistmenu"); }
+void PlaylistsSubsystem::ask_save_live_list(const std::string& /*title*/) {
     not_built("Playlists: ask_save_live_list");
 }
-void Playlists::elencoplaylist_tastodestro(int /*row*/) {
+void PlaylistsSubsystem::elencoplaylist_tastodestro(int /*row*/) {
     not_built("Playlists: elencoplaylist_tastodestro");
 }
-void Playlists::aggiornavirgola(const std::string& /*path*/) { not_built("Playlists: aggiornavirgola"); }
-void Playlists::load_customers_and_sequences() { not_built("Playlists: load_customers_and_sequences"); }
-std::string Playlists::live_list_title() {
+void PlaylistsSubsystem::aggiornavirgola(const std::string& /*path*/) {
+    not_built("Playlists: aggiornavirgola");
+}
+void PlaylistsSubsystem::load_customers_and_sequences() {
+    not_built("Playlists: load_customers_and_sequences");
+}
+std::string PlaylistsSubsystem::live_list_title() {
     not_built("Playlists: live_list_title");
     return {};
 }
-void Playlists::clear_live_list_title() { not_built("Playlists: clear_live_list_title"); }
-bool Playlists::playlist_generator_running() {
+void PlaylistsSubsystem::clear_live_list_title() { not_built("Playlists: clear_live_list_title"); }
+bool PlaylistsSubsystem::playlist_generator_running() {
     not_built("Playlists: playlist_generator_running");
     return false;
 }
 
-void SongArchive::build_songlist_window(QWidget* /*page*/) {
+void SongArchiveSubsystem::pulsantiarchiviocanzoni(int /*number*/) {
+    not_built("Song archive: pulsantiarchiviocanzoni");
+}
+void SongArchiveSubsystem::build_songlist_window(QWidget* /*page*/) {
     not_built("Song archive: build_songlist_window");
 }
-void SongArchive::songlist_MenuEvent(int /*id*/) { not_built("Song archive: songlist_MenuEvent"); }
-void SongArchive::listadellecanzoni_Timer(int /*list*/, int /*command*/) {
+void SongArchiveSubsystem::songlist_MenuEvent(int /*id*/) { not_built("Song archive: songlist_MenuEvent"); }
+void SongArchiveSubsystem::listadellecanzoni_Timer(int /*list*/, int /*command*/) {
     not_built("Song archive: listadellecanzoni_Timer");
 }
-void SongArchive::build_csv_export_window(int /*list*/) {
+void SongArchiveSubsystem::build_csv_export_window(int /*list*/) {
     not_built("Song archive: build_csv_export_window");
 }
-void SongArchive::load_song_archive() { not_built("Song archive: load_song_archive"); }
-void SongArchive::load_holidays() { not_built("Song archive: load_holidays"); }
-void SongArchive::finesongthread(std::intptr_t /*wparam*/) { not_built("Song archive: finesongthread"); }
-void SongArchive::wait_for_import_thread(const std::function<void()>& /*process_events*/) {
+void SongArchiveSubsystem::load_song_archive() { not_built("Song archive: load_song_archive"); }
+void SongArchiveSubsystem::load_holidays() { not_built("Song archive: load_holidays"); }
+void SongArchiveSubsystem::finesongthread(std::intptr_t /*wparam*/) {
+    not_built("Song archive: finesongthread");
+}
+void SongArchiveSubsystem::wait_for_import_thread(const std::function<void()>& /*process_events*/) {
     not_built("Song archive: wait_for_import_thread");
 }
-void SongArchive::read_stream_tags(std::intptr_t /*channel*/, std::intptr_t /*value*/) {
+void SongArchiveSubsystem::read_stream_tags(std::intptr_t /*channel*/, std::intptr_t /*value*/) {
     not_built("Song archive: read_stream_tags");
 }
-void SongArchive::show_prelisten_stream_title(std::intptr_t /*channel*/, const std::string& /*title*/) {
+void SongArchiveSubsystem::show_prelisten_stream_title(std::intptr_t /*channel*/,
+                                                       const std::string& /*title*/) {
     not_built("Song archive: show_prelisten_stream_title");
 }
-void SongArchive::list_song_announcements() { not_built("Song archive: list_song_announcements"); }
-void SongArchive::aggiornalistacanzoni_Timer() { not_built("Song archive: aggiornalistacanzoni_Timer"); }
-void SongArchive::impostacolonnecanzoni() { not_built("Song archive: impostacolonnecanzoni"); }
+void SongArchiveSubsystem::list_song_announcements() { not_built("Song archive: list_song_announcements"); }
+void SongArchiveSubsystem::aggiornalistacanzoni_Timer() {
+    not_built("Song archive: aggiornalistacanzoni_Timer");
+}
+void SongArchiveSubsystem::impostacolonnecanzoni() { not_built("Song archive: impostacolonnecanzoni"); }
 
 void Rotation::build_editacasuali_window(QWidget* /*page*/) {
     not_built("Rotation: build_editacasuali_window");
@@ -148,6 +181,11 @@ void Rotation::aggiornalistacasuali_Timer() { not_built("Rotation: aggiornalista
 void Rotation::load_random_files() { not_built("Rotation: load_random_files"); }
 void Rotation::set_last_studio_random_file(const std::string& /*name*/) {
     not_built("Rotation: set_last_studio_random_file");
+}
+void Rotation::random_song_buttons(int /*number*/) { not_built("Rotation: random_song_buttons"); }
+float Rotation::genera_casuale(playout_element& element, int /*mode*/) {
+    not_built("Rotation: genera_casuale");
+    return element.duration;
 }
 
 QWidget* Prelisten::window() {
@@ -202,6 +240,7 @@ std::string Streams::repertoire_host() {
     not_built("Streams and video: repertoire_host");
     return {};
 }
+void Streams::speech_window_buttons(int /*number*/) { not_built("Streams and video: speech_window_buttons"); }
 
 void Components::build_about_window() { not_built("Components: build_about_window"); }
 void Components::init_debug() { not_built("Components: init_debug"); }
@@ -235,5 +274,9 @@ void Configuration::aggiorna_percorsi(const std::string& /*folder*/) {
 }
 void Configuration::percorsi_salva() { not_built("Configuration: percorsi_salva"); }
 void Configuration::cmdpercorsi_Click(int /*index*/) { not_built("Configuration: cmdpercorsi_Click"); }
+std::string Configuration::find_in_folder_list(const std::string& /*file_name*/) {
+    not_built("Configuration: find_in_folder_list");
+    return {};
+}
 
 }  // namespace vorna

@@ -7,6 +7,15 @@
 // is built derives from its class and replaces the defaults. The program holds one object of each in
 // Subsystems; tests put in fakes that record the calls.
 //
+// How a subsystem plugs in (one call each): its library offers an install function that puts its
+// object into the table, install_<subsystem>(Subsystems&), and remote/app/remote_wiring.cpp calls it
+// in wired_subsystems(), the table the program runs on. The program hands itself to every object once,
+// through attach(), as soon as its state exists and before the start-up runs; an object keeps the
+// program and reaches the other subsystems through program.subsystems() at the time of each call, so
+// the order of installation does not matter. The objects that subsystems share (the element lists,
+// the song archive, the commercial breaks, the list files) are reached through the accessors below,
+// which answer nullptr until their subsystem is installed.
+//
 // Threading contract: every member is called on the user-interface thread, by the start-up, the main
 // loop, the window handlers, the timers and the message hub; none may be called from a worker.
 #pragma once
@@ -27,7 +36,13 @@ class QWidget;
 
 namespace vorna {
 
+class CommercialBreaks;
+class ListView;
+class PlaylistFiles;
+class Playlists;
+class RemoteProgram;
 class RemoteState;
+class SongArchive;
 
 // Logs "<what> is not built yet" the first time a default member runs.
 class NotBuiltReporter {
@@ -42,8 +57,15 @@ private:
     mutable std::set<std::string, std::less<>> reported_;
 };
 
+// What every subsystem shares: the program it runs in.
+class Subsystem : public NotBuiltReporter {
+public:
+    // Called once by the program's constructor (the state exists; no window does yet).
+    virtual void attach(RemoteProgram& /*program*/) {}
+};
+
 // Audio engine, recorder and podcast renderer.
-class AudioEngine : public NotBuiltReporter {
+class AudioEngine : public Subsystem {
 public:
     // init_defaults: name, bitrate and channels of encoder preset `number` (0..67).
     virtual void fill_encoder_preset(encoder_preset& row, int number);
@@ -70,10 +92,12 @@ public:
     virtual void podcast_done();
     // liberarisorseoggetto: frees the element's streams when they are on a device.
     virtual void liberarisorseoggetto(playout_element& element);
+    // The manual recorder's command-bar buttons 150..157.
+    virtual void recorder_command(int number);
 };
 
 // Studio link: connection slots, login, address book, transfers and the upload queue.
-class StudioLink : public NotBuiltReporter {
+class StudioLink : public Subsystem {
 public:
     virtual void tcp_timeout();  // idle check of the connection slots, once a second
     virtual void serverkeepalive_Timer();
@@ -95,11 +119,27 @@ public:
     virtual void demo_connect();
     virtual QWidget* remote_search_window();   // "RemoteSearch", nullptr until built
     virtual QWidget* remote_folders_window();  // "RemoteFolders", nullptr until built
+    // Slot 0: sends one payload (0xF8, code, parameters; no closing zero byte) when the slot is
+    // connected and logged in, nothing otherwise.
+    virtual void send_to_studio(std::string payload);
+    // The upload list: queues a file (its stored path) with its transfer kind for the studio.
+    virtual void upload_list_add(const std::string& path, int kind);
+    // Offers a saved file of the program folder (a local path) to the studio with its transfer kind.
+    virtual void offer_file(const std::string& path, int kind);
+    // The remote search window's command-bar buttons 370..379 (item -1: the button itself).
+    virtual void remote_search_command(int number, int item);
 };
 
 // Playlists, playout elements, the playlist editor and the manual playlists.
-class Playlists : public NotBuiltReporter {
+class PlaylistsSubsystem : public Subsystem {
 public:
+    // The shared objects: nullptr until the subsystem is installed.
+    virtual Playlists* element_lists() { return nullptr; }
+    virtual CommercialBreaks* commercial_breaks() { return nullptr; }
+    virtual PlaylistFiles* playlist_files() { return nullptr; }
+    // A list view of another window joins the program's list views (playlistview n): their one set of
+    // event procedures serves it from now on.
+    virtual void adopt_list_view(int list, ListView* view);
     virtual void build_playlist_editor_window(QWidget* page);   // editascaletta, page 2
     virtual void build_manual_playlists_window(QWidget* page);  // frplaylistmanuali, page 5
     virtual void playlist_editor_command(int command);
@@ -118,11 +158,17 @@ public:
     virtual std::string live_list_title();  // tplaylististantaneatitolo
     virtual void clear_live_list_title();
     virtual bool playlist_generator_running();
+    // The manual playlists' command-bar buttons 42..45.
+    virtual void group_command(int number);
 };
 
 // Song archive, import, tags and validity rules.
-class SongArchive : public NotBuiltReporter {
+class SongArchiveSubsystem : public Subsystem {
 public:
+    // The archive object: nullptr until the subsystem is installed.
+    virtual SongArchive* archive() { return nullptr; }
+    // The song archive's command-bar buttons 50..58.
+    virtual void pulsantiarchiviocanzoni(int number);
     virtual void build_songlist_window(QWidget* page);  // songlist, page 1
     virtual void songlist_MenuEvent(int id);
     virtual void listadellecanzoni_Timer(int list, int command);
@@ -140,7 +186,7 @@ public:
 };
 
 // Rotation: random songs and random files.
-class Rotation : public NotBuiltReporter {
+class Rotation : public Subsystem {
 public:
     virtual void build_editacasuali_window(QWidget* page);  // editacasuali, page 3
     virtual void pulsanticasuali(int command);
@@ -148,10 +194,15 @@ public:
     virtual void aggiornalistacasuali_Timer();
     virtual void load_random_files();
     virtual void set_last_studio_random_file(const std::string& name);
+    // The random-song window's command-bar buttons 160 and 161.
+    virtual void random_song_buttons(int number);
+    // genera_casuale: draws the random file of a request element; the drawn length in seconds (the
+    // default: the element's stored duration).
+    virtual float genera_casuale(playout_element& element, int mode);
 };
 
 // Pre-listen window and cue-point editor.
-class Prelisten : public NotBuiltReporter {
+class Prelisten : public Subsystem {
 public:
     virtual QWidget* window();  // "Preascolto", nullptr until built
     virtual bool channel_on_device();
@@ -176,7 +227,7 @@ public:
 };
 
 // Streams, video and online services.
-class Streams : public NotBuiltReporter {
+class Streams : public Subsystem {
 public:
     virtual void build_editaurl_window(QWidget* page);  // editaurl, page 4
     virtual void url_window_buttons(int command);
@@ -188,10 +239,12 @@ public:
     virtual void apply_video_sync_slider();
     virtual void build_youtube_download_window();
     virtual std::string repertoire_host();  // the repertoire-search service named in its failure text
+    // The speech window's command-bar buttons 180..182.
+    virtual void speech_window_buttons(int number);
 };
 
 // Diagnostics, component downloads, outside programs and the support tool.
-class Components : public NotBuiltReporter {
+class Components : public Subsystem {
 public:
     virtual void build_about_window();
     virtual void init_debug();
@@ -206,7 +259,7 @@ public:
 };
 
 // Configuration window, studio configuration block, choosers, list look and folder list.
-class Configuration : public NotBuiltReporter {
+class Configuration : public Subsystem {
 public:
     virtual void build_config_window();
     // Whether the configuration window holds a key back from the shortcuts (its keyboard page).
@@ -219,19 +272,34 @@ public:
     virtual void aggiorna_percorsi(const std::string& folder);
     virtual void percorsi_salva();
     virtual void cmdpercorsi_Click(int index);
+    // The stored folder (ending with "\") of the folder list that holds a file of that name, "" when
+    // none does.
+    virtual std::string find_in_folder_list(const std::string& file_name);
 };
 
 // One object of each subsystem, the defaults until a subsystem is built.
 struct Subsystems {
     std::unique_ptr<AudioEngine> audio = std::make_unique<AudioEngine>();
     std::unique_ptr<StudioLink> link = std::make_unique<StudioLink>();
-    std::unique_ptr<Playlists> playlists = std::make_unique<Playlists>();
-    std::unique_ptr<SongArchive> songs = std::make_unique<SongArchive>();
+    std::unique_ptr<PlaylistsSubsystem> playlists = std::make_unique<PlaylistsSubsystem>();
+    std::unique_ptr<SongArchiveSubsystem> songs = std::make_unique<SongArchiveSubsystem>();
     std::unique_ptr<Rotation> rotation = std::make_unique<Rotation>();
     std::unique_ptr<Prelisten> prelisten = std::make_unique<Prelisten>();
     std::unique_ptr<Streams> streams = std::make_unique<Streams>();
     std::unique_ptr<Components> components = std::make_unique<Components>();
     std::unique_ptr<Configuration> config = std::make_unique<Configuration>();
+
+    // Every object in the table's order (attach, the end).
+    template <class F>
+    void for_each(F&& f) {
+        for (Subsystem* s :
+             {static_cast<Subsystem*>(audio.get()), static_cast<Subsystem*>(link.get()),
+              static_cast<Subsystem*>(playlists.get()), static_cast<Subsystem*>(songs.get()),
+              static_cast<Subsystem*>(rotation.get()), static_cast<Subsystem*>(prelisten.get()),
+              static_cast<Subsystem*>(streams.get()), static_cast<Subsystem*>(components.get()),
+              static_cast<Subsystem*>(config.get())})
+            if (s) f(*s);
+    }
 };
 
 }  // namespace vorna

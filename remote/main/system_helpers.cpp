@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -148,6 +149,17 @@ std::string user_country_code() {
         if (v && *v) return country_code_of_locale(v);
     }
     return {};
+}
+
+void run_on_ui_thread(const std::function<void()>& task, bool wait) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [task] { guarded("run_on_ui_thread", task); },
+        wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
 }  // namespace vorna

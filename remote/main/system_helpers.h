@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ void wait_with_events(std::int64_t ms);
 void throttled_do_events(std::int64_t& tick_stamp);
 // One pass of pending window events (the "do events" of the waits).
 void process_window_events();
+// Any thread: runs the task on the user-interface thread (the application's). Called there, the task
+// runs at once; from a worker it is queued to the event loop, and with wait the worker blocks until it
+// has run (the user-interface thread must keep serving events meanwhile, as every wait of the program
+// does). Without an application the task runs on the calling thread.
+void run_on_ui_thread(const std::function<void()>& task, bool wait = true);
 
 // The address of a routine of a shared library: the module already loaded, else loaded (and kept);
 // 0 when neither works or it has no such export. An export written "#" + number is an ordinal: above

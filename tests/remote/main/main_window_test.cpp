@@ -49,7 +49,7 @@ struct Calls {
     bool has(const std::string& c) const { return std::find(list.begin(), list.end(), c) != list.end(); }
 };
 
-struct FakeSongs : SongArchive {
+struct FakeSongs : SongArchiveSubsystem {
     explicit FakeSongs(Calls& c) : calls(c) {}
     void songlist_MenuEvent(int id) override { calls.add("songlist_MenuEvent " + std::to_string(id)); }
     Calls& calls;
@@ -59,7 +59,7 @@ struct FakeRotation : Rotation {
     void pulsanticasuali(int command) override { calls.add("pulsanticasuali " + std::to_string(command)); }
     Calls& calls;
 };
-struct FakePlaylists : Playlists {
+struct FakePlaylists : PlaylistsSubsystem {
     explicit FakePlaylists(Calls& c) : calls(c) {}
     bool playlist_generator_running() override { return generator_running; }
     void pltab_Click() override { calls.add("pltab_Click"); }
@@ -341,7 +341,8 @@ TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
     auto* button = new QPushButton("choose", win->client());
     std::string seen;
     QObject::connect(button, &QPushButton::clicked, [&] { seen = tag(button); });
-    program->state().mycdlg.set_file_name("/music/chosen.mp3");
+    ASSERT_NE(program->choosers(), nullptr);
+    program->choosers()->mycdlg.file_name = "/music/chosen.mp3";
     std::atomic<bool> answered{false};
     std::thread chooser([h = window_handle(button), &answered] {
         send_message(WM_APP + 99, h, 0);  // waits until the main window has handled it
