@@ -425,17 +425,17 @@ std::string CommercialBreaks::sequence_summary_text(std::int32_t index) const {
     return out;
 }
 
+std::int32_t find_sequence_at(std::span<const sequence_record> breaks, std::int32_t time_of_day) {
+    if (time_of_day <= 0) return -1;
+    for (std::size_t i = 0; i < breaks.size(); ++i)
+        if (breaks[i].time_of_day == time_of_day) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
 std::int32_t CommercialBreaks::SequenzaTrovaDaOrario(std::int32_t time_of_day, bool show_message) const {
     std::int32_t found = -1;
-    const bool ok = guarded("SequenzaTrovaDaOrario", [&] {
-        if (time_of_day <= 0) return;
-        for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
-            if (state_.sequence_table[i].time_of_day == time_of_day) {
-                found = static_cast<std::int32_t>(i);
-                return;
-            }
-        }
-    });
+    const bool ok = guarded("SequenzaTrovaDaOrario",
+                            [&] { found = find_sequence_at(state_.sequence_table, time_of_day); });
     if (!ok) return -1;
     if (found < 0 && show_message) {
         services_.show_message(state_.texts.text(155),

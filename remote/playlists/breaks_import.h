@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,10 @@ private:
     RemoteState& state_;
     ListFileServices services_;
 };
+
+// The first break of the table (from index 0) whose time of day equals the given seconds; -1 when none
+// and for a time of 0 or less (0 marks a free record). The one search behind every break lookup.
+std::int32_t find_sequence_at(std::span<const sequence_record> breaks, std::int32_t time_of_day);
 
 // Whether reading the element from a file keeps its second text: events, random-file requests, media
 // files of play mode 2, speech, and any element whose day part is 4. Other elements find their folder

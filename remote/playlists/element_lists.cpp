@@ -11,6 +11,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/playlists/breaks_import.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -67,10 +68,7 @@ PlaylistRows* Playlists::view(int list) const {
 }
 
 int Playlists::sequenza_trova_da_orario(int time_of_day) const {
-    const auto& table = state_.sequence_table;
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].time_of_day == time_of_day) return static_cast<int>(i);
-    return -1;
+    return find_sequence_at(state_.sequence_table, time_of_day);
 }
 
 int Playlists::last_break() const { return static_cast<int>(state_.sequence_table.size()) - 1; }

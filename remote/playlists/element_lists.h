@@ -102,7 +102,7 @@ public:
     bool properties_window_open = false;
     playout_element shared_element{};  // the element of the studio's CMD_ELEMENT
 
-    // The commercial break whose time of day equals the given seconds, -1 when none.
+    // The commercial break whose time of day equals the given seconds, -1 when none (find_sequence_at).
     int sequenza_trova_da_orario(int time_of_day) const;
     // The last index of the break table and of the customer table.
     int last_break() const;

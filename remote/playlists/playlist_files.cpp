@@ -384,7 +384,7 @@ void PlaylistOffers::offer_file(const std::string& file_name, int kind) {
 
 PlaylistFileServices::PlaylistFileServices() {
     genera_casuale = [](playout_element& e, int) { return e.duration; };
-    aggiornastatcanzone = [](std::int32_t, int) {};
+    aggiornastatcanzone = [](const playout_element&, int) {};
     display_playlist = [](int) {};
     playlist_loaded = [](int) {};
     pltab_Click = [] {};
@@ -975,7 +975,7 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
             for (int p = 1; p <= kListLastPlace; ++p) {
                 const playout_element& e = places[static_cast<std::size_t>(p)];
                 if (e.kind == element_kind::song && e.element_properties.start_mode < 2) {
-                    services_.aggiornastatcanzone(e.song_index, 1);
+                    services_.aggiornastatcanzone(e, 1);
                 }
             }
         }

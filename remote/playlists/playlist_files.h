@@ -179,8 +179,9 @@ struct PlaylistFileServices : ListFileServices {
     // genera_casuale: draws a random-file request for its day and gives the drawn length in seconds.
     // Default: the stored duration.
     std::function<float(playout_element& element, int mode)> genera_casuale;
-    // aggiornastatcanzone: records a song's scheduling in its statistics. Default: nothing.
-    std::function<void(std::int32_t song_index, int mode)> aggiornastatcanzone;
+    // aggiornastatcanzone: records the scheduling of a song element (its song index, its expected
+    // start and its start and stop points) in the song's statistics. Default: nothing.
+    std::function<void(const playout_element& element, int mode)> aggiornastatcanzone;
     // calcola_oraprevista: computes the list's expected times and gives its total length in whole
     // seconds. Default: the sum of the elements' durations.
     std::function<std::int32_t(int list)> calcola_oraprevista;
