@@ -1,5 +1,5 @@
-// VornaStudioRemote: starts the program on its data folder, or hands one message to the copy that runs
-// on it (--post N WPARAM) and exits.
+// VornaStudioRemote: starts the program on its data folder with its wired subsystems, or hands one
+// message to the copy that runs on it (--post N WPARAM) and exits.
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -9,6 +9,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/messages.h"
+#include "remote/app/remote_wiring.h"
 #include "remote/main/command_line.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/single_instance.h"
@@ -69,6 +70,6 @@ int main(int argc, char** argv) {
     vorna::ProgramOptions options;
     options.app_folder = vorna::resolve_app_folder(argc, argv, "VornaStudioRemote");
     options.demo_connect = line.demo_connect;
-    vorna::RemoteProgram program(std::move(options));
+    vorna::RemoteProgram program(std::move(options), vorna::wired_subsystems());
     return program.run();
 }

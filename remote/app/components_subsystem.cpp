@@ -1,0 +1,124 @@
+// Components, outside programs, diagnostics and the about window bound to the running program.
+#include "remote/app/components_subsystem.h"
+
+#include "platform/core/log.h"
+#include "remote/main/main_window.h"
+#include "remote/main/question_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/main/system_helpers.h"
+#include "remote/settings/about_window.h"
+#include "remote/settings/language.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/settings/shell_context.h"
+
+namespace vorna {
+
+ProgramComponents::ProgramComponents(ComponentSettings settings) : settings_(std::move(settings)) {}
+ProgramComponents::~ProgramComponents() = default;
+
+void ProgramComponents::attach(RemoteProgram& program) {
+    program_ = &program;
+    if (settings_.program_version.empty()) settings_.program_version = program.identity().version;
+    if (settings_.program_search_path.empty())
+        settings_.program_search_path = program.outside_programs().search_path();
+}
+
+// Made on first use, once the language texts and list are loaded (step 33 or the about window).
+Diagnostics& ProgramComponents::diagnostics() {
+    if (!diagnostics_) {
+        RemoteProgram& program = *program_;
+        DiagnosticInputs inputs;
+        inputs.program_name = program.identity().name;
+        inputs.program_version = program.identity().version;
+        inputs.language_name = system_language_name();
+        const LanguageList& languages = program.state().language_list;
+        inputs.language_entry = languages.name(languages.current);
+        inputs.request_end = [&program](const std::string& code) { program.set_close_request(code); };
+        inputs.on_ui_thread = [] { return vorna::on_ui_thread(); };
+        diagnostics_ = std::make_unique<Diagnostics>(probe_, std::move(inputs));
+    }
+    return *diagnostics_;
+}
+
+ComponentContext ProgramComponents::context() const {
+    ComponentContext c;
+    c.texts = &program_->texts();
+    c.settings = settings_;
+    RemoteProgram* program = program_;
+    c.ask_with_buttons = [program](const std::string& text, const std::string& buttons) {
+        QWidget* owner = program->main_window() ? program->main_window()->form() : nullptr;
+        return ask_with_buttons(*program, text, buttons, owner);
+    };
+    c.serve_events = process_window_events;
+    return c;
+}
+
+void ProgramComponents::build_about_window() {
+    if (!program_ || !program_->main_window()) return;
+    if (!about_) {
+        AboutSettings about;
+        about.program_version = program_->identity().version;
+        Diagnostics* diagnostics = &this->diagnostics();
+        about_ =
+            std::make_unique<AboutWindow>(program_->main_window()->form(), program_->texts(), about,
+                                          [diagnostics] { return diagnostics->diagnostic_report_text(); });
+    }
+    about_->build_about_window();
+}
+
+void ProgramComponents::init_debug() {
+    if (!program_) return;
+    RemoteState& state = program_->state();
+    InitDebugTables tables;
+    tables.settings = &*state.settings;
+    tables.studio = &*state.studio_settings;
+    tables.folder_texts = state.folder_texts.all();
+    tables.folder_last_use = state.folder_last_use.all();
+    tables.fonts = state.font_table.all();
+    write_debug_log(diagnostics().init_debug(program_->texts(), tables));
+}
+
+void ProgramComponents::checkupdates() {
+    if (program_) vorna::checkupdates(context());
+}
+
+void ProgramComponents::eseguiunoscritto(const std::string& path, const std::string& parameters,
+                                         int show_mode) {
+    vorna::eseguiunoscritto(path, parameters, show_mode);
+}
+
+void ProgramComponents::start_support_tool(int id) {
+    if (!program_) return;
+    RemoteProgram* program = program_;
+    ThreadTable& table = program->state().thread_table;
+    const int slot = table.take_thread_slot();
+    auto hide_message_window = [program] {
+        run_on_ui_thread(
+            [program] {
+                if (MessageWindow* w = program->message_window()) w->hide_window();
+            },
+            false);
+    };
+    table.store(slot, start_worker(
+                          "avviaassistenza",
+                          [program, hide_message_window](std::int32_t menu_id) {
+                              program->outside_programs().avviaassistenza(
+                                  program->texts(), menu_id, SupportToolSettings{}, hide_message_window);
+                          },
+                          id));
+}
+
+void ProgramComponents::check_outside_programs() { check_startup_components(settings_); }
+
+void ProgramComponents::update_ytdlp() { vorna::update_ytdlp(settings_); }
+
+bool ProgramComponents::unzip_package(const std::string& zip_path, const std::string& folder) {
+    if (!program_) return false;
+    return vorna::unzip_package(program_->texts(), zip_path, folder, "", false);
+}
+
+void install_components(Subsystems& subsystems, ComponentSettings settings) {
+    subsystems.components = std::make_unique<ProgramComponents>(std::move(settings));
+}
+
+}  // namespace vorna

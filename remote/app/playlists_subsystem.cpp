@@ -1,0 +1,251 @@
+// The playlists bound to the running program.
+// The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
+#include "remote/app/playlists_subsystem.h"
+#include "remote/playlists/breaks_import.h"
+#include "remote/playlists/element_lists.h"
+#include "remote/playlists/element_properties_ops.h"
+#include "remote/playlists/playlist_files.h"
+#include "remote/playlists/playlistview_window.h"
+#include "remote/playlists/start_times.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/core/clock.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/controls.h"
+#include "platform/text/fixed_field.h"
+#include "remote/main/main_window.h"
+#include "remote/main/progress_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/main/system_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/text_variables.h"
+#include "remote/songs/song_archive.h"
+#include "remote/songs/validity_rules.h"
+
+namespace vorna {
+
+namespace {
+
+// The %variables% of a text for a reference date-time, from the studio's weather table and the
+// folder list; the jolly counters are only looked at (the lists' and readers' mode -1).
+std::string expand_text(RemoteState& state, std::string_view text, double reference) {
+    std::string t(text);
+    const TextVariableContext context{state.weather_table.all(), state.folder_texts.all(), {}};
+    return expand_placeholders(t, -1, reference, context);
+}
+
+// The files of new elements of lists 1 and 2 go to the studio's upload list.
+class LinkUploads final : public UploadQueue {
+public:
+    explicit LinkUploads(RemoteProgram& program) : program_(program) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        program_.subsystems().link->upload_list_add(path, kind);
+    }
+
+private:
+    RemoteProgram& program_;
+};
+
+// Saved list files are offered to the studio.
+class LinkOffers final : public PlaylistOffers {
+public:
+    explicit LinkOffers(RemoteProgram& program) : program_(program) {}
+    void offer_file(const std::string& file_name, int kind) override {
+        program_.subsystems().link->offer_file(file_name, kind);
+    }
+
+private:
+    RemoteProgram& program_;
+};
+
+}  // namespace
+
+ProgramPlaylists::ProgramPlaylists() = default;
+
+ProgramPlaylists::~ProgramPlaylists() {
+    views_.reset();  // the views leave the lists before the lists go
+}
+
+PlaylistServices ProgramPlaylists::element_list_services() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    PlaylistServices s;
+    // Until the editor window exists its fields are kept in memory by the start times themselves.
+    StartTimeInputs inputs;
+    inputs.find_break = [this](std::int32_t t) {
+        return breaks_ ? breaks_->SequenzaTrovaDaOrario(t, false) : -1;
+    };
+    inputs.sequence_duration = [this](std::int32_t index, std::int32_t day) {
+        return breaks_ ? breaks_->sequence_duration(index, day) : 0.0f;
+    };
+    install_start_times(s, state, {}, std::move(inputs));
+    s.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.expand_placeholders = [&state](std::string_view text) {
+        return expand_text(state, text, app_clock().now());
+    };
+    s.uploads = std::make_shared<LinkUploads>(program);
+    return s;
+}
+
+PlaylistFileServices ProgramPlaylists::list_file_services() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    PlaylistFileServices s;
+    use_element_lists(s, *lists_);
+    s.expand_placeholders = [&state](std::string_view text, double reference) {
+        return expand_text(state, text, reference);
+    };
+    s.check_calendario = [&state](const validity_rule& rule, std::int32_t day) {
+        return check_calendario(rule, day, state.holiday_table.all());
+    };
+    s.validity_rule_text = [&state](const validity_rule& rule) {
+        return validity_rule_text(rule, state.texts);
+    };
+    s.report_wrong_file_version = [](std::string_view path, float version) {
+        report_wrong_file_version(path, version);
+    };
+    s.show_progress = [&program](std::string_view title, std::string_view text) {
+        if (ProgressWindows* p = program.progress())
+            p->mostra_progresso(std::string(title), std::string(text), true);
+    };
+    s.progress_label = [&program](std::string_view text) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_label(std::string(text));
+    };
+    s.progress_maximum = [&program](int maximum) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_value(0, maximum);
+    };
+    s.progress_value = [&program](int value) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_value(value, 0);
+    };
+    s.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    s.progress_cancelled = [&program] {
+        ProgressWindows* p = program.progress();
+        return p && p->progress_cancelled != 0;
+    };
+    s.wait_with_events = [](int ms) { wait_with_events(ms); };
+    s.genera_casuale = [&program](playout_element& e, int mode) {
+        return program.subsystems().rotation->genera_casuale(e, mode);
+    };
+    s.aggiornastatcanzone = [&program](const playout_element& e, int mode) {
+        if (SongArchive* archive = program.subsystems().songs->archive())
+            archive->aggiornastatcanzone(e, mode);
+    };
+    s.offers = std::make_shared<LinkOffers>(program);
+    return s;
+}
+
+void ProgramPlaylists::attach(RemoteProgram& program) {
+    program_ = &program;
+    RemoteState& state = program.state();
+    lists_ = std::make_unique<Playlists>(state, element_list_services());
+    PlaylistFileServices file_services = list_file_services();
+    // The break import uses the same services as the list files (without their own additions).
+    breaks_ = std::make_unique<CommercialBreaks>(state, static_cast<const ListFileServices&>(file_services));
+    files_ = std::make_unique<PlaylistFiles>(state, *breaks_, std::move(file_services));
+
+    PlaylistViewHooks hooks;
+    hooks.playlistmenu = [this](int code) { playlistmenu(code); };
+    hooks.pulsanticasuali = [&program](int code) { program.subsystems().rotation->pulsanticasuali(code); };
+    hooks.command_click = [&program](int button) {
+        if (CommandButton* b = program.command_bars().button(button)) post_click(b->face());
+    };
+    hooks.fill_connection_panel = [&program](const std::string& name, const std::string& address,
+                                             const std::string& port, const std::string& password) {
+        if (MainWindow* w = program.main_window()) w->fill_connection_panel(name, address, port, password);
+    };
+    hooks.click_connect = [&program] {
+        if (MainWindow* w = program.main_window()) w->click_connect();
+    };
+    hooks.stop_song_list_timer = [&program] {
+        if (NamedTimer* t = program.timer("aggiornalistacanzoni")) t->set_enabled(false);
+    };
+    hooks.restart_song_list_timer = [&program] { program.restart_timer("aggiornalistacanzoni"); };
+    hooks.cipher_key = program.options().password_key;
+    views_ = std::make_unique<PlaylistViews>(*lists_, std::move(hooks));
+
+    ElementInsertServices& inserts = program.command_bars().services();
+    inserts.oggetto_inserisci = [this](int list, int position, const playout_element& e) {
+        lists_->oggetto_inserisci(list, position, e);
+    };
+    inserts.oggetto_sostituisci = [this](int list, int position, const playout_element& e) {
+        lists_->oggetto_sostituisci(list, position, e);
+    };
+    inserts.eredita_proprieta = [](const element_properties& source, element_properties& target) {
+        eredita_proprieta(source, target);
+    };
+    inserts.sequenza_trova_da_orario = [this](std::int32_t t) {
+        return breaks_->SequenzaTrovaDaOrario(t, false);
+    };
+    inserts.sequence_duration = [this](std::int32_t index, std::int32_t day) {
+        return breaks_->sequence_duration(index, day);
+    };
+}
+
+void ProgramPlaylists::adopt_list_view(int list, ListView* view) {
+    if (views_ && view && views_->view(list) != view) views_->adopt(list, view);
+}
+
+ListView* ProgramPlaylists::show_list_on_page(int list, QWidget* page, const char* window_name) {
+    if (!page || !views_) return nullptr;
+    // The window that stands in for the page's own window keeps its caption text in its tag.
+    auto* window = make_control<QWidget>(page, window_name);
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+    page_layout->addWidget(window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(4, 4, 4, 4);
+    ListView* view = views_->create_element_list(list, window);
+    layout->addWidget(view);
+    program_->playlistview().add(list, view);
+    return view;
+}
+
+void ProgramPlaylists::build_playlist_editor_window(QWidget* page) {
+    show_list_on_page(1, page, "editascaletta");
+}
+
+void ProgramPlaylists::build_manual_playlists_window(QWidget* page) {
+    show_list_on_page(2, page, "frplaylistmanuali");
+}
+
+void ProgramPlaylists::display_playlist(int list) {
+    if (lists_) lists_->display_playlist(list);
+}
+
+void ProgramPlaylists::playlista_Timer(int list) {
+    if (views_) views_->playlista_Timer(list);
+}
+
+void ProgramPlaylists::aggiornavirgola(const std::string& path) {
+    if (breaks_) breaks_->aggiornavirgola(path);
+}
+
+void ProgramPlaylists::load_customers_and_sequences() {
+    if (breaks_) breaks_->load_customers_and_sequences();
+}
+
+std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, const std::string& file_name) {
+    if (!files_) return std::nullopt;
+    const std::optional<int> placed = files_->load_playlist_file(1, folder, file_name);
+    if (!placed) return placed;
+    RemoteState& state = program_->state();
+    state.edit_list_changed = 0;
+    if (MainWindow* w = program_->main_window()) {
+        if (QObject* editor = find_control_object(w->form(), "editascaletta"))
+            set_tag(editor, state.texts.text(63) + " " + read_field(state.playlist_headers[1].playlist_name));
+        if (w->shown_page() == 2) w->maintab_Change();
+    }
+    return placed;
+}
+
+void install_playlists(Subsystems& subsystems) {
+    subsystems.playlists = std::make_unique<ProgramPlaylists>();
+}
+
+}  // namespace vorna

@@ -1,0 +1,67 @@
+// The playlists in the running program: the three element lists with their services (start times,
+// text variables, messages, the studio's upload queue), the commercial breaks and liner sets, the list
+// files, the list views of playlistview with their hooks, and the inserts of the command bars.
+//
+// The playlist editor window and the manual playlists window are not built yet: until they are, page
+// 2 of the main tab strip shows the edit list (list 1) and page 5 the live list (list 2) in the views
+// the list views make; the editor's commands (playlist_editor_command), its file lists (pltab_Click)
+// and the live-list title keep their "not built yet" defaults.
+//
+// Threading contract: user-interface thread only (the PlaylistsSubsystem contract).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "remote/main/subsystems.h"
+
+class QWidget;
+
+namespace vorna {
+
+class PlaylistViews;
+struct ListFileServices;
+struct PlaylistFileServices;
+struct PlaylistServices;
+
+class ProgramPlaylists final : public PlaylistsSubsystem {
+public:
+    ProgramPlaylists();
+    ~ProgramPlaylists() override;
+
+    void attach(RemoteProgram& program) override;
+
+    Playlists* element_lists() override { return lists_.get(); }
+    CommercialBreaks* commercial_breaks() override { return breaks_.get(); }
+    PlaylistFiles* playlist_files() override { return files_.get(); }
+    PlaylistViews* views() const { return views_.get(); }
+    void adopt_list_view(int list, ListView* view) override;
+
+    void build_playlist_editor_window(QWidget* page) override;
+    void build_manual_playlists_window(QWidget* page) override;
+    void display_playlist(int list) override;
+    void playlista_Timer(int list) override;
+    void aggiornavirgola(const std::string& path) override;
+    void load_customers_and_sequences() override;
+
+    // The editor's Load (command 63) once it has its file: the playlist file of the folder (empty: the
+    // playlist folder) into the edit list, shown on its page with the playlist's name in the caption;
+    // the edit list counts as unchanged. The number of elements read, nullopt when nothing was read.
+    std::optional<int> load_edit_list(const std::string& folder, const std::string& file_name);
+
+private:
+    PlaylistServices element_list_services();
+    PlaylistFileServices list_file_services();
+    ListView* show_list_on_page(int list, QWidget* page, const char* window_name);
+
+    RemoteProgram* program_ = nullptr;
+    std::unique_ptr<Playlists> lists_;
+    std::unique_ptr<CommercialBreaks> breaks_;
+    std::unique_ptr<PlaylistFiles> files_;
+    std::unique_ptr<PlaylistViews> views_;
+};
+
+void install_playlists(Subsystems& subsystems);
+
+}  // namespace vorna
