@@ -276,6 +276,8 @@ public:
     void unpack_vornas_file(std::string& path);
     void liberarisorseoggetto(playout_element& element);
     void set_object_loop(playout_element& element);
+    // How long sound_header1 waits for the media lock (5000 ms; tests shorten it).
+    void set_media_lock_wait_ms(int ms) { media_lock_wait_ms_ = ms; }
     // The lower-case extension of the file sound_header1 opened last.
     std::string current_media_extension() const;
 
@@ -333,7 +335,8 @@ private:
     AudioTiming timing_;
     MeterDisplay* meters_ = nullptr;
     RecorderPanel* recorder_ = nullptr;
-    int meter_counter_ = 0;  // the timer aggiornameter's Tag
+    int meter_counter_ = 0;
+    int media_lock_wait_ms_ = 5000;  // the timer aggiornameter's Tag
     mutable std::mutex extension_mutex_;
     std::string current_extension_;
     std::atomic<bool> notify_on_{false};

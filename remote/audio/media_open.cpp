@@ -45,7 +45,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t kNoGapDetection = 0x2000;
-constexpr int kMutexWaitMs = 5000;
 
 template <class T>
 requires std::is_integral_v<T> std::string num(T v) { return std::to_string(v); }
@@ -231,8 +230,9 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
     const std::int64_t started = app_clock().monotonic_ms();
     const std::string raw = read_field(e.file_name);
     std::unique_lock<std::timed_mutex> lock(state_.sound_mutex, std::defer_lock);
-    if (!lock.try_lock_for(std::chrono::milliseconds(kMutexWaitMs)))
-        write_debug_log("sound_header1: the media lock was not free after 5000 ms");
+    if (!lock.try_lock_for(std::chrono::milliseconds(media_lock_wait_ms_)))
+        write_debug_log("sound_header1: the media lock was not free after " + num(media_lock_wait_ms_) +
+                        " ms");
     tag_trailer own{};
     tag_trailer& work = work_in ? *work_in : own;
     std::string folder, f;

@@ -1,0 +1,313 @@
+// The audio cards on scripted devices: the start-up of the engine, a card that plays on its device,
+// the mixing matrices, channel pairs, shared devices, recording sources, device checks and notices,
+// the render speed-up and the device texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "platform/hub/recording_sink.h"
+#include "platform/text/fixed_field.h"
+
+namespace vorna::test {
+namespace {
+
+using audio::test::peak;
+
+class CardsTest : public EngineFixture {
+protected:
+    std::vector<float> pull(const std::string& id, int frames, int chans = 2) {
+        std::vector<float> out(static_cast<std::size_t>(frames * chans));
+        backend_.pull(id, out.data(), frames);
+        return out;
+    }
+    // What the device plays in periods of 10 ms, from the first period with sound on, as long as
+    // `periods` periods come through.
+    std::vector<float> pull_sound(const std::string& id, int rate, int periods, int chans = 2) {
+        std::vector<float> heard;
+        const int frames = rate / 100;
+        for (int i = 0; i < 2000 && periods > 0; ++i) {
+            const std::vector<float> got = pull(id, frames, chans);
+            const bool sound = std::any_of(got.begin(), got.end(), [](float v) { return v != 0.0f; });
+            if (sound || !heard.empty()) {
+                heard.insert(heard.end(), got.begin(), got.end());
+                --periods;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return heard;
+    }
+};
+
+TEST_F(CardsTest, StartRepairsTheCardsAndStartsTheMasterMixerAndThePrelistenOutput) {
+    const float volumes[] = {0.0f, -1.0f, 2.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 5; ++i) {
+        card(20 + i).set_card_volume(volumes[i]);
+        card(20 + i).mixerhandle = 77;
+        card(20 + i).card_handle_4 = 78;
+    }
+    engine().start("VORNAREMOTE/1.0");
+    const float expected[] = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(card(20 + i).card_volume(), expected[i]) << i;
+        EXPECT_EQ(card(20 + i).mixerhandle, 0u);
+        EXPECT_EQ(card(20 + i).card_handle_4, 0u);
+    }
+    const Handle master = engine().play().master_mixer;
+    ASSERT_TRUE(engine().live(master));
+    EXPECT_EQ(kit().channel_is_active(master), audio::active_playing);
+    EXPECT_EQ(kit().get_config_text(audio::ConfigOption::net_agent), "VORNAREMOTE/1.0");
+    EXPECT_EQ(kit().get_config(audio::ConfigOption::buffer), 250);
+    EXPECT_EQ(card(11).card_device_code, 0);  // the master mix, nothing to check
+    engine().stop();
+    EXPECT_FALSE(engine().live(master));
+}
+
+TEST_F(CardsTest, AnUnpluggedPrelistenDeviceFallsBackToTheDefaultOutputWhichPlaysTheCard) {
+    use_endpoints({endpoint("Mic", true, true), endpoint("Speakers", false, true, 48000)});
+    card_record& c = card(11);
+    c.card_device_code = 7;  // gone since the last run
+    c.card_channel_pairs = 0x1E;
+    c.set_card_volume(0.5f);
+    c.card_buffer_choice = 3;
+    engine().start("agent");
+    EXPECT_NE(log_text().find("Device unavailable - returning default"), std::string::npos);
+    EXPECT_NE(log_text().find("Default output device: 1 - Speakers - 48KHz"), std::string::npos);
+    EXPECT_EQ(c.card_device_code, 2);
+    EXPECT_EQ(c.card_channel_pairs, 0x2u);
+    EXPECT_EQ(c.card_volume(), 1.0f);
+    EXPECT_EQ(c.card_buffer_choice, 0);
+    EXPECT_EQ(read_field(c.card_device_id), "Speakers");
+    ASSERT_TRUE(engine().live(c.mixerhandle));
+    EXPECT_EQ(state().wasapistreamhandle[2], c.mixerhandle);
+    EXPECT_TRUE(kit().endpoint_is_started(1));
+
+    // An element attached to the card is heard on the device, at the volume of its fade.
+    const std::string path = media("tone.wav", audio::test::sine(440.0, 2.0, 48000, 2, 0.5f));
+    playout_element e = element_for(path);
+    ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
+    engine().mixerattach(11, 0, 0.5f, 0.5f, 0.0f, e);
+    EXPECT_EQ(kit().mixer_channel_get_mixer(e.stream), c.mixerhandle);
+    const std::vector<float> heard = pull_sound("out:Speakers", 48000, 20);
+    ASSERT_FALSE(heard.empty());
+    float top = 0;
+    for (float v : heard) top = std::max(top, std::fabs(v));
+    EXPECT_NEAR(top, 0.25f, 0.01f);
+}
+
+TEST_F(CardsTest, AnInputChosenAsThePrelistenOutputIsRefused) {
+    use_endpoints({endpoint("Mic", true, true), endpoint("Speakers", false, true)});
+    card(11).card_device_code = 1;  // the microphone
+    engine().start("agent");
+    EXPECT_NE(log_text().find("Not an output"), std::string::npos);
+    EXPECT_EQ(card(11).card_device_code, 2);
+}
+
+TEST_F(CardsTest, MatricesFoldPairsOntoTheMixerPairs) {
+    struct Case {
+        const char* what;
+        int s, m;
+        std::uint32_t mixer_pairs;
+        std::vector<float> expected;  // m rows of s
+    };
+    const float third = 1.0f / 3.0f;
+    const Case cases[] = {
+        {"stereo on stereo", 2, 2, 0x2, {1, 0, 0, 1}},
+        {"six channels folded on stereo",
+         6,
+         2,
+         0x2,
+         {third, 0, third, 0, third, 0, 0, third, 0, third, 0, third}},
+        {"mono on two pairs", 1, 4, 0x6, {1, 1, 1, 1}},
+        {"stereo on four pairs", 2, 8, 0x1E, {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1}},
+        {"stereo on the second pair only", 2, 4, 0x4, {0, 0, 0, 0, 1, 0, 0, 1}},
+        {"mono on a mono mixer stays inside the matrix", 1, 1, 0x2, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(channel_matrix(c.s, c.m, 0, c.mixer_pairs), c.expected);
+    }
+}
+
+TEST_F(CardsTest, ASixChannelStreamOnAStereoCardIsMixedThroughItsMatrix) {
+    card(16).mixerhandle = decoding_mixer();
+    playout_element e{};
+    e.stream = constant({0.3f, 0.1f, 0.3f, 0.1f, 0.3f, 0.1f});
+    engine().mixerattach(16, 0, 1.0f, 1.0f, 0.0f, e);
+    ASSERT_EQ(kit().mixer_channel_get_mixer(e.stream), card(16).mixerhandle);
+    const Pcm out = audio::test::read_frames(kit(), card(16).mixerhandle, 441);
+    EXPECT_NEAR(out.at(400, 0), 0.3f, 1e-5);
+    EXPECT_NEAR(out.at(400, 1), 0.1f, 1e-5);
+    EXPECT_EQ(engine().get_channel_user_data(e.stream).card, 16);
+}
+
+TEST_F(CardsTest, AttachingToAMissingMixerPlaysNothing) {
+    playout_element e{};
+    e.stream = constant(0.5f);
+    card(12).card_device_code = 0;  // the master mix, whose card mixer no step makes
+    engine().mixerattach(12, 0, 1.0f, 1.0f, 0.0f, e);
+    EXPECT_EQ(kit().mixer_channel_get_mixer(e.stream), 0u);
+    EXPECT_NE(log_text().find("Mixer invalid 0 - Card:12"), std::string::npos);
+}
+
+TEST_F(CardsTest, ChannelPairsFollowTheDevice) {
+    EXPECT_EQ(fit_channel_pairs(2, 0x1E), 0x2u);
+    EXPECT_EQ(fit_channel_pairs(6, 0x1E), 0xEu);
+    EXPECT_EQ(fit_channel_pairs(8, 0x10), 0x10u);
+    EXPECT_EQ(fit_channel_pairs(2, 0x10), 0x2u);
+    use_endpoints({endpoint("Surround", false, true, 48000, 6)});
+    card(12).card_device_code = 1;
+    card(12).card_channel_pairs = 0x1E;
+    engine().verificacanali(12);
+    EXPECT_EQ(card(12).card_channel_pairs, 0xEu);
+    EXPECT_EQ(card(12).card_channel_count, 6);
+    ASSERT_EQ(calls_.card_labels.size(), 1u);
+    EXPECT_EQ(calls_.card_labels[0].second, " - ch1/2 - ch3/4 - ch5/6");
+    card(13).card_channel_pairs = 0;
+    card(13).card_device_code = 0;
+    engine().init_card(13);
+    EXPECT_EQ(card(13).card_channel_pairs, 0x2u);
+}
+
+TEST_F(CardsTest, TwoCardsOnOneDeviceKeepItUntilTheLastGoes) {
+    use_endpoints({endpoint("Speakers", false, true)});
+    card(11).card_device_code = 1;
+    ASSERT_NE(engine().init_card(11), 0);
+    ASSERT_TRUE(kit().endpoint_is_started(0));
+    card(12).card_device_code = 1;
+    engine().free_wasapi_card(1, 12);
+    EXPECT_TRUE(kit().endpoint_is_started(0));
+    engine().free_wasapi_card(1, 11);  // card 12 still names the device
+    EXPECT_TRUE(kit().endpoint_is_started(0));
+    card(12).card_device_code = 0;
+    engine().free_wasapi_card(1, 11);
+    EXPECT_FALSE(backend_.is_open("out:Speakers"));
+    EXPECT_EQ(state().wasapistreamhandle[1], 0u);
+    EXPECT_NE(log_text().find("BASS_WASAPI_Free device 0 = 1"), std::string::npos);
+}
+
+TEST_F(CardsTest, ADeviceInputRecordsTheChosenPairThroughASplit) {
+    use_endpoints({endpoint("Line", true, true, 44100, 4)});
+    card_record& c = card(8);
+    c.card_device_code = 1;
+    c.card_channel_pairs = 0x4;  // channels 3/4
+    const Handle input = engine().startrecordevice(8);
+    ASSERT_NE(input, 0u);
+    EXPECT_EQ(read_field(c.card_device_name), "0 - Line - 44KHz - 4ch");
+    const channel_user_data d = engine().get_channel_user_data(input);
+    EXPECT_EQ(d.card, 8);
+    EXPECT_EQ(d.source, 1);
+    EXPECT_EQ(d.pairs, 0x4);
+    EXPECT_EQ(engine().leggistringadamemoria(input), "0 - Line - 44KHz - 4ch - ch3/4");
+    audio::ChannelInfo info;
+    ASSERT_TRUE(kit().channel_get_info(input, info));
+    EXPECT_EQ(info.chans, 2);
+    // The source starts with half a second of silence; then what the device captures comes out of
+    // the split as channels 3 and 4.
+    EXPECT_EQ(audio::test::peak(audio::test::read_frames(kit(), input, 22050), 0, 22050), 0.0f);
+    std::vector<float> block(4410 * 4);
+    for (std::size_t i = 0; i < block.size(); i += 4) {
+        block[i] = 0.1f;
+        block[i + 1] = 0.2f;
+        block[i + 2] = 0.3f;
+        block[i + 3] = 0.4f;
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(backend_.feed("in:Line", block.data(), 4410));
+    const Pcm got = audio::test::read_frames(kit(), input, 3 * 4410);
+    ASSERT_EQ(got.frames(), 3 * 4410);
+    EXPECT_FLOAT_EQ(got.at(10, 0), 0.3f);
+    EXPECT_FLOAT_EQ(got.at(3 * 4410 - 1, 1), 0.4f);
+}
+
+TEST_F(CardsTest, AnInputThatCannotBeOpenedGivesNoSourceAndAMessage) {
+    use_endpoints({endpoint("Line", true, true)});
+    backend_.fail_next_open(audio::err_busy);
+    card(8).card_device_code = 1;
+    EXPECT_EQ(engine().startrecordevice(8), 0u);
+    ASSERT_EQ(calls_.messages.size(), 1u);
+    EXPECT_EQ(calls_.messages[0].title, "0 - Line - 44KHz");
+    EXPECT_EQ(calls_.messages[0].text.rfind("BASS_WASAPI_Init: ", 0), 0u);
+}
+
+TEST_F(CardsTest, AMixOfTheProgramIsRecordedThroughAPushStream) {
+    card(0).mixerhandle = decoding_mixer();
+    kit().mixer_add_channel(card(0).mixerhandle, constant(0.25f), 0);
+    card(8).card_device_code = -1;
+    const Handle input = engine().startrecordevice(8);
+    ASSERT_NE(input, 0u);
+    std::vector<float> sink(882 * 2);
+    ASSERT_EQ(kit().channel_get_data(card(0).mixerhandle, sink.data(), 882 * 8 | audio::data_float), 882 * 8);
+    const Pcm copied = audio::test::read_frames(kit(), input, 882);
+    ASSERT_EQ(copied.frames(), 882);
+    EXPECT_FLOAT_EQ(copied.at(881, 1), 0.25f);
+    kit().channel_free(card(0).mixerhandle);  // the push stream goes with its source
+    kit().flush_syncs();
+    EXPECT_FALSE(engine().live(input));
+}
+
+TEST_F(CardsTest, TheRenderSpeedUpStepsToFiveTimesRealTimeAndHoldsForTransfers) {
+    const Handle mixer = decoding_mixer();
+    card(16).mixerhandle = mixer;
+    playout_element current{};
+    current.stream = constant(0.1f);
+    engine().mixerattach(16, 0, 1.0f, 1.0f, 0.0f, current);
+    engine().play().render_current_stream = current.stream;
+    std::vector<float> rates;
+    for (int i = 0; i < 6; ++i) {
+        engine().Bass_AumentaX4_Timer();
+        float f = 0;
+        kit().channel_get_attribute(mixer, audio::Attribute::frequency, f);
+        rates.push_back(f);
+    }
+    EXPECT_EQ(rates, (std::vector<float>{88200, 132300, 176400, 220500, 220500, 220500}));
+    calls_.transfers = true;
+    engine().Bass_AumentaX4_Timer();
+    float f = 0;
+    kit().channel_get_attribute(mixer, audio::Attribute::frequency, f);
+    EXPECT_EQ(f, 44100.0f);
+    kit().channel_free(mixer);
+    engine().Bass_AumentaX4_Timer();
+    EXPECT_EQ(calls_.speedup_timer, std::vector<bool>{false});
+}
+
+TEST_F(CardsTest, DeviceNoticesAreRelayedAndLogged) {
+    use_endpoints({endpoint("Speakers", false, true)});
+    RecordingSink hub;
+    hub.install();
+    RemoteAudio::wasapi_notify_relay(audio::notice_disabled, 0);
+    const auto m = hub.wait_for(WM_APP_WASAPI_NOTIFY);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->wparam, 1);
+    EXPECT_EQ(m->lparam, 0);
+    engine().WASAPINOTIFYPROC(m->wparam, m->lparam);
+    engine().WASAPINOTIFYPROC(audio::notice_default_output, 0);
+    engine().WASAPINOTIFYPROC(audio::notice_failed, 0);
+    EXPECT_NE(log_text().find("Audio device - 0 - Speakers disabled"), std::string::npos);
+    EXPECT_NE(log_text().find("Audio device - 0 - Speakers - Default output"), std::string::npos);
+    ASSERT_EQ(calls_.messages.size(), 1u);
+    EXPECT_EQ(calls_.messages[0].text, "0 - Speakers\r\nError");
+}
+
+TEST_F(CardsTest, DeviceTexts) {
+    use_endpoints({endpoint("Speakers", false, true, 48000), endpoint("Surround", false, false, 44100, 6)});
+    EXPECT_EQ(engine().descrivideviceaudio(-2), "No device");
+    EXPECT_EQ(engine().descrivideviceaudio(-1), "Webcast");
+    EXPECT_EQ(engine().descrivideviceaudio(0), "Vorna Ruduze Mix");
+    EXPECT_EQ(engine().descrivideviceaudio(2), "1 - Surround - 44KHz - 6ch");
+    EXPECT_EQ(engine().descrivideviceaudio(3), "");
+    write_field(card(2).card_device_name, "Studio B");
+    EXPECT_EQ(engine().output_name(0), "Webcast");
+    EXPECT_EQ(engine().output_name(2), "EXT2 / Studio B");
+    EXPECT_FALSE(engine().output_name(5));
+    EXPECT_EQ(wasapi_buffer_seconds(1), 0.02);
+    EXPECT_EQ(wasapi_period_seconds(3), 0.15);
+    EXPECT_EQ(wasapi_buffer_seconds(9), 0.08);
+    EXPECT_TRUE(endpoint_options(1, false).exclusive);
+    EXPECT_FALSE(endpoint_options(2, false).event_driven);
+    EXPECT_FALSE(endpoint_options(0, true).event_driven);
+}
+
+}  // namespace
+}  // namespace vorna::test

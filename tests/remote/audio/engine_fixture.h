@@ -1,0 +1,73 @@
+// A fresh audio engine per test: the program's state, an offline audio kit on a scripted sound
+// system, the engine core with recording services, and helpers that make media and render mixers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_kit.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "remote/audio/audio_engine.h"
+#include "remote/main/remote_state.h"
+#include "support/test_support.h"
+
+namespace vorna::test {
+
+using audio::Handle;
+using audio::test::Pcm;
+
+// What the services saw.
+struct ServiceCalls {
+    struct Message {
+        std::string title, text;
+        int kind = 0;
+    };
+    std::vector<Message> messages;
+    std::vector<bool> speedup_timer;  // every on / off
+    std::vector<std::pair<int, std::string>> card_labels;
+    std::vector<double> bpm_positions;
+    bool transfers = false;
+};
+
+audio::EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 44100,
+                                    int chans = 2);
+
+class EngineFixture : public AppFolderFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    audio::AudioKit& kit() { return *kit_; }
+    RemoteAudio& engine() { return *engine_; }
+    RemoteState& state() { return *state_; }
+    card_record& card(int n) { return state_->vornacard[static_cast<std::size_t>(n)]; }
+
+    // Makes a new kit and engine on the given endpoints (the old ones are freed first).
+    void use_endpoints(std::vector<audio::EndpointDescription> list);
+    // A WAV file of the pcm in <App>/media/, returned as its local path.
+    std::string media(const std::string& name, const Pcm& pcm, bool as_float = true);
+    // An element for a local file: folder (with its "/") and name.
+    static playout_element element_for(const std::string& path);
+    // A stream of one value per channel, endless.
+    Handle constant(float value, int chans = 2, int rate = 44100);
+    Handle constant(const std::vector<float>& values, int rate = 44100);
+    // A decoding mixer to render by hand.
+    Handle decoding_mixer(int chans = 2, int rate = 44100);
+    // The main log written so far today.
+    std::string log_text() const;
+
+    audio::ScriptedAudioBackend backend_;
+    std::unique_ptr<RemoteState> state_;
+    std::unique_ptr<audio::AudioKit> kit_;
+    std::unique_ptr<RemoteAudio> engine_;
+    ServiceCalls calls_;
+
+private:
+    void make_engine();
+};
+
+}  // namespace vorna::test
