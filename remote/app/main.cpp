@@ -70,6 +70,5 @@ int main(int argc, char** argv) {
     vorna::ProgramOptions options;
     options.app_folder = vorna::resolve_app_folder(argc, argv, "VornaStudioRemote");
     options.demo_connect = line.demo_connect;
-    vorna::RemoteProgram program(std::move(options), vorna::wired_subsystems());
-    return program.run();
+    return vorna::make_remote_program(std::move(options))->run();
 }

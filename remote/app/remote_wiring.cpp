@@ -8,13 +8,21 @@
 
 namespace vorna {
 
-Subsystems wired_subsystems() {
+Subsystems wired_subsystems(const std::function<RemoteProgram*()>& /*program*/) {
     Subsystems s;
     install_encoder_presets(s);
     install_song_archive(s);
     install_playlists(s);
     install_components(s);
     return s;
+}
+
+std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options) {
+    auto running = std::make_shared<RemoteProgram*>(nullptr);
+    auto program =
+        std::make_unique<RemoteProgram>(std::move(options), wired_subsystems([running] { return *running; }));
+    *running = program.get();
+    return program;
 }
 
 }  // namespace vorna

@@ -3,12 +3,13 @@
 //
 // A subsystem that is finished plugs in with one line in wired_subsystems() (remote_wiring.cpp):
 //     install_<subsystem>(subsystems);
-// Its object gets the program through Subsystem::attach and replaces the defaults it builds. The
-// subsystems still being built plug in the same way:
-//     studio link      subsystems.link = make_studio_link(...)      remote/studiolink/studiolink_window.h
-//                      (or an install_studio_link whose object takes the program in attach)
-//     audio engine     install_audio_subsystem(subsystems); the engine derives from EncoderPresetAudio
-//                      (remote/audio/encoder_presets_subsystem.h) to keep the preset entry
+// Its object gets the program through Subsystem::attach and replaces the defaults it builds; an
+// install function that wants the program before it exists takes the getter `program` instead, which
+// answers the program once make_remote_program has made it (nullptr before). The subsystems still
+// being built plug in the same way:
+//     studio link      subsystems.link = make_studio_link(program);   remote/studiolink/studiolink_window.h
+//     audio engine     install_audio_subsystem(subsystems, program);  remote/audio/audio_install_window.h
+//                      (it replaces install_encoder_presets: its engine fills the presets itself)
 //     configuration    install_configuration(subsystems): build_config_window, list look, folder list
 //                      (find_in_folder_list serves the song archive), load_studio_settings
 //     pop-ups          ProgramPlaylists::playlistmenu and the view hook show_insert_popup call the
@@ -17,10 +18,18 @@
 // Threading contract: user-interface thread (the program is made there).
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "remote/main/remote_program_window.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
-Subsystems wired_subsystems();
+// The table with every finished subsystem installed.
+Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program);
+
+// VornaStudioRemote on its wired subsystems (not started yet).
+std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options);
 
 }  // namespace vorna
