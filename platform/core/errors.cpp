@@ -1,6 +1,7 @@
 // Run-time errors and their report text.
 #include "platform/core/errors.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -44,6 +45,42 @@ ErrorInfo error_info_of(const std::exception_ptr& e) {
         info.number = 5;
         info.description = "Unknown error";
     }
+    return info;
+}
+
+ErrorInfo file_error_info(int os_error, std::string_view what) {
+    ErrorInfo info;
+    switch (os_error) {
+        case ENOENT:
+            info.number = 53;
+            info.description = "File not found";
+            break;
+        case ENOTDIR:
+            info.number = 76;
+            info.description = "Path not found";
+            break;
+        case ENOSPC:
+        case EDQUOT:
+            info.number = 61;
+            info.description = "Disk full";
+            break;
+        case EIO:
+            info.number = 57;
+            info.description = "Device I/O error";
+            break;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            info.number = 70;
+            info.description = "Permission denied";
+            break;
+        default:
+            info.number = 75;
+            info.description = "Path/File access error";
+            break;
+    }
+    if (!what.empty()) info.description += " (" + std::string(what) + ")";
+    info.last_os_error = static_cast<std::uint32_t>(os_error);
     return info;
 }
 

@@ -49,6 +49,11 @@ ErrorInfo error_info_of(const std::exception_ptr& e);
 // "Err.LastDllError = 0xL <system text>". Hexadecimal in upper case without leading zeros.
 std::string error_report_text(const ErrorInfo& info, std::optional<std::string_view> prefix = std::nullopt);
 
+// The run-time error of a failed file system call: errno mapped to the classic numbers (53 file not
+// found, 76 path not found, 61 disk full, 57 device I/O error, 70 permission denied, else 75 path/file
+// access error), " (<what>)" after the description when given, and errno as last_os_error.
+ErrorInfo file_error_info(int os_error, std::string_view what = {});
+
 // The system's message text for an error code ("" when it has none).
 std::string system_error_text(std::uint32_t code);
 

@@ -16,36 +16,6 @@ namespace vorna {
 
 namespace {
 
-ErrorInfo os_error_info(int os_error, const std::string& what) {
-    ErrorInfo info;
-    switch (os_error) {
-        case ENOENT:
-            info.number = 53;
-            info.description = "File not found";
-            break;
-        case ENOTDIR:
-            info.number = 76;
-            info.description = "Path not found";
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            info.number = 61;
-            info.description = "Disk full";
-            break;
-        case EIO:
-            info.number = 57;
-            info.description = "Device I/O error";
-            break;
-        default:
-            info.number = 75;
-            info.description = "Path/File access error";
-            break;
-    }
-    if (!what.empty()) info.description += " (" + what + ")";
-    info.last_os_error = static_cast<std::uint32_t>(os_error);
-    return info;
-}
-
 void set_error(ErrorInfo* out, ErrorInfo info) {
     if (out) *out = std::move(info);
 }
@@ -103,17 +73,17 @@ bool write_fully(int fd, const std::uint8_t* p, std::size_t n) {
 int open_for_reading(const std::string& path, ErrorInfo* error, off_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        set_error(error, os_error_info(errno, "open"));
+        set_error(error, file_error_info(errno, "open"));
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        set_error(error, os_error_info(errno, "stat"));
+        set_error(error, file_error_info(errno, "stat"));
         ::close(fd);
         return -1;
     }
     if (S_ISDIR(st.st_mode)) {
-        set_error(error, os_error_info(EISDIR, "open"));
+        set_error(error, file_error_info(EISDIR, "open"));
         ::close(fd);
         return -1;
     }
@@ -152,7 +122,7 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
     out.resize(static_cast<std::size_t>(size));
     const ssize_t got = read_fully(fd.get(), out.data(), out.size());
     if (got < 0) {
-        set_error(error, os_error_info(errno, "read"));
+        set_error(error, file_error_info(errno, "read"));
         return std::nullopt;
     }
     out.resize(static_cast<std::size_t>(got));
@@ -161,7 +131,7 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
     for (;;) {
         const ssize_t more = read_fully(fd.get(), chunk, sizeof chunk);
         if (more < 0) {
-            set_error(error, os_error_info(errno, "read"));
+            set_error(error, file_error_info(errno, "read"));
             return std::nullopt;
         }
         if (more == 0) break;
@@ -181,7 +151,7 @@ std::optional<std::size_t> read_file_into(const std::string& path, std::size_t s
     Fd fd(open_for_reading(path, error, size));
     if (fd.get() < 0) return std::nullopt;
     if (skip > 0 && ::lseek(fd.get(), static_cast<off_t>(skip), SEEK_SET) < 0) {
-        set_error(error, os_error_info(errno, "seek"));
+        set_error(error, file_error_info(errno, "seek"));
         return std::nullopt;
     }
     std::size_t total = 0;
@@ -189,7 +159,7 @@ std::optional<std::size_t> read_file_into(const std::string& path, std::size_t s
         if (block.empty()) continue;
         const ssize_t got = read_fully(fd.get(), block.data(), block.size());
         if (got < 0) {
-            set_error(error, os_error_info(errno, "read"));
+            set_error(error, file_error_info(errno, "read"));
             return std::nullopt;
         }
         total += static_cast<std::size_t>(got);
@@ -207,7 +177,7 @@ AtomicFile::~AtomicFile() {
 }
 
 bool AtomicFile::fail(int os_error, const char* step) {
-    if (!failed_) error_ = os_error_info(os_error, std::string(step) + " " + target_);
+    if (!failed_) error_ = file_error_info(os_error, std::string(step) + " " + target_);
     failed_ = true;
     return false;
 }
@@ -306,7 +276,7 @@ std::optional<RecordFileShape> read_record_file(const std::string& path, Version
         std::uint8_t head[kVersionSize];
         const ssize_t got = read_fully(fd.get(), head, sizeof head);
         if (got < 0) {
-            set_error(error, os_error_info(errno, "read"));
+            set_error(error, file_error_info(errno, "read"));
             return std::nullopt;
         }
         if (static_cast<std::size_t>(got) < sizeof head) {
@@ -332,7 +302,7 @@ std::optional<RecordFileShape> read_record_file(const std::string& path, Version
     const std::size_t want = shape.count * record_size;
     const ssize_t got = read_fully(fd.get(), dest, want);
     if (got < 0) {
-        set_error(error, os_error_info(errno, "read"));
+        set_error(error, file_error_info(errno, "read"));
         grow(records, 0);
         return std::nullopt;
     }

@@ -140,42 +140,6 @@ FileChannel::~FileChannel() {
     channels_in_use.erase(number_);
 }
 
-ErrorInfo file_error_info(int os_error, std::string_view what) {
-    ErrorInfo info;
-    switch (os_error) {
-        case ENOENT:
-            info.number = 53;
-            info.description = "File not found";
-            break;
-        case ENOTDIR:
-            info.number = 76;
-            info.description = "Path not found";
-            break;
-        case ENOSPC:
-        case EDQUOT:
-            info.number = 61;
-            info.description = "Disk full";
-            break;
-        case EIO:
-            info.number = 57;
-            info.description = "Device I/O error";
-            break;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            info.number = 70;
-            info.description = "Permission denied";
-            break;
-        default:
-            info.number = 75;
-            info.description = "Path/File access error";
-            break;
-    }
-    if (!what.empty()) info.description += " (" + std::string(what) + ")";
-    info.last_os_error = static_cast<std::uint32_t>(os_error);
-    return info;
-}
-
 double file_last_write(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;

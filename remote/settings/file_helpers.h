@@ -39,9 +39,6 @@ private:
     int number_;
 };
 
-// The run-time error of a failed system call (53 file not found, 76 path not found, 61 disk full,
-// 57 device I/O error, 70 permission denied, 75 path/file access error), errno kept.
-ErrorInfo file_error_info(int os_error, std::string_view what = {});
 
 // A file's last-write time as a date value of local time; 0 when it cannot be read.
 double file_last_write(const std::string& path);
