@@ -237,8 +237,15 @@ bool PlaylistMenu::insert_files(int code) {
     // found it, so nothing measured for one file stays on the next.
     const int replace_mode = s.replace_mode;
     const playout_element base = s.element_template[3];
+    const playout_element probe{};
     for (const std::string& name : names) {
         if (name.empty()) continue;
+        // The element keeps folder and name in fields of 128 bytes: a longer one would point elsewhere.
+        if (folder.size() > sizeof probe.second_text || name.size() > sizeof probe.file_name) {
+            write_debug_log("playlistmenu " + std::to_string(code) + ": path too long for an element - " +
+                            folder + name);
+            continue;
+        }
         playout_element w = base;
         switch (code) {
             case 4: {

@@ -91,9 +91,10 @@ std::string describe(const playout_element& e, const PropertiesDescriptionContex
                 (p.transition_style == 1 ? T(t, 929) : std::string(kStyles[p.transition_style])));
     }
     const float fade = e.cue_points.fade_out;
-    const auto tenths = static_cast<long long>(std::trunc(static_cast<double>(fade) * 10.0));
-    const auto default_tenths =
-        static_cast<long long>(std::trunc(static_cast<double>(c.studio.default_fade_seconds) * 10.0));
+    // Tenths in single precision, as the values are kept.
+    const float fade_tenths = fade * 10.0f, studio_tenths = c.studio.default_fade_seconds * 10.0f;
+    const auto tenths = static_cast<long long>(std::trunc(fade_tenths));
+    const auto default_tenths = static_cast<long long>(std::trunc(studio_tenths));
     if ((tenths < -1 || tenths > 1) && tenths != default_tenths)
         out.add("Fade out " + (c.fade_out_text ? c.fade_out_text(fade) : properties_fade_out_text(t, fade)));
     if (p.start_mode > 0) out.add(T(t, 858) + ":" + cue_name(t, p.start_mode));

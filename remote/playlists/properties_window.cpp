@@ -136,9 +136,25 @@ std::uint8_t velleman_click_rule(std::uint8_t bits, int bit, bool checked) {
 }
 
 int proposed_volume_bar(int play_mode, int bar, float studio_default_volume) {
-    const int studio = static_cast<int>(std::trunc(static_cast<double>(studio_default_volume) * 100.0));
+    // In single precision, as the studio's value is kept: 0.7 x 100 is 70.
+    const float product = studio_default_volume * 100.0f;
+    const int studio = static_cast<int>(std::trunc(product));
     if (bar != 0 && bar != 100 && bar != studio) return bar;
     return play_mode == 2 ? studio : 100;
+}
+
+VideoRegion video_preview_region(int code, int W, int H, int x, int y, int shrink) {
+    if (code < 0 || code >= 14) return {0, 0, W, H};
+    auto percent = [](int of, int p) { return static_cast<int>(std::nearbyint(of * p / 100.0)); };
+    VideoRegion r =
+        code == 0 ? VideoRegion{percent(W, x), percent(H, y), W, H} : video_region(code, W, H, 0, 0, 0);
+    if (shrink > 0) {
+        r.width -= percent(r.width, shrink);
+        r.height -= percent(r.height, shrink);
+        if (r.left + r.width > W) r.width = W - r.left;
+        if (r.top + r.height > H) r.height = H - r.top;
+    }
+    return r;
 }
 
 // ---- the controls -------------------------------------------------------------------------------------
@@ -611,11 +627,11 @@ void PropertiesWindow::open_properties_window(const std::string& /*title*/, cons
     build_properties_window();
     load(element);
     Form* form = c_->form;
+    form->show();
     if (main_) {
         const QRect m = main_->frameGeometry();
         form->move(m.left() + m.width() / 2 - form->frameGeometry().width() / 2, form->y());
     }
-    form->show();
     form->raise();
 }
 
@@ -789,7 +805,7 @@ void PropertiesWindow::cbposizionevideo_Click() {
     w.video_y = static_cast<std::uint8_t>(c.slposizionevideo[2]->value());
     w.video_shrink = static_cast<std::uint8_t>(std::abs(c.slposizionevideo[3]->value()));
     const int W = c.imgtestposizionevideo->width(), H = c.imgtestposizionevideo->height();
-    const VideoRegion r = video_region(p, W, H, w.video_x, w.video_y, w.video_shrink);
+    const VideoRegion r = video_preview_region(p, W, H, w.video_x, w.video_y, w.video_shrink);
     c.lbtestposizionevideo->setGeometry(r.left, r.top, r.width, r.height);
     if (s.current_list == 5 && s.insert_position >= 0 && s.insert_position <= card_index::count - 1)
         s.vornacard[static_cast<std::size_t>(s.insert_position)].default_properties = w;

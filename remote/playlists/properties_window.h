@@ -43,6 +43,12 @@ std::uint8_t velleman_click_rule(std::uint8_t bits, int bit, bool checked);
 // (x 100, truncated) moves to that default for mode 2 and to 100 otherwise; any other bar stays.
 int proposed_volume_bar(int play_mode, int bar, float studio_default_volume);
 
+// The region the preview draws for a position code on a W x H picture: the code's region (free
+// placement: W x x / 100 from the left, H x y / 100 from the top, the full size); a shrink s above 0
+// takes w x s / 100 and h x s / 100 off and then cuts what passes the right or bottom edge (code 14 and
+// codes above it: the full picture, never shrunk). Products round to the nearest integer.
+VideoRegion video_preview_region(int code, int width, int height, int video_x, int video_y, int video_shrink);
+
 struct PropertiesWindowServices {
     // The colour buttons 7 (choose), 8 (the opening colour) and 9 (no colour) (the list look's
     // ElementColourButtons on element_template 3 and lbmostracolori); empty: logged.
