@@ -2,10 +2,15 @@
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/playlists_subsystem.h"
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/context_menu_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/element_properties_ops.h"
+#include "remote/playlists/insert_popups.h"
 #include "remote/playlists/playlist_files.h"
+#include "remote/playlists/playlist_menu.h"
 #include "remote/playlists/playlistview_window.h"
+#include "remote/playlists/properties_description.h"
+#include "remote/playlists/properties_window.h"
 #include "remote/playlists/start_times.h"
 
 #include <QVBoxLayout>
@@ -65,7 +70,11 @@ private:
 ProgramPlaylists::ProgramPlaylists() = default;
 
 ProgramPlaylists::~ProgramPlaylists() {
-    views_.reset();  // the views leave the lists before the lists go
+    // The windows and views leave the lists before the lists go.
+    context_menu_.reset();
+    properties_.reset();
+    popup_windows_.reset();
+    views_.reset();
 }
 
 PlaylistServices ProgramPlaylists::element_list_services() {
@@ -144,13 +153,17 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
     lists_ = std::make_unique<Playlists>(state, element_list_services());
+    install_properties_description(*lists_);
     PlaylistFileServices file_services = list_file_services();
     // The break import uses the same services as the list files (without their own additions).
     breaks_ = std::make_unique<CommercialBreaks>(state, static_cast<const ListFileServices&>(file_services));
     files_ = std::make_unique<PlaylistFiles>(state, *breaks_, std::move(file_services));
 
+    make_menu_and_popups();
+
     PlaylistViewHooks hooks;
     hooks.playlistmenu = [this](int code) { playlistmenu(code); };
+    hooks.show_insert_popup = [this](int mode) { show_insert_popup(mode); };
     hooks.pulsanticasuali = [&program](int code) { program.subsystems().rotation->pulsanticasuali(code); };
     hooks.command_click = [&program](int button) {
         if (CommandButton* b = program.command_bars().button(button)) post_click(b->face());
@@ -185,6 +198,74 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     inserts.sequence_duration = [this](std::int32_t index, std::int32_t day) {
         return breaks_->sequence_duration(index, day);
     };
+}
+
+void ProgramPlaylists::make_menu_and_popups() {
+    RemoteProgram& program = *program_;
+    PlaylistMenuServices m;
+    m.aggiorna_percorsi = [&program](const std::string& folder) {
+        program.subsystems().config->aggiorna_percorsi(folder);
+    };
+    m.check_minilist = [this](const std::string& name) {
+        return files_->check_minilist(name, 0, app_clock().now());
+    };
+    m.show_main_tab = [&program](int page) {
+        if (MainWindow* w = program.main_window()) w->show_page(page);
+    };
+    m.aggiornalistacanzoni_Timer = [&program] { program.subsystems().songs->aggiornalistacanzoni_Timer(); };
+    m.open_properties_window = [this](const std::string& title, const playout_element& element) {
+        if (!properties_) {
+            MainWindow* w = program_->main_window();
+            properties_ = std::make_unique<PropertiesWindow>(*lists_, w ? w->form() : nullptr);
+        }
+        properties_->open_properties_window(title, element);
+    };
+    m.start_playlist_transfer = [&program](int code, int list) {
+        NamedTimer* t = program.timer("trasferisciplaylist");
+        if (!t) return;
+        set_tag(t, std::to_string(code));
+        if (ListView* view = program.playlistview()(list)) view->setEnabled(false);
+        program.subsystems().link->trasferisciplaylist_Timer();
+    };
+    menu_ = std::make_unique<PlaylistMenu>(*lists_, std::move(m));
+
+    InsertPopupServices p;
+    p.playlistmenu = [this](int code) { playlistmenu(code); };
+    p.show_remote_search = [&program] {
+        if (QWidget* w = program.subsystems().link->remote_search_window()) {
+            w->show();
+            w->raise();
+        }
+    };
+    popups_ = std::make_unique<InsertPopups>(*lists_, std::move(p));
+}
+
+void ProgramPlaylists::use_choosers() {
+    if (choosers_used_ || !program_->choosers()) return;
+    use_file_choosers(popups_->services(), menu_->services(), *program_->choosers());
+    choosers_used_ = true;
+}
+
+void ProgramPlaylists::show_insert_popup(int mode) {
+    use_choosers();
+    if (!popup_windows_) {
+        MainWindow* w = program_->main_window();
+        popup_windows_ = std::make_unique<InsertPopupWindows>(*popups_, w ? w->form() : nullptr);
+    }
+    popup_windows_->show_insert_popup(mode);
+}
+
+void ProgramPlaylists::playlistmenu(int code) {
+    use_choosers();
+    menu_->playlistmenu(code);
+}
+
+void ProgramPlaylists::show_context_menu_window(int list) {
+    if (!context_menu_) {
+        MainWindow* w = program_->main_window();
+        context_menu_ = std::make_unique<ContextMenuWindow>(program_->texts(), w ? w->form() : nullptr);
+    }
+    context_menu_->show_context_menu_window(list);
 }
 
 void ProgramPlaylists::adopt_list_view(int list, ListView* view) {

@@ -1,11 +1,15 @@
 // The playlists in the running program: the three element lists with their services (start times,
-// text variables, messages, the studio's upload queue), the commercial breaks and liner sets, the list
-// files, the list views of playlistview with their hooks, and the inserts of the command bars.
+// text variables, properties description, messages, the studio's upload queue), the commercial breaks
+// and liner sets, the list files, the list views of playlistview with their hooks, the playlist menu
+// with the insert and edit pop-ups, the properties window and the right-click menu window, and the
+// inserts of the command bars.
 //
 // The playlist editor window and the manual playlists window are not built yet: until they are, page
 // 2 of the main tab strip shows the edit list (list 1) and page 5 the live list (list 2) in the views
 // the list views make; the editor's commands (playlist_editor_command), its file lists (pltab_Click)
-// and the live-list title keep their "not built yet" defaults.
+// and the live-list title keep their "not built yet" defaults. The windows of other subsystems that
+// the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
+// that they are not available until their subsystems give the menu their entries here.
 //
 // Threading contract: user-interface thread only (the PlaylistsSubsystem contract).
 #pragma once
@@ -20,7 +24,12 @@ class QWidget;
 
 namespace vorna {
 
+class ContextMenuWindow;
+class InsertPopupWindows;
+class InsertPopups;
+class PlaylistMenu;
 class PlaylistViews;
+class PropertiesWindow;
 struct ListFileServices;
 struct PlaylistFileServices;
 struct PlaylistServices;
@@ -36,12 +45,19 @@ public:
     CommercialBreaks* commercial_breaks() override { return breaks_.get(); }
     PlaylistFiles* playlist_files() override { return files_.get(); }
     PlaylistViews* views() const { return views_.get(); }
+    PlaylistMenu* menu() const { return menu_.get(); }
+    // The pop-up and properties windows, built on their first use (nullptr before).
+    InsertPopupWindows* popup_windows() const { return popup_windows_.get(); }
+    PropertiesWindow* properties_window() const { return properties_.get(); }
+    ContextMenuWindow* context_menu_window() const { return context_menu_.get(); }
     void adopt_list_view(int list, ListView* view) override;
 
     void build_playlist_editor_window(QWidget* page) override;
     void build_manual_playlists_window(QWidget* page) override;
     void display_playlist(int list) override;
     void playlista_Timer(int list) override;
+    void playlistmenu(int code) override;
+    void show_context_menu_window(int list) override;
     void aggiornavirgola(const std::string& path) override;
     void load_customers_and_sequences() override;
 
@@ -54,12 +70,23 @@ private:
     PlaylistServices element_list_services();
     PlaylistFileServices list_file_services();
     ListView* show_list_on_page(int list, QWidget* page, const char* window_name);
+    void make_menu_and_popups();
+    // The pop-ups' file dialogs and the menu's reading of them go through the program's choosers once
+    // those exist (start-up step 9).
+    void use_choosers();
+    void show_insert_popup(int mode);
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<Playlists> lists_;
     std::unique_ptr<CommercialBreaks> breaks_;
     std::unique_ptr<PlaylistFiles> files_;
     std::unique_ptr<PlaylistViews> views_;
+    std::unique_ptr<PlaylistMenu> menu_;
+    std::unique_ptr<InsertPopups> popups_;
+    std::unique_ptr<InsertPopupWindows> popup_windows_;
+    std::unique_ptr<PropertiesWindow> properties_;
+    std::unique_ptr<ContextMenuWindow> context_menu_;
+    bool choosers_used_ = false;
 };
 
 void install_playlists(Subsystems& subsystems);

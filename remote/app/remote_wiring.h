@@ -12,8 +12,10 @@
 //                      (it replaces install_encoder_presets: its engine fills the presets itself)
 //     configuration    install_configuration(subsystems): build_config_window, list look, folder list
 //                      (find_in_folder_list serves the song archive), load_studio_settings
-//     pop-ups          ProgramPlaylists::playlistmenu and the view hook show_insert_popup call the
-//                      playlist menu and the insert pop-ups (remote/app/playlists_subsystem.cpp)
+//     other windows    the playlist menu opens the windows of the pre-listen, recorder, rotation,
+//                      streams and event dialog through PlaylistMenuServices, and the list views reach
+//                      pre-listen and remote folders through PlaylistViewHooks: their entries are set in
+//                      remote/app/playlists_subsystem.cpp once those subsystems offer them
 //
 // Threading contract: user-interface thread (the program is made there).
 #pragma once

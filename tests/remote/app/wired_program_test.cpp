@@ -33,6 +33,8 @@
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/insert_popups.h"
+#include "remote/playlists/playlistview_window.h"
 #include "remote/settings/about_window.h"
 #include "remote/settings/message_window.h"
 #include "support/test_support.h"
@@ -240,7 +242,7 @@ TEST_F(WiredProgramTest, MenuAboutShowsTheAboutWindowWithTheSystemReport) {
     grab_to_png(form, std::string(VORNA_TEST_OUTPUT_DIR) + "/about_window.png");
 }
 
-TEST_F(WiredProgramTest, AChosenFileReachesTheControlThatAskedAndPlaylistMenuCodesTheMenu) {
+TEST_F(WiredProgramTest, AChosenFileReachesTheControlThatAsked) {
     auto* button = new QPushButton("choose", win->client());
     std::vector<std::string> seen;
     QObject::connect(button, &QPushButton::clicked, [&] { seen.push_back(tag(button)); });
@@ -251,9 +253,31 @@ TEST_F(WiredProgramTest, AChosenFileReachesTheControlThatAskedAndPlaylistMenuCod
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::string("/music/a.mp3") + '\0')
         << "the open dialog's result, in the control's tag";
+}
 
-    send_message(WM_APP_CONTROL_ACTION, playlist_menu_parameter(7), 0);
-    EXPECT_TRUE(logged("Playlists: playlistmenu is not built yet"));
+TEST_F(WiredProgramTest, TheInsertPopUpsFileTileInsertsTheChosenFileIntoTheEditList) {
+    RemoteState& state = program->state();
+    state.current_list = 1;
+    state.insert_position = 1;
+    chosen_paths = {"/music/Morning news.mp3"};
+    playlists().views()->hooks().show_insert_popup(0);  // as the list view opens it
+    InsertPopupWindows* popups = playlists().popup_windows();
+    ASSERT_NE(popups, nullptr);
+    ASSERT_TRUE(popups->frminserimento() && popups->frminserimento()->isVisible());
+    auto* tile = find_control<CommandIcon>(popups->frminserimento(), "cmdinserimento", 1);
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);  // the audio-file tile: its dialog, then WM_APP+99
+    events(50);
+
+    EXPECT_EQ(read_field(state.edit_list[1].file_name), "Morning news.mp3");
+    EXPECT_EQ(read_field(state.edit_list[1].second_text), "/music/");
+    ListView* view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->rows().row_count(), 1);
+    EXPECT_NE(view->rows().text(0, 2).indexOf("Morning news"), -1) << view->rows().text(0, 2).toStdString();
+    EXPECT_TRUE(logged("Not queued for the studio: /music/Morning news.mp3"))
+        << "new files go to the upload list";
+    EXPECT_FALSE(popups->frminserimento()->isVisible());
 }
 
 TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
