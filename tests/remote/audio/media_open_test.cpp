@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using audio::test::first_above;
-using audio::test::sine;
 using audio::test::silence;
+using audio::test::sine;
 
 constexpr std::uint32_t kOpenMeasureKeep = media_flag::open | media_flag::measure | media_flag::keep_stream;
 
@@ -197,7 +197,8 @@ std::vector<char> container(const std::vector<std::uint8_t>& audio_file, bool lo
     text_cipher()->encipher(body, derive_cipher_key(kVornasKeyConstant, kDefaultTextCipherKey));
     std::vector<char> out;
     auto put32 = [&](std::int32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
     };
     const std::int32_t n = claimed_length == -2 ? static_cast<std::int32_t>(body.size()) : claimed_length;
     if (long_form) {
