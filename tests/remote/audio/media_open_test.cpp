@@ -99,7 +99,9 @@ TEST_F(MediaOpenTest, TheTrailersCuesWinAndAreCheckedAgainstTheLength) {
         EXPECT_NEAR(e.cue_points.start, c.start, 1e-5);
         EXPECT_NEAR(e.cue_points.end, c.end, 1e-3);
         EXPECT_NEAR(e.duration, c.end - c.start, 1e-3);
-        if (!(c.flags & media_flag::no_tags)) EXPECT_EQ(read_field(e.title), "Artist - Title");
+        if (!(c.flags & media_flag::no_tags)) {
+            EXPECT_EQ(read_field(e.title), "Artist - Title");
+        }
         engine().liberarisorseoggetto(e);
     }
 }
