@@ -96,6 +96,16 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     s.expand_placeholders = [&state](std::string_view text) {
         return expand_text(state, text, app_clock().now());
     };
+    // The audio engine's streams and media of the elements.
+    s.liberarisorseoggetto = [&program](playout_element& e) {
+        program.subsystems().audio->liberarisorseoggetto(e);
+    };
+    s.sound_header1 = [&program](playout_element& e, int flags, int no_search) {
+        program.subsystems().audio->sound_header1(e, static_cast<std::uint32_t>(flags), no_search != 0);
+    };
+    s.descrivistream = [&program](const playout_element& e) {
+        return program.subsystems().audio->descrivistream(e);
+    };
     s.uploads = std::make_shared<LinkUploads>(program);
     return s;
 }
@@ -105,6 +115,9 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
     RemoteState& state = program.state();
     PlaylistFileServices s;
     use_element_lists(s, *lists_);
+    s.sound_header1 = [&program](playout_element& e, int options) {
+        return program.subsystems().audio->sound_header1(e, static_cast<std::uint32_t>(options), false) != 0;
+    };
     s.expand_placeholders = [&state](std::string_view text, double reference) {
         return expand_text(state, text, reference);
     };

@@ -50,6 +50,15 @@ void AudioEngine::liberarisorseoggetto(playout_element& /*element*/) {
     not_built("Audio engine: liberarisorseoggetto");
 }
 void AudioEngine::recorder_command(int /*number*/) { not_built("Recorder: recorder_command"); }
+std::int32_t AudioEngine::sound_header1(playout_element& /*element*/, std::uint32_t /*flags*/,
+                                        bool /*no_search*/) {
+    not_built("Audio engine: sound_header1");
+    return 0;
+}
+std::string AudioEngine::descrivistream(const playout_element& /*element*/) {
+    not_built("Audio engine: descrivistream");
+    return {};
+}
 
 void StudioLink::tcp_timeout() { not_built("Studio link: tcp_timeout"); }
 void StudioLink::serverkeepalive_Timer() { not_built("Studio link: serverkeepalive_Timer"); }

@@ -92,6 +92,11 @@ public:
     virtual void podcast_done();
     // liberarisorseoggetto: frees the element's streams when they are on a device.
     virtual void liberarisorseoggetto(playout_element& element);
+    // sound_header1: finds the element's media (its folder, then the folder list unless no_search),
+    // opens it and fills its duration and cue points; non-zero when it opened (the default: 0).
+    virtual std::int32_t sound_header1(playout_element& element, std::uint32_t flags, bool no_search);
+    // descrivistream: the text of the element's playing stream ("" when none).
+    virtual std::string descrivistream(const playout_element& element);
     // The manual recorder's command-bar buttons 150..157.
     virtual void recorder_command(int number);
 };
