@@ -1,0 +1,364 @@
+// The remote search and remote folders against the studio simulator: the search text on the wire, the
+// 201/202/203 replies in the result list, ticked hits inserted through the archive, a local file or
+// the studio's element answer (with a late answer that must not complete the next hit), new
+// random-file categories, the folder listing with drives, parent and accept, and a screenshot.
+#include "remote/studiolink/link_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
+#include "remote/records/element_ops.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/remote_search.h"
+
+using namespace vorna;
+using namespace vorna::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string sep(1, list_separator);
+
+// The dispatcher's hand-over of the search, folder and element codes.
+class SearchNeighbours : public LinkNeighbours {
+public:
+    RemoteSearch* search = nullptr;
+    void folder_list(const LinkCommand& c) override { search->folder_list_reply(c); }
+    void remote_search(const LinkCommand& c) override { search->remote_search_reply(c); }
+    void element_completed() override { search->element_completed(); }
+};
+
+std::string record_bytes(const playout_element& e) {
+    return std::string(reinterpret_cast<const char*>(&e), sizeof e);
+}
+playout_element record_of(std::string_view bytes) {
+    playout_element e{};
+    std::memcpy(&e, bytes.data(), std::min(bytes.size(), sizeof e));
+    return e;
+}
+// The studio's answer to CMD_ELEMENT: the element completed with its length.
+std::string completed(const playout_element& asked, float end) {
+    playout_element e = asked;
+    e.cue_points.intro = 1.5f;
+    e.cue_points.end = end;
+    e.duration = end;
+    e.unused_968[0] = kElementCompleted;
+    return record_bytes(e);
+}
+
+class Search : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        for (int n : {5, 22, 134, 230, 320, 391, 517, 580, 640, 660, 667, 767, 1169, 1209})
+            host.texts[n] = "T" + std::to_string(n);
+        install_main_commands(*link, *panel, session, search_neighbours, nullptr);
+        RemoteSearchServices s;
+        s.RemoteOggetto = [this](const playout_element& e, std::uint8_t code) {
+            link->set_payload(0, std::string("\xF8", 1) + static_cast<char>(code) + record_bytes(e));
+            link->tcp_client(0);
+        };
+        s.dammicanzonedaoggetto = [](playout_element& e) {
+            if (read_field(e.file_name) == "song.mp3") e.kind = element_kind::song;
+        };
+        s.open_local_media = [](playout_element& e) { return read_field(e.file_name) == "local.mp3"; };
+        s.main_tab = [this] { return main_tab; };
+        s.insert_element = [this](int list, const playout_element& e) { inserted.emplace_back(list, e); };
+        s.show_progress = [this](const std::string& title, const std::string& text) {
+            calls.push_back("progress " + title + " " + text);
+        };
+        s.hide_progress = [this] { calls.push_back("progress hidden"); };
+        random_table.resize(5001);
+        s.random_table = random_table;
+        s.show_random_category = [this](int index, int icon) {
+            calls.push_back("category row " + std::to_string(index) + " icon " + std::to_string(icon));
+        };
+        s.send_random_category = [this](int index) {
+            calls.push_back("RemoteUpdate " + std::to_string(index) + " 6");
+        };
+        s.folder_chosen = [this](int tag, const std::string& f) {
+            calls.push_back("folder " + std::to_string(tag) + " " + f);
+        };
+        // One step of the element wait: 100 ms pass and the socket events are served.
+        s.wait_step = [this] {
+            clock.advance_ms(100);
+            if (auto m = sink.wait_for(WM_APP_SOCKET_EVENT, 20ms)) link->tcp_get(m->wparam);
+        };
+        search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer, std::move(s));
+        search_neighbours.search = search.get();
+        search->set_result_rows(&results);
+        search->set_folder_rows(&folders);
+    }
+    void TearDown() override {
+        folders_window.reset();
+        search_window.reset();
+        main.reset();
+        search.reset();
+        LinkFixture::TearDown();
+    }
+
+    // A connected, logged-in link whose simulator answers a search with `items` (and the end).
+    int connect(const std::vector<std::string>& items = {}) {
+        start_sim();
+        sim->set_handler(CMD_REMOTE_SEARCH,
+                         [items](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+                             std::string joined;
+                             for (std::size_t i = 0; i < items.size(); ++i)
+                                 joined += (i ? sep : "") + items[i];
+                             s.send_command(f.client, CMD_REMOTE_SEARCH, joined);
+                             s.send_command(f.client, CMD_REMOTE_SEARCH_END, "");
+                         });
+        return log_in();
+    }
+    void tick(int row) { results.rows[static_cast<std::size_t>(row)].ticked = true; }
+    void hit(const std::string& location, const std::string& file) {
+        results.add_row(kHitIcon, {location, file}, false);
+        tick(results.row_count() - 1);
+    }
+    std::vector<studiosim::ReceivedFrame> frames_of(std::uint8_t code) {
+        std::vector<studiosim::ReceivedFrame> out;
+        for (const auto& f : sim->frames())
+            if (f.code == code && f.type == CMD_COMMAND) out.push_back(f);
+        return out;
+    }
+    void press(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, w->height() / 2));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    SearchNeighbours search_neighbours;
+    std::unique_ptr<RemoteSearch> search;
+    MemoryResultRows results, folders;
+    std::vector<random_category_record> random_table;
+    int main_tab = 2;
+    std::vector<std::pair<int, playout_element>> inserted;
+    std::vector<std::string> calls;
+    std::unique_ptr<QWidget> main;
+    std::unique_ptr<RemoteSearchWindow> search_window;
+    std::unique_ptr<RemoteFoldersWindow> folders_window;
+};
+
+TEST_F(Search, ShortTextIsRefusedAndFourCharactersGoOutAndTheReplyFillsTheWindow) {
+    connect({"C:\\Music\\;zeta.mp3", "C:\\Lists\\;news.mpl", "C:\\Audio\\;alpha.wav"});
+    main = std::make_unique<QWidget>();
+    search_window = std::make_unique<RemoteSearchWindow>(*search, main.get());
+    search_window->show();
+    Form* f = search_window->frmricercaremota();
+    auto* text = f->control<QLineEdit>("tbricercaremota");
+    auto* find = f->control<CommandIcon>("cmdmain", 371);
+
+    const std::size_t shown = host.messages().size();
+    text->setText("abc");
+    press(find);
+    ASSERT_EQ(host.messages().size(), shown + 1);
+    EXPECT_EQ(host.messages().back().title, "T660");
+    EXPECT_EQ(host.messages().back().text, "T667");
+    EXPECT_EQ(host.messages().back().kind, 0);
+    EXPECT_TRUE(frames_of(CMD_REMOTE_SEARCH).empty());
+
+    text->setText(" ABCD ");
+    QTest::keyClick(text, Qt::Key_Return);  // Enter presses button 371
+    QApplication::processEvents();
+    const auto sent = sim->wait_for_code(CMD_REMOTE_SEARCH);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->frame, stored_password +
+                               "||||\xF8\xC9"
+                               "abcd");
+    ASSERT_TRUE(pump_until([&] {
+        return search_window->list()->rows().row_count() == 2 &&
+               search_window->list()->rows().text(0, 1) == "alpha.wav";
+    }));
+    ListModel& rows = search_window->list()->rows();
+    EXPECT_EQ(rows.text(0, 0).toStdString(), "C:\\Audio\\");  // sorted at the end
+    EXPECT_EQ(rows.text(1, 1).toStdString(), "zeta.mp3");
+    EXPECT_EQ(rows.icon(0), kHitIcon);
+    rows.set_checked(0, true);
+    EXPECT_TRUE(grab_to_png(f, output_dir() + "frmricercaremota.png"));
+}
+
+TEST_F(Search, RepliesAppendAndItemsWithoutAFileNameAreLeftOut) {
+    search->remote_search_reply(CMD_REMOTE_SEARCH, {"D:\\A\\;one.mp3"});
+    EXPECT_FALSE(results.redraw);
+    search->remote_search_reply(CMD_REMOTE_SEARCH_MORE,
+                                {"no-separator", "", "D:\\B\\;", "D:\\C\\;two;three.mp3"});
+    search->remote_search_reply(CMD_REMOTE_SEARCH_END, {});
+    EXPECT_TRUE(results.redraw);
+    ASSERT_EQ(results.row_count(), 2);
+    EXPECT_EQ(results.text(1, 1), "two;three.mp3");
+    EXPECT_TRUE(results.rows[0].dark);
+    EXPECT_FALSE(results.rows[1].dark);
+    EXPECT_NE(
+        read_text(debug_log_path()).find("Remote search: item without a file name left out - no-separator"),
+        std::string::npos);
+    search->remote_search_reply(CMD_REMOTE_SEARCH, {"E:\\;new.mp3"});
+    EXPECT_EQ(results.row_count(), 1);
+}
+
+TEST_F(Search, WithoutTheStudioNothingIsSentAndTheListStays) {
+    hit("C:\\", "kept.mp3");
+    search->search("abcdef");
+    search->request_folder_listing("C:\\");
+    EXPECT_EQ(results.row_count(), 1);
+    EXPECT_EQ(search->remote_folder_base(), "");
+}
+
+TEST_F(Search, TickedHitsComeFromTheArchiveALocalFileOrTheStudiosElement) {
+    connect();
+    sim->set_handler(CMD_ELEMENT, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.send_command(f.client, CMD_ELEMENT, completed(record_of(f.parameters), 181.5f));
+    });
+    hit("D:\\Songs\\", "song.mp3");
+    hit("D:\\Local\\", "local.mp3");
+    results.add_row(kHitIcon, {"D:\\Skip\\", "unticked.mp3"}, true);
+    hit("D:\\Remote\\", "remote.mp3");
+    main_tab = 5;
+    search->insert_ticked_hits(true);
+
+    ASSERT_EQ(inserted.size(), 3u);
+    EXPECT_EQ(inserted[0].first, 2);
+    EXPECT_EQ(inserted[0].second.kind, element_kind::song);
+    EXPECT_EQ(read_field(inserted[1].second.file_name), "local.mp3");
+    // The program's download folder (the test's data folder is deep enough to fill the field).
+    EXPECT_EQ(read_field(inserted[1].second.second_text), app_path("\\Download\\AudioFiles\\").substr(0, 128));
+    const playout_element& remote = inserted[2].second;
+    EXPECT_EQ(remote.kind, element_kind::media_file);
+    EXPECT_EQ(remote.duration, 181.5f);
+    EXPECT_EQ(remote.cue_points.intro, 1.5f);
+    const auto asked = frames_of(CMD_ELEMENT);
+    ASSERT_EQ(asked.size(), 1u);  // the archive song and the local file need no answer
+    const playout_element request = record_of(asked[0].parameters);
+    EXPECT_EQ(read_field(request.file_name), "remote.mp3");
+    EXPECT_EQ(read_field(request.second_text), "D:\\Remote\\");
+    EXPECT_EQ(calls, (std::vector<std::string>{"progress T1169 T391", "progress hidden"}));
+}
+
+TEST_F(Search, ALateAnswerDoesNotCompleteTheNextHit) {
+    connect();
+    int requests = 0;
+    sim->set_handler(CMD_ELEMENT, [&requests](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        ++requests;
+        const playout_element asked = record_of(f.parameters);
+        if (read_field(asked.file_name) == "late.mp3") return;  // answered only later
+        playout_element stale = asked;
+        write_field(stale.file_name, "late.mp3");
+        s.send_command(f.client, CMD_ELEMENT, completed(stale, 999.0f));
+        std::this_thread::sleep_for(150ms);  // read on its own before the right answer comes
+        s.send_command(f.client, CMD_ELEMENT, completed(asked, 60.0f));
+    });
+    hit("D:\\", "late.mp3");
+    hit("D:\\", "next.mp3");
+    const std::int64_t start = clock.monotonic_ms();
+    search->insert_ticked_hits(false);
+
+    ASSERT_EQ(inserted.size(), 2u);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(inserted[0].second.duration, 0.0f);  // no answer in 5 s: inserted as it was
+    EXPECT_GE(clock.monotonic_ms() - start, 5000);
+    EXPECT_EQ(inserted[1].second.duration, 60.0f);
+    EXPECT_EQ(inserted[1].second.cue_points.end, 60.0f);
+}
+
+TEST_F(Search, TheRandomFilesTabMakesNewCategoriesOnce) {
+    main_tab = 3;
+    random_table[1].entry_kind = 4;
+    write_field(random_table[1].entry_name, "taken.mp3");
+    random_table[2].entry_state = -1;  // unusable
+    hit("D:\\", "local.mp3");
+    hit("D:\\", "taken.mp3");
+    search->services().open_local_media = [](playout_element& e) {
+        e.cue_points.start = 2, e.cue_points.end = 92;
+        return true;
+    };
+    search->insert_ticked_hits(false);
+
+    const random_category_record& r = random_table[3];
+    EXPECT_EQ(r.entry_kind, 4);
+    EXPECT_EQ(read_field(r.entry_name), "local.mp3");
+    EXPECT_EQ(r.entry_duration, 90.0f);
+    EXPECT_EQ(r.entry_rule.hour_mask, 0x7FFFFFFF);
+    EXPECT_EQ(r.entry_rule.first_day, today_day_number());
+    EXPECT_EQ(r.entry_state, 0);
+    EXPECT_EQ(r.new_entry_mark, -1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"category row 3 icon 1", "RemoteUpdate 3 6"}));
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].title, "T5");
+    EXPECT_EQ(host.messages()[0].text, "taken.mp3\r\nT320");
+    EXPECT_EQ(random_table[4].entry_kind, 0);
+}
+
+TEST_F(Search, FoldersListDrivesGoUpAndHandTheChosenFolderBack) {
+    connect();
+    sim->set_handler(CMD_FOLDER_LIST, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.send_command(f.client, CMD_FOLDER_LIST, "Rock" + sep + "Jazz");
+        s.send_command(f.client, CMD_FOLDER_LIST_END, "");
+    });
+    main = std::make_unique<QWidget>();
+    folders_window = std::make_unique<RemoteFoldersWindow>(*search, main.get());
+    folders_window->show(2);
+    Form* f = folders_window->frmcartelleremote();
+    press(f->control<QPushButton>("cmdcartellaremota", 1));
+    const auto first = sim->wait_for_code(CMD_FOLDER_LIST);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->parameters, "D:\\");
+    ASSERT_TRUE(pump_until([&] { return folders_window->list()->rows().row_count() == 2; }));
+    EXPECT_EQ(f->control<QLabel>("lbbasecartelleremote")->text(), "D:\\");
+
+    ListView* list = folders_window->list();
+    const QRect cell = list->visualRect(list->rows().index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(search->remote_folder_path(), "D:\\Jazz\\");  // sorted: Jazz, Rock
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    const auto second = sim->wait_for_code(CMD_FOLDER_LIST, 5s, first->sequence);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->parameters, "D:\\Jazz\\");
+
+    std::uint64_t last = second->sequence;
+    auto next_listing = [&](std::chrono::milliseconds timeout) {
+        auto listing = sim->wait_for_code(CMD_FOLDER_LIST, timeout, last);
+        if (listing) last = listing->sequence;
+        return listing;
+    };
+    struct Up {
+        std::string base, asked;
+    };
+    for (const Up& u :
+         std::vector<Up>{{"D:\\Jazz\\Live\\", "D:\\Jazz\\"}, {"D:\\Jazz\\", "D:\\"}, {"D:\\", ""}}) {
+        search->request_folder_listing(u.base);
+        ASSERT_TRUE(next_listing(5s)) << u.base;
+        press(f->control<QToolButton>("cmdbasecartelleremote"));
+        const auto up = next_listing(u.asked.empty() ? 300ms : 5s);
+        if (u.asked.empty()) {
+            EXPECT_FALSE(up) << u.base;
+        } else {
+            ASSERT_TRUE(up) << u.base;
+            EXPECT_EQ(up->parameters, u.asked) << u.base;
+        }
+    }
+
+    search->set_remote_folder_path("");
+    press(f->control<QPushButton>("cmdaccettacartellaremota"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(f->isVisible());
+    folders_window->show(2);
+    search->set_remote_folder_path("D:\\Jazz\\");
+    press(f->control<QPushButton>("cmdaccettacartellaremota"));
+    EXPECT_EQ(calls, std::vector<std::string>{"folder 2 D:\\Jazz\\"});
+    EXPECT_EQ(read_field(settings->last_folder[39]), "D:\\Jazz\\");
+    EXPECT_FALSE(f->isVisible());
+}
+
+}  // namespace
