@@ -183,7 +183,9 @@ TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
         EXPECT_EQ(state->replace_mode, r.replace_mode) << int(r.kind);
         EXPECT_EQ(read_field(state->object_clipboard[0].file_name), r.copied ? "picked" : "before")
             << int(r.kind);
-        if (r.copied) EXPECT_EQ(read_field(state->object_clipboard[1].file_name), "before");
+        if (r.copied) {
+            EXPECT_EQ(read_field(state->object_clipboard[1].file_name), "before");
+        }
     }
     const std::vector<std::pair<int, int>> table = {{1, 10}, {2, 4},  {3, 9}, {4, 0},   {5, 14}, {6, 5},
                                                     {7, 20}, {8, 20}, {9, 7}, {10, 16}, {11, 8}, {12, 20}};
