@@ -22,19 +22,20 @@ MetersPanel::MetersPanel(QWidget* parent, std::vector<Row> rows) : QWidget(paren
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
     grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(2);  // two rows fit the 26-pixel tool band
     int r = 0;
     for (const Row& row : rows) {
         QLabel* label = lbvumeter_.create(row.meter, this, to_qstring(row.caption));
         label->setAutoFillBackground(true);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(14);
+        label->setFixedSize(14, 10);
+        set_font_size(label, 6);
         set_colours(label, kQuietLabel, colour_white);
         QProgressBar* bar = vumeter_.create(row.meter, this);
         bar->setRange(0, kMeterMaximum);
         bar->setValue(0);
         bar->setTextVisible(false);
-        bar->setFixedHeight(8);
+        bar->setFixedHeight(10);
         bar->setMinimumWidth(120);
         set_colours(bar, colour_black, colour_green);
         bar->setStyleSheet(
@@ -68,8 +69,7 @@ MetersPanel* embed_meters_panel(QWidget* tool_band) {
     auto* panel = new MetersPanel(tool_band);
     int x = 0;
     if (QWidget* user = find_control<QWidget>(tool_band, "lbnomeutente")) x = user->x() + user->width() + 10;
-    panel->adjustSize();
-    panel->setGeometry(x, 0, 160, std::max(panel->sizeHint().height(), tool_band->height()));
+    panel->setGeometry(x, 0, 160, tool_band->height());
     panel->show();
     return panel;
 }

@@ -1,0 +1,191 @@
+// The audio engine inside the running main program (offscreen): the start-up's audio steps, syncs
+// that reach Win_1_MessageProc through the hub with their numbers, and the main window's meters
+// moving while the pre-listen card plays on a scripted device.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/grab.h"
+#include "platform/text/fixed_field.h"
+#include "remote/audio/audio_install_window.h"
+#include "remote/audio/meters_window.h"
+#include "remote/main/main_window.h"
+#include "remote/main/remote_program_window.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+using audio::Handle;
+
+class AudioInProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("program");
+        previous_app_ = app_folder();
+        audio::EndpointDescription speakers;
+        speakers.name = "Speakers";
+        speakers.id = "out:Speakers";
+        speakers.is_default = true;
+        backend_.set_endpoints({speakers});
+        Subsystems s;
+        AudioEngineOptions audio;
+        audio.kit.null_clock = audio::NullClock::offline;
+        audio.kit.backend = &backend_;
+        engine_ = &install_audio_subsystem(
+            s, [this] { return program_.get(); }, audio);
+        ProgramOptions o;
+        o.app_folder = folder_->path() + "app/";
+        o.settle_ms = 0;
+        o.font_message = [](const std::string&, const std::string&) {};
+        program_ = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
+        ASSERT_TRUE(program_->start());
+        core_ = engine_->core();
+        ASSERT_TRUE(core_);
+        program_->state().studio_settings->default_fade_seconds = 1.0f;
+        core_->refresh_timing();
+    }
+    void TearDown() override {
+        program_.reset();
+        set_app_folder(previous_app_);
+    }
+    void events(int ms = 20) {
+        for (int i = 0; i < ms; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The device takes 10 ms of sound, as a sound card would.
+    void play_period() {
+        std::vector<float> block(441 * 2);
+        backend_.pull("out:Speakers", block.data(), 441);
+    }
+    bool logged(const std::string& text) const {
+        return test::read_text(debug_log_path()).find(text) != std::string::npos;
+    }
+    card_record& card(int n) { return program_->state().vornacard[static_cast<std::size_t>(n)]; }
+    // A sine on the pre-listen card.
+    playout_element& play_on_prelisten() {
+        const std::string path = folder_->path() + "tone.wav";
+        audio::test::write_wav(path, audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
+        playout_element& e = core_->play().prelisten;
+        write_field(e.second_text, folder_->path());
+        write_field(e.file_name, "tone.wav");
+        e.element_properties.volume = 1.0f;
+        EXPECT_NE(core_->sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
+        core_->play().prelisten_channel = e.stream;
+        core_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
+        return e;
+    }
+
+    audio::ScriptedAudioBackend backend_;
+    RemoteAudioEngine* engine_ = nullptr;
+    RemoteAudio* core_ = nullptr;
+    std::unique_ptr<RemoteProgram> program_;
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_;
+};
+
+TEST_F(AudioInProgramTest, StartUpStartsTheEngineTheMasterMixerAndThePrelistenOutput) {
+    EXPECT_TRUE(core_->live(core_->play().master_mixer));
+    EXPECT_EQ(engine_->kit().channel_is_active(core_->play().master_mixer), audio::active_playing);
+    EXPECT_EQ(card(11).card_device_code, 1);  // no devices file yet: the default output
+    EXPECT_TRUE(core_->live(card(11).mixerhandle));
+    EXPECT_TRUE(engine_->kit().endpoint_is_started(0));
+    EXPECT_TRUE(logged("Audio kit version: "));
+    EXPECT_TRUE(logged("vornacard(11).mixerhandle = " + std::to_string(card(11).mixerhandle)));
+    EXPECT_TRUE(
+        dynamic_cast<MetersPanel*>(find_control<QWidget>(program_->main_window()->form(), "frmeters")));
+    // The end procedure's audio steps.
+    const Handle master = core_->play().master_mixer;
+    program_->vornaremotefine(0);
+    EXPECT_FALSE(core_->live(master));
+    EXPECT_TRUE(logged("BASS_StreamFree vornacard(CARDMASTER).mixerhandle 0"));
+    EXPECT_TRUE(logged("BASS_Free 1"));
+}
+
+TEST_F(AudioInProgramTest, SyncsReachTheMessageProcedureWithTheirNumbers) {
+    playout_element& song = play_on_prelisten();
+    audio::AudioKit& kit = engine_->kit();
+    // A cue sync 50 ms in: when the device has played past it, the hub has run syncproc with the
+    // channel and code, which fades the song to zero over the default fade.
+    ASSERT_NE(kit.channel_set_sync(song.stream, audio::sync_position,
+                                   kit.channel_seconds_to_bytes(song.stream, 0.05), core_->cue_sync_proc(),
+                                   sync_code::cue_fade_to_zero),
+              0u);
+    const auto level = [&] {
+        float v = -1;
+        kit.mixer_channel_get_envelope_pos(song.stream, audio::envelope_volume, &v);
+        return v;
+    };
+    for (int i = 0; i < 400 && !(level() > 0.0f && level() < 0.95f); ++i) {
+        play_period();
+        events(1);
+    }
+    EXPECT_EQ(core_->get_channel_user_data(song.stream).fade_state, fade_state::fading);
+    EXPECT_GT(level(), 0.0f);
+    EXPECT_LT(level(), 0.95f);
+
+    // WM_APP+6 with the channel (now no longer the pre-listen one, which is never removed this way):
+    // faded out over the default fade and removed.
+    core_->play().prelisten_channel = 0;
+    post_message(WM_APP_FADE_CHANNEL, 0, static_cast<std::intptr_t>(song.stream));
+    events(20);
+    EXPECT_EQ(core_->get_channel_user_data(song.stream).fade_state, fade_state::removing);
+    for (int i = 0; i < 400 && kit.mixer_channel_get_mixer(song.stream) != 0; ++i) {
+        play_period();
+        events(1);
+    }
+    EXPECT_EQ(kit.mixer_channel_get_mixer(song.stream), 0u);
+
+    // WM_APP+95: a device notice, logged by WASAPINOTIFYPROC.
+    program_->state().texts.set(848, "Audio device");
+    program_->state().texts.set(546, "disabled");
+    RemoteAudio::wasapi_notify_relay(audio::notice_disabled, 0);
+    events(20);
+    EXPECT_TRUE(logged("Audio device - 0 - Speakers disabled"));
+}
+
+TEST_F(AudioInProgramTest, TheMetersMoveWhileThePrelistenCardPlays) {
+    auto* panel =
+        dynamic_cast<MetersPanel*>(find_control<QWidget>(program_->main_window()->form(), "frmeters"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->vumeter()(6)->value(), 0);
+    play_on_prelisten();
+    NamedTimer* meter_timer = program_->timer("aggiornameter");
+    ASSERT_TRUE(meter_timer);
+    std::vector<int> seen;
+    for (int i = 0; i < 300 && panel->vumeter()(6)->value() < 20000; ++i) {
+        play_period();
+        meter_timer->fire();
+        events(1);
+    }
+    const int left = panel->vumeter()(6)->value();
+    EXPECT_NEAR(left, 0.8 * 32768, 600);  // the sine's peak over the last 20 ms
+    EXPECT_NEAR(panel->vumeter()(7)->value(), left, 600);
+    const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/meters.png";
+    ASSERT_TRUE(grab_to_png(program_->main_window()->form(), png));
+    const QImage shot(QString::fromStdString(png));
+    ASSERT_FALSE(shot.isNull());
+    // The bar is green from its left end to its value.
+    QProgressBar* bar = panel->vumeter()(6);
+    const QPoint inside =
+        bar->mapTo(program_->main_window()->form(), QPoint(bar->width() / 4, bar->height() / 2));
+    EXPECT_EQ(shot.pixelColor(inside).green(), 255);
+}
+
+}  // namespace
+}  // namespace vorna
