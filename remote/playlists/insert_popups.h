@@ -25,8 +25,10 @@ namespace vorna {
 
 class Form;
 class LanguageTexts;
+class PlaylistMenu;
 class Playlists;
 struct PlaylistMenuServices;
+struct PlaylistViewHooks;
 
 // One tile: its number, place (row and column from 1), picture and caption.
 struct TileSpec {
@@ -103,6 +105,10 @@ private:
 // The pop-ups' file dialogs and the menu's reading of their result through the program's choosers:
 // the request goes into choosers.mycdlg and SelectAndOpenFile runs; the menu reads mycdlg's file name.
 void use_file_choosers(InsertPopupServices& popups, PlaylistMenuServices& menu, FileChoosers& choosers);
+
+// Points the list views' playlistmenu and show_insert_popup hooks at the menu and the pop-ups
+// (window library).
+void attach_to_list_views(PlaylistViewHooks& hooks, PlaylistMenu& menu, class InsertPopupWindows& popups);
 
 // The two forms (window library). Built on first use, only hidden afterwards.
 class InsertPopupWindows {

@@ -2,6 +2,8 @@
 // every part of a tile pressing its button.
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/insert_popups.h"
+#include "remote/playlists/playlist_menu.h"
+#include "remote/playlists/playlistview_window.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -56,6 +58,11 @@ void build_tiles(Form* form, const std::array<TileSpec, N>& tiles, InsertPopupWi
 }
 
 }  // namespace
+
+void attach_to_list_views(PlaylistViewHooks& hooks, PlaylistMenu& menu, InsertPopupWindows& popups) {
+    hooks.playlistmenu = [&menu](int code) { menu.playlistmenu(code); };
+    hooks.show_insert_popup = [&popups](int mode) { popups.show_insert_popup(mode); };
+}
 
 InsertPopupWindows::InsertPopupWindows(InsertPopups& popups, QWidget* main_window)
     : impl_(std::make_unique<Impl>(popups, main_window)) {}

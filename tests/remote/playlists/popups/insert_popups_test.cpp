@@ -15,6 +15,7 @@
 #include "platform/hub/recording_sink.h"
 #include "remote/playlists/insert_popups.h"
 #include "remote/playlists/playlist_menu.h"
+#include "remote/playlists/playlistview_window.h"
 #include "remote/settings/file_choosers.h"
 
 using namespace vorna;
@@ -211,6 +212,22 @@ TEST_F(Popups, ClosingHidesAndTheNextShowUsesTheSameForms) {
     EXPECT_EQ(windows->frminserimento(), insert);
     EXPECT_EQ(windows->frmrimozione(), edit);
     EXPECT_TRUE(insert->isVisible());
+}
+
+TEST_F(Popups, ARightClickOnTheEditListOpensTheEditPopUpThroughTheListViews) {
+    PlaylistViewHooks hooks;
+    attach_to_list_views(hooks, *menu, *windows);
+    PlaylistViews views(*pl, hooks);
+    ListView* list = views.create_element_list(1, main.get());
+    list->resize(700, 400);
+    fill(1, 3);
+    list->select_only(1);
+    views.playlista_Timer(1);  // the hub's WM_APP+97 (1, 0)
+    ASSERT_NE(windows->frmrimozione(), nullptr);
+    EXPECT_TRUE(windows->frmrimozione()->isVisible());
+    EXPECT_EQ(state->insert_position, 2);
+    press(part("cmdinserimento", 22));  // copy the selected row
+    EXPECT_EQ(read_field(state->object_clipboard[0].file_name), "f2.mp3");
 }
 
 TEST_F(Popups, Screenshots) {
