@@ -233,7 +233,8 @@ TEST_F(Search, TickedHitsComeFromTheArchiveALocalFileOrTheStudiosElement) {
     EXPECT_EQ(inserted[0].second.kind, element_kind::song);
     EXPECT_EQ(read_field(inserted[1].second.file_name), "local.mp3");
     // The program's download folder (the test's data folder is deep enough to fill the field).
-    EXPECT_EQ(read_field(inserted[1].second.second_text), app_path("\\Download\\AudioFiles\\").substr(0, 128));
+    EXPECT_EQ(read_field(inserted[1].second.second_text),
+              app_path("\\Download\\AudioFiles\\").substr(0, 128));
     const playout_element& remote = inserted[2].second;
     EXPECT_EQ(remote.kind, element_kind::media_file);
     EXPECT_EQ(remote.duration, 181.5f);
