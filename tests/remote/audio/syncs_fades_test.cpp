@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "engine_fixture.h"
 #include "platform/core/clock.h"
 #include "platform/hub/recording_sink.h"
+#include "remote/audio/kit_midstream_channel.h"
 
 namespace vorna::test {
 namespace {
@@ -282,6 +284,33 @@ TEST_F(SyncsTest, SyncsReachTheMainWindowWithTheirNumbersWithinOneBlock) {
     engine().play().render_current_stream = in_render;
     engine().mix_point_sync_proc()(0, in_render, 0, 12500);
     EXPECT_NEAR(engine().play().render_on_air_position.load(), 12.501, 1e-9);
+}
+
+TEST_F(SyncsTest, AMidstreamTagReachesTheMainWindowAtItsPosition) {
+    std::filesystem::create_directories(app() + "Download/MidStreamTag");
+    write_text(app() + "Download/MidStreamTag/song.txt", "0.5,1,\"Hello\"\r\n");
+    const std::string path = media("song.wav", audio::test::sine(440.0, 2.0));
+    const Handle song = kit().stream_create_file(path, 0, 0, audio::stream_decode | audio::stream_float);
+    const Handle air = kit().mixer_create(44100, 2, audio::stream_float | audio::mixer_nonstop);
+    ASSERT_TRUE(kit().mixer_add_channel(air, song, 0));
+    ASSERT_TRUE(kit().channel_play(air, false));
+    KitMidstreamChannel channel(engine(), song);
+    leggitagtxt(0, channel, state().prelisten_midstream.all());
+    int entry = -1;
+    for (int i = 0; i < 101; ++i)
+        if (state().prelisten_midstream[static_cast<std::size_t>(i)].kind == 1) entry = i;
+    ASSERT_GE(entry, 0);
+    RecordingSink hub;
+    hub.install();
+    for (int i = 0; i < 45; ++i) kit().advance(0.01);
+    kit().flush_syncs();
+    EXPECT_EQ(hub.size(), 0u);
+    for (int i = 0; i < 10; ++i) kit().advance(0.01);
+    kit().flush_syncs();
+    const auto m = hub.wait_for(WM_APP_OVERLAY_CUE, std::chrono::milliseconds(100));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->wparam, static_cast<std::intptr_t>(song));
+    EXPECT_EQ(m->lparam, entry);
 }
 
 TEST_F(SyncsTest, AVoiceIntroDucksTheRenderedElementAndGivesItsLevelBack) {
