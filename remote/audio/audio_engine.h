@@ -320,6 +320,7 @@ private:
     std::string ui_text(int number) const;
     std::string handles_text();
     std::string memory_text();
+    void refresh_diagnostics();
     std::string fade_out_text(float seconds);
     void log_formats();
     void set_fade_state(audio::Handle channel, std::int32_t fade);
@@ -337,6 +338,9 @@ private:
     RecorderPanel* recorder_ = nullptr;
     int meter_counter_ = 0;
     int media_lock_wait_ms_ = 5000;  // the timer aggiornameter's Tag
+    std::mutex diagnostics_mutex_;
+    std::int64_t diagnostics_read_ms_ = -1;
+    std::string handles_text_, memory_text_;
     mutable std::mutex extension_mutex_;
     std::string current_extension_;
     std::atomic<bool> notify_on_{false};

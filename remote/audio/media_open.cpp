@@ -91,28 +91,47 @@ std::string RemoteAudio::current_media_extension() const {
 
 std::string RemoteAudio::handles_text() {
     if (services_.handles_text) return services_.handles_text();
+    refresh_diagnostics();
+    std::lock_guard lock(diagnostics_mutex_);
+    return handles_text_;
+}
+
+std::string RemoteAudio::memory_text() {
+    if (services_.memory_text) return services_.memory_text();
+    refresh_diagnostics();
+    std::lock_guard lock(diagnostics_mutex_);
+    return memory_text_;
+}
+
+// The process's handle count and the memory figures, read again at most every half second: a
+// playlist opens hundreds of files in a row and each opening writes them twice.
+void RemoteAudio::refresh_diagnostics() {
+    const std::int64_t now = app_clock().monotonic_ms();
+    {
+        std::lock_guard lock(diagnostics_mutex_);
+        if (diagnostics_read_ms_ >= 0 && now - diagnostics_read_ms_ < 500 && now >= diagnostics_read_ms_)
+            return;
+    }
     std::error_code ec;
     std::int64_t handles = 0;
     for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator();
          it.increment(ec))
         ++handles;
-    const bool video = false;
-    return "H:" + num(handles) +
-           "  A:" + num(static_cast<std::int64_t>(kit_.get_config(audio::ConfigOption::handles))) +
-           "  V:" + (video ? "1" : "0");
-}
-
-std::string RemoteAudio::memory_text() {
-    if (services_.memory_text) return services_.memory_text();
     std::ifstream meminfo("/proc/meminfo");
-    std::string key;
+    std::string key, unit;
     std::int64_t value = 0, available = 0, total = 0;
-    std::string unit;
     while (meminfo >> key >> value >> unit) {
         if (key == "MemAvailable:") available = value / 1024;
         if (key == "MemTotal:") total = value / 1024;
+        if (available && total) break;
     }
-    return "Avm:" + num(available) + "/Tvm:" + num(total);
+    const std::string h =
+        "H:" + num(handles) +
+        "  A:" + num(static_cast<std::int64_t>(kit_.get_config(audio::ConfigOption::handles))) + "  V:0";
+    std::lock_guard lock(diagnostics_mutex_);
+    handles_text_ = h;
+    memory_text_ = "Avm:" + num(available) + "/Tvm:" + num(total);
+    diagnostics_read_ms_ = now;
 }
 
 std::string RemoteAudio::fade_out_text(float seconds) {
