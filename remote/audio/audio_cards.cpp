@@ -42,11 +42,12 @@ int last_error() { return AudioKit::last_error(); }
 
 }  // namespace
 
-RemoteAudio::RemoteAudio(RemoteState& state, AudioKit& kit, AudioServices services, CipherKey program_key)
+RemoteAudio::RemoteAudio(RemoteState& state, AudioKit& kit, AudioServices services, CipherKey program_key,
+                         CipherKey container_constant)
     : state_(state),
       kit_(kit),
       services_(std::move(services)),
-      vornas_key_(derive_cipher_key(kVornasKeyConstant, program_key)),
+      vornas_key_(derive_cipher_key(container_constant, program_key)),
       devices_(kit_device_list(kit)) {
     refresh_timing();
 }

@@ -199,8 +199,11 @@ struct Levels {
 
 class RemoteAudio {
 public:
+    // The container key is the stored constant enciphered with the program's text-cipher key; both
+    // are settings of the installation.
     RemoteAudio(RemoteState& state, audio::AudioKit& kit, AudioServices services = {},
-                CipherKey program_key = kDefaultTextCipherKey);
+                CipherKey program_key = kDefaultTextCipherKey,
+                CipherKey container_constant = kVornasKeyConstant);
     ~RemoteAudio();
     RemoteAudio(const RemoteAudio&) = delete;
     RemoteAudio& operator=(const RemoteAudio&) = delete;

@@ -84,6 +84,12 @@ RemoteAudioEngine& install_audio_subsystem(Subsystems& subsystems, std::function
         }
         if (caller_started) caller_started(core);
     };
+    if (!options.program_key_source) {
+        options.program_key_source = [program, fallback = options.program_key] {
+            RemoteProgram* p = program ? program() : nullptr;
+            return p ? p->options().password_key : fallback;
+        };
+    }
     auto engine = make_remote_audio_engine(std::move(options));
     RemoteAudioEngine& ref = *engine;
     subsystems.audio = std::move(engine);

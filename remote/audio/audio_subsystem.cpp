@@ -30,7 +30,10 @@ void RemoteAudioEngine::fill_encoder_preset(encoder_preset& row, int number) {
 void RemoteAudioEngine::start(RemoteState& state, const std::string& user_agent) {
     if (!core_) {
         AudioServices services = options_.services ? options_.services(state) : AudioServices{};
-        core_ = std::make_unique<RemoteAudio>(state, *kit_, std::move(services), options_.program_key);
+        const CipherKey key =
+            options_.program_key_source ? options_.program_key_source() : options_.program_key;
+        core_ = std::make_unique<RemoteAudio>(state, *kit_, std::move(services), key,
+                                              options_.container_constant);
     }
     core_->start(user_agent);
     if (options_.started) options_.started(*core_);

@@ -27,7 +27,12 @@ namespace vorna {
 
 struct AudioEngineOptions {
     audio::KitOptions kit;  // default: PortAudio, device 0 on the real-time clock
+    // The program's text-cipher key (ProgramOptions::password_key) and the stored constant from
+    // which, with it, the key of ".vornas" containers is made.
     CipherKey program_key = kDefaultTextCipherKey;
+    CipherKey container_constant = kVornasKeyConstant;
+    // When set, asked at start-up for the program's key in place of program_key.
+    std::function<CipherKey()> program_key_source;
     // The services of the core, asked for once at start-up with the program's state.
     std::function<AudioServices(RemoteState& state)> services;
     // Runs after the start-up steps of the engine (the window side binds its meters here).
