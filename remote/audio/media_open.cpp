@@ -306,9 +306,11 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
             std::lock_guard ext_lock(extension_mutex_);
             current_extension_ = ansi_lower_case(path_extension(p));
         }
-        std::int32_t result = -1;
-        if (F & media_flag::open) result = open_media(e, F, p, work, started);
-        return result;
+        if (!(F & media_flag::open)) {
+            write_debug_log("Result: " + p);
+            return -1;
+        }
+        return open_media(e, F, p, work, started);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on sound_header1: " + folder + f + " " + error_report_text(info, ""));
