@@ -1,8 +1,11 @@
 // The audio engine fixture: state with texts, an offline kit on scripted devices, recording services.
 #include "engine_fixture.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 
+#include "platform/core/app_folder.h"
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 
@@ -22,6 +25,11 @@ audio::EndpointDescription endpoint(const std::string& name, bool input, bool is
 
 void EngineFixture::SetUp() {
     AppFolderFixture::SetUp();
+    char pattern[] = "/tmp/vca-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    app_ = std::string(pattern) + "/";
+    std::filesystem::create_directories(app_ + "Debug");
+    set_app_folder(app_);
     std::filesystem::create_directories(app() + "Temp");
     std::filesystem::create_directories(app() + "media");
     state_ = std::make_unique<RemoteState>();
@@ -86,6 +94,8 @@ void EngineFixture::TearDown() {
     engine_.reset();
     kit_.reset();
     state_.reset();
+    std::error_code ec;
+    if (!HasFailure()) std::filesystem::remove_all(app_, ec);
     AppFolderFixture::TearDown();
 }
 

@@ -41,6 +41,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // <App> of the test: a short folder, since element records keep folders of at most 128 bytes.
+    std::string app() const { return app_; }
     audio::AudioKit& kit() { return *kit_; }
     RemoteAudio& engine() { return *engine_; }
     RemoteState& state() { return *state_; }
@@ -65,6 +67,7 @@ protected:
     std::unique_ptr<audio::AudioKit> kit_;
     std::unique_ptr<RemoteAudio> engine_;
     ServiceCalls calls_;
+    std::string app_;
 
 private:
     void make_engine();

@@ -2,6 +2,8 @@
 // the folder search, files that are not audio, pictures, tempo mode, the media lock and containers.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -107,12 +109,14 @@ TEST_F(MediaOpenTest, TheTrailersCuesWinAndAreCheckedAgainstTheLength) {
 }
 
 TEST_F(MediaOpenTest, AFileOutsideItsFolderIsFoundThroughTheFolderListUnderTheProgramFirst) {
-    TempFolder elsewhere("elsewhere");
+    char pattern[] = "/tmp/vcb-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string elsewhere = std::string(pattern) + "/";
     fs::create_directories(app() + "music");
     const Pcm pcm = sine(440.0, 1.0);
     audio::test::write_wav(app() + "music/song.wav", pcm, true);
-    audio::test::write_wav(elsewhere.file("song.wav"), sine(440.0, 3.0), true);
-    state().folder_texts[3] = elsewhere.path();
+    audio::test::write_wav(elsewhere + "song.wav", sine(440.0, 3.0), true);
+    state().folder_texts[3] = elsewhere;
     state().folder_texts[5] = app() + "music/";
     playout_element e = element_for(app() + "wrong/song.wav");
     ASSERT_NE(engine().sound_header1(e, kOpenMeasureKeep, false), 0);
@@ -126,6 +130,7 @@ TEST_F(MediaOpenTest, AFileOutsideItsFolderIsFoundThroughTheFolderListUnderThePr
     playout_element no_search = element_for(app() + "wrong/song.wav");
     EXPECT_EQ(engine().sound_header1(no_search, kOpenMeasureKeep, true), 0);
     EXPECT_TRUE(calls_.messages.empty());
+    fs::remove_all(elsewhere);
 }
 
 TEST_F(MediaOpenTest, AFileThatIsNotAudioIsReportedAndLeavesNothingOpen) {

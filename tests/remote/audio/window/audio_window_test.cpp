@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -60,6 +62,7 @@ protected:
     }
     void TearDown() override {
         program_.reset();
+        if (!media_.empty()) std::filesystem::remove_all(media_);
         set_app_folder(previous_app_);
     }
     void events(int ms = 20) {
@@ -79,10 +82,13 @@ protected:
     card_record& card(int n) { return program_->state().vornacard[static_cast<std::size_t>(n)]; }
     // A sine on the pre-listen card.
     playout_element& play_on_prelisten() {
-        const std::string path = folder_->path() + "tone.wav";
-        audio::test::write_wav(path, audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
+        // Element records keep folders of up to 128 bytes: the media lie in a short folder.
+        char pattern[] = "/tmp/vcw-XXXXXX";
+        EXPECT_NE(::mkdtemp(pattern), nullptr);
+        media_ = std::string(pattern) + "/";
+        audio::test::write_wav(media_ + "tone.wav", audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
         playout_element& e = core_->play().prelisten;
-        write_field(e.second_text, folder_->path());
+        write_field(e.second_text, media_);
         write_field(e.file_name, "tone.wav");
         e.element_properties.volume = 1.0f;
         EXPECT_NE(core_->sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
@@ -97,6 +103,7 @@ protected:
     std::unique_ptr<RemoteProgram> program_;
     std::unique_ptr<test::TempFolder> folder_;
     std::string previous_app_;
+    std::string media_;
 };
 
 TEST_F(AudioInProgramTest, StartUpStartsTheEngineTheMasterMixerAndThePrelistenOutput) {
