@@ -257,6 +257,7 @@ TEST_F(CardsTest, TheRenderSpeedUpStepsToFiveTimesRealTimeAndHoldsForTransfers) 
     std::vector<float> rates;
     for (int i = 0; i < 6; ++i) {
         engine().Bass_AumentaX4_Timer();
+        kit().flush_syncs();  // the kit has applied the change
         float f = 0;
         kit().channel_get_attribute(mixer, audio::Attribute::frequency, f);
         rates.push_back(f);
@@ -264,6 +265,7 @@ TEST_F(CardsTest, TheRenderSpeedUpStepsToFiveTimesRealTimeAndHoldsForTransfers) 
     EXPECT_EQ(rates, (std::vector<float>{88200, 132300, 176400, 220500, 220500, 220500}));
     calls_.transfers = true;
     engine().Bass_AumentaX4_Timer();
+    kit().flush_syncs();
     float f = 0;
     kit().channel_get_attribute(mixer, audio::Attribute::frequency, f);
     EXPECT_EQ(f, 44100.0f);

@@ -268,12 +268,14 @@ TEST_F(SyncsTest, SyncsReachTheMainWindowWithTheirNumbersWithinOneBlock) {
     for (const Relay& r : relays) {
         calls_.speedup_timer.clear();
         kit().channel_set_attribute(mixer_, audio::Attribute::frequency, 176400);
+        kit().flush_syncs();
         hub.clear();
         r.proc(0, in_render, 0, 9);
         const auto got = hub.wait_for(r.message, std::chrono::milliseconds(100));
         ASSERT_TRUE(got) << r.message - WM_APP;
         EXPECT_EQ(got->wparam, r.wparam);
         EXPECT_EQ(got->lparam, r.lparam);
+        kit().flush_syncs();  // the kit has applied the change
         float f = 0;
         kit().channel_get_attribute(mixer_, audio::Attribute::frequency, f);
         EXPECT_EQ(f, r.real_time ? 44100.0f : 176400.0f) << r.message - WM_APP;
