@@ -70,6 +70,7 @@ std::uint32_t RemoteAudio::wasapi_handle(std::int32_t code) const {
 void RemoteAudio::set_wasapi_handle(std::int32_t code, std::uint32_t handle) {
     if (code < 1 || code > kLastDeviceCode) return;
     std::atomic_ref<std::uint32_t>(state_.wasapistreamhandle[static_cast<std::size_t>(code)]).store(handle);
+    device_streams_[static_cast<std::size_t>(code)].store(handle);
 }
 
 bool RemoteAudio::live(Handle channel) const { return channel != 0 && kit_.channel_get_device(channel) >= 0; }
@@ -479,7 +480,8 @@ void RemoteAudio::free_wasapi_stream(std::int32_t d) {
 }
 
 bool RemoteAudio::wasapi_input_proc(const float* samples, int frames, int channels, std::int32_t d) {
-    const Handle push = wasapi_handle(d);
+    if (d < 1 || d > kLastDeviceCode) return false;
+    const Handle push = device_streams_[static_cast<std::size_t>(d)].load();
     if (!live(push)) return false;
     const auto bytes = static_cast<std::uint32_t>(frames) * static_cast<std::uint32_t>(channels) * 4u;
     if (kit_.stream_put_data(push, samples, bytes) < 0 && last_error() == audio::err_memory) {

@@ -12,11 +12,13 @@
 // - The sync procedures (cue_sync_proc() and its siblings), envelope_end_sync, the pull-stream
 //   procedure, the recording DSP and wasapi_input_proc run on the kit's threads. They call only the
 //   kit, the channels' user data, the atomics of AudioPlayState and of the timing snapshot, the
-//   thread-safe services (post_message, set_speedup_timer) and read wasapistreamhandle through
-//   atomic references. myfadeinout is called from both sides: the envelope and the user data are the
-//   only shared state and each call writes them whole.
+//   thread-safe services (post_message, set_speedup_timer) and the engine's own copy of
+//   wasapistreamhandle; none of them touches the program's state, which may end before the kit. myfadeinout
+//   is called from both sides: the envelope and the user data are the only shared state and each call writes
+//   them whole.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -347,6 +349,9 @@ private:
     mutable std::mutex extension_mutex_;
     std::string current_extension_;
     std::atomic<bool> notify_on_{false};
+    // wasapistreamhandle as the sound system's input threads read it: the engine's own copy, so an
+    // input callback never reaches into the program's state (which may end before the kit does).
+    std::array<std::atomic<std::uint32_t>, kLastDeviceCode + 1> device_streams_{};
 };
 
 // fit_channel_pairs: bit 4 cleared below 7 channels, bit 3 below 5, bit 2 below 3; bit 1 set when
