@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
-#include <QPointer>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/named_timer.h"
@@ -33,14 +32,14 @@ RemoteAudioEngine& install_audio_subsystem(Subsystems& subsystems, std::function
     auto caller_started = std::move(options.started);
     options.services = [program, caller_services](RemoteState& state) {
         AudioServices s;
-        RemoteProgram* p = program ? program() : nullptr;
-        QPointer<NamedTimer> speedup = p ? p->timer("Bass_AumentaX4") : nullptr;
-        s.set_speedup_timer = [speedup](bool on) {
-            if (!speedup) return;
+        // The timer exists from the start-up's timer step on; the change runs on the user-interface
+        // thread, whichever thread asks for it.
+        s.set_speedup_timer = [program](bool on) {
             QMetaObject::invokeMethod(
-                speedup.data(),
-                [speedup, on] {
-                    if (speedup) speedup->set_enabled(on);
+                qApp,
+                [program, on] {
+                    RemoteProgram* p = program ? program() : nullptr;
+                    if (NamedTimer* t = p ? p->timer("Bass_AumentaX4") : nullptr) t->set_enabled(on);
                 },
                 Qt::QueuedConnection);
         };
@@ -84,12 +83,8 @@ RemoteAudioEngine& install_audio_subsystem(Subsystems& subsystems, std::function
         }
         if (caller_started) caller_started(core);
     };
-    if (!options.program_key_source) {
-        options.program_key_source = [program, fallback = options.program_key] {
-            RemoteProgram* p = program ? program() : nullptr;
-            return p ? p->options().password_key : fallback;
-        };
-    }
+    if (!options.state_of) options.state_of = [](RemoteProgram& p) { return &p.state(); };
+    if (!options.key_of) options.key_of = [](RemoteProgram& p) { return p.options().password_key; };
     auto engine = make_remote_audio_engine(std::move(options));
     RemoteAudioEngine& ref = *engine;
     subsystems.audio = std::move(engine);

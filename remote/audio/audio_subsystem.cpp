@@ -27,14 +27,21 @@ void RemoteAudioEngine::fill_encoder_preset(encoder_preset& row, int number) {
     vorna::fill_encoder_preset(row, number);
 }
 
+void RemoteAudioEngine::make_core(RemoteState& state, const CipherKey& key) {
+    if (core_) return;
+    AudioServices services = options_.services ? options_.services(state) : AudioServices{};
+    core_ =
+        std::make_unique<RemoteAudio>(state, *kit_, std::move(services), key, options_.container_constant);
+}
+
+void RemoteAudioEngine::attach(RemoteProgram& program) {
+    if (!options_.state_of) return;
+    if (RemoteState* state = options_.state_of(program))
+        make_core(*state, options_.key_of ? options_.key_of(program) : options_.program_key);
+}
+
 void RemoteAudioEngine::start(RemoteState& state, const std::string& user_agent) {
-    if (!core_) {
-        AudioServices services = options_.services ? options_.services(state) : AudioServices{};
-        const CipherKey key =
-            options_.program_key_source ? options_.program_key_source() : options_.program_key;
-        core_ = std::make_unique<RemoteAudio>(state, *kit_, std::move(services), key,
-                                              options_.container_constant);
-    }
+    make_core(state, options_.program_key);
     core_->start(user_agent);
     if (options_.started) options_.started(*core_);
 }
@@ -75,6 +82,14 @@ void RemoteAudioEngine::liberarisorseoggetto(playout_element& element) {
         element.stream = 0;
         element.mixer_channel = 0;
     }
+}
+
+std::int32_t RemoteAudioEngine::sound_header1(playout_element& element, std::uint32_t flags, bool no_search) {
+    return core_ ? core_->sound_header1(element, flags, no_search) : 0;
+}
+
+std::string RemoteAudioEngine::descrivistream(const playout_element& element) {
+    return core_ ? core_->descrivistream(element) : std::string();
 }
 
 void RemoteAudioEngine::restart_recorder_input() {

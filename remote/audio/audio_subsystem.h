@@ -31,8 +31,12 @@ struct AudioEngineOptions {
     // which, with it, the key of ".vornas" containers is made.
     CipherKey program_key = kDefaultTextCipherKey;
     CipherKey container_constant = kVornasKeyConstant;
-    // When set, asked at start-up for the program's key in place of program_key.
-    std::function<CipherKey()> program_key_source;
+    // When set, the program's key in place of program_key, asked when attach makes the core.
+    std::function<CipherKey(RemoteProgram& program)> key_of;
+    // The program's state as attach finds it (the window side sets it): the core is made there, so
+    // media can be opened before the start-up reaches the audio steps. Without it the core is made
+    // at start.
+    std::function<RemoteState*(RemoteProgram& program)> state_of;
     // The services of the core, asked for once at start-up with the program's state.
     std::function<AudioServices(RemoteState& state)> services;
     // Runs after the start-up steps of the engine (the window side binds its meters here).
@@ -51,6 +55,7 @@ public:
     DeviceListProvider& devices() { return devices_; }
 
     // AudioEngine.
+    void attach(RemoteProgram& program) override;
     void fill_encoder_preset(encoder_preset& row, int number) override;
     void start(RemoteState& state, const std::string& user_agent) override;
     void stop(RemoteState& state) override;
@@ -62,6 +67,8 @@ public:
     void myfadeinout(std::intptr_t channel, float from_volume, float to_volume, float seconds) override;
     void WASAPINOTIFYPROC(std::intptr_t notification, std::intptr_t device) override;
     void liberarisorseoggetto(playout_element& element) override;
+    std::int32_t sound_header1(playout_element& element, std::uint32_t flags, bool no_search) override;
+    std::string descrivistream(const playout_element& element) override;
 
     // CardEngine (cbaudioselect_Click of the configuration window).
     void restart_recorder_input() override;
@@ -73,6 +80,8 @@ public:
     void apri_preascolto(const playout_element& element, int mode) override;
 
 private:
+    void make_core(RemoteState& state, const CipherKey& key);
+
     AudioEngineOptions options_;
     std::unique_ptr<audio::AudioKit> kit_;
     KitDeviceList devices_;
