@@ -45,8 +45,10 @@ protected:
         backend_.set_endpoints({speakers});
         Subsystems s;
         AudioEngineOptions audio;
-        audio.kit.null_clock = audio::NullClock::offline;
-        audio.kit.backend = &backend_;
+        if (scripted_) {
+            audio.kit.null_clock = audio::NullClock::offline;
+            audio.kit.backend = &backend_;
+        }
         engine_ = &install_audio_subsystem(
             s, [this] { return program_.get(); }, audio);
         ProgramOptions o;
@@ -98,6 +100,7 @@ protected:
     }
 
     audio::ScriptedAudioBackend backend_;
+    bool scripted_ = true;  // false: the machine's sound system and device 0 on its real-time clock
     RemoteAudioEngine* engine_ = nullptr;
     RemoteAudio* core_ = nullptr;
     std::unique_ptr<RemoteProgram> program_;
@@ -192,6 +195,27 @@ TEST_F(AudioInProgramTest, TheMetersMoveWhileThePrelistenCardPlays) {
     const QPoint inside =
         bar->mapTo(program_->main_window()->form(), QPoint(bar->width() / 4, bar->height() / 2));
     EXPECT_EQ(shot.pixelColor(inside).green(), 255);
+}
+
+// The program on this machine's sound system (PortAudio; no sound card needed): device 0 runs on its
+// clock and the pre-listen output falls back to the master mix when there is no output device.
+class AudioOnTheMachineTest : public AudioInProgramTest {
+protected:
+    void SetUp() override {
+        scripted_ = false;
+        AudioInProgramTest::SetUp();
+    }
+};
+
+TEST_F(AudioOnTheMachineTest, StartsPlaysDeviceZeroAndEnds) {
+    const Handle master = core_->play().master_mixer;
+    ASSERT_TRUE(core_->live(master));
+    const std::int64_t before = engine_->kit().channel_get_position(master);
+    events(200);
+    EXPECT_GT(engine_->kit().channel_get_position(master), before);  // the null device pulls it
+    if (engine_->kit().endpoint_count() == 0) EXPECT_EQ(card(11).card_device_code, 0);
+    program_->vornaremotefine(0);
+    EXPECT_FALSE(core_->live(master));
 }
 
 }  // namespace
