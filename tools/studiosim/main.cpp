@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -15,15 +16,24 @@
 
 namespace {
 
+// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlist it
+// announces after the login, of transfer kind 2 (a playlist).
+constexpr const char* kDemoFixtures = VORNA_STUDIOSIM_DEMO_DIR;
+constexpr const char* kDemoPlaylist = "edit_list.vornap";
+constexpr int kPlaylistKind = 2;
+
 void usage() {
     std::cerr << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
                  "                 [--level N] [--studio-name NAME] [--a3]\n"
-                 "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect)\n"
+                 "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect;\n"
+                 "                   0 takes any free port, printed when listening)\n"
                  "  --password P     the password as the operator types it (default \"demo\"); frames carry\n"
                  "                   its stored form, enciphered with the password key\n"
                  "  --password-key   the installation's 8-byte password key as 16 hexadecimal digits\n"
-                 "  --fixtures DIR   files of the configuration package and of downloads; the package\n"
-                 "                   always holds a VornaStudiocfg.tmp (a generated one when DIR has none)\n"
+                 "  --fixtures DIR   files of the configuration package and of downloads (default: the\n"
+                 "                   demo studio's song archive and playlists); the package always holds a\n"
+                 "                   VornaStudiocfg.tmp (a generated one when DIR has none); after the\n"
+                 "                   login the studio announces DIR's edit_list.vornap as a playlist\n"
                  "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
 }
 
@@ -75,6 +85,7 @@ int main(int argc, char** argv) {
     std::string password(vorna::kDemoStudioPassword);
     vorna::CipherKey key = vorna::kDefaultTextCipherKey;
     bool demo = false;
+    bool fixtures_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
@@ -102,6 +113,7 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--fixtures") {
             options.fixtures_folder = value();
+            fixtures_given = true;
         } else if (arg == "--level") {
             options.login_level = static_cast<std::int32_t>(std::strtol(value().c_str(), nullptr, 10));
         } else if (arg == "--studio-name") {
@@ -117,6 +129,17 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (!fixtures_given) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(kDemoFixtures, ec)) {
+            options.fixtures_folder = kDemoFixtures;
+        } else {
+            std::cerr << "studiosim: no demo fixtures at " << kDemoFixtures << "; the package is empty\n";
+        }
+    }
+    if (!options.fixtures_folder.empty() &&
+        vorna::studiosim::find_fixture_path(options.fixtures_folder, kDemoPlaylist))
+        options.announced_files.emplace_back(kDemoPlaylist, kPlaylistKind);
     options.password = vorna::encipher_text(password, key);
     options.package_extras["VornaStudiocfg.tmp"] = vorna::studiosim::demo_studio_settings_file();
 

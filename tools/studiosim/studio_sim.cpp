@@ -73,6 +73,8 @@ void StudioSim::install_default_handlers() {
         handlers_[login] = [login](StudioSim& sim, const ReceivedFrame& f) {
             sim.send_command(f.client, login,
                              std::to_string(sim.options().login_level) + ";" + sim.options().studio_name);
+            for (const auto& [name, kind] : sim.options().announced_files)
+                sim.send_command(f.client, CMD_FILE_AVAILABLE, name + ";" + std::to_string(kind));
         };
     }
     handlers_[CMD_KEEP_ALIVE] = [](StudioSim& sim, const ReceivedFrame& f) {

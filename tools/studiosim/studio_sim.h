@@ -2,7 +2,8 @@
 // configuration package and file downloads, scripted frames and raw bursts, a record of what came in.
 //
 // Commands are answered through a handler table by command code; the defaults:
-//   233 CMD_LOGIN, 236 CMD_LOGIN_SPOT ... "level;studio name" back with the same code
+//   233 CMD_LOGIN, 236 CMD_LOGIN_SPOT ... "level;studio name" back with the same code, then a
+//                              232 CMD_FILE_AVAILABLE "name;kind" for each announced file
 //   0   keep-alive ........... a keep-alive back (can be switched off)
 //   225 CMD_CONFIG_PACKAGE, 235 CMD_CONFIG_PACKAGE_SPOT ... "path;length" of a zip of the fixtures
 //                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
@@ -32,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "remote/studiolink/studio_frame.h"
@@ -51,6 +53,9 @@ struct SimOptions {
     // VornaStudiocfg.tmp for the demo.
     std::map<std::string, std::string> package_extras;
     bool keep_uploads = true;  // false: only the size of a received upload is kept (benchmarks)
+    // Files announced to a client right after its login reply (name, transfer kind), which the client
+    // then asks for: the demo's playlist.
+    std::vector<std::pair<std::string, int>> announced_files;
 };
 
 struct ReceivedFrame {
