@@ -92,8 +92,10 @@ std::string audio_error_text(int code) {
         case 6000:
             return "non-streamable due to MP4 atom order (mdat before moov)";
         default:
-            return "Unknown error  " + std::to_string(code);
+            break;
     }
+    // The number as the runtime writes it: a leading blank when it is not negative.
+    return "Unknown error " + std::string(code >= 0 ? " " : "") + std::to_string(code);
 }
 
 std::string encoder_error_text(int code) {

@@ -60,7 +60,8 @@ enum AudioError : int {
 };
 
 // The English text of an error code: "" for 0, the texts of the programs' audio error table, and
-// "Unknown error  " followed by the decimal code for a code without a text.
+// "Unknown error " followed by the code as the runtime writes a number (a leading blank for 0 and
+// above, so "Unknown error  4"; "Unknown error -7") for a code without a text.
 std::string audio_error_text(int code);
 // The text of a code after an encoder or cast call: the encoder's own texts where they differ,
 // otherwise audio_error_text.

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/audio/audio_types.h"
+
 namespace vorna {
 
 // "" for 0; "Unknown error " + the code as the runtime writes a number (a leading blank for 0 and
-// above, so "Unknown error  4") for a code without a text.
-std::string bass_error_text(int code);
+// above, so "Unknown error  4") for a code without a text. The kit's own table.
+inline std::string bass_error_text(int code) { return audio::audio_error_text(code); }
 
 // The texts of codes that mean something else after an encoder or cast call; every other code gives
 // bass_error_text.
-std::string encoder_error_text(int code);
+using audio::encoder_error_text;
 
 // "PCM", "WAV", "MP3", ... for a channel type; the type in decimal when it has no name.
 std::string channel_type_name(std::uint32_t type);

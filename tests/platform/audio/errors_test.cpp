@@ -9,6 +9,7 @@ namespace {
 TEST(AudioErrorTextTest, CodesWithoutATextAndEncoderTextsFallBackAsTheProgramsExpect) {
     EXPECT_EQ(audio_error_text(0), "");
     EXPECT_EQ(audio_error_text(4), "Unknown error  4");
+    EXPECT_EQ(audio_error_text(-7), "Unknown error -7");  // no blank before a minus sign
     EXPECT_EQ(audio_error_text(-1), "some other mystery problem");
     EXPECT_EQ(audio_error_text(5000), "no WASAPI");
     EXPECT_EQ(audio_error_text(err_not_audio), "file does not contain audio");
