@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/core/app_folder.h"
+#include "platform/core/log.h"
 
 namespace vorna::test {
 
@@ -70,6 +71,34 @@ void write_text(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+std::vector<std::string> main_log_lines() {
+    std::vector<std::string> out;
+    const std::string text = read_text(debug_log_path());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(std::move(line));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> main_log_texts() {
+    std::vector<std::string> out = main_log_lines();
+    for (std::string& line : out) {
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) line.erase(0, tab + 1);
+    }
+    return out;
+}
+
+bool log_mentions(const std::string& text) {
+    return read_text(debug_log_path()).find(text) != std::string::npos;
 }
 
 }  // namespace vorna::test

@@ -1,4 +1,5 @@
-// Helpers shared by the test programs: a fresh data folder per test, file reading and writing.
+// Helpers shared by the test programs: a fresh data folder per test, file reading and writing, the
+// main log's lines.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,5 +40,12 @@ std::string read_text(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::string& path, const std::string& text);
 std::string output_dir();  // the test program's output folder, ends with "/"
+
+// The lines of today's main log without their line ends; each starts with its time and a tab.
+std::vector<std::string> main_log_lines();
+// The same lines without their time (what follows the first tab).
+std::vector<std::string> main_log_texts();
+// Whether today's main log holds the text anywhere.
+bool log_mentions(const std::string& text);
 
 }  // namespace vorna::test

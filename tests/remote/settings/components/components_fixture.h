@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/hub/recording_sink.h"
 #include "remote/settings/language.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -20,9 +21,7 @@ namespace vorna::test {
 inline const LanguageTexts& english_texts() {
     static const LanguageTexts texts = [] {
         LanguageTexts t;
-        const auto report =
-            read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", t);
-        EXPECT_EQ(report.status, LanguageFileStatus::read);
+        load_english(t);
         return t;
     }();
     return texts;

@@ -25,6 +25,7 @@
 #include "remote/settings/settings_files.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/shortcuts.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -78,44 +79,20 @@ private:
     DeviceListProvider& devices_;
 };
 
-class RecordingPresenter final : public MessagePresenter {
-public:
-    void present(const ShownMessage& m) override { shown.push_back(m); }
-    std::vector<ShownMessage> shown;
-};
-
-// The lines of today's main log, without their time.
-inline std::vector<std::string> log_lines() {
-    std::vector<std::string> out;
-    const std::string text = read_text(debug_log_path());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::size_t tab = line.find('\t');
-        out.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        start = end + 1;
-    }
-    return out;
-}
+// Whether a line of today's main log, without its time, is the line.
 inline bool logged(const std::string& line) {
-    for (const std::string& l : log_lines())
+    for (const std::string& l : main_log_texts())
         if (l == line) return true;
     return false;
 }
-inline bool log_mentions(const std::string& text) {
-    return read_text(debug_log_path()).find(text) != std::string::npos;
-}
 
-// The program's tables and the configuration window's services over them.
-class ConfigFixture : public AppFolderFixture {
+// The program's tables (settings, studio, cards, shortcuts, fonts, widths, choices) and the
+// configuration window's services over them.
+class ConfigFixture : public AppFolderFixture, protected SettingsTableSet {
 protected:
     void SetUp() override {
         AppFolderFixture::SetUp();
-        read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", texts);
-        ASSERT_GT(texts.size(), 1000u);
+        load_english(texts);
         set_ui_texts(&texts);
         forget_ui_thread();
         note_ui_thread();
@@ -134,16 +111,13 @@ protected:
         AppFolderFixture::TearDown();
     }
 
-    SettingsTables tables() {
-        return SettingsTables{&settings, &studio, cards, shortcuts, fonts, widths, csv};
-    }
     SettingsFiles& settings_files() {
         if (!files) {
             SettingsServices s;
             s.device_name = [this](int index) { return device_name(devices, index); };
             s.load_folder_list = [this](const std::string& p) { folder_list.percorsi_carica(p); };
             s.save_folder_list = [this] { folder_list.percorsi_salva(); };
-            files = std::make_unique<SettingsFiles>(app(), tables(), std::move(s), kDefaultTextCipherKey,
+            files = std::make_unique<SettingsFiles>(app(), view(), std::move(s), kDefaultTextCipherKey,
                                                     "VornaStudioRemote 1.0");
         }
         return *files;
@@ -204,13 +178,6 @@ protected:
     LanguageTexts texts;
     RecordingPresenter presenter;
 
-    settings_record settings{};
-    studio_settings_block studio{};
-    std::array<card_record, kCardCount> cards{};
-    std::array<shortcut_entry, kShortcutCount> shortcuts{};
-    std::array<font_record, kFontCount> fonts{};
-    std::array<std::int32_t, kColumnWidthCount> widths{};
-    std::array<std::uint8_t, kCsvChoiceCount> csv{};
     std::array<std::string, kFolderEntries> folder_texts;
     std::array<std::int32_t, kFolderEntries> folder_days{};
     FolderList folder_list{FolderTable{folder_texts, folder_days}, ""};

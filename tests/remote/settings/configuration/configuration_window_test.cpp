@@ -43,7 +43,7 @@ TEST_F(ConfigurationWindowTest, OpeningTwiceBuildsOnceAndRefreshesOnlyTheSelecte
     EXPECT_EQ(shortcuts[201].key_code, 97);
     EXPECT_EQ(first->control<QComboBox>("cbaudioselect", 11)->count(), 2);  // page 1 refilled
     int opened = 0;
-    for (const std::string& l : test::log_lines())
+    for (const std::string& l : test::main_log_texts())
         opened += l == "------------------ Open configuration window --------------------------";
     EXPECT_EQ(opened, 2);
 }

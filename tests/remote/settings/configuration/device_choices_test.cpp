@@ -116,7 +116,7 @@ TEST_F(DeviceChoicesTest, LogModeWritesOutputsThenInputsFromTheAudioKitAndTouche
     kit_combos.log_devices();
 
     std::vector<std::string> listed;
-    for (const std::string& l : test::log_lines())
+    for (const std::string& l : test::main_log_texts())
         if (l.find(" - ") != std::string::npos && l.find("KHz") != std::string::npos) listed.push_back(l);
     EXPECT_EQ(listed, (std::vector<std::string>{"0 - Speakers - 48KHz", "3 - HDMI - 48KHz - 8ch",
                                                 "1 - Line in - 44KHz", "Loopback 2 - Monitor - 48KHz"}));
@@ -407,7 +407,7 @@ TEST_F(DeviceChoicesTest, PendingEngineLogsOnceAndFitsChannelsItself) {
     EXPECT_EQ(cards[11].card_channel_pairs, 0xEu);  // 6 channels: pairs 1..3
     EXPECT_EQ(cards[11].card_channel_count, 6);
     int lines = 0;
-    for (const std::string& l : test::log_lines()) lines += l == "Audio cards: init_card is not built yet";
+    for (const std::string& l : test::main_log_texts()) lines += l == "Audio cards: init_card is not built yet";
     EXPECT_EQ(lines, 1);
 }
 

@@ -177,7 +177,7 @@ TEST_F(FolderListTest, CleanUpDropsMissingAndUnusedFoldersAndRepairsDays) {
     }
     EXPECT_EQ(folder_texts[0], "");
     EXPECT_EQ(refreshed, 1);
-    const auto lines = test::log_lines();
+    const auto lines = test::main_log_texts();
     EXPECT_TRUE(test::logged("Start folders optimisation"));
     EXPECT_EQ(lines.back(), "Folders optimisation completed");
 }

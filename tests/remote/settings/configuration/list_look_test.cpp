@@ -32,7 +32,7 @@ std::vector<std::uint8_t> bytes_of(const std::array<font_record, kFontCount>& ta
 
 int count_lines_starting(const std::string& start) {
     int n = 0;
-    for (const std::string& l : test::log_lines()) n += l.rfind(start, 0) == 0;
+    for (const std::string& l : test::main_log_texts()) n += l.rfind(start, 0) == 0;
     return n;
 }
 

@@ -19,20 +19,7 @@ namespace fs = std::filesystem;
 using test::read_bytes;
 using test::write_bytes;
 
-// The program's tables, as the state object holds them.
-struct Tables {
-    settings_record settings{};
-    studio_settings_block studio{};
-    std::array<card_record, kCardCount> cards{};
-    std::array<shortcut_entry, kShortcutCount> shortcuts{};
-    std::array<font_record, kFontCount> fonts{};
-    std::array<std::int32_t, kColumnWidthCount> widths{};
-    std::array<std::uint8_t, kCsvChoiceCount> choices{};
-
-    SettingsTables view() {
-        return SettingsTables{&settings, &studio, cards, shortcuts, fonts, widths, choices};
-    }
-};
+using Tables = test::SettingsTableSet;  // the program's tables, as the state object holds them
 
 std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);

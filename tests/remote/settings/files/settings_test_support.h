@@ -1,5 +1,5 @@
-// Shared pieces of the settings tests: a language table with the texts the messages use, a message
-// presenter that records what it was given, and the main log's lines.
+// Shared pieces of the settings tests: a language table with the texts the messages use, and a test
+// with its own <App>, those texts and a recording message window.
 #pragma once
 
 #include <string>
@@ -7,8 +7,9 @@
 
 #include "platform/core/log.h"
 #include "remote/settings/language_texts.h"
-#include "remote/settings/shell_context.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/shell_context.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -35,36 +36,11 @@ inline LanguageTexts message_texts() {
     return t;
 }
 
-class RecordingPresenter final : public MessagePresenter {
-public:
-    void present(const ShownMessage& m) override { shown.push_back(m); }
-    std::vector<ShownMessage> shown;
-};
-
-// The lines of today's main log.
-inline std::vector<std::string> main_log_lines() {
-    std::vector<std::string> out;
-    const std::string text = read_text(debug_log_path());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
-
 // Whether some line of the main log ends with the text (lines start with the time).
 inline bool logged(const std::string& text) {
     for (const std::string& l : main_log_lines())
         if (l.size() >= text.size() && l.compare(l.size() - text.size(), text.size(), text) == 0) return true;
     return false;
-}
-inline bool log_mentions(const std::string& text) {
-    return read_text(debug_log_path()).find(text) != std::string::npos;
 }
 
 // A test with its own <App>, the texts installed and a recording message window.

@@ -25,6 +25,7 @@
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/shell_context.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -59,12 +60,6 @@ public:
         auto done = std::move(pending);
         done(ChooserAnswer{});
     }
-};
-
-class RecordingPresenter : public MessagePresenter {
-public:
-    std::vector<ShownMessage> shown;
-    void present(const ShownMessage& m) override { shown.push_back(m); }
 };
 
 class Choosers : public test::AppFolderFixture {
@@ -118,7 +113,7 @@ protected:
     }
 
     LanguageTexts texts_;
-    RecordingPresenter presenter_;
+    test::RecordingPresenter presenter_;
     FakeDialogs dialogs_;
     FileChoosers choosers_{dialogs_};
     MessageHub hub_;

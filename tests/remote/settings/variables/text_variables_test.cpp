@@ -15,17 +15,12 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/text_variables.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
 
 namespace {
-
-class RecordingPresenter : public MessagePresenter {
-public:
-    std::vector<ShownMessage> shown;
-    void present(const ShownMessage& m) override { shown.push_back(m); }
-};
 
 class TextVariables : public test::AppFolderFixture {
 protected:
@@ -68,7 +63,7 @@ protected:
     // Thursday 14 May 2026, 10:30:15.
     double reference_ = ole_from_civil(2026, 5, 14, 10, 30, 15);
     LanguageTexts texts_;
-    RecordingPresenter presenter_;
+    test::RecordingPresenter presenter_;
     std::vector<weather_entry> weather_;
     TextVariableContext context_;
 };
