@@ -19,7 +19,7 @@ std::vector<std::string> numbered(int first, int last) {
 }
 
 bool has_line(const std::string& text) {
-    const auto lines = log_lines();
+    const auto lines = main_log_lines();
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
@@ -167,7 +167,7 @@ TEST_F(Lists, RemoveFromThePlayerListLogsAndGivesBackLastPlays) {
     state->player_list[4] = make_element(4, "f4.mp3");
     pl->oggetto_cancella(0, 3);
     EXPECT_EQ(names(0), (std::vector<std::string>{"f1.mp3", "f4.mp3"}));
-    const auto lines = log_lines();
+    const auto lines = main_log_lines();
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(),
                       [](const std::string& l) { return l.find("Cancella oggetto") != std::string::npos; }),

@@ -254,7 +254,8 @@ TEST_F(Views, AddressBookRowFillsTheConnectionPanel) {
     EXPECT_EQ(read_field(state->settings->studio_address), "10.0.0.5");
     EXPECT_EQ(state->settings->studio_port, 8001);
     EXPECT_EQ(read_field(state->settings->studio_password), stored);
-    for (const std::string& line : log_lines()) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    for (const std::string& line : main_log_lines())
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 
 TEST_F(Views, ScreenshotOfAnEditListFromAFixture) {

@@ -63,7 +63,7 @@ TEST_F(StudioElements, BadContentsLeaveTheListAsItWas) {
     for (const Case& c : cases) {
         EXPECT_FALSE(load_list_contents(*pl, 1, c.bytes, c.name)) << c.name;
         EXPECT_EQ(names(1), (std::vector<std::string>{"f1.mp3", "f2.mp3", "f3.mp3"})) << c.name;
-        const auto lines = log_lines();
+        const auto lines = main_log_lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back().find(std::string("Error on load_list_contents ") + c.name + ": " + c.log),
                   std::string::npos)

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/element_ops.h"
+#include "support/playlists_fixture.h"
 
 namespace vorna::test {
 
@@ -83,12 +84,7 @@ void FilesFixture::TearDown() {
 
 playout_element FilesFixture::element(std::uint8_t kind, const std::string& file_name,
                                       const std::string& second) {
-    playout_element e;
-    init_object(e);
-    e.kind = kind;
-    write_field(e.file_name, file_name);
-    write_field(e.second_text, second);
-    return e;
+    return make_element(kind, file_name, second);
 }
 
 song_record& FilesFixture::song(int n, const std::string& file_name, float end) {

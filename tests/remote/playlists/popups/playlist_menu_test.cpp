@@ -107,7 +107,7 @@ TEST_F(Menu, AFileWhosePathDoesNotFitTheElementIsLeftOutAndLogged) {
     dialog = chosen({"/srv/" + std::string(130, 'd'), "long.mp3"});
     menu->playlistmenu(0);
     EXPECT_EQ(at(1, 1).kind, 0);
-    EXPECT_TRUE(log_has("playlistmenu 0: path too long for an element - /srv/ddd"));
+    EXPECT_TRUE(log_mentions("playlistmenu 0: path too long for an element - /srv/ddd"));
 }
 
 TEST_F(Menu, ASingleFileGivesFolderAndNameFromItsPath) {
@@ -305,8 +305,8 @@ TEST_F(Menu, AFailureIsLoggedWithTheCodeAndTheListIsNotShownAgain) {
     menu->services().dimmievento = [] { throw std::runtime_error("window gone"); };
     const int repaints = rows1.repaints();
     menu->playlistmenu(14);
-    EXPECT_TRUE(log_has("Error on playlistmenu 14 - ")) << log_lines().size();
-    EXPECT_TRUE(log_has("window gone"));
+    EXPECT_TRUE(log_mentions("Error on playlistmenu 14 - ")) << main_log_lines().size();
+    EXPECT_TRUE(log_mentions("window gone"));
     EXPECT_EQ(rows1.repaints(), repaints);
     EXPECT_EQ(state->edit_list_changed, -1);
 }

@@ -1,0 +1,71 @@
+// The element-list and pop-up tests' starting state.
+#include "support/playlists_fixture.h"
+
+#include "remote/records/element_ops.h"
+
+namespace vorna::test {
+
+playout_element make_element(std::uint8_t kind, const std::string& path, const std::string& second) {
+    playout_element e;
+    init_object(e);
+    e.kind = kind;
+    write_field(e.file_name, path);
+    write_field(e.second_text, second);
+    return e;
+}
+
+namespace {
+
+class RecordingUploads : public UploadQueue {
+public:
+    explicit RecordingUploads(std::vector<std::string>& out) : out_(out) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        out_.push_back(path + "," + std::to_string(kind));
+    }
+
+private:
+    std::vector<std::string>& out_;
+};
+
+}  // namespace
+
+void PlaylistsFixture::SetUp() {
+    AppFolderFixture::SetUp();
+    scoped_clock = std::make_unique<ScopedClock>(clock);
+    state = std::make_unique<RemoteState>();
+    load_english(state->texts);
+    init_defaults(*state);
+    PlaylistServices s;
+    s.uploads = std::make_shared<RecordingUploads>(uploads);
+    s.show_message = [this](std::string_view title, std::string_view text, int kind) {
+        messages.push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(kind));
+    };
+    add_services(s);
+    pl = std::make_unique<Playlists>(*state, std::move(s));
+    pl->set_view(0, &rows0);
+    pl->set_view(1, &rows1);
+    pl->set_view(2, &rows2);
+}
+
+void PlaylistsFixture::TearDown() {
+    pl.reset();
+    state.reset();
+    scoped_clock.reset();
+    AppFolderFixture::TearDown();
+}
+
+void PlaylistsFixture::fill(int list, int n) {
+    Playlists::ElementList& l = *pl->list(list);
+    for (int i = 1; i <= n; ++i)
+        l[static_cast<std::size_t>(i)] = make_element(4, "f" + std::to_string(i) + ".mp3");
+}
+
+std::vector<std::string> PlaylistsFixture::names(int list) {
+    std::vector<std::string> out;
+    Playlists::ElementList& l = *pl->list(list);
+    for (int i = 1; i <= kLastPlace && l[static_cast<std::size_t>(i)].kind != 0; ++i)
+        out.push_back(read_field(l[static_cast<std::size_t>(i)].file_name));
+    return out;
+}
+
+}  // namespace vorna::test
