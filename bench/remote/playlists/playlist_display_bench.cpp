@@ -11,35 +11,22 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include <fstream>
 #include <memory>
 
 #include "platform/core/app_folder.h"
-#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
-#include "platform/text/text_helpers.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/language.h"
 
 using namespace vorna;
 
 namespace {
 
-void load_english(LanguageTexts& texts) {
-    std::ifstream in(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(cut_and_trim(utf8_to_ansi(line)));
-    }
-    texts.assign(std::move(lines));
-}
-
 // A full edit list of songs, files and events with intros, outros, colours and links.
 struct Bench {
     Bench() {
         state = std::make_unique<RemoteState>();
-        load_english(state->texts);
+        read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", state->texts);
         init_defaults(*state);
         for (int i = 1; i <= 300; ++i) {
             song_record& s = state->songs[static_cast<std::size_t>(i)];
