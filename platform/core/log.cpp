@@ -9,6 +9,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
+#include "platform/core/fd_io.h"
 #include "platform/core/ole_date.h"
 
 namespace vorna {
@@ -40,14 +41,7 @@ void append_line(const std::string& path, const std::string& line) {
     std::lock_guard lock(log_mutex());
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    write_all(fd, line.data(), line.size());  // a log line that cannot be written is dropped
     ::close(fd);
 }
 

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/core/fd_io.h"
+
 namespace vorna {
 
 namespace {
@@ -40,18 +42,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     if (t->memory) {
         t->memory->append(data, n);
-    } else if (t->fd >= 0) {
-        size_t done = 0;
-        while (done < n) {
-            const ssize_t w = ::write(t->fd, data + done, n - done);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                t->write_failed = true;
-                t->write_errno = errno;
-                return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
-            }
-            done += static_cast<size_t>(w);
-        }
+    } else if (t->fd >= 0 && !write_all(t->fd, data, n)) {
+        t->write_failed = true;
+        t->write_errno = errno;
+        return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
     }
     t->bytes += static_cast<std::int64_t>(n);
     return n;

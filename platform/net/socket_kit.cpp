@@ -21,6 +21,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/fd_io.h"
+
 namespace vorna {
 
 namespace {
@@ -99,19 +101,6 @@ private:
     bool blocked_ = false;
     bool was_pending_ = false;
 };
-
-bool write_all_fd(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -612,7 +601,7 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
             }
         } else {
             n = ::recv(socket, buffer.data(), std::min(want, buffer.size()), MSG_DONTWAIT);
-            if (n > 0 && !write_all_fd(out, buffer.data(), static_cast<std::size_t>(n))) {
+            if (n > 0 && !write_all(out, buffer.data(), static_cast<std::size_t>(n))) {
                 fail(errno);
                 ok = false;
                 break;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/fd_io.h"
 #include "platform/core/log.h"
 
 namespace vorna {
@@ -55,19 +56,6 @@ ssize_t read_fully(int fd, std::uint8_t* p, std::size_t n) {
         done += static_cast<std::size_t>(r);
     }
     return static_cast<ssize_t>(done);
-}
-
-bool write_fully(int fd, const std::uint8_t* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 int open_for_reading(const std::string& path, ErrorInfo* error, off_t& size) {
@@ -204,7 +192,7 @@ bool AtomicFile::open() {
 bool AtomicFile::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return false;
     if (fd_ < 0 && !open()) return false;
-    if (!write_fully(fd_, bytes.data(), bytes.size())) return fail(errno, "write");
+    if (!write_all(fd_, bytes.data(), bytes.size())) return fail(errno, "write");
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/fd_io.h"
 #include "platform/tags/media_tags.h"
 #include "platform/text/code_page.h"
 
@@ -171,27 +172,6 @@ bool apply_update(TagLib::File* f, const MediaTagUpdate& u, std::string* error) 
     return saved;
 }
 
-bool read_exact_at(int fd, char* out, std::size_t n, off_t at) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, out + done, n - done, at + static_cast<off_t>(done));
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-bool write_all(int fd, const char* data, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::write(fd, data + done, n - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 std::string temporary_name(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     return path + ".tags-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
@@ -216,8 +196,7 @@ bool write_media_tags(const std::string& local_path, const MediaTagUpdate& updat
         }
         if (st.st_size >= 879) {
             std::string last(879, '\0');
-            if (read_exact_at(fd, last.data(), last.size(), st.st_size - 879) &&
-                ends_with_program_trailer(last))
+            if (pread_all(fd, last.data(), last.size(), st.st_size - 879) && ends_with_program_trailer(last))
                 trailer = std::move(last);
         }
         ::close(fd);

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/core/fd_io.h"
+
 namespace vorna {
 
 namespace {
@@ -259,18 +261,9 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         bool ok = true;
         zip_int64_t n = 0;
         while (ok && (n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
-            const char* p = buffer.data();
-            zip_int64_t left = n;
-            while (left > 0) {
-                const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
-                if (w < 0) {
-                    if (errno == EINTR) continue;
-                    r.error_text = errno_text("cannot write", temp);
-                    ok = false;
-                    break;
-                }
-                p += w;
-                left -= w;
+            if (!write_all(fd, buffer.data(), static_cast<std::size_t>(n))) {
+                r.error_text = errno_text("cannot write", temp);
+                ok = false;
             }
             written += static_cast<std::uint64_t>(n);
             report();

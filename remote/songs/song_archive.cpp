@@ -12,6 +12,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
+#include "platform/core/fd_io.h"
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
 #include "platform/records/record_file.h"
@@ -36,22 +37,6 @@ ErrorInfo os_error(std::int32_t number, const std::string& what, int err) {
     info.description = what;
     info.last_os_error = static_cast<std::uint32_t>(err);
     return info;
-}
-
-// Reads exactly n bytes at offset; false on a short read or an error (errno set, 0 for a short read).
-bool pread_all(int fd, void* out, std::size_t n, off_t at) {
-    auto* p = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, p + done, n - done, at + static_cast<off_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = 0;
-            return false;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
 }
 
 std::vector<std::string> split_fields(std::string_view parameters) {

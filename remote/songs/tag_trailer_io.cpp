@@ -12,6 +12,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/fd_io.h"
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
@@ -50,36 +51,6 @@ ErrorInfo errno_info(int err, const char* step) {
     info.source = step;
     info.last_os_error = static_cast<std::uint32_t>(err);
     return info;
-}
-
-bool pread_all(int fd, void* out, std::size_t n, off_t at) {
-    auto* p = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, p + done, n - done, at + static_cast<off_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = 0;
-            return false;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-bool pwrite_all(int fd, const void* data, std::size_t n, off_t at) {
-    const auto* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pwrite(fd, p + done, n - done, at + static_cast<off_t>(done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            if (r == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
 }
 
 bool begins_tag(const char* p) { return p[0] == 'T' && p[1] == 'A' && p[2] == 'G'; }
