@@ -244,38 +244,21 @@ HttpResult http_download(const std::string& url, const std::string& path, const 
     return r;
 }
 
-DownloadTask::~DownloadTask() {
-    cancel_.store(true);
-    if (thread_.joinable()) thread_.join();
-}
-
 bool DownloadTask::start(std::string url, std::string path, HttpOptions options) {
-    if (started_) return false;
-    try {
-        thread_ =
-            std::thread([this, url = std::move(url), path = std::move(path), options = std::move(options)] {
-                const HttpProgress progress = [this](std::int64_t received, std::int64_t total) {
-                    percent_.store(percent_of(received, total));
-                };
-                try {
-                    result_ = http_download(url, path, options, progress, &cancel_);
-                } catch (const std::exception& e) {
-                    result_ = HttpResult{};
-                    result_.connect_fail_reason = 5;
-                    result_.error_text = e.what();
-                }
-                finished_.store(true);
-            });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    started_ = true;
-    return true;
-}
-
-const HttpResult& DownloadTask::result() {
-    if (thread_.joinable()) thread_.join();
-    return result_;
+    return launch(
+        [url = std::move(url), path = std::move(path), options = std::move(options)](
+            std::atomic<int>& percent, const std::atomic<bool>& cancel) {
+            const HttpProgress progress = [&percent](std::int64_t received, std::int64_t total) {
+                percent.store(percent_of(received, total));
+            };
+            return http_download(url, path, options, progress, &cancel);
+        },
+        [](const std::exception& e) {
+            HttpResult r;
+            r.connect_fail_reason = 5;
+            r.error_text = e.what();
+            return r;
+        });
 }
 
 }  // namespace vorna

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/background_task.h"
+
 namespace vorna {
 
 struct HttpOptions {
@@ -60,29 +62,12 @@ HttpResult http_get(const std::string& url, const HttpOptions& options, const Ht
 HttpResult http_download(const std::string& url, const std::string& path, const HttpOptions& options,
                          const HttpProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
 
-// One download running on its own thread, polled by its owner.
-class DownloadTask {
+// One download running on its own thread, polled by its owner (finished, percent_done, cancel,
+// result: see BackgroundTask).
+class DownloadTask : public BackgroundTask<HttpResult> {
 public:
-    DownloadTask() = default;
-    ~DownloadTask();  // cancels a running transfer and waits for its thread
-    DownloadTask(const DownloadTask&) = delete;
-    DownloadTask& operator=(const DownloadTask&) = delete;
-
     // Starts the transfer; false when a transfer is already running or the thread could not start.
     bool start(std::string url, std::string path, HttpOptions options);
-    bool finished() const { return finished_.load(); }
-    int percent_done() const { return percent_.load(); }
-    void cancel() { cancel_.store(true); }
-    // The outcome; valid once finished() is true (waits for the thread when called earlier).
-    const HttpResult& result();
-
-private:
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> cancel_{false};
-    std::atomic<int> percent_{0};
-    bool started_ = false;
-    HttpResult result_;
 };
 
 }  // namespace vorna

@@ -387,34 +387,18 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
     return r;
 }
 
-UnpackTask::~UnpackTask() {
-    cancel_.store(true);
-    if (thread_.joinable()) thread_.join();
-}
-
 bool UnpackTask::start(ZipReader& reader, std::string folder) {
-    if (started_ || !reader.is_open()) return false;
-    try {
-        thread_ = std::thread([this, &reader, folder = std::move(folder)] {
-            try {
-                result_ = reader.unpack(
-                    folder, [this](int percent) { percent_.store(percent); }, &cancel_);
-            } catch (const std::exception& e) {
-                result_ = ZipResult{};
-                result_.error_text = e.what();
-            }
-            finished_.store(true);
+    if (!reader.is_open()) return false;
+    return launch(
+        [&reader, folder = std::move(folder)](std::atomic<int>& percent, const std::atomic<bool>& cancel) {
+            return reader.unpack(
+                folder, [&percent](int p) { percent.store(p); }, &cancel);
+        },
+        [](const std::exception& e) {
+            ZipResult r;
+            r.error_text = e.what();
+            return r;
         });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    started_ = true;
-    return true;
-}
-
-const ZipResult& UnpackTask::result() {
-    if (thread_.joinable()) thread_.join();
-    return result_;
 }
 
 }  // namespace vorna

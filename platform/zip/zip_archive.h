@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/background_task.h"
+
 struct zip;
 
 namespace vorna {
@@ -89,28 +91,12 @@ struct ZipSource {
 ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& sources,
                      const std::string& password = {});
 
-// An unpack on its own thread (the asynchronous form of the package unpacking).
-class UnpackTask {
+// An unpack on its own thread (the asynchronous form of the package unpacking), polled by its owner
+// (finished, percent_done, cancel, result: see BackgroundTask).
+class UnpackTask : public BackgroundTask<ZipResult> {
 public:
-    UnpackTask() = default;
-    ~UnpackTask();  // cancels and waits
-    UnpackTask(const UnpackTask&) = delete;
-    UnpackTask& operator=(const UnpackTask&) = delete;
-
     // Takes over an open reader; false when it is not open or a task already runs.
     bool start(ZipReader& reader, std::string folder);
-    bool finished() const { return finished_.load(); }
-    int percent_done() const { return percent_.load(); }
-    void cancel() { cancel_.store(true); }
-    const ZipResult& result();  // waits for the thread when called before finished()
-
-private:
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
-    std::atomic<bool> cancel_{false};
-    std::atomic<int> percent_{0};
-    bool started_ = false;
-    ZipResult result_;
 };
 
 }  // namespace vorna

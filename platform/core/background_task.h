@@ -1,0 +1,71 @@
+// A piece of work on a thread of its own, polled by its owner: finished, percentage done, cancel,
+// and the result (a download, an unpacking, ...).
+//
+// Threading contract: start (the derived class's, through launch), result() and the destructor are
+// called on the owner's thread; finished(), percent_done() and cancel() on any thread. The work runs
+// on the task's thread and shares with the owner only the percentage and the cancel flag (atomics)
+// and its result, which the owner reads after the thread has ended (result() waits for it).
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace vorna {
+
+template <class Result>
+class BackgroundTask {
+public:
+    ~BackgroundTask() {  // cancels running work and waits for its thread
+        cancel_.store(true);
+        if (thread_.joinable()) thread_.join();
+    }
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+
+    bool finished() const { return finished_.load(); }
+    int percent_done() const { return percent_.load(); }
+    void cancel() { cancel_.store(true); }
+    // The outcome; valid once finished() is true (waits for the thread when called earlier).
+    const Result& result() {
+        if (thread_.joinable()) thread_.join();
+        return result_;
+    }
+
+protected:
+    BackgroundTask() = default;
+
+    // Runs work(percent, cancel) -> Result on the task's thread; an exception it throws becomes the
+    // result failed(exception) makes. false when the task has been started before or its thread
+    // could not start.
+    template <class Work, class Failed>
+    bool launch(Work work, Failed failed) {
+        if (started_) return false;
+        try {
+            thread_ = std::thread([this, work = std::move(work), failed = std::move(failed)]() mutable {
+                try {
+                    result_ = work(percent_, static_cast<const std::atomic<bool>&>(cancel_));
+                } catch (const std::exception& e) {
+                    result_ = failed(e);
+                }
+                finished_.store(true);
+            });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        started_ = true;
+        return true;
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> percent_{0};
+    bool started_ = false;
+    Result result_;
+};
+
+}  // namespace vorna
