@@ -1,7 +1,10 @@
 // Date-time values split and counted at the whole second.
 #include "platform/records/date_value.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <ctime>
 
 namespace vorna {
 
@@ -49,6 +52,16 @@ std::optional<CivilDateTime> split_date_value(double value) {
     out.second = static_cast<int>(time % 60);
     out.millisecond = 0;
     return out;
+}
+
+double file_write_date(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    std::tm local{};
+    const std::time_t t = st.st_mtime;
+    if (!::localtime_r(&t, &local)) return 0;
+    return ole_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec);
 }
 
 }  // namespace vorna

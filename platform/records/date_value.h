@@ -1,5 +1,5 @@
 // Date-time values (f64 days since 1899-12-30, time of day as the fraction) split and counted at the
-// whole second, as the language runtime's date functions see them.
+// whole second, as the language runtime's date functions see them, and a file's last-write date.
 //
 // The runtime rounds a date-time to the nearest second before it takes it apart, so 10:00:59.6 is
 // 10:01:00 for its hour, minute and second and for every formatted text. Values before 1899-12-30
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/core/ole_date.h"
 
@@ -32,5 +33,9 @@ double date_value_from_seconds(std::int64_t seconds);
 // Calendar date, time of day and weekday of a value rounded to the nearest second (millisecond 0);
 // nullopt outside the date range.
 std::optional<CivilDateTime> split_date_value(double value);
+
+// The runtime's FileDateTime: a file's last-write time as a date value of local time, to the whole
+// second; 0 when it cannot be read (no file there, no permission).
+double file_write_date(const std::string& path);
 
 }  // namespace vorna

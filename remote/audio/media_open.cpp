@@ -1,12 +1,10 @@
 // Opening an element's media: finding the file through the folder list, unpacking a container,
 // opening and measuring the stream, the tag trailer's cues, gap detection, cue checks; freeing an
 // element's streams and looping it between its cues.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -18,6 +16,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
+#include "platform/records/date_value.h"
 #include "platform/records/time_helpers.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
@@ -59,17 +58,6 @@ bool is_file(const std::string& local) {
 std::string local_file(const std::string& path) {
     const std::string local = existing_local_path(path);
     return is_file(local) ? local : std::string();
-}
-
-// Modification time of a local file as an OLE date of local time; false when it cannot be read.
-bool file_ole_date(const std::string& local, double& out) {
-    struct stat st {};
-    if (::stat(local.c_str(), &st) != 0) return false;
-    std::tm tm{};
-    const std::time_t t = st.st_mtime;
-    if (!localtime_r(&t, &tm)) return false;
-    out = ole_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return true;
 }
 
 // Whole calendar minutes of a date value.
@@ -150,12 +138,12 @@ void RemoteAudio::unpack_vornas_file(std::string& path) {
         return;  // n counts as 0: the container itself goes to the kit
     }
     if (contents.body_length <= 0) return;
-    double container_date = 0;
-    if (!file_ole_date(local, container_date)) write_debug_log("Error on FileDateTime " + path + " - ");
+    const double container_date = file_write_date(local);
+    if (container_date == 0) write_debug_log("Error on FileDateTime " + path + " - ");
     const std::string copy =
         app_path("Temp/") + path_base_name(local) + unpacked_audio_extension(contents.audio_type);
-    double copy_date = 0;
-    const bool have_copy = is_file(copy) && file_ole_date(copy, copy_date);
+    const double copy_date = is_file(copy) ? file_write_date(copy) : 0;
+    const bool have_copy = copy_date != 0;
     if (!have_copy || ole_minutes(copy_date) != ole_minutes(container_date)) {
         // Written whole to a temporary name first, so no half copy is ever taken for the audio.
         const std::string temporary = copy + ".part";
@@ -513,8 +501,8 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
             " - BassHandle:" + num(static_cast<std::int64_t>(e.stream)) +
             " - Timer:" + num(static_cast<std::int64_t>(omstosecint(app_clock().now()))) +
             " - Elapsed:" + num(app_clock().monotonic_ms() - started) + " ms - Filedate:";
-    double date = 0;
-    if (file_ole_date(existing_local_path(p), date)) line += vb_format_date(date, "General Date");
+    const double date = file_write_date(existing_local_path(p));
+    if (date != 0) line += vb_format_date(date, "General Date");
     for (const std::string& part :
          {read_field(work.tag_artist), read_field(work.tag_title), read_field(work.tag_genre1),
           read_field(work.tag_genre2), read_field(work.tag_genre3), read_field(work.id3_year)})

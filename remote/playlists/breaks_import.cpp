@@ -1,12 +1,9 @@
 // Loading and looking up the studio's customers, commercial breaks and liner sets.
 #include "remote/playlists/breaks_import.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/ole_date.h"
 #include "platform/records/byte_io.h"
+#include "platform/records/date_value.h"
 #include "platform/records/record_file.h"
 #include "platform/records/time_helpers.h"
 #include "platform/records/vb_format.h"
@@ -130,16 +128,6 @@ bool element_keeps_second_text(const playout_element& e) {
            e.kind == element_kind::any_file || e.kind == element_kind::speech || e.day_part == 4;
 }
 
-double list_file_time(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0.0;
-    std::tm local{};
-    const std::time_t t = st.st_mtime;
-    if (!::localtime_r(&t, &local)) return 0.0;
-    return ole_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
-}
-
 std::string general_date_text(double value) { return vb_format_date(value, "General Date"); }
 
 CommercialBreaks::CommercialBreaks(RemoteState& state, ListFileServices services)
@@ -190,7 +178,7 @@ void CommercialBreaks::load_customers_and_sequences() {
 
     int step = 4;
     try {
-        const double sequences_time = list_file_time(sequences_path);
+        const double sequences_time = file_write_date(sequences_path);
         if (sequences_time == 0.0) {
             write_debug_log("Error on FileDateTime " + sequences_path + " - unreadable last-write time");
         }
@@ -225,7 +213,7 @@ void CommercialBreaks::load_customers_and_sequences() {
 
 bool CommercialBreaks::load_customers(const std::string& path) {
     const LanguageTexts& texts = state_.texts;
-    write_debug_log("Importa Clienti " + path + " - " + general_date_text(list_file_time(path)));
+    write_debug_log("Importa Clienti " + path + " - " + general_date_text(file_write_date(path)));
     services_.show_progress(texts.text(83) + " " + path, "");
     constexpr int file_number = 1;
     const auto read_error = [&](const ErrorInfo& error) {
@@ -533,7 +521,7 @@ void CommercialBreaks::aggiornavirgola(const std::string& path) {
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return;
-        const std::string time = general_date_text(list_file_time(path));
+        const std::string time = general_date_text(file_write_date(path));
         write_debug_log(path + " - " + time);
         write_debug_log("Read " + path + " - " + time);
         // The sets are read into a copy first: a shorter file leaves the rest of each set as it was, and

@@ -141,8 +141,6 @@ std::int32_t find_sequence_at(std::span<const sequence_record> breaks, std::int3
 // again when their media is opened.
 bool element_keeps_second_text(const playout_element& element);
 
-// The last-write time of a file as a date value of local time; 0 when it cannot be read.
-double list_file_time(const std::string& path);
 // The date value as "General Date" text.
 std::string general_date_text(double value);
 

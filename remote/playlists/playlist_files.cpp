@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
 #include "platform/records/byte_io.h"
+#include "platform/records/date_value.h"
 #include "platform/records/record_file.h"
 #include "platform/records/time_helpers.h"
 #include "platform/records/vb_format.h"
@@ -1042,7 +1043,7 @@ std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name)
     const std::string path = group_folder() + group + ".grp";
     std::optional<std::string> loaded;
     try {
-        write_debug_log("Load " + path + " - " + general_date_text(list_file_time(path)));
+        write_debug_log("Load " + path + " - " + general_date_text(file_write_date(path)));
         ErrorInfo error;
         const auto bytes = read_file_bytes(path, &error);
         if (!bytes) throw Error(error);

@@ -10,21 +10,20 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <set>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "platform/core/ole_date.h"
+#include "platform/records/date_value.h"
 #include "platform/records/record_file.h"
 #include "platform/records/time_helpers.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/text_helpers.h"
-#include "remote/settings/shell_context.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/shell_context.h"
 
 namespace vorna {
 
@@ -138,16 +137,6 @@ FileChannel::FileChannel() {
 FileChannel::~FileChannel() {
     std::lock_guard lock(channel_mutex);
     channels_in_use.erase(number_);
-}
-
-double file_last_write(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    std::tm local{};
-    const std::time_t t = st.st_mtime;
-    if (!::localtime_r(&t, &local)) return 0;
-    return ole_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
 }
 
 bool file_exists(const std::string& path) {
@@ -436,7 +425,7 @@ std::string NewestFile(std::string_view text_in, bool oldest) {
         const std::string folder = folder_of(pattern);
         double best = oldest ? 73051.0 : 0.0;
         for (const std::string& name : matching_files(folder, path_file_name(pattern))) {
-            const double t = file_last_write(join(folder, name));
+            const double t = file_write_date(join(folder, name));
             if (oldest ? t < best : t > best) {
                 best = t;
                 found = name;

@@ -39,9 +39,6 @@ private:
     int number_;
 };
 
-
-// A file's last-write time as a date value of local time; 0 when it cannot be read.
-double file_last_write(const std::string& path);
 bool file_exists(const std::string& path);  // a file or folder is there
 
 // Whether a name (no folder) matches a pattern of "*" and "?", letter case ignored; "*.*" matches

@@ -9,6 +9,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/records/date_value.h"
 #include "platform/records/record_file.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
@@ -78,7 +79,7 @@ void FolderList::remove_folder_entry(int entry) {
 
 void FolderList::percorsi_carica(const std::string& path) {
     if (!file_exists(path)) return;
-    write_debug_log("Load " + path + " - " + vb_format_date(file_last_write(path), "General Date"));
+    write_debug_log("Load " + path + " - " + vb_format_date(file_write_date(path), "General Date"));
     int last = 0;
     try {
         ErrorInfo e;

@@ -11,14 +11,15 @@
 
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
+#include "platform/records/date_value.h"
 #include "platform/records/record_file.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_helpers.h"
-#include "remote/settings/shell_context.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/shell_context.h"
 
 namespace vorna {
 
@@ -28,7 +29,7 @@ constexpr const char* kCrLf = "\r\n";
 constexpr float kVersion = kSettingsFileVersion;
 
 std::string dated(const std::string& path) {
-    return path + " - " + vb_format_date(file_last_write(path), "General Date");
+    return path + " - " + vb_format_date(file_write_date(path), "General Date");
 }
 
 template <class T, std::size_t N>

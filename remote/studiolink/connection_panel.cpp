@@ -11,6 +11,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/records/date_value.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/studiolink/address_book.h"

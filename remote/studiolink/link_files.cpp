@@ -1,11 +1,9 @@
 // File-system steps of the studio link on std::filesystem.
 #include "remote/studiolink/link_files.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +12,6 @@
 
 #include "platform/records/record_file.h"
 
-#include "platform/core/ole_date.h"
 #include "platform/text/local_path.h"
 
 namespace vorna {
@@ -59,16 +56,6 @@ bool has_extension(std::string_view name, std::string_view extension) {
             return false;
     }
     return true;
-}
-
-double file_write_date(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    std::tm local{};
-    const std::time_t t = st.st_mtime;
-    if (!::localtime_r(&t, &local)) return 0;
-    return ole_from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
 }
 
 std::int64_t free_disk_gigabytes(const std::string& path) {

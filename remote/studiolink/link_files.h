@@ -1,5 +1,5 @@
 // The few file-system steps of the studio link: local folders of stored paths, deleting files by a
-// name test, file ages and free disk space.
+// name test and free disk space (file ages: file_write_date, platform/records/date_value.h).
 //
 // Threading contract: plain functions; any thread (the transfer threads use them for their own files).
 #pragma once
@@ -24,9 +24,6 @@ int delete_files_where(const std::string& folder, const std::function<bool(const
 
 // Whether a name ends with the extension (".txt"), letter case ignored.
 bool has_extension(std::string_view name, std::string_view extension);
-
-// A file's last write as a date value of local time; 0 when it cannot be read.
-double file_write_date(const std::string& path);
 
 // Whole gigabytes (1024^3 bytes) free on the file system of the path; -1 on failure.
 std::int64_t free_disk_gigabytes(const std::string& path);

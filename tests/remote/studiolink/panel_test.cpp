@@ -8,6 +8,7 @@
 #include "link_fixture.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/ole_date.h"
+#include "platform/records/date_value.h"
 #include "remote/studiolink/address_book.h"
 #include "remote/studiolink/link_files.h"
 
