@@ -1,9 +1,6 @@
 // Speed of the audio kit beside the ffmpeg program on the same work: decoding a 5-minute MP3 to float
 // PCM, and mixing 8 channels with envelopes offline.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/audio/audio_kit.h"
 
-extern char** environ;
-
 namespace {
+
+using vorna::bench::run_ffmpeg;
 
 using namespace vorna::audio;
 
@@ -29,31 +27,15 @@ std::string media_dir() {
     return dir;
 }
 
-bool run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, "/usr/bin/ffmpeg", &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A 5-minute stereo MP3 of a changing tone, made with the ffmpeg program the first time.
 const std::string& mp3_file() {
     static const std::string path = [] {
         std::string p = media_dir() + "five_minutes.mp3";
         if (!std::filesystem::exists(p)) {
-            run({"ffmpeg", "-y", "-f", "lavfi", "-i",
-                 "aevalsrc=0.4*sin(2*PI*(220+110*sin(2*PI*0.05*t))*t)|0.4*sin(2*PI*330*t):s=44100:d=300", "-c:a",
-                 "libmp3lame", "-b:a", "192k", p});
+            run_ffmpeg(
+                {"ffmpeg", "-y", "-f", "lavfi", "-i",
+                 "aevalsrc=0.4*sin(2*PI*(220+110*sin(2*PI*0.05*t))*t)|0.4*sin(2*PI*330*t):s=44100:d=300",
+                 "-c:a", "libmp3lame", "-b:a", "192k", p});
         }
         return p;
     }();
@@ -68,8 +50,8 @@ const std::vector<std::string>& wav_files() {
             std::string p = media_dir() + "voice" + std::to_string(i) + ".wav";
             if (!std::filesystem::exists(p)) {
                 std::string expr = "0.1*sin(2*PI*" + std::to_string(200 + 50 * i) + "*t)";
-                run({"ffmpeg", "-y", "-f", "lavfi", "-i", "aevalsrc=" + expr + "|" + expr + ":s=44100:d=60", "-c:a",
-                     "pcm_f32le", p});
+                run_ffmpeg({"ffmpeg", "-y", "-f", "lavfi", "-i",
+                            "aevalsrc=" + expr + "|" + expr + ":s=44100:d=60", "-c:a", "pcm_f32le", p});
             }
             list.push_back(p);
         }
@@ -106,7 +88,7 @@ BENCHMARK(BM_KitDecodeMp3ToFloat)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_FfmpegDecodeMp3ToNull(benchmark::State& state) {
     const std::string& file = mp3_file();
     for (auto _ : state) {
-        if (!run({"ffmpeg", "-nostdin", "-threads", "1", "-i", file, "-f", "null", "-"})) {
+        if (!run_ffmpeg({"ffmpeg", "-nostdin", "-threads", "1", "-i", file, "-f", "null", "-"})) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
@@ -151,7 +133,7 @@ void BM_FfmpegMixEightWithFades(benchmark::State& state) {
     graph += "amix=inputs=8:normalize=0";
     args.insert(args.end(), {"-filter_complex", graph, "-f", "null", "-"});
     for (auto _ : state) {
-        if (!run(args)) {
+        if (!run_ffmpeg(args)) {
             state.SkipWithError("ffmpeg failed");
             return;
         }

@@ -1,9 +1,6 @@
 // Opening the media of a 500-element playlist with sound_header1 (find, open, length, tags, cue
 // checks, log lines), beside TagLib reading the tags plus FFmpeg probing the same files alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,35 +15,19 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "bench/support/bench_support.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/main/remote_state.h"
 
-extern char** environ;
-
 namespace {
+
+using vorna::bench::run_ffmpeg;
 
 namespace fs = std::filesystem;
 constexpr int kElements = 500;
-
-bool run_ffmpeg(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/usr/bin/ffmpeg", &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // <bench folder>/playlist/: 500 songs of 3 minutes (links to one tagged MP3 made the first time).
 const std::vector<std::string>& playlist_files() {

@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "bench/remote/studiolink/song_burst.h"
+#include "bench/support/bench_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/messages.h"
 #include "platform/net/socket_kit.h"
@@ -24,29 +25,9 @@
 
 namespace {
 
-constexpr int burst_records = 20481;
-const std::string password = "secret";
-
-const std::string& song_burst() {
-    static const std::string burst = [] {
-        std::string out;
-        std::string record(vorna::song_record_size, '\0');
-        for (int i = 1; i <= burst_records; ++i) {
-            std::memset(record.data(), 0, record.size());
-            const std::string artist = "Artist " + std::to_string(i);
-            const std::string title =
-                i % 7 == 0 ? "Rock &&&& Roll" : (i % 11 == 0 ? "\xA3\xA3\xA3\xA3 deal" : "Title");
-            std::memcpy(record.data(), artist.data(), artist.size());
-            std::memcpy(record.data() + 60, title.data(), title.size());
-            std::memcpy(record.data() + 704, &i, sizeof i);
-            vorna::append_frame(out, password,
-                                vorna::record_payload(vorna::CMD_SONG_RECORD, record.data(), record.size()),
-                                vorna::FrameTerminator::ampersand);
-        }
-        return out;
-    }();
-    return burst;
-}
+using vorna::bench::burst_records;
+using vorna::bench::song_burst;
+const std::string& password = vorna::bench::burst_password;
 
 class NullSink final : public vorna::MessageSink {
 public:
@@ -69,14 +50,8 @@ void tcp_get_song_burst(benchmark::State& state) {
     NullSink sink;
     vorna::set_message_sink(&sink);
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const int listener = vorna::bench::loopback_listener(a);
 
     {
         vorna::SocketKit kit;
@@ -117,29 +92,7 @@ void tcp_get_song_burst(benchmark::State& state) {
 }
 BENCHMARK(tcp_get_song_burst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void memchr_scan(benchmark::State& state) {
-    const std::string& burst = song_burst();
-    std::size_t terminators = 0;
-    for (auto _ : state) {
-        terminators = 0;
-        const char* p = burst.data();
-        const char* end = p + burst.size();
-        while (p < end) {
-            const void* hit = std::memchr(p, '&', static_cast<std::size_t>(end - p));
-            if (!hit) break;
-            const char* h = static_cast<const char*>(hit);
-            if (end - h >= 4 && std::memcmp(h, "&&&&", 4) == 0) {
-                ++terminators;
-                p = h + 4;
-            } else {
-                p = h + 1;
-            }
-        }
-        benchmark::DoNotOptimize(terminators);
-    }
-    state.SetItemsProcessed(state.iterations() * burst_records);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(burst.size()));
-}
+using vorna::bench::memchr_scan;
 BENCHMARK(memchr_scan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/bench_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
@@ -151,14 +152,8 @@ void plain_socket_copy(benchmark::State& state, bool sync) {
     Bench& b = bench();
     const std::string source = b.folder + "Download/AudioFiles/big.mp3";
     const std::string target = b.folder + "plain_copy.bin";
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listener, 1);
-    socklen_t len = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const int listener = vorna::bench::loopback_listener(a);
     for (auto _ : state) {
         std::thread sender([&] {
             const int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -1,0 +1,57 @@
+// Helpers the benchmark programs share: an outside program run quietly, a loopback listener.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace vorna::bench {
+
+// Runs the program at its full path with the arguments (args[0] is its name), its output thrown
+// away; true when it ran and exited with 0.
+inline bool run_quietly(const char* program, std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program, &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (rc != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The ffmpeg program with the arguments (args[0] "ffmpeg"), quietly.
+inline bool run_ffmpeg(std::vector<std::string> args) {
+    return run_quietly("/usr/bin/ffmpeg", std::move(args));
+}
+
+// A socket listening on 127.0.0.1 at a port the system chooses (one connection waiting); the
+// address to connect to in `address`.
+inline int loopback_listener(sockaddr_in& address) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 1);
+    socklen_t len = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
+    return listener;
+}
+
+}  // namespace vorna::bench
