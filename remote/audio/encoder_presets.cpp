@@ -92,28 +92,6 @@ std::string descriviencoder(std::span<const encoder_preset> table, int number) {
     return text;
 }
 
-std::string preset_file_extension(std::span<const encoder_preset> table, int number) {
-    switch (preset_family(number)) {
-        case PresetFamily::opus:
-            return ".opus";
-        case PresetFamily::mp3:
-            return ".mp3";
-        case PresetFamily::aac: {
-            const bool in_table = static_cast<std::size_t>(number) < table.size();
-            return in_table && table[static_cast<std::size_t>(number)].bitrate >= 128 ? ".m4a" : ".aac";
-        }
-        case PresetFamily::flac:
-            return ".flac";
-        case PresetFamily::wav:
-            return ".wav";
-        case PresetFamily::video:
-            return ".mp4";
-        case PresetFamily::none:
-            break;
-    }
-    return {};
-}
-
 std::string preset_plain_extension(int number) {
     switch (preset_family(number)) {
         case PresetFamily::opus:
@@ -132,6 +110,14 @@ std::string preset_plain_extension(int number) {
             break;
     }
     return {};
+}
+
+std::string preset_file_extension(std::span<const encoder_preset> table, int number) {
+    // An AAC preset of 128k and more is written in an MP4 container.
+    if (preset_family(number) == PresetFamily::aac && static_cast<std::size_t>(number) < table.size() &&
+        table[static_cast<std::size_t>(number)].bitrate >= 128)
+        return ".m4a";
+    return preset_plain_extension(number);
 }
 
 std::string quarter_hour_suffix(std::string& name) {
