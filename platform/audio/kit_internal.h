@@ -689,6 +689,7 @@ struct Impl {
     void sweep_syncs(Channel& ch);
     void advance_slides(Channel& ch, int frames);
     void do_free(Channel* ch);
+    void drop_null_root(Channel* ch);  // takes a channel off device 0's list of played channels
     void apply_seek(Channel& ch, std::int64_t frame, std::uint32_t epoch);
     void render_null_block(int frames, const RenderCtx& ctx);
     bool serve_clock();  // device 0's real-time block when it is due

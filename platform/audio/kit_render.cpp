@@ -36,16 +36,7 @@ void Impl::apply(const Command& c) {
             break;
         case Op::stop:
             if (ch && !ch->dead) {
-                if (ch->on_null) {
-                    for (int r = 0; r < null_root_count; ++r) {
-                        if (null_roots[r] == ch) {
-                            for (int k = r; k + 1 < null_root_count; ++k) null_roots[k] = null_roots[k + 1];
-                            --null_root_count;
-                            break;
-                        }
-                    }
-                    ch->on_null = false;
-                }
+                if (ch->on_null) drop_null_root(ch);
                 ch->play_state = active_stopped;
                 ch->active.store(active_stopped);
                 if (ch->live_flags.load() & stream_autofree) do_free(ch);
@@ -537,6 +528,17 @@ void Impl::unlink_source(SourceEntry* e, bool free_autofree) {
     if (free_autofree && ((e->flags | ch->live_flags.load()) & stream_autofree)) do_free(ch);
 }
 
+void Impl::drop_null_root(Channel* ch) {
+    for (int r = 0; r < null_root_count; ++r) {
+        if (null_roots[r] == ch) {
+            for (int k = r; k + 1 < null_root_count; ++k) null_roots[k] = null_roots[k + 1];
+            --null_root_count;
+            break;
+        }
+    }
+    ch->on_null = false;
+}
+
 void Impl::do_free(Channel* ch) {
     if (ch->dead) return;
     ch->dead = true;
@@ -544,16 +546,7 @@ void Impl::do_free(Channel* ch) {
     // leave whatever plays it
     if (ch->as_source) unlink_source(ch->as_source, false);
     ch->mixer_handle.store(0);
-    if (ch->on_null) {
-        for (int r = 0; r < null_root_count; ++r) {
-            if (null_roots[r] == ch) {
-                for (int k = r; k + 1 < null_root_count; ++k) null_roots[k] = null_roots[k + 1];
-                --null_root_count;
-                break;
-            }
-        }
-        ch->on_null = false;
-    }
+    if (ch->on_null) drop_null_root(ch);
     if (ch->driver) {
         ch->driver->source = nullptr;
         ch->driver = nullptr;
