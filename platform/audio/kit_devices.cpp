@@ -39,6 +39,24 @@ Endpoint* Impl::endpoint_locked(int index) const {
     return it == open_endpoints.end() ? nullptr : it->second.get();
 }
 
+bool Impl::claim_output_source(Handle source, ChannelRef& src) {
+    if (!source) return true;
+    src = resolve(source);
+    if (!src) {
+        fail(err_handle);
+        return false;
+    }
+    if (!src->decode) {
+        fail(err_decode);
+        return false;
+    }
+    if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
+        fail(err_not_available);
+        return false;
+    }
+    return true;
+}
+
 void Impl::shutdown_devices() {
     {
         std::lock_guard<std::mutex> lock(watcher_mutex);
@@ -170,21 +188,7 @@ bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, H
         return false;
     }
     ChannelRef src;
-    if (source) {
-        src = impl_->resolve(source);
-        if (!src) {
-            impl_->fail(err_handle);
-            return false;
-        }
-        if (!src->decode) {
-            impl_->fail(err_decode);
-            return false;
-        }
-        if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
-            impl_->fail(err_not_available);
-            return false;
-        }
-    }
+    if (!impl_->claim_output_source(source, src)) return false;
     auto ep = std::make_unique<Endpoint>();
     ep->index = index;
     ep->desc = impl_->endpoint_list[static_cast<std::size_t>(index)];
@@ -237,21 +241,7 @@ bool AudioKit::endpoint_set_source(int index, Handle source) {
         return false;
     }
     ChannelRef src;
-    if (source) {
-        src = impl_->resolve(source);
-        if (!src) {
-            impl_->fail(err_handle);
-            return false;
-        }
-        if (!src->decode) {
-            impl_->fail(err_decode);
-            return false;
-        }
-        if (src->mixer_handle.load() != 0 || src->owned.load() || src->driven.exchange(true)) {
-            impl_->fail(err_not_available);
-            return false;
-        }
-    }
+    if (!impl_->claim_output_source(source, src)) return false;
     // take the old source off first, so the resampler can be set up for the new one
     Command off{Op::endpoint_source};
     off.ptr = ep;

@@ -751,6 +751,9 @@ struct Impl {
     AudioBackend* backend_locked();  // with device_mutex held
     void ensure_endpoints_locked();
     Endpoint* endpoint_locked(int index) const;
+    // The source of a device output: a decoding channel that no mixer, no other output and nothing
+    // else plays, marked as driven. 0 is no source (true, src empty); false with the error set.
+    bool claim_output_source(Handle source, ChannelRef& src);
 
     // splits of each source, for split_get_splits
     mutable std::mutex api_mutex;
