@@ -21,6 +21,28 @@ bool valid_format(int freq, int chans) {
 
 std::int64_t frames_of(const Channel& ch, std::int64_t bytes) { return bytes / ch.bytes_per_frame(); }
 
+// Marks a sync or DSP of the channel removed and has the mixing thread sweep it; err_handle when the
+// channel or the record of that channel is not there (or was removed before).
+template <class Record>
+bool remove_channel_record(Impl& kit, Handle channel, Pool<Record>& pool, std::uint32_t id, Op op) {
+    ChannelRef ref = kit.resolve(channel);
+    if (!ref) {
+        kit.fail(err_handle);
+        return false;
+    }
+    Record* rec = pool.find(id);
+    if (!rec || rec->channel != channel || rec->removed.load()) {
+        kit.fail(err_handle);
+        return false;
+    }
+    rec->removed.store(true);
+    Command c{op};
+    c.ch = ref.get();
+    kit.submit(c);
+    kit.fail(err_ok);
+    return true;
+}
+
 }  // namespace
 
 AudioKit::AudioKit(KitOptions options) : impl_(std::make_unique<Impl>(options)) {}
@@ -877,22 +899,7 @@ SyncHandle AudioKit::channel_set_sync(Handle channel, std::uint32_t type, std::i
 }
 
 bool AudioKit::channel_remove_sync(Handle channel, SyncHandle sync) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    SyncRecord* rec = impl_->sync_pool.find(sync);
-    if (!rec || rec->channel != channel || rec->removed.load()) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    rec->removed.store(true);
-    Command c{Op::remove_sync};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return remove_channel_record(*impl_, channel, impl_->sync_pool, sync, Op::remove_sync);
 }
 
 DspHandle AudioKit::channel_set_dsp(Handle channel, DspProc proc, int priority) {
@@ -925,22 +932,7 @@ DspHandle AudioKit::channel_set_dsp(Handle channel, DspProc proc, int priority) 
 }
 
 bool AudioKit::channel_remove_dsp(Handle channel, DspHandle dsp) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    DspRecord* rec = impl_->dsp_pool.find(dsp);
-    if (!rec || rec->channel != channel || rec->removed.load()) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    rec->removed.store(true);
-    Command c{Op::remove_dsp};
-    c.ch = ref.get();
-    impl_->submit(c);
-    impl_->fail(err_ok);
-    return true;
+    return remove_channel_record(*impl_, channel, impl_->dsp_pool, dsp, Op::remove_dsp);
 }
 
 std::vector<std::pair<std::string, std::string>> AudioKit::channel_get_tags(Handle channel) const {
