@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,19 +17,14 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/named_timer.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
 
 namespace {
 
-template <class P>
-bool pump_until(P pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using test::pump_until;
 
 class FormsTest : public test::AppFolderFixture {
 protected:
@@ -102,7 +96,7 @@ TEST_F(FormsTest, PostedClickRunsLaterFromTheQueueAndNotOnADisabledControl) {
     post_click(button);
     post_click(label);
     EXPECT_EQ(button_clicks + label_clicks, 0);  // nothing yet: the clicks wait in the queue
-    ASSERT_TRUE(pump_until([&] { return button_clicks == 1 && label_clicks == 1; }));
+    ASSERT_TRUE(pump_until([&] { return button_clicks == 1 && label_clicks == 1; }, 5000));
     button->setEnabled(false);
     post_click(button);
     QApplication::processEvents();
@@ -196,7 +190,7 @@ TEST_F(FormsTest, NamedTimersFireOnlyWhenEnabledWithAnIntervalAndSurviveErrors) 
     QTest::qWait(30);
     EXPECT_EQ(ticks, 0);
     tm.set_interval(5);
-    ASSERT_TRUE(pump_until([&] { return ticks >= 3; }));  // goes on after the failing tick
+    ASSERT_TRUE(pump_until([&] { return ticks >= 3; }, 5000));  // goes on after the failing tick
     tm.set_enabled(false);
     const int at_stop = ticks;
     QTest::qWait(30);

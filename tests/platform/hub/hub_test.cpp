@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/hub/message_hub.h"
 #include "platform/hub/recording_sink.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -28,14 +28,8 @@ struct Got {
     bool on_ui_thread;
 };
 
-// Processes events until the predicate holds or 10 s pass.
-template <class P>
-bool pump_until(P pred) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using test::pump_until;
+constexpr int kPumpMs = 10000;  // events are processed until the predicate holds or 10 s pass
 
 // A text that holds every byte value, zero bytes and code-page bytes included.
 std::string payload(int thread, int seq) {
@@ -72,7 +66,7 @@ TEST_F(HubTest, PostsFromManyThreadsArriveInOrderWithTextsIntactOnTheUiThread) {
             }
         });
     for (auto& w : workers) w.join();
-    ASSERT_TRUE(pump_until([&] { return got.size() == threads * per_thread; }));
+    ASSERT_TRUE(pump_until([&] { return got.size() == threads * per_thread; }, kPumpMs));
 
     std::vector<int> next(threads, 0);
     for (const Got& g : got) {
@@ -108,7 +102,7 @@ TEST_F(HubTest, NestedWaitKeepsDeliveringInOrderAndSendOnTheUiThreadRunsAtOnce) 
     // The sender is the user-interface thread: immediate delivery, ahead of the queue, no deadlock.
     EXPECT_TRUE(send_message(WM_APP + 1, 99));
     EXPECT_EQ(started, (std::vector<std::intptr_t>{99}));
-    ASSERT_TRUE(pump_until([&] { return started.size() == 5; }));
+    ASSERT_TRUE(pump_until([&] { return started.size() == 5; }, kPumpMs));
     EXPECT_EQ(started, (std::vector<std::intptr_t>{99, 0, 1, 2, 3}));
 }
 
@@ -130,7 +124,7 @@ TEST_F(HubTest, SendFromAWorkerWaitsForTheHandlerAndKeepsOrderWithItsPosts) {
         answer_seen_by_sender = answer;  // the handler has returned: safe to read
         returned = true;
     });
-    ASSERT_TRUE(pump_until([&] { return returned.load(); }));
+    ASSERT_TRUE(pump_until([&] { return returned.load(); }, kPumpMs));
     worker.join();
     EXPECT_TRUE(result);
     EXPECT_EQ(answer_seen_by_sender, "handled C:\\Music\\a.mp3");
@@ -143,16 +137,16 @@ TEST_F(HubTest, MessagesWithoutAReceiverAreLoggedAndDropped) {
     int handled = 0;
 
     post_message(WM_APP + 47);  // no handler yet: dropped when its turn comes
-    ASSERT_TRUE(pump_until([&] { return hub->pending() == 0; }));
+    ASSERT_TRUE(pump_until([&] { return hub->pending() == 0; }, kPumpMs));
 
     auto window = std::make_unique<QObject>();
     hub->set_handler(window.get(),
                      [&](std::uint32_t, std::intptr_t, std::intptr_t, const std::string&) { ++handled; });
     post_message(WM_APP + 55, 3, 10);
-    ASSERT_TRUE(pump_until([&] { return handled == 1; }));
+    ASSERT_TRUE(pump_until([&] { return handled == 1; }, kPumpMs));
     window.reset();  // the main window is gone
     post_message(WM_APP + 56, 3, 10, "text");
-    ASSERT_TRUE(pump_until([&] { return hub->pending() == 0; }));
+    ASSERT_TRUE(pump_until([&] { return hub->pending() == 0; }, kPumpMs));
 
     // A worker that sends while the hub goes away is released, not left waiting.
     hub->clear_handler();
@@ -186,7 +180,7 @@ TEST_F(HubTest, AFailingHandlerIsLoggedAndDeliveryGoesOn) {
     });
     post_message(WM_APP + 13, 7, -3, "C:\\covers\\x.jpg");
     post_message(WM_APP + 105);
-    ASSERT_TRUE(pump_until([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(pump_until([&] { return seen.size() == 2; }, kPumpMs));
     EXPECT_EQ(seen[1], WM_APP + 105);
     EXPECT_NE(
         log().find(

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -18,17 +18,8 @@ using Part = CommandButton::Part;
 
 namespace {
 
-template <class P>
-bool pump_until(P pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
-
-void pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using test::pump;
+using test::pump_until;
 
 class CommandButtonTest : public test::AppFolderFixture {
 protected:

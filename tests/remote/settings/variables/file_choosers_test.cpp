@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/shell_context.h"
+#include "support/qt_test_support.h"
 #include "support/settings_support.h"
 #include "support/test_support.h"
 
@@ -32,13 +32,7 @@ using namespace vorna;
 
 namespace {
 
-template <class P>
-bool pump_until(P pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
+using test::pump_until;
 
 // Dialogs that the test answers by hand.
 class FakeDialogs : public ChooserDialogs {
