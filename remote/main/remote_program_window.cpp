@@ -360,10 +360,12 @@ SettingsServices RemoteProgram::settings_services() {
     s.report_missing_font = [this](const std::string& caption, const std::string& text) {
         options_.font_message(caption, text);
     };
+    // The width table counts a list's columns from 1, as its headers are (the list look reads it so):
+    // list-view column c is entry c + 1, and entry 0 stays unused (a width of 0 is never stored).
     s.column_widths = [this](int list) -> std::optional<std::vector<double>> {
         ListView* view = playlistview_(list);
         if (!view) return std::nullopt;
-        std::vector<double> widths;
+        std::vector<double> widths{0.0};
         for (int c = 0; c < view->rows().column_count(); ++c) widths.push_back(view->column_width_twips(c));
         return widths;
     };

@@ -5,8 +5,11 @@
 #include <thread>
 
 #include "platform/text/fixed_field.h"
-#include "remote/records/element_ops.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/element_ops.h"
+#include "remote/settings/shortcuts.h"
+// The records have a field named like Qt's "slots" keyword, which the shortcut header brings in.
+#undef slots
 
 namespace vorna {
 
@@ -63,17 +66,6 @@ void default_cards(RemoteState& state, const LanguageTexts& texts) {
     c37.video_x = 16;
     c37.video_y = 78;
     c37.video_shrink = 33;
-}
-
-void default_shortcuts(RemoteState& state) {
-    state.shortcut_table[0].key_code = 32;  // space
-    for (int i = 1; i <= 5; ++i)
-        state.shortcut_table[static_cast<std::size_t>(i)].key_code = static_cast<std::uint8_t>(111 + i);
-    for (int i = 201; i <= 209; ++i) {
-        state.shortcut_table[static_cast<std::size_t>(i)].key_code =
-            static_cast<std::uint8_t>(96 + (i - 200));
-    }
-    state.shortcut_table[210].key_code = 96;  // number pad 0
 }
 
 // Zero-fills every table init_defaults gives start values to, so that a second run starts over.
@@ -196,7 +188,7 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     default_cards(state, texts);
 
     // 10. Keyboard shortcuts.
-    default_shortcuts(state);
+    default_shortcuts(ShortcutTable(state.shortcut_table.all()));
 
     // 11. Pre-listen step.
     state.prelisten_step = 0.01f;

@@ -73,7 +73,9 @@ struct SettingsServices {
     std::function<bool(const std::string& name)> font_installed;
     // The system-modal message for a missing font (caption, text).
     std::function<void(const std::string& caption, const std::string& text)> report_missing_font;
-    // The widths in twips of the columns of list view l (1..24), nullopt when that list does not exist.
+    // The widths in twips of the columns of list view l (1..24) by column number counted from 1, as
+    // the width table and the list look count them (entry 0 is not stored); nullopt when that list
+    // does not exist.
     std::function<std::optional<std::vector<double>>(int list)> column_widths;
 };
 
