@@ -75,6 +75,9 @@ void ProgramComponents::init_debug() {
     tables.folder_texts = state.folder_texts.all();
     tables.folder_last_use = state.folder_last_use.all();
     tables.fonts = state.font_table.all();
+    Configuration& config = *program_->subsystems().config;
+    tables.log_output_devices = [&config] { config.log_output_devices(); };
+    tables.log_input_devices = [&config] { config.log_input_devices(); };
     write_debug_log(diagnostics().init_debug(program_->texts(), tables));
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect]\n"
+    "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
     "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n";
 
 bool wants_post(int argc, char** argv) {
@@ -70,5 +70,6 @@ int main(int argc, char** argv) {
     vorna::ProgramOptions options;
     options.app_folder = vorna::resolve_app_folder(argc, argv, "VornaStudioRemote");
     options.demo_connect = line.demo_connect;
+    options.demo_port = line.demo_port;
     return vorna::make_remote_program(std::move(options))->run();
 }

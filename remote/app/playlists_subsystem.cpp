@@ -17,9 +17,11 @@
 #include <QWidget>
 
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
@@ -244,12 +246,7 @@ void ProgramPlaylists::make_menu_and_popups() {
 
     InsertPopupServices p;
     p.playlistmenu = [this](int code) { playlistmenu(code); };
-    p.show_remote_search = [&program] {
-        if (QWidget* w = program.subsystems().link->remote_search_window()) {
-            w->show();
-            w->raise();
-        }
-    };
+    p.show_remote_search = [&program] { program.subsystems().link->show_remote_search_window(); };
     popups_ = std::make_unique<InsertPopups>(*lists_, std::move(p));
 }
 
@@ -318,6 +315,17 @@ void ProgramPlaylists::playlista_Timer(int list) {
 
 void ProgramPlaylists::aggiornavirgola(const std::string& path) {
     if (breaks_) breaks_->aggiornavirgola(path);
+}
+
+void ProgramPlaylists::playlist_file_received(const std::string& folder, const std::string& file_name) {
+    // The editor's file lists are not built yet: the studio's playlist opens as the edit list, unless
+    // the operator has unsaved changes there.
+    if (!program_ || local_path(folder) != playlist_folder()) return;
+    if (program_->state().edit_list_changed != 0) {
+        write_debug_log("Playlist " + file_name + " received; the edit list keeps its unsaved changes");
+        return;
+    }
+    load_edit_list("", file_name);
 }
 
 void ProgramPlaylists::load_customers_and_sequences() {

@@ -7,7 +7,9 @@
 // The playlist editor window and the manual playlists window are not built yet: until they are, page
 // 2 of the main tab strip shows the edit list (list 1) and page 5 the live list (list 2) in the views
 // the list views make; the editor's commands (playlist_editor_command), its file lists (pltab_Click)
-// and the live-list title keep their "not built yet" defaults. The windows of other subsystems that
+// and the live-list title keep their "not built yet" defaults. In place of the editor's file list, a
+// playlist the studio sends (transfer kind 2) opens at once as the edit list, as the editor's Load
+// would, unless the edit list holds unsaved changes. The windows of other subsystems that
 // the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
 // that they are not available until their subsystems give the menu their entries here.
 //
@@ -59,6 +61,7 @@ public:
     void playlistmenu(int code) override;
     void show_context_menu_window(int list) override;
     void aggiornavirgola(const std::string& path) override;
+    void playlist_file_received(const std::string& folder, const std::string& file_name) override;
     void load_customers_and_sequences() override;
 
     // The editor's Load (command 63) once it has its file: the playlist file of the folder (empty: the

@@ -2,18 +2,22 @@
 #include "remote/app/remote_wiring.h"
 
 #include "remote/app/components_subsystem.h"
+#include "remote/app/configuration_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
+#include "remote/app/studio_link_subsystem.h"
 #include "remote/audio/encoder_presets_subsystem.h"
 
 namespace vorna {
 
-Subsystems wired_subsystems(const std::function<RemoteProgram*()>& /*program*/) {
+Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program) {
     Subsystems s;
     install_encoder_presets(s);
+    install_studio_link(s, program);
     install_song_archive(s);
     install_playlists(s);
     install_components(s);
+    install_configuration(s);
     return s;
 }
 

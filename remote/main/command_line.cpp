@@ -34,6 +34,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             i += 2;
         } else if (a == "--demo-connect") {
             c.demo_connect = true;
+        } else if (a == "--demo-port") {
+            if (i + 1 >= argc || !number_of(argv[i + 1], c.demo_port) || c.demo_port == 0) {
+                c.error = "--demo-port needs a port from 1 to 65535";
+                return c;
+            }
+            ++i;
         } else {
             c.error = "unknown argument " + std::string(a);
             return c;

@@ -1,7 +1,7 @@
 // The program's command line: the data folder, the message a second process hands to the running
 // copy, and the demo connection.
 //
-//   VornaStudioRemote [--app-dir DIR] [--demo-connect]
+//   VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]
 //   VornaStudioRemote [--app-dir DIR] --post N WPARAM      sends WM_APP+N with WPARAM to the copy
 //                                                         running on DIR and exits
 #pragma once
@@ -18,7 +18,8 @@ struct CommandLine {
     std::uint32_t post_number = 0;  // n of WM_APP+n
     std::int64_t post_wparam = 0;
     bool demo_connect = false;
-    std::string error;  // a text for the operator when the line cannot be used
+    std::uint16_t demo_port = 0;  // --demo-port: the studio simulator's port (0 = its usual one)
+    std::string error;            // a text for the operator when the line cannot be used
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -77,13 +77,17 @@ Form* form_of(QObject* o) {
 }
 
 // A control of the command bars, wherever its window is.
-QWidget* command_bar_label(int k) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* w = find_control<QWidget>(top, "lbcmdmain", k)) return w;
-    return nullptr;
-}
+QWidget* command_bar_label(int k) { return find_program_control("lbcmdmain", k); }
 
 }  // namespace
+
+QWidget* find_program_control(std::string_view name, int index) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (control_name(top) == name && control_index(top) == index) return top;
+        if (auto* w = find_control<QWidget>(top, name, index)) return w;
+    }
+    return nullptr;
+}
 
 MainWindow::MainWindow(RemoteProgram& program) : program_(program) {
     form_ = new Form("Win_1");

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "remote/main/menu_table.h"
 #include "remote/settings/window_bounds.h"
@@ -26,6 +28,10 @@ namespace vorna {
 
 class ListView;
 class RemoteProgram;
+
+// A control of any window of the program by name (and index in its control array; no_index for a
+// single control), the windows themselves included; nullptr when none has it.
+QWidget* find_program_control(std::string_view name, int index = no_index);
 
 class MainWindow : public QObject {
 public:

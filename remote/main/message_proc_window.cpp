@@ -88,6 +88,10 @@ void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intpt
         const int kind = slot->transfer_kind;
         switch (kind) {
             case 2:
+                s.playlists->playlist_file_received(read_field(slot->transfer_folder),
+                                                    read_field(slot->transfer_file_name));
+                s.playlists->pltab_Click();
+                break;
             case 26:
                 s.playlists->pltab_Click();
                 break;

@@ -48,6 +48,7 @@ struct ProgramOptions {
     std::string app_folder;  // <App>, ends with "/"
     ProgramIdentity identity = studio_remote_identity();
     bool demo_connect = false;
+    std::uint16_t demo_port = 0;  // the studio simulator's port for demo_connect; 0 = its usual one
     CipherKey password_key = kDefaultTextCipherKey;
     // The last start-up step waits this long while serving events.
     int settle_ms = 1000;

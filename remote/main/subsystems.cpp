@@ -90,6 +90,10 @@ QWidget* StudioLink::remote_folders_window() {
     not_built("Studio link: remote_folders_window");
     return nullptr;
 }
+void StudioLink::show_remote_search_window() { not_built("Studio link: show_remote_search_window"); }
+void StudioLink::show_remote_folders_window(int /*tag*/) {
+    not_built("Studio link: show_remote_folders_window");
+}
 void StudioLink::send_to_studio(std::string /*payload*/) { not_built("Studio link: send_to_studio"); }
 void StudioLink::upload_list_add(const std::string& path, int kind) {
     not_built("Studio link: upload_list_add");
@@ -133,6 +137,10 @@ void PlaylistsSubsystem::elencoplaylist_tastodestro(int /*row*/) {
 }
 void PlaylistsSubsystem::aggiornavirgola(const std::string& /*path*/) {
     not_built("Playlists: aggiornavirgola");
+}
+void PlaylistsSubsystem::playlist_file_received(const std::string& /*folder*/,
+                                                const std::string& /*file_name*/) {
+    not_built("Playlists: playlist_file_received");
 }
 void PlaylistsSubsystem::load_customers_and_sequences() {
     not_built("Playlists: load_customers_and_sequences");
@@ -273,6 +281,8 @@ bool Configuration::holds_back_shortcut(QWidget* /*form*/, int /*key*/) {
 }
 void Configuration::load_studio_settings() { not_built("Configuration: load_studio_settings"); }
 void Configuration::apply_list_look() { not_built("Configuration: apply_list_look"); }
+void Configuration::log_output_devices() { not_built("Configuration: log_output_devices"); }
+void Configuration::log_input_devices() { not_built("Configuration: log_input_devices"); }
 void Configuration::free_list_look() { not_built("Configuration: free_list_look"); }
 void Configuration::pin_thread_to_processor() { not_built("Configuration: pin_thread_to_processor"); }
 void Configuration::percorsi_carica(const std::string& /*path*/) {

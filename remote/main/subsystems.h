@@ -124,6 +124,10 @@ public:
     virtual void demo_connect();
     virtual QWidget* remote_search_window();   // "RemoteSearch", nullptr until built
     virtual QWidget* remote_folders_window();  // "RemoteFolders", nullptr until built
+    // Builds the window on first use and shows it (the insert pop-up's remote search; the folder
+    // window for the window that asks, tag 1 song from a folder, 2 random file from a folder).
+    virtual void show_remote_search_window();
+    virtual void show_remote_folders_window(int tag);
     // Slot 0: sends one payload (0xF8, code, parameters; no closing zero byte) when the slot is
     // connected and logged in, nothing otherwise.
     virtual void send_to_studio(std::string payload);
@@ -159,6 +163,9 @@ public:
     virtual void ask_save_live_list(const std::string& title);
     virtual void elencoplaylist_tastodestro(int row);
     virtual void aggiornavirgola(const std::string& path);
+    // WM_APP+55 of kind 2: a playlist file of the studio arrived in that folder (stored form), before
+    // the editor's file list is refreshed (pltab_Click).
+    virtual void playlist_file_received(const std::string& folder, const std::string& file_name);
     virtual void load_customers_and_sequences();
     virtual std::string live_list_title();  // tplaylististantaneatitolo
     virtual void clear_live_list_title();
@@ -271,6 +278,9 @@ public:
     virtual bool holds_back_shortcut(QWidget* form, int key);
     virtual void load_studio_settings();
     virtual void apply_list_look();  // imposta_listview for all lists, imposta_caratteri kind 1
+    // The device lists in their logging mode (the start-up's diagnostic report).
+    virtual void log_output_devices();
+    virtual void log_input_devices();
     virtual void free_list_look();
     virtual void pin_thread_to_processor();
     virtual void percorsi_carica(const std::string& path);

@@ -21,9 +21,27 @@ std::string record_command(std::uint8_t code, const T& record) {
     return record_payload(code, &record, sizeof record);
 }
 
-// Writes the payload on slot 0; pauses when it went out.
-void send_on_control(ConnectionSlots& link, const std::string& payload, int pause_ms) {
+// The pause after a command went out on slot 0, by its code: the studio takes records and plays in
+// 55 ms, tags and delete requests in 110 ms; elements go on at once.
+int pause_after(std::uint8_t code) {
+    switch (code) {
+        case CMD_SONG_RECORD:
+        case CMD_RANDOM_CATEGORY:
+        case CMD_URL_ENTRY:
+        case CMD_SONG_PLAYED:
+            return 55;
+        case CMD_TAG:
+        case CMD_MEDIA_DELETE:
+            return 110;
+        default:
+            return 0;
+    }
+}
+
+// Writes the payload (0xF8, code, ...) on slot 0; pauses as its code asks when it went out.
+void send_on_control(ConnectionSlots& link, std::string_view payload) {
     link.set_payload(0, payload);
+    const int pause_ms = payload.size() > 1 ? pause_after(static_cast<std::uint8_t>(payload[1])) : 0;
     if (link.tcp_client(0) >= 0 && pause_ms > 0) link.host().pause(pause_ms);
 }
 
@@ -65,14 +83,14 @@ void RemoteUpdate(ConnectionSlots& link, RecordTables& tables, std::int32_t inde
                 return;
         }
         link.slot(0).transfer_kind = kind;
-        send_on_control(link, payload, 55);
+        send_on_control(link, payload);
     });
 }
 
 void report_song_played(ConnectionSlots& link, const play_record& record) {
     guarded("report_song_played", [&] {
         if (!logged_in(link)) return;
-        send_on_control(link, record_command(CMD_SONG_PLAYED, record), 55);
+        send_on_control(link, record_command(CMD_SONG_PLAYED, record));
     });
 }
 
@@ -82,14 +100,35 @@ void RemoteTag(ConnectionSlots& link, std::string_view file_name, const tag_trai
         std::string parameters(file_name);
         parameters.push_back(';');
         parameters.append(reinterpret_cast<const char*>(&trailer), sizeof trailer);
-        send_on_control(link, command_payload(CMD_TAG, parameters), 110);
+        send_on_control(link, command_payload(CMD_TAG, parameters));
     });
 }
 
 void RemoteOggetto(ConnectionSlots& link, const playout_element& element, std::uint8_t code) {
     guarded("RemoteOggetto", [&] {
         if (!logged_in(link)) return;
-        send_on_control(link, record_command(code, element), 0);
+        send_on_control(link, record_command(code, element));
+    });
+}
+
+void send_composed(ConnectionSlots& link, std::string_view payload) {
+    guarded("send_to_studio", [&] {
+        if (!logged_in(link) || payload.size() < 2 || static_cast<std::uint8_t>(payload[0]) != CMD_COMMAND)
+            return;
+        switch (static_cast<std::uint8_t>(payload[1])) {
+            case CMD_SONG_RECORD:
+                link.slot(0).transfer_kind = 3;
+                break;
+            case CMD_RANDOM_CATEGORY:
+                link.slot(0).transfer_kind = 6;
+                break;
+            case CMD_URL_ENTRY:
+                link.slot(0).transfer_kind = 9;
+                break;
+            default:
+                break;
+        }
+        send_on_control(link, payload);
     });
 }
 
@@ -111,10 +150,8 @@ void request_media_delete(ConnectionSlots& link, std::string_view name, std::int
         connection_slot& control = link.slot(0);
         control.transfer_kind = kind;
         write_field(control.transfer_file_name, file);
-        send_on_control(
-            link,
-            command_payload(CMD_MEDIA_DELETE, file + ";" + std::to_string(kind) + ";" + std::to_string(flag)),
-            110);
+        send_on_control(link, command_payload(CMD_MEDIA_DELETE, file + ";" + std::to_string(kind) + ";" +
+                                                                    std::to_string(flag)));
     });
 }
 

@@ -53,6 +53,12 @@ void RemoteTag(ConnectionSlots& link, std::string_view file_name, const tag_trai
 // code 237 (CMD_ELEMENT) or 20 (CMD_COVER_REQUEST).
 void RemoteOggetto(ConnectionSlots& link, const playout_element& element, std::uint8_t code);
 
+// A command another part of the program composed (0xF8, the code, then ";"-separated parameters or a
+// raw record) on the control connection, by the logged-in rule and with the pause of its code, as the
+// senders above send theirs (a record of code 224, 230 or 231 notes its kind 3, 6 or 9 in slot 0).
+// Anything that is not a 0xF8 command is not sent.
+void send_composed(ConnectionSlots& link, std::string_view payload);
+
 // Asks the studio to delete a media file; for kinds 3, 4 and 6 the first local copy in the folder list
 // leaves the upload list first, so that it is not sent again.
 void request_media_delete(ConnectionSlots& link, std::string_view name, std::int32_t kind, std::int32_t flag,

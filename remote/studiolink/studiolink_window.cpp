@@ -19,6 +19,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
+#include "remote/main/command_bars.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
 #include "remote/main/program_identity.h"
@@ -26,6 +27,7 @@
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/records/element_ops.h"
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/message_window.h"
 #include "remote/studiolink/connection_panel.h"
@@ -34,6 +36,8 @@
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/main_commands.h"
+#include "remote/studiolink/record_senders.h"
+#include "remote/studiolink/remote_search.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
@@ -141,8 +145,10 @@ public:
         Form* f = form();
         return f ? find_control<W>(f, name) : nullptr;
     }
+    // The value goes in as the program's own: the box's change handler does not store it again.
     void set_box(const char* name, const std::string& value) {
-        if (auto* box = control<QLineEdit>(name)) box->setText(to_qstring(value));
+        if (auto* box = control<QLineEdit>(name))
+            set_by_program(box, [&] { box->setText(to_qstring(value)); });
     }
 
 private:
@@ -302,10 +308,95 @@ QueueServices queue_services(RemoteProgram& program) {
     return q;
 }
 
+// The received codes: the remote search and folder replies to the link's own remote search, the
+// rest to the program's neighbours (their defaults when it gave none).
+class ProgramLinkNeighbours final : public LinkNeighbours {
+public:
+    ProgramLinkNeighbours(std::unique_ptr<LinkNeighbours> outer, RemoteSearch*& search)
+        : outer_(outer ? std::move(outer) : std::make_unique<LinkNeighbours>()), search_(search) {}
+
+    void song_record(std::string_view p) override { outer_->song_record(p); }
+    void artist_distance(std::string_view p) override { outer_->artist_distance(p); }
+    void song_played(std::string_view p) override { outer_->song_played(p); }
+    void song_announcement_flag(std::string_view p) override { outer_->song_announcement_flag(p); }
+    void song_announcement_available(std::string_view p) override { outer_->song_announcement_available(p); }
+    void random_category(std::string_view p) override { outer_->random_category(p); }
+    void url_entry(std::string_view p) override { outer_->url_entry(p); }
+    void cover_from_prelisten() override { outer_->cover_from_prelisten(); }
+    void folder_list(const LinkCommand& c) override {
+        if (search_) search_->folder_list_reply(c);
+    }
+    void remote_search(const LinkCommand& c) override {
+        if (search_) search_->remote_search_reply(c);
+    }
+    void element_completed() override {
+        outer_->element_completed();
+        if (search_) search_->element_completed();
+    }
+
+private:
+    std::unique_ptr<LinkNeighbours> outer_;
+    RemoteSearch*& search_;
+};
+
+// The remote search's ways into the program: the song archive's table, the audio engine's media
+// opening, the element lists' insert (through the command bars' insert services, which the playlists
+// fill), the progress window, the random categories and the folder boxes of the asking windows.
+RemoteSearchServices remote_search_services(RemoteProgram& program, ConnectionSlots& link) {
+    RemoteSearchServices s;
+    RemoteState& state = program.state();
+    s.element_template = [&state] { return state.element_template[0]; };
+    s.dammicanzonedaoggetto = [&state](playout_element& e) {
+        dammicanzonedaoggetto(e, 6, SongTableView{state.songs, state.song_count});
+    };
+    s.open_local_media = [&program](playout_element& e) {
+        return program.subsystems().audio->sound_header1(e, 1, false) != 0;
+    };
+    s.RemoteOggetto = [&link](const playout_element& e, std::uint8_t code) { RemoteOggetto(link, e, code); };
+    s.show_progress = [&program](const std::string& title, const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, true);
+    };
+    s.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    s.main_tab = [&program] {
+        MainWindow* w = program.main_window();
+        return w ? w->shown_page() : 0;
+    };
+    s.insert_element = [&program, &state](int list, const playout_element& e) {
+        const ElementInsertServices& inserts = program.command_bars().services();
+        if (inserts.oggetto_inserisci) {
+            inserts.oggetto_inserisci(list, state.insert_position, e);
+        } else {
+            write_debug_log("Remote search: the element lists are not built yet");
+        }
+    };
+    s.random_table = state.random_table.all();
+    s.send_random_category = [&link, &state](int index) {
+        RecordTables tables{state.songs, state.song_count, state.random_table.all(), state.url_table.all()};
+        RemoteUpdate(link, tables, index, 6);
+    };
+    s.folder_chosen = [](int tag, const std::string& folder) {
+        const char* box = tag == 1 ? "tbcanzonedacartella" : tag == 2 ? "tbcasualedacartella" : nullptr;
+        auto* edit = box ? qobject_cast<QLineEdit*>(find_program_control(box)) : nullptr;
+        if (edit) {
+            edit->setText(to_qstring(folder));
+        } else {
+            write_debug_log("Remote folders: no window asked for " + folder);
+        }
+    };
+    return s;
+}
+
 class RemoteStudioLink final : public StudioLink {
 public:
-    explicit RemoteStudioLink(std::function<RemoteProgram*()> program) : program_(std::move(program)) {}
+    RemoteStudioLink(std::function<RemoteProgram*()> program, StudioLinkParts parts)
+        : program_(std::move(program)), neighbours_(std::move(parts.neighbours), search_) {}
     ~RemoteStudioLink() override {
+        folders_window_.reset();
+        search_window_.reset();
+        search_ = nullptr;
+        search_owner_.reset();
         queue_ = nullptr;
         queue_owner_.reset();
         transfers_.reset();
@@ -366,8 +457,10 @@ public:
     void demo_connect() override {
         if (!ready()) return;
         wire_panel();
+        const std::uint16_t port = program_()->options().demo_port;
         const AddressBookRow demo{std::string(kDemoStudioName), std::string(kDemoStudioAddress),
-                                  std::to_string(kDemoStudioPort), std::string(kDemoStudioPassword)};
+                                  std::to_string(port != 0 ? port : kDemoStudioPort),
+                                  std::string(kDemoStudioPassword)};
         host_->set_box("tbvornastudionome", demo.name);
         host_->set_box("tbvornastudioip", demo.address);
         host_->set_box("tbvornastudioporta", demo.port);
@@ -379,7 +472,75 @@ public:
         post_message(WM_APP + 170, 0, 0);
     }
 
+    QWidget* remote_search_window() override {
+        return search_window_ ? search_window_->frmricercaremota() : nullptr;
+    }
+    QWidget* remote_folders_window() override {
+        return folders_window_ ? folders_window_->frmcartelleremote() : nullptr;
+    }
+    void show_remote_search_window() override {
+        if (!ready()) return;
+        if (!search_window_) {
+            RemoteProgram& p = *program_();
+            search_window_ = std::make_unique<RemoteSearchWindow>(
+                *search_, host_->form(), [&p](CommandButton* b) { p.command_bars().add_button(b); });
+        }
+        search_window_->show();
+    }
+    void show_remote_folders_window(int tag) override {
+        if (!ready()) return;
+        if (!folders_window_)
+            folders_window_ = std::make_unique<RemoteFoldersWindow>(*search_, host_->form());
+        folders_window_->show(tag);
+    }
+    // The remote search window's buttons 370..373 reach its action as the window's own bar would.
+    void remote_search_command(int number, int /*item*/) override {
+        if (!ready() || !search_window_) return;
+        search_window_->remote_search_action(number, true);
+    }
+
+    void send_to_studio(std::string payload) override {
+        if (ready()) send_composed(*link_, payload);
+    }
+    void upload_list_add(const std::string& path, int kind) override {
+        if (!ready()) return;
+        if (queue_->list_file().empty()) {
+            // The list is the connected studio's: before the first connect of a run there is none.
+            write_debug_log("Not queued for the studio: " + path + " - kind " + std::to_string(kind) +
+                            ", no studio connected yet");
+            return;
+        }
+        queue_->add(path, kind);
+    }
+    void offer_file(const std::string& path, int kind) override {
+        if (!ready()) return;
+        const OfferResult result = transfers_->offer_file(stored_path(path), kind);
+        if (result != OfferResult::sent)
+            write_debug_log("Not offered to the studio: " + path + " - kind " + std::to_string(kind) + " (" +
+                            offer_result_text(result) + ")");
+    }
+
 private:
+    static const char* offer_result_text(OfferResult r) {
+        switch (r) {
+            case OfferResult::sent:
+                return "sent";
+            case OfferResult::in_transfer:
+                return "on its way already";
+            case OfferResult::no_slot:
+                return "no free connection";
+            case OfferResult::not_found:
+                return "no such file";
+            case OfferResult::empty:
+                return "empty file";
+            case OfferResult::unreadable:
+                return "unreadable";
+            case OfferResult::failed:
+                return "the connection failed";
+        }
+        return "";
+    }
+
     // Binds the link to the program at its first use.
     bool ready() {
         if (link_) {
@@ -401,6 +562,9 @@ private:
             std::make_unique<FileTransfers>(*link_, *state.studio_settings, transfer_services(*p, queue_));
         queue_owner_ = std::make_unique<UploadQueue>(*transfers_, session_, queue_services(*p));
         queue_ = queue_owner_.get();
+        search_owner_ = std::make_unique<RemoteSearch>(*link_, session_.shared_element_buffer,
+                                                       remote_search_services(*p, *link_));
+        search_ = search_owner_.get();
         install_main_commands(*link_, *panel_, session_, neighbours_, transfers_.get());
         wire_panel();
         return true;
@@ -421,16 +585,23 @@ private:
         UploadQueue* queue = queue_;
         QObject::connect(add, &QPushButton::clicked, add, [queue] { queue->cmdaggiungi_Click(); });
         QObject::connect(send_now, &QPushButton::clicked, send_now, [queue] { queue->cmdtermina_Click(); });
-        QObject::connect(name, &QLineEdit::textChanged, name, [panel](const QString& t) {
+        // A value the program put into a box (the settings at start-up, an address-book row) is not
+        // the operator's: its handler only takes the box's tag off (set_by_program). So the port box,
+        // which shows at most 5 characters, never cuts the stored port at start-up.
+        QObject::connect(name, &QLineEdit::textChanged, name, [panel, name](const QString& t) {
+            if (changed_by_program(name)) return;
             guarded("tbvornastudionome_Change", [&] { panel->tbvornastudionome_Change(from_qstring(t)); });
         });
-        QObject::connect(address, &QLineEdit::textChanged, address, [panel](const QString& t) {
+        QObject::connect(address, &QLineEdit::textChanged, address, [panel, address](const QString& t) {
+            if (changed_by_program(address)) return;
             guarded("tbvornastudioip_Change", [&] { panel->tbvornastudioip_Change(from_qstring(t)); });
         });
-        QObject::connect(port, &QLineEdit::textChanged, port, [panel](const QString& t) {
+        QObject::connect(port, &QLineEdit::textChanged, port, [panel, port](const QString& t) {
+            if (changed_by_program(port)) return;
             guarded("tbvornastudioporta_KeyUp", [&] { panel->tbvornastudioporta_KeyUp(from_qstring(t)); });
         });
-        QObject::connect(password, &QLineEdit::textChanged, password, [panel](const QString& t) {
+        QObject::connect(password, &QLineEdit::textChanged, password, [panel, password](const QString& t) {
+            if (changed_by_program(password)) return;
             guarded("tbvornastudiopassword_Change",
                     [&] { panel->tbvornastudiopassword_Change(from_qstring(t)); });
         });
@@ -445,14 +616,18 @@ private:
     std::unique_ptr<FileTransfers> transfers_;
     std::unique_ptr<UploadQueue> queue_owner_;
     UploadQueue* queue_ = nullptr;  // the services reach the queue through this pointer
-    LinkNeighbours neighbours_;
+    std::unique_ptr<RemoteSearch> search_owner_;
+    RemoteSearch* search_ = nullptr;  // the neighbours reach the search through this pointer
+    std::unique_ptr<RemoteSearchWindow> search_window_;
+    std::unique_ptr<RemoteFoldersWindow> folders_window_;
+    ProgramLinkNeighbours neighbours_;
     bool panel_wired_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<StudioLink> make_studio_link(std::function<RemoteProgram*()> program) {
-    return std::make_unique<RemoteStudioLink>(std::move(program));
+std::unique_ptr<StudioLink> make_studio_link(std::function<RemoteProgram*()> program, StudioLinkParts parts) {
+    return std::make_unique<RemoteStudioLink>(std::move(program), std::move(parts));
 }
 
 }  // namespace vorna

@@ -38,6 +38,7 @@
 #include "remote/settings/about_window.h"
 #include "remote/settings/message_window.h"
 #include "support/test_support.h"
+#include "tools/studiosim/package_zip.h"
 
 namespace vorna {
 namespace {
@@ -67,6 +68,9 @@ protected:
         o.app_folder = app_;
         o.settle_ms = 0;
         o.font_message = [](const std::string&, const std::string&) {};
+        o.fatal_message = [this](const std::string& caption, const std::string& text) {
+            fatal_messages.push_back(caption + "|" + text);
+        };
         o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
         o.chooser_dialogs = [this](QWidget*) { return std::make_unique<AnsweringDialogs>(&chosen_paths); };
         program = make_remote_program(std::move(o));
@@ -101,6 +105,7 @@ protected:
     }
 
     std::vector<std::string> chosen_paths;
+    std::vector<std::string> fatal_messages;
     std::unique_ptr<RemoteProgram> program;
     MainWindow* win = nullptr;
     std::string app_;
@@ -189,9 +194,11 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
     std::copy(v.begin(), v.end(), holidays.begin());
     encode_le<std::int32_t>(holidays.data() + 4, 46381);  // 25 December 2026
     test::write_bytes(work + "Holidays.cfg", holidays);
+    test::write_text(work + "VornaStudiocfg.tmp", studiosim::demo_studio_settings_file());
     const std::string zip = app_ + "Download/VornaConfig.zip";
     ASSERT_TRUE(create_zip(zip, {{work + "VornaSongs.dat", "VornaSongs.dat"},
-                                 {work + "Holidays.cfg", "Holidays.cfg"}})
+                                 {work + "Holidays.cfg", "Holidays.cfg"},
+                                 {work + "VornaStudiocfg.tmp", "VornaStudiocfg.tmp"}})
                     .ok);
 
     receive("VornaConfig.zip", 16);
@@ -210,6 +217,9 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
     EXPECT_FALSE(logged("Playlists: load_customers_and_sequences is not built yet"));
     EXPECT_FALSE(logged("Playlists: aggiornavirgola is not built yet"));
     EXPECT_FALSE(logged("Components: unzip_package is not built yet"));
+    EXPECT_EQ(read_field(state.studio_settings->cover_size), "300") << "the studio's block is loaded";
+    EXPECT_TRUE(fatal_messages.empty());
+    EXPECT_EQ(program->close_request(), "");
 }
 
 TEST_F(WiredProgramTest, APackageThatDoesNotUnzipReloadsNothing) {

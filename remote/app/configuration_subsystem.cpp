@@ -1,0 +1,144 @@
+// The configuration bound to the running program.
+#include "remote/app/configuration_subsystem.h"
+
+#include "platform/forms/command_button.h"
+#include "platform/text/qt_text.h"
+#include "remote/audio/audio_subsystem.h"
+#include "remote/main/main_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/studiolink/studio_settings_loader.h"
+
+namespace vorna {
+
+ProgramConfiguration::ProgramConfiguration() = default;
+
+ProgramConfiguration::~ProgramConfiguration() {
+    // The window and the combos call into the folder list, the look and the engine.
+    window_.reset();
+    combos_.reset();
+}
+
+void ProgramConfiguration::attach(RemoteProgram& program) {
+    program_ = &program;
+    RemoteState& state = program.state();
+    folders_ = std::make_unique<FolderList>(
+        FolderTable{state.folder_texts.all(), state.folder_last_use.all()}, program.app_folder());
+
+    ListLookContext look;
+    look.playlistview = &program.playlistview();
+    look.iml = &program.iml();
+    look.iml48 = &program.iml48();
+    look.fonts = state.font_table.all();
+    look.studio = &*state.studio_settings;
+    look.column_widths = state.list_column_widths.all();
+    look.find_control = [](std::string_view name, int index) { return find_program_control(name, index); };
+    look_ = std::make_unique<ListLook>(std::move(look));
+
+    const CardTable cards = state.vornacard.all();
+    if (auto* engine = dynamic_cast<RemoteAudioEngine*>(program.subsystems().audio.get())) {
+        combos_ =
+            std::make_unique<DeviceCombos>(cards, *state.settings, state.texts, engine->devices(), *engine);
+    } else {
+        pending_engine_ = std::make_unique<PendingCardEngine>(cards, no_devices_);
+        combos_ = std::make_unique<DeviceCombos>(cards, *state.settings, state.texts, no_devices_,
+                                                 *pending_engine_);
+    }
+}
+
+ConfigurationContext ProgramConfiguration::context() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    ConfigurationContext c;
+    c.main_window = program.main_window() ? program.main_window()->form() : nullptr;
+    c.texts = &state.texts;
+    c.app_folder = program.app_folder();
+    c.settings = &*state.settings;
+    c.fonts = state.font_table.all();
+    c.shortcuts = state.shortcut_table.all();
+    c.folders = folders_.get();
+    c.devices = combos_.get();
+    c.list_look = look_.get();
+    c.command_bar_caption = [&program](int index) -> std::optional<std::string> {
+        CommandButton* b = program.command_bars().button(index);
+        if (!b) return std::nullopt;
+        return from_qstring(b->caption_text());
+    };
+    c.save_settings = [&program] {
+        if (SettingsFiles* files = program.settings_files()) files->save_settings();
+    };
+    c.fonts_file_unreadable = [&program] {
+        SettingsFiles* files = program.settings_files();
+        return files && files->unreadable("VornaFonts.dat");
+    };
+    return c;
+}
+
+void ProgramConfiguration::build_config_window() {
+    if (!program_ || !program_->main_window()) return;
+    show_configuration_window(window_, context());
+}
+
+bool ProgramConfiguration::holds_back_shortcut(QWidget* form, int key) {
+    return window_ && form && window_->form() == form && window_->holds_back_shortcut(key);
+}
+
+void ProgramConfiguration::load_studio_settings() {
+    if (!program_) return;
+    RemoteProgram& program = *program_;
+    StudioSettingsHooks hooks;
+    hooks.text = [&program](int n) { return program.texts().text(n); };
+    // A block of another version ends the program: the box waits for the operator, like the one for
+    // a missing language file.
+    hooks.message_box = [&program](const std::string& title, const std::string& text) {
+        program.options().fatal_message(title, text);
+    };
+    hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
+    hooks.apply_list_looks = [this, &program] {
+        look_->apply_song_list_style();
+        program.subsystems().songs->impostacolonnecanzoni();
+        look_->imposta_listview(-1);
+    };
+    vorna::load_studio_settings(*program.state().studio_settings, hooks);
+}
+
+void ProgramConfiguration::apply_list_look() {
+    look_->imposta_listview(-1);
+    look_->imposta_caratteri(1);
+    look_->imposta_caratteri(2);
+}
+
+void ProgramConfiguration::log_output_devices() { combos_->riempicbaudioout(kDeviceLogMode, false); }
+
+void ProgramConfiguration::log_input_devices() { combos_->riempicbaudioin(kDeviceLogMode, false, false); }
+
+// The grid pens of the platform are drawn anew by the list views on each paint: nothing is held.
+void ProgramConfiguration::free_list_look() {}
+
+void ProgramConfiguration::pin_thread_to_processor() { vorna::pin_thread_to_processor(); }
+
+void ProgramConfiguration::percorsi_carica(const std::string& path) { folders_->percorsi_carica(path); }
+
+void ProgramConfiguration::aggiorna_percorsi(const std::string& folder) {
+    folders_->aggiorna_percorsi(folder, false);
+}
+
+void ProgramConfiguration::percorsi_salva() { folders_->percorsi_salva(); }
+
+void ProgramConfiguration::cmdpercorsi_Click(int index) {
+    if (window_) {
+        window_->cmdpercorsi_Click(index);
+    } else if (index == 1) {
+        folders_->optimise();
+    }
+}
+
+std::string ProgramConfiguration::find_in_folder_list(const std::string& file_name) {
+    return folders_->find_in_folder_list(file_name) < 0 ? std::string() : folders_->folder(0);
+}
+
+void install_configuration(Subsystems& subsystems) {
+    subsystems.config = std::make_unique<ProgramConfiguration>();
+}
+
+}  // namespace vorna
