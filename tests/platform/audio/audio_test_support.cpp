@@ -152,6 +152,17 @@ Pcm read_frames(AudioKit& kit, Handle channel, std::int64_t frames) {
     return p;
 }
 
+EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate, int chans) {
+    EndpointDescription d;
+    d.name = name;
+    d.id = (input ? "in:" : "out:") + name;
+    d.input = input;
+    d.is_default = is_default;
+    d.rate = rate;
+    d.channels = chans;
+    return d;
+}
+
 Pcm read_all(AudioKit& kit, Handle channel) { return read_frames(kit, channel, -1); }
 
 float peak(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan) {

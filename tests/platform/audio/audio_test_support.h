@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio_kit.h"
+#include "platform/audio/device_backend.h"
 #include "platform/core/messages.h"
 #include "platform/encode/pcm_sink.h"
 
@@ -41,6 +42,10 @@ std::vector<std::uint8_t> wav_bytes(const Pcm& pcm, bool as_float = false);
 // Encodes a WAV with the ffmpeg program (arguments after the input); false when ffmpeg is missing or fails.
 bool ffmpeg_encode(const std::string& wav, const std::string& out, const std::vector<std::string>& args);
 bool have_ffmpeg();
+
+// A sound-system device as a scripted backend lists it: id "out:<name>" or "in:<name>".
+EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 48000,
+                             int chans = 2);
 
 // Reads a whole decoding channel as float frames.
 Pcm read_all(AudioKit& kit, Handle channel);

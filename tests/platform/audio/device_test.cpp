@@ -34,18 +34,6 @@ Handle constant(AudioKit& kit, float value, int chans, int rate) {
                                   });
 }
 
-EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 48000,
-                             int chans = 2) {
-    EndpointDescription d;
-    d.name = name;
-    d.id = (input ? "in:" : "out:") + name;
-    d.input = input;
-    d.is_default = is_default;
-    d.rate = rate;
-    d.channels = chans;
-    return d;
-}
-
 TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
     AudioKit kit;  // the real-time clock
     ASSERT_TRUE(kit.init(0, 44100));

@@ -13,14 +13,7 @@ namespace vorna::test {
 
 audio::EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate,
                                     int chans) {
-    audio::EndpointDescription d;
-    d.name = name;
-    d.id = (input ? "in:" : "out:") + name;
-    d.input = input;
-    d.is_default = is_default;
-    d.rate = rate;
-    d.channels = chans;
-    return d;
+    return audio::test::endpoint(name, input, is_default, rate, chans);
 }
 
 void EngineFixture::SetUp() {

@@ -33,6 +33,7 @@ struct ServiceCalls {
     bool transfers = false;
 };
 
+// The kit test's device (audio::test::endpoint) at the engine tests' usual 44.1 kHz.
 audio::EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 44100,
                                     int chans = 2);
 
