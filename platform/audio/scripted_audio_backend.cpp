@@ -68,9 +68,10 @@ std::vector<EndpointDescription> ScriptedAudioBackend::endpoints() {
     return list_;
 }
 
-std::unique_ptr<EndpointStream> ScriptedAudioBackend::open_output(const EndpointDescription& endpoint,
+std::unique_ptr<EndpointStream> ScriptedAudioBackend::open_stream(const EndpointDescription& endpoint,
                                                                   const EndpointStreamParams& params,
-                                                                  OutputCallback callback, int& error) {
+                                                                  OutputCallback output, InputCallback input,
+                                                                  int& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (open_error_) {
         error = open_error_;
@@ -79,27 +80,23 @@ std::unique_ptr<EndpointStream> ScriptedAudioBackend::open_output(const Endpoint
     }
     auto s = std::make_unique<Stream>(*this, endpoint.id);
     s->params = params;
-    s->output = std::move(callback);
+    s->output = std::move(output);
+    s->input = std::move(input);
     streams_[endpoint.id] = s.get();
     error = 0;
     return s;
 }
 
+std::unique_ptr<EndpointStream> ScriptedAudioBackend::open_output(const EndpointDescription& endpoint,
+                                                                  const EndpointStreamParams& params,
+                                                                  OutputCallback callback, int& error) {
+    return open_stream(endpoint, params, std::move(callback), {}, error);
+}
+
 std::unique_ptr<EndpointStream> ScriptedAudioBackend::open_input(const EndpointDescription& endpoint,
                                                                  const EndpointStreamParams& params,
                                                                  InputCallback callback, int& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (open_error_) {
-        error = open_error_;
-        open_error_ = 0;
-        return nullptr;
-    }
-    auto s = std::make_unique<Stream>(*this, endpoint.id);
-    s->params = params;
-    s->input = std::move(callback);
-    streams_[endpoint.id] = s.get();
-    error = 0;
-    return s;
+    return open_stream(endpoint, params, {}, std::move(callback), error);
 }
 
 bool ScriptedAudioBackend::pull(const std::string& id, float* out, int frames) {

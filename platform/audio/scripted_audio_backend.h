@@ -46,6 +46,10 @@ public:
 
 private:
     friend struct Stream;
+    // An output stream (output set) or an input stream (input set) on the endpoint.
+    std::unique_ptr<EndpointStream> open_stream(const EndpointDescription& endpoint,
+                                                const EndpointStreamParams& params, OutputCallback output,
+                                                InputCallback input, int& error);
     mutable std::mutex mutex_;
     std::vector<EndpointDescription> list_;
     int start_error_ = 0;
