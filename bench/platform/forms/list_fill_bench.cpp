@@ -28,6 +28,15 @@ QString cell(int r, int c) {
     }
 }
 
+// Every column and every row's texts, without images (the view the refresh and sort runs start from).
+void fill_texts(ListView& view) {
+    view.set_columns(std::vector<ListColumn>(columns));
+    std::vector<ListRow> batch(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) batch[static_cast<std::size_t>(r)].texts.push_back(cell(r, c));
+    view.rows().append_rows(std::move(batch));
+}
+
 void BM_ListModelFill(benchmark::State& state) {
     const ImageList iml = make_iml();
     for (auto _ : state) {
@@ -83,11 +92,7 @@ void BM_StandardItemModelFill(benchmark::State& state) {
 // Refreshing every row's text in place (the element lists' redisplay).
 void BM_ListModelRefreshTexts(benchmark::State& state) {
     ListView view;
-    view.set_columns(std::vector<ListColumn>(columns));
-    std::vector<ListRow> batch(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) batch[static_cast<std::size_t>(r)].texts.push_back(cell(r, c));
-    view.rows().append_rows(std::move(batch));
+    fill_texts(view);
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -99,11 +104,7 @@ void BM_ListModelRefreshTexts(benchmark::State& state) {
 
 void BM_ListModelSort(benchmark::State& state) {
     ListView view;
-    view.set_columns(std::vector<ListColumn>(columns));
-    std::vector<ListRow> batch(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) batch[static_cast<std::size_t>(r)].texts.push_back(cell(r, c));
-    view.rows().append_rows(std::move(batch));
+    fill_texts(view);
     bool ascending = true;
     for (auto _ : state) {
         view.sort_by(2, ascending);
