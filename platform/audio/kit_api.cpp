@@ -21,6 +21,24 @@ bool valid_format(int freq, int chans) {
 
 std::int64_t frames_of(const Channel& ch, std::int64_t bytes) { return bytes / ch.bytes_per_frame(); }
 
+// Hands a filled payload to the mixing thread: carried out at once from a copy on the stack when the
+// caller is the mixing thread (a mixtime sync), else as a new payload the mixing thread disposes of.
+template <class Payload, class Fill>
+void send_payload(Impl& kit, Command c, Fill fill) {
+    if (kit.on_mix_thread()) {
+        Payload local;
+        fill(local);
+        c.ptr = &local;
+        c.a = 1;
+        kit.apply(c);
+    } else {
+        auto* p = new Payload();
+        fill(*p);
+        c.ptr = p;
+        kit.submit(c);
+    }
+}
+
 // Marks a sync or DSP of the channel removed and has the mixing thread sweep it; err_handle when the
 // channel or the record of that channel is not there (or was removed before).
 template <class Record>
@@ -1116,18 +1134,7 @@ bool AudioKit::mixer_channel_set_envelope(Handle channel, std::uint32_t type,
     };
     Command c{Op::set_envelope};
     c.ch = ref.get();
-    if (impl_->on_mix_thread()) {
-        EnvelopePayload local;
-        fill(local.envelope);
-        c.ptr = &local;
-        c.a = 1;
-        impl_->apply(c);
-    } else {
-        auto* p = new EnvelopePayload();
-        fill(p->envelope);
-        c.ptr = p;
-        impl_->submit(c);
-    }
+    send_payload<EnvelopePayload>(*impl_, c, [&](EnvelopePayload& p) { fill(p.envelope); });
     impl_->fail(err_ok);
     return true;
 }
@@ -1183,18 +1190,7 @@ bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
     };
     Command c{Op::set_matrix};
     c.ch = ref.get();
-    if (impl_->on_mix_thread()) {
-        MatrixPayload local;
-        fill(local.matrix);
-        c.ptr = &local;
-        c.a = 1;
-        impl_->apply(c);
-    } else {
-        auto* p = new MatrixPayload();
-        fill(p->matrix);
-        c.ptr = p;
-        impl_->submit(c);
-    }
+    send_payload<MatrixPayload>(*impl_, c, [&](MatrixPayload& p) { fill(p.matrix); });
     impl_->fail(err_ok);
     return true;
 }
