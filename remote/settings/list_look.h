@@ -17,10 +17,10 @@
 
 namespace vorna {
 
-inline constexpr std::size_t kListCount = 31;     // list numbers 0..30 of the width table
-inline constexpr std::size_t kListColumns = 101;  // columns 0..100 of the width table
-inline constexpr int kLastColumnMinTwips = 6330;  // column 8 of the element lists
-inline constexpr int kElementListColumns = 8;     // columns 1..8
+inline constexpr std::size_t kListCount = 31;        // list numbers 0..30 of the width table
+inline constexpr std::size_t kListColumns = 101;     // columns 0..100 of the width table
+inline constexpr int kLastColumnMinTwips = 6330;     // column 8 of the element lists
+inline constexpr int kElementListHeaderColumns = 8;  // columns 1..8
 
 // The width table (list l + 31 x column c); a shorter span answers 0 past its end.
 using ColumnWidths = std::span<const std::int32_t>;
@@ -36,10 +36,10 @@ constexpr bool restored_width_accepted(std::int32_t w) { return w >= 33 && w <= 
 
 // What the studio's list options give element list 1 or 2.
 struct ElementListLook {
-    bool large_pictures = false;                         // IML48, else IML
-    int first_column_width = 0;                          // column 1
-    bool first_column_in_pixels = false;                 // list 2 counts it in pixels, list 1 in twips
-    std::array<bool, kElementListColumns + 1> hidden{};  // by column 1..8
+    bool large_pictures = false;                               // IML48, else IML
+    int first_column_width = 0;                                // column 1
+    bool first_column_in_pixels = false;                       // list 2 counts it in pixels, list 1 in twips
+    std::array<bool, kElementListHeaderColumns + 1> hidden{};  // by column 1..8
     std::int32_t grid_colour = 0;
 };
 ElementListLook element_list_look(const studio_settings_block& studio, int list);

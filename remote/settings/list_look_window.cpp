@@ -91,9 +91,9 @@ void ListLook::imposta_listview(int list) {
             for (int c : {2, 4, 5, 7})
                 if (c <= columns && look.hidden[static_cast<std::size_t>(c)])
                     v->set_column_width_twips(c - 1, 0);
-            if (columns >= kElementListColumns) {
-                const int left = pixels_to_twips(v->column_left_px(kElementListColumns - 1));
-                v->set_column_width_twips(kElementListColumns - 1,
+            if (columns >= kElementListHeaderColumns) {
+                const int left = pixels_to_twips(v->column_left_px(kElementListHeaderColumns - 1));
+                v->set_column_width_twips(kElementListHeaderColumns - 1,
                                           last_column_twips(pixels_to_twips(v->width()), left));
             }
             set_tag(v, "");

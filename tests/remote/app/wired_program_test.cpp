@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app_test_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -45,18 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The choosers' dialogs answer at once with the paths a test sets.
-class AnsweringDialogs final : public ChooserDialogs {
-public:
-    explicit AnsweringDialogs(std::vector<std::string>* paths) : paths_(paths) {}
-    void open(const ChooserRequest&, std::function<void(const ChooserAnswer&)> done) override {
-        done(ChooserAnswer{true, *paths_, 0});
-    }
-
-private:
-    std::vector<std::string>* paths_;
-};
-
 class WiredProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +61,9 @@ protected:
             fatal_messages.push_back(caption + "|" + text);
         };
         o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
-        o.chooser_dialogs = [this](QWidget*) { return std::make_unique<AnsweringDialogs>(&chosen_paths); };
+        o.chooser_dialogs = [this](QWidget*) {
+            return std::make_unique<test::AnsweringDialogs>(&chosen_paths);
+        };
         program = make_remote_program(std::move(o));
         ASSERT_TRUE(program->start());
         win = program->main_window();
@@ -112,22 +103,6 @@ protected:
     std::unique_ptr<test::TempFolder> folder_;
     std::string previous_app_;
 };
-
-// VornaSongs.dat: the version, the rest of the 472-byte header, record 0 and the songs.
-std::vector<std::uint8_t> song_archive_file(const std::vector<std::pair<std::string, std::string>>& songs) {
-    std::vector<std::uint8_t> bytes(472 + 1036 * (songs.size() + 1), 0);
-    const auto v = version_bytes(8.81f);
-    std::copy(v.begin(), v.end(), bytes.begin());
-    for (std::size_t i = 0; i < songs.size(); ++i) {
-        std::uint8_t* r = bytes.data() + 472 + 1036 * (i + 1);
-        const auto& [artist, title] = songs[i];
-        std::copy(artist.begin(), artist.end(), r);
-        std::copy(title.begin(), title.end(), r + 60);
-        const std::string file = artist + " - " + title + ".mp3";
-        std::copy(file.begin(), file.end(), r + 120);
-    }
-    return bytes;
-}
 
 TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsThePresets) {
     const std::string text = log();
@@ -188,7 +163,7 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
     const std::string work = folder_->path() + "package/";
     fs::create_directories(work);
     test::write_bytes(work + "VornaSongs.dat",
-                      song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
+                      test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
     std::vector<std::uint8_t> holidays(4 + 16 * 4, 0);
     const auto v = version_bytes(1.81f);
     std::copy(v.begin(), v.end(), holidays.begin());
@@ -300,6 +275,36 @@ TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
     events();
     EXPECT_TRUE(logged("Click 42: Group")) << log();
     EXPECT_TRUE(logged("Manual playlists: group_command is not built yet"));
+}
+
+TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNextStart) {
+    ListView* view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GE(view->rows().column_count(), 8);
+    view->set_column_width_twips(2, 3000);  // the third column, the element's text
+    const int set = static_cast<int>(view->column_width_twips(2));
+    const int second = static_cast<int>(view->column_width_twips(1));
+    ASSERT_NE(set, second);
+    program->settings_files()->save_session_state();
+
+    // VornaTemp.dat: version, a zero word, then the widths of list l and column c at l + 31 c, the
+    // columns counted from 1 as the list look reads them.
+    const auto bytes = test::read_bytes(app_ + "VornaTemp.dat");
+    ASSERT_GE(bytes.size(), 8u + 4u * (31u * 101u));
+    EXPECT_EQ(decode_le<std::int32_t>(bytes.data() + 8 + 4 * (1 + 31 * 3)), set);
+    EXPECT_EQ(decode_le<std::int32_t>(bytes.data() + 8 + 4 * (1 + 31 * 2)), second);
+
+    program.reset();
+    ProgramOptions o;
+    o.app_folder = app_;
+    o.settle_ms = 0;
+    o.font_message = [](const std::string&, const std::string&) {};
+    program = make_remote_program(std::move(o));
+    ASSERT_TRUE(program->start());
+    view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(static_cast<int>(view->column_width_twips(2)), set);
+    EXPECT_EQ(static_cast<int>(view->column_width_twips(1)), second);
 }
 
 }  // namespace

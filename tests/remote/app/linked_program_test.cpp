@@ -1,0 +1,282 @@
+// VornaStudioRemote on its wired subsystems against the studio simulator on loopback (offscreen): the
+// operator connects through the panel and sees the session; the studio's package, song records and
+// playlists reach the archive and the edit list; a new file of the edit list goes to the studio; the
+// configuration window opens from the menu; closing while connected asks first.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app_test_support.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/named_timer.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_cipher.h"
+#include "remote/app/configuration_subsystem.h"
+#include "remote/app/playlists_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/main/main_window.h"
+#include "remote/playlists/insert_popups.h"
+#include "remote/playlists/playlistview_window.h"
+#include "remote/studiolink/command_codes.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+#include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/studio_sim.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
+
+class LinkedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("linked");
+        previous_app_ = app_folder();
+        app_ = folder_->path() + "app/";
+
+        // The studio's files: its archive and a playlist; the package adds its configuration block.
+        const std::string studio = folder_->path() + "studio/";
+        fs::create_directories(studio + "Playlist");
+        test::write_bytes(studio + "VornaSongs.dat",
+                          test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
+        fs::copy_file(std::string(VORNA_FIXTURES_DIR) + "/playlists/edit_list.vornap",
+                      studio + "Playlist/edit_list.vornap");
+        studiosim::SimOptions so;
+        so.password = kStoredPassword;
+        so.studio_name = "Studio North";
+        so.fixtures_folder = studio;
+        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
+        sim = std::make_unique<studiosim::StudioSim>(so);
+        ASSERT_TRUE(sim->start());
+
+        ProgramOptions o;
+        o.app_folder = app_;
+        o.settle_ms = 0;
+        o.font_message = [](const std::string&, const std::string&) {};
+        o.fatal_message = [this](const std::string& caption, const std::string& text) {
+            fatal_messages.push_back(caption + "|" + text);
+        };
+        o.ask_yes_no = [this](const std::string& text, const std::string& title) {
+            questions.push_back(title + "|" + text);
+            return answer_yes;
+        };
+        o.chooser_dialogs = [this](QWidget*) {
+            return std::make_unique<test::AnsweringDialogs>(&chosen_paths);
+        };
+        program = make_remote_program(std::move(o));
+        ASSERT_TRUE(program->start());
+        win = program->main_window()->form();
+    }
+    void TearDown() override {
+        program.reset();
+        sim.reset();
+        set_app_folder(previous_app_);
+    }
+
+    template <class W>
+    W* control(const char* name) {
+        return find_control<W>(win, name);
+    }
+    std::string text(int n) { return program->texts().text(n); }
+    std::string log() const { return test::read_text(debug_log_path()); }
+
+    // The operator types the studio into the panel and clicks the connect button; the login reply
+    // and the configuration package then arrive.
+    void connect_and_load() {
+        QTest::keyClicks(control<QLineEdit>("tbvornastudionome"), "North");
+        QTest::keyClicks(control<QLineEdit>("tbvornastudioip"), "127.0.0.1");
+        QTest::keyClicks(control<QLineEdit>("tbvornastudioporta"), QString::number(sim->port()));
+        QTest::keyClicks(control<QLineEdit>("tbvornastudiopassword"), "demo");
+        control<QPushButton>("cmdconnetto")->click();
+        auto* user = control<QLabel>("lbnomeutente");
+        ASSERT_TRUE(test::pump_until([&] { return !user->text().isEmpty(); }, 10000));
+        ASSERT_TRUE(test::pump_until([&] { return program->state().song_count == 3; }, 10000)) << log();
+    }
+
+    // The first frame of that code from a side connection (not the control connection), waited for
+    // while the program keeps serving its events.
+    std::optional<studiosim::ReceivedFrame> side_frame(std::uint8_t code) {
+        std::optional<studiosim::ReceivedFrame> found;
+        test::pump_until(
+            [&] {
+                for (const studiosim::ReceivedFrame& f : sim->frames())
+                    if (f.client != 1 && f.type == CMD_COMMAND && f.code == code) found = f;
+                return found.has_value();
+            },
+            10000);
+        return found;
+    }
+
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_;
+    std::string app_;
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<RemoteProgram> program;
+    Form* win = nullptr;
+    std::vector<std::string> chosen_paths;
+    std::vector<std::string> fatal_messages;
+    std::vector<std::string> questions;
+    bool answer_yes = false;
+};
+
+TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPackage) {
+    connect_and_load();
+    EXPECT_EQ(from_qstring(control<QLabel>("lbnomeutente")->text()), text(922) + ": Studio North");
+    EXPECT_TRUE(program->main_window()->maintab()->isVisible());
+
+    // The login on the control connection, as the wire carries it.
+    const auto login = sim->wait_for_code(CMD_LOGIN);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->client, 1);
+    EXPECT_EQ(login->frame,
+              kStoredPassword + "||||\xF8\xE9" + "VornaStudioRemote;" + program->identity().version);
+    EXPECT_TRUE(login->password_ok);
+    // The package on a second connection, with nothing after its code.
+    const auto package = side_frame(CMD_CONFIG_PACKAGE);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->frame, kStoredPassword + "||||\xF8\xE1");
+
+    RemoteState& state = program->state();
+    EXPECT_EQ(read_field(state.songs[2].artist), "Beta");
+    EXPECT_NE(log().find("Read " + app_ + "Download/VornaSongs.dat - 3 songs"), std::string::npos);
+    EXPECT_EQ(read_field(state.studio_settings->cover_size), "300") << "the studio's configuration block";
+    EXPECT_TRUE(fatal_messages.empty());
+    EXPECT_EQ(log().find("Configuration: load_studio_settings is not built yet"), std::string::npos);
+
+    // The keep-alive: 0xF8 alone between password and terminator.
+    const std::size_t before = sim->received_bytes(1).size();
+    program->timer("serverkeepalive")->fire();
+    ASSERT_TRUE(test::pump_until([&] { return sim->received_bytes(1).size() > before; }));
+    EXPECT_EQ(sim->received_bytes(1).substr(before), kStoredPassword + "||||\xF8&&&&");
+}
+
+TEST_F(LinkedProgramTest, ASongRecordFromTheStudioReplacesTheArchiveSong) {
+    connect_and_load();
+    RemoteState& state = program->state();
+    song_record changed = state.songs[2];
+    write_field(changed.artist, "Delta");
+    write_field(changed.title, "Four");
+    changed.own_index = 2;
+    std::string raw(reinterpret_cast<const char*>(&changed), sizeof changed);
+    ASSERT_TRUE(sim->send_command(1, CMD_SONG_RECORD, raw));
+    ASSERT_TRUE(test::pump_until([&] { return read_field(state.songs[2].artist) == "Delta"; })) << log();
+    EXPECT_EQ(read_field(state.songs[2].title), "Four");
+    EXPECT_EQ(read_field(state.songs[1].artist), "Alpha");
+    EXPECT_EQ(state.song_count, 3);
+}
+
+TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
+    connect_and_load();
+    ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
+    const auto request = side_frame(CMD_FILE_REQUEST);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->parameters, "edit_list.vornap;2");
+
+    ListView* view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() >= 15; }, 10000)) << log();
+    EXPECT_NE(view->rows().text(1, 2).indexOf("Morning jingle"), -1) << view->rows().text(1, 2).toStdString();
+    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_TRUE(program->main_window()->page(2)->isAncestorOf(view));
+
+    // Unsaved changes of the operator are not replaced by the next one.
+    program->state().edit_list_changed = -1;
+    const std::string note = "Playlist edit_list.vornap received; the edit list keeps its unsaved changes";
+    ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
+    ASSERT_TRUE(test::pump_until([&] { return log().find(note) != std::string::npos; }, 10000));
+    EXPECT_EQ(program->state().edit_list_changed, -1);
+}
+
+TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudio) {
+    connect_and_load();
+    const std::string media = folder_->path() + "media/";
+    const std::string content(5000, 'n');
+    test::write_text(media + "Morning news.mp3", content);
+    RemoteState& state = program->state();
+    state.current_list = 1;
+    state.insert_position = 1;
+    chosen_paths = {media + "Morning news.mp3"};
+    auto& playlists = dynamic_cast<ProgramPlaylists&>(*program->subsystems().playlists);
+    playlists.views()->hooks().show_insert_popup(0);
+    auto* tile = find_control<CommandIcon>(playlists.popup_windows()->frminserimento(), "cmdinserimento", 1);
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);  // the audio-file tile: its dialog, then WM_APP+99
+
+    const std::string list = app_ + "Upload_North.txt";
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(list); }));
+    EXPECT_EQ(test::read_text(list), "\"" + media + "Morning news.mp3\",4\r\n");
+    auto* send_now = control<QPushButton>("cmdtermina");
+    ASSERT_TRUE(test::pump_until([&] { return send_now->isVisible(); }));  // the blink timer shows it
+    send_now->click();
+
+    const auto offer = side_frame(CMD_FILE_OFFER);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->parameters, "Morning news.mp3;4;5000;16");
+    ASSERT_TRUE(sim->wait_for_upload("Morning news.mp3"));
+    EXPECT_EQ(*sim->upload("Morning news.mp3"), content);
+    ASSERT_TRUE(test::pump_until([&] { return test::read_text(list).empty(); }))
+        << "sent files leave the list";
+}
+
+TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileNotConnected) {
+    QAction* configuration = nullptr;
+    for (QAction* top : program->main_window()->menu_bar()->actions())
+        for (QAction* a : top->menu()->actions())
+            if (a->objectName() == "101") configuration = a;
+    ASSERT_NE(configuration, nullptr);
+    configuration->trigger();
+    auto& config = dynamic_cast<ProgramConfiguration&>(*program->subsystems().config);
+    ASSERT_NE(config.window(), nullptr);
+    Form* form = config.window()->form();
+    ASSERT_TRUE(test::pump_until([&] { return form && form->isVisible(); }));
+    EXPECT_EQ(from_qstring(form->windowTitle()), text(19));
+    EXPECT_EQ(config.window()->cfgtab()->count(), 4);
+
+    // The keyboard page holds the keys back from the shortcuts; the other pages do not.
+    config.window()->select_page(2);
+    EXPECT_TRUE(program->subsystems().config->holds_back_shortcut(form, 0x70));
+    config.window()->select_page(1);
+    EXPECT_FALSE(program->subsystems().config->holds_back_shortcut(form, 0x70));
+    EXPECT_FALSE(program->subsystems().config->holds_back_shortcut(win, 0x70)) << "only that window";
+}
+
+TEST_F(LinkedProgramTest, ClosingWhileConnectedAsksFirst) {
+    connect_and_load();
+    const std::string question = "VornaStudioRemote|" + text(22) + " VornaStudioRemote ?";
+    answer_yes = false;
+    win->close();
+    test::pump();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], question);
+    EXPECT_EQ(program->close_request(), "") << "No keeps the program running";
+
+    answer_yes = true;
+    win->close();
+    test::pump();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(program->close_request(), "1");
+}
+
+}  // namespace
+}  // namespace vorna
