@@ -1,9 +1,9 @@
 // The audio engine's encoder-preset entry: init_defaults fills rows 0..67 of the preset table from the
 // encoder presets of this folder.
 //
-// The audio engine derives from EncoderPresetAudio, so that the entry stays when the engine replaces
-// the table's audio object; until then install_encoder_presets puts this object in on its own (every
-// other member keeps its "not built yet" default).
+// The audio engine (RemoteAudioEngine, install_audio_subsystem) fills the presets itself; until the
+// program wires it in, install_encoder_presets puts this object in on its own (every other member
+// keeps its "not built yet" default).
 //
 // Threading contract: as AudioEngine (user-interface thread; init_defaults runs during start-up).
 #pragma once
