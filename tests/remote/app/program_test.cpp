@@ -8,11 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
+#include "remote/main/program_identity.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -163,6 +165,64 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
     const std::size_t exit_line = text.find(" - " + pid + " EXIT ");
     ASSERT_NE(query, std::string::npos) << text;
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
+}
+
+// scripts/run --demo as the operator meets it: the studio simulator and the program with
+// --demo-connect; the program fills its panel, logs in, fetches the package on a side connection and
+// opens the studio's announced playlist.
+TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(QStringLiteral(VORNA_BIN_DIR "/studiosim"), {"--demo", "--port", "0"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    std::string said;
+    int port = 0;
+    const std::string listening = "studiosim listening on 127.0.0.1:";
+    while (port == 0 && sim.waitForReadyRead(10000)) {
+        said += sim.readAll().toStdString();
+        if (const std::size_t at = said.find(listening); at != std::string::npos)
+            port = std::atoi(said.c_str() + at + listening.size());
+    }
+    ASSERT_GT(port, 0) << said;
+
+    QProcess* program = start({"--demo-connect", "--demo-port", QString::number(port)});
+    const std::string pid = std::to_string(program->processId());
+    const std::string playlist = "Loading " + app_ + "Download/Playlist/edit_list.vornap";
+    ASSERT_TRUE(wait_for_log(playlist)) << log();
+    std::string text = log();
+    const std::size_t demo = text.find("Demo connection requested");
+    const std::size_t songs = text.find("Read " + app_ + "Download/VornaSongs.dat - 5 songs");
+    ASSERT_NE(demo, std::string::npos);
+    ASSERT_NE(songs, std::string::npos) << "the package's song archive";
+    EXPECT_LT(demo, songs);
+    EXPECT_EQ(text.find("Configuration: load_studio_settings is not built yet"), std::string::npos);
+
+    std::string sockets;
+    for (const auto& entry : fs::directory_iterator(app_ + "Debug"))
+        if (entry.path().filename().string().rfind("Socket_", 0) == 0)
+            sockets += test::read_text(entry.path());
+    EXPECT_NE(sockets.find("InetRead <- ||||\xF8\xE9"
+                           "2;Studio simulator"),
+              std::string::npos)
+        << sockets;
+
+    EXPECT_EQ(run_to_end({"--post", "101", "1"}), 0);
+    ASSERT_TRUE(program->waitForFinished(30000));
+    EXPECT_NE(log().find(" - " + pid + " EXIT "), std::string::npos);
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    said += sim.readAll().toStdString();
+
+    // What the simulator printed of the frames it received (the password left out).
+    const std::string version = studio_remote_identity().version;
+    EXPECT_NE(said.find("client 1 <- ||||\\xF8\\xE9VornaStudioRemote;" + version + "\n"), std::string::npos)
+        << said;
+    bool package_on_side = false;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+        package_on_side |= line.rfind("client 1 ", 0) != 0 && line.ends_with(" <- ||||\\xF8\\xE1");
+    EXPECT_TRUE(package_on_side) << said;
+    EXPECT_NE(said.find("studiosim stopped"), std::string::npos);
 }
 
 }  // namespace
