@@ -239,6 +239,38 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
         << "sent files leave the list";
 }
 
+TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
+    connect_and_load();
+    program->subsystems().link->show_remote_search_window();  // as the insert pop-up's tile does
+    QWidget* window = program->subsystems().link->remote_search_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return window->isVisible(); }));
+    QTest::keyClicks(find_control<QLineEdit>(window, "tbricercaremota"), "Morning News");
+    CommandButton* search = program->command_bars().button(371);
+    ASSERT_NE(search, nullptr) << "the window's bar is one of the program's command bars";
+    QTest::mouseClick(search->icon(), Qt::LeftButton);
+
+    std::optional<studiosim::ReceivedFrame> asked;
+    ASSERT_TRUE(test::pump_until([&] {
+        for (const studiosim::ReceivedFrame& f : sim->frames())
+            if (f.client == 1 && f.code == CMD_REMOTE_SEARCH) asked = f;
+        return asked.has_value();
+    }));
+    EXPECT_EQ(asked->parameters, "morning news") << "lower case, as the studio searches";
+
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH,
+                                  "C:\\News\\;morning news.mp3\xFB"
+                                  "C:\\News\\;old.mpl"));
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH_MORE, "D:\\Jingles\\;morning jingle.mp3"));
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH_END));
+    ListView* hits = find_control<ListView>(window, "playlistview", 6);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return hits->rows().row_count() == 2; })) << log();
+    EXPECT_EQ(hits->rows().text(0, 0), "C:\\News\\");
+    EXPECT_EQ(hits->rows().text(0, 1), "morning news.mp3");
+    EXPECT_EQ(hits->rows().text(1, 1), "morning jingle.mp3") << "minilists are left out";
+}
+
 TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileNotConnected) {
     QAction* configuration = nullptr;
     for (QAction* top : program->main_window()->menu_bar()->actions())

@@ -113,9 +113,15 @@ TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsT
     EXPECT_NE(text.find("yt-dlp"), std::string::npos) << "step 42";
     for (const char* not_there :
          {"Components: init_debug", "Components: check_outside_programs", "Audio engine: fill_encoder_preset",
-          "Playlists: display_playlist", "Playlists: build_playlist_editor_window"})
+          "Playlists: display_playlist", "Playlists: build_playlist_editor_window",
+          "Configuration: log_output_devices", "Configuration: apply_list_look",
+          "Configuration: percorsi_carica", "Configuration: cmdpercorsi_Click",
+          "Configuration: pin_thread_to_processor"})
         EXPECT_EQ(text.find(std::string(not_there) + " is not built yet"), std::string::npos) << not_there;
     EXPECT_LT(text.find("Prog version: "), text.find("The shell library for the taskbar"));
+    const std::size_t clean_up = text.find("Start folders optimisation");
+    ASSERT_NE(clean_up, std::string::npos) << "the folder list's clean-up at every start";
+    EXPECT_NE(text.find("Folders optimisation completed", clean_up), std::string::npos);
 
     EXPECT_EQ(descriviencoder(program->state().encoder_preset_table.all(), 23), "MP3 128k");
     EXPECT_EQ(descriviencoder(program->state().encoder_preset_table.all(), 0), "Opus 20k Mono");
