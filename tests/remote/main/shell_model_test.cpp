@@ -217,6 +217,10 @@ TEST(CommandLine, DataFolderPostAndDemo) {
     EXPECT_FALSE(parse_command_line(4, bad).error.empty());
     const char* lone[] = {"VornaStudioRemote", "--app-dir"};
     EXPECT_FALSE(parse_command_line(2, lone).error.empty());
+    for (const char* port : {"0", "65536", "-1", "47x"}) {
+        const char* p[] = {"VornaStudioRemote", "--demo-connect", "--demo-port", port};
+        EXPECT_FALSE(parse_command_line(4, p).error.empty()) << port;
+    }
 }
 
 TEST(SystemHelpers, ColoursCountryRoutinesAndWaits) {
