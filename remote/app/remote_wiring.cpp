@@ -6,13 +6,13 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
-#include "remote/audio/encoder_presets_subsystem.h"
+#include "remote/audio/audio_install_window.h"
 
 namespace vorna {
 
 Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program) {
     Subsystems s;
-    install_encoder_presets(s);
+    install_audio_subsystem(s, program);
     install_studio_link(s, program);
     install_song_archive(s);
     install_playlists(s);

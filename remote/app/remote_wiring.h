@@ -7,9 +7,6 @@
 // install function that wants the program before it exists takes the getter `program` instead, which
 // answers the program once make_remote_program has made it (nullptr before). The subsystems still
 // being built plug in the same way:
-//     audio engine     install_audio_subsystem(subsystems, program);  remote/audio/audio_install_window.h
-//                      (it replaces install_encoder_presets: its engine fills the presets itself; the
-//                      configuration's device combos then list its devices and change its cards)
 //     other windows    the playlist menu opens the windows of the pre-listen, recorder, rotation,
 //                      streams and event dialog through PlaylistMenuServices, and the list views reach
 //                      pre-listen and remote folders through PlaylistViewHooks: their entries are set in

@@ -51,6 +51,15 @@ void AppFolderFixture::TearDown() {
     folder_.reset();
 }
 
+std::string make_short_folder(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "cannot make a folder like " << pattern;
+        return {};
+    }
+    return pattern + "/";
+}
+
 std::vector<std::uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});

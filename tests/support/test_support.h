@@ -35,6 +35,10 @@ private:
     std::string previous_;
 };
 
+// A new empty folder with a short path under /tmp (element records keep folders of at most 128 bytes,
+// which the test output folders exceed). Ends with "/"; the caller removes it.
+std::string make_short_folder(const std::string& prefix = "vt");
+
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 std::string read_text(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

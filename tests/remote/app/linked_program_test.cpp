@@ -210,7 +210,8 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
 
 TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudio) {
     connect_and_load();
-    const std::string media = folder_->path() + "media/";
+    const std::string media = test::make_short_folder("vlp");  // element folders hold at most 128 bytes
+    ASSERT_FALSE(media.empty());
     const std::string content(5000, 'n');
     test::write_text(media + "Morning news.mp3", content);
     RemoteState& state = program->state();
@@ -237,6 +238,7 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
     EXPECT_EQ(*sim->upload("Morning news.mp3"), content);
     ASSERT_TRUE(test::pump_until([&] { return test::read_text(list).empty(); }))
         << "sent files leave the list";
+    fs::remove_all(media);
 }
 
 TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {

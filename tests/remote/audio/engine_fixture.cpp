@@ -18,9 +18,8 @@ audio::EndpointDescription endpoint(const std::string& name, bool input, bool is
 
 void EngineFixture::SetUp() {
     AppFolderFixture::SetUp();
-    char pattern[] = "/tmp/vca-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    app_ = std::string(pattern) + "/";
+    app_ = test::make_short_folder("vca");
+    ASSERT_FALSE(app_.empty());
     std::filesystem::create_directories(app_ + "Debug");
     set_app_folder(app_);
     std::filesystem::create_directories(app() + "Temp");

@@ -109,9 +109,8 @@ TEST_F(MediaOpenTest, TheTrailersCuesWinAndAreCheckedAgainstTheLength) {
 }
 
 TEST_F(MediaOpenTest, AFileOutsideItsFolderIsFoundThroughTheFolderListUnderTheProgramFirst) {
-    char pattern[] = "/tmp/vcb-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string elsewhere = std::string(pattern) + "/";
+    const std::string elsewhere = test::make_short_folder("vcb");
+    ASSERT_FALSE(elsewhere.empty());
     fs::create_directories(app() + "music");
     const Pcm pcm = sine(440.0, 1.0);
     audio::test::write_wav(app() + "music/song.wav", pcm, true);

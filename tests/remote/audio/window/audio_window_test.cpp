@@ -85,9 +85,7 @@ protected:
     // A sine on the pre-listen card.
     playout_element& play_on_prelisten() {
         // Element records keep folders of up to 128 bytes: the media lie in a short folder.
-        char pattern[] = "/tmp/vcw-XXXXXX";
-        EXPECT_NE(::mkdtemp(pattern), nullptr);
-        media_ = std::string(pattern) + "/";
+        media_ = test::make_short_folder("vcw");
         audio::test::write_wav(media_ + "tone.wav", audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
         playout_element& e = core_->play().prelisten;
         write_field(e.second_text, media_);
