@@ -68,12 +68,13 @@ TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
 }
 
 TEST(NullDeviceTest, AFreeRunningDeviceZeroRendersFasterThanRealTime) {
+    // The sink outlives the kit: device 0 runs on its own thread until the kit ends.
+    RecordingSink encoder;
     KitOptions o;
     o.null_clock = NullClock::free_run;
     AudioKit kit(o);
     Handle m = kit.mixer_create(44100, 2, stream_float | mixer_nonstop);
     ASSERT_TRUE(kit.mixer_add_channel(m, constant(kit, 0.1f, 2, 44100), 0));
-    RecordingSink encoder;
     ASSERT_NE(kit.sink_attach(m, &encoder, 0), 0u);
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(kit.channel_play(m, false));
