@@ -188,10 +188,13 @@ TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
     QProcess* program = start({"--demo-connect", "--demo-port", QString::number(port)});
     const std::string pid = std::to_string(program->processId());
     const std::string playlist = "Loading " + app_ + "Download/Playlist/edit_list.vornap";
+    const std::string archive = "Read " + app_ + "Download/VornaSongs.dat - 5 songs";
+    // The package and the playlist come on two side connections: either may be done first.
     ASSERT_TRUE(wait_for_log(playlist)) << log();
+    ASSERT_TRUE(wait_for_log(archive)) << log();
     std::string text = log();
     const std::size_t demo = text.find("Demo connection requested");
-    const std::size_t songs = text.find("Read " + app_ + "Download/VornaSongs.dat - 5 songs");
+    const std::size_t songs = text.find(archive);
     ASSERT_NE(demo, std::string::npos);
     ASSERT_NE(songs, std::string::npos) << "the package's song archive";
     EXPECT_LT(demo, songs);
