@@ -22,7 +22,8 @@ using vorna::bench::run_ffmpeg;
 using namespace vorna::audio;
 
 std::string media_dir() {
-    std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/bench-media/";
+    std::string dir =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/bench-media/";
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -109,7 +110,8 @@ void BM_KitMixEightWithEnvelopes(benchmark::State& state) {
             kit.mixer_add_channel(m, s, stream_autofree);
             // a fade in over 2 s, full level, a fade out over the last 5 s
             const std::int64_t second = 44100 * 8;
-            const EnvelopeNode env[] = {{0, 0.0f}, {2 * second, 1.0f}, {55 * second, 1.0f}, {60 * second, 0.0f}};
+            const EnvelopeNode env[] = {
+                {0, 0.0f}, {2 * second, 1.0f}, {55 * second, 1.0f}, {60 * second, 0.0f}};
             kit.mixer_channel_set_envelope(s, envelope_volume, env);
         }
         for (;;) {
@@ -127,7 +129,8 @@ void BM_FfmpegMixEightWithFades(benchmark::State& state) {
     std::string graph;
     for (std::size_t i = 0; i < files.size(); ++i) {
         args.insert(args.end(), {"-i", files[i]});
-        graph += "[" + std::to_string(i) + "]afade=t=in:d=2,afade=t=out:st=55:d=5[f" + std::to_string(i) + "];";
+        graph +=
+            "[" + std::to_string(i) + "]afade=t=in:d=2,afade=t=out:st=55:d=5[f" + std::to_string(i) + "];";
     }
     for (std::size_t i = 0; i < files.size(); ++i) graph += "[f" + std::to_string(i) + "]";
     graph += "amix=inputs=8:normalize=0";

@@ -407,7 +407,8 @@ TEST_F(DeviceChoicesTest, PendingEngineLogsOnceAndFitsChannelsItself) {
     EXPECT_EQ(cards[11].card_channel_pairs, 0xEu);  // 6 channels: pairs 1..3
     EXPECT_EQ(cards[11].card_channel_count, 6);
     int lines = 0;
-    for (const std::string& l : test::main_log_texts()) lines += l == "Audio cards: init_card is not built yet";
+    for (const std::string& l : test::main_log_texts())
+        lines += l == "Audio cards: init_card is not built yet";
     EXPECT_EQ(lines, 1);
 }
 
