@@ -51,6 +51,11 @@ void Impl::apply(const Command& c) {
                 ch->slides[i].active = false;
                 ch->sliding[i].store(false);
                 ch->attrs[i].store(c.f);
+                // A tempo stream that is not being played has read ahead at the old tempo; what comes
+                // next must be made at the new one. A playing one keeps going and catches up.
+                if (ch->kind == Kind::tempo && (i == attr_tempo || i == attr_tempo_pitch) &&
+                    ch->play_state != active_playing && !ch->as_source)
+                    ch->reposition(ch->pos);
             }
             break;
         case Op::slide:
