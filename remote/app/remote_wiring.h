@@ -23,10 +23,16 @@
 
 namespace vorna {
 
-// The table with every finished subsystem installed.
-Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program);
+// The table with every finished subsystem installed; options gives the installation settings that
+// subsystems take when they are made (the container key's constant, the component settings).
+Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program,
+                            const ProgramOptions& options = {});
 
-// VornaStudioRemote on its wired subsystems (not started yet).
+// Reads <App>/VornaStudioRemote.ini (program_settings.h) into options; what the file does not set keeps
+// the value options already has.
+void apply_program_settings(ProgramOptions& options);
+
+// VornaStudioRemote on its wired subsystems with the installation settings applied (not started yet).
 std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options);
 
 }  // namespace vorna

@@ -23,6 +23,7 @@
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/units.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/folder_tree.h"
@@ -210,6 +211,9 @@ bool RemoteProgram::start() {
 
     // 2.
     write_debug_log(startup_line(id, process_id_));
+    for (const std::string& note : options_.settings_notes) write_debug_log(note);
+    if (!options_.code_page.empty() && set_ansi_code_page(options_.code_page))
+        write_debug_log("Code page " + options_.code_page);
 
     // 3. Language texts and names.
     load_texts();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "remote/main/single_instance.h"
 #include "remote/main/subsystems.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/components.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/settings_files.h"
@@ -50,6 +52,13 @@ struct ProgramOptions {
     bool demo_connect = false;
     std::uint16_t demo_port = 0;  // the studio simulator's port for demo_connect; 0 = its usual one
     CipherKey password_key = kDefaultTextCipherKey;
+    // The installation settings (program_settings.h), as make_remote_program read them: the ANSI code
+    // page (empty = the built-in one), the container key's stored constant (unset = the media engine's
+    // own), the update service and package checksums, and the lines start-up logs about them.
+    std::string code_page;
+    std::optional<CipherKey> container_constant;
+    ComponentSettings components;
+    std::vector<std::string> settings_notes;
     // The last start-up step waits this long while serving events.
     int settle_ms = 1000;
     // The error box before the program ends for want of a language file (waits for the operator),

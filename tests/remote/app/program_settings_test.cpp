@@ -1,0 +1,87 @@
+// The installation settings file: what it sets, what it refuses, and that the running program takes
+// its code page, password key and update service from it.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include <filesystem>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/text/code_page.h"
+#include "remote/app/components_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/main/program_settings.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+TEST(ProgramSettingsTest, ValuesAreTakenAndBadOnesLeaveANoteWithoutTheKey) {
+    test::TempFolder folder("settings");
+    EXPECT_TRUE(read_program_settings(folder.file("none.ini")).notes.empty());
+
+    const std::string sum(64, 'a');
+    test::write_text(folder.file("good.ini"),
+                     "; the installation's own values\n"
+                     "[Text]\nCodePage=WINDOWS-1250\n"
+                     "[StudioLink]\nPasswordKey=0102030405060708\n"
+                     "[Media]\nContainerKey=a0b0c0d0e0f00010\n"
+                     "[Components]\nServiceAddress=https://updates.example.org/\n"
+                     "[PackageChecksums]\nFFmpeg.zip=" +
+                         sum + "\n");
+    ProgramSettings good = read_program_settings(folder.file("good.ini"));
+    EXPECT_TRUE(good.notes.empty());
+    EXPECT_EQ(good.code_page, "WINDOWS-1250");
+    EXPECT_EQ(good.password_key, (CipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(good.container_constant, (CipherKey{0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x00, 0x10}));
+    EXPECT_EQ(good.service_base_address, "https://updates.example.org");
+    EXPECT_EQ(good.package_sha256.at("ffmpeg.zip"), sum);
+
+    test::write_text(folder.file("bad.ini"),
+                     "[StudioLink]\nPasswordKey=01020304050607\n"
+                     "[Media]\nContainerKey=zz02030405060708\n"
+                     "[Components]\nServiceAddress=file:///etc/passwd\n"
+                     "[PackageChecksums]\nffmpeg.zip=1234\n");
+    ProgramSettings bad = read_program_settings(folder.file("bad.ini"));
+    EXPECT_FALSE(bad.password_key);
+    EXPECT_FALSE(bad.container_constant);
+    EXPECT_FALSE(bad.service_base_address);
+    EXPECT_TRUE(bad.package_sha256.empty());
+    ASSERT_EQ(bad.notes.size(), 4u);
+    for (const std::string& note : bad.notes)
+        EXPECT_EQ(note.find("01020304050607"), std::string::npos) << note;
+}
+
+TEST(ProgramSettingsTest, TheProgramRunsOnTheInstallationsValues) {
+    QStandardPaths::setTestModeEnabled(true);
+    test::TempFolder folder("settings-program");
+    const std::string previous_app = app_folder();
+    const std::string app = folder.path() + "app/";
+    std::filesystem::create_directories(app);
+    test::write_text(app + "VornaStudioRemote.ini",
+                     "[Text]\nCodePage=WINDOWS-1250\n"
+                     "[StudioLink]\nPasswordKey=0102030405060708\n"
+                     "[Components]\nServiceAddress=http://127.0.0.1:9/\nPasswordKey=x\n"
+                     "[PackageChecksums]\nffmpeg.zip=nothex\n");
+    ProgramOptions o;
+    o.app_folder = app;
+    o.settle_ms = 0;
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.fatal_message = [](const std::string&, const std::string&) {};
+    o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+    auto program = make_remote_program(std::move(o));
+    EXPECT_EQ(program->options().password_key, (CipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
+    auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);
+    EXPECT_EQ(components.settings().service_base_address, "http://127.0.0.1:9");
+    ASSERT_TRUE(program->start());
+    EXPECT_EQ(ansi_code_page(), "WINDOWS-1250");
+    const std::string log = test::read_text(debug_log_path());
+    EXPECT_NE(log.find("PackageChecksums/ffmpeg.zip \"nothex\" cannot be used"), std::string::npos) << log;
+    program.reset();
+    set_ansi_code_page(kDefaultAnsiCodePage);
+    set_app_folder(previous_app);
+}
+
+}  // namespace
+}  // namespace vorna
