@@ -9,7 +9,7 @@
 //   [StudioLink]
 //   PasswordKey=56524E5374756431       ; 8 bytes as 16 hexadecimal digits
 //   [Media]
-//   ContainerKey=4D65646961567266      ; 8 bytes as 16 hexadecimal digits
+//   ContainerKey=4D6564696156726E      ; 8 bytes as 16 hexadecimal digits
 //   [Components]
 //   ServiceAddress=https://www.vornaradio.com
 //   [PackageChecksums]

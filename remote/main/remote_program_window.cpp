@@ -465,6 +465,7 @@ void RemoteProgram::handle_local_message(std::uint32_t number, std::intptr_t wpa
     if (number == WM_SYSCOMMAND && wparam == SC_RESTORE) {
         if (!main_ || !main_->form()) return;
         QWidget* w = main_->form();
+        write_debug_log("Brought to the front by a second copy");
         if (w->isMinimized()) w->showNormal();
         w->show();
         w->raise();

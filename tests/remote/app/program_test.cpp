@@ -113,6 +113,7 @@ TEST_F(ProgramTest, SecondCopyBringsTheFirstForwardAndTheQuitMessageEndsIt) {
     EXPECT_NE(log().find("Vorna REMOTE already running....exiting"), std::string::npos);
     EXPECT_NE(log().find(d46 + "Vorna REMOTE CLOSED" + std::string(50, '-')), std::string::npos);
     EXPECT_EQ(first->state(), QProcess::Running) << "the first copy goes on";
+    EXPECT_TRUE(wait_for_log("Brought to the front by a second copy")) << log();
     EXPECT_EQ(log().find(" EXIT "), std::string::npos) << "an early end writes no EXIT line";
 
     EXPECT_EQ(run_to_end({"--post", "78", "0"}), 2) << "only the messages other programs may send";

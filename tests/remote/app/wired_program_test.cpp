@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -311,6 +312,33 @@ TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNext
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(static_cast<int>(view->column_width_twips(2)), set);
     EXPECT_EQ(static_cast<int>(view->column_width_twips(1)), second);
+}
+
+// <App> below a plain file can never be made (not even by root): the program starts on its defaults,
+// says so in the message window with the folder's name, and writes nothing anywhere else.
+TEST(UnwritableDataFolderTest, TheProgramStartsAndSaysTheFolderCannotBeWritten) {
+    QStandardPaths::setTestModeEnabled(true);
+    test::TempFolder folder("unwritable");
+    const std::string previous_app = app_folder();
+    test::write_text(folder.file("plain"), "a file, not a folder");
+    const std::string app = folder.file("plain/app/");
+    ProgramOptions o;
+    o.app_folder = app;
+    o.settle_ms = 0;
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.fatal_message = [](const std::string&, const std::string&) {};
+    o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+    auto program = make_remote_program(std::move(o));
+    ASSERT_TRUE(program->start()) << "the shipped language files carry the start";
+    ASSERT_NE(program->message_window(), nullptr);
+    const std::string shown = program->message_window()->label()->text().toStdString();
+    EXPECT_NE(shown.find(program->texts().text(191)), std::string::npos) << shown;
+    EXPECT_NE(shown.find(app), std::string::npos) << shown;
+    program->set_close_request("0");
+    program.reset();
+    EXPECT_TRUE(fs::is_regular_file(folder.file("plain")));
+    EXPECT_EQ(test::read_text(folder.file("plain")), "a file, not a folder");
+    set_app_folder(previous_app);
 }
 
 }  // namespace
