@@ -529,14 +529,35 @@ void AudioKit::poll_devices() {
                 notices.emplace_back(input ? notice_default_input : notice_default_output, find(now, is));
             }
         }
-        // open endpoints follow their device to its new number
+        // Open endpoints follow their device to its new number; one whose device is gone keeps its
+        // number unless a listed device moved there, and then takes a number past the list, so no
+        // endpoint ever replaces another (the mixing thread still holds every one of them).
         std::map<int, std::unique_ptr<Endpoint>> moved;
+        std::vector<std::unique_ptr<Endpoint>> unplaced;
         for (auto& [index, ep] : k.open_endpoints) {
             int at = find(now, ep->desc.id);
-            bool failed = at < 0 || (ep->stream && ep->stream->has_failed());
-            if (failed && !ep->failed.exchange(true)) notices.emplace_back(notice_failed, index);
-            int key = at >= 0 ? at : index;
-            if (moved.count(key)) key = index;
+            bool gone = at < 0;
+            bool failed = gone || (ep->stream && ep->stream->has_failed());
+            if (failed && !ep->failed.exchange(true)) {
+                notices.emplace_back(notice_failed, index);
+                k.log_failure(
+                    ep->input ? "lost the input" : "lost the output", ep->desc.name,
+                    gone ? err_device : err_not_playing,
+                    gone ? "the device is no longer listed" : "the sound system stopped its stream");
+            }
+            if (!gone && !moved.count(at)) {
+                ep->index = at;
+                moved[at] = std::move(ep);
+            } else {
+                unplaced.push_back(std::move(ep));
+            }
+        }
+        for (auto& ep : unplaced) {
+            int key = ep->index;
+            if (moved.count(key)) {
+                key = static_cast<int>(now.size());
+                while (moved.count(key)) ++key;
+            }
             ep->index = key;
             moved[key] = std::move(ep);
         }

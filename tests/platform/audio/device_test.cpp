@@ -1,6 +1,6 @@
 // Devices: device 0 on its real-time clock, endpoints of a scripted sound system (outputs pulling a
-// mixer, inputs recording into a push stream), open failures, device-change notices, and one optional
-// run on a PulseAudio null sink through PortAudio.
+// mixer, inputs recording into a push stream), open failures, device-change notices, a device lost
+// while playing, and one optional run on a PulseAudio null sink through PortAudio.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "audio_test_support.h"
@@ -271,6 +273,104 @@ TEST_F(EndpointTest, DeviceChangesAreReportedOnceEach) {
         EXPECT_EQ(notices, (std::vector<std::pair<std::uint32_t, int>>{{notice_failed, 0}}));
     }
     kit().set_device_notify(nullptr);
+}
+
+TEST_F(EndpointTest, ADeviceThatFailsWhilePlayingIsLoggedAndEverythingElsePlaysOn) {
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedAudioBackend&)> fail;
+        int speakers_after;  // the number the other output has afterwards
+        std::vector<std::pair<std::uint32_t, int>> notices;
+        const char* log_line;
+    };
+    const Case cases[] = {
+        {"its stream stops",
+         [](ScriptedAudioBackend& b) { b.fail_stream("out:Headphones"); },
+         0,
+         {{notice_failed, 1}},
+         "Audio: lost the output \"Headphones\": not playing (24) - the sound system stopped its stream"},
+        // the other output moves to the number of the one that went
+        {"it is unplugged as another device is plugged in before the rest",
+         [](ScriptedAudioBackend& b) {
+             b.set_endpoints({endpoint("USB Headset", false, false), endpoint("Speakers", false, true),
+                              endpoint("Mic", true, true, 44100)});
+         },
+         1,
+         {{notice_enabled, 0}, {notice_disabled, 1}, {notice_failed, 1}},
+         "Audio: lost the output \"Headphones\": illegal device number (23) - the device is no longer "
+         "listed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend_.set_endpoints({endpoint("Speakers", false, true), endpoint("Headphones", false, false),
+                                endpoint("Mic", true, true, 44100)});
+        KitOptions ko;
+        ko.null_clock = NullClock::offline;
+        ko.backend = &backend_;
+        kit_ = std::make_unique<AudioKit>(ko);
+        std::mutex mutex;
+        std::vector<std::pair<std::uint32_t, int>> notices;
+        kit().set_device_notify(
+            [&](std::uint32_t kind, int index) {
+                std::lock_guard<std::mutex> lock(mutex);
+                notices.emplace_back(kind, index);
+            },
+            60000);
+        Handle master = kit().mixer_create(44100, 2, stream_float | mixer_nonstop);  // on device 0
+        ASSERT_TRUE(kit().mixer_add_channel(master, constant(kit(), 0.1f, 2, 44100), 0));
+        ASSERT_TRUE(kit().channel_play(master, false));
+        Handle outputs[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            outputs[i] = kit().mixer_create(48000, 2, stream_decode | stream_float | mixer_nonstop);
+            ASSERT_TRUE(
+                kit().mixer_add_channel(outputs[i], constant(kit(), i == 0 ? 0.3f : 0.2f, 2, 48000), 0));
+            ASSERT_TRUE(kit().endpoint_init_output(i, EndpointOptions{}, outputs[i]));
+            ASSERT_TRUE(kit().endpoint_start(i));
+        }
+        Handle push = kit().stream_create_push(44100, 2, stream_decode | stream_float);
+        ASSERT_TRUE(kit().endpoint_init_input(2, EndpointOptions{}, push, nullptr));
+        ASSERT_TRUE(kit().endpoint_start(2));
+        // a whole period of the value, once the ring has filled
+        auto hears = [&](const std::string& id, float value) {
+            return eventually([&] {
+                std::vector<float> got = pull(id, 480, 2);
+                return std::all_of(got.begin(), got.end(), [&](float v) { return v == value; });
+            });
+        };
+        ASSERT_TRUE(hears("out:Headphones", 0.2f));
+
+        c.fail(backend_);
+        kit().poll_devices();
+        kit().poll_devices();  // reported once
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_EQ(notices, c.notices);
+        }
+        std::string log = vorna::test::read_text(debug_log_path());
+        EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
+        EXPECT_EQ(log.find(c.log_line), log.rfind(c.log_line));
+
+        // the other output, the input and device 0 go on
+        EXPECT_TRUE(kit().endpoint_is_started(c.speakers_after));
+        EXPECT_TRUE(hears("out:Speakers", 0.3f));
+        float level[2] = {};
+        ASSERT_TRUE(kit().endpoint_get_level_ex(c.speakers_after, level, 0.01));
+        EXPECT_FLOAT_EQ(level[0], 0.3f);
+        const Pcm voice = sine(300.0, 0.1, 44100, 2, 0.4f);
+        ASSERT_TRUE(backend_.feed("in:Mic", voice.samples.data(), static_cast<int>(voice.frames())));
+        EXPECT_EQ(kit().channel_get_data(push, nullptr, data_available), voice.frames() * 8);
+        const std::int64_t before = kit().channel_get_position(master);
+        ASSERT_TRUE(kit().advance(0.5));
+        EXPECT_EQ(kit().channel_get_position(master) - before, 22050 * 8);
+        ASSERT_TRUE(kit().channel_get_level_ex(master, level, 0.02));
+        EXPECT_FLOAT_EQ(level[1], 0.1f);
+
+        kit().set_device_notify(nullptr);
+        ASSERT_TRUE(kit().free_devices());
+        EXPECT_FALSE(backend_.is_open("out:Speakers"));
+        EXPECT_FALSE(backend_.is_open("out:Headphones"));
+        kit_.reset();
+    }
 }
 
 // ---- an optional run on a real sound server -------------------------------------------------------
