@@ -1,13 +1,19 @@
 // Test media, measurements, a recording sink and a message recorder for the audio kit's tests.
 #include "audio_test_support.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include "support/test_support.h"
 
 extern char** environ;
 
@@ -249,6 +255,64 @@ std::vector<AppMessage> MessageRecorder::messages() const {
 
 bool MessageRecorder::wait_for(std::size_t count, int ms) const {
     return eventually([&] { return messages().size() >= count; }, ms);
+}
+
+PulseNullSink::PulseNullSink() {
+    if (access("/usr/bin/pulseaudio", X_OK) != 0) return;
+    dir_ = vorna::test::output_dir() + "pulse-runtime";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    if (old) old_runtime_ = old;
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    std::vector<std::string> args = {"pulseaudio",
+                                     "-n",
+                                     "--daemonize=no",
+                                     "--exit-idle-time=-1",
+                                     "--disallow-exit",
+                                     "-L",
+                                     "module-null-sink sink_name=ci_null rate=44100",
+                                     "-L",
+                                     "module-native-protocol-unix"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/usr/bin/pulseaudio", &quiet, nullptr, argv.data(), environ) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (pid_ > 0) {
+        ready_ = eventually([&] { return std::filesystem::exists(dir_ + "/pulse/native"); }, 5000);
+    }
+}
+
+PulseNullSink::~PulseNullSink() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (!dir_.empty()) {
+        if (old_runtime_.empty()) {
+            unsetenv("XDG_RUNTIME_DIR");
+        } else {
+            setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
+        }
+    }
+}
+
+int pulse_output_endpoint(AudioKit& kit) {
+    int found = -1;
+    for (int i = 0; i < kit.endpoint_count(); ++i) {
+        DeviceInfo info;
+        if (!kit.endpoint_get_info(i, info) || (info.flags & device_input)) continue;
+        if (info.name == "pulse") return i;
+        if (info.name == "default" && found < 0) found = i;
+    }
+    return found;
 }
 
 }  // namespace vorna::audio::test

@@ -93,6 +93,29 @@ private:
     std::vector<AppMessage> messages_;
 };
 
+// A PulseAudio server with one null sink (44.1 kHz) started for the test in a runtime folder of its
+// own (XDG_RUNTIME_DIR points there while it lives); PortAudio started afterwards plays on it in real
+// time. ready() is false where the server is missing or does not come up; the server is stopped by
+// its process id and the old XDG_RUNTIME_DIR is restored when the object goes.
+class PulseNullSink {
+public:
+    PulseNullSink();
+    ~PulseNullSink();
+    PulseNullSink(const PulseNullSink&) = delete;
+    PulseNullSink& operator=(const PulseNullSink&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    int pid_ = 0;
+    bool ready_ = false;
+    std::string dir_;
+    std::string old_runtime_;
+};
+
+// The endpoint through which PortAudio reaches the PulseAudio server ("pulse", else "default"), -1
+// when the kit lists neither.
+int pulse_output_endpoint(AudioKit& kit);
+
 // Waits until cond() holds, at most ms milliseconds (polling every millisecond).
 template <class Cond>
 bool eventually(Cond cond, int ms = 3000);

@@ -1,18 +1,11 @@
 // Devices: device 0 on its real-time clock, endpoints of a scripted sound system (outputs pulling a
 // mixer, inputs recording into a push stream), open failures, device-change notices, a device lost
 // while playing, and one optional run on a PulseAudio null sink through PortAudio.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -21,8 +14,6 @@
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/log.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace vorna::audio::test {
 namespace {
@@ -375,74 +366,11 @@ TEST_F(EndpointTest, ADeviceThatFailsWhilePlayingIsLoggedAndEverythingElsePlaysO
 
 // ---- an optional run on a real sound server -------------------------------------------------------
 
-class PulseNullSink {
-public:
-    PulseNullSink() {
-        if (access("/usr/bin/pulseaudio", X_OK) != 0) return;
-        dir_ = vorna::test::output_dir() + "pulse-runtime";
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old) old_runtime_ = old;
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        std::vector<std::string> args = {"pulseaudio",
-                                         "-n",
-                                         "--daemonize=no",
-                                         "--exit-idle-time=-1",
-                                         "--disallow-exit",
-                                         "-L",
-                                         "module-null-sink sink_name=ci_null rate=44100",
-                                         "-L",
-                                         "module-native-protocol-unix"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, "/usr/bin/pulseaudio", &quiet, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&quiet);
-        if (pid_ > 0) {
-            ready_ = eventually([&] { return std::filesystem::exists(dir_ + "/pulse/native"); }, 5000);
-        }
-    }
-    ~PulseNullSink() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (!dir_.empty()) {
-            if (old_runtime_.empty()) {
-                unsetenv("XDG_RUNTIME_DIR");
-            } else {
-                setenv("XDG_RUNTIME_DIR", old_runtime_.c_str(), 1);
-            }
-        }
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = 0;
-    bool ready_ = false;
-    std::string dir_;
-    std::string old_runtime_;
-};
-
 TEST(PortAudioTest, AMixerPlaysOnAPulseAudioNullSink) {
     PulseNullSink pulse;
     if (!pulse.ready()) GTEST_SKIP() << "no PulseAudio server could be started";
     AudioKit kit;
-    int found = -1;
-    for (int i = 0; i < kit.endpoint_count(); ++i) {
-        DeviceInfo info;
-        kit.endpoint_get_info(i, info);
-        if (!(info.flags & device_input) && (info.name == "pulse" || info.name == "default")) {
-            found = i;
-            if (info.name == "pulse") break;
-        }
-    }
+    const int found = pulse_output_endpoint(kit);
     if (found < 0) GTEST_SKIP() << "PortAudio sees no PulseAudio output";
     Handle m = kit.mixer_create(44100, 2, stream_decode | stream_float | mixer_nonstop);
     ASSERT_TRUE(

@@ -1,10 +1,12 @@
 // The audio cards on scripted devices: the start-up of the engine, a card that plays on its device,
 // the mixing matrices, channel pairs, shared devices, recording sources, device checks and notices,
-// the render speed-up and the device texts.
+// the render speed-up, the device texts, and one optional run of a card on a PulseAudio null sink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -309,6 +311,54 @@ TEST_F(CardsTest, DeviceTexts) {
     EXPECT_TRUE(endpoint_options(1, false).exclusive);
     EXPECT_FALSE(endpoint_options(2, false).event_driven);
     EXPECT_FALSE(endpoint_options(0, true).event_driven);
+}
+
+// ---- an optional run on a real sound server -------------------------------------------------------
+
+class CardOnASoundServerTest : public CardsTest {
+protected:
+    void TearDown() override {
+        CardsTest::TearDown();  // the kit lets go of the server before it stops
+        pulse_.reset();
+    }
+    std::unique_ptr<audio::test::PulseNullSink> pulse_;
+};
+
+TEST_F(CardOnASoundServerTest, ACardPlaysAFileOnItsPortAudioDevice) {
+    pulse_ = std::make_unique<audio::test::PulseNullSink>();
+    if (!pulse_->ready()) GTEST_SKIP() << "no PulseAudio server could be started";
+    use_sound_system();
+    const int index = audio::test::pulse_output_endpoint(kit());
+    if (index < 0) GTEST_SKIP() << "PortAudio sees no PulseAudio output";
+    card_record& c = card(11);
+    c.card_device_code = index + 1;
+    ASSERT_NE(engine().init_card(11), 0);
+    ASSERT_TRUE(engine().live(c.mixerhandle));
+    EXPECT_EQ(state().wasapistreamhandle[static_cast<std::size_t>(index + 1)], c.mixerhandle);
+    EXPECT_TRUE(kit().endpoint_is_started(index));
+
+    const std::string path = media("tone.wav", audio::test::sine(440.0, 12.0, 44100, 2, 0.5f));
+    playout_element e = element_for(path);
+    ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
+    engine().mixerattach(11, 0, 1.0f, 1.0f, 0.0f, e);
+    ASSERT_EQ(kit().mixer_channel_get_mixer(e.stream), c.mixerhandle);
+    // the server takes little data at first, then runs in real time
+    auto played = [&] {
+        return kit().channel_bytes_to_seconds(e.stream, kit().channel_get_position(e.stream));
+    };
+    ASSERT_TRUE(audio::test::eventually([&] { return played() >= 2.0; }, 8000)) << played();
+    const double from = played();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(played() - from, elapsed, 0.25);
+    // the card's meter reads the device's level: the sine's peak
+    const Levels levels = engine().level_of(11, e.stream);
+    EXPECT_NEAR(levels.left, 16384, 1000);
+    EXPECT_NEAR(levels.right, 16384, 1000);
+    engine().liberarisorseoggetto(e);
+    engine().free_wasapi_card(index + 1, 11);
+    EXPECT_FALSE(kit().endpoint_is_started(index));
 }
 
 }  // namespace

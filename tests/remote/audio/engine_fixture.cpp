@@ -43,10 +43,10 @@ void EngineFixture::SetUp() {
     make_engine();
 }
 
-void EngineFixture::make_engine() {
+void EngineFixture::make_engine(bool sound_system) {
     audio::KitOptions o;
-    o.null_clock = audio::NullClock::offline;
-    o.backend = &backend_;
+    o.null_clock = sound_system ? audio::NullClock::real_time : audio::NullClock::offline;
+    o.backend = sound_system ? nullptr : &backend_;
     kit_ = std::make_unique<audio::AudioKit>(o);
     AudioServices services;
     services.show_message = [this](const std::string& title, const std::string& text, int kind) {
@@ -66,18 +66,7 @@ void EngineFixture::make_engine() {
     kit_->init(0, 44100);
 }
 
-void EngineFixture::use_endpoints(std::vector<audio::EndpointDescription> list) {
-    if (kit_) {
-        kit_->free_devices();
-        kit_->flush_syncs();
-    }
-    engine_.reset();
-    kit_.reset();
-    backend_.set_endpoints(std::move(list));
-    make_engine();
-}
-
-void EngineFixture::TearDown() {
+void EngineFixture::free_engine() {
     if (kit_) {
         kit_->set_device_notify({});
         kit_->free_devices();
@@ -85,6 +74,21 @@ void EngineFixture::TearDown() {
     }
     engine_.reset();
     kit_.reset();
+}
+
+void EngineFixture::use_endpoints(std::vector<audio::EndpointDescription> list) {
+    free_engine();
+    backend_.set_endpoints(std::move(list));
+    make_engine();
+}
+
+void EngineFixture::use_sound_system() {
+    free_engine();
+    make_engine(true);
+}
+
+void EngineFixture::TearDown() {
+    free_engine();
     state_.reset();
     std::error_code ec;
     if (!HasFailure()) std::filesystem::remove_all(app_, ec);

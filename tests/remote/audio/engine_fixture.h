@@ -1,5 +1,6 @@
 // A fresh audio engine per test: the program's state, an offline audio kit on a scripted sound
-// system, the engine core with recording services, and helpers that make media and render mixers.
+// system (or on the machine's sound system), the engine core with recording services, and helpers
+// that make media and render mixers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -51,6 +52,9 @@ protected:
 
     // Makes a new kit and engine on the given endpoints (the old ones are freed first).
     void use_endpoints(std::vector<audio::EndpointDescription> list);
+    // Makes a new kit and engine on the machine's sound system (PortAudio, listed on first use), with
+    // device 0 on its real-time clock.
+    void use_sound_system();
     // A WAV file of the pcm in <App>/media/, returned as its local path.
     std::string media(const std::string& name, const Pcm& pcm, bool as_float = true);
     // An element for a local file: folder (with its "/") and name.
@@ -71,7 +75,8 @@ protected:
     std::string app_;
 
 private:
-    void make_engine();
+    void free_engine();
+    void make_engine(bool sound_system = false);
 };
 
 }  // namespace vorna::test
