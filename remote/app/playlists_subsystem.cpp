@@ -22,10 +22,12 @@
 #include "platform/forms/controls.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "remote/audio/audio_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/settings/device_choices.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_archive.h"
@@ -41,6 +43,13 @@ std::string expand_text(RemoteState& state, std::string_view text, double refere
     std::string t(text);
     const TextVariableContext context{state.weather_table.all(), state.folder_texts.all(), {}};
     return expand_placeholders(t, -1, reference, context);
+}
+
+// The engine's core once the audio engine has made it; nullptr before, and when the program runs on
+// a stand-in engine.
+RemoteAudio* audio_core(RemoteProgram& program) {
+    RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
+    return engine ? engine->core() : nullptr;
 }
 
 // The files of new elements of lists 1 and 2 go to the studio's upload list.
@@ -108,6 +117,32 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     s.descrivistream = [&program](const playout_element& e) {
         return program.subsystems().audio->descrivistream(e);
     };
+    s.stream_source_name = [&program](const playout_element& e) {
+        RemoteAudio* audio = audio_core(program);
+        return audio ? audio->leggistringadamemoria(e.stream) : std::string();
+    };
+    s.channel_has_device = [&program](std::uint32_t handle) {
+        RemoteAudio* audio = audio_core(program);
+        return audio && audio->live(handle);
+    };
+    s.channel_in_mixer = [&program](std::uint32_t handle) {
+        RemoteAudio* audio = audio_core(program);
+        return audio && handle != 0 && audio->kit().mixer_channel_get_mixer(handle) != 0;
+    };
+    s.free_stream = [&program](std::uint32_t handle) {
+        if (RemoteAudio* audio = audio_core(program); audio && handle != 0) audio->kit().channel_free(handle);
+    };
+    // The event outputs 1..4: the engine's name of the output and the channels of its card.
+    s.output_name = [&program](int output) {
+        if (RemoteAudio* audio = audio_core(program))
+            if (std::optional<std::string> name = audio->output_name(output)) return *name;
+        return "EXT" + std::to_string(output);
+    };
+    s.card_channels_text = [&state](int card) {
+        if (card < 0 || card >= static_cast<int>(state.vornacard.size())) return std::string();
+        return card_channels_text(state.vornacard[static_cast<std::size_t>(card)]);
+    };
+    s.song_language_name = [&state](int language) { return state.language_list.name(language); };
     s.uploads = std::make_shared<LinkUploads>(program);
     return s;
 }
