@@ -166,6 +166,31 @@ TEST_F(ComponentDownload, PackageIsUnpackedOnlyWhenItsChecksumMatches) {
     EXPECT_EQ(texts_of(progress[1]), std::make_pair(target, std::string("Unpacking, please wait...")));
 }
 
+TEST_F(ComponentDownload, ADownloadedPackageWithATraversalEntryIsRefusedWholeEvenWithItsChecksum) {
+    // <App> sits in a folder of its own, so an entry climbing out of it would land beside it.
+    const fs::path outside = fs::path(app()).parent_path().parent_path();
+    fs::remove(outside / "escaped.txt");
+    fs::remove(outside / "deeper.txt");
+    const std::string package = make_package(
+        {{"tool/ok.txt", "fine"}, {"../escaped.txt", "evil"}, {"tool/../../deeper.txt", "evil"}});
+    server.set("/service/7z.zip", {.body = package});
+    test::write_text(app() + "expected.zip", package);
+    ComponentContext c = context();
+    c.settings.package_sha256["7z.zip"] = file_sha256(app() + "expected.zip");
+    const std::string target = app() + "Temp/7z.zip";
+
+    EXPECT_FALSE(scaricacomponente(c, server.url("/service/7z.zip"), target, true));
+    EXPECT_EQ(test::read_text(target), package) << "downloaded whole and checked";
+    EXPECT_FALSE(fs::exists(outside / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(outside / "deeper.txt"));
+    EXPECT_FALSE(fs::exists(app() + "tool/ok.txt")) << "nothing of a refused package is unpacked";
+    const auto errors = messages_numbered(78);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(texts_of(errors[0]).first, "ChilkatZip");
+    EXPECT_EQ(texts_of(errors[0]).second.rfind(target + "\r\n", 0), 0u) << texts_of(errors[0]).second;
+    EXPECT_EQ(sink.messages().back().number, WM_APP + 105) << "the progress window is hidden again";
+}
+
 TEST_F(ComponentDownload, DownloadedProgramsAreNeverStarted) {
     const std::string marker = app() + "ran.txt";
     const std::string script = "#!/bin/sh\necho ran > " + marker + "\n";
