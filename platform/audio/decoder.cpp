@@ -354,6 +354,14 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         return nullptr;
     }
     m.fmt = fmt;
+    // A format guessed at (a few bytes that happen to fit an exotic format) is no audio file. Raw MP3
+    // and AAC have no magic number and a short file of them scores as low, so those are let through.
+    if (m.fmt->probe_score <= AVPROBE_SCORE_RETRY && m.fmt->iformat &&
+        std::strcmp(m.fmt->iformat->name, "mp3") != 0 && std::strcmp(m.fmt->iformat->name, "aac") != 0) {
+        error = err_file_format;
+        detail = std::string("the content only resembles ") + m.fmt->iformat->name;
+        return nullptr;
+    }
     rc = avformat_find_stream_info(m.fmt, nullptr);
     if (rc < 0) {
         error = err_file_format;

@@ -1,6 +1,7 @@
 // Decoding streams from files and memory: formats, lengths, exact seeking, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -175,10 +176,13 @@ TEST_F(DecodeTest, BadInputGivesAClearErrorAndALogLineWhileTheEngineKeepsPlaying
     std::vector<std::uint8_t> text(4000, 'x');
     std::vector<std::uint8_t> header = wav_bytes(sine(440, 0.001));
     header.resize(30);  // cut inside the format chunk
+    // a head of -1, one byte and zeros: FFmpeg takes it for a game console's ADPCM, at a low score
+    std::vector<std::uint8_t> guess(524, 0);
+    std::fill(guess.begin(), guess.begin() + 4, 0xFF);
+    guess[4] = 1;
     const std::vector<BadInput> cases = {
-        {"notes.mp3", text, false, err_file_format},
-        {"empty.wav", {}, false, err_file_format},
-        {"missing.mp3", {}, true, err_file_open},
+        {"guess.vornas", guess, false, err_file_format}, {"notes.mp3", text, false, err_file_format},
+        {"empty.wav", {}, false, err_file_format},       {"missing.mp3", {}, true, err_file_open},
         {"cut.wav", header, false, err_file_format},
     };
     KitOptions o = offline();
@@ -204,6 +208,23 @@ TEST_F(DecodeTest, BadInputGivesAClearErrorAndALogLineWhileTheEngineKeepsPlaying
         std::string log = vorna::test::read_text(debug_log_path());
         EXPECT_NE(log.find(std::string("Audio: cannot open \"") + path + "\": " + audio_error_text(c.error)),
                   std::string::npos);
+    }
+}
+
+TEST_F(DecodeTest, AFewFramesOfRawMp3OrAacOpenThoughFFmpegBarelyRecognisesThem) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    write_wav(media("blip.wav"), sine(440.0, 0.06, 44100, 1));
+    ASSERT_TRUE(ffmpeg_encode(
+        media("blip.wav"), media("blip.bin"),
+        {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-id3v2_version", "0", "-f", "mp3"}));
+    ASSERT_TRUE(ffmpeg_encode(media("blip.wav"), media("blip.adts"), {"-c:a", "aac", "-f", "adts"}));
+    AudioKit kit(offline());
+    for (const char* name : {"blip.bin", "blip.adts"}) {
+        SCOPED_TRACE(name);
+        Handle h = kit.stream_create_file(media(name), 0, 0, stream_decode | stream_float);
+        ASSERT_NE(h, 0u) << AudioKit::last_error();
+        Pcm got = read_all(kit, h);
+        EXPECT_GT(peak(got, 0, got.frames()), 0.3f);
     }
 }
 
