@@ -1,5 +1,6 @@
 // Opening an element's media on generated files: lengths, gaps, the trailer's cues and their checks,
-// the folder search, files that are not audio, pictures, tempo mode, the media lock and containers.
+// bitrates, the file's own tags, the folder search, files that are not audio, pictures, tempo mode,
+// the media lock and containers, good and bad.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
+#include "remote/audio/vornas_container.h"
 #include "remote/songs/tag_trailer_io.h"
 
 namespace vorna::test {
@@ -104,6 +106,104 @@ TEST_F(MediaOpenTest, TheTrailersCuesWinAndAreCheckedAgainstTheLength) {
         if (!(c.flags & media_flag::no_tags)) {
             EXPECT_EQ(read_field(e.title), "Artist - Title");
         }
+        engine().liberarisorseoggetto(e);
+    }
+}
+
+TEST_F(MediaOpenTest, TheBitrateIsMeasuredOnlyWhenAsked) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<std::string> ffmpeg;  // empty: a WAV written here
+        bool as_float;
+        std::uint32_t flags;
+        double kbps;  // 0: the file's size over its length
+        double within;
+    };
+    const Case cases[] = {
+        {"16-bit WAV", "pcm16.wav", {}, false, kOpenMeasureKeep, 1411, 0.5},
+        {"float WAV", "float.wav", {}, true, kOpenMeasureKeep, 2822, 0.5},
+        {"MP3 at 128 kb/s",
+         "cbr.mp3",
+         {"-c:a", "libmp3lame", "-b:a", "128k"},
+         false,
+         kOpenMeasureKeep,
+         128,
+         0.5},
+        {"mono MP3 at 64 kb/s",
+         "mono.mp3",
+         {"-c:a", "libmp3lame", "-b:a", "64k", "-ac", "1"},
+         false,
+         kOpenMeasureKeep,
+         64,
+         0.5},
+        {"FLAC", "lossless.flac", {"-c:a", "flac"}, false, kOpenMeasureKeep, 0, 0.03},
+        {"MP3 opened without measuring",
+         "plain.mp3",
+         {"-c:a", "libmp3lame", "-b:a", "128k"},
+         false,
+         media_flag::open | media_flag::keep_stream,
+         -1,
+         0},
+    };
+    const Pcm tone = join({sine(440.0, 2.0), sine(660.0, 2.0, 44100, 2, 0.3f)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = app() + "media/" + c.name;
+        if (c.ffmpeg.empty()) {
+            audio::test::write_wav(path, tone, c.as_float);
+        } else {
+            if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg program to make the media";
+            const std::string source = media("source.wav", tone, false);
+            ASSERT_TRUE(audio::test::ffmpeg_encode(source, path, c.ffmpeg));
+        }
+        playout_element e = element_for(path);
+        e.bitrate = 77;
+        ASSERT_NE(engine().sound_header1(e, c.flags, true), 0);
+        ASSERT_NEAR(e.cue_points.original_length, 4.0, 0.06);
+        if (c.kbps < 0) {
+            EXPECT_EQ(e.bitrate, 0);
+        } else if (c.kbps == 0) {
+            const double expected = static_cast<double>(fs::file_size(path)) * 8 / 1000 / 4.0;
+            EXPECT_NEAR(e.bitrate, expected, expected * c.within);
+        } else {
+            EXPECT_NEAR(e.bitrate, c.kbps, c.within);
+        }
+        engine().liberarisorseoggetto(e);
+    }
+}
+
+TEST_F(MediaOpenTest, AFileWithoutATrailerGivesItsOwnTags) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg program to make the media";
+    struct Case {
+        const char* what;
+        bool trailer;
+        std::uint32_t flags;
+        const char* title;
+        float start, end;
+    };
+    const Case cases[] = {
+        {"no trailer", false, kOpenMeasureKeep, "Tag Artist - Tag Title", 0.0f, 0.0f},
+        {"a trailer", true, kOpenMeasureKeep, "Trailer Artist - Trailer Title", 0.25f, 1.0f},
+        {"no trailer, tags not read", false, kOpenMeasureKeep | media_flag::no_tags, "", 0.0f, 0.0f},
+    };
+    const std::string source = media("source.wav", sine(440.0, 1.5), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = app() + "media/tagged.mp3";
+        ASSERT_TRUE(
+            audio::test::ffmpeg_encode(source, path,
+                                       {"-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "3",
+                                        "-metadata", "artist=Tag Artist", "-metadata", "title=Tag Title"}));
+        if (c.trailer)
+            append_trailer(path, {0.25f, 0, 0, 0, 0, 1.0f, 0, 0}, "Trailer Artist", "Trailer Title");
+        playout_element e = element_for(path);
+        ASSERT_NE(engine().sound_header1(e, c.flags, true), 0);
+        EXPECT_EQ(read_field(e.title), c.title);
+        EXPECT_NEAR(e.cue_points.original_length, 1.5, 0.03);
+        EXPECT_NEAR(e.cue_points.start, c.start, 1e-5);
+        // an End the file does not give is its length
+        EXPECT_NEAR(e.cue_points.end, c.end > 0 ? c.end : e.cue_points.original_length, 1e-5);
         engine().liberarisorseoggetto(e);
     }
 }
@@ -264,6 +364,60 @@ TEST_F(MediaOpenTest, AContainerWhoseBodyExceedsTheFileIsNotUnpacked) {
     EXPECT_FALSE(fs::exists(app() + "Temp/broken.wav"));
     EXPECT_NE(log_text().find("Error reading " + path + " - Bad record length"), std::string::npos);
     ASSERT_EQ(calls_.messages.size(), 1u);  // the container itself cannot be decoded
+}
+
+TEST_F(MediaOpenTest, ABadContainerSaysWhyAndIsNotUnpacked) {
+    const auto wav = audio::test::wav_bytes(sine(440.0, 0.2), true);
+    std::vector<char> long_head = container(wav, true, 1, -1);
+    auto first = [&](std::size_t n) { return std::vector<char>(long_head.begin(), long_head.begin() + n); };
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;  // no file when empty and `missing`
+        bool missing;
+        const char* error;  // "" when the container is read (and holds nothing to unpack)
+    };
+    const Case cases[] = {
+        {"no file", {}, true, "File not found"},
+        {"an empty file", {}, false, "Input past end of file"},
+        {"a head of 3 bytes", first(3), false, "Input past end of file"},
+        {"a long form without its header", first(4), false, "Input past end of file"},
+        {"a long-form header cut short", first(300), false, "Input past end of file"},
+        {"a long form without its body length", first(524), false, "Input past end of file"},
+        {"a body longer than the file", container(wav, true, 1, -1, 50'000'000), false,
+         "Bad record length: the body of 50000000 bytes exceeds the file"},
+        {"a short-form body length of 0", container({}, false, 0, -1), false, ""},
+        {"a long-form body length below 0", container(wav, true, 1, -1, -7), false, ""},
+    };
+    const CipherKey key = derive_cipher_key(kVornasKeyConstant, kDefaultTextCipherKey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = app() + "media/bad.vornas";
+        fs::remove(path);
+        if (!c.missing) write_file(path, c.bytes);
+        VornasContents got;
+        got.audio_type = 9;
+        got.body_length = 5;
+        got.body = {'x'};
+        std::string error;
+        EXPECT_EQ(read_vornas_container(path, key, got, error), *c.error == 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(got.body_length, 0);
+        EXPECT_TRUE(got.body.empty());
+        if (c.missing) continue;
+        // the program hands the container itself to the kit, which cannot decode it
+        const std::size_t messages = calls_.messages.size();
+        const std::size_t logged = log_text().size();
+        playout_element e = element_for(path);
+        EXPECT_EQ(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
+        EXPECT_EQ(calls_.messages.size(), messages + 1);
+        EXPECT_TRUE(fs::is_empty(app() + "Temp"));
+        const std::string log = log_text().substr(logged);
+        if (*c.error) {
+            EXPECT_NE(log.find("Error reading " + path + " - " + c.error), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Error reading"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(MediaOpenTest, FreeingAnElementLeavesAStreamItDoesNotOwn) {
