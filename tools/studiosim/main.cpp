@@ -16,10 +16,11 @@
 
 namespace {
 
-// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlist it
-// announces after the login, of transfer kind 2 (a playlist).
+// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlists it
+// announces after the login, of transfer kind 2 (a playlist): the list on air, then the list being
+// edited, which arrives last.
 constexpr const char* kDemoFixtures = VORNA_STUDIOSIM_DEMO_DIR;
-constexpr const char* kDemoPlaylist = "edit_list.vornap";
+constexpr const char* kDemoPlaylists[] = {"player_list.vornap", "edit_list.vornap"};
 constexpr int kPlaylistKind = 2;
 
 void usage() {
@@ -33,7 +34,9 @@ void usage() {
                  "  --fixtures DIR   files of the configuration package and of downloads (default: the\n"
                  "                   demo studio's song archive and playlists); the package always holds a\n"
                  "                   VornaStudiocfg.tmp (a generated one when DIR has none); after the\n"
-                 "                   login the studio announces DIR's edit_list.vornap as a playlist\n"
+                 "                   login the studio announces DIR's player_list.vornap and\n"
+                 "                   edit_list.vornap as playlists; the remote search and the remote\n"
+                 "                   folders see DIR's songs and media under C:\\VornaStudio\\\n"
                  "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
 }
 
@@ -137,9 +140,11 @@ int main(int argc, char** argv) {
             std::cerr << "studiosim: no demo fixtures at " << kDemoFixtures << "; the package is empty\n";
         }
     }
-    if (!options.fixtures_folder.empty() &&
-        vorna::studiosim::find_fixture_path(options.fixtures_folder, kDemoPlaylist))
-        options.announced_files.emplace_back(kDemoPlaylist, kPlaylistKind);
+    for (const char* playlist : kDemoPlaylists) {
+        if (!options.fixtures_folder.empty() &&
+            vorna::studiosim::find_fixture_path(options.fixtures_folder, playlist))
+            options.announced_files.emplace_back(playlist, kPlaylistKind);
+    }
     options.password = vorna::encipher_text(password, key);
     options.package_extras["VornaStudiocfg.tmp"] = vorna::studiosim::demo_studio_settings_file();
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes the studio simulator's demo fixtures into demo/ beside it: the studio's song archive
-VornaSongs.dat and two playlists of its songs, Playlist/edit_list.vornap and Playlist/player_list.vornap.
+VornaSongs.dat, two playlists of its songs, Playlist/edit_list.vornap and Playlist/player_list.vornap,
+and a minilist, Playlist/Station break.mpl.
 
 studiosim --demo sends these files in its configuration package (unpacked into the program's
-Download folder) and serves them on request; it announces edit_list.vornap after the login, so the
-program opens it as its edit list.
+Download folder) and serves them on request; it announces player_list.vornap and then
+edit_list.vornap after the login. Its remote search and remote folders see the songs, the media the
+lists name and the minilist as files of the studio computer.
 
 VornaSongs.dat: f32 version 8.81 and the rest of a 472-byte header, the empty record 0, then one
 1036-byte song record per song. A playlist: f32 version 8.81, the line "title","subtitle" CR LF, the
@@ -125,3 +127,8 @@ player = [
 write("VornaSongs.dat", song_archive())
 write(os.path.join("Playlist", "edit_list.vornap"), playlist("Morning drive", "Demo", edit))
 write(os.path.join("Playlist", "player_list.vornap"), playlist("On air", "", player))
+station_break = [
+    element(4, "Station id.mp3", "C:\\VornaStudio\\Jingles\\", duration=6.0, start=DAY),
+    element(4, "Station sweeper.mp3", "C:\\VornaStudio\\Jingles\\", duration=4.0, start=DAY),
+]
+write(os.path.join("Playlist", "Station break.mpl"), playlist("Station break", "", station_break))

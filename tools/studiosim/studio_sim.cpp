@@ -21,6 +21,7 @@
 
 #include "remote/studiolink/command_codes.h"
 #include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/studio_catalogue.h"
 
 namespace vorna::studiosim {
 
@@ -42,6 +43,11 @@ std::vector<std::string_view> fields_of(std::string_view parameters) {
     return fields;
 }
 
+// The studio's files as they are now (the fixtures may change while the simulator runs).
+StudioCatalogue studio_catalogue(const SimOptions& o) {
+    return StudioCatalogue::from_fixtures(o.fixtures_folder, o.studio_folder, o.studio_files);
+}
+
 }  // namespace
 
 struct StudioSim::Client {
@@ -54,6 +60,7 @@ struct StudioSim::Client {
     std::string received;                                                       // guarded by frames_mutex_
     std::optional<std::string> stream;       // guarded by mutex_: bytes for the next 210
     std::optional<std::string> stream_file;  // guarded by mutex_: or the file whose bytes go
+    std::string stream_name;                 // guarded by mutex_: the requested name of that file
     // An upload being received (the simulator's thread only): the bytes still to come, its name.
     std::int64_t upload_left = 0;
     std::string upload_name;
@@ -73,8 +80,16 @@ void StudioSim::install_default_handlers() {
         handlers_[login] = [login](StudioSim& sim, const ReceivedFrame& f) {
             sim.send_command(f.client, login,
                              std::to_string(sim.options().login_level) + ";" + sim.options().studio_name);
-            for (const auto& [name, kind] : sim.options().announced_files)
-                sim.send_command(f.client, CMD_FILE_AVAILABLE, name + ";" + std::to_string(kind));
+            // One announcement at a time: the client fetches each on a connection of its own, and the
+            // files then arrive in the order they are announced.
+            const auto& announced = sim.options().announced_files;
+            if (announced.empty()) return;
+            {
+                std::lock_guard lock(sim.mutex_);
+                sim.next_announcement_[f.client] = 1;
+            }
+            sim.send_command(f.client, CMD_FILE_AVAILABLE,
+                             announced[0].first + ";" + std::to_string(announced[0].second));
         };
     }
     handlers_[CMD_KEEP_ALIVE] = [](StudioSim& sim, const ReceivedFrame& f) {
@@ -97,10 +112,15 @@ void StudioSim::install_default_handlers() {
         const auto size = path ? std::filesystem::file_size(*path, ec) : 0;
         if (!path || ec) {
             sim.send_text(f.client, CMD_ERROR_TEXT, "File not found: " + name);
+            sim.announce_next_after(name);
             return;
         }
         const std::string answer = name + ";" + std::to_string(size);
         sim.offer_stream_file(f.client, *path);
+        if (auto c = sim.find(f.client)) {
+            std::lock_guard lock(sim.mutex_);
+            c->stream_name = name;
+        }
         sim.send_command(f.client, CMD_FILE_REQUEST, answer);
     };
     handlers_[CMD_FILE_OFFER] = [](StudioSim& sim, const ReceivedFrame& f) {
@@ -133,15 +153,68 @@ void StudioSim::install_default_handlers() {
     };
     handlers_[CMD_RECEIVE_FILE] = [](StudioSim& sim, const ReceivedFrame& f) {
         std::optional<std::string> bytes, file;
+        std::string served;
         auto c = sim.find(f.client);
         if (c) {
             std::lock_guard lock(sim.mutex_);
             bytes.swap(c->stream);
             file.swap(c->stream_file);
+            served.swap(c->stream_name);
         }
         if (bytes) sim.send_raw(f.client, *bytes);
         if (file && c) sim.send_file(c, *file);
+        if (!served.empty()) sim.announce_next_after(served);
     };
+    handlers_[CMD_REMOTE_SEARCH] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const std::string text(f.parameters.substr(0, f.parameters.find('\0')));
+        const StudioCatalogue catalogue = studio_catalogue(sim.options());
+        std::vector<std::string> items;
+        for (const StudioFile* hit : catalogue.search(text)) items.push_back(hit->folder + ";" + hit->name);
+        sim.send_list_reply(f.client, CMD_REMOTE_SEARCH, items);
+    };
+    handlers_[CMD_FOLDER_LIST] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const std::string folder(f.parameters.substr(0, f.parameters.find('\0')));
+        sim.send_list_reply(f.client, CMD_FOLDER_LIST, studio_catalogue(sim.options()).folders_in(folder));
+    };
+    handlers_[CMD_ELEMENT] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto e = complete_element(studio_catalogue(sim.options()), f.parameters);
+        if (e) sim.send_payload(f.client, record_payload(CMD_ELEMENT, &*e, sizeof *e));
+    };
+}
+
+void StudioSim::announce_next_after(const std::string& name) {
+    const auto& announced = options_.announced_files;
+    std::vector<std::pair<int, std::size_t>> due;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [client, next] : next_announcement_) {
+            if (next == 0 || next > announced.size() || announced[next - 1].first != name) continue;
+            if (next < announced.size()) due.emplace_back(client, next);
+            ++next;
+        }
+    }
+    for (const auto& [client, index] : due)
+        send_command(client, CMD_FILE_AVAILABLE,
+                     announced[index].first + ";" + std::to_string(announced[index].second));
+}
+
+bool StudioSim::send_list_reply(int client, std::uint8_t first_code, const std::vector<std::string>& items) {
+    const std::size_t limit = std::max<std::size_t>(options_.reply_part_bytes, 1);
+    std::uint8_t code = first_code;
+    std::string part;
+    bool ok = true;
+    auto flush = [&] {
+        ok = send_command(client, code, part) && ok;
+        code = static_cast<std::uint8_t>(first_code + 1);
+        part.clear();
+    };
+    for (const std::string& item : items) {
+        if (!part.empty() && part.size() + 1 + item.size() > limit) flush();
+        if (!part.empty()) part += list_separator;
+        part += item;
+    }
+    if (!part.empty() || code == first_code) flush();
+    return send_command(client, static_cast<std::uint8_t>(first_code + 2)) && ok;
 }
 
 bool StudioSim::start() {

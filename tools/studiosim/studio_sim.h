@@ -3,7 +3,8 @@
 //
 // Commands are answered through a handler table by command code; the defaults:
 //   233 CMD_LOGIN, 236 CMD_LOGIN_SPOT ... "level;studio name" back with the same code, then a
-//                              232 CMD_FILE_AVAILABLE "name;kind" for each announced file
+//                              232 CMD_FILE_AVAILABLE "name;kind" for the first announced file; each
+//                              further one once the file before it was served (or refused)
 //   0   keep-alive ........... a keep-alive back (can be switched off)
 //   225 CMD_CONFIG_PACKAGE, 235 CMD_CONFIG_PACKAGE_SPOT ... "path;length" of a zip of the fixtures
 //                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
@@ -13,6 +14,14 @@
 //                              length bytes of that connection are the file, kept as an upload) or
 //                              254 "skip" with the name
 //   228 CMD_MEDIA_DELETE ..... "name;kind;flag": passed on to every client as "name;kind"
+//   201 CMD_REMOTE_SEARCH .... a search text: the studio's files whose name holds it (see
+//                              StudioCatalogue), as "folder;name" items separated by 0xFB, in parts
+//                              of at most reply_part_bytes: 201 the first part, 202 the others, 203
+//                              the end
+//   21  CMD_FOLDER_LIST ...... a studio folder: the folders inside it the same way, 21, 22 and 23
+//   237 CMD_ELEMENT .......... an element of the remote search: sent back with the length and cue
+//                              points the studio knows for its file and byte 968 set to 17; not
+//                              answered when the studio does not have the file
 //   0xED logout .............. the connection is closed
 // A frame whose password does not match is recorded and not answered.
 //
@@ -56,6 +65,13 @@ struct SimOptions {
     // Files announced to a client right after its login reply (name, transfer kind), which the client
     // then asks for: the demo's playlist.
     std::vector<std::pair<std::string, int>> announced_files;
+    // The studio's own folder: songs of the archive are in its Songs\ folder, files of the fixtures
+    // folder under it as they lie there.
+    std::string studio_folder = "C:\\VornaStudio\\";
+    // More files of the studio computer for the search and the folders (studio paths).
+    std::vector<std::string> studio_files;
+    // The most parameter bytes of one search or folder reply frame.
+    std::size_t reply_part_bytes = 2000;
 };
 
 struct ReceivedFrame {
@@ -138,6 +154,11 @@ public:
     // A delete order to one client: "name;kind".
     bool send_delete_order(int client, std::string_view name, int kind);
 
+    // A list reply in parts: items joined with 0xFB, at most reply_part_bytes of them a frame (an item
+    // longer than that goes alone), first_code for the first part, first_code + 1 for the others,
+    // first_code + 2 with no parameters at the end.
+    bool send_list_reply(int client, std::uint8_t first_code, const std::vector<std::string>& items);
+
 private:
     struct Client;
 
@@ -152,6 +173,9 @@ private:
     bool send_file(const std::shared_ptr<Client>& c, const std::string& path);
     std::string frame_for(const std::shared_ptr<Client>& c, std::string_view payload) const;
     void install_default_handlers();
+    // After a file was served (or refused) on a request: the next announced file goes to the client
+    // whose login announced this one.
+    void announce_next_after(const std::string& name);
     void wake();
 
     SimOptions options_;
@@ -169,8 +193,9 @@ private:
     std::map<std::uint8_t, Handler> handlers_;
     Handler observer_;
 
-    OfferPolicy offer_policy_;                    // guarded by mutex_
-    std::map<std::string, std::string> uploads_;  // guarded by frames_mutex_
+    OfferPolicy offer_policy_;                      // guarded by mutex_
+    std::map<int, std::size_t> next_announcement_;  // guarded by mutex_: login client -> next index
+    std::map<std::string, std::string> uploads_;    // guarded by frames_mutex_
     std::map<std::string, std::int64_t> upload_sizes_;
 
     mutable std::mutex frames_mutex_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
+#include "platform/text/fixed_field.h"
+#include "remote/records/element_record.h"
 #include "remote/studiolink/command_codes.h"
 #include "remote/studiolink/studio_frame.h"
 #include "support/test_support.h"
@@ -335,4 +338,192 @@ TEST_F(StudioSimTest, PeerClosingMidFrameAndLogout) {
     EXPECT_TRUE(sim_->wait_for_disconnect(*id2));
     second.frames(1);
     EXPECT_TRUE(second.closed());
+}
+
+namespace {
+
+// The simulator on the demo studio's files, as studiosim --demo serves them.
+class DemoStudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { events_.install(); }
+    void start(SimOptions o = {}) {
+        o.password = password;
+        o.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
+        sim_ = std::make_unique<StudioSim>(o);
+        ASSERT_TRUE(sim_->start());
+    }
+    // The frames a request is answered with, up to the list's end code.
+    std::vector<std::string> ask(TestClient& client, std::uint8_t code, std::string_view text,
+                                 std::size_t expected) {
+        const std::size_t before = client.frames(0, 0ms).size();
+        EXPECT_TRUE(client.send(command_payload(code, text)));
+        const auto got = client.frames(before + expected);
+        std::vector<std::string> out;
+        for (std::size_t i = before; i < got.size(); ++i) out.push_back(got[i].bytes);
+        return out;
+    }
+
+    std::unique_ptr<StudioSim> sim_;
+    RecordingSink events_;
+    SocketKit kit_;
+};
+
+const std::string head = password + "||||\xF8";
+std::string reply(std::uint8_t code, std::string_view items = {}) {
+    return head + static_cast<char>(code) + std::string(items);
+}
+
+}  // namespace
+
+TEST_F(DemoStudioTest, SearchesAndFolderListingsAreAnsweredFromTheStudiosFiles) {
+    start();
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    const std::string sep(1, list_separator);
+    struct Case {
+        std::uint8_t code;
+        const char* asked;
+        std::vector<std::string> answer;
+    } cases[] = {
+        // The songs of the archive are in the studio's song folder.
+        {CMD_REMOTE_SEARCH,
+         "coast",
+         {reply(CMD_REMOTE_SEARCH, "C:\\VornaStudio\\Songs\\;The Lighthouse Band - Northern Coast.mp3"),
+          reply(CMD_REMOTE_SEARCH_END)}},
+        // The media the lists name, and the minilist itself.
+        {CMD_REMOTE_SEARCH,
+         "station",
+         {reply(CMD_REMOTE_SEARCH, "C:\\VornaStudio\\Jingles\\;Station id.mp3" + sep +
+                                       "C:\\VornaStudio\\Jingles\\;Station sweeper.mp3" + sep +
+                                       "C:\\VornaStudio\\Playlist\\;Station break.mpl"),
+          reply(CMD_REMOTE_SEARCH_END)}},
+        {CMD_REMOTE_SEARCH, "nothing like it", {reply(CMD_REMOTE_SEARCH), reply(CMD_REMOTE_SEARCH_END)}},
+        {CMD_FOLDER_LIST, "C:\\", {reply(CMD_FOLDER_LIST, "VornaStudio"), reply(CMD_FOLDER_LIST_END)}},
+        {CMD_FOLDER_LIST,
+         "c:\\vornastudio",
+         {reply(CMD_FOLDER_LIST, "Jingles" + sep + "Playlist" + sep + "Songs"), reply(CMD_FOLDER_LIST_END)}},
+        {CMD_FOLDER_LIST, "C:\\VornaStudio\\Songs\\", {reply(CMD_FOLDER_LIST), reply(CMD_FOLDER_LIST_END)}},
+        {CMD_FOLDER_LIST, "D:\\", {reply(CMD_FOLDER_LIST), reply(CMD_FOLDER_LIST_END)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ask(client, c.code, c.asked, c.answer.size()), c.answer) << c.asked;
+}
+
+TEST_F(DemoStudioTest, LongRepliesComeInPartsAndHandlersStillReplaceTheAnswers) {
+    SimOptions o;
+    o.reply_part_bytes = 100;
+    start(o);
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    ASSERT_TRUE(client.send(command_payload(CMD_REMOTE_SEARCH, ".mp3")));
+    std::vector<Got> got;
+    for (std::size_t n = 1; n < 20; ++n) {
+        got = client.frames(n);
+        if (got.size() < n || got.back().bytes == reply(CMD_REMOTE_SEARCH_END)) break;
+    }
+    ASSERT_GE(got.size(), 4u);
+    ASSERT_EQ(got.back().bytes, reply(CMD_REMOTE_SEARCH_END));
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+        const std::string& frame = got[i].bytes;
+        ASSERT_EQ(frame.substr(0, head.size() + 1),
+                  head + static_cast<char>(i == 0 ? CMD_REMOTE_SEARCH : CMD_REMOTE_SEARCH_MORE));
+        std::string part = frame.substr(head.size() + 1);
+        const bool alone = part.find(list_separator) == std::string::npos;
+        EXPECT_TRUE(alone || part.size() <= 100u) << part;  // an item longer than a part goes alone
+        for (std::size_t cut; (cut = part.find(list_separator)) != std::string::npos; part.erase(0, cut + 1))
+            items.push_back(part.substr(0, cut));
+        items.push_back(part);
+    }
+    ASSERT_EQ(items.size(), 7u);  // five songs and two jingles, each once, in the studio's order
+    EXPECT_EQ(items.front(), "C:\\VornaStudio\\Songs\\;The Lighthouse Band - Northern Coast.mp3");
+    EXPECT_EQ(items.back(), "C:\\VornaStudio\\Jingles\\;Station sweeper.mp3");
+
+    sim_->set_handler(CMD_REMOTE_SEARCH, [](StudioSim& s, const ReceivedFrame& f) {
+        s.send_command(f.client, CMD_REMOTE_SEARCH_END);
+    });
+    EXPECT_EQ(ask(client, CMD_REMOTE_SEARCH, "coast", 1),
+              std::vector<std::string>{reply(CMD_REMOTE_SEARCH_END)});
+}
+
+TEST_F(DemoStudioTest, AnElementOfTheSearchComesBackWithItsLengthWhenTheStudioHasTheFile) {
+    start();
+    TestClient client(kit_, &events_);
+    ASSERT_TRUE(client.connect(sim_->port()));
+    struct Case {
+        const char* folder;
+        const char* name;
+        bool answered;
+        float duration, intro, end;
+    } cases[] = {
+        {"C:\\VornaStudio\\Jingles\\", "Station id.mp3", true, 6.0f, 0.0f, 0.0f},
+        {"C:\\VornaStudio\\Songs\\", "mira solen - blue hour.mp3", true, 245.0f, 8.0f, 245.0f},
+        {"C:\\VornaStudio\\Jingles\\", "Unknown.mp3", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, c.name);
+        write_field(e.second_text, c.folder);
+        e.table_index = 77;  // what the studio does not fill comes back unchanged
+        const std::size_t before = client.frames(0, 0ms).size();
+        ASSERT_TRUE(client.send(record_payload(CMD_ELEMENT, &e, sizeof e)));
+        const auto got = client.frames(before + 1, c.answered ? 5s : 300ms);
+        if (!c.answered) {
+            EXPECT_EQ(got.size(), before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(got.size(), before + 1) << c.name;
+        const std::string& frame = got.back().bytes;
+        ASSERT_EQ(frame.size(), head.size() + 1 + sizeof(playout_element)) << c.name;
+        EXPECT_EQ(frame.substr(0, head.size() + 1), head + static_cast<char>(CMD_ELEMENT));
+        playout_element back{};
+        std::memcpy(&back, frame.data() + head.size() + 1, sizeof back);
+        EXPECT_EQ(back.unused_968[0], 17) << c.name;
+        EXPECT_EQ(back.duration, c.duration) << c.name;
+        EXPECT_EQ(back.cue_points.intro, c.intro) << c.name;
+        EXPECT_EQ(back.cue_points.end, c.end) << c.name;
+        EXPECT_EQ(back.table_index, 77) << c.name;
+        EXPECT_EQ(read_field(back.file_name), c.name);
+    }
+}
+
+// The player list and the edit list are announced one after the other: the next once the one before
+// was served (or refused), so the program receives them in that order.
+TEST_F(DemoStudioTest, AnnouncedFilesFollowEachOtherAsTheyAreServed) {
+    SimOptions o;
+    o.announced_files = {{"player_list.vornap", 2}, {"missing.vornap", 2}, {"edit_list.vornap", 2}};
+    start(o);
+    TestClient control(kit_, &events_);
+    ASSERT_TRUE(control.connect(sim_->port()));
+    ASSERT_TRUE(control.send(command_payload(CMD_LOGIN, "VornaStudioRemote;1.0.0")));
+    auto got = control.frames(3, 500ms);
+    ASSERT_EQ(got.size(), 2u);  // the login reply and one announcement
+    EXPECT_EQ(got[1].bytes, reply(CMD_FILE_AVAILABLE, "player_list.vornap;2"));
+
+    TestClient side(kit_, nullptr);
+    ASSERT_TRUE(side.connect(sim_->port()));
+    ASSERT_TRUE(side.send(command_payload(CMD_FILE_REQUEST, "player_list.vornap;2")));
+    const auto answer = side.frames(1);
+    ASSERT_EQ(answer.size(), 1u);
+    const std::string bytes =
+        test::read_text(std::string(VORNA_STUDIOSIM_DEMO_DIR) + "/Playlist/player_list.vornap");
+    EXPECT_EQ(answer[0].bytes, reply(CMD_FILE_REQUEST, "player_list.vornap;" + std::to_string(bytes.size())));
+    EXPECT_EQ(control.frames(3, 300ms).size(), 2u);  // nothing more before the file went
+    ASSERT_TRUE(side.send(command_payload(CMD_RECEIVE_FILE, "player_list.vornap")));
+    test::TempFolder temp;
+    std::int64_t received = 0;
+    ASSERT_TRUE(kit_.store_stream(side.socket(), temp.file("p.part"), static_cast<std::int64_t>(bytes.size()),
+                                  received));
+    EXPECT_TRUE(test::read_text(temp.file("p.part")) == bytes);
+
+    got = control.frames(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].bytes, reply(CMD_FILE_AVAILABLE, "missing.vornap;2"));
+    TestClient refused(kit_, nullptr);
+    ASSERT_TRUE(refused.connect(sim_->port()));
+    ASSERT_TRUE(refused.send(command_payload(CMD_FILE_REQUEST, "missing.vornap;2")));
+    ASSERT_EQ(refused.frames(1).size(), 1u);
+    got = control.frames(4);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].bytes, reply(CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
 }

@@ -190,6 +190,40 @@ TEST_F(Search, ShortTextIsRefusedAndFourCharactersGoOutAndTheReplyFillsTheWindow
     EXPECT_TRUE(grab_to_png(f, output_dir() + "frmricercaremota.png"));
 }
 
+// The simulator's own answers on the demo studio's files: "station" finds two jingles and a minilist,
+// whose ".mpl" row is left out; a ticked jingle gets its length from the studio's element answer; the
+// folders of drive C: come from the same files.
+TEST_F(Search, TheStudioSimulatorsOwnAnswersFillTheListsAndCompleteAHit) {
+    studiosim::SimOptions o;
+    o.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
+    start_sim(o);
+    log_in();
+    search->search("Station");
+    const auto sent = sim->wait_for_code(CMD_REMOTE_SEARCH);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->parameters, "station");
+    ASSERT_TRUE(pump_until([&] { return results.redraw && results.row_count() == 2; }));
+    EXPECT_EQ(results.rows[0].texts,
+              (std::vector<std::string>{"C:\\VornaStudio\\Jingles\\", "Station id.mp3"}));
+    EXPECT_EQ(results.rows[1].texts,
+              (std::vector<std::string>{"C:\\VornaStudio\\Jingles\\", "Station sweeper.mp3"}));
+
+    tick(0);
+    main_tab = 2;
+    search->insert_ticked_hits(false);
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].first, 1);
+    EXPECT_EQ(inserted[0].second.kind, element_kind::media_file);
+    EXPECT_EQ(inserted[0].second.duration, 6.0f);
+
+    search->request_folder_listing("C:\\");
+    ASSERT_TRUE(pump_until([&] { return folders.redraw && folders.row_count() == 1; }));
+    EXPECT_EQ(folders.text(0, 0), "VornaStudio");
+    search->request_folder_listing("C:\\VornaStudio\\");
+    ASSERT_TRUE(pump_until([&] { return folders.redraw && folders.row_count() == 3; }));
+    EXPECT_EQ(folders.text(2, 0), "Songs");
+}
+
 TEST_F(Search, RepliesAppendAndItemsWithoutAFileNameAreLeftOut) {
     search->remote_search_reply(CMD_REMOTE_SEARCH, {"D:\\A\\;one.mp3"});
     EXPECT_FALSE(results.redraw);
