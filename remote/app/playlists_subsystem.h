@@ -9,7 +9,8 @@
 // the list views make; the editor's commands (playlist_editor_command), its file lists (pltab_Click)
 // and the live-list title keep their "not built yet" defaults. In place of the editor's file list, a
 // playlist the studio sends (transfer kind 2) opens at once as the edit list, as the editor's Load
-// would, unless the edit list holds unsaved changes. The windows of other subsystems that
+// would, unless the edit list holds unsaved changes; the studio's player list (its file
+// kStudioPlayerListFile) fills the player list (list 0) instead. The windows of other subsystems that
 // the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
 // that they are not available until their subsystems give the menu their entries here.
 //

@@ -2,7 +2,7 @@
 // form of an element (descrivioggetto), the list display (display_playlist), insert, remove and
 // replace with their rules for gaps, the insert position, talk-over links, flags, streams and uploads,
 // inserting an archive song, the full-list check, and the state the list views and the properties
-// window share (working properties, the shared element buffer of the studio link).
+// window share (the working properties).
 //
 // The lists themselves (player_list, edit_list, live_list, element_template, object_clipboard,
 // current_list, insert_position, replace_mode, the changed flags, the cell colour tables) live in
@@ -100,7 +100,6 @@ public:
     // ---- shared state of the views and the properties window --------------------------------------
     element_properties working_properties{};  // the group the properties window edits
     bool properties_window_open = false;
-    playout_element shared_element{};  // the element of the studio's CMD_ELEMENT
 
     // The commercial break whose time of day equals the given seconds, -1 when none (find_sequence_at).
     int sequenza_trova_da_orario(int time_of_day) const;

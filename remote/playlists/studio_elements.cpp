@@ -1,10 +1,11 @@
-// Elements from the studio: the CMD_ELEMENT record and whole list contents.
+// The studio's lists: which list a playlist file fills, and the list-file layout.
 #include "remote/playlists/studio_elements.h"
 
 #include <cstring>
 
-#include "platform/core/log.h"
 #include "platform/records/vb_format.h"
+#include "platform/text/code_page.h"
+#include "platform/text/text_helpers.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/record_bytes.h"
 
@@ -47,8 +48,8 @@ std::vector<std::string> value_fields(std::string_view line) {
 
 }  // namespace
 
-std::size_t receive_element_record(Playlists& playlists, std::string_view payload) {
-    return overlay_record_prefix(payload, playlists.shared_element);
+int studio_list_of_file(std::string_view file_name) {
+    return ansi_lower_case(cut_and_trim(file_name)) == kStudioPlayerListFile ? 0 : 1;
 }
 
 ListContents parse_list_contents(std::string_view bytes) {
@@ -102,33 +103,6 @@ std::string list_contents_bytes(std::string_view title, std::string_view subtitl
     out += std::to_string(options) + "\r\n" + std::to_string(total_seconds) + "\r\n";
     for (const playout_element& e : elements) out += record_bytes(e);
     return out;
-}
-
-bool load_list_contents(Playlists& playlists, int list_number, std::string_view bytes,
-                        std::string_view what) {
-    Playlists::ElementList* l = playlists.list(list_number);
-    if (!l) {
-        write_debug_log("Error on load_list_contents " + std::string(what) + ": list " +
-                        std::to_string(list_number) + " is not an element list");
-        return false;
-    }
-    const ListContents c = parse_list_contents(bytes);
-    if (!c.ok) {
-        write_debug_log("Error on load_list_contents " + std::string(what) + ": " + c.error);
-        return false;
-    }
-    if (c.empty_records > 0)
-        write_debug_log("load_list_contents " + std::string(what) + ": " + std::to_string(c.empty_records) +
-                        " empty records left out");
-    if (c.ignored_bytes > 0)
-        write_debug_log("load_list_contents " + std::string(what) + ": " + std::to_string(c.ignored_bytes) +
-                        " bytes past the last whole record or place 512 ignored");
-    // The edit list's free places hold the blank element, the other lists' zero records.
-    const playout_element blank =
-        list_number == 1 ? playlists.state().element_template[0] : playout_element{};
-    for (std::size_t i = 1; i < l->size(); ++i) (*l)[i] = i <= c.elements.size() ? c.elements[i - 1] : blank;
-    playlists.display_playlist(list_number);
-    return true;
 }
 
 }  // namespace vorna

@@ -1,8 +1,14 @@
-// Elements that arrive from the studio: the single element record of CMD_ELEMENT (237), and a whole
-// list's contents in the studio's playlist-file layout (f32 version, three header lines, then
-// 972-byte element records to the end), as the studio's player and edit lists reach this program.
+// The studio's lists as they reach this program: whole playlist files (transfer kind 2) in the
+// playlist-file layout (f32 version, three header lines, then 972-byte element records to the end).
+// The file named like the studio's player list fills the player list (list 0), any other playlist the
+// edit list (list 1); both are read and repaired by the playlist files' reader (load_playlist_file).
+// The studio's single element record (CMD_ELEMENT, 237) has one home, the studio link's shared
+// element buffer, from which the remote search completes its hits.
 //
-// Threading: user-interface thread only (the studio link's reader hands the payload over there).
+// parse_list_contents and list_contents_bytes are the layout without the repair: what the studio
+// writes, for checking and making list files.
+//
+// Threading: user-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +20,11 @@
 
 namespace vorna {
 
-class Playlists;
+// The file name of the studio's player list (compared without regard to case).
+inline constexpr std::string_view kStudioPlayerListFile = "player_list.vornap";
 
-// CMD_ELEMENT: the bytes after the code overlay the start of the shared element buffer (fewer than
-// 972 bytes change only the start; bytes beyond the record are ignored). Returns the bytes taken.
-std::size_t receive_element_record(Playlists& playlists, std::string_view payload);
+// The element list a playlist file from the studio fills: 0 for the player list's file, else 1.
+int studio_list_of_file(std::string_view file_name);
 
 // A list's contents read from playlist-file bytes.
 struct ListContents {
@@ -40,10 +46,5 @@ ListContents parse_list_contents(std::string_view bytes);
 // fixtures and of tests; the program's own playlist writer lives with the playlist files).
 std::string list_contents_bytes(std::string_view title, std::string_view subtitle, std::int32_t options,
                                 std::int32_t total_seconds, const std::vector<playout_element>& elements);
-
-// Replaces list 0, 1 or 2 with the contents: places 1..n get the elements, the other places the
-// list's blank record; then the list is shown. Refused contents leave the list unchanged and log
-// "Error on load_list_contents <what>: <reason>". Returns whether the list was replaced.
-bool load_list_contents(Playlists& playlists, int list, std::string_view bytes, std::string_view what);
 
 }  // namespace vorna

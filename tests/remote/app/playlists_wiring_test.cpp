@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -23,14 +24,19 @@
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "platform/text/text_cipher.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/audio/audio_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlistview_window.h"
+#include "remote/studiolink/command_codes.h"
+#include "remote/studiolink/remote_search.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
+#include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/studio_sim.h"
 
 namespace vorna {
 namespace {
@@ -209,6 +215,133 @@ TEST_F(PlaylistsWiringTest, DraggingOutOfTheLiveListFreesOnlyTheStreamsNotPlayin
     EXPECT_EQ(kit().channel_get_device(idle.stream), -1) << "an idle stream is freed";
     kit().channel_free(playing.stream);
     kit().channel_free(mixer);
+}
+
+// The program connected to the studio simulator, whose studio holds a song archive and its player and
+// edit lists.
+class StudioListsTest : public PlaylistsWiringTest {
+protected:
+    void SetUp() override {
+        const std::string studio = test::make_short_folder("vps");
+        ASSERT_FALSE(studio.empty());
+        studio_ = studio;
+        fs::create_directories(studio + "Playlist");
+        test::write_bytes(studio + "VornaSongs.dat",
+                          test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}}));
+        for (const char* name : {"edit_list.vornap", "player_list.vornap"})
+            fs::copy_file(std::string(VORNA_FIXTURES_DIR) + "/playlists/" + name,
+                          studio + "Playlist/" + name);
+        studiosim::SimOptions so;
+        so.password = stored_password();
+        so.fixtures_folder = studio;
+        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
+        sim = std::make_unique<studiosim::StudioSim>(so);
+        ASSERT_TRUE(sim->start());
+        PlaylistsWiringTest::SetUp();
+        if (HasFatalFailure()) return;
+        win = program->main_window()->form();
+        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
+        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
+        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(sim->port()));
+        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
+        find_control<QPushButton>(win, "cmdconnetto")->click();
+        ASSERT_TRUE(test::pump_until([&] { return state().song_count == 2; }, 10000)) << log();
+    }
+    void TearDown() override {
+        PlaylistsWiringTest::TearDown();
+        sim.reset();
+        if (!studio_.empty()) fs::remove_all(studio_);
+    }
+    static std::string stored_password() { return encipher_text("demo", kDefaultTextCipherKey); }
+    // The file names of places 1.. of a list up to its first empty place.
+    std::vector<std::string> names(const FixedTable<playout_element, kListSlots>& list) {
+        std::vector<std::string> out;
+        for (std::size_t p = 1; p <= static_cast<std::size_t>(kLastPlace) && list[p].kind != 0; ++p)
+            out.push_back(read_field(list[p].file_name));
+        return out;
+    }
+    // The studio announces a playlist file; the program asks for it and reads it.
+    void announce(const std::string& name) {
+        ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, name + ";2"));
+    }
+
+    std::string studio_;
+    std::unique_ptr<studiosim::StudioSim> sim;
+    Form* win = nullptr;
+};
+
+TEST_F(StudioListsTest, TheStudiosPlayerAndEditListsFillListsZeroAndOne) {
+    // Unsaved changes of the edit list hold back a new edit list, not the player list.
+    state().edit_list_changed = -1;
+    announce("player_list.vornap");
+    ASSERT_TRUE(test::pump_until([&] { return names(state().player_list).size() == 3; }, 10000)) << log();
+    EXPECT_EQ(names(state().player_list),
+              (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));
+    EXPECT_EQ(read_field(state().playlist_headers[0].playlist_name), "player_list.vornap");
+    EXPECT_TRUE(names(state().edit_list).empty());
+    EXPECT_EQ(state().player_list[4].kind, 0) << "the places after the list are empty";
+
+    state().edit_list_changed = 0;
+    announce("edit_list.vornap");
+    ListView* view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 16; }, 10000)) << log();
+    EXPECT_EQ(names(state().edit_list).size(), 15u);
+    EXPECT_EQ(read_field(state().playlist_headers[1].playlist_name), "edit_list.vornap");
+    EXPECT_EQ(names(state().player_list).size(), 3u) << "the player list keeps its own";
+
+    // The same player list again replaces list 0 whole: its elements are not added twice.
+    auto reads = [&] {
+        const std::string text = log();
+        int n = 0;
+        for (std::size_t at = text.find("player_list.vornap - 0"); at != std::string::npos;
+             at = text.find("player_list.vornap - 0", at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(reads(), 1);
+    announce("player_list.vornap");
+    ASSERT_TRUE(test::pump_until([&] { return reads() == 2; }, 10000)) << log();
+    EXPECT_EQ(names(state().player_list).size(), 3u);
+}
+
+TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEditList) {
+    // The studio answers the element request with the element's cue points and length.
+    sim->set_handler(CMD_ELEMENT, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        playout_element e{};
+        std::memcpy(&e, f.parameters.data(), std::min(f.parameters.size(), sizeof e));
+        e.cue_points.intro = 2.5f;
+        e.cue_points.end = 181.5f;
+        e.duration = 181.5f;
+        e.unused_968[0] = kElementCompleted;
+        s.send_command(f.client, CMD_ELEMENT, std::string(reinterpret_cast<const char*>(&e), sizeof e));
+    });
+    program->main_window()->show_page(2);
+    state().current_list = 1;
+    state().insert_position = 1;
+    program->subsystems().link->show_remote_search_window();
+    QWidget* window = program->subsystems().link->remote_search_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH, "D:\\News\\;studio only.mp3"));
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH_END));
+    ListView* hits = find_control<ListView>(window, "playlistview", 6);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return hits->rows().row_count() == 1; })) << log();
+    hits->rows().set_checked(0, true);
+    CommandButton* insert = program->command_bars().button(370);
+    ASSERT_NE(insert, nullptr);
+    QTest::mouseClick(insert->icon(), Qt::LeftButton);
+
+    ASSERT_TRUE(test::pump_until([&] { return state().edit_list[1].kind != 0; }, 10000)) << log();
+    const playout_element& e = state().edit_list[1];
+    EXPECT_EQ(read_field(e.file_name), "studio only.mp3");
+    EXPECT_FLOAT_EQ(static_cast<float>(e.duration), 181.5f);
+    EXPECT_FLOAT_EQ(e.cue_points.intro, 2.5f);
+    const auto asked = sim->wait_for_code(CMD_ELEMENT);
+    ASSERT_TRUE(asked);
+    playout_element sent{};
+    std::memcpy(&sent, asked->parameters.data(), std::min(asked->parameters.size(), sizeof sent));
+    EXPECT_EQ(read_field(sent.second_text), "D:\\News\\") << "the studio is asked for its own folder";
 }
 
 }  // namespace

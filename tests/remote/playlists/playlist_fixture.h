@@ -12,6 +12,11 @@ namespace vorna::test {
 void set_break(RemoteState& state, int index, int time_of_day, const std::string& band,
                const std::string& liner, std::uint32_t colour, float duration);
 
+// Fills list 0, 1 or 2 with list-file bytes as they stand, without the playlist reader's repair:
+// places 1..n get the elements, the other places the list's blank record; then the list is shown.
+// Refused bytes leave the list unchanged and log "Error on load_list_contents <what>: <reason>".
+bool load_list_contents(Playlists& playlists, int list, std::string_view bytes, std::string_view what);
+
 class PlaylistFixture : public PlaylistsFixture {
 protected:
     void add_services(PlaylistServices& services) override;

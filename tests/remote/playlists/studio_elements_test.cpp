@@ -1,4 +1,4 @@
-// Elements from the studio: the CMD_ELEMENT record and whole list contents, good and bad.
+// The studio's lists: which list a file fills, and list contents, good and bad.
 #include <cstring>
 
 #include "playlist_fixture.h"
@@ -10,19 +10,12 @@ using namespace vorna::test;
 
 using StudioElements = PlaylistFixture;
 
-TEST_F(StudioElements, ElementRecordFillsTheSharedBuffer) {
-    playout_element e = make_element(4, "found.mp3", "C:\\Studio\\");
-    e.duration = 42;
-    const std::string bytes = record_bytes(e);
-    EXPECT_EQ(receive_element_record(*pl, bytes + "extra bytes"), 972u);
-    EXPECT_EQ(std::memcmp(&pl->shared_element, &e, sizeof e), 0);
-    // A short record changes only the start of the buffer.
-    playout_element other = make_element(9, "http://x");
-    EXPECT_EQ(receive_element_record(*pl, record_bytes(other).substr(0, 100)), 100u);
-    EXPECT_EQ(pl->shared_element.kind, 9);
-    EXPECT_EQ(read_field(pl->shared_element.file_name), "http://x");
-    EXPECT_EQ(read_field(pl->shared_element.second_text), "C:\\Studio\\");
-    EXPECT_EQ(static_cast<float>(pl->shared_element.duration), 42.0f);
+TEST_F(StudioElements, OnlyThePlayerListsFileFillsThePlayerList) {
+    for (const char* name : {"player_list.vornap", "PLAYER_LIST.VORNAP", " player_list.vornap "})
+        EXPECT_EQ(studio_list_of_file(name), 0) << name;
+    for (const char* name : {"edit_list.vornap", "0712-SuMo____________Morning.vornap", "player_list.mpl",
+                             "my player_list.vornap", ""})
+        EXPECT_EQ(studio_list_of_file(name), 1) << name;
 }
 
 TEST_F(StudioElements, FixtureListsFillThePlayerAndEditLists) {
