@@ -19,6 +19,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
 #include "remote/main/command_bars.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
@@ -213,6 +214,15 @@ TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) 
             return;
         }
     };
+    // An offered audio file is sent from the folder where the audio engine finds it.
+    t.audio_file_folder = [&program](const std::string& stored) {
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, path_file_name(stored));
+        write_field(e.second_text, path_folder(stored));
+        if (program.subsystems().audio->sound_header1(e, 4, false) == 0) return std::string();
+        return read_field(e.second_text);
+    };
     t.pltab_Click = [&program] { program.subsystems().playlists->pltab_Click(); };
     t.aggiorna_elenco_gruppi = [&program] { program.subsystems().playlists->aggiorna_elenco_gruppi(); };
     return t;
@@ -291,6 +301,17 @@ QueueServices queue_services(RemoteProgram& program) {
             state.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
     };
     q.video_option = [&state] { return state.settings->prelisten_autoplay_1 != 0; };
+    q.song_cover_path = [&state](std::int32_t song) {
+        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
+            return std::string();
+        return song_cover_file(state.songs[static_cast<std::size_t>(song)], *state.studio_settings);
+    };
+    q.song_announcement_path = [&program, &state](std::int32_t song) {
+        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
+            return std::string();
+        return song_announcement_file(state.songs[static_cast<std::size_t>(song)], *state.studio_settings,
+                                      program.texts().text(415));
+    };
     q.random_file_of = [&state](std::int32_t category, std::string& file) {
         if (category < 1 || category > 5000) return false;
         const random_category_record& r = state.random_table[static_cast<std::size_t>(category)];

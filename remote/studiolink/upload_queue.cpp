@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/records/vb_format.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
@@ -75,6 +77,50 @@ void upload_list_remove(const std::string& path, const std::string& list_file) {
         if (entries.size() != before) replace_file_text(list_file, list_text(entries));
     } catch (...) {
     }
+}
+
+std::string song_cover_file(const song_record& song, const studio_settings_block& studio) {
+    const std::string folder = upload_folder(19, studio);
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(local_folder(folder), ec)) return {};
+    const std::string artist = read_field(song.artist);
+    const std::string artist_title = artist + " - " + read_field(song.title);
+    const std::string bases[] = {artist_title, strip_brackets(artist_title),
+                                 strip_brackets(read_field(song.album)), strip_brackets(artist)};
+    for (std::string base : bases) {
+        clean_file_name(base);
+        if (base.empty()) continue;
+        for (const char* extension : {".jpg", ".png", ".jpeg"}) {
+            struct stat st {};
+            const std::string local = local_folder(folder) + base + extension;
+            if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return folder + base + extension;
+        }
+    }
+    return {};
+}
+
+std::string song_announcement_file(const song_record& song, const studio_settings_block& studio,
+                                   const std::string& word) {
+    const std::string folder = upload_folder(20, studio);
+    const std::string artist = read_field(song.artist);
+    if (folder.empty() || artist.empty()) return {};
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(local_folder(folder), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ansi_lower_case(a) < ansi_lower_case(b);
+    });
+    for (const std::string& start :
+         {artist + " - " + read_field(song.title) + "_" + word, artist + "_" + word}) {
+        const std::string wanted = ansi_lower_case(start);
+        for (const std::string& name : names) {
+            if (ansi_lower_case(name).rfind(wanted, 0) == 0) return folder + name;
+        }
+    }
+    return {};
 }
 
 std::int32_t upload_kind_of(std::string_view file_name) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "remote/records/settings_records.h"
+#include "remote/records/song_record.h"
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/file_transfers.h"
 
@@ -38,6 +40,17 @@ void upload_list_remove(const std::string& path, const std::string& list_file);
 // The kind of a file added with the add-files button: ".txt" 17, ".jpg", ".jpe", ".png" 19, else 4
 // (by the first four characters of the lower-case extension).
 std::int32_t upload_kind_of(std::string_view file_name);
+
+// The cover picture of a song in the studio configuration's cover folder, as the song timer offers it
+// (kind 19): the first existing file of the bases artist + " - " + title, the same without bracket
+// groups, album, artist (each cleaned to a file name), each with ".jpg", ".png", ".jpeg" in that
+// order. The stored path, "" when the folder or every file is missing.
+std::string song_cover_file(const song_record& song, const studio_settings_block& studio);
+// One announcement file of a song in the announcement folder, as the song timer offers it (kind 20):
+// the first by name (letter case ignored) of the files named artist + " - " + title + "_" + word
+// + anything, else artist + "_" + word + anything. The stored path, "" when there is none.
+std::string song_announcement_file(const song_record& song, const studio_settings_block& studio,
+                                   const std::string& word);
 
 // What the timers ask of the program's windows.
 struct QueueServices {

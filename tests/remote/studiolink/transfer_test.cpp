@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "link_fixture.h"
@@ -369,4 +371,126 @@ TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
     EXPECT_TRUE(ticked.empty());
     songs.clear_transfer_answer();
     EXPECT_EQ(songs.remembered_answer(), 0);
+}
+
+namespace {
+
+song_record song_named(const std::string& artist, const std::string& title, const std::string& album) {
+    song_record s{};
+    write_field(s.artist, artist);
+    write_field(s.title, title);
+    write_field(s.album, album);
+    return s;
+}
+
+}  // namespace
+
+// The cover's name bases in their order, and the announcement's two patterns.
+TEST_F(TransferTest, ASongsCoverAndAnnouncementAreFoundByTheirNames) {
+    const song_record song = song_named("Mira Solen", "Blue Hour (Live)", "Evenings");
+    EXPECT_EQ(song_cover_file(song, *studio), "");  // no cover folder yet
+    fs::create_directories(app() + "Download/Pictures");
+    struct Cover {
+        std::vector<std::string> files;  // in the cover folder
+        std::string found;
+    } covers[] = {
+        {{}, ""},
+        {{"Mira Solen.png", "Evenings.jpg"}, "Evenings.jpg"},
+        {{"Mira Solen.png"}, "Mira Solen.png"},
+        {{"Mira Solen - Blue Hour.jpeg", "Mira Solen - Blue Hour.png", "Evenings.jpg"},
+         "Mira Solen - Blue Hour.png"},
+        {{"Mira Solen - Blue Hour (Live).jpeg", "Mira Solen - Blue Hour.jpg"},
+         "Mira Solen - Blue Hour (Live).jpeg"},
+    };
+    for (const Cover& c : covers) {
+        fs::remove_all(app() + "Download/Pictures");
+        fs::create_directories(app() + "Download/Pictures");
+        for (const std::string& f : c.files) write_text(app() + "Download/Pictures/" + f, "picture");
+        EXPECT_EQ(song_cover_file(song, *studio), c.found.empty() ? "" : "\\Download\\Pictures\\" + c.found)
+            << c.found;
+    }
+
+    const std::string folder = app() + "Download/Songs/SongAnnouncement/";
+    fs::create_directories(folder);
+    EXPECT_EQ(song_announcement_file(song, *studio, "Intro"), "");
+    write_text(folder + "Mira Solen_intro_2.mp3", "a");
+    write_text(folder + "Mira Solen - Other_Intro.mp3", "a");
+    EXPECT_EQ(song_announcement_file(song, *studio, "Intro"),
+              "\\Download\\Songs\\SongAnnouncement\\Mira Solen_intro_2.mp3");
+    write_text(folder + "Mira Solen - Blue Hour (Live)_Intro_b.mp3", "a");
+    write_text(folder + "mira solen - blue hour (live)_intro_a.mp3", "a");
+    EXPECT_EQ(song_announcement_file(song, *studio, "Intro"),
+              "\\Download\\Songs\\SongAnnouncement\\mira solen - blue hour (live)_intro_a.mp3");
+}
+
+// Uploads by the three list timers: a song goes with its cover (19) and announcement (20), a random
+// file's audio as kind 6, a playlist element's audio file as kind 4, each offered to the studio.
+TEST_F(TransferTest, TheListTimersOfferASongWithItsCoverAndAnnouncementARandomFileAndAnAudioFile) {
+    start_sim();
+    log_in_with_package();
+    std::map<int, std::vector<std::int32_t>> ticked;
+    std::vector<song_record> songs(3);
+    songs[1] = song_named("Clara Vey", "Paper Planes", "Small Things");
+    write_field(songs[1].file_name, "Clara Vey - Paper Planes.mp3");
+    QueueServices services;
+    services.timer_tag = [](const std::string&) { return std::string(); };  // upload direction
+    services.ticked_keys = [&](int list) { return ticked[list]; };
+    services.untick = [&](int list, std::int32_t key) { std::erase(ticked[list], key); };
+    services.song_file_name = [&](std::int32_t song) {
+        return read_field(songs[static_cast<std::size_t>(song)].file_name);
+    };
+    services.song_cover_path = [&](std::int32_t song) {
+        return song_cover_file(songs[static_cast<std::size_t>(song)], *studio);
+    };
+    services.song_announcement_path = [&](std::int32_t song) {
+        return song_announcement_file(songs[static_cast<std::size_t>(song)], *studio, "Intro");
+    };
+    services.random_file_of = [](std::int32_t category, std::string& file) {
+        file = category == 7 ? "bed.mp3" : "";
+        return category == 7;
+    };
+    services.playlist_audio_file = [](std::int32_t element, std::string& file) {
+        file = element == 4 ? "Station id.mp3" : "";
+        return element == 4;
+    };
+    UploadQueue queue_of_lists(*transfers, session, services);
+    write_text(app() + "Download/Songs/Clara Vey - Paper Planes.mp3", pattern_bytes(3000, 1));
+    write_text(app() + "Download/Pictures/Small Things.jpg", pattern_bytes(1500, 2));
+    write_text(app() + "Download/Songs/SongAnnouncement/Clara Vey_Intro.mp3", pattern_bytes(700, 3));
+    write_text(app() + "Download/Random/bed.mp3", pattern_bytes(900, 4));
+    write_text(app() + "Download/AudioFiles/Station id.mp3", pattern_bytes(600, 5));
+
+    const auto offers = [&] {
+        std::vector<std::string> out;
+        for (const auto& f : sim->frames())
+            if (f.type == CMD_COMMAND && f.code == CMD_FILE_OFFER) out.push_back(f.parameters);
+        return out;
+    };
+    struct Upload {
+        std::string name;
+        int seed;
+        std::size_t size;
+    };
+    // One tick of a timer: its offers reach the studio, then their files; the slots are closed after.
+    const auto tick = [&](const std::function<void()>& timer, const std::vector<Upload>& uploads) {
+        const std::size_t before = offers().size();
+        timer();
+        for (const Upload& u : uploads) {
+            EXPECT_TRUE(pump_until([&] { return sim->upload(u.name).has_value(); })) << u.name;
+            EXPECT_TRUE(sim->upload(u.name) == pattern_bytes(u.size, u.seed)) << u.name;
+        }
+        EXPECT_EQ(offers().size(), before + uploads.size());
+        for (int i = 1; i <= 30; ++i) link->tcp_close(i);
+    };
+    ticked[20] = {1};
+    tick([&] { queue_of_lists.trasferiscicanzoni_Timer(); }, {{"Clara Vey - Paper Planes.mp3", 1, 3000},
+                                                              {"Small Things.jpg", 2, 1500},
+                                                              {"Clara Vey_Intro.mp3", 3, 700}});
+    ticked[22] = {7};
+    tick([&] { queue_of_lists.trasferiscicasuali_Timer(); }, {{"bed.mp3", 4, 900}});
+    ticked[1] = {4};
+    tick([&] { queue_of_lists.trasferisciplaylist_Timer(); }, {{"Station id.mp3", 5, 600}});
+    EXPECT_EQ(offers(), (std::vector<std::string>{
+                            "Clara Vey - Paper Planes.mp3;3;3000;16", "Small Things.jpg;19;1500;16",
+                            "Clara Vey_Intro.mp3;20;700;16", "bed.mp3;6;900;16", "Station id.mp3;4;600;16"}));
 }
