@@ -14,6 +14,8 @@
 #include "remote/playlists/start_times.h"
 #include "remote/playlists/studio_elements.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -23,6 +25,8 @@
 #include "platform/forms/controls.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
 #include "remote/audio/audio_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
@@ -144,6 +148,7 @@ PlaylistServices ProgramPlaylists::element_list_services() {
         return card_channels_text(state.vornacard[static_cast<std::size_t>(card)]);
     };
     s.song_language_name = [&state](int language) { return state.language_list.name(language); };
+    s.playlist_filter = [this] { return playlist_filter(); };
     s.uploads = std::make_shared<LinkUploads>(program);
     return s;
 }
@@ -334,7 +339,69 @@ ListView* ProgramPlaylists::show_list_on_page(int list, QWidget* page, const cha
 }
 
 void ProgramPlaylists::build_playlist_editor_window(QWidget* page) {
-    show_list_on_page(1, page, "editascaletta");
+    if (ListView* view = show_list_on_page(1, page, "editascaletta"))
+        build_filter_frame(view->parentWidget());
+}
+
+void ProgramPlaylists::build_filter_frame(QWidget* window) {
+    auto* layout = window ? qobject_cast<QVBoxLayout*>(window->layout()) : nullptr;
+    if (!layout || filter_box_) return;
+    RemoteProgram& program = *program_;
+    const LanguageTexts& texts = program.texts();
+    auto* frame = make_control<QWidget>(window, "frfiltroplaylist");
+    frame->setFixedSize(300, 70);
+    auto* label = make_control<QLabel>(frame, "lbfrfiltroplaylist");
+    label->setText(to_qstring(cut_and_trim(texts.text(660)) + ":"));
+    label->setGeometry(4, 4, 146, 16);
+    auto* box = make_control<QLineEdit>(frame, "tbfrfiltroplaylist");
+    box->setMaxLength(60);
+    box->setGeometry(4, 24, 146, 24);
+    filter_box_ = box;
+    QObject::connect(box, &QObject::destroyed, views_.get(), [this] { filter_box_ = nullptr; });
+    struct Button {
+        int number;
+        const char* picture;
+        int caption;
+        int left;
+    };
+    for (const Button& spec :
+         {Button{140, ":cerca-icona", 280, 154}, Button{141, ":annullaricerca", 421, 228}}) {
+        auto* b = new CommandButton(spec.number, frame);
+        set_picture(b->icon(), spec.picture, 32);
+        b->set_caption_text(to_qstring(cut_and_trim(texts.text(spec.caption))));
+        program.command_bars().add_button(b);
+        program.command_bars().place_command_button(spec.number, spec.left, 4, 0);
+    }
+    // Enter in the box is a click on the search button.
+    QObject::connect(box, &QLineEdit::returnPressed, frame, [&program] {
+        if (CommandButton* b = program.command_bars().button(140)) post_click(b->face());
+    });
+    layout->insertWidget(0, frame);
+}
+
+std::optional<std::string> ProgramPlaylists::playlist_filter() const {
+    CommandButton* search = program_ ? program_->command_bars().button(140) : nullptr;
+    if (!search || !search->toggled() || !filter_box_) return std::nullopt;
+    return from_qstring(filter_box_->text());
+}
+
+void ProgramPlaylists::playlist_editor_command(int command) {
+    if (command != 140 && command != 141) {
+        PlaylistsSubsystem::playlist_editor_command(command);
+        return;
+    }
+    CommandButton* search = program_->command_bars().button(140);
+    if (command == 141 && filter_box_) filter_box_->clear();
+    const bool has_text = filter_box_ && !cut_and_trim(from_qstring(filter_box_->text())).empty();
+    if (search) {
+        if (command == 141 || (search->toggled() && !has_text)) {
+            search->set_toggled(false);
+        } else if (has_text) {
+            search->set_toggled(true);
+        }
+        show_toggle_state(search);
+    }
+    display_playlist(1);
 }
 
 void ProgramPlaylists::build_manual_playlists_window(QWidget* page) {

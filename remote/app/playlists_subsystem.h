@@ -5,8 +5,9 @@
 // inserts of the command bars.
 //
 // The playlist editor window and the manual playlists window are not built yet: until they are, page
-// 2 of the main tab strip shows the edit list (list 1) and page 5 the live list (list 2) in the views
-// the list views make; the editor's commands (playlist_editor_command), its file lists (pltab_Click)
+// 2 of the main tab strip shows the edit list (list 1) under the editor's search frame (the filter
+// box and buttons 140 and 141) and page 5 the live list (list 2) in the views the list views make;
+// the editor's other commands (playlist_editor_command), its file lists (pltab_Click)
 // and the live-list title keep their "not built yet" defaults. In place of the editor's file list, a
 // playlist the studio sends (transfer kind 2) opens at once as the edit list, as the editor's Load
 // would, unless the edit list holds unsaved changes; the studio's player list (its file
@@ -23,6 +24,7 @@
 
 #include "remote/main/subsystems.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace vorna {
@@ -56,6 +58,10 @@ public:
     void adopt_list_view(int list, ListView* view) override;
 
     void build_playlist_editor_window(QWidget* page) override;
+    // The edit list's filter: 140 switches it on when the box holds text and off when the box is
+    // empty, 141 empties the box and switches it off; list 1 is shown again after either. The other
+    // commands of the editor are not built yet.
+    void playlist_editor_command(int command) override;
     void build_manual_playlists_window(QWidget* page) override;
     void display_playlist(int list) override;
     void playlista_Timer(int list) override;
@@ -79,6 +85,11 @@ private:
     // those exist (start-up step 9).
     void use_choosers();
     void show_insert_popup(int mode);
+    // The edit list's search frame frfiltroplaylist above its view: the box tbfrfiltroplaylist and the
+    // command buttons 140 (search) and 141 (cancel the search).
+    void build_filter_frame(QWidget* window);
+    // The box's text while button 140 is on; nothing while it is off or not built.
+    std::optional<std::string> playlist_filter() const;
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<Playlists> lists_;
@@ -91,6 +102,7 @@ private:
     std::unique_ptr<PropertiesWindow> properties_;
     std::unique_ptr<ContextMenuWindow> context_menu_;
     bool choosers_used_ = false;
+    QLineEdit* filter_box_ = nullptr;  // cleared when the box goes with its page
 };
 
 void install_playlists(Subsystems& subsystems);

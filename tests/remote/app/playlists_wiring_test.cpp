@@ -217,6 +217,69 @@ TEST_F(PlaylistsWiringTest, DraggingOutOfTheLiveListFreesOnlyTheStreamsNotPlayin
     kit().channel_free(mixer);
 }
 
+TEST_F(PlaylistsWiringTest, TheEditListsFilterBoxAndItsButtonsFilterTheRowsShown) {
+    for (int p = 1; p <= 3; ++p)
+        state().edit_list[static_cast<std::size_t>(p)] =
+            element(4, std::vector<std::string>{"news.mp3", "Morning jingle.mp3", "weather.mp3"}[p - 1]);
+    lists().display_playlist(1);
+    Form* win = program->main_window()->form();
+    auto* box = find_control<QLineEdit>(win, "tbfrfiltroplaylist");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->maxLength(), 60);
+    CommandButton* search = program->command_bars().button(140);
+    CommandButton* cancel = program->command_bars().button(141);
+    ASSERT_TRUE(search && cancel);
+    ListView* view = program->playlistview()(1);
+    ASSERT_NE(view, nullptr);
+    // The description column of rows 0..2 as the operator sees them.
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < 3; ++row) out.push_back(from_qstring(view->rows().text(row, 2)));
+        return out;
+    };
+    auto shows = [&](const std::vector<bool>& expected) {
+        const std::vector<std::string> rows = shown();
+        for (int row = 0; row < 3; ++row)
+            if (rows[static_cast<std::size_t>(row)].empty() == expected[static_cast<std::size_t>(row)])
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(shows({true, true, true}));
+
+    // A click on the search button with an empty box leaves the filter off.
+    QTest::mouseClick(search->icon(), Qt::LeftButton);
+    test::pump();
+    EXPECT_FALSE(search->toggled());
+
+    // Enter in the box switches the filter on; the text is found in any case.
+    box->setFocus();
+    QTest::keyClicks(box, "JINGLE");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(test::pump_until([&] { return search->toggled(); })) << log();
+    EXPECT_TRUE(shows({false, true, false})) << shown()[0] << "|" << shown()[1] << "|" << shown()[2];
+    EXPECT_FALSE(from_qstring(view->rows().text(0, 1)).empty()) << "a filtered row keeps its position";
+
+    // Another text while the filter is on filters by that text.
+    box->clear();
+    QTest::keyClicks(box, "  weather ");
+    QTest::mouseClick(search->icon(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return shows({false, false, true}); }));
+    EXPECT_TRUE(search->toggled());
+
+    // An emptied box and the search button switch it off again; so does the cancel button.
+    box->clear();
+    QTest::mouseClick(search->icon(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return shows({true, true, true}); }));
+    EXPECT_FALSE(search->toggled());
+    QTest::keyClicks(box, "news");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(test::pump_until([&] { return shows({true, false, false}); }));
+    QTest::mouseClick(cancel->icon(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return shows({true, true, true}); }));
+    EXPECT_FALSE(search->toggled());
+    EXPECT_TRUE(box->text().isEmpty());
+}
+
 // The program connected to the studio simulator, whose studio holds a song archive and its player and
 // edit lists.
 class StudioListsTest : public PlaylistsWiringTest {
