@@ -2,6 +2,8 @@
 // address book, the not-connected state) and the StudioLink entry the program calls.
 #include "remote/studiolink/studiolink_window.h"
 
+#include <filesystem>
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,14 +216,16 @@ TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) 
             return;
         }
     };
-    // An offered audio file is sent from the folder where the audio engine finds it.
+    // An offered audio file is sent from the folder where the audio engine finds it; a file the
+    // engine does not open (not media it knows, or no engine) still goes from its own folder.
     t.audio_file_folder = [&program](const std::string& stored) {
         playout_element e{};
         e.kind = element_kind::media_file;
         write_field(e.file_name, path_file_name(stored));
         write_field(e.second_text, path_folder(stored));
-        if (program.subsystems().audio->sound_header1(e, 4, false) == 0) return std::string();
-        return read_field(e.second_text);
+        if (program.subsystems().audio->sound_header1(e, 4, false) != 0) return read_field(e.second_text);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
     };
     t.pltab_Click = [&program] { program.subsystems().playlists->pltab_Click(); };
     t.aggiorna_elenco_gruppi = [&program] { program.subsystems().playlists->aggiorna_elenco_gruppi(); };
