@@ -280,6 +280,18 @@ TEST_F(PlaylistsWiringTest, TheEditListsFilterBoxAndItsButtonsFilterTheRowsShown
     EXPECT_TRUE(box->text().isEmpty());
 }
 
+TEST_F(PlaylistsWiringTest, MenuCode27ReadsTheWorkingFilesMediaHeaderThroughTheEngine) {
+    playout_element& w = state().element_template[3];
+    w = element(4, "tone.wav");
+    write_field(w.second_text, media_);
+    w.duration = 0;
+    state().current_list = 1;
+    playlists().playlistmenu(27);
+    EXPECT_NEAR(static_cast<float>(w.duration), 1.0f, 0.05f) << log();
+    EXPECT_NEAR(w.cue_points.end, 1.0f, 0.05f);
+    EXPECT_TRUE(test::log_mentions("Check > " + media_)) << "the engine looked for the file";
+}
+
 // The program connected to the studio simulator, whose studio holds a song archive and its player and
 // edit lists.
 class StudioListsTest : public PlaylistsWiringTest {
