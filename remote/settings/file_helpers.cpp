@@ -452,7 +452,8 @@ int SHCreateDirectoryEx(const void* /*owner*/, const std::string& path) {
 std::int64_t free_disk_space_gb(const std::string& path) {
     struct statvfs s {};
     if (::statvfs(path.c_str(), &s) != 0) return -1;
-    const unsigned long long bytes = static_cast<unsigned long long>(s.f_bfree) * s.f_frsize;
+    // What this user may still write: the blocks kept for the superuser do not count.
+    const unsigned long long bytes = static_cast<unsigned long long>(s.f_bavail) * s.f_frsize;
     return static_cast<std::int64_t>(bytes / 1024 / 1024 / 1024);
 }
 

@@ -150,7 +150,7 @@ void ConnectionPanel::connect_or_disconnect() {
 void ConnectionPanel::check_free_disk_space() {
     LinkHost& host = link_.host();
     const std::string drive = app_folder();
-    const std::int64_t gb = free_disk_gigabytes(drive);
+    const std::int64_t gb = free_disk_space ? free_disk_space(drive) : -1;
     write_debug_log("Free disk space=" + drive + " - " + std::to_string(gb) + " GB");
     if (gb >= 0 && gb <= 9) {
         host.show_message(host.text(1344),

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "remote/records/element_record.h"
+#include "remote/settings/file_helpers.h"
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/link_host.h"
 
@@ -67,8 +68,11 @@ public:
     std::function<void()> after_login_cleanup;
     std::function<bool()> before_logout;
 
-    // The free-disk check of a successful connect: logs the space and warns below 10 GB.
+    // The free-disk check of a successful connect: logs the space and warns below 10 GB (0 to 9
+    // whole gigabytes; -1, the space could not be read, only logs).
     void check_free_disk_space();
+    // Whole gigabytes free on the file system of a path, -1 on failure (tests give their own).
+    std::function<std::int64_t(const std::string& path)> free_disk_space = free_disk_space_gb;
 
 private:
     ConnectionSlots& link_;

@@ -1,8 +1,6 @@
 // File-system steps of the studio link on std::filesystem.
 #include "remote/studiolink/link_files.h"
 
-#include <sys/statvfs.h>
-
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -56,13 +54,6 @@ bool has_extension(std::string_view name, std::string_view extension) {
             return false;
     }
     return true;
-}
-
-std::int64_t free_disk_gigabytes(const std::string& path) {
-    struct statvfs v {};
-    if (::statvfs(path.c_str(), &v) != 0) return -1;
-    const unsigned long long bytes = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
-    return static_cast<std::int64_t>(bytes / (1024ULL * 1024ULL * 1024ULL));
 }
 
 namespace {

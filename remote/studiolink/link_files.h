@@ -1,5 +1,6 @@
 // The few file-system steps of the studio link: local folders of stored paths, deleting files by a
-// name test and free disk space (file ages: file_write_date, platform/records/date_value.h).
+// name test (free disk space: free_disk_space_gb, remote/settings/file_helpers.h; file ages: file_write_date,
+// platform/records/date_value.h).
 //
 // Threading contract: plain functions; any thread (the transfer threads use them for their own files).
 #pragma once
@@ -24,9 +25,6 @@ int delete_files_where(const std::string& folder, const std::function<bool(const
 
 // Whether a name ends with the extension (".txt"), letter case ignored.
 bool has_extension(std::string_view name, std::string_view extension);
-
-// Whole gigabytes (1024^3 bytes) free on the file system of the path; -1 on failure.
-std::int64_t free_disk_gigabytes(const std::string& path);
 
 // The fields of one value line (no line end): a field in double quotes is the text between them (a
 // comma inside is kept); another runs to the next comma and is trimmed.

@@ -7,6 +7,7 @@
 
 #include "link_fixture.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/log.h"
 #include "platform/core/ole_date.h"
 #include "platform/records/date_value.h"
 #include "remote/studiolink/address_book.h"
@@ -107,4 +108,36 @@ TEST(LinkFiles, PlainFileNamesFromAPeer) {
         EXPECT_TRUE(is_plain_file_name(good)) << good;
     }
     EXPECT_EQ(file_name_part("../Studio:1/x"), ".._Studio_1_x");
+}
+
+// The free-disk warning after a connect: 0 to 9 GB warn with the space, 10 or more and an unreadable
+// space (-1) only log it.
+TEST_F(PanelTest, FreeDiskSpaceWarnsBelowTenGigabytes) {
+    host.texts[1344] = "T1344";
+    host.texts[1345] = "T1345";
+    const struct {
+        std::int64_t gb;
+        bool warned;
+    } cases[] = {{0, true}, {9, true}, {10, false}, {-1, false}};
+    for (const auto& c : cases) {
+        std::string asked;
+        panel->free_disk_space = [&](const std::string& path) {
+            asked = path;
+            return c.gb;
+        };
+        const std::size_t shown = host.messages().size();
+        panel->check_free_disk_space();
+        EXPECT_EQ(asked, app_folder()) << c.gb;
+        ASSERT_EQ(host.messages().size(), shown + (c.warned ? 1 : 0)) << c.gb;
+        if (c.warned) {
+            EXPECT_EQ(host.messages().back().title, "T1344");
+            EXPECT_EQ(host.messages().back().text,
+                      "T1345\r\n" + app_folder() + " - " + std::to_string(c.gb) + " GB");
+            EXPECT_EQ(host.messages().back().kind, 0);
+        }
+        EXPECT_NE(read_text(debug_log_path())
+                      .find("Free disk space=" + app_folder() + " - " + std::to_string(c.gb) + " GB"),
+                  std::string::npos)
+            << c.gb;
+    }
 }
