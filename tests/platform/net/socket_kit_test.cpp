@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -335,6 +337,47 @@ TEST(SocketKit, StoreStreamIntoAFile) {
         }
         ::close(peer);
     }
+}
+
+// A disk that fills during a download: the process may write no more than 64 KB into any file for
+// the length of the call, as on a full disk. The call fails with the system's error and leaves no
+// part of the file behind.
+TEST(SocketKit, StoreStreamOnAFullDiskFailsAndLeavesNoFile) {
+    test::TempFolder folder;
+    const std::string path = folder.file("song.mp3.tmp");
+    const std::string content = random_bytes(1024 * 1024, 5);
+    Listener listener;
+    SocketKit kit;
+    const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+    const int peer = listener.accept_one();
+    std::thread writer([&] {
+        for (std::string_view rest = content; !rest.empty();) {
+            const ssize_t n = ::send(peer, rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (n <= 0) return;  // the reader gave up
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    });
+    struct sigaction ignore {
+    }, previous_action{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous_action);
+    rlimit previous_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &previous_limit);
+    rlimit small = previous_limit;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::int64_t received = -1;
+    const bool ok = kit.store_stream(s, path, static_cast<std::int64_t>(content.size()), received,
+                                     [](const StreamInfo&) {});
+    const int error = SocketKit::last_error();
+    ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+    ::sigaction(SIGXFSZ, &previous_action, nullptr);
+    ::shutdown(s, SHUT_RDWR);  // the writer may wait for room the reader no longer makes
+    writer.join();
+    ::close(peer);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a partial file stays behind";
 }
 
 TEST(SocketKit, StoreStreamGivesUpWhenNothingMovesForItsTimeOut) {
