@@ -12,7 +12,6 @@
 #include "remote/playlists/properties_description.h"
 #include "remote/playlists/properties_window.h"
 #include "remote/playlists/start_times.h"
-#include "remote/playlists/studio_elements.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -421,13 +420,9 @@ void ProgramPlaylists::aggiornavirgola(const std::string& path) {
 }
 
 void ProgramPlaylists::playlist_file_received(const std::string& folder, const std::string& file_name) {
-    // The editor's file lists are not built yet: the studio's player list fills list 0, any other
-    // playlist opens as the edit list, unless the operator has unsaved changes there.
+    // The editor's file lists are not built yet: the studio's playlist opens as the edit list, unless
+    // the operator has unsaved changes there.
     if (!program_ || !files_ || local_path(folder) != playlist_folder()) return;
-    if (studio_list_of_file(file_name) == 0) {
-        files_->load_playlist_file(0, "", file_name);
-        return;
-    }
     if (program_->state().edit_list_changed != 0) {
         write_debug_log("Playlist " + file_name + " received; the edit list keeps its unsaved changes");
         return;

@@ -10,9 +10,9 @@
 // the editor's other commands (playlist_editor_command), its file lists (pltab_Click)
 // and the live-list title keep their "not built yet" defaults. In place of the editor's file list, a
 // playlist the studio sends (transfer kind 2) opens at once as the edit list, as the editor's Load
-// would, unless the edit list holds unsaved changes; the studio's player list (its file
-// kStudioPlayerListFile) fills the player list (list 0) instead. The windows of other subsystems that
-// the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
+// would, unless the edit list holds unsaved changes. The player list (list 0) is this program's own,
+// for its player and the podcast renderer: nothing from the studio fills it. The windows of other subsystems
+// that the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
 // that they are not available until their subsystems give the menu their entries here.
 //
 // Threading contract: user-interface thread only (the PlaylistsSubsystem contract).

@@ -48,10 +48,6 @@ std::vector<std::string> value_fields(std::string_view line) {
 
 }  // namespace
 
-int studio_list_of_file(std::string_view file_name) {
-    return ansi_lower_case(cut_and_trim(file_name)) == kStudioPlayerListFile ? 0 : 1;
-}
-
 ListContents parse_list_contents(std::string_view bytes) {
     ListContents c;
     if (bytes.size() < 4) {

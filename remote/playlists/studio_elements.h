@@ -1,7 +1,7 @@
 // The studio's lists as they reach this program: whole playlist files (transfer kind 2) in the
 // playlist-file layout (f32 version, three header lines, then 972-byte element records to the end).
-// The file named like the studio's player list fills the player list (list 0), any other playlist the
-// edit list (list 1); both are read and repaired by the playlist files' reader (load_playlist_file).
+// They open as the edit list (list 1) through the playlist files' reader (load_playlist_file), which
+// repairs them; the player list (list 0) is this program's own and is never filled from the studio.
 // The studio's single element record (CMD_ELEMENT, 237) has one home, the studio link's shared
 // element buffer, from which the remote search completes its hits.
 //
@@ -19,12 +19,6 @@
 #include "remote/records/element_record.h"
 
 namespace vorna {
-
-// The file name of the studio's player list (compared without regard to case).
-inline constexpr std::string_view kStudioPlayerListFile = "player_list.vornap";
-
-// The element list a playlist file from the studio fills: 0 for the player list's file, else 1.
-int studio_list_of_file(std::string_view file_name);
 
 // A list's contents read from playlist-file bytes.
 struct ListContents {

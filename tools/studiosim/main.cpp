@@ -16,11 +16,10 @@
 
 namespace {
 
-// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlists it
-// announces after the login, of transfer kind 2 (a playlist): the list on air, then the list being
-// edited, which arrives last.
+// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlist it
+// announces after the login, of transfer kind 2 (a playlist); its other playlists are served on request.
 constexpr const char* kDemoFixtures = VORNA_STUDIOSIM_DEMO_DIR;
-constexpr const char* kDemoPlaylists[] = {"player_list.vornap", "edit_list.vornap"};
+constexpr const char* kDemoPlaylists[] = {"edit_list.vornap"};
 constexpr int kPlaylistKind = 2;
 
 void usage() {
@@ -34,9 +33,9 @@ void usage() {
                  "  --fixtures DIR   files of the configuration package and of downloads (default: the\n"
                  "                   demo studio's song archive and playlists); the package always holds a\n"
                  "                   VornaStudiocfg.tmp (a generated one when DIR has none); after the\n"
-                 "                   login the studio announces DIR's player_list.vornap and\n"
-                 "                   edit_list.vornap as playlists; the remote search and the remote\n"
-                 "                   folders see DIR's songs and media under C:\\VornaStudio\\\n"
+                 "                   login the studio announces DIR's edit_list.vornap as a playlist; the\n"
+                 "                   remote search and the remote folders see DIR's songs and media\n"
+                 "                   under C:\\VornaStudio\\\n"
                  "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
 }
 

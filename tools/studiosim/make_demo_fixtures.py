@@ -4,8 +4,7 @@ VornaSongs.dat, two playlists of its songs, Playlist/edit_list.vornap and Playli
 and a minilist, Playlist/Station break.mpl.
 
 studiosim --demo sends these files in its configuration package (unpacked into the program's
-Download folder) and serves them on request; it announces player_list.vornap and then
-edit_list.vornap after the login. Its remote search and remote folders see the songs, the media the
+Download folder) and serves them on request; it announces edit_list.vornap after the login. Its remote search and remote folders see the songs, the media the
 lists name and the minilist as files of the studio computer.
 
 VornaSongs.dat: f32 version 8.81 and the rest of a 472-byte header, the empty record 0, then one

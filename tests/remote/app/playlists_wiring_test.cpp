@@ -292,8 +292,7 @@ TEST_F(PlaylistsWiringTest, MenuCode27ReadsTheWorkingFilesMediaHeaderThroughTheE
     EXPECT_TRUE(test::log_mentions("Check > " + media_)) << "the engine looked for the file";
 }
 
-// The program connected to the studio simulator, whose studio holds a song archive and its player and
-// edit lists.
+// The program connected to the studio simulator, whose studio holds a song archive and two playlists.
 class StudioListsTest : public PlaylistsWiringTest {
 protected:
     void SetUp() override {
@@ -345,16 +344,13 @@ protected:
     Form* win = nullptr;
 };
 
-TEST_F(StudioListsTest, TheStudiosPlayerAndEditListsFillListsZeroAndOne) {
-    // Unsaved changes of the edit list hold back a new edit list, not the player list.
+TEST_F(StudioListsTest, TheStudiosPlaylistsOpenAsTheEditListAndThePlayerListStaysTheProgramsOwn) {
+    // Unsaved changes of the edit list hold back the studio's playlist.
     state().edit_list_changed = -1;
     announce("player_list.vornap");
-    ASSERT_TRUE(test::pump_until([&] { return names(state().player_list).size() == 3; }, 10000)) << log();
-    EXPECT_EQ(names(state().player_list),
-              (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));
-    EXPECT_EQ(read_field(state().playlist_headers[0].playlist_name), "player_list.vornap");
+    ASSERT_TRUE(test::pump_until([&] { return test::log_mentions("keeps its unsaved changes"); }, 10000))
+        << log();
     EXPECT_TRUE(names(state().edit_list).empty());
-    EXPECT_EQ(state().player_list[4].kind, 0) << "the places after the list are empty";
 
     state().edit_list_changed = 0;
     announce("edit_list.vornap");
@@ -363,21 +359,14 @@ TEST_F(StudioListsTest, TheStudiosPlayerAndEditListsFillListsZeroAndOne) {
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 16; }, 10000)) << log();
     EXPECT_EQ(names(state().edit_list).size(), 15u);
     EXPECT_EQ(read_field(state().playlist_headers[1].playlist_name), "edit_list.vornap");
-    EXPECT_EQ(names(state().player_list).size(), 3u) << "the player list keeps its own";
 
-    // The same player list again replaces list 0 whole: its elements are not added twice.
-    auto reads = [&] {
-        const std::string text = log();
-        int n = 0;
-        for (std::size_t at = text.find("player_list.vornap - 0"); at != std::string::npos;
-             at = text.find("player_list.vornap - 0", at + 1))
-            ++n;
-        return n;
-    };
-    ASSERT_EQ(reads(), 1);
+    // Another playlist replaces the edit list whole; the player list is never filled from the studio.
     announce("player_list.vornap");
-    ASSERT_TRUE(test::pump_until([&] { return reads() == 2; }, 10000)) << log();
-    EXPECT_EQ(names(state().player_list).size(), 3u);
+    ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 4; }, 10000)) << log();
+    EXPECT_EQ(names(state().edit_list),
+              (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));
+    EXPECT_EQ(state().edit_list[4].kind, 0) << "the places after the list are empty";
+    EXPECT_TRUE(names(state().player_list).empty());
 }
 
 TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEditList) {

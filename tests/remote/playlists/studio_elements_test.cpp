@@ -1,4 +1,4 @@
-// The studio's lists: which list a file fills, and list contents, good and bad.
+// The studio's lists: list contents, good and bad.
 #include <cstring>
 
 #include "playlist_fixture.h"
@@ -9,14 +9,6 @@ using namespace vorna;
 using namespace vorna::test;
 
 using StudioElements = PlaylistFixture;
-
-TEST_F(StudioElements, OnlyThePlayerListsFileFillsThePlayerList) {
-    for (const char* name : {"player_list.vornap", "PLAYER_LIST.VORNAP", " player_list.vornap "})
-        EXPECT_EQ(studio_list_of_file(name), 0) << name;
-    for (const char* name : {"edit_list.vornap", "0712-SuMo____________Morning.vornap", "player_list.mpl",
-                             "my player_list.vornap", ""})
-        EXPECT_EQ(studio_list_of_file(name), 1) << name;
-}
 
 TEST_F(StudioElements, FixtureListsFillThePlayerAndEditLists) {
     const std::string edit = read_text(std::string(VORNA_FIXTURES_DIR) + "/playlists/edit_list.vornap");
