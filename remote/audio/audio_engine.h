@@ -313,6 +313,12 @@ public:
     audio::SyncProc fade_channel_sync_proc();
     audio::SyncProc envelope_end_sync_proc();
     audio::SyncProc free_stream_sync_proc();  // frees the stream given as the user value
+    // stream_meta_sync: posts WM_APP_STREAM_META (channel, user value = the URL entry index).
+    audio::SyncProc stream_meta_sync_proc();
+    // The stream opener's relay of a URL stream's metadata: a new title, a new logical Ogg stream and a
+    // new HLS segment each post WM_APP_STREAM_META with the URL entry index; false (and a log line)
+    // when the kit refused one of the syncs.
+    bool set_stream_meta_syncs(audio::Handle channel, std::int32_t url_index);
     // A DSP that copies every block into the push stream `push` and removes itself when it is gone.
     audio::DspProc push_copy_dsp(audio::Handle push);
 

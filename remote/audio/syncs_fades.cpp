@@ -14,6 +14,7 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/main/remote_state.h"
+#include "remote/songs/stream_tags.h"
 
 namespace vorna {
 
@@ -215,6 +216,26 @@ audio::SyncProc RemoteAudio::url_stream_end_sync_proc() {
     return [](SyncHandle, Handle ch, std::uint32_t, std::uintptr_t user) {
         post_message(WM_APP_STREAM_ENDED, static_cast<std::intptr_t>(ch), static_cast<std::intptr_t>(user));
     };
+}
+
+audio::SyncProc RemoteAudio::stream_meta_sync_proc() {
+    return [](SyncHandle sync, Handle ch, std::uint32_t data, std::uintptr_t user) {
+        stream_meta_sync(sync, ch, data, static_cast<std::intptr_t>(user));
+    };
+}
+
+bool RemoteAudio::set_stream_meta_syncs(Handle channel, std::int32_t url_index) {
+    bool all = true;
+    for (const std::uint32_t kind : {audio::sync_meta, audio::sync_ogg_change, audio::sync_hls_segment}) {
+        if (kit_.channel_set_sync(channel, kind, 0, stream_meta_sync_proc(),
+                                  static_cast<std::uintptr_t>(url_index)) == 0) {
+            write_debug_log("Error on set_stream_meta_syncs " + num(static_cast<std::int64_t>(channel)) +
+                            " - sync " + num(static_cast<std::int64_t>(kind)) + " - " +
+                            bass_error_text(AudioKit::last_error()));
+            all = false;
+        }
+    }
+    return all;
 }
 
 audio::SyncProc RemoteAudio::render_mixer_free_sync_proc() {

@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "platform/hub/recording_sink.h"
 #include "remote/audio/kit_midstream_channel.h"
+#include "remote/songs/stream_tags.h"
 
 namespace vorna::test {
 namespace {
@@ -264,6 +265,8 @@ TEST_F(SyncsTest, SyncsReachTheMainWindowWithTheirNumbersWithinOneBlock) {
         {engine().url_stream_end_sync_proc(), WM_APP_STREAM_ENDED, static_cast<std::intptr_t>(in_render), 9,
          false},
         {engine().render_mixer_free_sync_proc(), WM_APP_PODCAST_DONE, 0, 0, false},
+        {engine().stream_meta_sync_proc(), WM_APP_STREAM_META, static_cast<std::intptr_t>(in_render), 9,
+         false},
     };
     for (const Relay& r : relays) {
         calls_.speedup_timer.clear();
