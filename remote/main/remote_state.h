@@ -170,6 +170,11 @@ public:
     std::vector<song_record> songs;
     std::int32_t song_count = 0;
     FixedTable<song_record, 3> song_work;
+    // Working arrays with one entry per song 0..song_count, erased and re-dimensioned with the table
+    // (resize_song_work_arrays): the rotation's candidate and score lists and the import's new songs.
+    std::vector<std::int32_t> rotation_candidates;
+    std::vector<std::int32_t> rotation_scores;
+    std::vector<std::int32_t> imported_songs;
 };
 
 // Sets every start value of the tables, in order: folder list, element templates, edit list and
@@ -179,8 +184,10 @@ public:
 // the tables is zero. Runs after the language texts are loaded and before the settings files are read.
 void init_defaults(RemoteState& state, const StartupHooks& hooks = {});
 
-// The song archive as start-up creates it: 20,481 zero records (song count 20,480) and the three work
-// records zero.
+// The song archive as start-up creates it: 20,481 zero records (song count 20,480), the three work
+// records zero and the per-song working arrays at the table's size.
 void create_song_tables(RemoteState& state);
+// Erases the per-song working arrays and dimensions them to 0..song_count (all entries zero).
+void resize_song_work_arrays(RemoteState& state, std::int32_t song_count);
 
 }  // namespace vorna

@@ -201,6 +201,8 @@ TEST(SongTables, StartUpCreatesTheFullArchiveTable) {
     EXPECT_EQ(state->songs.size(), 20481u);
     EXPECT_EQ(state->song_count, 20480);
     EXPECT_EQ(record_bytes(state->songs[20480]), std::string(1036, '\0'));
+    for (const auto* array : {&state->rotation_candidates, &state->rotation_scores, &state->imported_songs})
+        EXPECT_EQ(array->size(), 20481u) << "one entry per song";
 }
 
 TEST(FixedTableAccess, OutsideIndexesAreRefused) {
