@@ -2,11 +2,14 @@
 #include "remote/app/components_subsystem.h"
 
 #include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
+#include "remote/audio/audio_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/settings/about_window.h"
+#include "remote/settings/device_choices.h"
 #include "remote/settings/language.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/shell_context.h"
@@ -33,6 +36,25 @@ Diagnostics& ProgramComponents::diagnostics() {
         inputs.language_name = system_language_name();
         const LanguageList& languages = program.state().language_list;
         inputs.language_entry = languages.name(languages.current);
+        // Report lines 7 and 8 and the status's audio and video counts come from the audio engine;
+        // a program without it reports the cards' stored device texts and no handles.
+        inputs.card_device_text = [&program](int card) {
+            const card_record& c = program.state().vornacard[static_cast<std::size_t>(card)];
+            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
+            const std::string device =
+                engine ? descrivideviceaudio(engine->devices(), program.texts(), c.card_device_code)
+                       : read_field(c.card_device_name);
+            return device + card_channels_text(c);
+        };
+        inputs.audio_handle_count = [&program] {
+            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
+            return engine ? engine->kit().get_config(audio::ConfigOption::handles) : 0;
+        };
+        inputs.prelisten_video_on_device = [&program] {
+            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
+            RemoteAudio* core = engine ? engine->core() : nullptr;
+            return core && core->live(core->play().prelisten.mixer_channel);
+        };
         inputs.request_end = [&program](const std::string& code) { program.set_close_request(code); };
         inputs.on_ui_thread = [] { return vorna::on_ui_thread(); };
         diagnostics_ = std::make_unique<Diagnostics>(probe_, std::move(inputs));
