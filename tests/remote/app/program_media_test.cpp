@@ -1,0 +1,326 @@
+// VornaStudioRemote on its wired subsystems with the audio engine on a scripted sound system
+// (offscreen): a radio stream's title travels from the kit's meta sync to the pre-listen window and
+// its server's headers into the URL entry; a song file without a trailer becomes a song through the
+// engine's media opening; the about window's report names the cards' devices and counts the kit's
+// handles.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "app_test_support.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/app/components_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/app/song_archive_subsystem.h"
+#include "remote/audio/audio_install_window.h"
+#include "remote/settings/about_window.h"
+#include "remote/songs/song_archive.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A radio station on loopback: the body in blocks of 8000 bytes, each followed by a metadata block
+// that holds a title where `titles` names one for that block and is empty elsewhere, with the icy-*
+// headers of a stream server.
+class IcyServer {
+public:
+    IcyServer(std::vector<std::uint8_t> body, std::map<int, std::string> titles)
+        : body_(std::move(body)), titles_(std::move(titles)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(fd_, 4);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~IcyServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/live"; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, static_cast<std::size_t>(n));
+            }
+            const bool icy = request.find("Icy-MetaData: 1") != std::string::npos;
+            std::string head = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n";
+            head += "icy-name: Loopback FM\r\nicy-br: 128\r\nicy-genre: Jazz\r\n";
+            head += "icy-description: Late night\r\nicy-url: http://radio.invalid/\r\n";
+            if (icy) head += "icy-metaint: " + std::to_string(kMetaint) + "\r\n";
+            head += "\r\n";
+            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            for (std::size_t at = 0, block = 0; at < body_.size() && !stop_; ++block) {
+                const std::size_t n =
+                    icy ? std::min<std::size_t>(kMetaint, body_.size() - at) : body_.size() - at;
+                if (::send(c, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
+                at += n;
+                if (!icy) continue;
+                std::string meta(1, '\0');
+                if (const auto title = titles_.find(static_cast<int>(block)); title != titles_.end()) {
+                    const std::string text = "StreamTitle='" + title->second + "';";
+                    meta[0] = static_cast<char>((text.size() + 15) / 16);
+                    meta += text;
+                    meta.resize(1 + static_cast<std::size_t>(meta[0]) * 16, '\0');
+                }
+                ::send(c, meta.data(), meta.size(), MSG_NOSIGNAL);
+            }
+            ::close(c);
+        }
+    }
+
+    static constexpr std::size_t kMetaint = 8000;
+    std::vector<std::uint8_t> body_;
+    std::map<int, std::string> titles_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The pre-listen window as far as the stream titles need it: its title box.
+class TitleBoxPrelisten final : public Prelisten {
+public:
+    QWidget* window() override {
+        if (!window_) {
+            window_ = std::make_unique<QWidget>();
+            make_control<QLineEdit>(window_.get(), "nuovonome");
+        }
+        return window_.get();
+    }
+    std::string title() const {
+        return window_ ? from_qstring(find_control<QLineEdit>(window_.get(), "nuovonome")->text()) : "";
+    }
+
+private:
+    std::unique_ptr<QWidget> window_;
+};
+
+class ProgramMediaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("media");
+        previous_app_ = app_folder();
+        app_ = folder_->path() + "app/";
+        backend_.set_endpoints({audio::test::endpoint("Studio Monitor", false, true),
+                                audio::test::endpoint("Desk Mic", true, true, 44100, 1)});
+        ProgramOptions o;
+        o.app_folder = app_;
+        o.settle_ms = 0;
+        o.font_message = [](const std::string&, const std::string&) {};
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+        apply_program_settings(o);
+        auto running = std::make_shared<RemoteProgram*>(nullptr);
+        Subsystems s = wired_subsystems([running] { return *running; }, o);
+        AudioEngineOptions audio;
+        audio.kit.backend = &backend_;
+        engine_ = &install_audio_subsystem(
+            s, [running] { return *running; }, std::move(audio));
+        auto prelisten = std::make_unique<TitleBoxPrelisten>();
+        prelisten_ = prelisten.get();
+        s.prelisten = std::move(prelisten);
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
+        *running = program.get();
+        ASSERT_TRUE(program->start());
+        ASSERT_NE(engine_->core(), nullptr);
+    }
+    void TearDown() override {
+        program.reset();
+        set_app_folder(previous_app_);
+        if (!short_folder_.empty()) fs::remove_all(short_folder_);
+    }
+    std::string log() const { return test::read_text(debug_log_path()); }
+    audio::AudioKit& kit() { return engine_->kit(); }
+    RemoteAudio& core() { return *engine_->core(); }
+    ProgramSongArchive& songs() { return dynamic_cast<ProgramSongArchive&>(*program->subsystems().songs); }
+    // An encoded copy of a 440 Hz tone (ffmpeg arguments after the input).
+    std::string encoded(const std::string& name, double seconds, const std::vector<std::string>& args) {
+        if (short_folder_.empty()) short_folder_ = test::make_short_folder("vpm");
+        const std::string wav = short_folder_ + "tone.wav";
+        audio::test::write_wav(wav, audio::test::sine(440.0, seconds));
+        const std::string out = short_folder_ + name;
+        EXPECT_TRUE(audio::test::ffmpeg_encode(wav, out, args));
+        fs::remove(wav);
+        return out;
+    }
+
+    audio::ScriptedAudioBackend backend_;
+    RemoteAudioEngine* engine_ = nullptr;
+    TitleBoxPrelisten* prelisten_ = nullptr;
+    std::unique_ptr<RemoteProgram> program;
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_, app_, short_folder_;
+};
+
+TEST_F(ProgramMediaTest, ARadioStreamsTitleReachesThePrelistenWindowAndItsHeadersTheUrlEntry) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    const std::string mp3 = encoded("radio.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    // The title at the start is known when the stream opens; the one of the seventh block is a change.
+    IcyServer station(test::read_bytes(mp3), {{0, "Opening"}, {6, "Night Drive - Loopback"}});
+    const audio::Handle stream = kit().stream_create_url(station.url(), audio::stream_float);
+    ASSERT_NE(stream, 0u) << audio::audio_error_text(audio::AudioKit::last_error());
+    core().play().prelisten_channel = stream;
+    ASSERT_TRUE(core().set_stream_meta_syncs(stream, 5));
+    url_entry& entry = program->state().url_table[5];
+    write_field(entry.name, "My station");  // a name the operator gave stays
+    ASSERT_TRUE(kit().channel_play(stream, false));
+
+    // The kit's meta sync, WM_APP_STREAM_META, the tags read from the kit, a position sync a moment
+    // later, WM_APP_STREAM_TITLE, the title box.
+    ASSERT_TRUE(test::pump_until([&] { return prelisten_->title() == "Night Drive - Loopback"; }, 10000))
+        << prelisten_->title() << "\n"
+        << log();
+    const StreamTagResult& read = songs().last_stream_tags();
+    EXPECT_EQ(read.title, "Night Drive - Loopback");
+    EXPECT_FALSE(read.shown_at_once) << "an MP3 stream's title waits for its audio";
+    EXPECT_DOUBLE_EQ(read.delay_seconds, 0.2) << "the kit tells no buffered bytes: the shortest delay";
+    EXPECT_EQ(entry.bitrate, 128);
+    EXPECT_EQ(read_field(entry.name), "My station");
+    EXPECT_EQ(read_field(entry.genre), "Jazz");
+    EXPECT_EQ(read_field(entry.info_texts[1]), "Late night");
+    EXPECT_EQ(read_field(entry.info_texts[4]), "http://radio.invalid/");
+    kit().channel_free(stream);
+}
+
+TEST_F(ProgramMediaTest, AnOpusStreamsTitleIsShownAtOnceAndOnlyForThePrelistenChannel) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    const std::string opus = encoded(
+        "voice.opus", 1.0, {"-c:a", "libopus", "-metadata", "artist=Anna", "-metadata", "title=Blue"});
+    const audio::Handle other =
+        kit().stream_create_file(opus, 0, 0, audio::stream_decode | audio::stream_float);
+    const audio::Handle heard =
+        kit().stream_create_file(opus, 0, 0, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(other, 0u);
+    ASSERT_NE(heard, 0u);
+    core().play().prelisten_channel = heard;
+
+    program->subsystems().songs->read_stream_tags(other, 0);  // as the stream opener reads once itself
+    EXPECT_EQ(songs().last_stream_tags().title, "Anna - Blue");
+    EXPECT_TRUE(songs().last_stream_tags().shown_at_once);
+    EXPECT_EQ(prelisten_->title(), "") << "not the pre-listen channel";
+
+    program->subsystems().songs->read_stream_tags(heard, 0);
+    EXPECT_EQ(prelisten_->title(), "Anna - Blue") << "without waiting for the event loop";
+
+    kit().channel_free(other);
+    program->subsystems().songs->read_stream_tags(other, 0);
+    EXPECT_EQ(songs().last_stream_tags().title, "");
+    EXPECT_NE(log().find("Error: Unable to read metadata from " + std::to_string(other)), std::string::npos);
+    kit().channel_free(heard);
+}
+
+TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArraysFollowTheTable) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    RemoteState& state = program->state();
+    SongArchive& archive = *program->subsystems().songs->archive();
+    const std::string songs_file = folder_->path() + "VornaSongs.dat";
+    std::vector<std::uint8_t> file = test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}});
+    file.resize(file.size() + 1036, 0);  // record 3 is free
+    test::write_bytes(songs_file, file);
+    state.rotation_candidates[1] = 7;
+    ASSERT_EQ(archive.load_song_archive_files(songs_file, folder_->path() + "none.dat"),
+              SongArchiveLoad::loaded);
+    for (const auto* array : {&state.rotation_candidates, &state.rotation_scores, &state.imported_songs})
+        EXPECT_EQ(*array, std::vector<std::int32_t>(4, 0)) << "erased and sized 0..3";
+
+    const std::string mp3 = encoded(
+        "take1.mp3", 2.0,
+        {"-c:a", "libmp3lame", "-metadata", "artist=Tagged Artist", "-metadata", "title=Tagged Title"});
+    const std::string folder = fs::path(mp3).parent_path().string() + "/";
+    // The song import's worker adds the song while the user-interface thread serves its events.
+    auto added = std::async(std::launch::async, [&] { return archive.nuova_canzone(folder, "take1.mp3"); });
+    ASSERT_TRUE(test::pump_until(
+        [&] { return added.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000));
+    const std::int32_t index = added.get();
+    ASSERT_EQ(index, 3) << log();
+    const song_record& song = state.songs[3];
+    EXPECT_EQ(read_field(song.file_name), "take1.mp3");
+    EXPECT_EQ(read_field(song.artist), "Tagged Artist") << "the file's own tags, read as the media opened";
+    EXPECT_EQ(read_field(song.title), "Tagged Title");
+    EXPECT_NEAR(song.cue_points.original_length, 2.0, 0.06);
+    EXPECT_NEAR(song.cue_points.end, 2.0, 0.06);
+    EXPECT_EQ(log().find("no media opener"), std::string::npos);
+    EXPECT_EQ(archive.nuova_canzone(folder, "take1.mp3"), -3) << "the same file again";
+}
+
+TEST_F(ProgramMediaTest, TheAboutWindowsReportNamesTheCardsDevicesAndCountsTheKitsHandles) {
+    RemoteState& state = program->state();
+    card_record& monitor = state.vornacard[11];
+    monitor.card_device_code = 1;
+    monitor.card_channel_pairs = 2;
+    monitor.card_buffer_choice = 2;
+    state.vornacard[8].card_device_code = -1;
+    auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);
+    auto report = [&] {
+        components.build_about_window();
+        auto* box = find_control<QPlainTextEdit>(components.about_window()->form(), "tbsoftwareinfo");
+        return box ? from_qstring(box->toPlainText()) : std::string();
+    };
+    auto line = [](const std::string& text, const std::string& start) {
+        const std::size_t at = text.find(start);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find_first_of("\r\n", at) - at);
+    };
+    auto audio_count = [&](const std::string& text) {
+        const std::string status = line(text, "Status: ");
+        const std::size_t a = status.find("  A:");
+        return a == std::string::npos ? -1 : std::stoi(status.substr(a + 4));
+    };
+
+    const std::string before = report();
+    // Device code 1 is the first endpoint of the sound system, listed from 0.
+    EXPECT_EQ(line(before, "Monitor Device: "),
+              "Monitor Device: 0 - Studio Monitor - 48KHz - ch1/2 - Buffer Normal")
+        << before;
+    EXPECT_EQ(line(before, "Recorder Device: "), "Recorder Device: Webcast");
+    EXPECT_NE(line(before, "Status: ").find("  V:0 - "), std::string::npos) << before;
+
+    const audio::Handle extra = kit().stream_create_silent(44100, 2, audio::stream_decode, 1.0);
+    ASSERT_NE(extra, 0u);
+    EXPECT_EQ(audio_count(report()), audio_count(before) + 1);
+    core().play().prelisten.mixer_channel = extra;  // the pre-listen video's channel on the device
+    EXPECT_NE(line(report(), "Status: ").find("  V:1 - "), std::string::npos);
+    core().play().prelisten.mixer_channel = 0;
+    kit().channel_free(extra);
+}
+
+}  // namespace
+}  // namespace vorna
