@@ -7,6 +7,16 @@
 
 namespace vorna::audio::detail {
 
+namespace {
+
+bool can_go_back(const Channel& ch) {
+    if (ch.kind != Kind::file) return true;
+    const auto& fs = static_cast<const FileStream&>(ch);
+    return !(fs.dedicated && fs.decoder && !fs.decoder->seekable());
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------------
 // commands
 
@@ -18,7 +28,8 @@ void Impl::apply(const Command& c) {
             break;
         case Op::play:
             if (ch && !ch->dead) {
-                if (c.a) apply_seek(*ch, 0, 0);
+                // A stream that cannot go back (a radio stream) plays on from where it is.
+                if (c.a && can_go_back(*ch)) apply_seek(*ch, 0, 0);
                 if (!ch->on_null && null_root_count < max_null_roots) {
                     null_roots[null_root_count++] = ch;
                     ch->on_null = true;

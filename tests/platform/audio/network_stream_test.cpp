@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -132,6 +133,20 @@ TEST_F(NetworkStreamTest, AnInternetStreamDecodesAndReportsItsTitles) {
     EXPECT_EQ(title, "Two");
     // a network stream cannot go back
     EXPECT_FALSE(kit_->channel_set_position(s, 0));
+}
+
+// Playing a radio stream "from the start" once it has read ahead: it cannot go back, so it plays on
+// from where it is instead of stopping at a seek that cannot be made.
+TEST_F(NetworkStreamTest, ARestartedInternetStreamPlaysOnFromWhereItIs) {
+    kit_ = std::make_unique<AudioKit>(KitOptions{});  // device 0 on the real-time clock
+    LoopbackHttp server(mp3_, 8000);
+    Handle s = kit_->stream_create_url(server.url("/live"), stream_float);
+    ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it reads ahead meanwhile
+    ASSERT_TRUE(kit_->channel_play(s, true));
+    const std::int64_t one_second = kit_->channel_seconds_to_bytes(s, 1.0);
+    EXPECT_TRUE(eventually([&] { return kit_->channel_get_position(s) >= one_second; }, 10000))
+        << "stopped at " << kit_->channel_get_position(s);
 }
 
 TEST_F(NetworkStreamTest, AStreamReadThroughTheCallersProceduresDetectsItsFormat) {
