@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/records/byte_io.h"
+#include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
 
 namespace vorna::test {
@@ -25,6 +26,19 @@ public:
 private:
     std::vector<std::string>* paths_;
 };
+
+// The options of a program started inside the test process on the data folder app: no settling wait, no
+// message boxes (the errors of a missing language file or font are dropped), every question answered
+// No. Tests set their own hooks over these.
+inline ProgramOptions quiet_program_options(const std::string& app) {
+    ProgramOptions o;
+    o.app_folder = app;
+    o.settle_ms = 0;
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.fatal_message = [](const std::string&, const std::string&) {};
+    o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+    return o;
+}
 
 // VornaSongs.dat: the version, the rest of the 472-byte header, record 0 and the songs (artist,
 // title; the file "<artist> - <title>.mp3"), each with its index at +704.

@@ -70,10 +70,7 @@ protected:
         sim = std::make_unique<studiosim::StudioSim>(so);
         ASSERT_TRUE(sim->start());
 
-        ProgramOptions o;
-        o.app_folder = app_;
-        o.settle_ms = 0;
-        o.font_message = [](const std::string&, const std::string&) {};
+        ProgramOptions o = test::quiet_program_options(app_);
         o.fatal_message = [this](const std::string& caption, const std::string& text) {
             fatal_messages.push_back(caption + "|" + text);
         };

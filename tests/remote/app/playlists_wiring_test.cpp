@@ -77,12 +77,7 @@ protected:
         folder_ = std::make_unique<test::TempFolder>("plwiring");
         previous_app_ = app_folder();
         app_ = folder_->path() + "app/";
-        ProgramOptions o;
-        o.app_folder = app_;
-        o.settle_ms = 0;
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+        ProgramOptions o = test::quiet_program_options(app_);
         o.chooser_dialogs = [this](QWidget*) {
             return std::make_unique<test::AnsweringDialogs>(&chosen_paths);
         };

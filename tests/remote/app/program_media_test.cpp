@@ -142,12 +142,7 @@ protected:
         app_ = folder_->path() + "app/";
         backend_.set_endpoints({audio::test::endpoint("Studio Monitor", false, true),
                                 audio::test::endpoint("Desk Mic", true, true, 44100, 1)});
-        ProgramOptions o;
-        o.app_folder = app_;
-        o.settle_ms = 0;
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+        ProgramOptions o = test::quiet_program_options(app_);
         apply_program_settings(o);
         auto running = std::make_shared<RemoteProgram*>(nullptr);
         Subsystems s = wired_subsystems([running] { return *running; }, o);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app_test_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
 #include "platform/text/code_page.h"
@@ -64,12 +65,7 @@ TEST(ProgramSettingsTest, TheProgramRunsOnTheInstallationsValues) {
                      "[StudioLink]\nPasswordKey=0102030405060708\n"
                      "[Components]\nServiceAddress=http://127.0.0.1:9/\nPasswordKey=x\n"
                      "[PackageChecksums]\nffmpeg.zip=nothex\n");
-    ProgramOptions o;
-    o.app_folder = app;
-    o.settle_ms = 0;
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+    ProgramOptions o = test::quiet_program_options(app);
     auto program = make_remote_program(std::move(o));
     EXPECT_EQ(program->options().password_key, (CipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
     auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);

@@ -54,10 +54,7 @@ protected:
         folder_ = std::make_unique<test::TempFolder>("wired");
         previous_app_ = app_folder();
         app_ = folder_->path() + "app/";
-        ProgramOptions o;
-        o.app_folder = app_;
-        o.settle_ms = 0;
-        o.font_message = [](const std::string&, const std::string&) {};
+        ProgramOptions o = test::quiet_program_options(app_);
         o.fatal_message = [this](const std::string& caption, const std::string& text) {
             fatal_messages.push_back(caption + "|" + text);
         };
@@ -302,10 +299,7 @@ TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNext
     EXPECT_EQ(decode_le<std::int32_t>(bytes.data() + 8 + 4 * (1 + 31 * 2)), second);
 
     program.reset();
-    ProgramOptions o;
-    o.app_folder = app_;
-    o.settle_ms = 0;
-    o.font_message = [](const std::string&, const std::string&) {};
+    ProgramOptions o = test::quiet_program_options(app_);
     program = make_remote_program(std::move(o));
     ASSERT_TRUE(program->start());
     view = program->playlistview()(1);
@@ -322,12 +316,7 @@ TEST(UnwritableDataFolderTest, TheProgramStartsAndSaysTheFolderCannotBeWritten) 
     const std::string previous_app = app_folder();
     test::write_text(folder.file("plain"), "a file, not a folder");
     const std::string app = folder.file("plain/app/");
-    ProgramOptions o;
-    o.app_folder = app;
-    o.settle_ms = 0;
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
+    ProgramOptions o = test::quiet_program_options(app);
     auto program = make_remote_program(std::move(o));
     ASSERT_TRUE(program->start()) << "the shipped language files carry the start";
     ASSERT_NE(program->message_window(), nullptr);
