@@ -408,7 +408,10 @@ TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns
     std::int64_t received = -1;
     bool ok = true;
     std::thread transfer([&] { ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received); });
-    std::this_thread::sleep_for(100ms);
+    // The call holds the handle once it has opened its file.
+    for (int i = 0; i < 500 && !std::filesystem::exists(folder.file("in.bin")); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms);
     const auto closed_at = std::chrono::steady_clock::now();
     EXPECT_EQ(kit.disconnect(socket), 0);
     // A new connection made meanwhile never gets the handle the stream call still uses.
