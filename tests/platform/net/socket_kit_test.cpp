@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -407,15 +408,25 @@ TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns
 
     std::int64_t received = -1;
     bool ok = true;
-    std::thread transfer([&] { ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received); });
+    // The call's last progress report waits until the test has connected again, so the call still holds
+    // the handle then, however the threads are scheduled.
+    std::atomic<bool> disconnecting{false};
+    std::atomic<bool> connected_again{false};
+    std::thread transfer([&] {
+        ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received, [&](const StreamInfo&) {
+            for (int i = 0; i < 5000 && disconnecting && !connected_again; ++i)
+                std::this_thread::sleep_for(1ms);
+        });
+    });
     // The call holds the handle once it has opened its file.
     for (int i = 0; i < 500 && !std::filesystem::exists(folder.file("in.bin")); ++i)
         std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(50ms);
     const auto closed_at = std::chrono::steady_clock::now();
+    disconnecting = true;
     EXPECT_EQ(kit.disconnect(socket), 0);
     // A new connection made meanwhile never gets the handle the stream call still uses.
     const int other = kit.connect("127.0.0.1", listener.port(), 2000);
+    connected_again = true;
     EXPECT_NE(other, socket);
     transfer.join();
     EXPECT_FALSE(ok);
