@@ -240,6 +240,8 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
 
 TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
     connect_and_load();
+    // The studio's answer is the test's own, not the simulator's search of its files.
+    sim->set_handler(CMD_REMOTE_SEARCH, [](studiosim::StudioSim&, const studiosim::ReceivedFrame&) {});
     program->subsystems().link->show_remote_search_window();  // as the insert pop-up's tile does
     QWidget* window = program->subsystems().link->remote_search_window();
     ASSERT_NE(window, nullptr);
