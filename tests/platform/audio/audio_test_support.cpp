@@ -169,6 +169,15 @@ EndpointDescription endpoint(const std::string& name, bool input, bool is_defaul
     return d;
 }
 
+Handle constant(AudioKit& kit, float value, int chans, int rate) {
+    return kit.stream_create_proc(rate, chans, stream_decode | stream_float,
+                                  [value](Handle, void* buffer, std::uint32_t bytes) {
+                                      auto* f = static_cast<float*>(buffer);
+                                      for (std::uint32_t i = 0; i < bytes / 4; ++i) f[i] = value;
+                                      return bytes;
+                                  });
+}
+
 Pcm read_all(AudioKit& kit, Handle channel) { return read_frames(kit, channel, -1); }
 
 float peak(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan) {

@@ -47,6 +47,9 @@ bool have_ffmpeg();
 EndpointDescription endpoint(const std::string& name, bool input, bool is_default, int rate = 48000,
                              int chans = 2);
 
+// A decoding procedure stream whose every sample is `value`.
+Handle constant(AudioKit& kit, float value, int chans = 2, int rate = 44100);
+
 // Reads a whole decoding channel as float frames.
 Pcm read_all(AudioKit& kit, Handle channel);
 // Reads `frames` frames of a decoding channel.

@@ -18,15 +18,6 @@
 namespace vorna::audio::test {
 namespace {
 
-Handle constant(AudioKit& kit, float value, int chans, int rate) {
-    return kit.stream_create_proc(rate, chans, stream_decode | stream_float,
-                                  [value](Handle, void* buffer, std::uint32_t bytes) {
-                                      auto* f = static_cast<float*>(buffer);
-                                      for (std::uint32_t i = 0; i < bytes / 4; ++i) f[i] = value;
-                                      return bytes;
-                                  });
-}
-
 TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
     AudioKit kit;  // the real-time clock
     ASSERT_TRUE(kit.init(0, 44100));

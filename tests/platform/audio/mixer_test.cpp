@@ -11,16 +11,6 @@
 namespace vorna::audio::test {
 namespace {
 
-// An endless decoding stream of one constant value (per channel).
-Handle constant(AudioKit& kit, float value, int chans = 2, int rate = 44100) {
-    return kit.stream_create_proc(rate, chans, stream_decode | stream_float,
-                                  [value](Handle, void* buffer, std::uint32_t bytes) {
-                                      auto* f = static_cast<float*>(buffer);
-                                      for (std::uint32_t i = 0; i < bytes / 4; ++i) f[i] = value;
-                                      return bytes;
-                                  });
-}
-
 // A decoding stream of `frames` frames of one value, then its end.
 Handle constant_for(AudioKit& kit, float value, std::int64_t frames, int chans = 2) {
     auto left = std::make_shared<std::int64_t>(frames);
