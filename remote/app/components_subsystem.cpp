@@ -51,8 +51,7 @@ Diagnostics& ProgramComponents::diagnostics() {
             return engine ? engine->kit().get_config(audio::ConfigOption::handles) : 0;
         };
         inputs.prelisten_video_on_device = [&program] {
-            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
-            RemoteAudio* core = engine ? engine->core() : nullptr;
+            RemoteAudio* core = remote_audio_core(program.subsystems().audio.get());
             return core && core->live(core->play().prelisten.mixer_channel);
         };
         inputs.request_end = [&program](const std::string& code) { program.set_close_request(code); };

@@ -52,8 +52,7 @@ std::string expand_text(RemoteState& state, std::string_view text, double refere
 // The engine's core once the audio engine has made it; nullptr before, and when the program runs on
 // a stand-in engine.
 RemoteAudio* audio_core(RemoteProgram& program) {
-    RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
-    return engine ? engine->core() : nullptr;
+    return remote_audio_core(program.subsystems().audio.get());
 }
 
 // The files of new elements of lists 1 and 2 go to the studio's upload list.

@@ -29,9 +29,8 @@ bool open_song_media(RemoteProgram& program, const std::string& folder, const st
     write_field(element.file_name, file_name);
     // The folder is known: a file of the same name elsewhere in the folder list is not this song.
     constexpr bool kNoSearch = true;
-    if (RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
-        engine && engine->core())
-        return engine->core()->sound_header1(element, flags, kNoSearch, &tag) != 0;
+    if (RemoteAudio* core = remote_audio_core(program.subsystems().audio.get()))
+        return core->sound_header1(element, flags, kNoSearch, &tag) != 0;
     if (program.subsystems().audio->sound_header1(element, flags, kNoSearch) == 0) return false;
     tag.cue_points = element.cue_points;
     return true;
@@ -148,8 +147,7 @@ void ProgramSongArchive::read_stream_tags(std::intptr_t channel, std::intptr_t v
 
 void ProgramSongArchive::show_prelisten_stream_title(std::intptr_t channel, const std::string& title) {
     if (!program_ || channel == 0) return;
-    RemoteAudioEngine* engine = remote_audio_engine(program_->subsystems().audio.get());
-    RemoteAudio* core = engine ? engine->core() : nullptr;
+    RemoteAudio* core = remote_audio_core(program_->subsystems().audio.get());
     if (!core || static_cast<audio::Handle>(channel) != core->play().prelisten_channel.load()) return;
     QWidget* window = program_->subsystems().prelisten->window();
     if (auto* box = window ? find_control<QLineEdit>(window, "nuovonome") : nullptr)

@@ -119,4 +119,9 @@ RemoteAudioEngine* remote_audio_engine(AudioEngine* engine) {
     return dynamic_cast<RemoteAudioEngine*>(engine);
 }
 
+RemoteAudio* remote_audio_core(AudioEngine* engine) {
+    RemoteAudioEngine* remote = remote_audio_engine(engine);
+    return remote ? remote->core() : nullptr;
+}
+
 }  // namespace vorna

@@ -93,5 +93,7 @@ std::unique_ptr<RemoteAudioEngine> make_remote_audio_engine(AudioEngineOptions o
 
 // The engine behind a Subsystems entry, nullptr when the entry is not this engine (the defaults).
 RemoteAudioEngine* remote_audio_engine(AudioEngine* engine);
+// That engine's core once it is made; nullptr before, and when the entry is not this engine.
+RemoteAudio* remote_audio_core(AudioEngine* engine);
 
 }  // namespace vorna

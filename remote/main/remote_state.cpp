@@ -235,11 +235,8 @@ void create_song_tables(RemoteState& state) {
 void resize_song_work_arrays(RemoteState& state, std::int32_t song_count) {
     const std::size_t size = song_count < 0 ? 0 : static_cast<std::size_t>(song_count) + 1;
     for (std::vector<std::int32_t>* array :
-         {&state.rotation_candidates, &state.rotation_scores, &state.imported_songs}) {
-        array->clear();
-        array->shrink_to_fit();
-        array->resize(size, 0);
-    }
+         {&state.rotation_candidates, &state.rotation_scores, &state.imported_songs})
+        *array = std::vector<std::int32_t>(size, 0);
 }
 
 }  // namespace vorna

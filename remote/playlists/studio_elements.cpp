@@ -1,11 +1,9 @@
-// The studio's lists: which list a playlist file fills, and the list-file layout.
+// The studio's lists: the list-file layout.
 #include "remote/playlists/studio_elements.h"
 
 #include <cstring>
 
 #include "platform/records/vb_format.h"
-#include "platform/text/code_page.h"
-#include "platform/text/text_helpers.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/record_bytes.h"
 

@@ -305,16 +305,20 @@ QueueServices queue_services(RemoteProgram& program) {
             state.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
     };
     q.video_option = [&state] { return state.settings->prelisten_autoplay_1 != 0; };
-    q.song_cover_path = [&state](std::int32_t song) {
+    // The song record of an index 1..song_count, nullptr for any other.
+    auto song_at = [&state](std::int32_t song) -> const song_record* {
         if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
-            return std::string();
-        return song_cover_file(state.songs[static_cast<std::size_t>(song)], *state.studio_settings);
+            return nullptr;
+        return &state.songs[static_cast<std::size_t>(song)];
     };
-    q.song_announcement_path = [&program, &state](std::int32_t song) {
-        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
-            return std::string();
-        return song_announcement_file(state.songs[static_cast<std::size_t>(song)], *state.studio_settings,
-                                      program.texts().text(415));
+    q.song_cover_path = [&state, song_at](std::int32_t song) {
+        const song_record* s = song_at(song);
+        return s ? song_cover_file(*s, *state.studio_settings) : std::string();
+    };
+    q.song_announcement_path = [&program, &state, song_at](std::int32_t song) {
+        const song_record* s = song_at(song);
+        return s ? song_announcement_file(*s, *state.studio_settings, program.texts().text(415))
+                 : std::string();
     };
     q.random_file_of = [&state](std::int32_t category, std::string& file) {
         if (category < 1 || category > 5000) return false;

@@ -91,9 +91,7 @@ std::string song_cover_file(const song_record& song, const studio_settings_block
         clean_file_name(base);
         if (base.empty()) continue;
         for (const char* extension : {".jpg", ".png", ".jpeg"}) {
-            struct stat st {};
-            const std::string local = local_folder(folder) + base + extension;
-            if (::stat(local.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return folder + base + extension;
+            if (exists(folder + base + extension)) return folder + base + extension;
         }
     }
     return {};

@@ -211,7 +211,9 @@ TEST_F(AudioOnTheMachineTest, StartsPlaysDeviceZeroAndEnds) {
     const std::int64_t before = engine_->kit().channel_get_position(master);
     events(200);
     EXPECT_GT(engine_->kit().channel_get_position(master), before);  // the null device pulls it
-    if (engine_->kit().endpoint_count() == 0) EXPECT_EQ(card(11).card_device_code, 0);
+    if (engine_->kit().endpoint_count() == 0) {
+        EXPECT_EQ(card(11).card_device_code, 0);
+    }
     program_->vornaremotefine(0);
     EXPECT_FALSE(core_->live(master));
 }
