@@ -7,7 +7,10 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio_test_support.h"
 #include "platform/audio/audio_kit.h"
@@ -17,6 +20,29 @@
 
 namespace vorna::audio::test {
 namespace {
+
+// The device notices of a kit, as its watcher reports them (the watcher polls once a minute; the tests
+// poll themselves).
+class NoticeRecorder {
+public:
+    explicit NoticeRecorder(AudioKit& kit) {
+        kit.set_device_notify(
+            [this](std::uint32_t kind, int index) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                notices_.emplace_back(kind, index);
+            },
+            60000);
+    }
+    // The notices so far, which are then forgotten.
+    std::vector<std::pair<std::uint32_t, int>> take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(notices_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::uint32_t, int>> notices_;
+};
 
 TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
     AudioKit kit;  // the real-time clock
@@ -227,33 +253,19 @@ TEST_F(EndpointTest, AnInputThatCannotBeOpenedIsReportedAndNothingElseStops) {
 }
 
 TEST_F(EndpointTest, DeviceChangesAreReportedOnceEach) {
-    std::mutex mutex;
-    std::vector<std::pair<std::uint32_t, int>> notices;
-    kit().set_device_notify(
-        [&](std::uint32_t kind, int index) {
-            std::lock_guard<std::mutex> lock(mutex);
-            notices.emplace_back(kind, index);
-        },
-        60000);
+    NoticeRecorder notices(kit());
     ASSERT_TRUE(kit().endpoint_init_output(0, EndpointOptions{}, 0));
     ASSERT_TRUE(kit().endpoint_start(0));
     backend_.set_endpoints({endpoint("Speakers", false, false), endpoint("Line", true, false, 44100, 4),
                             endpoint("USB Headset", false, true)});
     kit().poll_devices();
     kit().poll_devices();  // nothing new the second time
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(notices, (std::vector<std::pair<std::uint32_t, int>>{
-                               {notice_enabled, 2}, {notice_disabled, 1}, {notice_default_output, 2}}));
-        notices.clear();
-    }
+    EXPECT_EQ(notices.take(), (std::vector<std::pair<std::uint32_t, int>>{
+                                  {notice_enabled, 2}, {notice_disabled, 1}, {notice_default_output, 2}}));
     backend_.fail_stream("out:Speakers");
     kit().poll_devices();
     kit().poll_devices();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(notices, (std::vector<std::pair<std::uint32_t, int>>{{notice_failed, 0}}));
-    }
+    EXPECT_EQ(notices.take(), (std::vector<std::pair<std::uint32_t, int>>{{notice_failed, 0}}));
     kit().set_device_notify(nullptr);
 }
 
@@ -290,14 +302,7 @@ TEST_F(EndpointTest, ADeviceThatFailsWhilePlayingIsLoggedAndEverythingElsePlaysO
         ko.null_clock = NullClock::offline;
         ko.backend = &backend_;
         kit_ = std::make_unique<AudioKit>(ko);
-        std::mutex mutex;
-        std::vector<std::pair<std::uint32_t, int>> notices;
-        kit().set_device_notify(
-            [&](std::uint32_t kind, int index) {
-                std::lock_guard<std::mutex> lock(mutex);
-                notices.emplace_back(kind, index);
-            },
-            60000);
+        NoticeRecorder notices(kit());
         Handle master = kit().mixer_create(44100, 2, stream_float | mixer_nonstop);  // on device 0
         ASSERT_TRUE(kit().mixer_add_channel(master, constant(kit(), 0.1f, 2, 44100), 0));
         ASSERT_TRUE(kit().channel_play(master, false));
@@ -324,10 +329,7 @@ TEST_F(EndpointTest, ADeviceThatFailsWhilePlayingIsLoggedAndEverythingElsePlaysO
         c.fail(backend_);
         kit().poll_devices();
         kit().poll_devices();  // reported once
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            EXPECT_EQ(notices, c.notices);
-        }
+        EXPECT_EQ(notices.take(), c.notices);
         std::string log = vorna::test::read_text(debug_log_path());
         EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
         EXPECT_EQ(log.find(c.log_line), log.rfind(c.log_line));
