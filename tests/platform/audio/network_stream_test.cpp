@@ -9,89 +9,25 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "audio_test_support.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/log.h"
+#include "support/radio_station.h"
 #include "support/test_support.h"
 
 namespace vorna::audio::test {
 namespace {
 
-// Serves one body to every connection; with a title interval, as a radio station with stream titles.
-class LoopbackHttp {
-public:
-    LoopbackHttp(std::vector<std::uint8_t> body, int metaint) : body_(std::move(body)), metaint_(metaint) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(fd_, 4);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~LoopbackHttp() {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    void serve() {
-        while (!stop_) {
-            int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = recv(c, buf, sizeof(buf), 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<std::size_t>(n));
-            }
-            bool icy = metaint_ > 0 && request.find("Icy-MetaData: 1") != std::string::npos;
-            std::string head = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n";
-            if (icy) {
-                head += "icy-metaint: " + std::to_string(metaint_) + "\r\nicy-name: Loopback FM\r\n";
-            } else {
-                head += "Content-Length: " + std::to_string(body_.size()) + "\r\n";
-            }
-            head += "\r\n";
-            send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            std::size_t at = 0;
-            int blocks = 0;
-            while (at < body_.size()) {
-                std::size_t n =
-                    icy ? std::min<std::size_t>(static_cast<std::size_t>(metaint_), body_.size() - at)
-                        : body_.size() - at;
-                if (send(c, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
-                at += n;
-                if (icy) {
-                    std::string title = std::string("StreamTitle='") + (blocks++ == 0 ? "One" : "Two") + "';";
-                    std::string meta(1, static_cast<char>((title.size() + 15) / 16));
-                    meta += title;
-                    meta.resize(1 + static_cast<std::size_t>(meta[0]) * 16, '\0');
-                    send(c, meta.data(), meta.size(), MSG_NOSIGNAL);
-                }
-            }
-            close(c);
-        }
-    }
-
-    std::vector<std::uint8_t> body_;
-    int metaint_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+// The station's titles: "One" in the first metadata block, "Two" in every later one.
+std::map<int, std::string> one_then_two() {
+    std::map<int, std::string> titles{{0, "One"}};
+    for (int block = 1; block < 256; ++block) titles[block] = "Two";
+    return titles;
+}
 
 class NetworkStreamTest : public vorna::test::AppFolderFixture {
 protected:
@@ -111,7 +47,7 @@ protected:
 };
 
 TEST_F(NetworkStreamTest, AnInternetStreamDecodesAndReportsItsTitles) {
-    LoopbackHttp server(mp3_, 8000);
+    vorna::test::RadioStation server(mp3_, one_then_two());
     Handle s = kit_->stream_create_url(server.url("/live"), stream_decode | stream_float);
     ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
     ChannelInfo info;
@@ -139,7 +75,7 @@ TEST_F(NetworkStreamTest, AnInternetStreamDecodesAndReportsItsTitles) {
 // from where it is instead of stopping at a seek that cannot be made.
 TEST_F(NetworkStreamTest, ARestartedInternetStreamPlaysOnFromWhereItIs) {
     kit_ = std::make_unique<AudioKit>(KitOptions{});  // device 0 on the real-time clock
-    LoopbackHttp server(mp3_, 8000);
+    vorna::test::RadioStation server(mp3_, one_then_two());
     Handle s = kit_->stream_create_url(server.url("/live"), stream_float);
     ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it reads ahead meanwhile

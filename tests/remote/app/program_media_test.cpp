@@ -3,11 +3,7 @@
 // its server's headers into the URL entry; a song file without a trailer becomes a song through the
 // engine's media opening; the about window's report names the cards' devices and counts the kit's
 // handles.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,85 +31,13 @@
 #include "remote/settings/about_window.h"
 #include "remote/songs/song_archive.h"
 #include "support/qt_test_support.h"
+#include "support/radio_station.h"
 #include "support/test_support.h"
 
 namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A radio station on loopback: the body in blocks of 8000 bytes, each followed by a metadata block
-// that holds a title where `titles` names one for that block and is empty elsewhere, with the icy-*
-// headers of a stream server.
-class IcyServer {
-public:
-    IcyServer(std::vector<std::uint8_t> body, std::map<int, std::string> titles)
-        : body_(std::move(body)), titles_(std::move(titles)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 4);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~IcyServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/live"; }
-
-private:
-    void serve() {
-        while (!stop_) {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::string request;
-            char buf[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, static_cast<std::size_t>(n));
-            }
-            const bool icy = request.find("Icy-MetaData: 1") != std::string::npos;
-            std::string head = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n";
-            head += "icy-name: Loopback FM\r\nicy-br: 128\r\nicy-genre: Jazz\r\n";
-            head += "icy-description: Late night\r\nicy-url: http://radio.invalid/\r\n";
-            if (icy) head += "icy-metaint: " + std::to_string(kMetaint) + "\r\n";
-            head += "\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            for (std::size_t at = 0, block = 0; at < body_.size() && !stop_; ++block) {
-                const std::size_t n =
-                    icy ? std::min<std::size_t>(kMetaint, body_.size() - at) : body_.size() - at;
-                if (::send(c, body_.data() + at, n, MSG_NOSIGNAL) < 0) break;
-                at += n;
-                if (!icy) continue;
-                std::string meta(1, '\0');
-                if (const auto title = titles_.find(static_cast<int>(block)); title != titles_.end()) {
-                    const std::string text = "StreamTitle='" + title->second + "';";
-                    meta[0] = static_cast<char>((text.size() + 15) / 16);
-                    meta += text;
-                    meta.resize(1 + static_cast<std::size_t>(meta[0]) * 16, '\0');
-                }
-                ::send(c, meta.data(), meta.size(), MSG_NOSIGNAL);
-            }
-            ::close(c);
-        }
-    }
-
-    static constexpr std::size_t kMetaint = 8000;
-    std::vector<std::uint8_t> body_;
-    std::map<int, std::string> titles_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // The pre-listen window as far as the stream titles need it: its title box.
 class TitleBoxPrelisten final : public Prelisten {
@@ -190,7 +114,9 @@ TEST_F(ProgramMediaTest, ARadioStreamsTitleReachesThePrelistenWindowAndItsHeader
     if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
     const std::string mp3 = encoded("radio.mp3", 4.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
     // The title at the start is known when the stream opens; the one of the seventh block is a change.
-    IcyServer station(test::read_bytes(mp3), {{0, "Opening"}, {6, "Night Drive - Loopback"}});
+    test::RadioStation station(test::read_bytes(mp3), {{0, "Opening"}, {6, "Night Drive - Loopback"}},
+                               "icy-name: Loopback FM\r\nicy-br: 128\r\nicy-genre: Jazz\r\n"
+                               "icy-description: Late night\r\nicy-url: http://radio.invalid/\r\n");
     const audio::Handle stream = kit().stream_create_url(station.url(), audio::stream_float);
     ASSERT_NE(stream, 0u) << audio::audio_error_text(audio::AudioKit::last_error());
     core().play().prelisten_channel = stream;
