@@ -34,12 +34,12 @@ Diagnostics& ProgramComponents::diagnostics() {
         inputs.program_name = program.identity().name;
         inputs.program_version = program.identity().version;
         inputs.language_name = system_language_name();
-        const LanguageList& languages = program.state().language_list;
+        const LanguageList& languages = program.state().config.language_list;
         inputs.language_entry = languages.name(languages.current);
         // Report lines 7 and 8 and the status's audio and video counts come from the audio engine;
         // a program without it reports the cards' stored device texts and no handles.
         inputs.card_device_text = [&program](int card) {
-            const card_record& c = program.state().vornacard[static_cast<std::size_t>(card)];
+            const card_record& c = program.state().audio.vornacard[static_cast<std::size_t>(card)];
             RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
             const std::string device =
                 engine ? descrivideviceaudio(engine->devices(), program.texts(), c.card_device_code)
@@ -91,11 +91,11 @@ void ProgramComponents::init_debug() {
     if (!program_) return;
     RemoteState& state = program_->state();
     InitDebugTables tables;
-    tables.settings = &*state.settings;
-    tables.studio = &*state.studio_settings;
-    tables.folder_texts = state.folder_texts.all();
-    tables.folder_last_use = state.folder_last_use.all();
-    tables.fonts = state.font_table.all();
+    tables.settings = &*state.config.settings;
+    tables.studio = &*state.config.studio_settings;
+    tables.folder_texts = state.config.folder_texts.all();
+    tables.folder_last_use = state.config.folder_last_use.all();
+    tables.fonts = state.config.font_table.all();
     Configuration& config = *program_->subsystems().config;
     tables.log_output_devices = [&config] { config.log_output_devices(); };
     tables.log_input_devices = [&config] { config.log_input_devices(); };
@@ -114,7 +114,7 @@ void ProgramComponents::eseguiunoscritto(const std::string& path, const std::str
 void ProgramComponents::start_support_tool(int id) {
     if (!program_) return;
     RemoteProgram* program = program_;
-    ThreadTable& table = program->state().thread_table;
+    ThreadTable& table = program->state().program.thread_table;
     const int slot = table.take_thread_slot();
     auto hide_message_window = [program] {
         run_on_ui_thread(

@@ -23,26 +23,27 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
     folders_ = std::make_unique<FolderList>(
-        FolderTable{state.folder_texts.all(), state.folder_last_use.all()}, program.app_folder());
+        FolderTable{state.config.folder_texts.all(), state.config.folder_last_use.all()},
+        program.app_folder());
 
     ListLookContext look;
     look.playlistview = &program.playlistview();
     look.iml = &program.iml();
     look.iml48 = &program.iml48();
-    look.fonts = state.font_table.all();
-    look.studio = &*state.studio_settings;
-    look.column_widths = state.list_column_widths.all();
+    look.fonts = state.config.font_table.all();
+    look.studio = &*state.config.studio_settings;
+    look.column_widths = state.config.list_column_widths.all();
     look.find_control = [](std::string_view name, int index) { return find_program_control(name, index); };
     look_ = std::make_unique<ListLook>(std::move(look));
 
-    const CardTable cards = state.vornacard.all();
+    const CardTable cards = state.audio.vornacard.all();
     if (auto* engine = dynamic_cast<RemoteAudioEngine*>(program.subsystems().audio.get())) {
-        combos_ =
-            std::make_unique<DeviceCombos>(cards, *state.settings, state.texts, engine->devices(), *engine);
+        combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
+                                                 engine->devices(), *engine);
     } else {
         pending_engine_ = std::make_unique<PendingCardEngine>(cards, no_devices_);
-        combos_ = std::make_unique<DeviceCombos>(cards, *state.settings, state.texts, no_devices_,
-                                                 *pending_engine_);
+        combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
+                                                 no_devices_, *pending_engine_);
     }
 }
 
@@ -51,11 +52,11 @@ ConfigurationContext ProgramConfiguration::context() {
     RemoteState& state = program.state();
     ConfigurationContext c;
     c.main_window = program.main_window() ? program.main_window()->form() : nullptr;
-    c.texts = &state.texts;
+    c.texts = &state.config.texts;
     c.app_folder = program.app_folder();
-    c.settings = &*state.settings;
-    c.fonts = state.font_table.all();
-    c.shortcuts = state.shortcut_table.all();
+    c.settings = &*state.config.settings;
+    c.fonts = state.config.font_table.all();
+    c.shortcuts = state.config.shortcut_table.all();
     c.folders = folders_.get();
     c.devices = combos_.get();
     c.list_look = look_.get();
@@ -99,7 +100,7 @@ void ProgramConfiguration::load_studio_settings() {
         program.subsystems().songs->impostacolonnecanzoni();
         look_->imposta_listview(-1);
     };
-    vorna::load_studio_settings(*program.state().studio_settings, hooks);
+    vorna::load_studio_settings(*program.state().config.studio_settings, hooks);
 }
 
 void ProgramConfiguration::apply_list_look() {

@@ -45,7 +45,7 @@ namespace {
 // folder list; the jolly counters are only looked at (the lists' and readers' mode -1).
 std::string expand_text(RemoteState& state, std::string_view text, double reference) {
     std::string t(text);
-    const TextVariableContext context{state.weather_table.all(), state.folder_texts.all(), {}};
+    const TextVariableContext context{state.config.weather_table.all(), state.config.folder_texts.all(), {}};
     return expand_placeholders(t, -1, reference, context);
 }
 
@@ -142,10 +142,10 @@ PlaylistServices ProgramPlaylists::element_list_services() {
         return "EXT" + std::to_string(output);
     };
     s.card_channels_text = [&state](int card) {
-        if (card < 0 || card >= static_cast<int>(state.vornacard.size())) return std::string();
-        return card_channels_text(state.vornacard[static_cast<std::size_t>(card)]);
+        if (card < 0 || card >= static_cast<int>(state.audio.vornacard.size())) return std::string();
+        return card_channels_text(state.audio.vornacard[static_cast<std::size_t>(card)]);
     };
-    s.song_language_name = [&state](int language) { return state.language_list.name(language); };
+    s.song_language_name = [&state](int language) { return state.config.language_list.name(language); };
     s.playlist_filter = [this] { return playlist_filter(); };
     s.uploads = std::make_shared<LinkUploads>(program);
     return s;
@@ -163,10 +163,10 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
         return expand_text(state, text, reference);
     };
     s.check_calendario = [&state](const validity_rule& rule, std::int32_t day) {
-        return check_calendario(rule, day, state.holiday_table.all());
+        return check_calendario(rule, day, state.archive.holiday_table.all());
     };
     s.validity_rule_text = [&state](const validity_rule& rule) {
-        return validity_rule_text(rule, state.texts);
+        return validity_rule_text(rule, state.config.texts);
     };
     s.report_wrong_file_version = [](std::string_view path, float version) {
         report_wrong_file_version(path, version);
@@ -422,7 +422,7 @@ void ProgramPlaylists::playlist_file_received(const std::string& folder, const s
     // The editor's file lists are not built yet: the studio's playlist opens as the edit list, unless
     // the operator has unsaved changes there.
     if (!program_ || !files_ || local_path(folder) != playlist_folder()) return;
-    if (program_->state().edit_list_changed != 0) {
+    if (program_->state().lists.edit_list_changed != 0) {
         write_debug_log("Playlist " + file_name + " received; the edit list keeps its unsaved changes");
         return;
     }
@@ -438,10 +438,11 @@ std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, c
     const std::optional<int> placed = files_->load_playlist_file(1, folder, file_name);
     if (!placed) return placed;
     RemoteState& state = program_->state();
-    state.edit_list_changed = 0;
+    state.lists.edit_list_changed = 0;
     if (MainWindow* w = program_->main_window()) {
         if (QObject* editor = find_control_object(w->form(), "editascaletta"))
-            set_tag(editor, state.texts.text(63) + " " + read_field(state.playlist_headers[1].playlist_name));
+            set_tag(editor, state.config.texts.text(63) + " " +
+                                read_field(state.lists.playlist_headers[1].playlist_name));
         if (w->shown_page() == 2) w->maintab_Change();
     }
     return placed;

@@ -46,7 +46,7 @@ SongServices program_song_services(RemoteProgram& program) {
     };
     s.restart_song_list_timer = [&program] { program.restart_timer("aggiornalistacanzoni"); };
     s.song_table_resized = [&program](std::int32_t song_count) {
-        resize_song_work_arrays(program.state(), song_count);
+        program.state().archive.resize_work_arrays(song_count);
     };
     s.send_to_studio = [&program](std::string payload) {
         run_on_ui_thread([&] { program.subsystems().link->send_to_studio(std::move(payload)); });
@@ -117,7 +117,7 @@ void ProgramSongArchive::load_song_archive() {
 }
 
 void ProgramSongArchive::load_holidays() {
-    if (program_) vorna::load_holidays(program_->state().holiday_table.all());
+    if (program_) vorna::load_holidays(program_->state().archive.holiday_table.all());
 }
 
 void ProgramSongArchive::read_stream_tags(std::intptr_t channel, std::intptr_t value) {
@@ -142,7 +142,7 @@ void ProgramSongArchive::read_stream_tags(std::intptr_t channel, std::intptr_t v
     };
     last_stream_tags_ =
         vorna::read_stream_tags(handle, static_cast<std::int32_t>(value), metadata,
-                                program_->state().url_table.all(), program_->texts(), actions);
+                                program_->state().media.url_table.all(), program_->texts(), actions);
 }
 
 void ProgramSongArchive::show_prelisten_stream_title(std::intptr_t channel, const std::string& title) {

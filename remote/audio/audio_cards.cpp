@@ -56,20 +56,21 @@ RemoteAudio::~RemoteAudio() {
     if (notify_on_.exchange(false)) kit_.set_device_notify({});
 }
 
-card_record& RemoteAudio::card(int index) { return state_.vornacard[static_cast<std::size_t>(index)]; }
+card_record& RemoteAudio::card(int index) { return state_.audio.vornacard[static_cast<std::size_t>(index)]; }
 const card_record& RemoteAudio::card(int index) const {
-    return state_.vornacard[static_cast<std::size_t>(index)];
+    return state_.audio.vornacard[static_cast<std::size_t>(index)];
 }
 
 std::uint32_t RemoteAudio::wasapi_handle(std::int32_t code) const {
     if (code < 1 || code > kLastDeviceCode) return 0;
-    auto& slot = const_cast<std::uint32_t&>(state_.wasapistreamhandle[static_cast<std::size_t>(code)]);
+    auto& slot = const_cast<std::uint32_t&>(state_.audio.wasapistreamhandle[static_cast<std::size_t>(code)]);
     return std::atomic_ref<std::uint32_t>(slot).load();
 }
 
 void RemoteAudio::set_wasapi_handle(std::int32_t code, std::uint32_t handle) {
     if (code < 1 || code > kLastDeviceCode) return;
-    std::atomic_ref<std::uint32_t>(state_.wasapistreamhandle[static_cast<std::size_t>(code)]).store(handle);
+    std::atomic_ref<std::uint32_t>(state_.audio.wasapistreamhandle[static_cast<std::size_t>(code)])
+        .store(handle);
     device_streams_[static_cast<std::size_t>(code)].store(handle);
 }
 
@@ -83,10 +84,10 @@ void RemoteAudio::message(const std::string& title, const std::string& text, int
     }
 }
 
-std::string RemoteAudio::ui_text(int number) const { return state_.texts.text(number); }
+std::string RemoteAudio::ui_text(int number) const { return state_.config.texts.text(number); }
 
 void RemoteAudio::refresh_timing() {
-    const studio_settings_block& s = *state_.studio_settings;
+    const studio_settings_block& s = *state_.config.studio_settings;
     timing_.fade_in.store(s.fade_in_seconds);
     timing_.default_fade.store(s.default_fade_seconds);
     timing_.duck_level.store(s.default_volume);
@@ -112,7 +113,7 @@ void RemoteAudio::set_channel_user_data(Handle channel, const channel_user_data&
 
 std::string RemoteAudio::descrivideviceaudio(std::int32_t code, std::uint32_t* flags) {
     try {
-        return vorna::descrivideviceaudio(devices_, state_.texts, code, flags);
+        return vorna::descrivideviceaudio(devices_, state_.config.texts, code, flags);
     } catch (...) {
         log_procedure_error("descrivideviceaudio");
         if (flags) *flags = 0;
@@ -886,7 +887,7 @@ std::int32_t trovaschedadefault(DeviceListProvider& devices, const LanguageTexts
 }
 
 std::int32_t RemoteAudio::trovaschedadefault(bool input) {
-    return vorna::trovaschedadefault(devices_, state_.texts, input);
+    return vorna::trovaschedadefault(devices_, state_.config.texts, input);
 }
 
 void RemoteAudio::verificacanali(int c) {
@@ -931,7 +932,7 @@ void RemoteAudio::Bass_AumentaX4_Timer() {
 
 bool RemoteAudio::transfers_busy() const {
     for (int slot = 1; slot <= 30; ++slot)
-        if (state_.connection_slots[static_cast<std::size_t>(slot)].socket != -1) return true;
+        if (state_.link.connection_slots[static_cast<std::size_t>(slot)].socket != -1) return true;
     return false;
 }
 

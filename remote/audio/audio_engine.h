@@ -37,7 +37,7 @@
 
 namespace vorna {
 
-class RemoteState;
+struct RemoteState;
 
 // Messages the engine posts to the main window.
 inline constexpr std::uint32_t WM_APP_BASS_SYNC = WM_APP + 1;

@@ -132,7 +132,7 @@ void RemoteAudio::aggiornameter_Timer() {
             }
             step = 15;
             if (recorder_->pause_tag() != "1") {
-                const settings_record& s = *state_.settings;
+                const settings_record& s = *state_.config.settings;
                 const std::int32_t sum = v.left + v.right;
                 const std::int32_t now = omstosecint(app_clock().now());
                 if (sum > kSoundThreshold) recorder_->last_sound = now;
@@ -158,7 +158,7 @@ void RemoteAudio::aggiornameter_Timer() {
                 want = std::clamp<std::int64_t>(want, 0, static_cast<std::int64_t>(kLevelMeterBufferBytes));
                 want -= want % 4;
                 if (want > 0)
-                    kit_.channel_get_data(rec.mixerhandle, state_.level_meter_buffer.data(),
+                    kit_.channel_get_data(rec.mixerhandle, state_.audio.level_meter_buffer.data(),
                                           static_cast<std::uint32_t>(want) | audio::data_float);
             }
             step = 18;

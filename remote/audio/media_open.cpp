@@ -124,7 +124,7 @@ void RemoteAudio::refresh_diagnostics() {
 
 std::string RemoteAudio::fade_out_text(float seconds) {
     if (services_.fade_out_text) return services_.fade_out_text(seconds);
-    return plain_fade_out_text(seconds, state_.texts);
+    return plain_fade_out_text(seconds, state_.config.texts);
 }
 
 // ---- the container ----------------------------------------------------------------------------------
@@ -236,7 +236,7 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
     // 1. The mutex is waited for at most 5 s; it is released only when this call took it.
     const std::int64_t started = app_clock().monotonic_ms();
     const std::string raw = read_field(e.file_name);
-    std::unique_lock<std::timed_mutex> lock(state_.sound_mutex, std::defer_lock);
+    std::unique_lock<std::timed_mutex> lock(state_.audio.sound_mutex, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(media_lock_wait_ms_)))
         write_debug_log("sound_header1: the media lock was not free after " + num(media_lock_wait_ms_) +
                         " ms");
@@ -252,8 +252,8 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
                 f = services_.expand_placeholders(f);
             } else {
                 TextVariableContext context;
-                context.weather = state_.weather_table.all();
-                context.folders = state_.folder_texts.all();
+                context.weather = state_.config.weather_table.all();
+                context.folders = state_.config.folder_texts.all();
                 expand_placeholders(f, -1, app_clock().now(), context);
             }
         }
@@ -268,7 +268,7 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
             const std::string app = app_folder();
             for (int pass = 1; pass <= 2 && !found; ++pass) {
                 for (int i = 0; i <= kLastFolderEntry && !found; ++i) {
-                    const std::string& candidate = state_.folder_texts[static_cast<std::size_t>(i)];
+                    const std::string& candidate = state_.config.folder_texts[static_cast<std::size_t>(i)];
                     if (candidate.empty()) continue;
                     const bool under_app = candidate.find(app) != std::string::npos;
                     if ((pass == 1) != under_app) continue;
@@ -283,9 +283,9 @@ std::int32_t RemoteAudio::sound_header1(playout_element& e, std::uint32_t F, boo
         if (!found) return 0;  // 7.
         // 6.
         const std::int32_t today = today_day_number();
-        state_.folder_texts[0] = folder;
-        state_.folder_last_use[0] = today;
-        if (found_entry >= 0) state_.folder_last_use[static_cast<std::size_t>(found_entry)] = today;
+        state_.config.folder_texts[0] = folder;
+        state_.config.folder_last_use[0] = today;
+        if (found_entry >= 0) state_.config.folder_last_use[static_cast<std::size_t>(found_entry)] = today;
         if (read_field(e.second_text).find(folder) == std::string::npos) write_field(e.second_text, folder);
         if (!(F & media_flag::keep_name)) write_field(e.file_name, f);
         e.media_type = static_cast<std::uint8_t>(media_kind(f));
@@ -319,8 +319,8 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
         // 8.2
         std::uint32_t flags = audio::stream_decode | audio::stream_float;
         if (e.kind == element_kind::song && e.song_index >= 1 &&
-            static_cast<std::size_t>(e.song_index) < state_.songs.size() &&
-            (state_.songs[static_cast<std::size_t>(e.song_index)].flag_bits & 1))
+            static_cast<std::size_t>(e.song_index) < state_.archive.songs.size() &&
+            (state_.archive.songs[static_cast<std::size_t>(e.song_index)].flag_bits & 1))
             flags |= audio::stream_prescan;
         if ((F & media_flag::keep_stream) && card(card_index::CARDMASTER).card_device_code > 0 &&
             e.element_properties.play_mode != play_mode::mode_6)
@@ -359,8 +359,9 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
             float length = 0;
             if (picture) {
                 // 8.8
-                length = e.duration > 0 ? e.duration
-                                        : static_cast<float>(state_.settings->picture_default_duration);
+                length = e.duration > 0
+                             ? e.duration
+                             : static_cast<float>(state_.config.settings->picture_default_duration);
             } else if (F & media_flag::tempo) {
                 // 8.9
                 const cue_points& c = e.cue_points;

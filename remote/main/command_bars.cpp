@@ -38,25 +38,26 @@ std::uint8_t index_byte(int index) { return static_cast<std::uint8_t>(std::clamp
 // The work element: all zeros, or the working copy (template 3) in replace mode.
 playout_element work_element(const RemoteState& s) {
     playout_element e{};
-    if (s.replace_mode != 0) e = s.element_template[3];
+    if (s.lists.replace_mode != 0) e = s.lists.element_template[3];
     return e;
 }
 
 // For the edit list the new element takes the expected start of the element at the insert position.
 void copy_expected_start(RemoteState& s, playout_element& e) {
-    if (s.current_list != 1) return;
-    if (const playout_element* at = s.edit_list.entry(s.insert_position, "edit_list"))
+    if (s.lists.current_list != 1) return;
+    if (const playout_element* at = s.lists.edit_list.entry(s.lists.insert_position, "edit_list"))
         e.item_date = at->item_date;
 }
 
 bool put_into_list(RemoteState& s, const playout_element& e, const ElementInsertServices& services) {
-    if (s.insert_position <= 0) return false;
-    const auto& op = s.replace_mode != 0 ? services.oggetto_sostituisci : services.oggetto_inserisci;
+    if (s.lists.insert_position <= 0) return false;
+    const auto& op = s.lists.replace_mode != 0 ? services.oggetto_sostituisci : services.oggetto_inserisci;
     if (!op) {
-        not_there(s.replace_mode != 0 ? "Playlists: oggetto_sostituisci" : "Playlists: oggetto_inserisci");
+        not_there(s.lists.replace_mode != 0 ? "Playlists: oggetto_sostituisci"
+                                            : "Playlists: oggetto_inserisci");
         return false;
     }
-    op(s.current_list, s.insert_position, e);
+    op(s.lists.current_list, s.lists.insert_position, e);
     return true;
 }
 
@@ -66,7 +67,7 @@ void merge_card_properties(RemoteState& s, int card, playout_element& e,
         not_there("Playlists: eredita_proprieta");
         return;
     }
-    services.eredita_proprieta(s.vornacard[static_cast<std::size_t>(card)].default_properties,
+    services.eredita_proprieta(s.audio.vornacard[static_cast<std::size_t>(card)].default_properties,
                                e.element_properties);
 }
 
@@ -171,12 +172,12 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
         write_field(e.second_text, folder);
         e.choice_mode = index_byte(v.recent_index);
         e.table_index = 0;
-        if (folder.empty()) s.insert_position = 0;
+        if (folder.empty()) s.lists.insert_position = 0;
     } else {
         e.sub_type = random_sub_type::by_request_fields;
         write_field(e.file_name, "");
         e.codes_moved = index_byte(v.request_16_index);
-        if (v.request_text[2] == s.texts.text(128)) {
+        if (v.request_text[2] == s.config.texts.text(128)) {
             v.request_text[3].clear();
             v.request_text[4].clear();
         }
@@ -197,8 +198,8 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
         e.cue_points.original_length = e.cue_points.end;
         e.duration = e.cue_points.end;
     }
-    if (s.replace_mode == 0) {
-        e.element_properties.play_mode = s.settings->random_file_mode;
+    if (s.lists.replace_mode == 0) {
+        e.element_properties.play_mode = s.config.settings->random_file_mode;
         e.element_properties.volume = 1.0f;
     }
     InsertOutcome out;
@@ -219,7 +220,7 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
     write_field(e.file_name, name);
     write_field(e.second_text, "");
     e.break_time = -1;
-    if (s.replace_mode == 0) e.element_properties.volume = 1.0f;
+    if (s.lists.replace_mode == 0) e.element_properties.volume = 1.0f;
 
     const int sub = e.sub_type;
     if (sub >= 1 && sub <= 4) {
@@ -233,8 +234,8 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
         merge_card_properties(s, 13, e, services);
     } else if (sub == event_code::commercial_break) {
         if (v.break_item && *v.break_item >= 0) {
-            if (static_cast<std::size_t>(*v.break_item) < s.sequence_table.size()) {
-                e.break_time = s.sequence_table[static_cast<std::size_t>(*v.break_item)].time_of_day;
+            if (static_cast<std::size_t>(*v.break_item) < s.breaks.sequence_table.size()) {
+                e.break_time = s.breaks.sequence_table[static_cast<std::size_t>(*v.break_item)].time_of_day;
                 const std::int32_t found =
                     services.sequenza_trova_da_orario ? services.sequenza_trova_da_orario(e.break_time) : -1;
                 if (found >= 0 && services.sequence_duration)
@@ -246,7 +247,7 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
             }
         }
     } else if (sub == event_code::song_announcement) {
-        if (s.replace_mode == 0) {
+        if (s.lists.replace_mode == 0) {
             e.element_properties.play_mode = 5;
             e.element_properties.flags |= property_flag::linked_to_next;
         }
@@ -264,7 +265,7 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
         v.duration_frame_visible = false;
     }
 
-    if (s.current_list == 0) e.item_flags |= item_flag::menu_made;
+    if (s.lists.current_list == 0) e.item_flags |= item_flag::menu_made;
     if (v.duration_frame_visible) e.cue_points.end = static_cast<float>(hms_seconds(v.duration_texts));
     e.cue_points.original_length = e.cue_points.end;
     e.duration = e.cue_points.end;
@@ -289,8 +290,8 @@ InsertOutcome insert_video_site_element(RemoteState& s, const VideoSiteImportVal
     write_field(e.second_text, "");
     write_field(e.file_name, address);
     e.url_audio = v.option_0 ? 255 : 0;
-    if (s.replace_mode == 0) e.element_properties.volume = 1.0f;
-    if (s.current_list == 0) e.item_flags |= item_flag::menu_made;
+    if (s.lists.replace_mode == 0) e.element_properties.volume = 1.0f;
+    if (s.lists.current_list == 0) e.item_flags |= item_flag::menu_made;
     e.item_flags &= ~item_flag::prepared;
 
     InsertOutcome out;

@@ -23,7 +23,7 @@
 
 namespace vorna {
 
-class RemoteState;
+struct RemoteState;
 class CommandButton;
 
 // Who acts on a button number.

@@ -366,7 +366,7 @@ void MainWindow::Win_1_Close(bool& cancel) {
         Subsystems& s = program_.subsystems();
         const LanguageTexts& texts = program_.texts();
         const std::string& name = program_.identity().name;
-        if (state.live_list_changed != 0) {
+        if (state.lists.live_list_changed != 0) {
             s.playlists->ask_save_live_list(s.playlists->live_list_title());
             std::this_thread::sleep_for(std::chrono::milliseconds(55));
             return;
@@ -384,7 +384,7 @@ void MainWindow::Win_1_Close(bool& cancel) {
         if (program_.options().ask_yes_no(texts.text(22) + " " + name + " ?", name)) {
             write_debug_log(texts.text(544));
             program_.set_close_request("1");
-            state.render_stop_flag = -1;
+            state.audio.render_stop_flag = -1;
         }
     } catch (...) {
         // A failure here leaves the program running: the close is simply not carried out.
@@ -395,7 +395,7 @@ void MainWindow::Win_1_QueryEndSession() {
     try {
         write_debug_log("Windows query End Session");
         program_.set_close_request("0");
-        program_.state().render_stop_flag = -1;
+        program_.state().audio.render_stop_flag = -1;
     } catch (...) {
     }
 }
@@ -409,7 +409,7 @@ bool MainWindow::Screen_KeyPreview(QObject* target, QKeyEvent* e) {
         if (is_text_entry(target)) return false;
         Form* form = form_of(target);
         if (!form) return false;
-        const FixedTable<shortcut_entry, 351>& shortcuts = program_.state().shortcut_table;
+        const FixedTable<shortcut_entry, 351>& shortcuts = program_.state().config.shortcut_table;
         if (form->name() == "songlist") {
             for (int k : {52, 53}) {
                 if (shortcuts[static_cast<std::size_t>(k)].key_code != key) continue;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 
 namespace vorna {
 

@@ -32,7 +32,7 @@ connection_slot* slot_of(RemoteProgram& program, std::intptr_t slot) {
         write_debug_log("Message for connection slot " + std::to_string(slot) + " dropped: no such slot");
         return nullptr;
     }
-    return &program.state().connection_slots[static_cast<std::size_t>(slot)];
+    return &program.state().link.connection_slots[static_cast<std::size_t>(slot)];
 }
 
 // The slot's transfer folder and file name, as stored.
@@ -61,11 +61,11 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
     s.streams->load_url_table();
     s.streams->display_url();
     s.playlists->load_customers_and_sequences();
-    read_array_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.agenda_table), {},
-                    8.81f);
+    read_array_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
+                    {}, 8.81f);
     s.streams->load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
-    read_array_file(program.app_folder() + "VornaStudioWeather.cfg", table_bytes(state.weather_table), {},
-                    8.81f);
+    read_array_file(program.app_folder() + "VornaStudioWeather.cfg", table_bytes(state.config.weather_table),
+                    {}, 8.81f);
     s.playlists->pltab_Click();
     s.playlists->playlist_editor_command(59);
     s.playlists->aggiornavirgola(program.app_folder() + "Download/VornaLiners.cfg");
@@ -132,7 +132,7 @@ void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t 
             const LanguageTexts& texts = program.texts();
             show_message("Playlist", path_base_name(stored) + kCrLf + texts.text(235), kMessageConfirmation);
         }
-        program.state().edit_list_changed = 0;
+        program.state().lists.edit_list_changed = 0;
     }
 }
 
@@ -169,12 +169,12 @@ void chooser_result(RemoteProgram& program, std::intptr_t value) {
 void quit_request(RemoteProgram& program, std::intptr_t code) {
     write_debug_log("Quit Vorna REMOTE on message request=" + std::to_string(code));
     program.set_close_request(std::to_string(code));
-    if (code < 2) program.state().render_stop_flag = -1;
+    if (code < 2) program.state().audio.render_stop_flag = -1;
 }
 
 void transfer_window(RemoteProgram& program, int n, std::intptr_t wparam, std::intptr_t slot_number) {
     if (slot_number < 1 || slot_number > 10 || !program.progress()) return;
-    const connection_slot& s = program.state().connection_slots[static_cast<std::size_t>(slot_number)];
+    const connection_slot& s = program.state().link.connection_slots[static_cast<std::size_t>(slot_number)];
     const std::string where = transfer_path(s);
     const int slot = static_cast<int>(slot_number);
     if (n == 132) {
@@ -207,8 +207,8 @@ void group_deleted(RemoteProgram& program, const std::string& stored, std::intpt
     if (path_base_name(stored) != cut_and_trim(s.playlists->live_list_title())) return;
     RemoteState& state = program.state();
     for (std::size_t i = 0; i <= 512; ++i) {
-        s.audio->liberarisorseoggetto(state.live_list[i]);
-        init_object(state.live_list[i]);
+        s.audio->liberarisorseoggetto(state.lists.live_list[i]);
+        init_object(state.lists.live_list[i]);
     }
 }
 
@@ -255,7 +255,7 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
             s.audio->lanciabasevoicetrack(w, l);
             break;
         case 6:
-            s.audio->myfadeinout(l, -1.0f, -1.0f, state.studio_settings->default_fade_seconds);
+            s.audio->myfadeinout(l, -1.0f, -1.0f, state.config.studio_settings->default_fade_seconds);
             break;
         case 7:
             s.prelisten->run_midstream_tag(w, l);

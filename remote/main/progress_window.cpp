@@ -188,7 +188,7 @@ void ProgressWindows::place_download_progress_window() {
     if (!download_) return;
     const RemoteState& state = program_.state();
     for (int slot = 10; slot >= 1; --slot) {
-        const connection_slot& s = state.connection_slots[static_cast<std::size_t>(slot)];
+        const connection_slot& s = state.link.connection_slots[static_cast<std::size_t>(slot)];
         if (s.socket != -1 && (s.state_flags & slot_flag::in_transfer) == slot_flag::in_transfer) {
             const int height = download_window_height(slot);
             if (download_->height() != height) download_->setFixedHeight(height);
@@ -212,7 +212,7 @@ void ProgressWindows::progressodownload_Close(bool& cancel) {
     RemoteState& state = program_.state();
     int answer = 11;
     for (int slot = 1; slot <= 30; ++slot) {
-        if (state.connection_slots[static_cast<std::size_t>(slot)].socket == -1) continue;
+        if (state.link.connection_slots[static_cast<std::size_t>(slot)].socket == -1) continue;
         answer =
             ask_with_buttons(program_, texts.text(1172), texts.text(544) + "|" + texts.text(547), download_);
         break;

@@ -147,7 +147,7 @@ void RemoteProgram::adopt_list_view(int list, ListView* view) {
     subsystems_.playlists->adopt_list_view(list, view);
 }
 
-bool RemoteProgram::connected() const { return state_->connection_slots[0].socket != -1; }
+bool RemoteProgram::connected() const { return state_->link.connection_slots[0].socket != -1; }
 
 std::string RemoteProgram::close_request() const {
     if (!main_ || !main_->form()) return "1";  // the main window is gone: nothing can run any more
@@ -185,11 +185,11 @@ void RemoteProgram::prepare_data_folder() {
 }
 
 void RemoteProgram::load_texts() {
-    LanguageLoadResult r = load_language(state_->texts, state_->language_list);
+    LanguageLoadResult r = load_language(state_->config.texts, state_->config.language_list);
     if (!r.loaded && !resources_folder_.empty()) {
         write_debug_log(r.path + " could not be read: the shipped language files are used");
-        r = load_language(resources_folder_ + "Languages/", system_language_name(), state_->texts,
-                          state_->language_list);
+        r = load_language(resources_folder_ + "Languages/", system_language_name(), state_->config.texts,
+                          state_->config.language_list);
     }
     language_loaded_ = r.loaded;
     if (!r.loaded) options_.fatal_message(main_caption(options_.identity), language_failure_text(r));
@@ -203,11 +203,11 @@ bool RemoteProgram::start() {
 
     // 1. The user-interface thread, the hub, the static-video folder, the font table.
     note_ui_thread();
-    set_ui_texts(&state.texts);
+    set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
-    state.static_video_folder = app + "Download/VideoStatic/";
-    default_fonts(state.font_table.all());
+    state.program.static_video_folder = app + "Download/VideoStatic/";
+    default_fonts(state.config.font_table.all());
 
     // 2.
     write_debug_log(startup_line(id, process_id_));
@@ -225,7 +225,7 @@ bool RemoteProgram::start() {
         subsystems_.audio->fill_encoder_preset(row, n);
     };
     init_defaults(state, hooks);
-    default_fonts(state.font_table.all());
+    default_fonts(state.config.font_table.all());
 
     // 6.
     if (activate_previous_instance()) return false;
@@ -233,16 +233,16 @@ bool RemoteProgram::start() {
     // 7.
     settings_files_ = std::make_unique<SettingsFiles>(
         app,
-        SettingsTables{&*state.settings, &*state.studio_settings, state.vornacard.all(),
-                       state.shortcut_table.all(), state.font_table.all(), state.list_column_widths.all(),
-                       state.csv_column_choices.all()},
+        SettingsTables{&*state.config.settings, &*state.config.studio_settings, state.audio.vornacard.all(),
+                       state.config.shortcut_table.all(), state.config.font_table.all(),
+                       state.config.list_column_widths.all(), state.config.csv_column_choices.all()},
         settings_services(), options_.password_key, main_caption(id));
     settings_files_->load_fonts();
 
     // 8. The main window with its caption and menu; the hub delivers to it from now on.
     main_ = std::make_unique<MainWindow>(*this);
     main_->form()->setWindowTitle(to_qstring(main_caption(id)));
-    main_->attach_menu(build_menu_table(state.texts));
+    main_->attach_menu(build_menu_table(state.config.texts));
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(*this, number, w, l, text); });
@@ -263,7 +263,7 @@ bool RemoteProgram::start() {
 
     // 13.
     if (!data_folder_writable_) {
-        const LanguageTexts& texts = state.texts;
+        const LanguageTexts& texts = state.config.texts;
         show_message(texts.text(19), texts.text(191) + kCrLf + app, kMessageError);
     }
     settings_files_->load_settings();
@@ -279,14 +279,14 @@ bool RemoteProgram::start() {
     subsystems_.playlists->build_manual_playlists_window(main_->page(5));
 
     // 16.
-    create_song_tables(state);
+    state.archive.create();
 
     // 17.
     subsystems_.config->pin_thread_to_processor();
 
     // 18, 19, 20.
     create_timers();
-    state.user_agent = user_agent(id);
+    state.program.user_agent = user_agent(id);
     make_folders(app);
 
     // 21-24. The outside components: no runtime to install here; the programs come from the system.
@@ -337,7 +337,7 @@ void RemoteProgram::build_windows() {
     iml48_ = make_iml48();
     iml24_ = make_iml24();
     main_->build_main_window();
-    message_window_ = build_message_window(main_->form(), state_->texts, [this](QWidget* window) {
+    message_window_ = build_message_window(main_->form(), state_->config.texts, [this](QWidget* window) {
         QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
         move_to_owner_monitor(window, reference);
     });
@@ -358,7 +358,7 @@ SettingsServices RemoteProgram::settings_services() {
     s.register_folder = [this](const std::string& folder) { subsystems_.config->aggiorna_percorsi(folder); };
     s.save_folder_list = [this] { subsystems_.config->percorsi_salva(); };
     s.font_installed = [this](const std::string& name) {
-        auto table = state_->font_table.all();
+        auto table = state_->config.font_table.all();
         return font_installed(name, &table);
     };
     s.report_missing_font = [this](const std::string& caption, const std::string& text) {
@@ -401,7 +401,7 @@ bool RemoteProgram::single_instance_check() {
         case SingleInstanceGuard::Result::owned:
             break;
     }
-    return true;  // HSoundMutex is state.sound_mutex, created with the state
+    return true;  // HSoundMutex is state.audio.sound_mutex, created with the state
 }
 
 void RemoteProgram::create_timers() {
@@ -440,8 +440,8 @@ void RemoteProgram::bind_timers() {
 
 void RemoteProgram::start_audio() {
     // 26. The cards start without handles, each with a volume in (0, 1].
-    for (std::size_t i = 0; i < state_->vornacard.size(); ++i) {
-        card_record& card = state_->vornacard[i];
+    for (std::size_t i = 0; i < state_->audio.vornacard.size(); ++i) {
+        card_record& card = state_->audio.vornacard[i];
         card.mixerhandle = 0;
         card.mixerhandlemono = 0;
         card.card_handle_3 = 0;
@@ -450,7 +450,7 @@ void RemoteProgram::start_audio() {
     }
     // 28. Every format is decoded by the audio kit itself: there are no format add-ons to load.
     not_applicable("Loading format add-ons");
-    guarded("start_audio", [&] { subsystems_.audio->start(*state_, state_->user_agent); });
+    guarded("start_audio", [&] { subsystems_.audio->start(*state_, state_->program.user_agent); });
 }
 
 void RemoteProgram::open_message_filters() {
@@ -522,7 +522,7 @@ void RemoteProgram::finish() {
 void RemoteProgram::vornaremotefine(int /*close_code*/) {
     ended_ = true;
     guarded("vornaremotefine", [&] {
-        const LanguageTexts& texts = state_->texts;
+        const LanguageTexts& texts = state_->config.texts;
         RemoteState& state = *state_;
         Subsystems& s = subsystems_;
         // 1, 2.
@@ -538,7 +538,7 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
         write_debug_log("Close Other Threads");
         s.songs->wait_for_import_thread(process_window_events);
         write_debug_log("Close Vorna Threads");
-        state.thread_table.wait_for_all(process_window_events);
+        state.program.thread_table.wait_for_all(process_window_events);
         // 9.
         s.config->free_list_look();
         // 10.

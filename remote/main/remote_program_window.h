@@ -130,7 +130,7 @@ public:
     Subsystems& subsystems() { return subsystems_; }
     const ProgramIdentity& identity() const { return options_.identity; }
     const ProgramOptions& options() const { return options_; }
-    const LanguageTexts& texts() const { return state_->texts; }
+    const LanguageTexts& texts() const { return state_->config.texts; }
     const std::string& app_folder() const { return options_.app_folder; }
 
     MainWindow* main_window() { return main_.get(); }

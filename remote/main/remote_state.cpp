@@ -44,24 +44,25 @@ void default_settings(settings_record& s) {
 }
 
 void default_cards(RemoteState& state, const LanguageTexts& texts) {
-    for (std::size_t i = 0; i < state.vornacard.size(); ++i) state.vornacard[i].set_card_volume(1.0f);
-    element_properties& c13 = state.vornacard[13].default_properties;
+    for (std::size_t i = 0; i < state.audio.vornacard.size(); ++i)
+        state.audio.vornacard[i].set_card_volume(1.0f);
+    element_properties& c13 = state.audio.vornacard[13].default_properties;
     c13.flags |= 0x2000;
     c13.metadata_display = 1;  // +874
     c13.transition_style = 1;  // +875
     for (int i : {17, 18, 32, 41})
-        state.vornacard[static_cast<std::size_t>(i)].default_properties.title_overlay_position = 8;
-    state.vornacard[19].default_properties.video_position = 3;
-    card_record& c25 = state.vornacard[25];
+        state.audio.vornacard[static_cast<std::size_t>(i)].default_properties.title_overlay_position = 8;
+    state.audio.vornacard[19].default_properties.video_position = 3;
+    card_record& c25 = state.audio.vornacard[25];
     write_field(c25.default_properties.log_title, trimmed(texts.text(263)));  // card_label
     c25.default_properties.video_position = 1;
     c25.event_value_904 = 15.0f;
-    element_properties& c34 = state.vornacard[34].default_properties;
+    element_properties& c34 = state.audio.vornacard[34].default_properties;
     c34.video_position = 0;
     c34.video_x = 1;
     c34.video_y = 1;
     c34.video_shrink = 40;
-    element_properties& c37 = state.vornacard[37].default_properties;
+    element_properties& c37 = state.audio.vornacard[37].default_properties;
     c37.video_position = 0;
     c37.video_x = 16;
     c37.video_y = 78;
@@ -70,86 +71,84 @@ void default_cards(RemoteState& state, const LanguageTexts& texts) {
 
 // Zero-fills every table init_defaults gives start values to, so that a second run starts over.
 void clear_tables(RemoteState& s) {
-    s.folder_texts.fill({});
-    s.folder_last_use.fill(0);
-    s.player_list.fill({});
-    s.edit_list.fill({});
-    s.live_list.fill({});
-    s.object_clipboard.fill({});
-    s.expected_time_work.fill({});
-    s.element_template.fill({});
-    s.prelisten_midstream.fill({});
-    s.render_midstream.fill({});
-    s.liner_sets.fill({});
-    s.holiday_table.fill(0);
-    s.customer_table.assign(1, customer_record{});
-    zero(*s.customer_work);
-    s.sequence_table.assign(1, sequence_record{});
-    zero(*s.sequence_work);
-    s.sequence_working.fill(0);
-    s.random_table.fill({});
-    s.random_last_play.fill(0);
-    s.random_last_scheduled.fill(0);
-    s.random_work_a.fill(0);
-    s.random_work_b.fill(0);
-    s.random_scratch.fill({});
-    s.song_genre_names.fill({});
-    s.random_category_codes.fill({});
-    s.song_statistics.fill({});
-    s.playlist_headers.fill({});
-    s.wasapistreamhandle.fill(0);
-    s.url_table.fill({});
-    zero(*s.url_scratch);
-    s.agenda_table.fill({});
-    s.vornacard.fill({});
-    s.shortcut_table.fill({});
-    s.video_timing_table.fill({});
-    s.weather_table.fill({});
-    s.list_sort_column.fill(0);
-    s.song_sort_state.fill(0);
-    s.file_sort_state.fill(0);
-    s.list_view_handles.fill(0);
-    s.list_view_handles_2.fill(0);
-    s.encoder_preset_table.fill({});
-    s.transition_style_names.fill({});
-    s.level_meter_buffer.fill(0);
-    s.cell_back_colour.fill(0);
-    s.cell_text_colour.fill(0);
-    s.list_column_widths.fill(0);
-    s.csv_column_choices.fill(0);
-    s.connection_slots.fill({});
-    s.receive_buffers.fill({});
-    zero(*s.settings);
+    s.config.folder_texts.fill({});
+    s.config.folder_last_use.fill(0);
+    s.lists.player_list.fill({});
+    s.lists.edit_list.fill({});
+    s.lists.live_list.fill({});
+    s.lists.object_clipboard.fill({});
+    s.lists.expected_time_work.fill({});
+    s.lists.element_template.fill({});
+    s.prelisten.prelisten_midstream.fill({});
+    s.audio.render_midstream.fill({});
+    s.breaks.liner_sets.fill({});
+    s.archive.holiday_table.fill(0);
+    s.breaks.customer_table.assign(1, customer_record{});
+    zero(*s.breaks.customer_work);
+    s.breaks.sequence_table.assign(1, sequence_record{});
+    zero(*s.breaks.sequence_work);
+    s.breaks.sequence_working.fill(0);
+    s.random.random_table.fill({});
+    s.random.random_last_play.fill(0);
+    s.random.random_last_scheduled.fill(0);
+    s.random.random_work_a.fill(0);
+    s.random.random_work_b.fill(0);
+    s.random.random_scratch.fill({});
+    s.archive.song_genre_names.fill({});
+    s.random.random_category_codes.fill({});
+    s.archive.song_statistics.fill({});
+    s.lists.playlist_headers.fill({});
+    s.audio.wasapistreamhandle.fill(0);
+    s.media.url_table.fill({});
+    zero(*s.link.url_scratch);
+    s.media.agenda_table.fill({});
+    s.audio.vornacard.fill({});
+    s.config.shortcut_table.fill({});
+    s.media.video_timing_table.fill({});
+    s.config.weather_table.fill({});
+    s.lists.list_sort_column.fill(0);
+    s.lists.song_sort_state.fill(0);
+    s.lists.file_sort_state.fill(0);
+    s.lists.list_view_handles.fill(0);
+    s.lists.list_view_handles_2.fill(0);
+    s.audio.encoder_preset_table.fill({});
+    s.lists.transition_style_names.fill({});
+    s.audio.level_meter_buffer.fill(0);
+    s.lists.cell_back_colour.fill(0);
+    s.lists.cell_text_colour.fill(0);
+    s.config.list_column_widths.fill(0);
+    s.config.csv_column_choices.fill(0);
+    s.link.connection_slots.fill({});
+    s.link.receive_buffers.fill({});
+    zero(*s.config.settings);
 }
 
 }  // namespace
 
-RemoteState::RemoteState()
-    : customer_table(1), sequence_table(1), songs(kSongTableSize), song_count(kSongTableSize - 1) {}
-
 void init_defaults(RemoteState& state, const StartupHooks& hooks) {
-    const LanguageTexts& texts = state.texts;
+    const LanguageTexts& texts = state.config.texts;
     clear_tables(state);
 
     // 1. Folder list: empty texts, day numbers 0 (done by the clearing).
 
     // 2. The element templates.
-    for (std::size_t i = 0; i < state.element_template.size(); ++i) init_object(state.element_template[i]);
-    const playout_element& blank = state.element_template[0];
+    for (std::size_t i = 0; i < state.lists.element_template.size(); ++i)
+        init_object(state.lists.element_template[i]);
+    const playout_element& blank = state.lists.element_template[0];
 
     // 3. Edit list and clipboard: copies of template 0; player and live list stay zero.
-    state.edit_list.fill(blank);
-    state.object_clipboard.fill(blank);
+    state.lists.edit_list.fill(blank);
+    state.lists.object_clipboard.fill(blank);
 
     // 4. Liner sets.
-    for (std::size_t i = 0; i < state.liner_sets.size(); ++i) {
-        liner_set& set = state.liner_sets[i];
+    for (std::size_t i = 0; i < state.breaks.liner_sets.size(); ++i) {
+        liner_set& set = state.breaks.liner_sets[i];
         write_field(set.name, i == 1 ? trimmed(texts.text(500)) : trimmed(texts.text(142)));
         for (playout_element& e : set.elements) e = blank;
     }
 
     // 5. Customer and break work records.
-    customer_record& customer = *state.customer_work;
+    customer_record& customer = *state.breaks.customer_work;
     write_field(customer.name, "");
     write_field(customer.genre, "");
     write_field(customer.email, "");
@@ -158,7 +157,7 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     write_field(customer.notes, "");
     customer.creation_date = 0;
     for (int n = 0; n < 40; ++n) customer.slots[n] = blank;
-    sequence_record& sequence = *state.sequence_work;
+    sequence_record& sequence = *state.breaks.sequence_work;
     sequence.time_of_day = 0;
     for (int n = 0; n < 40; ++n) sequence.slots[n] = blank;
 
@@ -168,12 +167,13 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
         write_field(r.entry_name, "");
         write_field(r.category_codes[0], "");
     };
-    for (std::size_t i = 0; i < state.random_table.size(); ++i) clear_category(state.random_table[i]);
-    clear_category(state.random_scratch[0]);
+    for (std::size_t i = 0; i < state.random.random_table.size(); ++i)
+        clear_category(state.random.random_table[i]);
+    clear_category(state.random.random_scratch[0]);
 
     // 7. Playlist headers.
-    for (std::size_t i = 0; i < state.playlist_headers.size(); ++i) {
-        playlist_header& h = state.playlist_headers[i];
+    for (std::size_t i = 0; i < state.lists.playlist_headers.size(); ++i) {
+        playlist_header& h = state.lists.playlist_headers[i];
         write_field(h.playlist_name, "");
         write_field(h.playlist_title, "");
         write_field(h.playlist_subtitle, "");
@@ -181,33 +181,33 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     }
 
     // 8. Settings record, and the list-view bits of the studio block before any block arrives.
-    default_settings(*state.settings);
-    state.studio_settings->list_option_word |= (1u << 9) | (1u << 10);
+    default_settings(*state.config.settings);
+    state.config.studio_settings->list_option_word |= (1u << 9) | (1u << 10);
 
     // 9. Cards.
     default_cards(state, texts);
 
     // 10. Keyboard shortcuts.
-    default_shortcuts(ShortcutTable(state.shortcut_table.all()));
+    default_shortcuts(ShortcutTable(state.config.shortcut_table.all()));
 
     // 11. Pre-listen step.
-    state.prelisten_step = 0.01f;
+    state.prelisten.prelisten_step = 0.01f;
 
     // 12. System information.
-    state.system_information.processor_count = std::thread::hardware_concurrency();
+    state.program.system_information.processor_count = std::thread::hardware_concurrency();
     if (hooks.read_system_information) hooks.read_system_information(state);
 
     // 13. Encoder presets.
     if (hooks.fill_encoder_preset) {
         for (int n = 0; n <= 67; ++n)
-            hooks.fill_encoder_preset(state.encoder_preset_table[static_cast<std::size_t>(n)], n);
+            hooks.fill_encoder_preset(state.audio.encoder_preset_table[static_cast<std::size_t>(n)], n);
     }
 
     // 14. Transition style names.
-    state.transition_style_names[0] = texts.text(929);
-    state.transition_style_names[1] = "Soft";
-    state.transition_style_names[2] = "Standard";
-    state.transition_style_names[3] = "Hard";
+    state.lists.transition_style_names[0] = texts.text(929);
+    state.lists.transition_style_names[1] = "Soft";
+    state.lists.transition_style_names[2] = "Standard";
+    state.lists.transition_style_names[3] = "Hard";
 
     // 15. The level-meter buffer is allocated with the state (zero).
 
@@ -215,28 +215,14 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     for (std::size_t list = 0; list <= 2; ++list) {
         static constexpr std::int32_t widths[8] = {0, 2025, 750, 7605, 1000, 1000, 1000, 750};
         for (std::size_t c = 1; c <= 7; ++c)
-            state.list_column_widths[RemoteState::column_width_index(list, c)] = widths[c];
+            state.config.list_column_widths[SettingsState::column_width_index(list, c)] = widths[c];
     }
 
     // 17. Connection slots.
-    for (std::size_t i = 0; i < state.connection_slots.size(); ++i) {
-        state.connection_slots[i].socket = -1;
-        state.connection_slots[i].remote_audio_socket = -1;
+    for (std::size_t i = 0; i < state.link.connection_slots.size(); ++i) {
+        state.link.connection_slots[i].socket = -1;
+        state.link.connection_slots[i].remote_audio_socket = -1;
     }
-}
-
-void create_song_tables(RemoteState& state) {
-    state.songs.assign(kSongTableSize, song_record{});
-    state.song_count = static_cast<std::int32_t>(kSongTableSize) - 1;
-    state.song_work.fill({});
-    resize_song_work_arrays(state, state.song_count);
-}
-
-void resize_song_work_arrays(RemoteState& state, std::int32_t song_count) {
-    const std::size_t size = song_count < 0 ? 0 : static_cast<std::size_t>(song_count) + 1;
-    for (std::vector<std::int32_t>* array :
-         {&state.rotation_candidates, &state.rotation_scores, &state.imported_songs})
-        *array = std::vector<std::int32_t>(size, 0);
 }
 
 }  // namespace vorna

@@ -41,7 +41,7 @@ class ListView;
 class PlaylistFiles;
 class Playlists;
 class RemoteProgram;
-class RemoteState;
+struct RemoteState;
 class SongArchive;
 
 // Logs "<what> is not built yet" the first time a default member runs.

@@ -134,16 +134,17 @@ CommercialBreaks::CommercialBreaks(RemoteState& state, ListFileServices services
     : state_(state), services_(std::move(services)) {}
 
 sequence_record* CommercialBreaks::sequence_at(std::int32_t index) {
-    return table_entry(std::span<sequence_record>(state_.sequence_table), index, "sequence table");
+    return table_entry(std::span<sequence_record>(state_.breaks.sequence_table), index, "sequence table");
 }
 
 const sequence_record* CommercialBreaks::sequence_at(std::int32_t index) const {
-    return table_entry(std::span<const sequence_record>(state_.sequence_table), index, "sequence table");
+    return table_entry(std::span<const sequence_record>(state_.breaks.sequence_table), index,
+                       "sequence table");
 }
 
 const liner_set& CommercialBreaks::liner_set_of(const sequence_record& s) const {
     // A set number above the table counts as 0.
-    return state_.liner_sets[s.liner_set < kLinerSets ? s.liner_set : 0];
+    return state_.breaks.liner_sets[s.liner_set < kLinerSets ? s.liner_set : 0];
 }
 
 std::string CommercialBreaks::sequences_file_path() const {
@@ -158,13 +159,13 @@ std::string CommercialBreaks::sequences_file_path() const {
 }
 
 std::string CommercialBreaks::customers_file_path() const {
-    const std::string folder = read_field(state_.studio_settings->studio_data_folder);
+    const std::string folder = read_field(state_.config.studio_settings->studio_data_folder);
     if (folder.empty()) return {};
     return existing_local_path(folder + "Sequences\\Customers.dat");
 }
 
 void CommercialBreaks::load_customers_and_sequences() {
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     const std::string customers_path = customers_file_path();
     const std::string sequences_path = sequences_file_path();
     if (sequences_path.empty()) {
@@ -191,7 +192,7 @@ void CommercialBreaks::load_customers_and_sequences() {
         } else {
             // No customers in the package: the table holds only the empty record.
             try {
-                state_.customer_table.assign(1, customer_record{});
+                state_.breaks.customer_table.assign(1, customer_record{});
             } catch (...) {
                 log_procedure_error("UBound cliente / fascia");
             }
@@ -212,7 +213,7 @@ void CommercialBreaks::load_customers_and_sequences() {
 }
 
 bool CommercialBreaks::load_customers(const std::string& path) {
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     write_debug_log("Importa Clienti " + path + " - " + general_date_text(file_write_date(path)));
     services_.show_progress(texts.text(83) + " " + path, "");
     constexpr int file_number = 1;
@@ -249,13 +250,13 @@ bool CommercialBreaks::load_customers(const std::string& path) {
         write_debug_log("Customers file " + path + " ends inside a record: " + std::to_string(tail) +
                         " bytes ignored");
     }
-    state_.customer_table = std::move(table);
+    state_.breaks.customer_table = std::move(table);
     write_debug_log("File closed" + std::to_string(file_number));
     return true;
 }
 
 bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     step = 6;
     write_debug_log("Importa Sequenze " + path);
     services_.show_progress(texts.text(83) + " " + path, "");
@@ -285,7 +286,7 @@ bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
     if (n < 0) n = 0;
 
     // The table only grows: at least entries 0..n+1, all zero before the file's records go in.
-    const std::size_t size = std::max(state_.sequence_table.size(), static_cast<std::size_t>(n) + 2);
+    const std::size_t size = std::max(state_.breaks.sequence_table.size(), static_cast<std::size_t>(n) + 2);
     std::vector<sequence_record> table(size);
     const std::size_t whole = static_cast<std::size_t>((*length - kVersionSize) / sizeof(sequence_record));
     const std::size_t count = std::min(whole, table.size());
@@ -307,17 +308,17 @@ bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
         write_debug_log("Sequences file " + path + ": " + std::to_string(whole - table.size()) +
                         " records beyond the table are not read");
     }
-    state_.sequence_table = std::move(table);
+    state_.breaks.sequence_table = std::move(table);
     last_expanded_sequence = -1;
-    state_.sequence_working.fill(0);
+    state_.breaks.sequence_working.fill(0);
     write_debug_log("File closed" + std::to_string(file_number));
     return true;
 }
 
 void CommercialBreaks::sanitise_sequences() {
-    const playout_element& empty = state_.element_template[0];
-    for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
-        sequence_record& s = state_.sequence_table[i];
+    const playout_element& empty = state_.lists.element_template[0];
+    for (std::size_t i = 0; i < state_.breaks.sequence_table.size(); ++i) {
+        sequence_record& s = state_.breaks.sequence_table[i];
         if (s.time_of_day >= kSecondsPerDay) s.time_of_day %= kSecondsPerDay;
         limit_seconds(s.maximum_duration, 3600.0f);
         limit_seconds(s.expected_duration, static_cast<float>(kSecondsPerDay));
@@ -336,7 +337,7 @@ void CommercialBreaks::sanitise_sequences() {
             if (e.kind != element_kind::event || e.sub_type != event_code::agenda_entry) continue;
             if (e.table_index < 1 || e.table_index > 1000) continue;
             const std::uint8_t agenda_kind =
-                state_.agenda_table[static_cast<std::size_t>(e.table_index)].entry_kind;
+                state_.media.agenda_table[static_cast<std::size_t>(e.table_index)].entry_kind;
             if (agenda_kind != 13 && agenda_kind != 14) continue;
             write_debug_log("Break " + sectotime(static_cast<float>(s.time_of_day)) + " slot " +
                             std::to_string(k) + ": agenda entry " + std::to_string(e.table_index) +
@@ -349,12 +350,12 @@ void CommercialBreaks::sanitise_sequences() {
 
 void CommercialBreaks::log_schedule() {
     const std::int32_t today_day = today_day_number();
-    services_.progress_maximum(static_cast<int>(state_.sequence_table.size()));
-    for (std::size_t i = 0; i < state_.sequence_table.size(); ++i) {
+    services_.progress_maximum(static_cast<int>(state_.breaks.sequence_table.size()));
+    for (std::size_t i = 0; i < state_.breaks.sequence_table.size(); ++i) {
         services_.progress_value(static_cast<int>(i));
         const auto index = static_cast<std::int32_t>(i);
         if (!sequence_has_valid_object(index)) continue;
-        sequence_record& s = state_.sequence_table[i];
+        sequence_record& s = state_.breaks.sequence_table[i];
         std::string block = sectotime(static_cast<float>(s.time_of_day)) + " - " + band_name(s) + " - " +
                             band_liner_name(s) + " - Liner=" + read_field(liner_set_of(s).name) + " - " +
                             sequence_summary_text(index) + " - " +
@@ -387,7 +388,7 @@ bool CommercialBreaks::sequence_is_active(std::int32_t index) const {
 
 bool CommercialBreaks::sequence_has_valid_object(std::int32_t index) const {
     if (!sequence_is_active(index)) return false;
-    const sequence_record& s = state_.sequence_table[static_cast<std::size_t>(index)];
+    const sequence_record& s = state_.breaks.sequence_table[static_cast<std::size_t>(index)];
     const std::int32_t day = today_day_number();
     for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
         const playout_element& e = s.slots[k];
@@ -400,7 +401,7 @@ bool CommercialBreaks::sequence_has_valid_object(std::int32_t index) const {
 std::string CommercialBreaks::sequence_summary_text(std::int32_t index) const {
     const sequence_record* s = sequence_at(index);
     if (!s) return {};
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     std::string out;
     if (s->forcing_bits & 0x1) out += texts.text(622) + " - ";
     if (s->forcing_bits & 0x2) out += texts.text(1145) + " - ";
@@ -423,11 +424,12 @@ std::int32_t find_sequence_at(std::span<const sequence_record> breaks, std::int3
 std::int32_t CommercialBreaks::SequenzaTrovaDaOrario(std::int32_t time_of_day, bool show_message) const {
     std::int32_t found = -1;
     const bool ok = guarded("SequenzaTrovaDaOrario",
-                            [&] { found = find_sequence_at(state_.sequence_table, time_of_day); });
+                            [&] { found = find_sequence_at(state_.breaks.sequence_table, time_of_day); });
     if (!ok) return -1;
     if (found < 0 && show_message) {
-        services_.show_message(state_.texts.text(155),
-                               state_.texts.text(826) + " " + sectotime(static_cast<float>(time_of_day)), 0);
+        services_.show_message(
+            state_.config.texts.text(155),
+            state_.config.texts.text(826) + " " + sectotime(static_cast<float>(time_of_day)), 0);
     }
     return found;
 }
@@ -438,7 +440,7 @@ float CommercialBreaks::sequence_duration(std::int32_t index, std::int32_t day) 
     const std::int32_t today_day = today_day_number();
     if (day < today_day) day = today_day;
     float total = 0.0f;
-    playout_element after_last = state_.element_template[0];
+    playout_element after_last = state_.lists.element_template[0];
     for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
         playout_element& e = s->slots[k];
         if (e.kind == element_kind::empty || services_.check_calendario(e.validity_rule, day) != 1) continue;
@@ -472,12 +474,12 @@ void CommercialBreaks::make_sequence_object(playout_element& element, std::int32
     element.colour = s->slots[0].colour;
     element.item_flags |= item_flag::from_break;
 
-    if (std::int32_t* used = state_.sequence_working.entry(index, "sequence-used table"))
+    if (std::int32_t* used = state_.breaks.sequence_working.entry(index, "sequence-used table"))
         *used = s->time_of_day;
     post_message(kWmAppSequenceUsed, 0, 0);
 
     const std::uint8_t set = s->liner_set < kLinerSets ? s->liner_set : 0;
-    const std::uint16_t liner_bits = state_.liner_sets[set].elements[1].element_properties.input_bits;
+    const std::uint16_t liner_bits = state_.breaks.liner_sets[set].elements[1].element_properties.input_bits;
     element.element_properties.input_bits =
         set >= 1 && liner_bits != 0 ? liner_bits : s->slots[1].element_properties.input_bits;
 }
@@ -526,14 +528,15 @@ void CommercialBreaks::aggiornavirgola(const std::string& path) {
         write_debug_log("Read " + path + " - " + time);
         // The sets are read into a copy first: a shorter file leaves the rest of each set as it was, and
         // a failed read leaves the table untouched.
-        std::vector<liner_set> sets(state_.liner_sets.data(), state_.liner_sets.data() + kLinerSets);
+        std::vector<liner_set> sets(state_.breaks.liner_sets.data(),
+                                    state_.breaks.liner_sets.data() + kLinerSets);
         const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
             reinterpret_cast<std::uint8_t*>(sets.data()), sets.size() * sizeof(liner_set))};
         ErrorInfo error;
         const auto got = read_file_into(path, kVersionSize, blocks, &error);
         write_debug_log("File closed1");
         if (!got) {
-            services_.show_message(state_.texts.text(19), error_report_text(error) + "\r\n" + path, 0);
+            services_.show_message(state_.config.texts.text(19), error_report_text(error) + "\r\n" + path, 0);
             return;
         }
         if (*got < sets.size() * sizeof(liner_set)) {
@@ -547,7 +550,7 @@ void CommercialBreaks::aggiornavirgola(const std::string& path) {
                 write_field(e.second_text, "");
             }
         }
-        std::memcpy(state_.liner_sets.data(), sets.data(), sets.size() * sizeof(liner_set));
+        std::memcpy(state_.breaks.liner_sets.data(), sets.data(), sets.size() * sizeof(liner_set));
     } catch (...) {
         log_procedure_error("aggiornavirgola");
     }

@@ -23,7 +23,7 @@
 
 namespace vorna {
 
-class RemoteState;
+struct RemoteState;
 
 // The two texts the element description gives: the display line and the extra text (may hold CR LF).
 struct ElementText {

@@ -9,10 +9,10 @@
 #include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
+#include "platform/text/language_texts.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/playlist_view.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

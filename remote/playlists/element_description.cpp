@@ -44,8 +44,8 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
     genre.clear();
     if (e.kind == element_kind::empty) return;
 
-    const LanguageTexts& T = state_.texts;
-    const studio_settings_block& studio = *state_.studio_settings;
+    const LanguageTexts& T = state_.config.texts;
+    const studio_settings_block& studio = *state_.config.studio_settings;
     element_properties& props = e.element_properties;
     const std::uint32_t flags = e.item_flags;
     const std::string path = read_field(e.file_name);
@@ -91,9 +91,9 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
             break;
 
         case element_kind::song: {
-            check_object_song_index(e, state_.song_count);
+            check_object_song_index(e, state_.archive.song_count);
             const std::size_t n = static_cast<std::size_t>(e.song_index);
-            const song_record& s = n < state_.songs.size() ? state_.songs[n] : empty_song();
+            const song_record& s = n < state_.archive.songs.size() ? state_.archive.songs[n] : empty_song();
             std::string artist = read_field(s.artist), song_title = read_field(s.title);
             if (studio.upper_case_songs) {
                 artist = ansi_upper_case(artist);
@@ -140,7 +140,7 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
             icon = 3;
             const int sub = e.sub_type;
             if (sub >= 1 && sub <= 4) {
-                const card_record& card = state_.vornacard[static_cast<std::size_t>(sub)];
+                const card_record& card = state_.audio.vornacard[static_cast<std::size_t>(sub)];
                 line = services_.output_name(sub);
                 const std::string label = read_field(card.default_properties.log_title);
                 if (!label.empty()) line += " " + label;
@@ -229,7 +229,7 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
                 line = path;
                 if (e.table_index >= 0 && e.table_index <= 30) {
                     const connection_slot& slot =
-                        state_.connection_slots[static_cast<std::size_t>(e.table_index)];
+                        state_.link.connection_slots[static_cast<std::size_t>(e.table_index)];
                     int percent = 0;
                     if (slot.state_flags & 0x2) {
                         e.bitrate = slot.remote_audio_bitrate;
@@ -241,7 +241,7 @@ void Playlists::describe(playout_element& e, ElementDescription& d, std::string&
             } else {
                 const int n = e.table_index;
                 const url_entry* u =
-                    n >= 1 && n <= 255 ? &state_.url_table[static_cast<std::size_t>(n)] : nullptr;
+                    n >= 1 && n <= 255 ? &state_.media.url_table[static_cast<std::size_t>(n)] : nullptr;
                 line = u ? read_field(u->name) : path;
                 if (e.stream_kind == stream_kind::studio_remote_audio) {
                     info = T(704) + ": " + (u ? read_field(u->address) : std::string()) +

@@ -41,19 +41,20 @@ Playlists::Playlists(RemoteState& state, PlaylistServices services)
     // The agenda text defaults to the entry's first text.
     if (!services_.agenda_entry_text)
         services_.agenda_entry_text = [this](int n) {
-            if (n < 1 || static_cast<std::size_t>(n) >= state_.agenda_table.size()) return std::string();
-            return read_field(state_.agenda_table[static_cast<std::size_t>(n)].first_text);
+            if (n < 1 || static_cast<std::size_t>(n) >= state_.media.agenda_table.size())
+                return std::string();
+            return read_field(state_.media.agenda_table[static_cast<std::size_t>(n)].first_text);
         };
 }
 
 Playlists::ElementList* Playlists::list(int n) {
     switch (n) {
         case 0:
-            return &state_.player_list;
+            return &state_.lists.player_list;
         case 1:
-            return &state_.edit_list;
+            return &state_.lists.edit_list;
         case 2:
-            return &state_.live_list;
+            return &state_.lists.live_list;
         default:
             return nullptr;
     }
@@ -68,15 +69,15 @@ PlaylistRows* Playlists::view(int list) const {
 }
 
 int Playlists::sequenza_trova_da_orario(int time_of_day) const {
-    return find_sequence_at(state_.sequence_table, time_of_day);
+    return find_sequence_at(state_.breaks.sequence_table, time_of_day);
 }
 
-int Playlists::last_break() const { return static_cast<int>(state_.sequence_table.size()) - 1; }
-int Playlists::last_customer() const { return static_cast<int>(state_.customer_table.size()) - 1; }
+int Playlists::last_break() const { return static_cast<int>(state_.breaks.sequence_table.size()) - 1; }
+int Playlists::last_customer() const { return static_cast<int>(state_.breaks.customer_table.size()) - 1; }
 
 const sequence_record* Playlists::break_at(int index) const {
     if (index < 0 || index > last_break()) return nullptr;
-    return &state_.sequence_table[static_cast<std::size_t>(index)];
+    return &state_.breaks.sequence_table[static_cast<std::size_t>(index)];
 }
 
 void Playlists::open_place(ElementList& l, int position) {
@@ -111,7 +112,7 @@ void Playlists::oggetto_inserisci(int list_number, int position, const playout_e
         if (list_number != 0 && l[kLastPlace].kind != element_kind::empty) {
             write_debug_log("Element list " + std::to_string(list_number) +
                             " is full: element not inserted - " + read_field(element.file_name));
-            services_.show_message("", state_.texts.text(1150), 0);
+            services_.show_message("", state_.config.texts.text(1150), 0);
             return;
         }
 
@@ -133,12 +134,13 @@ void Playlists::oggetto_inserisci(int list_number, int position, const playout_e
                                 read_field(l[kLastPlace].file_name));
             open_place(l, position);
             l[static_cast<std::size_t>(position)] = e;
-            if (state_.current_list == 0 && state_.insert_position >= 1 && state_.insert_position <= 511)
-                ++state_.insert_position;
+            if (state_.lists.current_list == 0 && state_.lists.insert_position >= 1 &&
+                state_.lists.insert_position <= 511)
+                ++state_.lists.insert_position;
             return;
         }
 
-        const std::string& automatic = state_.texts.text(808);
+        const std::string& automatic = state_.config.texts.text(808);
         if (e.kind == element_kind::event && !cut_and_trim(automatic).empty() &&
             cut_and_trim(read_field(e.file_name)) == cut_and_trim(automatic) &&
             before.kind == element_kind::song)
@@ -146,13 +148,13 @@ void Playlists::oggetto_inserisci(int list_number, int position, const playout_e
         if (list_number == 2 && e.kind != element_kind::event) e.item_flags |= item_flag::live_list_insert;
         open_place(l, position);
         l[static_cast<std::size_t>(position)] = e;
-        if (state_.current_list == list_number && state_.insert_position >= 1 &&
-            state_.insert_position <= 511)
-            ++state_.insert_position;
+        if (state_.lists.current_list == list_number && state_.lists.insert_position >= 1 &&
+            state_.lists.insert_position <= 511)
+            ++state_.lists.insert_position;
         if (list_number == 1) {
-            state_.edit_list_changed = -1;
+            state_.lists.edit_list_changed = -1;
         } else {
-            state_.live_list_changed = -1;
+            state_.lists.live_list_changed = -1;
         }
         display_playlist(list_number);
         if (e.kind == element_kind::media_file) queue_upload(e);
@@ -167,7 +169,7 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
         if (!found) return;
         ElementList& l = *found;
         position = std::clamp(position, 0, kLastPlace);
-        const playout_element& blank = state_.element_template[0];
+        const playout_element& blank = state_.lists.element_template[0];
 
         if (list_number == 0) {
             if (l[static_cast<std::size_t>(position)].kind != element_kind::empty && position > 0) {
@@ -197,9 +199,9 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
                     e.table_index >= 1 && e.table_index <= 5000) {
                     const std::size_t n = static_cast<std::size_t>(e.table_index);
                     write_debug_log("Reset LastPlay to random file " +
-                                    read_field(state_.random_table[n].entry_name) + " - " +
+                                    read_field(state_.random.random_table[n].entry_name) + " - " +
                                     last_play_text(e.last_date));
-                    state_.random_last_play[n] = e.last_date;
+                    state_.random.random_last_play[n] = e.last_date;
                 }
                 if (e.kind == element_kind::media_file && (e.item_flags & item_flag::from_break)) {
                     const sequence_record* b = break_at(e.break_index);
@@ -207,7 +209,7 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
                     if (b && e.break_time == b->time_of_day && e.customer_index >= 1 &&
                         e.customer_index <= last_customer() && e.spot_index >= 0 && e.spot_index <= 39) {
                         playout_element& slot =
-                            state_.customer_table[static_cast<std::size_t>(e.customer_index)]
+                            state_.breaks.customer_table[static_cast<std::size_t>(e.customer_index)]
                                 .slots[static_cast<std::size_t>(e.spot_index)];
                         write_debug_log("Reset LastPlay to customer " + read_field(slot.file_name) + " - " +
                                         last_play_text(e.last_date));
@@ -223,14 +225,14 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
         services_.liberarisorseoggetto(l[static_cast<std::size_t>(position)]);
         close_place(l, position, blank);
         if (list_number == 2) init_object(l[kSparePlace]);
-        if (list_number == 1 || state_.current_list == 2) {
-            if (position < state_.insert_position) --state_.insert_position;
-            if (state_.insert_position <= 0) state_.insert_position = 1;
+        if (list_number == 1 || state_.lists.current_list == 2) {
+            if (position < state_.lists.insert_position) --state_.lists.insert_position;
+            if (state_.lists.insert_position <= 0) state_.lists.insert_position = 1;
         }
         if (list_number == 1) {
-            state_.edit_list_changed = -1;
+            state_.lists.edit_list_changed = -1;
         } else {
-            state_.live_list_changed = -1;
+            state_.lists.live_list_changed = -1;
         }
         display_playlist(list_number);
     } catch (...) {
@@ -240,7 +242,7 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
 
 void Playlists::oggetto_sostituisci(int list_number, int position, const playout_element& element) {
     try {
-        state_.replace_mode = 0;
+        state_.lists.replace_mode = 0;
         ElementList* found = list(list_number);
         if (!found) return;
         ElementList& l = *found;
@@ -263,9 +265,9 @@ void Playlists::oggetto_sostituisci(int list_number, int position, const playout
                 }
             }
         }
-        state_.list_sort_column[static_cast<std::size_t>(list_number)] = 0;
-        if (list_number == 2) state_.live_list_changed = -1;
-        if (list_number == 1 && replaced) state_.edit_list_changed = -1;
+        state_.lists.list_sort_column[static_cast<std::size_t>(list_number)] = 0;
+        if (list_number == 2) state_.lists.live_list_changed = -1;
+        if (list_number == 1 && replaced) state_.lists.edit_list_changed = -1;
         display_playlist(list_number);
         if (element.kind == element_kind::media_file) queue_upload(element);
     } catch (...) {
@@ -276,29 +278,30 @@ void Playlists::oggetto_sostituisci(int list_number, int position, const playout
 void Playlists::aggiungi_canzone(int song_index) {
     try {
         playout_element w{};
-        if (state_.replace_mode != 0) w = state_.element_template[3];
-        element_from_song(song_index, w, state_.current_list, SongTableView{state_.songs, state_.song_count});
+        if (state_.lists.replace_mode != 0) w = state_.lists.element_template[3];
+        element_from_song(song_index, w, state_.lists.current_list,
+                          SongTableView{state_.archive.songs, state_.archive.song_count});
         if (w.kind != element_kind::song) {
             write_debug_log("aggiungi_canzone: no song " + std::to_string(song_index));
             return;
         }
         services_.sound_header1(w, 128, 0);
-        if (state_.replace_mode != 0) {
-            oggetto_sostituisci(state_.current_list, state_.insert_position, w);
+        if (state_.lists.replace_mode != 0) {
+            oggetto_sostituisci(state_.lists.current_list, state_.lists.insert_position, w);
         } else {
-            oggetto_inserisci(state_.current_list, state_.insert_position, w);
+            oggetto_inserisci(state_.lists.current_list, state_.lists.insert_position, w);
         }
-        --state_.insert_position;
+        --state_.lists.insert_position;
     } catch (...) {
         log_procedure_error("aggiungi_canzone");
     }
 }
 
 bool Playlists::list_is_full() {
-    const int n = state_.current_list;
+    const int n = state_.lists.current_list;
     if (n != 1 && n != 2) return false;
     if ((*list(n))[kLastPlace].kind == element_kind::empty) return false;
-    services_.show_message("", state_.texts.text(1150), 0);
+    services_.show_message("", state_.config.texts.text(1150), 0);
     return true;
 }
 

@@ -50,14 +50,14 @@ void set_object_duration(playout_element& e, const std::string& hours, const std
 
 void propok_apply(Playlists& pl, const PropertiesChoices& choices) {
     RemoteState& s = pl.state();
-    const int list_number = s.current_list;
-    const int position = s.insert_position;
+    const int list_number = s.lists.current_list;
+    const int position = s.lists.insert_position;
     if (position >= 1 && position <= kLastPlace) {
         apply_properties_choices(pl.working_properties, choices, list_number);
-        const std::int32_t colour = s.element_template[3].colour;
+        const std::int32_t colour = s.lists.element_template[3].colour;
         auto apply_to = [&](playout_element& e) {
             e.element_properties = pl.working_properties;
-            set_object_duration(e, choices.hours, choices.minutes, choices.seconds, *s.settings);
+            set_object_duration(e, choices.hours, choices.minutes, choices.seconds, *s.config.settings);
             e.colour = colour;
         };
         Playlists::ElementList* l = pl.list(list_number);

@@ -128,12 +128,12 @@ InsertPopups::InsertPopups(Playlists& playlists, InsertPopupServices services)
 
 std::string InsertPopups::paste_caption() {
     RemoteState& s = pl_.state();
-    playout_element first = s.object_clipboard[0];
+    playout_element first = s.lists.object_clipboard[0];
     pl_.descrivioggetto(first);
-    return s.texts.text(129) + " " + pl_.element_description.line_text;
+    return s.config.texts.text(129) + " " + pl_.element_description.line_text;
 }
 
-void InsertPopups::popup_shown() { pl_.state().replace_mode = 0; }
+void InsertPopups::popup_shown() { pl_.state().lists.replace_mode = 0; }
 
 CommonDialog InsertPopups::file_dialog_for(int tile) const {
     const RemoteState& s = pl_.state();
@@ -144,13 +144,13 @@ CommonDialog InsertPopups::file_dialog_for(int tile) const {
         case 2:
         case 3:
             d.filter = kMediaFilter;
-            d.dialog_title = s.texts.text(134);
-            d.init_dir = cut_and_trim(read_field(s.settings->last_folder[tile]));
+            d.dialog_title = s.config.texts.text(134);
+            d.init_dir = cut_and_trim(read_field(s.config.settings->last_folder[tile]));
             break;
         case 6:
             d.filter = "All files|*.*";
-            d.dialog_title = s.texts.text(283);
-            d.init_dir = cut_and_trim(read_field(s.settings->last_folder[tile]));
+            d.dialog_title = s.config.texts.text(283);
+            d.init_dir = cut_and_trim(read_field(s.config.settings->last_folder[tile]));
             break;
         case 4:
             d.filter = "Minilist|*.mpl";
@@ -168,28 +168,30 @@ void InsertPopups::tile_pressed(int tile) {
     RemoteState& s = pl_.state();
     int t = tile;
     if (t == 20 || t == 27) {
-        s.replace_mode = t;
-        const int list = s.current_list;
-        if ((list == 1 || list == 2) && s.insert_position >= 0 && s.insert_position <= kSparePlace)
-            s.element_template[3] = (*pl_.list(list))[static_cast<std::size_t>(s.insert_position)];
-        playout_element& picked = s.element_template[3];
+        s.lists.replace_mode = t;
+        const int list = s.lists.current_list;
+        if ((list == 1 || list == 2) && s.lists.insert_position >= 0 &&
+            s.lists.insert_position <= kSparePlace)
+            s.lists.element_template[3] =
+                (*pl_.list(list))[static_cast<std::size_t>(s.lists.insert_position)];
+        playout_element& picked = s.lists.element_template[3];
         if (picked.kind == element_kind::empty) {
             // Nothing is picked: no later insert may take the mode and replace the selection.
-            s.replace_mode = 0;
+            s.lists.replace_mode = 0;
             return;
         }
         if (t == 20) t = replace_tile_for_kind(picked.kind);
         if (list == 1 || list == 2) {
-            auto& clipboard = s.object_clipboard;
+            auto& clipboard = s.lists.object_clipboard;
             for (int i = kLastPlace; i > 0; --i)
                 clipboard[static_cast<std::size_t>(i)] = clipboard[static_cast<std::size_t>(i - 1)];
             clipboard[0] = picked;
             reset_object_handles(clipboard[0]);
         }
         // A kind nothing can replace: the mode would make the next insert overwrite the selection.
-        if (t == 20) s.replace_mode = 0;
+        if (t == 20) s.lists.replace_mode = 0;
     } else if (t >= 0 && t <= 15) {
-        s.element_template[3] = s.element_template[0];
+        s.lists.element_template[3] = s.lists.element_template[0];
     }
 
     switch (t) {

@@ -53,9 +53,9 @@ void Playlists::display(int list_number, int& mark, int& position) {
             if (filter->empty()) filter.reset();
         }
     }
-    const int sort_column = state_.list_sort_column[static_cast<std::size_t>(list_number)];
+    const int sort_column = state_.lists.list_sort_column[static_cast<std::size_t>(list_number)];
     const int columns = std::min(v->column_count(), kElementListColumns);
-    const LanguageTexts& T = state_.texts;
+    const LanguageTexts& T = state_.config.texts;
 
     v->begin_update();
     struct EndUpdate {
@@ -87,7 +87,8 @@ void Playlists::display(int list_number, int& mark, int& position) {
                 (current.element_properties.flags & property_flag::linked_to_next) ||
                 (l[static_cast<std::size_t>(p - 1)].element_properties.flags & property_flag::linked_to_next);
         } else {
-            playout_element previous = state_.element_template[0], next = state_.element_template[0];
+            playout_element previous = state_.lists.element_template[0],
+                            next = state_.lists.element_template[0];
             services_.dammiduratareale(current, previous, next, 0, 0);
         }
 
@@ -149,10 +150,10 @@ void Playlists::display(int list_number, int& mark, int& position) {
                 text = start + ";" + pos + ";;;;;;;" + index;
 
             mark = 7;
-            const std::size_t third = RemoteState::cell_index(static_cast<std::size_t>(list_number),
-                                                              static_cast<std::size_t>(r), 2);
-            const bool colours_differ = state_.cell_back_colour[third] != d.back_colour ||
-                                        state_.cell_text_colour[third] != d.text_colour;
+            const std::size_t third = ElementListTables::cell_index(static_cast<std::size_t>(list_number),
+                                                                    static_cast<std::size_t>(r), 2);
+            const bool colours_differ = state_.lists.cell_back_colour[third] != d.back_colour ||
+                                        state_.lists.cell_text_colour[third] != d.text_colour;
             if (colours_differ || text != v->row_text(row)) {
                 std::array<CellColour, kElementListColumns> cells{};
                 const CellColour number_cell{(r % 2 == 1) ? element_rgb(37, 37, 37) : 0u, kNumberText};
@@ -183,11 +184,11 @@ void Playlists::display(int list_number, int& mark, int& position) {
                         default:
                             break;
                     }
-                    const std::size_t at =
-                        RemoteState::cell_index(static_cast<std::size_t>(list_number),
-                                                static_cast<std::size_t>(r), static_cast<std::size_t>(c - 1));
-                    state_.cell_back_colour[at] = cell.back;
-                    state_.cell_text_colour[at] = cell.text;
+                    const std::size_t at = ElementListTables::cell_index(
+                        static_cast<std::size_t>(list_number), static_cast<std::size_t>(r),
+                        static_cast<std::size_t>(c - 1));
+                    state_.lists.cell_back_colour[at] = cell.back;
+                    state_.lists.cell_text_colour[at] = cell.text;
                     cells[static_cast<std::size_t>(c - 1)] = cell;
                 }
                 v->set_row(row, text,

@@ -424,11 +424,11 @@ PlaylistFiles::PlaylistFiles(RemoteState& state, CommercialBreaks& breaks, Playl
 PlaylistFiles::ListPlaces PlaylistFiles::list_places(int list) {
     switch (list) {
         case 0:
-            return state_.player_list.all();
+            return state_.lists.player_list.all();
         case 1:
-            return state_.edit_list.all();
+            return state_.lists.edit_list.all();
         case 2:
-            return state_.live_list.all();
+            return state_.lists.live_list.all();
         default:
             write_debug_log("No element list " + std::to_string(list));
             return {};
@@ -436,7 +436,7 @@ PlaylistFiles::ListPlaces PlaylistFiles::list_places(int list) {
 }
 
 playlist_header* PlaylistFiles::header_of(int list) {
-    return list == 0 || list == 1 ? &state_.playlist_headers[static_cast<std::size_t>(list)] : nullptr;
+    return list == 0 || list == 1 ? &state_.lists.playlist_headers[static_cast<std::size_t>(list)] : nullptr;
 }
 
 void PlaylistFiles::insert_into_list(int list, int place, const playout_element& element) {
@@ -452,13 +452,13 @@ void PlaylistFiles::insert_into_list(int list, int place, const playout_element&
 }
 
 std::int32_t PlaylistFiles::find_song(const playout_element& element) {
-    const SongTableView songs{std::span<const song_record>(state_.songs), state_.song_count};
+    const SongTableView songs{std::span<const song_record>(state_.archive.songs), state_.archive.song_count};
     const std::int32_t last = songs.last_index();
     const std::string wanted = lower(path_base_name(read_field(element.file_name)));
     if (wanted.empty()) return 0;
     if (!reading_) song_names_ready_ = false;
     const auto base_of = [&](std::int32_t i) {
-        return lower(path_base_name(read_field(state_.songs[static_cast<std::size_t>(i)].file_name)));
+        return lower(path_base_name(read_field(state_.archive.songs[static_cast<std::size_t>(i)].file_name)));
     };
     if (element.song_index >= 1 && element.song_index <= last && base_of(element.song_index) == wanted) {
         return element.song_index;
@@ -466,7 +466,7 @@ std::int32_t PlaylistFiles::find_song(const playout_element& element) {
     if (!song_names_ready_) {
         song_names_.clear();
         for (std::int32_t i = 1; i <= last; ++i) {
-            if (state_.songs[static_cast<std::size_t>(i)].record_state == -1) continue;
+            if (state_.archive.songs[static_cast<std::size_t>(i)].record_state == -1) continue;
             std::string key = base_of(i);
             if (!key.empty()) song_names_.emplace(std::move(key), i);  // the first song of a name wins
         }
@@ -503,7 +503,7 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
                 const std::int32_t found = find_song(e);
                 if (found > 0) {
                     e.song_index = found;
-                    e.cue_points = state_.songs[static_cast<std::size_t>(found)].cue_points;
+                    e.cue_points = state_.archive.songs[static_cast<std::size_t>(found)].cue_points;
                 } else {
                     write_debug_log("Song not in the archive, read as a file: " + read_field(e.file_name));
                     e.kind = element_kind::media_file;
@@ -521,7 +521,7 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
                 e.cue_points.end = 0.0f;
                 if (e.sub_type == event_code::none) {
                     e.sub_type = static_cast<std::uint8_t>(
-                        event_code_of_name(lower(trim_blanks(read_field(e.file_name))), state_.texts));
+                        event_code_of_name(lower(trim_blanks(read_field(e.file_name))), state_.config.texts));
                 }
                 if (e.sub_type == event_code::commercial_break) {
                     e.break_index = -1;
@@ -530,7 +530,8 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
                     if (e.break_time >= 0) {
                         const std::int32_t found = breaks_.SequenzaTrovaDaOrario(e.break_time, false);
                         if (found >= 0) {
-                            const sequence_record& s = state_.sequence_table[static_cast<std::size_t>(found)];
+                            const sequence_record& s =
+                                state_.breaks.sequence_table[static_cast<std::size_t>(found)];
                             e.break_index = found;
                             write_field(e.title, read_field(s.slots[0].element_properties.log_title) + " - " +
                                                      read_field(s.slots[0].element_properties.log_comment));
@@ -567,7 +568,7 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
             }
             case element_kind::stream: {
                 if (e.table_index < 1 || e.table_index > 255) break;
-                const url_entry& u = state_.url_table[static_cast<std::size_t>(e.table_index)];
+                const url_entry& u = state_.media.url_table[static_cast<std::size_t>(e.table_index)];
                 const std::string address = read_field(u.address);
                 if (address.empty()) break;
                 set_field_logged(e.file_name, address, "Stream address");
@@ -593,7 +594,7 @@ int PlaylistFiles::leggi_m3u(M3uReader& file, playout_element& e, int copy_date)
             if (line.empty() || line.front() != '#') break;
             line.clear();
         }
-        e = state_.element_template[0];
+        e = state_.lists.element_template[0];
         e.item_date = today();
         if (line.empty()) return;
         const std::string lowered = lower(line);
@@ -613,8 +614,9 @@ int PlaylistFiles::leggi_m3u(M3uReader& file, playout_element& e, int copy_date)
         e.kind = element_kind::media_file;
         set_field_logged(e.second_text, path_folder(line), "Folder");
         set_field_logged(e.file_name, path_file_name(line), "File name");
-        dammicanzonedaoggetto(e, copy_date,
-                              SongTableView{std::span<const song_record>(state_.songs), state_.song_count});
+        dammicanzonedaoggetto(
+            e, copy_date,
+            SongTableView{std::span<const song_record>(state_.archive.songs), state_.archive.song_count});
         if (e.kind == element_kind::media_file) services_.sound_header1(e, 1);
         result = -1;
     });
@@ -625,7 +627,7 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
                                                      const std::string& file_name) {
     ListPlaces places = list_places(list);
     if (places.empty()) return std::nullopt;
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     const std::string name = list_file_name_part(file_name);
     const std::string dir = folder.empty() ? playlist_folder() : with_separator(folder);
     if (name.empty()) {
@@ -670,20 +672,22 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
             if (!m3u) h->playlist_options = image.options;
             if (list > 0 || (h->playlist_options & 0x1)) write_field(h->saved_name, name);
         }
-        const playout_element& empty = state_.element_template[0];
+        const playout_element& empty = state_.lists.element_template[0];
         for (int p = 1; p <= kListLastPlace; ++p) {
             services_.liberarisorseoggetto(places[static_cast<std::size_t>(p)]);
             places[static_cast<std::size_t>(p)] = empty;
         }
 
         const ReadingScope reading(reading_, song_names_ready_);
-        const SongTableView songs{std::span<const song_record>(state_.songs), state_.song_count};
+        const SongTableView songs{std::span<const song_record>(state_.archive.songs),
+                                  state_.archive.song_count};
         int place = 0;
         bool cancelled = false;
         const auto accept = [&](playout_element& e) {
             if (e.kind == element_kind::song && e.song_index >= 1 && e.song_index <= songs.last_index()) {
-                write_field(e.file_name,
-                            read_field(state_.songs[static_cast<std::size_t>(e.song_index)].file_name));
+                write_field(
+                    e.file_name,
+                    read_field(state_.archive.songs[static_cast<std::size_t>(e.song_index)].file_name));
             }
             const ElementText t = services_.descrivioggetto(e);
             ++place;
@@ -762,7 +766,7 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
         const std::string file = list_file_name_part(name);
         const std::string path = playlist_folder() + file;
         if (file.empty() || !file_exists(path)) {
-            services_.show_message("Minilist", state_.texts.text(558) + "\r\n" + path, 0);
+            services_.show_message("Minilist", state_.config.texts.text(558) + "\r\n" + path, 0);
             return;
         }
         write_debug_log(std::string(70, '/'));
@@ -775,7 +779,7 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
             services_.show_message(path, vb_cstr_single(image->version), 0);
             return;
         }
-        write_debug_log(state_.texts.text(83) + " " + name);
+        write_debug_log(state_.config.texts.text(83) + " " + name);
 
         playout_element& m = list0[static_cast<std::size_t>(place)];
         m.item_flags &= ~item_flag::prepared;
@@ -859,7 +863,7 @@ std::int32_t PlaylistFiles::check_minilist_at(const std::string& name, int mode,
     const double now = app_clock().now();
     if (mode == 2) {
         const double hours = std::floor(date * 24.0) - std::floor(now * 24.0);
-        const studio_settings_block& block = *state_.studio_settings;
+        const studio_settings_block& block = *state_.config.studio_settings;
         if (hours < 0 || (hours > block.default_artist_distance && hours > block.default_title_distance))
             return 0;
     }
@@ -937,7 +941,7 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
         write_debug_log("No playlist header for list " + std::to_string(request.list));
         return false;
     }
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     const std::string name = read_field(h->playlist_name);
     if (name.empty() || list_file_name_part(name) != name) {
         services_.show_message("Playlist", texts.text(236) + " " + name + "\r\n" + "Not a file name", 0);
@@ -982,7 +986,7 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
         }
         if (request.take_saved_name) {
             write_field(h->saved_name, name);
-            if (request.list == 1) state_.edit_list_changed = 0;
+            if (request.list == 1) state_.lists.edit_list_changed = 0;
         }
         services_.hide_progress();
         write_debug_log(file_closed(1));
@@ -1006,7 +1010,7 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
     const bool any = std::any_of(places.begin() + 1, places.begin() + kListLastPlace + 1,
                                  [](const playout_element& e) { return e.kind != element_kind::empty; });
     if (!any) return result;
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     result.name = std::string(trim_blanks(name_text));
     clean_file_name(result.name);
     if (result.name.empty()) {
@@ -1020,7 +1024,7 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
         make_folder(group_folder());
         ErrorInfo error;
         if (!write_file_atomic(path, bytes, &error)) throw Error(error);
-        state_.live_list_changed = 0;
+        state_.lists.live_list_changed = 0;
         result.result = -1;
         write_debug_log(file_closed(1));
         services_.offers->offer_file(result.name + ".grp", list_transfer_kind::group);
@@ -1033,7 +1037,7 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
 }
 
 std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name) {
-    const LanguageTexts& texts = state_.texts;
+    const LanguageTexts& texts = state_.config.texts;
     const std::string group = list_file_name_part(name);
     if (group.empty()) {
         write_debug_log("No group name: " + std::string(name));
@@ -1056,7 +1060,7 @@ std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name)
         if (bytes->size() < kVersionSize + kGroupReservedBytes) throw Error(62, "Input past end of file");
 
         ListPlaces places = list_places(2);
-        const playout_element& empty = state_.element_template[0];
+        const playout_element& empty = state_.lists.element_template[0];
         for (int p = 0; p <= kListLastPlace; ++p) {
             playout_element& slot = places[static_cast<std::size_t>(p)];
             if (slot.stream != 0) services_.liberarisorseoggetto(slot);

@@ -30,7 +30,7 @@ namespace vorna {
 
 class LanguageTexts;
 class Playlists;
-class RemoteState;
+struct RemoteState;
 
 // ---- folders and transfer kinds -----------------------------------------------------------------------
 

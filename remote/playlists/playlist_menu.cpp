@@ -108,9 +108,10 @@ PlaylistMenu::PlaylistMenu(Playlists& playlists, PlaylistMenuServices services)
 void PlaylistMenu::playlistmenu(int code) {
     try {
         RemoteState& s = pl_.state();
-        if (s.current_list == 1) s.edit_list_changed = -1;
+        if (s.lists.current_list == 1) s.lists.edit_list_changed = -1;
         if (!run(code)) return;
-        if (s.current_list == 1 || s.current_list == 2) pl_.display_playlist(s.current_list);
+        if (s.lists.current_list == 1 || s.lists.current_list == 2)
+            pl_.display_playlist(s.lists.current_list);
     } catch (...) {
         write_debug_log("Error on playlistmenu " + std::to_string(code) + " - " +
                         error_report_text(error_info_of(std::current_exception())));
@@ -119,7 +120,7 @@ void PlaylistMenu::playlistmenu(int code) {
 
 bool PlaylistMenu::run(int code) {
     RemoteState& s = pl_.state();
-    playout_element& w = s.element_template[3];
+    playout_element& w = s.lists.element_template[3];
     switch (code) {
         case 0:
         case 1:
@@ -182,15 +183,15 @@ bool PlaylistMenu::run(int code) {
             if (w.kind == element_kind::media_file) {
                 pl_.services().sound_header1(w, 7, 0);
                 services_.crea_form_registratoremanuale(w);
-            } else if (s.replace_mode == 27) {
+            } else if (s.lists.replace_mode == 27) {
                 // Nothing takes the recording's place: a later insert must not replace the selection.
-                s.replace_mode = 0;
+                s.lists.replace_mode = 0;
             }
             break;
         case 30:
         case 31:
-            if (s.current_list == 1 || s.current_list == 2)
-                services_.start_playlist_transfer(code, s.current_list);
+            if (s.lists.current_list == 1 || s.lists.current_list == 2)
+                services_.start_playlist_transfer(code, s.lists.current_list);
             break;
         case 32:
             services_.AI_Richiesta(w);
@@ -203,18 +204,18 @@ bool PlaylistMenu::run(int code) {
 
 void PlaylistMenu::put(int /*code*/, const playout_element& element, int replace_mode) {
     RemoteState& s = pl_.state();
-    if (s.insert_position <= 0) return;
+    if (s.lists.insert_position <= 0) return;
     if (replace_mode != 0) {
-        pl_.oggetto_sostituisci(s.current_list, s.insert_position, element);
+        pl_.oggetto_sostituisci(s.lists.current_list, s.lists.insert_position, element);
     } else {
-        pl_.oggetto_inserisci(s.current_list, s.insert_position, element);
+        pl_.oggetto_inserisci(s.lists.current_list, s.lists.insert_position, element);
     }
 }
 
 bool PlaylistMenu::insert_files(int code) {
     RemoteState& s = pl_.state();
     if (pl_.list_is_full()) return false;
-    if (s.current_list == 0) write_debug_log("Add file manually");
+    if (s.lists.current_list == 0) write_debug_log("Add file manually");
 
     std::vector<std::string> parts = result_parts(services_.dialog_result());
     if (parts.empty()) return true;
@@ -228,15 +229,15 @@ bool PlaylistMenu::insert_files(int code) {
         names.assign(parts.begin() + 1, parts.end());
     }
     if (code != 4) {
-        write_field(s.settings->last_folder[code], folder);
+        write_field(s.config.settings->last_folder[code], folder);
         services_.aggiorna_percorsi(folder);
     }
 
     // The replace mode of the command: every chosen file replaces the picked element, although the
     // first replacement clears the mode. Each file starts from the working element as the command
     // found it, so nothing measured for one file stays on the next.
-    const int replace_mode = s.replace_mode;
-    const playout_element base = s.element_template[3];
+    const int replace_mode = s.lists.replace_mode;
+    const playout_element base = s.lists.element_template[3];
     const playout_element probe{};
     for (const std::string& name : names) {
         if (name.empty()) continue;
@@ -267,7 +268,7 @@ bool PlaylistMenu::insert_files(int code) {
                 write_field(w.second_text, folder);
                 write_field(w.file_name, name);
                 write_field(w.title, "");
-                pl_.services().sound_header1(w, s.current_list == 0 ? 13 : 15, 0);
+                pl_.services().sound_header1(w, s.lists.current_list == 0 ? 13 : 15, 0);
                 break;
         }
         w.item_flags &= ~item_flag::drawn;
@@ -301,7 +302,7 @@ bool PlaylistMenu::insert_files(int code) {
                     break;
             }
         }
-        s.element_template[3] = w;
+        s.lists.element_template[3] = w;
         put(code, w, replace_mode);
     }
     return true;
@@ -309,8 +310,8 @@ bool PlaylistMenu::insert_files(int code) {
 
 void PlaylistMenu::insert_announcement(int code) {
     RemoteState& s = pl_.state();
-    playout_element& w = s.element_template[3];
-    const int replace_mode = s.replace_mode;
+    playout_element& w = s.lists.element_template[3];
+    const int replace_mode = s.lists.replace_mode;
     w.kind = element_kind::event;
     w.item_flags |= item_flag::menu_made;
     element_properties& p = w.element_properties;
@@ -322,7 +323,7 @@ void PlaylistMenu::insert_announcement(int code) {
         p.flags = 0;
         w.duration = 2.0f;
     }
-    const LanguageTexts& t = s.texts;
+    const LanguageTexts& t = s.config.texts;
     switch (code) {
         case 11:
             write_field(w.file_name, t.text(115));
@@ -348,16 +349,16 @@ void PlaylistMenu::insert_announcement(int code) {
 
 void PlaylistMenu::cut_or_copy(int code) {
     RemoteState& s = pl_.state();
-    auto& clipboard = s.object_clipboard;
-    clear_object_clipboard(clipboard.all(), s.element_template[0]);
-    const int list = s.current_list;
+    auto& clipboard = s.lists.object_clipboard;
+    clear_object_clipboard(clipboard.all(), s.lists.element_template[0]);
+    const int list = s.lists.current_list;
     Playlists::ElementList* l = pl_.list(list);
     if (!l) return;
     PlaylistRows* rows = pl_.view(list);
     for (const SelectedRow& r : selected_rows_last_first(pl_, list)) {
         if (r.number > kLastPlace) continue;
         const playout_element& e = (*l)[static_cast<std::size_t>(r.number)];
-        if (code == 22) s.insert_position = r.number;
+        if (code == 22) s.lists.insert_position = r.number;
         if ((list == 1 || list == 2) && (code == 17 || e.kind > element_kind::empty)) {
             for (int i = kLastPlace; i > 0; --i)
                 clipboard[static_cast<std::size_t>(i)] = clipboard[static_cast<std::size_t>(i - 1)];
@@ -371,23 +372,23 @@ void PlaylistMenu::cut_or_copy(int code) {
 
 bool PlaylistMenu::paste() {
     RemoteState& s = pl_.state();
-    const int list = s.current_list;
+    const int list = s.lists.current_list;
     if (list != 1 && list != 2) return true;
     Playlists::ElementList& l = *pl_.list(list);
     // At the insert position, but never past the end of the list: a list keeps no gaps.
-    int p = std::clamp(s.insert_position, 1, kLastPlace);
+    int p = std::clamp(s.lists.insert_position, 1, kLastPlace);
     while (p > 1 && l[static_cast<std::size_t>(p - 1)].kind == element_kind::empty) --p;
     for (int slot = kLastPlace; slot >= 0; --slot) {
-        const playout_element& e = s.object_clipboard[static_cast<std::size_t>(slot)];
+        const playout_element& e = s.lists.object_clipboard[static_cast<std::size_t>(slot)];
         if (e.kind == element_kind::empty) continue;
         if (pl_.list_is_full()) return false;
         for (int i = kSparePlace; i > p; --i)
             l[static_cast<std::size_t>(i)] = l[static_cast<std::size_t>(i - 1)];
         l[static_cast<std::size_t>(p)] = e;
         if (list == 1) {
-            s.edit_list_changed = -1;
+            s.lists.edit_list_changed = -1;
         } else {
-            s.live_list_changed = -1;
+            s.lists.live_list_changed = -1;
         }
     }
     return true;
@@ -395,56 +396,56 @@ bool PlaylistMenu::paste() {
 
 void PlaylistMenu::move_to_first() {
     RemoteState& s = pl_.state();
-    const int list = s.current_list, n = s.insert_position;
+    const int list = s.lists.current_list, n = s.lists.insert_position;
     if (n <= 1 || n > kLastPlace || (list != 1 && list != 2)) return;
     Playlists::ElementList& l = *pl_.list(list);
     if (l[static_cast<std::size_t>(n)].kind > element_kind::empty) {
-        playout_element& first = s.object_clipboard[0];
+        playout_element& first = s.lists.object_clipboard[0];
         first = l[static_cast<std::size_t>(n)];
         for (int i = n; i < kSparePlace; ++i)
             l[static_cast<std::size_t>(i)] = l[static_cast<std::size_t>(i + 1)];
-        l[kSparePlace] = s.element_template[0];
+        l[kSparePlace] = s.lists.element_template[0];
         for (int i = kSparePlace; i > 1; --i)
             l[static_cast<std::size_t>(i)] = l[static_cast<std::size_t>(i - 1)];
         l[1] = first;
         if (list == 1) {
-            s.edit_list_changed = -1;
+            s.lists.edit_list_changed = -1;
         } else {
-            s.live_list_changed = -1;
+            s.lists.live_list_changed = -1;
         }
     }
-    reset_object_handles(s.object_clipboard[0]);
+    reset_object_handles(s.lists.object_clipboard[0]);
 }
 
 void PlaylistMenu::properties() {
     RemoteState& s = pl_.state();
-    if (s.current_list != 1 && s.current_list != 2) return;
+    if (s.lists.current_list != 1 && s.lists.current_list != 2) return;
     std::string title;
-    if (PlaylistRows* rows = pl_.view(s.current_list)) {
+    if (PlaylistRows* rows = pl_.view(s.lists.current_list)) {
         const std::vector<int> selected = rows->selected_rows();
         if (!selected.empty()) {
             const std::string& joined = rows->row_text(selected.front());
             title = column_text(joined, 1) + " - " + column_text(joined, 5);
         }
     }
-    const playout_element& w = s.element_template[3];
+    const playout_element& w = s.lists.element_template[3];
     if (w.kind >= element_kind::genre_request && w.kind <= element_kind::speech)
         services_.open_properties_window(title, w);
 }
 
 void PlaylistMenu::prelisten() {
     RemoteState& s = pl_.state();
-    playout_element& w = s.element_template[3];
+    playout_element& w = s.lists.element_template[3];
     const bool media = w.kind == element_kind::song || w.kind == element_kind::media_file ||
                        w.kind == element_kind::stream || w.kind == element_kind::video_site;
     const bool random_folder =
         w.kind == element_kind::random_file && w.sub_type == random_sub_type::studio_category;
     const bool picture_event = w.kind == element_kind::event && w.sub_type == event_code::picture;
     if (!media && !random_folder && !picture_event) return;
-    w.origin_list = static_cast<std::uint8_t>(s.current_list);
-    w.origin_place = static_cast<std::int16_t>(s.insert_position);
+    w.origin_list = static_cast<std::uint8_t>(s.lists.current_list);
+    w.origin_place = static_cast<std::int16_t>(s.lists.insert_position);
     if (media) w.mixer_channel = 0;
-    services_.apri_preascolto(w, s.settings->prelisten_autoplay);
+    services_.apri_preascolto(w, s.config.settings->prelisten_autoplay);
 }
 
 }  // namespace vorna

@@ -19,18 +19,18 @@ playout_element work_buffer(Playlists& pl, int list, int n) {
     playout_element b{};
     switch (list) {
         case list_number::edit:
-            if (n >= 0 && n <= kSparePlace) b = s.edit_list[static_cast<std::size_t>(n)];
+            if (n >= 0 && n <= kSparePlace) b = s.lists.edit_list[static_cast<std::size_t>(n)];
             break;
         case list_number::live:
             if (n >= 0 && n <= kSparePlace) {
-                b = s.live_list[static_cast<std::size_t>(n)];
+                b = s.lists.live_list[static_cast<std::size_t>(n)];
                 write_field(b.file_name,
                             pl.services().expand_placeholders(path_file_name(read_field(b.file_name))));
             }
             break;
         case list_number::random_files:
             if (n >= 1 && n <= 5000) {
-                const random_category_record& r = s.random_table[static_cast<std::size_t>(n)];
+                const random_category_record& r = s.random.random_table[static_cast<std::size_t>(n)];
                 b.kind = r.entry_kind;
                 std::memcpy(b.file_name, r.entry_name, sizeof b.file_name);
                 write_field(b.code_a1, read_field(r.category_codes[0], sizeof r.category_codes[0]));
@@ -45,7 +45,7 @@ playout_element work_buffer(Playlists& pl, int list, int n) {
             if (n >= 1 && n <= 255) {
                 b.kind = element_kind::stream;
                 b.table_index = n;
-                std::memcpy(b.file_name, s.url_table[static_cast<std::size_t>(n)].address,
+                std::memcpy(b.file_name, s.media.url_table[static_cast<std::size_t>(n)].address,
                             sizeof b.file_name);
             }
             break;
@@ -57,8 +57,8 @@ playout_element work_buffer(Playlists& pl, int list, int n) {
 
 void drop_selected_rows(Playlists& pl, int source, PlaylistRows& rows, int target, int target_number) {
     RemoteState& s = pl.state();
-    s.current_list = target;
-    s.insert_position = target_number;
+    s.lists.current_list = target;
+    s.lists.insert_position = target_number;
     if (target_number <= 0) return;
     const std::size_t wanted = rows.selected_rows().size();
     if (wanted == 0) return;
@@ -75,9 +75,9 @@ void drop_selected_rows(Playlists& pl, int source, PlaylistRows& rows, int targe
         if (buffer.kind != element_kind::empty && !onto_itself) {
             if (target == source) {
                 pl.oggetto_cancella(source, m);
-                if (m <= s.insert_position) ++s.insert_position;
+                if (m <= s.lists.insert_position) ++s.lists.insert_position;
             }
-            pl.oggetto_inserisci(target, s.insert_position, buffer);
+            pl.oggetto_inserisci(target, s.lists.insert_position, buffer);
         }
         rows.set_selected(row, false);
         ++handled;

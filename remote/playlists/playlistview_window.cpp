@@ -117,7 +117,7 @@ PlaylistViews::~PlaylistViews() {
 ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
     if (list < 0 || list > 2) return nullptr;
     ListView* v = views_.create(list, parent);
-    const LanguageTexts& t = pl_.state().texts;
+    const LanguageTexts& t = pl_.state().config.texts;
     const bool player = list == list_number::player;
     v->set_columns({{caption(t, 621), player ? 1400 : 1620},
                     {QStringLiteral("Play"), player ? 0 : 1065, Qt::AlignHCenter},
@@ -129,7 +129,7 @@ ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
                     {caption(t, 136), 7500}});
     v->set_image_list(&iml_);
     v->set_multi_select(true);
-    v->set_grid_lines(true, static_cast<colorref>(pl_.state().studio_settings->grid_colour));
+    v->set_grid_lines(true, static_cast<colorref>(pl_.state().config.studio_settings->grid_colour));
     set_colours(v, rgb(60, 50, 60), colour_white);
     rows_[static_cast<std::size_t>(list)] = std::make_unique<Rows>(v);
     pl_.set_view(list, rows_[static_cast<std::size_t>(list)].get());
@@ -274,9 +274,9 @@ CellColour PlaylistViews::playlist_redraw(int list, int row, int column) const {
     if (list < 0 || list > 2 || row < 0 || row + 1 >= static_cast<int>(kCellRows) || column < 0 ||
         column >= static_cast<int>(kCellColumns))
         return {};
-    const std::size_t i = RemoteState::cell_index(
+    const std::size_t i = ElementListTables::cell_index(
         static_cast<std::size_t>(list), static_cast<std::size_t>(row + 1), static_cast<std::size_t>(column));
-    return {pl_.state().cell_back_colour[i], pl_.state().cell_text_colour[i]};
+    return {pl_.state().lists.cell_back_colour[i], pl_.state().lists.cell_text_colour[i]};
 }
 
 // ---- event procedures ------------------------------------------------------------------------------
@@ -342,7 +342,7 @@ void PlaylistViews::drop(int list, int x, int y) {
     } else if (state_.drag_pointer && source == list_number::live) {
         const int n = selected_number(list_number::live);
         if (n >= 0 && n <= kSparePlace)
-            pl_.services().free_stream(pl_.state().live_list[static_cast<std::size_t>(n)].stream);
+            pl_.services().free_stream(pl_.state().lists.live_list[static_cast<std::size_t>(n)].stream);
     }
     set_drag_pointer(false);
     state_.drag_source_list = -1;
@@ -355,7 +355,7 @@ void PlaylistViews::drag_end() {
             for (int row : v->selected_rows()) {
                 const int n = row_number_of(v->rows().tag(row));
                 if (n < 0 || n > kSparePlace) continue;
-                const std::uint32_t stream = pl_.state().live_list[static_cast<std::size_t>(n)].stream;
+                const std::uint32_t stream = pl_.state().lists.live_list[static_cast<std::size_t>(n)].stream;
                 PlaylistServices& s = pl_.services();
                 if (s.channel_has_device(stream) && !s.channel_in_mixer(stream)) s.free_stream(stream);
             }
@@ -376,8 +376,8 @@ void PlaylistViews::playlistview_Click(int list) {
                   v->horizontal_scroll_px();
     const bool element_list = list == list_number::edit || list == list_number::live;
     if (element_list) {
-        s.current_list = list;
-        s.insert_position = n;
+        s.lists.current_list = list;
+        s.lists.insert_position = n;
     }
     playout_element buffer = work_buffer(pl_, list, n);
 
@@ -386,23 +386,23 @@ void PlaylistViews::playlistview_Click(int list) {
         const std::string address = from_qstring(v->rows().text(row, 1));
         const std::string port = from_qstring(v->rows().text(row, 2));
         const std::string stored = from_qstring(v->rows().text(row, 3));
-        write_field(s.settings->studio_name, name);
-        write_field(s.settings->studio_address, address);
-        s.settings->studio_port = static_cast<std::int32_t>(vb_val(port));
-        write_field(s.settings->studio_password, stored);
+        write_field(s.config.settings->studio_name, name);
+        write_field(s.config.settings->studio_address, address);
+        s.config.settings->studio_port = static_cast<std::int32_t>(vb_val(port));
+        write_field(s.config.settings->studio_password, stored);
         hooks_.fill_connection_panel(name, address, port, decipher_text(stored, hooks_.cipher_key));
         return;
     }
 
-    const int autoplay = s.settings->prelisten_autoplay;
+    const int autoplay = s.config.settings->prelisten_autoplay;
     if (in_icon_area(list, x)) {
         switch (list) {
             case list_number::edit:
             case list_number::live:
             case list_number::urls:
-                s.element_template[2] = buffer;
-                s.element_template[3] = buffer;
-                s.replace_mode = 0;
+                s.lists.element_template[2] = buffer;
+                s.lists.element_template[3] = buffer;
+                s.lists.replace_mode = 0;
                 hooks_.playlistmenu(25);
                 break;
             case list_number::remote_search: {
@@ -436,15 +436,15 @@ void PlaylistViews::playlistview_Click(int list) {
         return;
     }
     if (element_list && strictly_inside(x, v->column_left_px(6), v->column_width_px(6)) &&
-        (s.studio_settings->list_option_word & kOptionClickRemoves) && buffer.kind > 0)
+        (s.config.studio_settings->list_option_word & kOptionClickRemoves) && buffer.kind > 0)
         hooks_.playlistmenu(17);
 }
 
 void PlaylistViews::playlistview_DblClick(int list) {
     RemoteState& s = pl_.state();
-    const LanguageTexts& t = s.texts;
-    if (list >= 0 && list < static_cast<int>(s.list_sort_column.size()) &&
-        s.list_sort_column[static_cast<std::size_t>(list)] > 1) {
+    const LanguageTexts& t = s.config.texts;
+    if (list >= 0 && list < static_cast<int>(s.lists.list_sort_column.size()) &&
+        s.lists.list_sort_column[static_cast<std::size_t>(list)] > 1) {
         pl_.services().show_message(t.text(548), t.text(1065), 0);
         return;
     }
@@ -477,13 +477,13 @@ void PlaylistViews::playlistview_DblClick(int list) {
             hooks_.command_click(52);
             break;
         case list_number::midstream:
-            if (n >= 0 && n < static_cast<int>(s.prelisten_midstream.size())) {
-                const midstream_entry& m = s.prelisten_midstream[static_cast<std::size_t>(n)];
+            if (n >= 0 && n < static_cast<int>(s.prelisten.prelisten_midstream.size())) {
+                const midstream_entry& m = s.prelisten.prelisten_midstream[static_cast<std::size_t>(n)];
                 if (m.kind >= 1) hooks_.seek_prelisten(m.position);
             }
             break;
         case list_number::lookup:
-            if (s.settings->lookup_field_mask > 0) post_message(WM_APP_APPLY_LOOKUP_FIELDS, 0, 0);
+            if (s.config.settings->lookup_field_mask > 0) post_message(WM_APP_APPLY_LOOKUP_FIELDS, 0, 0);
             break;
         case list_number::remote_search:
             hooks_.command_click(370);
@@ -496,26 +496,26 @@ void PlaylistViews::playlistview_DblClick(int list) {
             break;
         case list_number::edit:
         case list_number::live: {
-            s.current_list = list;
-            s.insert_position = n;
+            s.lists.current_list = list;
+            s.lists.insert_position = n;
             const playout_element buffer = work_buffer(pl_, list, n);
-            s.element_template[2] = buffer;
-            s.element_template[3] = buffer;
+            s.lists.element_template[2] = buffer;
+            s.lists.element_template[3] = buffer;
             if (strictly_inside(x, left(2), width(2))) {
                 hooks_.show_insert_popup(0);
             } else if (strictly_inside(x, left(6), width(6))) {
                 if (buffer.kind > 0) hooks_.playlistmenu(17);
             } else if (x > left(7)) {
-                s.replace_mode = 0;
+                s.lists.replace_mode = 0;
                 hooks_.playlistmenu(24);
             }
             break;
         }
         default:
-            s.element_template[2] = playout_element{};
-            s.element_template[3] = playout_element{};
+            s.lists.element_template[2] = playout_element{};
+            s.lists.element_template[3] = playout_element{};
             if (x > 0) {
-                s.replace_mode = 0;
+                s.lists.replace_mode = 0;
                 hooks_.playlistmenu(24);
             }
             break;
@@ -542,7 +542,7 @@ void PlaylistViews::playlistview_ColumnClick(int list, int c) {
         case list_number::edit:
         case list_number::live:
             if (rows > 1) {
-                s.list_sort_column[static_cast<std::size_t>(list)] = c - 1;
+                s.lists.list_sort_column[static_cast<std::size_t>(list)] = c - 1;
                 v->sort_by(c - 1, true);
                 v->select_only(0);  // as the key {home}: the first row becomes current
                 v->ensure_row_visible(0);
@@ -551,14 +551,15 @@ void PlaylistViews::playlistview_ColumnClick(int list, int c) {
         case list_number::songs:
         case list_number::song_search:
             v->setSortingEnabled(false);
-            if (rows > 1 && c < static_cast<int>(s.song_sort_state.size()) - 1) {
-                if (c == 1 || c == 2) s.song_sort_state[static_cast<std::size_t>(c)] = 0;
+            if (rows > 1 && c < static_cast<int>(s.lists.song_sort_state.size()) - 1) {
+                if (c == 1 || c == 2) s.lists.song_sort_state[static_cast<std::size_t>(c)] = 0;
                 v->begin_update();
                 if (c < v->rows().column_count() && v->rows().column(c).caption.isEmpty()) {
                     if (v->column_width_px(c) != 1) v->setColumnWidth(c, 1);
                     ++c;  // the sort uses the hidden column
                 }
-                const bool ascending = next_sort_ascending(s.song_sort_state[static_cast<std::size_t>(c)]);
+                const bool ascending =
+                    next_sort_ascending(s.lists.song_sort_state[static_cast<std::size_t>(c)]);
                 v->sort_by(c - 1, ascending);
                 v->end_update();
                 hooks_.stop_song_list_timer();
@@ -568,12 +569,12 @@ void PlaylistViews::playlistview_ColumnClick(int list, int c) {
         case list_number::random_files:
         case list_number::urls:
             if (rows > 1) {
-                if (c == 1) s.file_sort_state[0] = 0;
+                if (c == 1) s.lists.file_sort_state[0] = 0;
                 v->begin_update();
                 const int k = c == 10 ? 10 : c - 1;
-                if (k < static_cast<int>(s.file_sort_state.size())) {
+                if (k < static_cast<int>(s.lists.file_sort_state.size())) {
                     const bool ascending =
-                        next_sort_ascending(s.file_sort_state[static_cast<std::size_t>(k)]);
+                        next_sort_ascending(s.lists.file_sort_state[static_cast<std::size_t>(k)]);
                     v->sort_by(k, ascending);
                 }
                 v->end_update();
@@ -616,12 +617,12 @@ void PlaylistViews::playlista_Timer(int list) {
         if (!v || v->selected_row() < 0) return;
         RemoteState& s = pl_.state();
         const int n = selected_number(list);
-        s.current_list = list;
-        s.insert_position = n;
+        s.lists.current_list = list;
+        s.lists.insert_position = n;
         if (list == list_number::edit || list == list_number::live)
-            s.element_template[2] = work_buffer(pl_, list, n);
-        s.element_template[2].prelisten_source = static_cast<std::int16_t>(s.current_list);
-        s.element_template[3] = s.element_template[2];
+            s.lists.element_template[2] = work_buffer(pl_, list, n);
+        s.lists.element_template[2].prelisten_source = static_cast<std::int16_t>(s.lists.current_list);
+        s.lists.element_template[3] = s.lists.element_template[2];
         hooks_.show_insert_popup(1);
     });
 }

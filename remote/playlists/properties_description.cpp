@@ -280,7 +280,7 @@ void install_properties_description(Playlists& playlists) {
     playlists.services().descrivi_proprieta = [&playlists](const playout_element& e) {
         RemoteState& s = playlists.state();
         PropertiesDescriptionContext c{
-            s.texts, *s.studio_settings, playlists.services().channel_in_mixer, {}};
+            s.config.texts, *s.config.studio_settings, playlists.services().channel_in_mixer, {}};
         return descrivi_proprieta(e, c);
     };
 }

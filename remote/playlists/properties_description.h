@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

@@ -283,7 +283,7 @@ bool PropertiesWindow::duration_frame_shown() const { return c_->duration_shown;
 void PropertiesWindow::build_properties_window() {
     Controls& c = *c_;
     if (c.form) return;
-    const LanguageTexts& t = pl_.state().texts;
+    const LanguageTexts& t = pl_.state().config.texts;
 
     Form* form = new Form("proprieta", main_);
     c.form = form;
@@ -357,7 +357,7 @@ void PropertiesWindow::build_properties_window() {
         }
         body->addLayout(times);
         // The duration lists take font 1 of the font table.
-        const font_record& f = pl_.state().font_table[1];
+        const font_record& f = pl_.state().config.font_table[1];
         const std::string font_name = cut_and_trim(read_field(f.name));
         try {
             if (!font_name.empty()) {
@@ -702,9 +702,9 @@ void PropertiesWindow::load(const playout_element& element) {
     c.tbregistrooggetto[1]->setText(to_qstring(cut_and_trim(read_field(w.log_comment))));
     set_index(c.cbvisualizzatag, w.metadata_display);
     set_index(c.cbmododalvivo, w.live_mode);
-    c.framemododalvivo->setVisible(s.current_list == 2);
+    c.framemododalvivo->setVisible(s.lists.current_list == 2);
 
-    fill_positions(c.cbposizionevideo, s.texts);
+    fill_positions(c.cbposizionevideo, s.config.texts);
     select_data(c.cbposizionevideo, w.video_position);
     c.cbposizionevideo->setToolTip(c.cbposizionevideo->currentText());
     c.slposizionevideo[1]->setValue(w.video_x);
@@ -741,7 +741,7 @@ void PropertiesWindow::load(const playout_element& element) {
 
 void PropertiesWindow::sclvolumeoggetto_Change() {
     Controls& c = *c_;
-    const LanguageTexts& t = pl_.state().texts;
+    const LanguageTexts& t = pl_.state().config.texts;
     const int v = c.sclvolumeoggetto->value();
     const std::string value = v == 100 ? cut_and_trim(t.text(500)) : std::to_string(v);
     c.lbproprietadaa[3]->setText(to_qstring(cut_and_trim(t.text(267)) + " " + value));
@@ -756,7 +756,7 @@ void PropertiesWindow::cbmododiriproduzione_Click() {
         if (c.chkflag[0]) c.chkflag[0]->setChecked(true);
     }
     const int v = c.sclvolumeoggetto->value();
-    const int proposed = proposed_volume_bar(m, v, pl_.state().studio_settings->default_volume);
+    const int proposed = proposed_volume_bar(m, v, pl_.state().config.studio_settings->default_volume);
     if (proposed != v) c.sclvolumeoggetto->setValue(proposed);
     sclvolumeoggetto_Change();
 }
@@ -807,13 +807,14 @@ void PropertiesWindow::cbposizionevideo_Click() {
     const int W = c.imgtestposizionevideo->width(), H = c.imgtestposizionevideo->height();
     const VideoRegion r = video_preview_region(p, W, H, w.video_x, w.video_y, w.video_shrink);
     c.lbtestposizionevideo->setGeometry(r.left, r.top, r.width, r.height);
-    if (s.current_list == 5 && s.insert_position >= 0 && s.insert_position <= card_index::count - 1)
-        s.vornacard[static_cast<std::size_t>(s.insert_position)].default_properties = w;
+    if (s.lists.current_list == 5 && s.lists.insert_position >= 0 &&
+        s.lists.insert_position <= card_index::count - 1)
+        s.audio.vornacard[static_cast<std::size_t>(s.lists.insert_position)].default_properties = w;
 }
 
 void PropertiesWindow::slposizionevideo_Change(int i) {
     if (i < 1 || i > 3) return;
-    const LanguageTexts& t = pl_.state().texts;
+    const LanguageTexts& t = pl_.state().config.texts;
     static constexpr int kTexts[4] = {0, 979, 972, 1160};
     c_->lbposizionevideo[i]->setText(to_qstring(cut_and_trim(t.text(kTexts[i])) + " " +
                                                 std::to_string(c_->slposizionevideo[i]->value()) + "%"));
@@ -927,16 +928,16 @@ void PropertiesWindow::propok_Click() {
         float end, original, duration;
     };
     std::vector<Lengths> kept;
-    const std::int32_t picture_duration = s.settings->picture_default_duration;
-    Playlists::ElementList* l = pl_.list(s.current_list);
-    if (!c_->duration_shown && l && (s.current_list == 1 || s.current_list == 2) && s.insert_position >= 1 &&
-        s.insert_position <= kLastPlace) {
+    const std::int32_t picture_duration = s.config.settings->picture_default_duration;
+    Playlists::ElementList* l = pl_.list(s.lists.current_list);
+    if (!c_->duration_shown && l && (s.lists.current_list == 1 || s.lists.current_list == 2) &&
+        s.lists.insert_position >= 1 && s.lists.insert_position <= kLastPlace) {
         auto keep = [&](int n) {
             playout_element& e = (*l)[static_cast<std::size_t>(n)];
             kept.push_back({&e, e.cue_points.end, e.cue_points.original_length, e.duration});
         };
-        keep(s.insert_position);
-        if (PlaylistRows* v = pl_.view(s.current_list); v && s.current_list == 1)
+        keep(s.lists.insert_position);
+        if (PlaylistRows* v = pl_.view(s.lists.current_list); v && s.lists.current_list == 1)
             for (int row : v->selected_rows())
                 if (const int n = row_number_of(v->tag(row)); n >= 1 && n <= kLastPlace) keep(n);
     }
@@ -947,8 +948,8 @@ void PropertiesWindow::propok_Click() {
             k.element->cue_points.original_length = k.original;
             k.element->duration = k.duration;
         }
-        s.settings->picture_default_duration = picture_duration;
-        pl_.display_playlist(s.current_list);
+        s.config.settings->picture_default_duration = picture_duration;
+        pl_.display_playlist(s.lists.current_list);
     }
     if (c_->form) c_->form->hide();
     pl_.properties_window_open = false;

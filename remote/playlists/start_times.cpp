@@ -235,15 +235,15 @@ void calcola_oraprevista(RemoteState& state, PlaylistEditorFields& editor, const
     std::int64_t t1 = 0, t = 0;
     float last_length = 0;
     try {
-        auto& player = state.player_list;
-        auto& edit = state.edit_list;
+        auto& player = state.lists.player_list;
+        auto& edit = state.lists.edit_list;
         const std::int64_t midnight = static_cast<std::int64_t>(today_day_number()) * kDaySeconds;
 
         step = 1;
         const double render = inputs.render_position ? inputs.render_position() : 0.0;
 
         step = 2;
-        const std::string edit_file = read_field(state.playlist_headers[1].playlist_name);
+        const std::string edit_file = read_field(state.lists.playlist_headers[1].playlist_name);
         std::int64_t t0 = has_vornap_extension(edit_file) ? editor_start_seconds(editor) : midnight;
         if (render > 0) t0 += rounded_seconds(render);
 
@@ -263,7 +263,7 @@ void calcola_oraprevista(RemoteState& state, PlaylistEditorFields& editor, const
         for (position = kFirstPlace; position <= kLastListPlace; ++position) {
             if (player[position].kind == element_kind::empty) break;
             dammiduratareale(player[position], player[position - 1], player[position + 1], true, true,
-                             settings, state.texts);
+                             settings, state.config.texts);
         }
 
         step = 5;
@@ -287,7 +287,7 @@ void calcola_oraprevista(RemoteState& state, PlaylistEditorFields& editor, const
         for (position = kFirstPlace; position <= kLastListPlace; ++position) {
             if (edit[position].kind == element_kind::empty) break;
             dammiduratareale(edit[position], edit[position - 1], edit[position + 1], false, true, settings,
-                             state.texts);
+                             state.config.texts);
         }
 
         step = 8;
@@ -410,12 +410,12 @@ void install_start_times(PlaylistServices& services, RemoteState& state,
                                     memory](int /*list*/) {
         PlaylistEditorFields* fields = editor ? editor() : nullptr;
         calcola_oraprevista(state, fields ? *fields : *memory, inputs,
-                            start_time_settings(*state.studio_settings));
+                            start_time_settings(*state.config.studio_settings));
     };
     services.dammiduratareale = [&state](playout_element& element, playout_element& previous,
                                          playout_element& next, int song_limit, int shift) {
         dammiduratareale(element, previous, next, song_limit != 0, shift != 0,
-                         start_time_settings(*state.studio_settings), state.texts);
+                         start_time_settings(*state.config.studio_settings), state.config.texts);
     };
 }
 

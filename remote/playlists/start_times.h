@@ -17,13 +17,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 
-class RemoteState;
+struct RemoteState;
 struct PlaylistServices;
 
 // What the rules read of the studio configuration block.

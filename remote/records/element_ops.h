@@ -10,9 +10,9 @@
 #include <span>
 #include <string_view>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "remote/records/song_record.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

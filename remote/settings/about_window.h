@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/forms/form.h"
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 #include "remote/settings/outside_programs.h"
 
 class QLabel;

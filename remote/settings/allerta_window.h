@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/forms/form.h"
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 #include "remote/settings/message_window.h"
 
 class QLabel;

@@ -30,11 +30,11 @@
 
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
+#include "platform/text/language_texts.h"
 #include "remote/records/card_record.h"
 #include "remote/records/settings_records.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/folder_list.h"
-#include "remote/settings/language_texts.h"
 #include "remote/settings/list_look.h"
 #include "remote/settings/shortcuts.h"
 

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "platform/audio/audio_types.h"
+#include "platform/text/language_texts.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

@@ -16,8 +16,8 @@
 #include <span>
 #include <string>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/settings_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 
 namespace vorna {
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 
 namespace vorna {
 

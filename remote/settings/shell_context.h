@@ -7,7 +7,7 @@
 // do not change once loaded.
 #pragma once
 
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 
 namespace vorna {
 

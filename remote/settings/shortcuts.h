@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/settings_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

@@ -23,14 +23,15 @@ namespace {
 constexpr double kFirstDate = 32874.0;
 
 const song_record* song_at(const RemoteState& state, std::int64_t index) {
-    if (index < 1 || index > state.song_count || static_cast<std::size_t>(index) >= state.songs.size())
+    if (index < 1 || index > state.archive.song_count ||
+        static_cast<std::size_t>(index) >= state.archive.songs.size())
         return nullptr;
-    return &state.songs[static_cast<std::size_t>(index)];
+    return &state.archive.songs[static_cast<std::size_t>(index)];
 }
 
 const FixedTable<playout_element, kListSlots>* list_of(const RemoteState& state, int list) {
-    if (list == 0) return &state.player_list;
-    if (list == 1) return &state.edit_list;
+    if (list == 0) return &state.lists.player_list;
+    if (list == 1) return &state.lists.edit_list;
     return nullptr;
 }
 
@@ -303,11 +304,12 @@ bool song_has_refrain(const RemoteState& state, std::int32_t index) {
 std::int32_t song_available_now(RemoteState& state, std::int32_t index, int hour) {
     song_record* s = const_cast<song_record*>(song_at(state, index));
     if (!s || s->suspended == 1) return 0;
-    const HolidayTable holidays(state.holiday_table.data(), kHolidayEntries);
+    const HolidayTable holidays(state.archive.holiday_table.data(), kHolidayEntries);
     if (check_calendario(s->validity_rule, today_day_number(), holidays) != 1) return 0;
-    const studio_settings_block& studio = *state.studio_settings;
-    if (check_distanza_canzone(state, 1, *s, state.insert_position, 0, false, studio.default_artist_distance,
-                               studio.default_title_distance, studio.hit_list_distance) == 0)
+    const studio_settings_block& studio = *state.config.studio_settings;
+    if (check_distanza_canzone(state, 1, *s, state.lists.insert_position, 0, false,
+                               studio.default_artist_distance, studio.default_title_distance,
+                               studio.hit_list_distance) == 0)
         return 0;
     if (hour < 0 || hour > 23) return 0;
     return (s->validity_rule.hour_mask & (1 << hour)) ? -1 : 0;
@@ -326,10 +328,11 @@ std::int32_t CanzoneContaInterpreti(const RemoteState& state, int list,
         };
         lastsub = 1;
         if (list == kSongListAll) {
-            const std::int32_t n =
-                std::min<std::int32_t>(state.song_count, static_cast<std::int32_t>(state.songs.size()) - 1);
+            const std::int32_t n = std::min<std::int32_t>(
+                state.archive.song_count, static_cast<std::int32_t>(state.archive.songs.size()) - 1);
             artists.reserve(static_cast<std::size_t>(std::max(n, 0)));
-            for (std::int32_t i = 1; i <= n; ++i, ++indexi) take(state.songs[static_cast<std::size_t>(i)]);
+            for (std::int32_t i = 1; i <= n; ++i, ++indexi)
+                take(state.archive.songs[static_cast<std::size_t>(i)]);
         } else {
             for (std::int32_t i : row_songs) {
                 ++indexi;
@@ -356,17 +359,18 @@ void CanzoneContaGeneri(RemoteState& state) {
     std::size_t indexg = 0;
     int lastsub = 0;
     try {
-        for (std::size_t i = 0; i < state.song_genre_names.size(); ++i) state.song_genre_names[i].clear();
+        for (std::size_t i = 0; i < state.archive.song_genre_names.size(); ++i)
+            state.archive.song_genre_names[i].clear();
         lastsub = 1;
         std::unordered_set<std::string> seen;
-        const std::int32_t n =
-            std::min<std::int32_t>(state.song_count, static_cast<std::int32_t>(state.songs.size()) - 1);
+        const std::int32_t n = std::min<std::int32_t>(
+            state.archive.song_count, static_cast<std::int32_t>(state.archive.songs.size()) - 1);
         for (std::int32_t i = 1; i <= n && indexg < 512; ++i) {
-            const song_record& s = state.songs[static_cast<std::size_t>(i)];
+            const song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
             if (s.record_state != 0 || song_text(s.artist).empty() || song_text(s.title).empty()) continue;
             for (const std::string& g : {song_text(s.genre1), song_text(s.genre2), song_text(s.genre3)}) {
                 if (g.empty() || indexg >= 512 || !seen.insert(g).second) continue;
-                state.song_genre_names[indexg++] = g;
+                state.archive.song_genre_names[indexg++] = g;
             }
         }
         lastsub = 2;
@@ -374,9 +378,11 @@ void CanzoneContaGeneri(RemoteState& state) {
             std::vector<std::pair<std::string, std::string>> keyed;
             keyed.reserve(indexg);
             for (std::size_t i = 0; i < indexg; ++i)
-                keyed.emplace_back(lower(state.song_genre_names[i]), state.song_genre_names[i]);
+                keyed.emplace_back(lower(state.archive.song_genre_names[i]),
+                                   state.archive.song_genre_names[i]);
             std::sort(keyed.begin(), keyed.end());
-            for (std::size_t i = 0; i < indexg; ++i) state.song_genre_names[i] = std::move(keyed[i].second);
+            for (std::size_t i = 0; i < indexg; ++i)
+                state.archive.song_genre_names[i] = std::move(keyed[i].second);
         }
     } catch (...) {
         write_debug_log("Error on CanzoneContaGeneri " + error_text() +

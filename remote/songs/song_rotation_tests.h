@@ -62,7 +62,7 @@ std::int32_t song_available_now(RemoteState& state, std::int32_t index, int hour
 std::int32_t CanzoneContaInterpreti(const RemoteState& state, int list,
                                     std::span<const std::int32_t> row_songs = {});
 
-// Rebuilds the genre table (state.song_genre_names 0..512) from the archive's genres, sorted.
+// Rebuilds the genre table (state.archive.song_genre_names 0..512) from the archive's genres, sorted.
 void CanzoneContaGeneri(RemoteState& state);
 
 }  // namespace vorna

@@ -19,8 +19,8 @@
 
 #include "platform/core/messages.h"
 #include "platform/tags/media_tags.h"
+#include "platform/text/language_texts.h"
 #include "remote/records/catalogue_records.h"
-#include "remote/settings/language_texts.h"
 
 namespace vorna {
 

@@ -17,7 +17,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 
 namespace vorna {
 

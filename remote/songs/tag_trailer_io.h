@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/song_record.h"
 #include "remote/records/tag_trailer.h"
-#include "remote/settings/language_texts.h"
 #include "remote/songs/song_services.h"
 
 namespace vorna {

@@ -14,8 +14,8 @@
 #include "platform/records/date_value.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/address_book.h"
-#include "remote/studiolink/command_codes.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
 

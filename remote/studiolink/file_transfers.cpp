@@ -18,7 +18,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/records/vb_format.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_host.h"
 

@@ -11,7 +11,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/link_host.h"
 
 namespace vorna {

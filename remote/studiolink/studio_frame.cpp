@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 
 namespace vorna {
 

@@ -61,7 +61,7 @@ public:
     void pause(int ms) override { wait_with_events(ms); }
     bool start_worker(const std::string& name, std::function<void(std::int32_t)> entry,
                       std::int32_t slot) override {
-        ThreadTable& table = program_.state().thread_table;
+        ThreadTable& table = program_.state().program.thread_table;
         const int entry_number = table.take_thread_slot();
         table.store(entry_number, vorna::start_worker(name, std::move(entry), slot));
         return true;
@@ -83,8 +83,8 @@ public:
                 if (auto* v = find_control<ListView>(f, "elencoplaylist", n)) v->rows().clear_rows();
             }
         }
-        s.edit_list_changed = 0;
-        s.live_list_changed = 0;
+        s.lists.edit_list_changed = 0;
+        s.lists.live_list_changed = 0;
         if (MainWindow* w = program_.main_window(); w && w->maintab()) w->maintab()->hide();
         if (Form* f = form()) f->setWindowTitle(to_qstring(main_caption(program_.identity())));
     }
@@ -172,17 +172,17 @@ TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) 
     TransferServices t;
     RemoteState& state = program.state();
     t.folder_list = [&state](int i) {
-        return i >= 0 && i < 514 ? state.folder_texts[static_cast<std::size_t>(i)] : std::string();
+        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
     };
     t.upload_list_remove = [&queue](const std::string& path) {
         if (queue) queue->remove(path);
     };
     t.delete_song = [&program, &state](const std::string& name) {
-        for (std::int32_t i = 1; i <= state.song_count && static_cast<std::size_t>(i) < state.songs.size();
-             ++i) {
-            song_record& song = state.songs[static_cast<std::size_t>(i)];
+        for (std::int32_t i = 1;
+             i <= state.archive.song_count && static_cast<std::size_t>(i) < state.archive.songs.size(); ++i) {
+            song_record& song = state.archive.songs[static_cast<std::size_t>(i)];
             if (song.record_state == -1 || read_field(song.file_name) != name) continue;
-            song = state.song_work[0];
+            song = state.archive.song_work[0];
             remove_keyed_row(program, 20, i);
             remove_keyed_row(program, 21, i);
             return true;
@@ -191,8 +191,8 @@ TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) 
     };
     t.reset_random_category = [&program, &state](const std::string& name) {
         for (std::size_t i = 1; i <= 5000; ++i) {
-            if (read_field(state.random_table[i].entry_name) != name) continue;
-            state.random_table[i] = state.random_scratch[0];
+            if (read_field(state.random.random_table[i].entry_name) != name) continue;
+            state.random.random_table[i] = state.random.random_scratch[0];
             remove_keyed_row(program, 22, static_cast<std::int32_t>(i));
             return true;
         }
@@ -200,17 +200,17 @@ TransferServices transfer_services(RemoteProgram& program, UploadQueue*& queue) 
     };
     t.clear_url_entry = [&program, &state](const std::string& address) {
         for (std::size_t i = 1; i <= 255; ++i) {
-            if (read_field(state.url_table[i].address) != address) continue;
-            state.url_table[i] = url_entry{};
+            if (read_field(state.media.url_table[i].address) != address) continue;
+            state.media.url_table[i] = url_entry{};
             remove_keyed_row(program, 23, static_cast<std::int32_t>(i));
             return true;
         }
         return false;
     };
     t.clear_song_video_mark = [&state](const std::string& name) {
-        for (std::int32_t i = 1; i <= state.song_count && static_cast<std::size_t>(i) < state.songs.size();
-             ++i) {
-            song_record& song = state.songs[static_cast<std::size_t>(i)];
+        for (std::int32_t i = 1;
+             i <= state.archive.song_count && static_cast<std::size_t>(i) < state.archive.songs.size(); ++i) {
+            song_record& song = state.archive.songs[static_cast<std::size_t>(i)];
             if (read_field(song.file_name) != name) continue;
             song.flag_bits = static_cast<std::uint8_t>(song.flag_bits & ~2);
             return;
@@ -271,7 +271,7 @@ QueueServices queue_services(RemoteProgram& program) {
         MainWindow* w = program.main_window();
         const QStringList chosen = QFileDialog::getOpenFileNames(
             w ? w->form() : nullptr, to_qstring(texts.text(134)),
-            to_qstring(local_path(read_field(state.settings->last_folder[0]))), to_qstring(filter));
+            to_qstring(local_path(read_field(state.config.settings->last_folder[0]))), to_qstring(filter));
         std::vector<std::string> files;
         for (const QString& f : chosen) files.push_back(from_qstring(f));
         return files;
@@ -296,40 +296,42 @@ QueueServices queue_services(RemoteProgram& program) {
             program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner);
     };
     q.song_file_name = [&state](std::int32_t song) {
-        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
+        if (song < 1 || song > state.archive.song_count ||
+            static_cast<std::size_t>(song) >= state.archive.songs.size())
             return std::string();
-        return read_field(state.songs[static_cast<std::size_t>(song)].file_name);
+        return read_field(state.archive.songs[static_cast<std::size_t>(song)].file_name);
     };
     q.mark_song_download = [&state](std::int32_t song) {
-        if (song >= 1 && static_cast<std::size_t>(song) < state.songs.size())
-            state.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
+        if (song >= 1 && static_cast<std::size_t>(song) < state.archive.songs.size())
+            state.archive.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
     };
-    q.video_option = [&state] { return state.settings->prelisten_autoplay_1 != 0; };
+    q.video_option = [&state] { return state.config.settings->prelisten_autoplay_1 != 0; };
     // The song record of an index 1..song_count, nullptr for any other.
     auto song_at = [&state](std::int32_t song) -> const song_record* {
-        if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
+        if (song < 1 || song > state.archive.song_count ||
+            static_cast<std::size_t>(song) >= state.archive.songs.size())
             return nullptr;
-        return &state.songs[static_cast<std::size_t>(song)];
+        return &state.archive.songs[static_cast<std::size_t>(song)];
     };
     q.song_cover_path = [&state, song_at](std::int32_t song) {
         const song_record* s = song_at(song);
-        return s ? song_cover_file(*s, *state.studio_settings) : std::string();
+        return s ? song_cover_file(*s, *state.config.studio_settings) : std::string();
     };
     q.song_announcement_path = [&program, &state, song_at](std::int32_t song) {
         const song_record* s = song_at(song);
-        return s ? song_announcement_file(*s, *state.studio_settings, program.texts().text(415))
+        return s ? song_announcement_file(*s, *state.config.studio_settings, program.texts().text(415))
                  : std::string();
     };
     q.random_file_of = [&state](std::int32_t category, std::string& file) {
         if (category < 1 || category > 5000) return false;
-        const random_category_record& r = state.random_table[static_cast<std::size_t>(category)];
+        const random_category_record& r = state.random.random_table[static_cast<std::size_t>(category)];
         if (r.entry_kind != 4) return false;
         file = read_field(r.entry_name);
         return true;
     };
     q.playlist_audio_file = [&state](std::int32_t element, std::string& file) {
         if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
-        const playout_element& e = state.edit_list[static_cast<std::size_t>(element)];
+        const playout_element& e = state.lists.edit_list[static_cast<std::size_t>(element)];
         if (e.kind != 4) return false;
         file = read_field(e.file_name);
         return true;
@@ -374,9 +376,9 @@ private:
 RemoteSearchServices remote_search_services(RemoteProgram& program, ConnectionSlots& link) {
     RemoteSearchServices s;
     RemoteState& state = program.state();
-    s.element_template = [&state] { return state.element_template[0]; };
+    s.element_template = [&state] { return state.lists.element_template[0]; };
     s.dammicanzonedaoggetto = [&state](playout_element& e) {
-        dammicanzonedaoggetto(e, 6, SongTableView{state.songs, state.song_count});
+        dammicanzonedaoggetto(e, 6, SongTableView{state.archive.songs, state.archive.song_count});
     };
     s.open_local_media = [&program](playout_element& e) {
         return program.subsystems().audio->sound_header1(e, 1, false) != 0;
@@ -395,14 +397,15 @@ RemoteSearchServices remote_search_services(RemoteProgram& program, ConnectionSl
     s.insert_element = [&program, &state](int list, const playout_element& e) {
         const ElementInsertServices& inserts = program.command_bars().services();
         if (inserts.oggetto_inserisci) {
-            inserts.oggetto_inserisci(list, state.insert_position, e);
+            inserts.oggetto_inserisci(list, state.lists.insert_position, e);
         } else {
             write_debug_log("Remote search: the element lists are not built yet");
         }
     };
-    s.random_table = state.random_table.all();
+    s.random_table = state.random.random_table.all();
     s.send_random_category = [&link, &state](int index) {
-        RecordTables tables{state.songs, state.song_count, state.random_table.all(), state.url_table.all()};
+        RecordTables tables{state.archive.songs, state.archive.song_count, state.random.random_table.all(),
+                            state.media.url_table.all()};
         RemoteUpdate(link, tables, index, 6);
     };
     s.folder_chosen = [](int tag, const std::string& folder) {
@@ -583,12 +586,12 @@ private:
         host_ = std::make_unique<RemoteLinkHost>(*p);
         LinkOptions options;
         options.password_key = p->options().password_key;
-        link_ = std::make_unique<ConnectionSlots>(*kit_, state.connection_slots.all(), *state.settings,
-                                                  *host_, options);
+        link_ = std::make_unique<ConnectionSlots>(*kit_, state.link.connection_slots.all(),
+                                                  *state.config.settings, *host_, options);
         link_->init_slots();
         panel_ = std::make_unique<ConnectionPanel>(*link_, session_);
-        transfers_ =
-            std::make_unique<FileTransfers>(*link_, *state.studio_settings, transfer_services(*p, queue_));
+        transfers_ = std::make_unique<FileTransfers>(*link_, *state.config.studio_settings,
+                                                     transfer_services(*p, queue_));
         queue_owner_ = std::make_unique<UploadQueue>(*transfers_, session_, queue_services(*p));
         queue_ = queue_owner_.get();
         search_owner_ = std::make_unique<RemoteSearch>(*link_, session_.shared_element_buffer,

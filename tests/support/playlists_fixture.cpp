@@ -33,7 +33,7 @@ void PlaylistsFixture::SetUp() {
     AppFolderFixture::SetUp();
     scoped_clock = std::make_unique<ScopedClock>(clock);
     state = std::make_unique<RemoteState>();
-    load_english(state->texts);
+    load_english(state->config.texts);
     init_defaults(*state);
     PlaylistServices s;
     s.uploads = std::make_shared<RecordingUploads>(uploads);

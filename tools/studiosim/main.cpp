@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/text/text_cipher.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/demo_studio.h"
 #include "tools/studiosim/package_zip.h"
 #include "tools/studiosim/studio_sim.h"

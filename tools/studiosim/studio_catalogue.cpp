@@ -10,8 +10,8 @@
 
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "remote/records/command_codes.h"
 #include "remote/records/song_record.h"
-#include "remote/studiolink/command_codes.h"
 
 namespace vorna::studiosim {
 

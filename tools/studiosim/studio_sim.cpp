@@ -19,7 +19,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "tools/studiosim/package_zip.h"
 #include "tools/studiosim/studio_catalogue.h"
 

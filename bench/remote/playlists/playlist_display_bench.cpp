@@ -26,10 +26,11 @@ namespace {
 struct Bench {
     Bench() {
         state = std::make_unique<RemoteState>();
-        read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng", state->texts);
+        read_language_file(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng",
+                           state->config.texts);
         init_defaults(*state);
         for (int i = 1; i <= 300; ++i) {
-            song_record& s = state->songs[static_cast<std::size_t>(i)];
+            song_record& s = state->archive.songs[static_cast<std::size_t>(i)];
             write_field(s.artist, "Artist " + std::to_string(i));
             write_field(s.title, "Title of song " + std::to_string(i));
             write_field(s.genre1, "Pop");
@@ -38,7 +39,7 @@ struct Bench {
             s.language = static_cast<std::uint8_t>(i % 5);
         }
         for (int p = 1; p <= kLastPlace; ++p) {
-            playout_element& e = state->edit_list[static_cast<std::size_t>(p)];
+            playout_element& e = state->lists.edit_list[static_cast<std::size_t>(p)];
             init_object(e);
             e.item_date = 46377.25 + p * 200.0 / 86400;
             switch (p % 4) {
@@ -109,7 +110,7 @@ void BM_DisplayFullRefresh(benchmark::State& st) {
         st.PauseTiming();
         ++round;
         for (int p = 1; p <= kLastPlace; ++p)
-            write_field(b.state->edit_list[static_cast<std::size_t>(p)].title,
+            write_field(b.state->lists.edit_list[static_cast<std::size_t>(p)].title,
                         "take " + std::to_string(round));
         st.ResumeTiming();
         b.pl->display_playlist(1);
@@ -132,7 +133,7 @@ void BM_DisplayOneRowChanged(benchmark::State& st) {
     int round = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        write_field(b.state->edit_list[200].title, "take " + std::to_string(++round));
+        write_field(b.state->lists.edit_list[200].title, "take " + std::to_string(++round));
         st.ResumeTiming();
         b.pl->display_playlist(1);
         if (painted) b.paint();

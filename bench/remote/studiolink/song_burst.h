@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/studio_frame.h"
 
 namespace vorna::bench {

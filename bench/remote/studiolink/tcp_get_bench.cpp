@@ -19,7 +19,7 @@
 #include "platform/core/messages.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/link_host.h"
 

@@ -34,7 +34,7 @@
 #include "remote/main/main_window.h"
 #include "remote/playlists/insert_popups.h"
 #include "remote/playlists/playlistview_window.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
@@ -108,7 +108,8 @@ protected:
         control<QPushButton>("cmdconnetto")->click();
         auto* user = control<QLabel>("lbnomeutente");
         ASSERT_TRUE(test::pump_until([&] { return !user->text().isEmpty(); }, 10000));
-        ASSERT_TRUE(test::pump_until([&] { return program->state().song_count == 3; }, 10000)) << log();
+        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 3; }, 10000))
+            << log();
     }
 
     // The first frame of that code from a side connection (not the control connection), waited for
@@ -155,9 +156,10 @@ TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPacka
     EXPECT_EQ(package->frame, kStoredPassword + "||||\xF8\xE1");
 
     RemoteState& state = program->state();
-    EXPECT_EQ(read_field(state.songs[2].artist), "Beta");
+    EXPECT_EQ(read_field(state.archive.songs[2].artist), "Beta");
     EXPECT_NE(log().find("Read " + app_ + "Download/VornaSongs.dat - 3 songs"), std::string::npos);
-    EXPECT_EQ(read_field(state.studio_settings->cover_size), "300") << "the studio's configuration block";
+    EXPECT_EQ(read_field(state.config.studio_settings->cover_size), "300")
+        << "the studio's configuration block";
     EXPECT_TRUE(fatal_messages.empty());
     EXPECT_EQ(log().find("Configuration: load_studio_settings is not built yet"), std::string::npos);
 
@@ -171,16 +173,17 @@ TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPacka
 TEST_F(LinkedProgramTest, ASongRecordFromTheStudioReplacesTheArchiveSong) {
     connect_and_load();
     RemoteState& state = program->state();
-    song_record changed = state.songs[2];
+    song_record changed = state.archive.songs[2];
     write_field(changed.artist, "Delta");
     write_field(changed.title, "Four");
     changed.own_index = 2;
     std::string raw(reinterpret_cast<const char*>(&changed), sizeof changed);
     ASSERT_TRUE(sim->send_command(1, CMD_SONG_RECORD, raw));
-    ASSERT_TRUE(test::pump_until([&] { return read_field(state.songs[2].artist) == "Delta"; })) << log();
-    EXPECT_EQ(read_field(state.songs[2].title), "Four");
-    EXPECT_EQ(read_field(state.songs[1].artist), "Alpha");
-    EXPECT_EQ(state.song_count, 3);
+    ASSERT_TRUE(test::pump_until([&] { return read_field(state.archive.songs[2].artist) == "Delta"; }))
+        << log();
+    EXPECT_EQ(read_field(state.archive.songs[2].title), "Four");
+    EXPECT_EQ(read_field(state.archive.songs[1].artist), "Alpha");
+    EXPECT_EQ(state.archive.song_count, 3);
 }
 
 TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
@@ -194,15 +197,15 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() >= 15; }, 10000)) << log();
     EXPECT_NE(view->rows().text(1, 2).indexOf("Morning jingle"), -1) << view->rows().text(1, 2).toStdString();
-    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_EQ(program->state().lists.edit_list_changed, 0);
     EXPECT_TRUE(program->main_window()->page(2)->isAncestorOf(view));
 
     // Unsaved changes of the operator are not replaced by the next one.
-    program->state().edit_list_changed = -1;
+    program->state().lists.edit_list_changed = -1;
     const std::string note = "Playlist edit_list.vornap received; the edit list keeps its unsaved changes";
     ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
     ASSERT_TRUE(test::pump_until([&] { return log().find(note) != std::string::npos; }, 10000));
-    EXPECT_EQ(program->state().edit_list_changed, -1);
+    EXPECT_EQ(program->state().lists.edit_list_changed, -1);
 }
 
 TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudio) {
@@ -212,8 +215,8 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
     const std::string content(5000, 'n');
     test::write_text(media + "Morning news.mp3", content);
     RemoteState& state = program->state();
-    state.current_list = 1;
-    state.insert_position = 1;
+    state.lists.current_list = 1;
+    state.lists.insert_position = 1;
     chosen_paths = {media + "Morning news.mp3"};
     auto& playlists = dynamic_cast<ProgramPlaylists&>(*program->subsystems().playlists);
     playlists.views()->hooks().show_insert_popup(0);

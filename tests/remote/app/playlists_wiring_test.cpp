@@ -31,7 +31,7 @@
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlistview_window.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/remote_search.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -127,7 +127,7 @@ protected:
 
 TEST_F(PlaylistsWiringTest, DescriptionsTakeTheEnginesOutputsCardsStreamsAndTheSongLanguages) {
     // Output 1 is the card with its device, channel pairs and buffer.
-    card_record& card = state().vornacard[1];
+    card_record& card = state().audio.vornacard[1];
     card.card_device_code = 3;
     write_field(card.card_device_name, "Desk speakers");
     card.card_channel_pairs = 0x2;
@@ -142,14 +142,14 @@ TEST_F(PlaylistsWiringTest, DescriptionsTakeTheEnginesOutputsCardsStreamsAndTheS
         << lists().element_description.info_text;
 
     // A song shows the name of its language.
-    state().language_list.names[7] = "Italiano";
-    song_record& s = state().songs[1];
+    state().config.language_list.names[7] = "Italiano";
+    song_record& s = state().archive.songs[1];
     write_field(s.artist, "Alpha");
     write_field(s.title, "One");
     write_field(s.file_name, "Alpha - One.mp3");
     s.own_index = 1;
     s.language = 7;
-    state().song_count = 1;
+    state().archive.song_count = 1;
     playout_element song = element(3, "Alpha - One.mp3");
     song.song_index = 1;
     lists().descrivioggetto(song);
@@ -174,12 +174,12 @@ TEST_F(PlaylistsWiringTest, AnInsertIntoThePlayerListFreesTheStreamOfTheElementI
     prepared.stream = open_tone();
     prepared.mixer_channel = prepared.stream;
     prepared.item_flags |= item_flag::prepared;
-    state().player_list[1] = prepared;
-    state().current_list = 0;
+    state().lists.player_list[1] = prepared;
+    state().lists.current_list = 0;
     lists().oggetto_inserisci(0, 1, element(4, "news.mp3"));
 
-    EXPECT_EQ(read_field(state().player_list[1].file_name), "news.mp3");
-    const playout_element& pushed = state().player_list[2];
+    EXPECT_EQ(read_field(state().lists.player_list[1].file_name), "news.mp3");
+    const playout_element& pushed = state().lists.player_list[2];
     EXPECT_EQ(read_field(pushed.file_name), "tone.wav");
     EXPECT_EQ(kit().channel_get_device(prepared.stream), -1) << "the engine freed the stream";
     EXPECT_EQ(pushed.stream, 0u);
@@ -194,8 +194,8 @@ TEST_F(PlaylistsWiringTest, DraggingOutOfTheLiveListFreesOnlyTheStreamsNotPlayin
     playing.stream = open_tone();
     idle.stream = open_tone();
     ASSERT_TRUE(kit().mixer_add_channel(mixer, playing.stream, 0));
-    state().live_list[1] = playing;
-    state().live_list[2] = idle;
+    state().lists.live_list[1] = playing;
+    state().lists.live_list[2] = idle;
     lists().display_playlist(2);
     ListView* view = program->playlistview()(2);
     ASSERT_NE(view, nullptr);
@@ -214,7 +214,7 @@ TEST_F(PlaylistsWiringTest, DraggingOutOfTheLiveListFreesOnlyTheStreamsNotPlayin
 
 TEST_F(PlaylistsWiringTest, TheEditListsFilterBoxAndItsButtonsFilterTheRowsShown) {
     for (int p = 1; p <= 3; ++p)
-        state().edit_list[static_cast<std::size_t>(p)] =
+        state().lists.edit_list[static_cast<std::size_t>(p)] =
             element(4, std::vector<std::string>{"news.mp3", "Morning jingle.mp3", "weather.mp3"}[p - 1]);
     lists().display_playlist(1);
     Form* win = program->main_window()->form();
@@ -276,11 +276,11 @@ TEST_F(PlaylistsWiringTest, TheEditListsFilterBoxAndItsButtonsFilterTheRowsShown
 }
 
 TEST_F(PlaylistsWiringTest, MenuCode27ReadsTheWorkingFilesMediaHeaderThroughTheEngine) {
-    playout_element& w = state().element_template[3];
+    playout_element& w = state().lists.element_template[3];
     w = element(4, "tone.wav");
     write_field(w.second_text, media_);
     w.duration = 0;
-    state().current_list = 1;
+    state().lists.current_list = 1;
     playlists().playlistmenu(27);
     EXPECT_NEAR(static_cast<float>(w.duration), 1.0f, 0.05f) << log();
     EXPECT_NEAR(w.cue_points.end, 1.0f, 0.05f);
@@ -314,7 +314,7 @@ protected:
         QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(sim->port()));
         QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
         find_control<QPushButton>(win, "cmdconnetto")->click();
-        ASSERT_TRUE(test::pump_until([&] { return state().song_count == 2; }, 10000)) << log();
+        ASSERT_TRUE(test::pump_until([&] { return state().archive.song_count == 2; }, 10000)) << log();
     }
     void TearDown() override {
         PlaylistsWiringTest::TearDown();
@@ -341,27 +341,27 @@ protected:
 
 TEST_F(StudioListsTest, TheStudiosPlaylistsOpenAsTheEditListAndThePlayerListStaysTheProgramsOwn) {
     // Unsaved changes of the edit list hold back the studio's playlist.
-    state().edit_list_changed = -1;
+    state().lists.edit_list_changed = -1;
     announce("player_list.vornap");
     ASSERT_TRUE(test::pump_until([&] { return test::log_mentions("keeps its unsaved changes"); }, 10000))
         << log();
-    EXPECT_TRUE(names(state().edit_list).empty());
+    EXPECT_TRUE(names(state().lists.edit_list).empty());
 
-    state().edit_list_changed = 0;
+    state().lists.edit_list_changed = 0;
     announce("edit_list.vornap");
     ListView* view = program->playlistview()(1);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 16; }, 10000)) << log();
-    EXPECT_EQ(names(state().edit_list).size(), 15u);
-    EXPECT_EQ(read_field(state().playlist_headers[1].playlist_name), "edit_list.vornap");
+    EXPECT_EQ(names(state().lists.edit_list).size(), 15u);
+    EXPECT_EQ(read_field(state().lists.playlist_headers[1].playlist_name), "edit_list.vornap");
 
     // Another playlist replaces the edit list whole; the player list is never filled from the studio.
     announce("player_list.vornap");
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 4; }, 10000)) << log();
-    EXPECT_EQ(names(state().edit_list),
+    EXPECT_EQ(names(state().lists.edit_list),
               (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));
-    EXPECT_EQ(state().edit_list[4].kind, 0) << "the places after the list are empty";
-    EXPECT_TRUE(names(state().player_list).empty());
+    EXPECT_EQ(state().lists.edit_list[4].kind, 0) << "the places after the list are empty";
+    EXPECT_TRUE(names(state().lists.player_list).empty());
 }
 
 TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEditList) {
@@ -376,8 +376,8 @@ TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEdi
         s.send_command(f.client, CMD_ELEMENT, std::string(reinterpret_cast<const char*>(&e), sizeof e));
     });
     program->main_window()->show_page(2);
-    state().current_list = 1;
-    state().insert_position = 1;
+    state().lists.current_list = 1;
+    state().lists.insert_position = 1;
     program->subsystems().link->show_remote_search_window();
     QWidget* window = program->subsystems().link->remote_search_window();
     ASSERT_NE(window, nullptr);
@@ -391,8 +391,8 @@ TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEdi
     ASSERT_NE(insert, nullptr);
     QTest::mouseClick(insert->icon(), Qt::LeftButton);
 
-    ASSERT_TRUE(test::pump_until([&] { return state().edit_list[1].kind != 0; }, 10000)) << log();
-    const playout_element& e = state().edit_list[1];
+    ASSERT_TRUE(test::pump_until([&] { return state().lists.edit_list[1].kind != 0; }, 10000)) << log();
+    const playout_element& e = state().lists.edit_list[1];
     EXPECT_EQ(read_field(e.file_name), "studio only.mp3");
     EXPECT_FLOAT_EQ(static_cast<float>(e.duration), 181.5f);
     EXPECT_FLOAT_EQ(e.cue_points.intro, 2.5f);

@@ -121,7 +121,7 @@ TEST_F(ProgramMediaTest, ARadioStreamsTitleReachesThePrelistenWindowAndItsHeader
     ASSERT_NE(stream, 0u) << audio::audio_error_text(audio::AudioKit::last_error());
     core().play().prelisten_channel = stream;
     ASSERT_TRUE(core().set_stream_meta_syncs(stream, 5));
-    url_entry& entry = program->state().url_table[5];
+    url_entry& entry = program->state().media.url_table[5];
     write_field(entry.name, "My station");  // a name the operator gave stays
     ASSERT_TRUE(kit().channel_play(stream, false));
 
@@ -177,10 +177,11 @@ TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArrays
     std::vector<std::uint8_t> file = test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}});
     file.resize(file.size() + 1036, 0);  // record 3 is free
     test::write_bytes(songs_file, file);
-    state.rotation_candidates[1] = 7;
+    state.archive.rotation_candidates[1] = 7;
     ASSERT_EQ(archive.load_song_archive_files(songs_file, folder_->path() + "none.dat"),
               SongArchiveLoad::loaded);
-    for (const auto* array : {&state.rotation_candidates, &state.rotation_scores, &state.imported_songs})
+    for (const auto* array :
+         {&state.archive.rotation_candidates, &state.archive.rotation_scores, &state.archive.imported_songs})
         EXPECT_EQ(*array, std::vector<std::int32_t>(4, 0)) << "erased and sized 0..3";
 
     const std::string mp3 = encoded(
@@ -193,7 +194,7 @@ TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArrays
         [&] { return added.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 20000));
     const std::int32_t index = added.get();
     ASSERT_EQ(index, 3) << log();
-    const song_record& song = state.songs[3];
+    const song_record& song = state.archive.songs[3];
     EXPECT_EQ(read_field(song.file_name), "take1.mp3");
     EXPECT_EQ(read_field(song.artist), "Tagged Artist") << "the file's own tags, read as the media opened";
     EXPECT_EQ(read_field(song.title), "Tagged Title");
@@ -205,11 +206,11 @@ TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArrays
 
 TEST_F(ProgramMediaTest, TheAboutWindowsReportNamesTheCardsDevicesAndCountsTheKitsHandles) {
     RemoteState& state = program->state();
-    card_record& monitor = state.vornacard[11];
+    card_record& monitor = state.audio.vornacard[11];
     monitor.card_device_code = 1;
     monitor.card_channel_pairs = 2;
     monitor.card_buffer_choice = 2;
-    state.vornacard[8].card_device_code = -1;
+    state.audio.vornacard[8].card_device_code = -1;
     auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);
     auto report = [&] {
         components.build_about_window();

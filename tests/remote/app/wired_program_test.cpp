@@ -85,7 +85,7 @@ protected:
     // A studio file arrived in <App>/Download/ on slot 1: the slot holds its folder as the transfers
     // store it, its name and its kind; then WM_APP+55.
     void receive(const std::string& name, int kind) {
-        connection_slot& slot = program->state().connection_slots[1];
+        connection_slot& slot = program->state().link.connection_slots[1];
         write_field(slot.transfer_folder, "\\Download\\");
         write_field(slot.transfer_file_name, name);
         slot.transfer_kind = kind;
@@ -121,8 +121,8 @@ TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsT
     ASSERT_NE(clean_up, std::string::npos) << "the folder list's clean-up at every start";
     EXPECT_NE(text.find("Folders optimisation completed", clean_up), std::string::npos);
 
-    EXPECT_EQ(descriviencoder(program->state().encoder_preset_table.all(), 23), "MP3 128k");
-    EXPECT_EQ(descriviencoder(program->state().encoder_preset_table.all(), 0), "Opus 20k Mono");
+    EXPECT_EQ(descriviencoder(program->state().audio.encoder_preset_table.all(), 23), "MP3 128k");
+    EXPECT_EQ(descriviencoder(program->state().audio.encoder_preset_table.all(), 0), "Opus 20k Mono");
 
     // The element lists expand the text variables of file names for now.
     Playlists* lists = program->subsystems().playlists->element_lists();
@@ -130,8 +130,8 @@ TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsT
     EXPECT_EQ(lists->services().expand_placeholders("news%yyyy%.mp3"),
               "news" + vb_format_date(app_clock().now(), "yyyy") + ".mp3");
     // A free break record (time of day 0) is no break at midnight.
-    program->state().sequence_table.assign(3, sequence_record{});
-    program->state().sequence_table[2].time_of_day = 7200;
+    program->state().breaks.sequence_table.assign(3, sequence_record{});
+    program->state().breaks.sequence_table[2].time_of_day = 7200;
     EXPECT_EQ(lists->sequenza_trova_da_orario(0), -1);
     EXPECT_EQ(lists->sequenza_trova_da_orario(7200), 2);
 }
@@ -140,11 +140,11 @@ TEST_F(WiredProgramTest, TheEditListOpensOnThePlaylistPage) {
     fs::create_directories(app_ + "Download/Playlist");
     fs::copy_file(std::string(VORNA_FIXTURES_DIR) + "/playlists/edit_list.vornap",
                   app_ + "Download/Playlist/edit_list.vornap");
-    program->state().edit_list_changed = -1;
+    program->state().lists.edit_list_changed = -1;
     const std::optional<int> placed = playlists().load_edit_list("", "edit_list.vornap");
     ASSERT_TRUE(placed.has_value());
     EXPECT_EQ(*placed, 15);
-    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_EQ(program->state().lists.edit_list_changed, 0);
 
     ListView* view = program->playlistview()(1);
     ASSERT_NE(view, nullptr);
@@ -182,9 +182,9 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
 
     receive("VornaConfig.zip", 16);
     RemoteState& state = program->state();
-    EXPECT_EQ(state.song_count, 3);
-    EXPECT_EQ(read_field(state.songs[2].artist), "Beta");
-    EXPECT_EQ(state.holiday_table[0], 46381);
+    EXPECT_EQ(state.archive.song_count, 3);
+    EXPECT_EQ(read_field(state.archive.songs[2].artist), "Beta");
+    EXPECT_EQ(state.archive.holiday_table[0], 46381);
     const std::string text = log();
     const std::size_t holiday = text.find("Holyday 0 = 25 December");
     const std::size_t songs = text.find("Download/VornaSongs.dat - 3 songs");
@@ -196,7 +196,7 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
     EXPECT_FALSE(logged("Playlists: load_customers_and_sequences is not built yet"));
     EXPECT_FALSE(logged("Playlists: aggiornavirgola is not built yet"));
     EXPECT_FALSE(logged("Components: unzip_package is not built yet"));
-    EXPECT_EQ(read_field(state.studio_settings->cover_size), "300") << "the studio's block is loaded";
+    EXPECT_EQ(read_field(state.config.studio_settings->cover_size), "300") << "the studio's block is loaded";
     EXPECT_TRUE(fatal_messages.empty());
     EXPECT_EQ(program->close_request(), "");
 }
@@ -204,9 +204,9 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
 TEST_F(WiredProgramTest, APackageThatDoesNotUnzipReloadsNothing) {
     const std::string zip = app_ + "Download/Broken.zip";
     test::write_bytes(zip, std::vector<std::uint8_t>(300, 0x5A));
-    const std::int32_t before = program->state().song_count;
+    const std::int32_t before = program->state().archive.song_count;
     receive("Broken.zip", 16);
-    EXPECT_EQ(program->state().song_count, before);
+    EXPECT_EQ(program->state().archive.song_count, before);
     EXPECT_FALSE(logged("VornaSongs.dat - "));
     EXPECT_TRUE(program->message_window()->form()->isVisible()) << "the failure is shown";
 }
@@ -246,8 +246,8 @@ TEST_F(WiredProgramTest, AChosenFileReachesTheControlThatAsked) {
 
 TEST_F(WiredProgramTest, TheInsertPopUpsFileTileInsertsTheChosenFileIntoTheEditList) {
     RemoteState& state = program->state();
-    state.current_list = 1;
-    state.insert_position = 1;
+    state.lists.current_list = 1;
+    state.lists.insert_position = 1;
     chosen_paths = {"/music/Morning news.mp3"};
     playlists().views()->hooks().show_insert_popup(0);  // as the list view opens it
     InsertPopupWindows* popups = playlists().popup_windows();
@@ -258,8 +258,8 @@ TEST_F(WiredProgramTest, TheInsertPopUpsFileTileInsertsTheChosenFileIntoTheEditL
     QTest::mouseClick(tile, Qt::LeftButton);  // the audio-file tile: its dialog, then WM_APP+99
     events(50);
 
-    EXPECT_EQ(read_field(state.edit_list[1].file_name), "Morning news.mp3");
-    EXPECT_EQ(read_field(state.edit_list[1].second_text), "/music/");
+    EXPECT_EQ(read_field(state.lists.edit_list[1].file_name), "Morning news.mp3");
+    EXPECT_EQ(read_field(state.lists.edit_list[1].second_text), "/music/");
     ListView* view = program->playlistview()(1);
     ASSERT_NE(view, nullptr);
     ASSERT_GE(view->rows().row_count(), 1);

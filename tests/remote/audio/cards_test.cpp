@@ -83,7 +83,7 @@ TEST_F(CardsTest, AnUnpluggedPrelistenDeviceFallsBackToTheDefaultOutputWhichPlay
     EXPECT_EQ(c.card_buffer_choice, 0);
     EXPECT_EQ(read_field(c.card_device_id), "Speakers");
     ASSERT_TRUE(engine().live(c.mixerhandle));
-    EXPECT_EQ(state().wasapistreamhandle[2], c.mixerhandle);
+    EXPECT_EQ(state().audio.wasapistreamhandle[2], c.mixerhandle);
     EXPECT_TRUE(kit().endpoint_is_started(1));
 
     // An element attached to the card is heard on the device, at the volume of its fade.
@@ -186,7 +186,7 @@ TEST_F(CardsTest, TwoCardsOnOneDeviceKeepItUntilTheLastGoes) {
     card(12).card_device_code = 0;
     engine().free_wasapi_card(1, 11);
     EXPECT_FALSE(backend_.is_open("out:Speakers"));
-    EXPECT_EQ(state().wasapistreamhandle[1], 0u);
+    EXPECT_EQ(state().audio.wasapistreamhandle[1], 0u);
     EXPECT_NE(log_text().find("BASS_WASAPI_Free device 0 = 1"), std::string::npos);
 }
 
@@ -334,7 +334,7 @@ TEST_F(CardOnASoundServerTest, ACardPlaysAFileOnItsPortAudioDevice) {
     c.card_device_code = index + 1;
     ASSERT_NE(engine().init_card(11), 0);
     ASSERT_TRUE(engine().live(c.mixerhandle));
-    EXPECT_EQ(state().wasapistreamhandle[static_cast<std::size_t>(index + 1)], c.mixerhandle);
+    EXPECT_EQ(state().audio.wasapistreamhandle[static_cast<std::size_t>(index + 1)], c.mixerhandle);
     EXPECT_TRUE(kit().endpoint_is_started(index));
 
     const std::string path = media("tone.wav", audio::test::sine(440.0, 12.0, 44100, 2, 0.5f));

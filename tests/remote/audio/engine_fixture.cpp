@@ -26,20 +26,20 @@ void EngineFixture::SetUp() {
     std::filesystem::create_directories(app() + "media");
     state_ = std::make_unique<RemoteState>();
     init_defaults(*state_);
-    LanguageTexts& t = state_->texts;
+    LanguageTexts& t = state_->config.texts;
     const std::pair<int, const char*> texts[] = {
         {134, "Audio"},       {167, "enabled"},       {327, "Error"},        {383, "Default"},
         {420, "Cannot open"}, {425, "Gap detection"}, {546, "disabled"},     {550, "No fade"},
         {617, "Start"},       {618, "End"},           {848, "Audio device"}, {929, "No device"},
     };
     for (const auto& [n, text] : texts) t.set(n, text);
-    studio_settings_block& s = *state_->studio_settings;
+    studio_settings_block& s = *state_->config.studio_settings;
     s.default_fade_seconds = 2.0f;
     s.fade_in_seconds = 1.0f;
     s.default_volume = 0.3f;
     s.voice_fade_seconds = 1.0f;
     s.studio_sample_rate = 44100;
-    state_->settings->picture_default_duration = 7;
+    state_->config.settings->picture_default_duration = 7;
     make_engine();
 }
 

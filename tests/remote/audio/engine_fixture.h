@@ -48,7 +48,7 @@ protected:
     audio::AudioKit& kit() { return *kit_; }
     RemoteAudio& engine() { return *engine_; }
     RemoteState& state() { return *state_; }
-    card_record& card(int n) { return state_->vornacard[static_cast<std::size_t>(n)]; }
+    card_record& card(int n) { return state_->audio.vornacard[static_cast<std::size_t>(n)]; }
 
     // Makes a new kit and engine on the given endpoints (the old ones are freed first).
     void use_endpoints(std::vector<audio::EndpointDescription> list);

@@ -54,7 +54,7 @@ protected:
 TEST_F(MediaOpenTest, LeadingAndTrailingSilenceBecomeStartAndEnd) {
     const Pcm pcm = gapped();
     const std::string path = media("gapped.wav", pcm);
-    state().studio_settings->gap_level = 1;  // 400 on the 16-bit scale
+    state().config.studio_settings->gap_level = 1;  // 400 on the 16-bit scale
     engine().refresh_timing();
     playout_element e = element_for(path);
     ASSERT_NE(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
@@ -72,7 +72,7 @@ TEST_F(MediaOpenTest, LeadingAndTrailingSilenceBecomeStartAndEnd) {
     EXPECT_EQ(engine().current_media_extension(), ".wav");
     EXPECT_NE(log_text().find("Result: " + path + " WAV"), std::string::npos);
 
-    state().studio_settings->gap_level = 0;
+    state().config.studio_settings->gap_level = 0;
     engine().refresh_timing();
     playout_element plain = element_for(path);
     ASSERT_NE(engine().sound_header1(plain, kOpenMeasureKeep, true), 0);
@@ -215,13 +215,13 @@ TEST_F(MediaOpenTest, AFileOutsideItsFolderIsFoundThroughTheFolderListUnderThePr
     const Pcm pcm = sine(440.0, 1.0);
     audio::test::write_wav(app() + "music/song.wav", pcm, true);
     audio::test::write_wav(elsewhere + "song.wav", sine(440.0, 3.0), true);
-    state().folder_texts[3] = elsewhere;
-    state().folder_texts[5] = app() + "music/";
+    state().config.folder_texts[3] = elsewhere;
+    state().config.folder_texts[5] = app() + "music/";
     playout_element e = element_for(app() + "wrong/song.wav");
     ASSERT_NE(engine().sound_header1(e, kOpenMeasureKeep, false), 0);
     EXPECT_EQ(read_field(e.second_text), app() + "music/");
-    EXPECT_EQ(state().folder_texts[0], app() + "music/");
-    EXPECT_EQ(state().folder_last_use[5], today_day_number());
+    EXPECT_EQ(state().config.folder_texts[0], app() + "music/");
+    EXPECT_EQ(state().config.folder_last_use[5], today_day_number());
     EXPECT_NEAR(e.cue_points.original_length, 1.0, 1e-4);
 
     playout_element missing = element_for(app() + "wrong/none.wav");
@@ -280,18 +280,18 @@ TEST_F(MediaOpenTest, AMediaLockHeldElsewhereIsWaitedForAndNeverReleasedByTheOpe
     const std::string path = media("tone.wav", sine(440.0, 0.5));
     std::atomic<bool> held{false}, release{false};
     std::thread other([&] {
-        std::unique_lock lock(state().sound_mutex);
+        std::unique_lock lock(state().audio.sound_mutex);
         held = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     playout_element e = element_for(path);
     EXPECT_NE(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
-    EXPECT_FALSE(state().sound_mutex.try_lock());  // still the other thread's
+    EXPECT_FALSE(state().audio.sound_mutex.try_lock());  // still the other thread's
     release = true;
     other.join();
-    EXPECT_TRUE(state().sound_mutex.try_lock());
-    state().sound_mutex.unlock();
+    EXPECT_TRUE(state().audio.sound_mutex.try_lock());
+    state().audio.sound_mutex.unlock();
     EXPECT_NE(log_text().find("the media lock was not free after 200 ms"), std::string::npos);
 }
 

@@ -300,10 +300,10 @@ TEST_F(SyncsTest, AMidstreamTagReachesTheMainWindowAtItsPosition) {
     ASSERT_TRUE(kit().mixer_add_channel(air, song, 0));
     ASSERT_TRUE(kit().channel_play(air, false));
     KitMidstreamChannel channel(engine(), song);
-    leggitagtxt(0, channel, state().prelisten_midstream.all());
+    leggitagtxt(0, channel, state().prelisten.prelisten_midstream.all());
     int entry = -1;
     for (int i = 0; i < 101; ++i)
-        if (state().prelisten_midstream[static_cast<std::size_t>(i)].kind == 1) entry = i;
+        if (state().prelisten.prelisten_midstream[static_cast<std::size_t>(i)].kind == 1) entry = i;
     ASSERT_GE(entry, 0);
     RecordingSink hub;
     hub.install();
@@ -465,7 +465,7 @@ TEST_F(SyncsTest, TheRecorderHearsSoundAboveTheSilenceThresholdAndTrimsBothEnds)
     engine().set_recorder_panel(&recorder);
     FakeMeters meters;
     engine().set_meter_display(&meters);
-    settings_record& s = *state().settings;
+    settings_record& s = *state().config.settings;
     s.recorder_silence_start = 1;
     s.recorder_silence_end = 1;
     s.recorder_silence_threshold = 2;

@@ -129,7 +129,7 @@ protected:
     bool logged(const std::string& text) const {
         return test::read_text(debug_log_path()).find(text) != std::string::npos;
     }
-    void connect_slot_0() { program->state().connection_slots[0].socket = 7; }
+    void connect_slot_0() { program->state().link.connection_slots[0].socket = 7; }
     QAction* menu_action(int id) const {
         for (QAction* top : win->menu_bar()->actions())
             for (QAction* a : top->menu()->actions())
@@ -231,7 +231,7 @@ TEST_F(MainWindowTest, ClosingWhileConnectedAsksAndOffersToSendWaitingFiles) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], program->texts().text(22) + " VornaStudioRemote ?");
     EXPECT_EQ(program->close_request(), "1");
-    EXPECT_EQ(program->state().render_stop_flag.load(), -1);
+    EXPECT_EQ(program->state().audio.render_stop_flag.load(), -1);
 }
 
 TEST_F(MainWindowTest, NarrowWindowSpringsBackAndTheTabStripFollows) {
@@ -275,8 +275,8 @@ TEST_F(MainWindowTest, ShortcutsClickTheCommandBarAndAltCombinationsStop) {
     events();
     EXPECT_EQ(clicked, std::vector<int>{1});
 
-    program->state().shortcut_table[3].key_code = 'Q';
-    program->state().shortcut_table[7].key_code = 'Q';
+    program->state().config.shortcut_table[3].key_code = 'Q';
+    program->state().config.shortcut_table[7].key_code = 'Q';
     clicked.clear();
     QTest::keyClick(focus, Qt::Key_Q);
     events();
@@ -319,12 +319,12 @@ TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     post_message(WM_APP + 101, 5);
     events();
     EXPECT_EQ(program->close_request(), "5");
-    EXPECT_EQ(program->state().render_stop_flag.load(), 0);
+    EXPECT_EQ(program->state().audio.render_stop_flag.load(), 0);
     EXPECT_TRUE(logged("Quit Vorna REMOTE on message request=5"));
     program->set_close_request("");
     post_message(WM_APP + 101, 1);
     events();
-    EXPECT_EQ(program->state().render_stop_flag.load(), -1);
+    EXPECT_EQ(program->state().audio.render_stop_flag.load(), -1);
     program->set_close_request("");
 
     post_message(WM_APP + 500, 1, 2);
@@ -352,21 +352,21 @@ TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
     chooser.join();
     EXPECT_EQ(seen, "/music/chosen.mp3") << "the control gets the result in its tag and is clicked again";
 
-    connection_slot& slot = program->state().connection_slots[4];
+    connection_slot& slot = program->state().link.connection_slots[4];
     write_field(slot.transfer_folder, "\\Download\\Playlist\\");
     write_field(slot.transfer_file_name, "Morning.vpl");
     slot.transfer_kind = 2;
-    program->state().edit_list_changed = 1;
+    program->state().lists.edit_list_changed = 1;
     playlists_->generator_running = true;
     post_message(WM_APP + 56, 4, 100);
     events();
-    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_EQ(program->state().lists.edit_list_changed, 0);
     EXPECT_FALSE(program->message_window()->form()->isVisible()) << "no message while the generator runs";
     playlists_->generator_running = false;
-    program->state().edit_list_changed = 1;
+    program->state().lists.edit_list_changed = 1;
     post_message(WM_APP + 56, 4, 100);
     events();
-    EXPECT_EQ(program->state().edit_list_changed, 0);
+    EXPECT_EQ(program->state().lists.edit_list_changed, 0);
     ASSERT_TRUE(program->message_window()->form()->isVisible());
     EXPECT_EQ(program->message_window()->form()->windowTitle(), "Playlist");
     EXPECT_NE(program->message_window()->label()->text().indexOf("Morning\n" +
@@ -404,7 +404,7 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     events();
     EXPECT_FALSE(p->progresso()->isVisible());
 
-    connection_slot& slot = program->state().connection_slots[3];
+    connection_slot& slot = program->state().link.connection_slots[3];
     slot.socket = 12;
     slot.state_flags = slot_flag::in_transfer;
     write_field(slot.transfer_folder, "\\Download\\Songs\\");

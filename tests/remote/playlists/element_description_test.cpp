@@ -28,21 +28,21 @@ protected:
         s.opener = 1;
         write_field(s.comment, "Great song");
         write_field(s.album, "Best of");
-        state->studio_settings->language_colours[3] = static_cast<std::int32_t>(language3);
+        state->config.studio_settings->language_colours[3] = static_cast<std::int32_t>(language3);
 
-        card_record& card = state->vornacard[1];
+        card_record& card = state->audio.vornacard[1];
         write_field(card.default_properties.log_title, "Studio A");
         write_field(card.card_device_name, "Card 1");
-        url_entry& u = state->url_table[5];
+        url_entry& u = state->media.url_table[5];
         write_field(u.name, "Radio One");
         write_field(u.address, "http://one");
         u.kind = 2;
-        connection_slot& slot = state->connection_slots[3];
+        connection_slot& slot = state->link.connection_slots[3];
         write_field(slot.host, "studio.local");
         slot.state_flags = 0x2;
         slot.remote_audio_buffer = 40;
         slot.remote_audio_bitrate = 128;
-        write_field(state->agenda_table[7].first_text, "News;Sport");
+        write_field(state->media.agenda_table[7].first_text, "News;Sport");
 
         set_break(*state, 1, 8 * 3600, "Morning", "Jingle A", band, 180);
 
@@ -283,7 +283,7 @@ TEST_F(Describe, RefrainSongTakesItsOwnTitleOnce) {
     write_field(e.title, "Refrain: A - B");
     EXPECT_EQ(describe(e).line_text, "Refrain: A - B");
     // Upper-case songs by the studio's setting; voice modes of songs are reset in the element.
-    state->studio_settings->upper_case_songs = 1;
+    state->config.studio_settings->upper_case_songs = 1;
     song(1, "caf\xe9", "b");
     write_field(e.title, "");
     e.element_properties.play_mode = 4;
@@ -358,7 +358,7 @@ TEST_F(Describe, NoDescriptionHoldsASemicolon) {
     write_field(s.genre1, "G;1");
     write_field(s.comment, "c;c");
     write_field(s.album, "al;bum");
-    write_field(state->url_table[5].name, "Ra;dio");
+    write_field(state->media.url_table[5].name, "Ra;dio");
     for (int kind = 1; kind <= 14; ++kind) {
         for (int sub : {0, 1, 9, 13, 15, 21, 22}) {
             playout_element e = make_element(static_cast<std::uint8_t>(kind), "C:\\a;b\\c;d.mp3", "x;y");

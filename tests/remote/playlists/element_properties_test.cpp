@@ -62,7 +62,7 @@ TEST_F(Properties, OkWritesTheGroupIntoTheEditedAndSelectedElements) {
     pl->display_playlist(2);
     for (int row : {1, 3, 4}) rows1.set_selected(row, true);
     for (int row : {1, 3, 4}) rows2.set_selected(row, true);
-    state->element_template[3].colour = 0x123456;
+    state->lists.element_template[3].colour = 0x123456;
     PropertiesChoices ch;
     ch.play_mode = 1;
     ch.volume_bar = 80;
@@ -76,8 +76,8 @@ TEST_F(Properties, OkWritesTheGroupIntoTheEditedAndSelectedElements) {
     for (const Case& c : {Case{1, {1, 2, 4, 5}}, Case{2, {1}}, Case{0, {}}}) {
         fill(c.list, 6);
         fill(0, 6);
-        state->current_list = c.list;
-        state->insert_position = 1;
+        state->lists.current_list = c.list;
+        state->lists.insert_position = 1;
         pl->properties_window_open = true;
         propok_apply(*pl, ch);
         EXPECT_FALSE(pl->properties_window_open);
@@ -91,16 +91,16 @@ TEST_F(Properties, OkWritesTheGroupIntoTheEditedAndSelectedElements) {
     }
     EXPECT_EQ(pl->working_properties.volume, 0.8f);
     // Media files have their own length; only elements of later kinds and pictures take the typed one.
-    EXPECT_EQ(state->edit_list[1].cue_points.end, 0.0f);
+    EXPECT_EQ(state->lists.edit_list[1].cue_points.end, 0.0f);
 
     // An insert position outside 1..512 applies nothing but still closes.
     fill(1, 2);
-    state->current_list = 1;
-    state->insert_position = 0;
+    state->lists.current_list = 1;
+    state->lists.insert_position = 0;
     pl->properties_window_open = true;
     propok_apply(*pl, ch);
     EXPECT_FALSE(pl->properties_window_open);
-    EXPECT_EQ(state->edit_list[1].colour, 0);
+    EXPECT_EQ(state->lists.edit_list[1].colour, 0);
 }
 
 TEST_F(Properties, TypedLengthGoesToElementsWithoutAMediaLength) {
@@ -116,13 +116,13 @@ TEST_F(Properties, TypedLengthGoesToElementsWithoutAMediaLength) {
         e.kind = static_cast<std::uint8_t>(c.kind);
         e.media_type = static_cast<std::uint8_t>(c.media_type);
         e.cue_points.end = 7;
-        state->settings->picture_default_duration = 10;
-        set_object_duration(e, "1", "2", "3", *state->settings);
+        state->config.settings->picture_default_duration = 10;
+        set_object_duration(e, "1", "2", "3", *state->config.settings);
         const float want = c.takes ? 3723.0f : 7.0f;
         EXPECT_EQ(e.cue_points.end, want) << c.kind << "/" << c.media_type;
         EXPECT_EQ(e.cue_points.original_length, c.takes ? 3723.0f : 0.0f) << c.kind;
         EXPECT_EQ(e.duration, c.takes ? 3723.0f : 0.0f) << c.kind;
-        EXPECT_EQ(state->settings->picture_default_duration, c.takes && c.media_type == 2 ? 3723 : 10)
+        EXPECT_EQ(state->config.settings->picture_default_duration, c.takes && c.media_type == 2 ? 3723 : 10)
             << c.kind;
     }
 }

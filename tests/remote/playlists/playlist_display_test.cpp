@@ -32,9 +32,9 @@ TEST_F(Display, RowTextsFollowTheElementsUpToOneEndOfListRow) {
     f.cue_points.start = 2;
     f.cue_points.end = 75;
     playout_element big = make_element(12, "C:\\studio.mp3");  // shown as empty
-    state->edit_list[1] = s;
-    state->edit_list[2] = f;
-    state->edit_list[4] = big;
+    state->lists.edit_list[1] = s;
+    state->lists.edit_list[2] = f;
+    state->lists.edit_list[4] = big;
     pl->display_playlist(1);
     EXPECT_EQ(texts(rows1), (std::vector<std::string>{
                                 "6:00:00 AM*;1;Artist - Title;--:12;-:--:20;-:03:20;X; ;1",
@@ -47,7 +47,7 @@ TEST_F(Display, RowTextsFollowTheElementsUpToOneEndOfListRow) {
     EXPECT_EQ(rows1.row(1).tag, "2");
 
     // Shortening the list removes the stale rows; a kind above 11 shows as the end of the list.
-    state->edit_list[3] = big;
+    state->lists.edit_list[3] = big;
     pl->display_playlist(1);
     EXPECT_EQ(rows1.row_count(), 3);
     pl->oggetto_cancella(1, 1);
@@ -65,8 +65,8 @@ TEST_F(Display, CellColoursByColumn) {
     s.cue_points = {0, 10, 0, 0, 150, 200, 0, 200};
     s.element_properties.flags = 0x1;
     s.colour = static_cast<std::int32_t>(element_rgb(240, 240, 240));
-    state->edit_list[1] = s;
-    state->edit_list[2] = make_element(4, "b.mp3");
+    state->lists.edit_list[1] = s;
+    state->lists.edit_list[2] = make_element(4, "b.mp3");
     pl->display_playlist(1);
     ASSERT_EQ(rows1.row(0).cells.size(), 8u);
 
@@ -96,15 +96,15 @@ TEST_F(Display, CellColoursByColumn) {
         EXPECT_EQ(rows1.row(c.row).cells[static_cast<std::size_t>(c.column - 1)], c.want)
             << c.row << "/" << c.column;
         // The cell table holds what the row shows.
-        const std::size_t i = RemoteState::cell_index(1, static_cast<std::size_t>(c.row + 1),
-                                                      static_cast<std::size_t>(c.column - 1));
-        EXPECT_EQ(state->cell_back_colour[i], c.want.back);
-        EXPECT_EQ(state->cell_text_colour[i], c.want.text);
+        const std::size_t i = ElementListTables::cell_index(1, static_cast<std::size_t>(c.row + 1),
+                                                            static_cast<std::size_t>(c.column - 1));
+        EXPECT_EQ(state->lists.cell_back_colour[i], c.want.back);
+        EXPECT_EQ(state->lists.cell_text_colour[i], c.want.text);
     }
     // The player list marks its "+" rows in column 2.
     playout_element plus = make_element(4, "p.mp3");
     plus.item_flags = 0x20;
-    state->player_list[1] = plus;
+    state->lists.player_list[1] = plus;
     pl->display_playlist(0);
     EXPECT_EQ(rows0.row(0).cells[1], (CellColour{red, white}));
 }
@@ -116,19 +116,19 @@ TEST_F(Display, OnlyChangedRowsAreRepainted) {
     EXPECT_EQ(first, 21);
     pl->display_playlist(1);
     EXPECT_EQ(rows1.repaints(), first);
-    write_field(state->edit_list[7].title, "new title");
+    write_field(state->lists.edit_list[7].title, "new title");
     pl->display_playlist(1);
     EXPECT_EQ(rows1.repaints(), first + 1);
     EXPECT_EQ(rows1.row(6).text, "12:00:00 AM;7;f7.mp3 - new title;;;;X; ;7");
     // A change of colour alone repaints the row too.
-    state->edit_list[9].colour = static_cast<std::int32_t>(element_rgb(0, 0, 120));
+    state->lists.edit_list[9].colour = static_cast<std::int32_t>(element_rgb(0, 0, 120));
     pl->display_playlist(1);
     EXPECT_EQ(rows1.repaints(), first + 2);
 }
 
 TEST_F(Display, FilterReducesTheRowsThatDoNotMatch) {
     fill(1, 3);
-    write_field(state->edit_list[2].title, "Morning NEWS");
+    write_field(state->lists.edit_list[2].title, "Morning NEWS");
     pl->services().playlist_filter = [] { return std::optional<std::string>("  news "); };
     pl->display_playlist(1);
     EXPECT_EQ(texts(rows1), (std::vector<std::string>{
@@ -151,7 +151,7 @@ TEST_F(Display, SortedListKeepsItsRowOrder) {
     rows1.set_tag(1, "1");
     rows1.set_tag(2, "2");
     rows1.set_tag(3, "junk");
-    state->list_sort_column[1] = 2;
+    state->lists.list_sort_column[1] = 2;
     pl->display_playlist(1);
     EXPECT_EQ(rows1.row(0).text, "12:00:00 AM;3;f3.mp3;;;;X; ;1");
     EXPECT_EQ(rows1.row(2).text, "12:00:00 AM;2;f2.mp3;;;;X; ;3");
@@ -173,6 +173,6 @@ TEST_F(Display, RealDurationsComeFromTheExpectedTimes) {
     fill(1, 2);
     pl->display_playlist(1);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(state->edit_list[2].duration, 61.0f);
+    EXPECT_EQ(state->lists.edit_list[2].duration, 61.0f);
     EXPECT_EQ(rows1.row(0).text, "12:00:00 AM;1;f1.mp3;;;-:01:01;X; ;1");
 }

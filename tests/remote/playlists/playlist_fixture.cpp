@@ -8,8 +8,8 @@ namespace vorna::test {
 
 void set_break(RemoteState& state, int index, int time_of_day, const std::string& band,
                const std::string& liner, std::uint32_t colour, float duration) {
-    state.sequence_table.assign(static_cast<std::size_t>(index) + 1, sequence_record{});
-    sequence_record& b = state.sequence_table[static_cast<std::size_t>(index)];
+    state.breaks.sequence_table.assign(static_cast<std::size_t>(index) + 1, sequence_record{});
+    sequence_record& b = state.breaks.sequence_table[static_cast<std::size_t>(index)];
     b.time_of_day = time_of_day;
     b.expected_duration = duration;
     write_field(b.slots[0].element_properties.log_title, band);
@@ -31,7 +31,7 @@ bool load_list_contents(Playlists& playlists, int list_number, std::string_view 
         return false;
     }
     const playout_element blank =
-        list_number == 1 ? playlists.state().element_template[0] : playout_element{};
+        list_number == 1 ? playlists.state().lists.element_template[0] : playout_element{};
     for (std::size_t i = 1; i < l->size(); ++i) (*l)[i] = i <= c.elements.size() ? c.elements[i - 1] : blank;
     playlists.display_playlist(list_number);
     return true;
@@ -42,7 +42,7 @@ void PlaylistFixture::add_services(PlaylistServices& services) {
 }
 
 song_record& PlaylistFixture::song(int n, const std::string& artist, const std::string& title) {
-    song_record& s = state->songs[static_cast<std::size_t>(n)];
+    song_record& s = state->archive.songs[static_cast<std::size_t>(n)];
     write_field(s.artist, artist);
     write_field(s.title, title);
     write_field(s.file_name, "song" + std::to_string(n) + ".mp3");

@@ -106,7 +106,7 @@ TEST_F(Views, DraggingWithinAListPlacesTheRowBelowOrAboveTheTarget) {
         list(1)->clear_selected();
         drag(1, c.from_row - 1, 1, cell(1, c.onto_row - 1, 2));
         EXPECT_EQ(names(1), c.order) << c.from_row << " onto " << c.onto_row;
-        EXPECT_EQ(state->current_list, 1);
+        EXPECT_EQ(state->lists.current_list, 1);
         EXPECT_EQ(views->view_state().drag_source_list, -1);
         EXPECT_FALSE(views->view_state().drag_pointer);
         EXPECT_TRUE(list(1)->is_selected(c.onto_row - 1)) << c.from_row;
@@ -116,7 +116,7 @@ TEST_F(Views, DraggingWithinAListPlacesTheRowBelowOrAboveTheTarget) {
 TEST_F(Views, DraggingBetweenListsCopiesAndADropBelowTheRowsFreesTheStream) {
     show_list(1, 3);
     fill(2, 2);
-    state->live_list[2].stream = 55;
+    state->lists.live_list[2].stream = 55;
     pl->display_playlist(2);
     QApplication::processEvents();
     // From the live list onto row 2 of the edit list: a copy lands there.
@@ -139,14 +139,14 @@ TEST_F(Views, ClickAndDoubleClickZones) {
     // The picture area pre-listens through the playlist menu and makes the row the working copy.
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {}, at_x(1, 1, 20));
     EXPECT_EQ(calls, std::vector<std::string>{"menu 25"});
-    EXPECT_EQ(read_field(state->element_template[3].file_name), "f2.mp3");
-    EXPECT_EQ(state->current_list, 1);
-    EXPECT_EQ(state->insert_position, 2);
+    EXPECT_EQ(read_field(state->lists.element_template[3].file_name), "f2.mp3");
+    EXPECT_EQ(state->lists.current_list, 1);
+    EXPECT_EQ(state->lists.insert_position, 2);
     // Column 7 removes on a click only with option bit 9 (set before the studio's block arrives).
     calls.clear();
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {}, at_x(1, 2, col7));
     EXPECT_EQ(calls, std::vector<std::string>{"menu 17"});
-    state->studio_settings->list_option_word &= ~(1u << 9);
+    state->config.studio_settings->list_option_word &= ~(1u << 9);
     calls.clear();
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {}, at_x(1, 2, col7));
     EXPECT_TRUE(calls.empty());
@@ -154,16 +154,16 @@ TEST_F(Views, ClickAndDoubleClickZones) {
     // properties.
     QTest::mouseDClick(list(1)->viewport(), Qt::LeftButton, {}, at_x(1, 2, col7));
     QTest::mouseDClick(list(1)->viewport(), Qt::LeftButton, {}, cell(1, 0, 2));
-    state->replace_mode = 20;
+    state->lists.replace_mode = 20;
     QTest::mouseDClick(list(1)->viewport(), Qt::LeftButton, {}, cell(1, 0, 7));
     EXPECT_EQ(calls, (std::vector<std::string>{"menu 17", "popup 0", "menu 24"}));
-    EXPECT_EQ(state->replace_mode, 0);
+    EXPECT_EQ(state->lists.replace_mode, 0);
 
     // After a sort by the third column a double click only explains; a sort by the first column
     // makes it work again.
     const QHeaderView* h = list(1)->header();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(2) + 10, h->height() / 2));
-    EXPECT_EQ(state->list_sort_column[1], 2);
+    EXPECT_EQ(state->lists.list_sort_column[1], 2);
     calls.clear();
     QTest::mouseDClick(list(1)->viewport(), Qt::LeftButton, {}, cell(1, 0, 2));
     EXPECT_EQ(calls,
@@ -250,10 +250,10 @@ TEST_F(Views, AddressBookRowFillsTheConnectionPanel) {
     QTest::mouseClick(book->viewport(), Qt::LeftButton, {},
                       book->visualRect(book->rows().index(0, 1)).center());
     EXPECT_EQ(calls, std::vector<std::string>{"Studio|10.0.0.5|8001|s3cret"});
-    EXPECT_EQ(read_field(state->settings->studio_name), "Studio");
-    EXPECT_EQ(read_field(state->settings->studio_address), "10.0.0.5");
-    EXPECT_EQ(state->settings->studio_port, 8001);
-    EXPECT_EQ(read_field(state->settings->studio_password), stored);
+    EXPECT_EQ(read_field(state->config.settings->studio_name), "Studio");
+    EXPECT_EQ(read_field(state->config.settings->studio_address), "10.0.0.5");
+    EXPECT_EQ(state->config.settings->studio_port, 8001);
+    EXPECT_EQ(read_field(state->config.settings->studio_password), stored);
     for (const std::string& line : main_log_lines())
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
@@ -261,9 +261,9 @@ TEST_F(Views, AddressBookRowFillsTheConnectionPanel) {
 TEST_F(Views, ScreenshotOfAnEditListFromAFixture) {
     song(1, "Nina Vale", "Northern Lights").language = 2;
     song(2, "The Harbour", "Low Tide");
-    state->studio_settings->language_colours[2] = static_cast<std::int32_t>(element_rgb(40, 60, 110));
+    state->config.studio_settings->language_colours[2] = static_cast<std::int32_t>(element_rgb(40, 60, 110));
     set_break(*state, 1, 8 * 3600, "Morning ads", "Liner 1", element_rgb(150, 60, 20), 150);
-    state->studio_settings->grid_colour = static_cast<std::int32_t>(element_rgb(90, 90, 90));
+    state->config.studio_settings->grid_colour = static_cast<std::int32_t>(element_rgb(90, 90, 90));
     const std::string edit = read_text(std::string(VORNA_FIXTURES_DIR) + "/playlists/edit_list.vornap");
     ASSERT_TRUE(load_list_contents(*pl, 1, edit, "edit_list.vornap"));
     list(2)->hide();
@@ -315,8 +315,8 @@ TEST_F(Views, PictureAreaPreListensTheItemOfEachList) {
     auto* files = new ListView(window.get());
     files->set_columns({{"Name", 2000}, {"Codes", 2000}});
     files->rows().add_row({{"Jingles", ""}, 4, "12"});
-    write_field(state->random_table[12].entry_name, "Jingles");
-    state->random_table[12].entry_kind = 4;
+    write_field(state->random.random_table[12].entry_name, "Jingles");
+    state->random.random_table[12].entry_kind = 4;
     views->adopt(20, songs);
     views->adopt(22, files);
     for (ListView* v : {songs, files}) {
@@ -345,7 +345,7 @@ TEST_F(Views, PictureAreaPreListensTheItemOfEachList) {
 
 TEST_F(Views, EditRequestOpensThePopUpOnTheRowsElement) {
     fill(2, 2);
-    write_field(state->live_list[2].file_name, "C:\\News\\news_%dd%.mp3");
+    write_field(state->lists.live_list[2].file_name, "C:\\News\\news_%dd%.mp3");
     pl->services().expand_placeholders = [](std::string_view t) {
         std::string s(t);
         s.replace(s.find("%dd%"), 4, "21");
@@ -358,8 +358,8 @@ TEST_F(Views, EditRequestOpensThePopUpOnTheRowsElement) {
     list(2)->select_only(1);
     views->playlista_Timer(2);
     EXPECT_EQ(calls, std::vector<std::string>{"popup 1"});
-    EXPECT_EQ(state->current_list, 2);
-    EXPECT_EQ(state->insert_position, 2);
-    EXPECT_EQ(read_field(state->element_template[3].file_name), "news_21.mp3");
-    EXPECT_EQ(state->element_template[3].prelisten_source, 2);
+    EXPECT_EQ(state->lists.current_list, 2);
+    EXPECT_EQ(state->lists.insert_position, 2);
+    EXPECT_EQ(read_field(state->lists.element_template[3].file_name), "news_21.mp3");
+    EXPECT_EQ(state->lists.element_template[3].prelisten_source, 2);
 }

@@ -26,7 +26,9 @@ TEST_F(StudioElements, FixtureListsFillThePlayerAndEditLists) {
     EXPECT_EQ(rows1.row_count(), 16);  // fifteen elements and the end-of-list row
     EXPECT_EQ(rows0.row_count(), 4);
     // The free places of the edit list hold the blank element again.
-    EXPECT_EQ(std::memcmp(&state->edit_list[16], &state->element_template[0], sizeof(playout_element)), 0);
+    EXPECT_EQ(
+        std::memcmp(&state->lists.edit_list[16], &state->lists.element_template[0], sizeof(playout_element)),
+        0);
 }
 
 TEST_F(StudioElements, BadContentsLeaveTheListAsItWas) {

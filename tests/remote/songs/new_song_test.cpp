@@ -80,16 +80,16 @@ TEST_F(NewSongTest, ExistingFileNames) {
     media_artist = "New", media_title = "Song";
     // A temporary record with the same file name does not count, and is reused first after empty ones.
     EXPECT_EQ(add("temp.mp3"), 1);
-    EXPECT_EQ(read_field(state.songs[1].file_name), "temp.mp3");
+    EXPECT_EQ(read_field(state.archive.songs[1].file_name), "temp.mp3");
 }
 
 TEST_F(NewSongTest, TrailerOfTheFileFillsTheSong) {
     file_with_trailer("trailer.mp3", "Trailer Artist", "Trailer Title", 40000);
-    state.studio_settings->new_song_daypart = 0x10001;
+    state.config.studio_settings->new_song_daypart = 0x10001;
     const std::int32_t i = add("trailer.mp3");
     ASSERT_EQ(i, 1);
     EXPECT_TRUE(opened.empty());
-    const song_record& s = state.songs[1];
+    const song_record& s = state.archive.songs[1];
     EXPECT_EQ(read_field(s.artist), "Trailer Artist");
     EXPECT_EQ(read_field(s.title), "Trailer Title");
     EXPECT_EQ(s.cue_points.intro, 12);
@@ -98,13 +98,13 @@ TEST_F(NewSongTest, TrailerOfTheFileFillsTheSong) {
     EXPECT_EQ(s.record_state, 0);
 
     // Importing without tags skips the trailer and opens the media without reading tags.
-    state.settings->song_import_options = 1;
+    state.config.settings->song_import_options = 1;
     media_artist = "Media", media_title = "Tone";
     file_with_trailer("again.mp3", "Trailer Artist", "Other", 40000);
     ASSERT_EQ(add("again.mp3"), 2);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].flags, 0x141u);
-    EXPECT_EQ(read_field(state.songs[2].artist), "Media");
+    EXPECT_EQ(read_field(state.archive.songs[2].artist), "Media");
 }
 
 TEST_F(NewSongTest, MediaOpenerWhenThereIsNoTrailer) {
@@ -114,27 +114,27 @@ TEST_F(NewSongTest, MediaOpenerWhenThereIsNoTrailer) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].flags, 0x101u);
     EXPECT_EQ(opened[0].folder, kSongs);
-    EXPECT_EQ(read_field(state.songs[1].artist), "Band");
-    EXPECT_EQ(read_field(state.songs[1].title), "Hit");
-    EXPECT_EQ(state.songs[1].cue_points.end, 180);
+    EXPECT_EQ(read_field(state.archive.songs[1].artist), "Band");
+    EXPECT_EQ(read_field(state.archive.songs[1].title), "Hit");
+    EXPECT_EQ(state.archive.songs[1].cue_points.end, 180);
 
     open_succeeds = false;
     EXPECT_EQ(add("plain.mp3"), 0);
-    EXPECT_EQ(read_field(state.songs[2].file_name), "");
+    EXPECT_EQ(read_field(state.archive.songs[2].file_name), "");
 }
 
 TEST_F(NewSongTest, ArtistDistanceAndLastPlayOfTheLaterSong) {
     set_song(2, "Band", "First", "x.mp3").artist_distance = 2;
-    state.songs[2].artist_last_play = 47000.5;
+    state.archive.songs[2].artist_last_play = 47000.5;
     set_song(5, " BAND ", "Second", "y.mp3").artist_distance = 6;
-    state.songs[5].artist_last_play = 47100.5;
+    state.archive.songs[5].artist_last_play = 47100.5;
     set_song(6, "Band", "Gone", "g.mp3").record_state = -1;
-    state.songs[6].artist_last_play = 47200.5;
+    state.archive.songs[6].artist_last_play = 47200.5;
     media_artist = "band", media_title = "Third";
     const std::int32_t i = add("z.mp3");
     ASSERT_EQ(i, 1);
-    EXPECT_EQ(state.songs[1].artist_distance, 6);
-    EXPECT_EQ(state.songs[1].artist_last_play, 47100.5);
+    EXPECT_EQ(state.archive.songs[1].artist_distance, 6);
+    EXPECT_EQ(state.archive.songs[1].artist_last_play, 47100.5);
 
     media_title = "second";
     EXPECT_EQ(add("dup.mp3"), -5);  // same artist and title: the song exists
@@ -143,12 +143,12 @@ TEST_F(NewSongTest, ArtistDistanceAndLastPlayOfTheLaterSong) {
 TEST_F(NewSongTest, VideoSiteDownloadsSplitTheirTitle) {
     media_artist = "", media_title = "Singer - Song Name";
     ASSERT_EQ(add("vid.mp4", "\\Temp\\Youtube\\"), 1);
-    EXPECT_EQ(read_field(state.songs[1].artist), "Singer");
-    EXPECT_EQ(read_field(state.songs[1].title), "Song Name");
+    EXPECT_EQ(read_field(state.archive.songs[1].artist), "Singer");
+    EXPECT_EQ(read_field(state.archive.songs[1].title), "Song Name");
 }
 
 TEST_F(NewSongTest, ImportWindowValuesReplaceTheTags) {
-    state.settings->song_import_options = 2;
+    state.config.settings->song_import_options = 2;
     archive.services().import_tag_values = [](ImportTagValues& v) {
         v.language = 4;
         v.genre = "dance";
@@ -158,10 +158,10 @@ TEST_F(NewSongTest, ImportWindowValuesReplaceTheTags) {
     };
     media_artist = "A", media_title = "B";
     ASSERT_EQ(add("v.mp3"), 1);
-    EXPECT_EQ(state.songs[1].language, 4);
-    EXPECT_EQ(read_field(state.songs[1].genre1), "dance");
-    EXPECT_EQ(state.songs[1].year, 2024);
-    EXPECT_EQ(state.songs[1].rate, 7);
+    EXPECT_EQ(state.archive.songs[1].language, 4);
+    EXPECT_EQ(read_field(state.archive.songs[1].genre1), "dance");
+    EXPECT_EQ(state.archive.songs[1].year, 2024);
+    EXPECT_EQ(state.archive.songs[1].rate, 7);
 }
 
 TEST_F(NewSongTest, FullTableIsReported) {
@@ -194,7 +194,7 @@ TEST_F(NewSongTest, ImportWorkerAddsWhileTheInterfaceWrites) {
     worker.join();
     std::set<std::string> names;
     for (int i = 1; i <= 400; ++i)
-        names.insert(read_field(state.songs[static_cast<std::size_t>(i)].file_name));
+        names.insert(read_field(state.archive.songs[static_cast<std::size_t>(i)].file_name));
     EXPECT_EQ(names.size(), 400u);  // every song kept its own record
 }
 

@@ -49,8 +49,8 @@ TEST_F(SongArchiveTest, FullArchiveLoadsAndSavesBackByteIdentical) {
     const auto image = archive_image(8.81f, 20480);
     write_bytes(songs_path(), image);
     ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
-    EXPECT_EQ(state.song_count, 20480);
-    EXPECT_EQ(song_text(state.songs[20480].file_name), "song20480.mp3");
+    EXPECT_EQ(state.archive.song_count, 20480);
+    EXPECT_EQ(song_text(state.archive.songs[20480].file_name), "song20480.mp3");
     EXPECT_EQ(calls.rebuilds, 1);
     EXPECT_TRUE(archive.archive_loaded());
 
@@ -68,9 +68,9 @@ TEST_F(SongArchiveTest, SongCountFollowsTheFileSize) {
         image.resize(image.size() + c.extra, 0xEE);
         write_bytes(songs_path(), image);
         ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded) << c.n;
-        EXPECT_EQ(state.song_count, c.n);
-        EXPECT_EQ(state.songs.size(), static_cast<std::size_t>(c.n + 1));
-        EXPECT_EQ(std::memcmp(state.songs.data(), image.data() + 472, (c.n + 1) * 1036u), 0);
+        EXPECT_EQ(state.archive.song_count, c.n);
+        EXPECT_EQ(state.archive.songs.size(), static_cast<std::size_t>(c.n + 1));
+        EXPECT_EQ(std::memcmp(state.archive.songs.data(), image.data() + 472, (c.n + 1) * 1036u), 0);
     }
     EXPECT_EQ(calls.resized, (std::vector<std::int32_t>{0, 2, 7}));
 }
@@ -93,7 +93,7 @@ TEST_F(SongArchiveTest, VersionLimitsAreInclusive) {
 TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
     write_bytes(songs_path(), archive_image(8.81f, 5));
     ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
-    const std::vector<song_record> before = state.songs;
+    const std::vector<song_record> before = state.archive.songs;
     const song_archive_header header = archive.header();
 
     auto wrong = archive_image(8.0f, 9);
@@ -110,9 +110,9 @@ TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
     write_bytes(songs_path(), tiny);
     EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::read_error);
 
-    EXPECT_EQ(state.song_count, 5);
-    ASSERT_EQ(state.songs.size(), before.size());
-    EXPECT_EQ(std::memcmp(state.songs.data(), before.data(), before.size() * sizeof(song_record)), 0);
+    EXPECT_EQ(state.archive.song_count, 5);
+    ASSERT_EQ(state.archive.songs.size(), before.size());
+    EXPECT_EQ(std::memcmp(state.archive.songs.data(), before.data(), before.size() * sizeof(song_record)), 0);
     EXPECT_EQ(std::memcmp(&archive.header(), &header, sizeof header), 0);
     ASSERT_EQ(calls.messages.size(), 2u);
     EXPECT_EQ(calls.messages[0].title, "Archive");
@@ -121,7 +121,7 @@ TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
 
     std::filesystem::remove(songs_path());
     EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::missing);
-    EXPECT_EQ(state.song_count, 5);
+    EXPECT_EQ(state.archive.song_count, 5);
 }
 
 TEST_F(SongArchiveTest, HistoryIsReadWholeOrNotAtAll) {
@@ -131,30 +131,30 @@ TEST_F(SongArchiveTest, HistoryIsReadWholeOrNotAtAll) {
     std::memcpy(history.data(), &newest, sizeof newest);
     write_bytes(history_path(), history);
     archive.load_song_archive();
-    EXPECT_EQ(state.song_statistics[0].song_index, 17);
-    EXPECT_EQ(test::copy_of(state.song_statistics[0].date), 47000.25);
+    EXPECT_EQ(state.archive.song_statistics[0].song_index, 17);
+    EXPECT_EQ(test::copy_of(state.archive.song_statistics[0].date), 47000.25);
 
     history.resize(5000);
     std::memset(history.data(), 0, 12);
     write_bytes(history_path(), history);
     archive.load_song_archive();
-    EXPECT_EQ(state.song_statistics[0].song_index, 17);
+    EXPECT_EQ(state.archive.song_statistics[0].song_index, 17);
     EXPECT_EQ(calls.messages.size(), 1u);
 }
 
 TEST_F(SongArchiveTest, FreeAndLastUsedIndex) {
-    state.songs.assign(11, song_record{});
-    state.song_count = 10;
+    state.archive.songs.assign(11, song_record{});
+    state.archive.song_count = 10;
     for (int i = 1; i <= 10; ++i) set_song(i, "A", "T", "f" + std::to_string(i) + ".mp3");
     EXPECT_EQ(archive.free_song_index(), 0);
-    state.songs[7].record_state = -1;
+    state.archive.songs[7].record_state = -1;
     EXPECT_EQ(archive.free_song_index(), 7);
-    state.songs[9] = song_record{};
+    state.archive.songs[9] = song_record{};
     EXPECT_EQ(archive.free_song_index(), 9);
     EXPECT_EQ(archive.last_used_song_index(), 10);
 
-    state.songs.assign(501, song_record{});
-    state.song_count = 500;
+    state.archive.songs.assign(501, song_record{});
+    state.archive.song_count = 500;
     EXPECT_EQ(archive.last_used_song_index(), 0);
     set_song(500, "A", "T", "only.mp3");
     EXPECT_EQ(archive.last_used_song_index(), 500);
@@ -175,17 +175,17 @@ TEST_F(SongArchiveTest, SongRecordFromTheStudio) {
         archive.handle_song_record(bytes);
     };
     send(5, 1037);  // the payload's closing zero byte is not part of the record
-    EXPECT_EQ(song_text(state.songs[5].artist), "New");
+    EXPECT_EQ(song_text(state.archive.songs[5].artist), "New");
     EXPECT_EQ(calls.added, (std::vector<std::int32_t>{5}));
     send(3);
-    EXPECT_EQ(song_text(state.songs[3].file_name), "new.mp3");
+    EXPECT_EQ(song_text(state.archive.songs[3].file_name), "new.mp3");
     EXPECT_EQ(calls.timer_restarts, 1);
 
-    const song_record before = state.songs[4];
+    const song_record before = state.archive.songs[4];
     send(0);
     send(11);
     send(4, 1000);  // short: refused, not mixed with the buffer's old bytes
-    EXPECT_EQ(std::memcmp(&state.songs[4], &before, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&state.archive.songs[4], &before, sizeof before), 0);
     EXPECT_EQ(calls.added.size(), 1u);
     EXPECT_NE(test::read_text(debug_log_path()).find("Short record CMD_SONG_RECORD: 1000 of 1036"),
               std::string::npos);
@@ -198,25 +198,25 @@ TEST_F(SongArchiveTest, FlagAndDistanceCommands) {
     set_song(4, "Abbacadabra", "X", "x.mp3");
 
     archive.handle_artist_distance(";abba;5");
-    EXPECT_EQ(state.songs[2].artist_distance, 5);
-    EXPECT_EQ(state.songs[3].artist_distance, 5);
-    EXPECT_EQ(state.songs[4].artist_distance, 0);
+    EXPECT_EQ(state.archive.songs[2].artist_distance, 5);
+    EXPECT_EQ(state.archive.songs[3].artist_distance, 5);
+    EXPECT_EQ(state.archive.songs[4].artist_distance, 0);
     archive.handle_artist_distance(";abba");  // too few fields
     archive.set_artist_distance("", 9);
-    EXPECT_EQ(state.songs[2].artist_distance, 5);
+    EXPECT_EQ(state.archive.songs[2].artist_distance, 5);
 
     archive.handle_song_announcement_flag(";3;1");
-    EXPECT_EQ(state.songs[3].announcement_flag, 1);
+    EXPECT_EQ(state.archive.songs[3].announcement_flag, 1);
     EXPECT_EQ(calls.timer_restarts, 1);
     archive.handle_song_announcement_flag(";11;1");
     EXPECT_EQ(calls.timer_restarts, 1);
 
-    state.songs[2].announcement_requested = 1;
-    state.songs[3].announcement_requested = 1;
+    state.archive.songs[2].announcement_requested = 1;
+    state.archive.songs[3].announcement_requested = 1;
     EXPECT_TRUE(archive.handle_file_available(std::string("2;20\0", 5)));
-    EXPECT_EQ(state.songs[2].announcement_requested, 0);
+    EXPECT_EQ(state.archive.songs[2].announcement_requested, 0);
     EXPECT_FALSE(archive.handle_file_available("3;4"));
-    EXPECT_EQ(state.songs[3].announcement_requested, 1);
+    EXPECT_EQ(state.archive.songs[3].announcement_requested, 1);
     EXPECT_TRUE(archive.handle_file_available("99;20"));
 }
 
@@ -230,7 +230,7 @@ TEST_F(SongArchiveTest, SongRecordGoesToTheStudioWithItsIndex) {
     song_record sent;
     std::memcpy(&sent, calls.sent[0].data() + 2, sizeof sent);
     EXPECT_EQ(sent.own_index, 6);
-    EXPECT_EQ(std::memcmp(&sent, &state.songs[6], sizeof sent), 0);
+    EXPECT_EQ(std::memcmp(&sent, &state.archive.songs[6], sizeof sent), 0);
 }
 
 TEST_F(SongArchiveTest, RefreshSongObjectsRenamesSongElements) {
@@ -243,15 +243,15 @@ TEST_F(SongArchiveTest, RefreshSongObjectsRenamesSongElements) {
         write_field(e.file_name, name);
         return e;
     };
-    state.edit_list[1] = element(element_kind::song, 4, "old.mp3");
-    state.edit_list[2] = element(element_kind::media_file, 4, "old.mp3");
-    state.edit_list[3] = element(element_kind::song, 5, "other.mp3");
-    state.edit_list[5] = element(element_kind::song, 4, "behind-the-end.mp3");
+    state.lists.edit_list[1] = element(element_kind::song, 4, "old.mp3");
+    state.lists.edit_list[2] = element(element_kind::media_file, 4, "old.mp3");
+    state.lists.edit_list[3] = element(element_kind::song, 5, "other.mp3");
+    state.lists.edit_list[5] = element(element_kind::song, 4, "behind-the-end.mp3");
     archive.refresh_song_objects(4);
-    EXPECT_EQ(read_field(state.edit_list[1].file_name), "renamed.mp3");
-    EXPECT_EQ(read_field(state.edit_list[2].file_name), "old.mp3");
-    EXPECT_EQ(read_field(state.edit_list[3].file_name), "other.mp3");
-    EXPECT_EQ(read_field(state.edit_list[5].file_name), "behind-the-end.mp3");
+    EXPECT_EQ(read_field(state.lists.edit_list[1].file_name), "renamed.mp3");
+    EXPECT_EQ(read_field(state.lists.edit_list[2].file_name), "old.mp3");
+    EXPECT_EQ(read_field(state.lists.edit_list[3].file_name), "other.mp3");
+    EXPECT_EQ(read_field(state.lists.edit_list[5].file_name), "behind-the-end.mp3");
 }
 
 TEST(TitleStemTest, CutsBeforeTheFirstBracket) {

@@ -21,7 +21,7 @@ protected:
         small_table(20);
     }
     void place(int list, int at, std::uint8_t kind, std::int32_t song = 0, double when = 0) {
-        auto& table = list == 0 ? state.player_list : state.edit_list;
+        auto& table = list == 0 ? state.lists.player_list : state.lists.edit_list;
         playout_element& e = table[static_cast<std::size_t>(at)];
         e = playout_element{};
         e.kind = kind;
@@ -36,8 +36,8 @@ protected:
     }
     std::int32_t distance(int list, std::int32_t i, std::int32_t at, std::int32_t da, std::int32_t dt,
                           std::int32_t relaxation = 0, bool refrain = false, std::int32_t dh = 48) {
-        return check_distanza_canzone(state, list, state.songs[static_cast<std::size_t>(i)], at, relaxation,
-                                      refrain, da, dt, dh);
+        return check_distanza_canzone(state, list, state.archive.songs[static_cast<std::size_t>(i)], at,
+                                      relaxation, refrain, da, dt, dh);
     }
 };
 
@@ -64,17 +64,17 @@ TEST_F(RotationTestsTest, LanguageOfTheNearestSongBefore) {
 TEST_F(RotationTestsTest, OwnDatesAgainstTheDistances) {
     song(1, "Artist", "Title");
     place(1, 1, element_kind::song, 1, now);
-    state.songs[1].last_play = hours_from_now(-3);
+    state.archive.songs[1].last_play = hours_from_now(-3);
     EXPECT_EQ(distance(1, 1, 1, 0, 4), 0);
     EXPECT_EQ(distance(1, 1, 1, 0, 3), -1);
     EXPECT_EQ(distance(1, 1, 600, 0, 100), -1);  // beyond the list: nothing is looked at
 
-    state.songs[1].last_play = 0;
-    state.songs[1].scheduled_time = hours_from_now(-2);  // in the past: not tested
+    state.archive.songs[1].last_play = 0;
+    state.archive.songs[1].scheduled_time = hours_from_now(-2);  // in the past: not tested
     EXPECT_EQ(distance(1, 1, 1, 0, 3), -1);
-    state.songs[1].scheduled_time = hours_from_now(2);
+    state.archive.songs[1].scheduled_time = hours_from_now(2);
     EXPECT_EQ(distance(1, 1, 1, 0, 3), 0);
-    EXPECT_EQ(state.songs[1].artist_last_refrain, 32874.0);  // unset dates are set to 1990-01-01
+    EXPECT_EQ(state.archive.songs[1].artist_last_refrain, 32874.0);  // unset dates are set to 1990-01-01
 }
 
 TEST_F(RotationTestsTest, DistanceChoiceByRelaxationAndHitList) {
@@ -95,7 +95,7 @@ TEST_F(RotationTestsTest, ListScanForArtistAndTitle) {
     song(2, "artist", "Other");
     song(3, "Somebody", "Love (Radio Edit)");
     song(4, "Third", "Song");
-    write_field(state.songs[4].artist_alias, "ARTIST");
+    write_field(state.archive.songs[4].artist_alias, "ARTIST");
     place(1, 1, element_kind::song, 2, hours_from_now(-10));
     place(1, 2, element_kind::media_file, 0, now);
     place(1, 3, element_kind::song, 1, now);  // the candidate's own place
@@ -166,9 +166,9 @@ TEST_F(RotationTestsTest, GenreRequests) {
 
 TEST_F(RotationTestsTest, RefrainNeedsWholeSecondsBetweenItsCues) {
     song(1, "A", "B").cue_points.ref_in = 30.9f;
-    state.songs[1].cue_points.ref_out = 30.2f;
+    state.archive.songs[1].cue_points.ref_out = 30.2f;
     EXPECT_FALSE(song_has_refrain(state, 1));
-    state.songs[1].cue_points.ref_out = 31.0f;
+    state.archive.songs[1].cue_points.ref_out = 31.0f;
     EXPECT_TRUE(song_has_refrain(state, 1));
     EXPECT_FALSE(song_has_refrain(state, 99));
 }
@@ -176,7 +176,7 @@ TEST_F(RotationTestsTest, RefrainNeedsWholeSecondsBetweenItsCues) {
 TEST_F(RotationTestsTest, AvailableNow) {
     song_record& s = song(1, "A", "B");
     s.validity_rule = validity_rule{1 << 12, 127, 4095, today_day_number() - 1, 0};
-    state.insert_position = 1;
+    state.lists.insert_position = 1;
     EXPECT_EQ(song_available_now(state, 1, 12), -1);
     EXPECT_EQ(song_available_now(state, 1, 13), 0);  // hour not allowed
     s.suspended = 1;
@@ -213,9 +213,9 @@ TEST_F(RotationTestsTest, GenreTableKeepsTheFirst512Sorted) {
         expected.insert("g" + std::to_string(1000 - 2 * i + 1));
     }
     std::vector<std::string> got;
-    for (std::size_t i = 0; i < 512; ++i) got.push_back(state.song_genre_names[i]);
+    for (std::size_t i = 0; i < 512; ++i) got.push_back(state.archive.song_genre_names[i]);
     EXPECT_EQ(got, std::vector<std::string>(expected.begin(), expected.end()));
-    EXPECT_EQ(state.song_genre_names[512], "");
+    EXPECT_EQ(state.archive.song_genre_names[512], "");
 }
 
 }  // namespace

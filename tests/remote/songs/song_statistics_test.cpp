@@ -24,9 +24,9 @@ protected:
         set_song(2, " singer ", "Other Song", "other.mp3");
         set_song(3, "Somebody", "Love (Live)", "live.mp3");
         set_song(4, "Guest", "Duet", "duet.mp3");
-        write_field(state.songs[4].artist_alias, "x;Singer");
+        write_field(state.archive.songs[4].artist_alias, "x;Singer");
         set_song(5, "Nobody", "Nothing", "nothing.mp3");
-        state.songs[1].hit_schedules_left = 2;
+        state.archive.songs[1].hit_schedules_left = 2;
     }
     playout_element event(std::int32_t song, double when, std::uint8_t kind = element_kind::song) {
         playout_element e{};
@@ -41,7 +41,7 @@ protected:
 TEST_F(SongStatisticsTest, SchedulingUpdatesTheSongAndItsMatches) {
     const double six_pm = at(0, 18);
     archive.aggiornastatcanzone(event(1, six_pm), 1);
-    const song_record* s = state.songs.data();
+    const song_record* s = state.archive.songs.data();
     EXPECT_EQ(test::copy_of(s[1].scheduled_time), six_pm);
     EXPECT_EQ(s[1].schedule_count, 1);
     EXPECT_EQ(s[1].hit_schedules_left, 1);
@@ -77,9 +77,9 @@ TEST_F(SongStatisticsTest, SchedulingUpdatesTheSongAndItsMatches) {
 
 TEST_F(SongStatisticsTest, RelayedPlayIsNotSentBack) {
     const double noon = at(0, 12, 30);
-    state.songs[1].plays_left = 1;
+    state.archive.songs[1].plays_left = 1;
     archive.aggiornastatcanzone(event(1, noon, element_kind::any_file), 0);
-    const song_record* s = state.songs.data();
+    const song_record* s = state.archive.songs.data();
     EXPECT_EQ(s[1].last_play, noon);
     EXPECT_EQ(s[1].plays_left, 0);
     EXPECT_EQ(s[1].play_count, 1);
@@ -96,7 +96,7 @@ TEST_F(SongStatisticsTest, RefrainTouchesOnlyTheRefrainDates) {
     e.element_properties.start_mode = 2;
     e.element_properties.stop_mode = 3;
     archive.aggiornastatcanzone(e, 1);
-    const song_record* s = state.songs.data();
+    const song_record* s = state.archive.songs.data();
     EXPECT_EQ(s[1].artist_last_refrain, at(0, 13));
     EXPECT_EQ(s[1].title_last_refrain, at(0, 13));
     EXPECT_EQ(s[3].title_last_refrain, at(0, 13));
@@ -113,21 +113,21 @@ TEST_F(SongStatisticsTest, NothingForSongsWithoutArtistOrTitle) {
     archive.aggiornastatcanzone(event(6, at(0, 18)), 1);
     archive.aggiornastatcanzone(event(7, at(0, 18)), 1);
     archive.aggiornastatcanzone(event(11, at(0, 18)), 1);
-    EXPECT_EQ(state.songs[6].scheduled_time, 0);
-    EXPECT_EQ(test::copy_of(state.songs[7].scheduled_time), 0);
+    EXPECT_EQ(state.archive.songs[6].scheduled_time, 0);
+    EXPECT_EQ(test::copy_of(state.archive.songs[7].scheduled_time), 0);
     EXPECT_TRUE(calls.sent.empty());
 }
 
 TEST_F(SongStatisticsTest, HitSongsGoIntoTheHistory) {
-    state.songs[1].hit_value = 3;
-    state.songs[1].hit_end_day = today_day_number() + 10;
-    state.song_statistics[1024] = {99, 1.0};
-    state.song_statistics[0] = {5, 2.0};
+    state.archive.songs[1].hit_value = 3;
+    state.archive.songs[1].hit_end_day = today_day_number() + 10;
+    state.archive.song_statistics[1024] = {99, 1.0};
+    state.archive.song_statistics[0] = {5, 2.0};
     archive.aggiornastatcanzone(event(1, at(0, 15)), 0);
-    EXPECT_EQ(state.song_statistics[0].song_index, 1);
-    EXPECT_EQ(test::copy_of(state.song_statistics[0].date), at(0, 15));
-    EXPECT_EQ(state.song_statistics[1].song_index, 5);
-    EXPECT_NE(state.song_statistics[1024].song_index, 99);  // the oldest entry is dropped
+    EXPECT_EQ(state.archive.song_statistics[0].song_index, 1);
+    EXPECT_EQ(test::copy_of(state.archive.song_statistics[0].date), at(0, 15));
+    EXPECT_EQ(state.archive.song_statistics[1].song_index, 5);
+    EXPECT_NE(state.archive.song_statistics[1024].song_index, 99);  // the oldest entry is dropped
 }
 
 TEST_F(SongStatisticsTest, PlayRecordsFromTheStudio) {
@@ -137,18 +137,18 @@ TEST_F(SongStatisticsTest, PlayRecordsFromTheStudio) {
         bytes.resize(size);
         archive.handle_song_played(bytes);
     };
-    state.songs[1].scheduled_time = at(0, 20);
+    state.archive.songs[1].scheduled_time = at(0, 20);
     relay(1, 1, at(0, 20) + 10.0 / 86400);  // same minute as its scheduled time: dropped
-    EXPECT_EQ(state.songs[1].schedule_count, 0);
+    EXPECT_EQ(state.archive.songs[1].schedule_count, 0);
     relay(1, 1, at(0, 21));
-    EXPECT_EQ(test::copy_of(state.songs[1].scheduled_time), at(0, 21));
-    EXPECT_EQ(state.songs[1].schedule_count, 1);
+    EXPECT_EQ(test::copy_of(state.archive.songs[1].scheduled_time), at(0, 21));
+    EXPECT_EQ(state.archive.songs[1].schedule_count, 1);
     relay(0, 2, at(0, 12, 5));
-    EXPECT_EQ(test::copy_of(state.songs[2].last_play), at(0, 12, 5));
+    EXPECT_EQ(test::copy_of(state.archive.songs[2].last_play), at(0, 12, 5));
     relay(0, 3, at(0, 12, 5), 20);  // short record
     relay(0, 0, at(0, 12, 5));
     relay(0, 11, at(0, 12, 5));
-    EXPECT_EQ(state.songs[3].last_play, 0);
+    EXPECT_EQ(state.archive.songs[3].last_play, 0);
     EXPECT_TRUE(calls.sent.empty());
 }
 

@@ -64,19 +64,19 @@ protected:
 
     void SetUp() override {
         AppFolderFixture::SetUp();
-        state.texts.set(72, "Archive");
-        state.texts.set(400, "Songs");
-        state.texts.set(415, "Announcement");
-        state.texts.set(1152, "The archive is full");
+        state.config.texts.set(72, "Archive");
+        state.config.texts.set(400, "Songs");
+        state.config.texts.set(415, "Announcement");
+        state.config.texts.set(1152, "The archive is full");
     }
 
     void small_table(std::int32_t n) {
-        state.songs.assign(static_cast<std::size_t>(n + 1), song_record{});
-        state.song_count = n;
+        state.archive.songs.assign(static_cast<std::size_t>(n + 1), song_record{});
+        state.archive.song_count = n;
     }
     song_record& set_song(std::int32_t i, std::string_view artist, std::string_view title,
                           std::string_view file) {
-        song_record& s = state.songs[static_cast<std::size_t>(i)];
+        song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
         write_field(s.artist, artist);
         write_field(s.title, title);
         write_field(s.file_name, file);

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         SongsFixture::SetUp();
         std::filesystem::create_directories(app() + "Temp");
-        state.texts.set(118, "New stream");
+        state.config.texts.set(118, "New stream");
     }
 };
 
@@ -48,7 +48,7 @@ TEST_F(StreamTagsTest, TitlesAndTheirTiming) {
     meta.loaded = true;
     meta.tags = {{"artist", u"A"}, {"Title", u"B"}, {"album", u"ignored"}};
     meta.channel_type = kChannelTypeOpus;
-    auto r = read_stream_tags(7, 1, meta, urls, state.texts, actions());
+    auto r = read_stream_tags(7, 1, meta, urls, state.config.texts, actions());
     EXPECT_EQ(r.title, "A - B");
     EXPECT_EQ(shown, std::vector<std::string>{"A - B"});
     EXPECT_TRUE(scheduled.empty());
@@ -62,7 +62,7 @@ TEST_F(StreamTagsTest, TitlesAndTheirTiming) {
         scheduled.clear();
         meta.buffered_bytes = c.buffered;
         meta.bitrate_kbps = c.kbps;
-        r = read_stream_tags(7, 1, meta, urls, state.texts, actions());
+        r = read_stream_tags(7, 1, meta, urls, state.config.texts, actions());
         ASSERT_EQ(scheduled.size(), 1u);
         EXPECT_DOUBLE_EQ(scheduled[0].first, c.delay) << c.buffered << " " << c.kbps;
         EXPECT_EQ(scheduled[0].second, "X - Y");
@@ -70,7 +70,7 @@ TEST_F(StreamTagsTest, TitlesAndTheirTiming) {
     EXPECT_EQ(shown.size(), 1u);
 
     meta.loaded = false;
-    r = read_stream_tags(9, 1, meta, urls, state.texts, actions());
+    r = read_stream_tags(9, 1, meta, urls, state.config.texts, actions());
     EXPECT_TRUE(r.title.empty());
     EXPECT_NE(test::read_text(debug_log_path()).find("Error: Unable to read metadata from 9"),
               std::string::npos);
@@ -86,7 +86,7 @@ TEST_F(StreamTagsTest, IcyHeadersFillTheUrlEntry) {
                  {"http tag", u"icy-description:The best"},
                  {"http tag", u"icy-url:http://radio.example"},
                  {"http tag", u"content-type: audio/mpeg"}};
-    read_stream_tags(1, 3, meta, urls, state.texts, actions());
+    read_stream_tags(1, 3, meta, urls, state.config.texts, actions());
     EXPECT_EQ(urls[3].bitrate, 128);
     EXPECT_EQ(read_field(urls[3].name), "Radio One");
     EXPECT_EQ(read_field(urls[3].genre), "Pop");
@@ -94,9 +94,9 @@ TEST_F(StreamTagsTest, IcyHeadersFillTheUrlEntry) {
     EXPECT_EQ(read_field(urls[3].info_texts[4]), "http://radio.example");
     // A name the operator gave stays; an index outside the table changes nothing.
     write_field(urls[3].name, "Mine");
-    read_stream_tags(1, 3, meta, urls, state.texts, actions());
+    read_stream_tags(1, 3, meta, urls, state.config.texts, actions());
     EXPECT_EQ(read_field(urls[3].name), "Mine");
-    read_stream_tags(1, 999, meta, urls, state.texts, actions());
+    read_stream_tags(1, 999, meta, urls, state.config.texts, actions());
 }
 
 TEST_F(StreamTagsTest, CoverShownOnlyWhenLargeEnough) {
@@ -107,10 +107,10 @@ TEST_F(StreamTagsTest, CoverShownOnlyWhenLargeEnough) {
     TagPicture small;
     small.data.assign(1024, 1);
     meta.pictures = {small};
-    auto r = read_stream_tags(1, 0, meta, urls, state.texts, actions());
+    auto r = read_stream_tags(1, 0, meta, urls, state.config.texts, actions());
     EXPECT_TRUE(covers.empty());
     meta.pictures[0].data.assign(5000, 2);
-    r = read_stream_tags(1, 0, meta, urls, state.texts, actions());
+    r = read_stream_tags(1, 0, meta, urls, state.config.texts, actions());
     ASSERT_EQ(covers.size(), 1u);
     EXPECT_EQ(covers[0].rfind(app() + "Temp/URLCover", 0), 0u);
     EXPECT_EQ(test::read_bytes(covers[0]), meta.pictures[0].data);

@@ -70,12 +70,12 @@ protected:
     void SetUp() override {
         SongsFixture::SetUp();
         std::filesystem::create_directories(songs_folder());
-        state.texts.set(198, "Tag");
-        state.texts.set(191, "Cannot write the tag of");
-        state.texts.set(498, "Check the file");
+        state.config.texts.set(198, "Tag");
+        state.config.texts.set(191, "Cannot write the tag of");
+        state.config.texts.set(498, "Check the file");
     }
     bool write_song(song_record& s, const std::string& folder = "\\Download\\Songs\\") {
-        return write_song_trailer(s, folder, state.texts, archive.services());
+        return write_song_trailer(s, folder, state.config.texts, archive.services());
     }
 };
 
@@ -346,8 +346,8 @@ TEST_F(TagTrailerTest, WriteErrorsAndFilesElsewhere) {
     // write_tag_trailer sends its record in every case, also for a file that is not here.
     tag_trailer t;
     init_id3tag(t);
-    EXPECT_FALSE(write_tag_trailer("\\Download\\Songs\\tiny.mp3", t, state.texts, archive.services()));
-    EXPECT_FALSE(write_tag_trailer("D:\\Studio\\Music\\far.mp3", t, state.texts, archive.services()));
+    EXPECT_FALSE(write_tag_trailer("\\Download\\Songs\\tiny.mp3", t, state.config.texts, archive.services()));
+    EXPECT_FALSE(write_tag_trailer("D:\\Studio\\Music\\far.mp3", t, state.config.texts, archive.services()));
     ASSERT_EQ(calls.sent.size(), 2u);
     EXPECT_EQ(calls.sent[1], remote_tag_payload("far.mp3", t));
     EXPECT_EQ(calls.sent[1].size(), 2u + 7u + 1u + 879u);

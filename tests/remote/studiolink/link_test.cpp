@@ -8,8 +8,8 @@
 
 #include "link_fixture.h"
 #include "platform/core/app_folder.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/address_book.h"
-#include "remote/studiolink/command_codes.h"
 
 using namespace vorna;
 using namespace vorna::test;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/studio_frame.h"
 
 using namespace vorna;

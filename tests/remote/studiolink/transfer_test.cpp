@@ -13,7 +13,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
 #include "platform/text/local_path.h"
-#include "remote/studiolink/command_codes.h"
+#include "remote/records/command_codes.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/upload_queue.h"

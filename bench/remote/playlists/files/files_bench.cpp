@@ -50,8 +50,8 @@ struct Program {
     Program() {
         folder();
         init_defaults(state);
-        for (std::int32_t i = 1; i <= state.song_count; ++i) {
-            write_field(state.songs[static_cast<std::size_t>(i)].file_name,
+        for (std::int32_t i = 1; i <= state.archive.song_count; ++i) {
+            write_field(state.archive.songs[static_cast<std::size_t>(i)].file_name,
                         "song" + std::to_string(i) + ".mp3");
         }
     }
@@ -73,7 +73,8 @@ void fill_playlist(Program& p, bool stale_song_index) {
         switch (place % 3) {
             case 0: {
                 const std::int32_t song = place * 37 % 20000 + 1;
-                element_from_song(song, e, 1, SongTableView{p.state.songs, p.state.song_count});
+                element_from_song(song, e, 1,
+                                  SongTableView{p.state.archive.songs, p.state.archive.song_count});
                 if (stale_song_index) e.song_index = 1;
                 break;
             }
@@ -89,9 +90,9 @@ void fill_playlist(Program& p, bool stale_song_index) {
                 e.duration = 2.0f;
                 break;
         }
-        p.state.edit_list[static_cast<std::size_t>(place)] = e;
+        p.state.lists.edit_list[static_cast<std::size_t>(place)] = e;
     }
-    playlist_header& h = p.state.playlist_headers[1];
+    playlist_header& h = p.state.lists.playlist_headers[1];
     write_field(h.playlist_name, "0023-SuMoTuWeThFrSa------_Bench.vornap");
     write_field(h.playlist_title, "Bench");
     h.playlist_options = 1;
@@ -110,7 +111,7 @@ BENCHMARK(BM_WritePlaylist512)->Unit(benchmark::kMicrosecond);
 void BM_PlaylistImage512(benchmark::State& s) {
     Program& p = program();
     fill_playlist(p, false);
-    const auto places = p.state.edit_list.all().subspan(1, 512);
+    const auto places = p.state.lists.edit_list.all().subspan(1, 512);
     for (auto _ : s) benchmark::DoNotOptimize(playlist_file_bytes("Bench", "", 1, 3600, places));
 }
 BENCHMARK(BM_PlaylistImage512)->Unit(benchmark::kMicrosecond);
@@ -154,7 +155,7 @@ void BM_LoadSequences5000(benchmark::State& s) {
     }
     for (auto _ : s) {
         p.breaks.load_customers_and_sequences();
-        if (p.state.sequence_table.size() != 5002) s.SkipWithError("breaks not read");
+        if (p.state.breaks.sequence_table.size() != 5002) s.SkipWithError("breaks not read");
     }
     s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * 5000 * 39880);
 }

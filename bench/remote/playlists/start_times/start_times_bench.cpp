@@ -58,11 +58,11 @@ void BM_calcola_oraprevista(benchmark::State& st) {
     settings.max_song_length = 300;
     for (auto _ : st) {
         st.PauseTiming();
-        fill(state.player_list);
-        fill(state.edit_list);
+        fill(state.lists.player_list);
+        fill(state.lists.edit_list);
         st.ResumeTiming();
         calcola_oraprevista(state, editor, inputs, settings);
-        benchmark::DoNotOptimize(state.edit_list[512].item_date);
+        benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);
 }
@@ -73,15 +73,15 @@ void BM_calcola_oraprevista_refresh(benchmark::State& st) {
     ManualClock clock(ole_from_civil(2026, 5, 14, 15, 30, 0));
     ScopedClock use(clock);
     RemoteState state;
-    fill(state.player_list);
-    fill(state.edit_list);
+    fill(state.lists.player_list);
+    fill(state.lists.edit_list);
     EditorFieldValues editor;
     StartTimeInputs inputs;
     StartTimeSettings settings;
     settings.voice_overlap = -61;
     for (auto _ : st) {
         calcola_oraprevista(state, editor, inputs, settings);
-        benchmark::DoNotOptimize(state.edit_list[512].item_date);
+        benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);
 }

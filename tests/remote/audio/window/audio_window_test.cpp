@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(program_->start());
         core_ = engine_->core();
         ASSERT_TRUE(core_);
-        program_->state().studio_settings->default_fade_seconds = 1.0f;
+        program_->state().config.studio_settings->default_fade_seconds = 1.0f;
         core_->refresh_timing();
     }
     void TearDown() override {
@@ -81,7 +81,7 @@ protected:
     bool logged(const std::string& text) const {
         return test::read_text(debug_log_path()).find(text) != std::string::npos;
     }
-    card_record& card(int n) { return program_->state().vornacard[static_cast<std::size_t>(n)]; }
+    card_record& card(int n) { return program_->state().audio.vornacard[static_cast<std::size_t>(n)]; }
     // A sine on the pre-listen card.
     playout_element& play_on_prelisten() {
         // Element records keep folders of up to 128 bytes: the media lie in a short folder.
@@ -160,8 +160,8 @@ TEST_F(AudioInProgramTest, SyncsReachTheMessageProcedureWithTheirNumbers) {
     EXPECT_EQ(kit.mixer_channel_get_mixer(song.stream), 0u);
 
     // WM_APP+95: a device notice, logged by WASAPINOTIFYPROC.
-    program_->state().texts.set(848, "Audio device");
-    program_->state().texts.set(546, "disabled");
+    program_->state().config.texts.set(848, "Audio device");
+    program_->state().config.texts.set(546, "disabled");
     RemoteAudio::wasapi_notify_relay(audio::notice_disabled, 0);
     events(20);
     EXPECT_TRUE(logged("Audio device - 0 - Speakers disabled"));

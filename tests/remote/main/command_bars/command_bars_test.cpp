@@ -92,11 +92,11 @@ protected:
             return 245.0f;
         };
         bars_ = std::make_unique<CommandBars>(state_, targets_, services_);
-        state_.texts.set(128, "(all)");
-        state_.settings->random_file_mode = 3;
-        state_.current_list = 1;
-        state_.insert_position = 4;
-        state_.edit_list[4].item_date = 46400.25;
+        state_.config.texts.set(128, "(all)");
+        state_.config.settings->random_file_mode = 3;
+        state_.lists.current_list = 1;
+        state_.lists.insert_position = 4;
+        state_.lists.edit_list[4].item_date = 46400.25;
     }
     void TearDown() override {
         windows_.clear();
@@ -308,7 +308,7 @@ TEST_F(RandomFileInsert, AnEmptyFolderInsertsNothing) {
     folder_->setText("   ");
     click(165);
     EXPECT_TRUE(inserted_.empty());
-    EXPECT_EQ(state_.insert_position, 0);
+    EXPECT_EQ(state_.lists.insert_position, 0);
 }
 
 TEST_F(RandomFileInsert, FromTheRequestFields) {
@@ -319,7 +319,7 @@ TEST_F(RandomFileInsert, FromTheRequestFields) {
     request(6)->setEditText("B2");
     request(7)->setEditText("B3");
     request(16)->setCurrentIndex(3);
-    state_.current_list = 0;
+    state_.lists.current_list = 0;
     click(165);
     ASSERT_EQ(inserted_.size(), 1u);
     const playout_element& e = inserted_[0].element;
@@ -351,8 +351,8 @@ TEST_F(RandomFileInsert, FromTheRequestFields) {
 }
 
 TEST_F(RandomFileInsert, ReplaceModeStartsFromTheWorkingCopy) {
-    state_.replace_mode = 1;
-    playout_element& t = state_.element_template[3];
+    state_.lists.replace_mode = 1;
+    playout_element& t = state_.lists.element_template[3];
     t.element_properties.play_mode = 7;
     t.element_properties.volume = 0.5f;
     write_field(t.title, "kept");
@@ -394,10 +394,10 @@ protected:
             c->setEditable(true);
         }
         add(w_, 190, "Insert");
-        state_.sequence_table.resize(4);
-        state_.sequence_table[1].time_of_day = 7200;
-        state_.vornacard[1].default_properties.volume = 0.7f;
-        state_.vornacard[1].default_properties.flags = 0x40;
+        state_.breaks.sequence_table.resize(4);
+        state_.breaks.sequence_table[1].time_of_day = 7200;
+        state_.audio.vornacard[1].default_properties.volume = 0.7f;
+        state_.audio.vornacard[1].default_properties.flags = 0x40;
         w_->show();
     }
     void duration(const char* h, const char* m, const char* s) {
@@ -437,7 +437,7 @@ TEST_F(EventInsert, OutputsMergeTheirCardAndTheDurationFrameGivesTheEnd) {
     events_->setCurrentIndex(0);
     frame_->show();
     duration("1", "2", "3");
-    state_.current_list = 0;
+    state_.lists.current_list = 0;
     click(190);
     const playout_element& e = last();
     EXPECT_EQ(e.sub_type, 1);
@@ -497,7 +497,7 @@ TEST_F(EventInsert, AgendaAndPictureEvents) {
 
 TEST(EventInsertModel, SubTypesThatSetTheirOwnFields) {
     RemoteState state;
-    state.insert_position = 1;
+    state.lists.insert_position = 1;
     std::vector<playout_element> got;
     ElementInsertServices services;
     services.oggetto_inserisci = [&](int, int, const playout_element& e) { got.push_back(e); };
@@ -505,7 +505,7 @@ TEST(EventInsertModel, SubTypesThatSetTheirOwnFields) {
         target.volume = source.volume;
     };
     for (int card : {2, 3, 4, 13, 17, 18})
-        state.vornacard[card].default_properties.volume = static_cast<float>(card);
+        state.audio.vornacard[card].default_properties.volume = static_cast<float>(card);
     struct Case {
         int sub;
         float volume;  // after the merge
@@ -550,7 +550,7 @@ TEST_F(CommandBarsTest, VideoSiteImport) {
     EXPECT_FALSE(w->isHidden());  // an empty address keeps the window
 
     address->setText(" https://video.example/watch?v=1 ");
-    state_.current_list = 0;
+    state_.lists.current_list = 0;
     click(290);
     ASSERT_EQ(inserted_.size(), 1u);
     const playout_element& item = inserted_[0].element;
@@ -563,10 +563,10 @@ TEST_F(CommandBarsTest, VideoSiteImport) {
     w->show();
     first->setChecked(true);
     second->setChecked(true);
-    state_.current_list = 1;
-    state_.replace_mode = 1;
-    state_.element_template[3].item_flags = item_flag::prepared | item_flag::own_icon;
-    state_.element_template[3].table_index = 77;
+    state_.lists.current_list = 1;
+    state_.lists.replace_mode = 1;
+    state_.lists.element_template[3].item_flags = item_flag::prepared | item_flag::own_icon;
+    state_.lists.element_template[3].table_index = 77;
     click(290);
     ASSERT_EQ(inserted_.size(), 2u);
     const playout_element& stream = inserted_[1].element;

@@ -45,7 +45,8 @@ protected:
     void SetUp() override {
         FilesFixture::SetUp();
         sequences_folder = app() + "Download/Sequences/";
-        write_field(state->studio_settings->studio_data_folder, "\\Studio\\");  // under the program folder
+        write_field(state->config.studio_settings->studio_data_folder,
+                    "\\Studio\\");  // under the program folder
     }
     void copy_fixture(const std::string& name) {
         std::filesystem::create_directories(sequences_folder);
@@ -59,27 +60,27 @@ protected:
 
 TEST_F(BreaksImportTest, SequencesFileGivesTheBreakAtATimeAndItsDuration) {
     copy_fixture("Sequences.dat");
-    state->agenda_table[7].entry_kind = 13;
-    write_field(state->liner_sets[2].name, "Liners B");
+    state->media.agenda_table[7].entry_kind = 13;
+    write_field(state->breaks.liner_sets[2].name, "Liners B");
     breaks->load_customers_and_sequences();
 
     // Three breaks and two free records behind them.
-    ASSERT_EQ(state->sequence_table.size(), 5u);
+    ASSERT_EQ(state->breaks.sequence_table.size(), 5u);
     EXPECT_EQ(breaks->SequenzaTrovaDaOrario(39600, false), 0);
     EXPECT_EQ(breaks->sequence_duration(0, today_day), 3600.0f);  // 300 + 300 + the wait from 11:10 to 12:00
-    EXPECT_EQ(state->sequence_table[0].slots[3].duration, 3000.0f);
+    EXPECT_EQ(state->breaks.sequence_table[0].slots[3].duration, 3000.0f);
     EXPECT_EQ(breaks->SequenzaTrovaDaOrario(0, false), -1);
 
     // Sanitised: the time of day within the day, lengths out of range 0, folders and void items gone.
     EXPECT_EQ(breaks->SequenzaTrovaDaOrario(3600, false), 1);
-    const sequence_record& night = state->sequence_table[1];
+    const sequence_record& night = state->breaks.sequence_table[1];
     EXPECT_EQ(night.expected_duration, 0.0f);
     EXPECT_EQ(night.maximum_duration, 0.0f);
     EXPECT_EQ(night.slots[1].duration, 0.0f);
-    const sequence_record& morning = state->sequence_table[0];
+    const sequence_record& morning = state->breaks.sequence_table[0];
     EXPECT_EQ(read_field(morning.slots[1].second_text), "");
     EXPECT_EQ(morning.slots[2].element_properties.volume, 1.0f);
-    const sequence_record& evening = state->sequence_table[2];
+    const sequence_record& evening = state->breaks.sequence_table[2];
     EXPECT_EQ(read_field(evening.slots[1].file_name), "spot3.mp3");
     EXPECT_EQ(evening.slots[2].kind, element_kind::empty);
 
@@ -96,10 +97,10 @@ TEST_F(BreaksImportTest, SequencesFileGivesTheBreakAtATimeAndItsDuration) {
 }
 
 TEST_F(BreaksImportTest, TodaysCopyIsPreferredAndAMissingFileChangesNothing) {
-    state->sequence_table.assign(1, sequence_record{});
-    state->sequence_table[0].time_of_day = 99;
+    state->breaks.sequence_table.assign(1, sequence_record{});
+    state->breaks.sequence_table[0].time_of_day = 99;
     breaks->load_customers_and_sequences();
-    EXPECT_EQ(state->sequence_table[0].time_of_day, 99);
+    EXPECT_EQ(state->breaks.sequence_table[0].time_of_day, 99);
     EXPECT_NE(log().find("Cannot import the commercials: "), std::string::npos);
 
     copy_fixture("Sequences.dat");
@@ -141,12 +142,12 @@ TEST_F(BreaksImportTest, VersionsCountsAndCutRecordsAreHandledBeforeATableIsRepl
     };
     for (const Case& c : cases) {
         wrong_versions.clear();
-        state->customer_table.assign(7, customer_record{});
+        state->breaks.customer_table.assign(7, customer_record{});
         c.write();
         breaks->load_customers_and_sequences();
-        EXPECT_EQ(state->customer_table.size(), c.customers) << c.what;
+        EXPECT_EQ(state->breaks.customer_table.size(), c.customers) << c.what;
         if (c.customers == 4) {
-            EXPECT_EQ(read_field(state->customer_table[1].name), "Alpha") << c.what;
+            EXPECT_EQ(read_field(state->breaks.customer_table[1].name), "Alpha") << c.what;
         }
         if (c.log_text) {
             EXPECT_NE(log().find(c.log_text), std::string::npos) << c.what;
@@ -158,14 +159,14 @@ TEST_F(BreaksImportTest, VersionsCountsAndCutRecordsAreHandledBeforeATableIsRepl
     std::vector<sequence_record> one(1);
     one[0].time_of_day = 600;
     test::write_bytes(sequences_folder + "Sequences.dat", data_file(8.42f, one));
-    const std::size_t before = state->sequence_table.size();
+    const std::size_t before = state->breaks.sequence_table.size();
     breaks->load_customers_and_sequences();
-    EXPECT_EQ(state->sequence_table.size(), before);
+    EXPECT_EQ(state->breaks.sequence_table.size(), before);
     EXPECT_EQ(breaks->SequenzaTrovaDaOrario(39600, false), 0);
 
     sparse_file(sequences_folder + "Sequences.dat", 8.81f, 4 + 6000ull * sizeof(sequence_record));
     breaks->load_customers_and_sequences();
-    EXPECT_EQ(state->sequence_table.size(), 5002u);
+    EXPECT_EQ(state->breaks.sequence_table.size(), 5002u);
     EXPECT_NE(log().find("holds 6000 records: only 5002 are read"), std::string::npos);
 }
 
@@ -173,14 +174,14 @@ TEST_F(BreaksImportTest, EventAndLinerElementsOfABreak) {
     RecordingSink sink;
     set_message_sink(&sink);
     sequence_record& s = add_break(39600, "Morning break", "Jingle A", {300.0f});
-    const std::int32_t index = static_cast<std::int32_t>(state->sequence_table.size()) - 1;
+    const std::int32_t index = static_cast<std::int32_t>(state->breaks.sequence_table.size()) - 1;
     s.expected_duration = 330.0f;
     s.slots[0].colour = 0x336699;
     s.slots[0].validity_rule.first_day = 46000;
     s.slots[1].element_properties.input_bits = 0x2;
     s.forcing_bits = 0x1;
     s.liner_set = 2;
-    liner_set& set = state->liner_sets[2];
+    liner_set& set = state->breaks.liner_sets[2];
     set.elements[1] = element(element_kind::media_file, "liner1.mp3");
     set.elements[1].element_properties.input_bits = 0x5;
     set.elements[3] = element(element_kind::media_file, "%hour%.mp3");
@@ -200,7 +201,7 @@ TEST_F(BreaksImportTest, EventAndLinerElementsOfABreak) {
     EXPECT_EQ(event.colour, 0x336699);
     EXPECT_EQ(event.item_flags, item_flag::from_break);
     EXPECT_EQ(event.element_properties.input_bits, 0x5);
-    EXPECT_EQ(state->sequence_working[static_cast<std::size_t>(index)], 39600);
+    EXPECT_EQ(state->breaks.sequence_working[static_cast<std::size_t>(index)], 39600);
     s.liner_set = 200;  // outside the table: counts as no set
     breaks->make_sequence_object(event, index);
     EXPECT_EQ(event.element_properties.input_bits, 0x2);
@@ -228,7 +229,7 @@ TEST_F(BreaksImportTest, EventAndLinerElementsOfABreak) {
 
 TEST_F(BreaksImportTest, LinerSetsReloadOverWhatTheFileHolds) {
     for (int i = 0; i < kLinerSets; ++i)
-        write_field(state->liner_sets[static_cast<std::size_t>(i)].name, "old");
+        write_field(state->breaks.liner_sets[static_cast<std::size_t>(i)].name, "old");
     std::vector<liner_set> sets(2);
     write_field(sets[1].name, "Morning liners");
     sets[1].elements[1] = element(element_kind::media_file, "l1.mp3", "C:\\Liners\\");
@@ -236,10 +237,10 @@ TEST_F(BreaksImportTest, LinerSetsReloadOverWhatTheFileHolds) {
     const std::string path = app() + "Download/VornaLiners.cfg";
     test::write_bytes(path, data_file(8.81f, sets));
     breaks->aggiornavirgola(path);
-    EXPECT_EQ(read_field(state->liner_sets[1].name), "Morning liners");
-    EXPECT_EQ(read_field(state->liner_sets[1].elements[1].second_text), "");
-    EXPECT_EQ(state->liner_sets[1].elements[1].item_flags, 0x1u);
-    EXPECT_EQ(read_field(state->liner_sets[2].name), "old");
+    EXPECT_EQ(read_field(state->breaks.liner_sets[1].name), "Morning liners");
+    EXPECT_EQ(read_field(state->breaks.liner_sets[1].elements[1].second_text), "");
+    EXPECT_EQ(state->breaks.liner_sets[1].elements[1].item_flags, 0x1u);
+    EXPECT_EQ(read_field(state->breaks.liner_sets[2].name), "old");
     EXPECT_NE(log().find("holds 7904 of 82992 bytes"), std::string::npos);
 }
 

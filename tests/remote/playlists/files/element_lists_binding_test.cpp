@@ -19,14 +19,14 @@ TEST_F(ElementListsBindingTest, MinilistInsertsThroughTheListOperations) {
         playlist_file_bytes("block", "", 0, 10, std::vector{element(element_kind::media_file, "a.mp3")}));
     playout_element after = element(element_kind::media_file, "after.mp3");
     after.item_flags = item_flag::plus_mark;
-    state->player_list[1] = element(element_kind::minilist, "block.mpl");
-    state->player_list[2] = after;
+    state->lists.player_list[1] = element(element_kind::minilist, "block.mpl");
+    state->lists.player_list[2] = after;
 
     ASSERT_EQ(files->load_minilist("block.mpl", 1), 1);
     // The list operation gives an element inserted in front of a "+" element the mark too.
-    EXPECT_EQ(read_field(state->player_list[2].file_name), "a.mp3");
-    EXPECT_NE(state->player_list[2].item_flags & item_flag::plus_mark, 0u);
-    EXPECT_EQ(read_field(state->player_list[3].file_name), "after.mp3");
+    EXPECT_EQ(read_field(state->lists.player_list[2].file_name), "a.mp3");
+    EXPECT_NE(state->lists.player_list[2].item_flags & item_flag::plus_mark, 0u);
+    EXPECT_EQ(read_field(state->lists.player_list[3].file_name), "after.mp3");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void FilesFixture::SetUp() {
     AppFolderFixture::SetUp();
     scoped_clock = std::make_unique<ScopedClock>(clock);
     state = std::make_unique<RemoteState>();
-    LanguageTexts& t = state->texts;
+    LanguageTexts& t = state->config.texts;
     t.set(17, "Live list");
     t.set(18, "Import");
     t.set(19, "Read error");
@@ -51,8 +51,8 @@ void FilesFixture::SetUp() {
     t.set(687, "Ewk");  // three letters: the name keeps two
     t.set(826, "No break at");
     init_defaults(*state);
-    state->songs.assign(11, song_record{});
-    state->song_count = 10;
+    state->archive.songs.assign(11, song_record{});
+    state->archive.song_count = 10;
 
     ListFileServices base;
     base.show_message = [this](std::string_view title, std::string_view text, int) {
@@ -88,7 +88,7 @@ playout_element FilesFixture::element(std::uint8_t kind, const std::string& file
 }
 
 song_record& FilesFixture::song(int n, const std::string& file_name, float end) {
-    song_record& s = state->songs[static_cast<std::size_t>(n)];
+    song_record& s = state->archive.songs[static_cast<std::size_t>(n)];
     write_field(s.file_name, file_name);
     s.cue_points = cue_points{0.0f, 4.0f, 30.0f, 60.0f, end - 10.0f, end, -2.0f, end};
     return s;
@@ -96,8 +96,8 @@ song_record& FilesFixture::song(int n, const std::string& file_name, float end) 
 
 sequence_record& FilesFixture::add_break(std::int32_t time_of_day, const std::string& band,
                                          const std::string& liner, std::initializer_list<float> durations) {
-    state->sequence_table.emplace_back();
-    sequence_record& s = state->sequence_table.back();
+    state->breaks.sequence_table.emplace_back();
+    sequence_record& s = state->breaks.sequence_table.back();
     s.time_of_day = time_of_day;
     s.slots[0] = element(element_kind::empty);
     write_field(s.slots[0].element_properties.log_title, band);

@@ -31,9 +31,13 @@ bool same_record(const playout_element& a, const playout_element& b) {
 
 class PlaylistFilesTest : public test::FilesFixture {
 protected:
-    playlist_header& header(int list = 1) { return state->playlist_headers[static_cast<std::size_t>(list)]; }
+    playlist_header& header(int list = 1) {
+        return state->lists.playlist_headers[static_cast<std::size_t>(list)];
+    }
     playout_element& place(int list, int p) {
-        auto& l = list == 0 ? state->player_list : list == 1 ? state->edit_list : state->live_list;
+        auto& l = list == 0   ? state->lists.player_list
+                  : list == 1 ? state->lists.edit_list
+                              : state->lists.live_list;
         return l[static_cast<std::size_t>(p)];
     }
     int filled(int list) {
@@ -100,7 +104,7 @@ protected:
         v.push_back(element(element_kind::studio_kind_7, "studio seven"));
         v.push_back(element(element_kind::any_file, "promo.mp3", "C:\\Promo\\"));
 
-        url_entry& u = state->url_table[5];
+        url_entry& u = state->media.url_table[5];
         write_field(u.address, "http://radio.example/live");
         u.channel_type = 0x10005;
         u.bitrate = 128;
@@ -115,7 +119,7 @@ protected:
         return v;
     }
     void put(int list, const std::vector<playout_element>& elements) {
-        for (int p = 1; p <= 512; ++p) place(list, p) = state->element_template[0];
+        for (int p = 1; p <= 512; ++p) place(list, p) = state->lists.element_template[0];
         for (std::size_t i = 0; i < elements.size(); ++i) place(list, static_cast<int>(i) + 1) = elements[i];
     }
 };
@@ -234,7 +238,7 @@ TEST_F(PlaylistFilesTest, HeaderLinesKeepTheRecordsInPlace) {
 
 TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
     add_break(39600, "Morning break", "Jingle A", {300.0f, 30.0f});
-    state->sequence_table[1].slots[1].element_properties.timer_mode = 7;
+    state->breaks.sequence_table[1].slots[1].element_properties.timer_mode = 7;
     song(4, "Found Song.mp3", 180.0f);
     struct Case {
         const char* name;
@@ -339,8 +343,8 @@ TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
          }},
         {"stream takes its address from the URL table",
          [this](playout_element& e) {
-             write_field(state->url_table[9].address, "https://example.org/stream");
-             state->url_table[9].bitrate = 64;
+             write_field(state->media.url_table[9].address, "https://example.org/stream");
+             state->media.url_table[9].bitrate = 64;
              e.kind = element_kind::stream;
              write_field(e.file_name, "http://old.example");
              write_field(e.title, "Old title");
@@ -481,8 +485,8 @@ TEST_F(PlaylistFilesTest, CheckMinilistCountsWhatChecksOut) {
             << c.name << " mode " << c.mode;
     }
     // Mode 2 looks no further ahead than the studio's distances allow.
-    state->studio_settings->default_artist_distance = 2;
-    state->studio_settings->default_title_distance = 3;
+    state->config.studio_settings->default_artist_distance = 2;
+    state->config.studio_settings->default_title_distance = 3;
     EXPECT_EQ(files->check_minilist("outer.mpl", 2, clock.now() + 3.0 / 24), 91);
     EXPECT_EQ(files->check_minilist("outer.mpl", 2, clock.now() + 4.0 / 24), 0);
     EXPECT_EQ(files->check_minilist("outer.mpl", 2, clock.now() - 1.0 / 24), 0);
@@ -566,7 +570,7 @@ TEST_F(PlaylistFilesTest, PlaylistNamesCarryHoursDaysPairsTitleAndDates) {
         {holidays, "0812-SuMoTuWeThFrSa----++_Morning.vornap"},
     };
     for (const Case& c : cases) {
-        const std::string name = playlist_file_name(c.parts, state->texts);
+        const std::string name = playlist_file_name(c.parts, state->config.texts);
         EXPECT_EQ(name, c.name);
         const PlaylistNameFields f = split_playlist_file_name(name);
         EXPECT_EQ(f.hours, "0812");

@@ -10,9 +10,9 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/hub/recording_sink.h"
+#include "platform/text/language_texts.h"
 #include "remote/playlists/context_menu_window.h"
 #include "remote/playlists/playlist_view.h"
-#include "remote/settings/language_texts.h"
 #include "support/test_support.h"
 
 using namespace vorna;

@@ -66,7 +66,7 @@ protected:
         main->resize(800, 600);
         main->show();
         windows = std::make_unique<InsertPopupWindows>(*popups, main.get());
-        state->current_list = 1;
+        state->lists.current_list = 1;
     }
     void TearDown() override {
         windows.reset();
@@ -100,16 +100,16 @@ protected:
 
 TEST_F(Popups, ThreeFilesChosenWithTileZeroGoIntoTheEditListInTheDialogsOrder) {
     fill(1, 1);
-    state->insert_position = 1;
+    state->lists.insert_position = 1;
     std::filesystem::create_directories(app() + "Music");
-    write_field(state->settings->last_folder[0], app() + "Music");
+    write_field(state->config.settings->last_folder[0], app() + "Music");
     windows->show_insert_popup_at(0, 200, 200, 1080);
     press(part("cmdinserimento", 0));
     EXPECT_FALSE(windows->frminserimento()->isVisible());
 
     ASSERT_EQ(dialogs.requests.size(), 1u);
     const ChooserRequest& r = dialogs.requests[0];
-    EXPECT_EQ(r.title, state->texts.text(134));
+    EXPECT_EQ(r.title, state->config.texts.text(134));
     EXPECT_EQ(r.parameter, 0 * 65536 + 1963);
     EXPECT_EQ(r.flags, 0x80204u);
     EXPECT_EQ(r.start_folder, app() + "Music");
@@ -120,7 +120,7 @@ TEST_F(Popups, ThreeFilesChosenWithTileZeroGoIntoTheEditListInTheDialogsOrder) {
     dialogs.answer({m + "c.mp3", m + "a.mp3", m + "b.wav"});
     EXPECT_EQ(names(1), (std::vector<std::string>{"c.mp3", "a.mp3", "b.wav", "f1.mp3"}));
     for (int place = 1; place <= 3; ++place)
-        EXPECT_EQ(state->edit_list[static_cast<std::size_t>(place)].kind, element_kind::media_file);
+        EXPECT_EQ(state->lists.edit_list[static_cast<std::size_t>(place)].kind, element_kind::media_file);
 }
 
 TEST_F(Popups, TheCaptionAndTheBackgroundOfATilePressItsButton) {
@@ -151,14 +151,14 @@ TEST_F(Popups, APopUpNearTheBottomMovesUpButNotAtTheRightEdge) {
 }
 
 TEST_F(Popups, TheEditPopUpShowsTheClipboardInThePasteTileAndClearsTheReplaceMode) {
-    state->object_clipboard[0] = make_element(4, "jingle.mp3");
-    state->replace_mode = 20;
+    state->lists.object_clipboard[0] = make_element(4, "jingle.mp3");
+    state->lists.replace_mode = 20;
     windows->show_insert_popup_at(1, 200, 200, 1080);
-    playout_element copy = state->object_clipboard[0];
+    playout_element copy = state->lists.object_clipboard[0];
     pl->descrivioggetto(copy);
     EXPECT_EQ(part<QLabel>("lbinserimento", 23)->text().toStdString(),
-              state->texts.text(129) + " " + pl->element_description.line_text);
-    EXPECT_EQ(state->replace_mode, 0);
+              state->config.texts.text(129) + " " + pl->element_description.line_text);
+    EXPECT_EQ(state->lists.replace_mode, 0);
 }
 
 TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
@@ -172,20 +172,20 @@ TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
                                          {9, {"menu 7"}, 20, true},
                                          {7, {"menu 20"}, 0, true},
                                          {0, {}, 0, false}}) {
-        state->edit_list.fill(state->element_template[0]);
-        if (r.kind != 0) state->edit_list[1] = make_element(r.kind, "picked");
-        state->object_clipboard[0] = make_element(4, "before");
-        state->current_list = 1;
-        state->insert_position = 1;
+        state->lists.edit_list.fill(state->lists.element_template[0]);
+        if (r.kind != 0) state->lists.edit_list[1] = make_element(r.kind, "picked");
+        state->lists.object_clipboard[0] = make_element(4, "before");
+        state->lists.current_list = 1;
+        state->lists.insert_position = 1;
         calls.clear();
         windows->show_insert_popup_at(1, 200, 200, 1080);
         press(part("cmdinserimento", 20));
         EXPECT_EQ(calls, r.calls) << int(r.kind);
-        EXPECT_EQ(state->replace_mode, r.replace_mode) << int(r.kind);
-        EXPECT_EQ(read_field(state->object_clipboard[0].file_name), r.copied ? "picked" : "before")
+        EXPECT_EQ(state->lists.replace_mode, r.replace_mode) << int(r.kind);
+        EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), r.copied ? "picked" : "before")
             << int(r.kind);
         if (r.copied) {
-            EXPECT_EQ(read_field(state->object_clipboard[1].file_name), "before");
+            EXPECT_EQ(read_field(state->lists.object_clipboard[1].file_name), "before");
         }
     }
     const std::vector<std::pair<int, int>> table = {{1, 10}, {2, 4},  {3, 9}, {4, 0},   {5, 14}, {6, 5},
@@ -194,10 +194,10 @@ TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
 }
 
 TEST_F(Popups, NewElementTilesStartFromTheBlankElement) {
-    state->element_template[3] = make_element(4, "old");
+    state->lists.element_template[3] = make_element(4, "old");
     windows->show_insert_popup_at(0, 200, 200, 1080);
     press(part("cmdinserimento", 10));
-    EXPECT_EQ(state->element_template[3].kind, 0);
+    EXPECT_EQ(state->lists.element_template[3].kind, 0);
     EXPECT_EQ(calls, std::vector<std::string>{"menu 10"});
 }
 
@@ -225,13 +225,13 @@ TEST_F(Popups, ARightClickOnTheEditListOpensTheEditPopUpThroughTheListViews) {
     views.playlista_Timer(1);  // the hub's WM_APP+97 (1, 0)
     ASSERT_NE(windows->frmrimozione(), nullptr);
     EXPECT_TRUE(windows->frmrimozione()->isVisible());
-    EXPECT_EQ(state->insert_position, 2);
+    EXPECT_EQ(state->lists.insert_position, 2);
     press(part("cmdinserimento", 22));  // copy the selected row
-    EXPECT_EQ(read_field(state->object_clipboard[0].file_name), "f2.mp3");
+    EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), "f2.mp3");
 }
 
 TEST_F(Popups, Screenshots) {
-    state->object_clipboard[0] = make_element(4, "jingle.mp3");
+    state->lists.object_clipboard[0] = make_element(4, "jingle.mp3");
     windows->show_insert_popup_at(0, 200, 200, 1080);
     QApplication::processEvents();
     EXPECT_TRUE(grab_to_png(windows->frminserimento(), output_dir() + "frminserimento.png"));

@@ -43,8 +43,8 @@ protected:
         };
         menu = std::make_unique<PlaylistMenu>(*pl, std::move(s));
         pl->services().expand_placeholders = [](std::string_view t) { return "x" + std::string(t); };
-        state->current_list = 1;
-        state->insert_position = 1;
+        state->lists.current_list = 1;
+        state->lists.insert_position = 1;
     }
 
     const playout_element& at(int list, int place) {
@@ -58,13 +58,13 @@ protected:
 
 TEST_F(Menu, ThreeChosenFilesGoInInTheDialogsOrderAtTheInsertPosition) {
     fill(1, 2);
-    state->insert_position = 2;
+    state->lists.insert_position = 2;
     const std::string folder = "/srv/Music";
     dialog = chosen({folder, "c.mp3", "a.mp3", "b.flac"});
     menu->playlistmenu(0);
 
     EXPECT_EQ(names(1), (std::vector<std::string>{"f1.mp3", "c.mp3", "a.mp3", "b.flac", "f2.mp3"}));
-    EXPECT_EQ(state->insert_position, 5);
+    EXPECT_EQ(state->lists.insert_position, 5);
     for (int place : {2, 3, 4}) {
         const playout_element& e = at(1, place);
         EXPECT_EQ(e.kind, element_kind::media_file);
@@ -72,7 +72,7 @@ TEST_F(Menu, ThreeChosenFilesGoInInTheDialogsOrderAtTheInsertPosition) {
         EXPECT_EQ(e.item_flags & (item_flag::drawn | item_flag::menu_made), item_flag::menu_made);
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"c.mp3 15", "a.mp3 15", "b.flac 15"}));
-    EXPECT_EQ(read_field(state->settings->last_folder[0]), folder + "/");
+    EXPECT_EQ(read_field(state->config.settings->last_folder[0]), folder + "/");
     EXPECT_EQ(calls, std::vector<std::string>{"folder " + folder + "/"});
     EXPECT_EQ(uploads.size(), 3u);
     EXPECT_EQ(rows1.tag(2), "3");
@@ -81,16 +81,17 @@ TEST_F(Menu, ThreeChosenFilesGoInInTheDialogsOrderAtTheInsertPosition) {
 TEST_F(Menu, ReplaceModeMakesEveryChosenFileReplaceThePickedElement) {
     fill(1, 3);
     select_places(1, {2});
-    state->insert_position = 2;
-    state->element_template[3] = at(1, 2);
-    state->element_template[3].element_properties.play_mode = 4;  // the picked element's properties stay
-    state->replace_mode = 20;
+    state->lists.insert_position = 2;
+    state->lists.element_template[3] = at(1, 2);
+    state->lists.element_template[3].element_properties.play_mode =
+        4;  // the picked element's properties stay
+    state->lists.replace_mode = 20;
     dialog = chosen({"/m", "x.mp3", "y.mp3", "z.mp3"});
     menu->playlistmenu(0);
 
     EXPECT_EQ(names(1), (std::vector<std::string>{"f1.mp3", "z.mp3", "f3.mp3"}));
     EXPECT_EQ(at(1, 2).element_properties.play_mode, 4);
-    EXPECT_EQ(state->replace_mode, 0);
+    EXPECT_EQ(state->lists.replace_mode, 0);
 }
 
 TEST_F(Menu, EachFileStartsFromTheWorkingElementNotFromTheFileBefore) {
@@ -129,11 +130,11 @@ TEST_F(Menu, FileCodesGiveTheirKindsAndPlayProperties) {
                                          {2, 4, 4, 1, "a.wav 15"},
                                          {3, 4, 5, 1, "a.wav 15"},
                                          {6, 8, 2, 0, "a.wav 0"}}) {
-        state->edit_list.fill(state->element_template[0]);
-        state->insert_position = 1;
+        state->lists.edit_list.fill(state->lists.element_template[0]);
+        state->lists.insert_position = 1;
         opened.clear();
-        state->element_template[3] = state->element_template[0];
-        state->element_template[3].element_properties.flags = 0x80;  // replaced by the code's flags
+        state->lists.element_template[3] = state->lists.element_template[0];
+        state->lists.element_template[3].element_properties.flags = 0x80;  // replaced by the code's flags
         dialog = chosen({"/d/a.wav"});
         menu->playlistmenu(r.code);
         const playout_element& e = at(1, 1);
@@ -155,7 +156,7 @@ TEST_F(Menu, AMinilistTakesItsLengthFromTheExpandedNameAndKeepsTheFolders) {
     EXPECT_EQ(e.cue_points.end, 754.0f);
     EXPECT_EQ(e.cue_points.original_length, 754.0f);
     EXPECT_EQ(calls, std::vector<std::string>{"minilist xnews %dd%.mpl"});
-    EXPECT_EQ(read_field(state->settings->last_folder[4]), "");
+    EXPECT_EQ(read_field(state->config.settings->last_folder[4]), "");
 }
 
 TEST_F(Menu, AFullListTakesNoFileAndSaysSo) {
@@ -164,7 +165,7 @@ TEST_F(Menu, AFullListTakesNoFileAndSaysSo) {
     menu->playlistmenu(0);
     EXPECT_EQ(read_field(at(1, kLastPlace).file_name), "f512.mp3");
     EXPECT_EQ(at(1, kSparePlace).kind, 0);
-    EXPECT_EQ(messages, std::vector<std::string>{"|" + state->texts.text(1150) + "|0"});
+    EXPECT_EQ(messages, std::vector<std::string>{"|" + state->config.texts.text(1150) + "|0"});
 }
 
 TEST_F(Menu, AnnouncementsAreEventsOfTheirSubType) {
@@ -178,13 +179,13 @@ TEST_F(Menu, AnnouncementsAreEventsOfTheirSubType) {
     for (const Row& r : std::vector<Row>{{11, 115, 16, item_flag::hour_announcement, 0},
                                          {12, 58, 17, item_flag::date_announcement, 0},
                                          {13, 412, 11, 0, 5}}) {
-        state->edit_list.fill(state->element_template[0]);
-        state->insert_position = 1;
-        state->element_template[3] = state->element_template[0];
+        state->lists.edit_list.fill(state->lists.element_template[0]);
+        state->lists.insert_position = 1;
+        state->lists.element_template[3] = state->lists.element_template[0];
         menu->playlistmenu(r.code);
         const playout_element& e = at(1, 1);
         EXPECT_EQ(e.kind, element_kind::event) << r.code;
-        EXPECT_EQ(read_field(e.file_name), state->texts.text(r.text)) << r.code;
+        EXPECT_EQ(read_field(e.file_name), state->config.texts.text(r.text)) << r.code;
         EXPECT_EQ(e.sub_type, r.sub_type) << r.code;
         EXPECT_EQ(e.item_flags, item_flag::menu_made | r.item_flag) << r.code;
         EXPECT_EQ(e.element_properties.play_mode, r.play_mode) << r.code;
@@ -196,14 +197,14 @@ TEST_F(Menu, CopyOfRowsTwoAndFiveThenPasteAtOneGivesThemAtOneAndTwo) {
     fill(1, 6);
     select_places(1, {2, 5});
     menu->playlistmenu(22);
-    EXPECT_EQ(state->insert_position, 2);
+    EXPECT_EQ(state->lists.insert_position, 2);
     EXPECT_TRUE(rows1.selected_rows().empty());
-    EXPECT_EQ(read_field(state->object_clipboard[0].file_name), "f2.mp3");
-    EXPECT_EQ(read_field(state->object_clipboard[1].file_name), "f5.mp3");
-    EXPECT_EQ(state->object_clipboard[2].kind, 0);
+    EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), "f2.mp3");
+    EXPECT_EQ(read_field(state->lists.object_clipboard[1].file_name), "f5.mp3");
+    EXPECT_EQ(state->lists.object_clipboard[2].kind, 0);
 
     uploads.clear();
-    state->insert_position = 1;
+    state->lists.insert_position = 1;
     menu->playlistmenu(23);
     EXPECT_EQ(names(1), (std::vector<std::string>{"f2.mp3", "f5.mp3", "f1.mp3", "f2.mp3", "f3.mp3", "f4.mp3",
                                                   "f5.mp3", "f6.mp3"}));
@@ -213,19 +214,19 @@ TEST_F(Menu, CopyOfRowsTwoAndFiveThenPasteAtOneGivesThemAtOneAndTwo) {
 
 TEST_F(Menu, PastePastTheEndLandsRightAfterTheLastElement) {
     fill(2, 3);
-    state->current_list = 2;
-    state->object_clipboard[0] = make_element(4, "p.mp3");
-    state->insert_position = 400;
+    state->lists.current_list = 2;
+    state->lists.object_clipboard[0] = make_element(4, "p.mp3");
+    state->lists.insert_position = 400;
     menu->playlistmenu(23);
     EXPECT_EQ(names(2), (std::vector<std::string>{"f1.mp3", "f2.mp3", "f3.mp3", "p.mp3"}));
-    EXPECT_EQ(state->live_list_changed, -1);
+    EXPECT_EQ(state->lists.live_list_changed, -1);
 }
 
 TEST_F(Menu, PasteIntoAFullListStopsWithoutPushingAnElementOut) {
     fill(1, kLastPlace - 1);
-    state->object_clipboard[0] = make_element(4, "p1.mp3");
-    state->object_clipboard[1] = make_element(4, "p2.mp3");
-    state->insert_position = 1;
+    state->lists.object_clipboard[0] = make_element(4, "p1.mp3");
+    state->lists.object_clipboard[1] = make_element(4, "p2.mp3");
+    state->lists.insert_position = 1;
     menu->playlistmenu(23);
     EXPECT_EQ(read_field(at(1, 1).file_name),
               "p2.mp3");  // the last slot goes in first, then the list is full
@@ -236,32 +237,32 @@ TEST_F(Menu, PasteIntoAFullListStopsWithoutPushingAnElementOut) {
 
 TEST_F(Menu, CutTakesTheSelectionOutInListOrderAndWithoutSelectionOnlyEmptiesTheClipboard) {
     fill(1, 5);
-    state->object_clipboard[0] = make_element(4, "old.mp3");
+    state->lists.object_clipboard[0] = make_element(4, "old.mp3");
     menu->playlistmenu(17);
-    EXPECT_EQ(state->object_clipboard[0].kind, 0);
+    EXPECT_EQ(state->lists.object_clipboard[0].kind, 0);
     EXPECT_EQ(names(1).size(), 5u);
 
     select_places(1, {1, 4});
     menu->playlistmenu(17);
     EXPECT_EQ(names(1), (std::vector<std::string>{"f2.mp3", "f3.mp3", "f5.mp3"}));
-    EXPECT_EQ(read_field(state->object_clipboard[0].file_name), "f1.mp3");
-    EXPECT_EQ(read_field(state->object_clipboard[1].file_name), "f4.mp3");
+    EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), "f1.mp3");
+    EXPECT_EQ(read_field(state->lists.object_clipboard[1].file_name), "f4.mp3");
 }
 
 TEST_F(Menu, MoveToPositionOne) {
     fill(1, 4);
-    state->insert_position = 3;
+    state->lists.insert_position = 3;
     menu->playlistmenu(21);
     EXPECT_EQ(names(1), (std::vector<std::string>{"f3.mp3", "f1.mp3", "f2.mp3", "f4.mp3"}));
-    state->insert_position = 1;
+    state->lists.insert_position = 1;
     menu->playlistmenu(21);
     EXPECT_EQ(names(1), (std::vector<std::string>{"f3.mp3", "f1.mp3", "f2.mp3", "f4.mp3"}));
 }
 
 TEST_F(Menu, PrelistenOnlyForTheKindsThatPlay) {
-    state->settings->prelisten_autoplay = 1;
-    state->insert_position = 7;
-    playout_element& w = state->element_template[3];
+    state->config.settings->prelisten_autoplay = 1;
+    state->lists.insert_position = 7;
+    playout_element& w = state->lists.element_template[3];
     w = make_element(5, "event");
     w.sub_type = 3;
     menu->playlistmenu(25);
@@ -278,27 +279,27 @@ TEST_F(Menu, PrelistenOnlyForTheKindsThatPlay) {
 TEST_F(Menu, PropertiesOpenWithTheSelectedRowsTitleForElementKinds) {
     fill(1, 2);
     select_places(1, {2});
-    state->element_template[3] = at(1, 2);
+    state->lists.element_template[3] = at(1, 2);
     menu->playlistmenu(24);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].rfind("properties 2 - ", 0), 0u) << calls[0];
-    state->element_template[3].kind = 12;
+    state->lists.element_template[3].kind = 12;
     menu->playlistmenu(24);
     EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST_F(Menu, RecorderOnAnElementThatIsNoFileLeavesNoReplaceModeBehind) {
-    state->element_template[3] = make_element(3, "song.mp3");
-    state->replace_mode = 27;
+    state->lists.element_template[3] = make_element(3, "song.mp3");
+    state->lists.replace_mode = 27;
     menu->playlistmenu(27);
-    EXPECT_EQ(state->replace_mode, 0);
+    EXPECT_EQ(state->lists.replace_mode, 0);
     EXPECT_TRUE(calls.empty());
-    state->element_template[3] = make_element(4, "take.wav");
-    state->replace_mode = 27;
+    state->lists.element_template[3] = make_element(4, "take.wav");
+    state->lists.replace_mode = 27;
     menu->playlistmenu(27);
     EXPECT_EQ(calls, std::vector<std::string>{"recorder take.wav"});
     EXPECT_EQ(opened, std::vector<std::string>{"take.wav 7"});
-    EXPECT_EQ(state->replace_mode, 27);
+    EXPECT_EQ(state->lists.replace_mode, 27);
 }
 
 TEST_F(Menu, AFailureIsLoggedWithTheCodeAndTheListIsNotShownAgain) {
@@ -308,7 +309,7 @@ TEST_F(Menu, AFailureIsLoggedWithTheCodeAndTheListIsNotShownAgain) {
     EXPECT_TRUE(log_mentions("Error on playlistmenu 14 - ")) << main_log_lines().size();
     EXPECT_TRUE(log_mentions("window gone"));
     EXPECT_EQ(rows1.repaints(), repaints);
-    EXPECT_EQ(state->edit_list_changed, -1);
+    EXPECT_EQ(state->lists.edit_list_changed, -1);
 }
 
 }  // namespace

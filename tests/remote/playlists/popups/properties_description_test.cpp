@@ -169,7 +169,7 @@ TEST_F(InstalledDescription, TheExampleGroupReadsInEnglishInTheElementsInformati
     playout_element e = make_element(4, "a.mp3");
     auto& p = e.element_properties;
     p.play_mode = 1, p.volume = 0.5f, p.start_mode = 1, p.stop_mode = 4;
-    const LanguageTexts& t = state->texts;
+    const LanguageTexts& t = state->config.texts;
     const std::string expected = t.text(256) + " - " + t.text(267) + ":50 - " + t.text(858) + ":" +
                                  t.text(171) + " " + t.text(859) + ":" + t.text(832);
     EXPECT_EQ(pl->services().descrivi_proprieta(e), expected);

@@ -28,7 +28,7 @@ class Properties : public PopupsFixture {
 protected:
     void SetUp() override {
         PopupsFixture::SetUp();
-        state->studio_settings->default_volume = 0.7f;
+        state->config.studio_settings->default_volume = 0.7f;
         main = std::make_unique<QWidget>();
         main->setGeometry(100, 100, 1000, 700);
         main->show();
@@ -44,10 +44,10 @@ protected:
 
     // The element at a place of a list opened as the playlist menu opens it.
     void open(int list, int place) {
-        state->current_list = list;
-        state->insert_position = place;
-        state->element_template[3] = (*pl->list(list))[static_cast<std::size_t>(place)];
-        window->open_properties_window("", state->element_template[3]);
+        state->lists.current_list = list;
+        state->lists.insert_position = place;
+        state->lists.element_template[3] = (*pl->list(list))[static_cast<std::size_t>(place)];
+        window->open_properties_window("", state->lists.element_template[3]);
         QApplication::processEvents();
     }
     playout_element& element(int list, int place) {
@@ -106,7 +106,8 @@ TEST_F(Properties, OpeningLoadsTheElementsGroupIntoTheControls) {
     EXPECT_TRUE(control<QCheckBox>("propripetizione")->isChecked());
     EXPECT_EQ(text_colour(control<QLabel>("lbpropripetizione")), colour_green);
     EXPECT_EQ(control<QScrollBar>("sclvolumeoggetto")->value(), 57);
-    EXPECT_EQ(control<QLabel>("lbproprietadaa", 3)->text().toStdString(), state->texts.text(267) + " 57");
+    EXPECT_EQ(control<QLabel>("lbproprietadaa", 3)->text().toStdString(),
+              state->config.texts.text(267) + " 57");
     EXPECT_EQ(control<QComboBox>("cbproprietadaa", 0)->currentData().toInt(), 3);
     EXPECT_EQ(control<QComboBox>("cbproprietadaa", 1)->currentData().toInt(), 4);
     EXPECT_EQ(control<QComboBox>("cbcrono")->currentIndex(), 2);
@@ -160,7 +161,7 @@ TEST_F(Properties, PlayModeTwoProposesTheStudiosVolumeAndAnOperatorsVolumeStays)
     choose("cbmododiriproduzione", 0);
     EXPECT_EQ(bar->value(), 100);
     EXPECT_EQ(control<QLabel>("lbproprietadaa", 3)->text().toStdString(),
-              state->texts.text(267) + " " + state->texts.text(500));
+              state->config.texts.text(267) + " " + state->config.texts.text(500));
     EXPECT_TRUE(pl->working_properties.flags & 1u);
     bar->setValue(57);
     choose("cbmododiriproduzione", 2);
@@ -221,7 +222,7 @@ TEST_F(Properties, VideoPositionShowsItsSlidersAndThePreviewRegion) {
     control<QSlider>("slposizionevideo", 1)->setValue(50);
     control<QSlider>("slposizionevideo", 3)->setValue(-60);
     EXPECT_EQ(control<QLabel>("lbposizionevideo", 3)->text().toStdString(),
-              state->texts.text(1160) + " -60%");
+              state->config.texts.text(1160) + " -60%");
     const QRect r = control<QLabel>("lbtestposizionevideo")->geometry();
     // On the 320 x 180 preview: left 320 / 100 x 50, width 320 - 320 / 100 x 60.
     EXPECT_EQ(r.left(), 160);
@@ -246,14 +247,14 @@ TEST(VideoPreview, RegionsOfFreePlacementAndShrinking) {
 }
 
 TEST_F(Properties, ThePlacementGoesIntoTheCardRecordWhileACardIsEdited) {
-    state->current_list = 5;
-    state->insert_position = 3;
+    state->lists.current_list = 5;
+    state->lists.insert_position = 3;
     playout_element card_element = make_element(4, "card");
     card_element.element_properties.video_position = 7;
     window->open_properties_window("", card_element);
-    EXPECT_EQ(state->vornacard[3].default_properties.video_position, 7);
+    EXPECT_EQ(state->audio.vornacard[3].default_properties.video_position, 7);
     choose("cbposizionevideo", control<QComboBox>("cbposizionevideo")->findData(12));
-    EXPECT_EQ(state->vornacard[3].default_properties.video_position, 12);
+    EXPECT_EQ(state->audio.vornacard[3].default_properties.video_position, 12);
 }
 
 TEST_F(Properties, OkWritesTheGroupIntoEverySelectedElementOfTheEditList) {

@@ -366,16 +366,16 @@ protected:
 };
 
 TEST_F(ListTimes, EditListOffItsPagesStartsAtMidnightTomorrow) {
-    state_.edit_list[1] = song(200);
-    state_.edit_list[2] = event(event_code::delay, 100);
-    state_.edit_list[3] = song(30.4f);
+    state_.lists.edit_list[1] = song(200);
+    state_.lists.edit_list[2] = event(event_code::delay, 100);
+    state_.lists.edit_list[3] = song(30.4f);
     editor_.page = 2;
     run();
     const double tomorrow = at(2026, 5, 15);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 1), tomorrow);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 15, 0, 3, 20));
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 3), at(2026, 5, 15, 0, 5, 0));
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 4), at(2026, 5, 15, 0, 5, 30));  // the list's end
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 1), tomorrow);
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 15, 0, 3, 20));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 3), at(2026, 5, 15, 0, 5, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 4), at(2026, 5, 15, 0, 5, 30));  // the list's end
     EXPECT_EQ(editor_.caption, "0h:05m:30s");
     EXPECT_EQ(editor_.total_tag, "330");
     // The same total again leaves the label alone.
@@ -408,53 +408,53 @@ TEST_F(ListTimes, EditorDateAndTimeOnPagesOneAndFour) {
         editor_.date = c.tag;
         editor_.hour = c.hour;
         editor_.minute = c.minute;
-        state_.edit_list[1] = song(60);
+        state_.lists.edit_list[1] = song(60);
         run();
-        EXPECT_NEAR(start_of(state_.edit_list, 1), c.expected_start, 1e-9)
+        EXPECT_NEAR(start_of(state_.lists.edit_list, 1), c.expected_start, 1e-9)
             << c.page << " " << c.tag << " " << c.hour;
         EXPECT_EQ(editor_.date, c.expected_tag) << c.tag;
     }
 }
 
 TEST_F(ListTimes, PlayerListFromTheEditorOrTodayPlusThePlayingElementAndTheRender) {
-    state_.player_list[0] = song(100);
-    state_.player_list[1] = song(200);
-    state_.player_list[2] = song(50);
+    state_.lists.player_list[0] = song(100);
+    state_.lists.player_list[1] = song(200);
+    state_.lists.player_list[2] = song(50);
     editor_.date = std::to_string(ole_day_from_civil(2026, 5, 20));
     editor_.hour = "6";
     editor_.minute = "0";
     run();
     // Not a ".vornap" playlist in list 1: today at midnight plus the element being played.
-    EXPECT_DOUBLE_EQ(start_of(state_.player_list, 1), at(2026, 5, 14, 0, 1, 40));
-    EXPECT_DOUBLE_EQ(start_of(state_.player_list, 2), at(2026, 5, 14, 0, 5, 0));
-    EXPECT_DOUBLE_EQ(start_of(state_.player_list, 3), at(2026, 5, 14, 0, 5, 50));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 1), at(2026, 5, 14, 0, 1, 40));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 2), at(2026, 5, 14, 0, 5, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 3), at(2026, 5, 14, 0, 5, 50));
     // Songs that stop nowhere stop at End from now on.
-    EXPECT_EQ(state_.player_list[1].element_properties.stop_mode, cue_point::end);
+    EXPECT_EQ(state_.lists.player_list[1].element_properties.stop_mode, cue_point::end);
 
-    write_field(state_.playlist_headers[1].playlist_name, "Morning.VORNAP");
+    write_field(state_.lists.playlist_headers[1].playlist_name, "Morning.VORNAP");
     inputs_.render_position = [] { return 9.6; };
     run();
-    EXPECT_DOUBLE_EQ(start_of(state_.player_list, 1), at(2026, 5, 20, 6, 1, 50));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 1), at(2026, 5, 20, 6, 1, 50));
 
     // A voice being played over the next element's intro counts without that intro.
-    state_.player_list[0] = voice(30, 4);
-    state_.player_list[1].cue_points.intro = 12;
+    state_.lists.player_list[0] = voice(30, 4);
+    state_.lists.player_list[1].cue_points.intro = 12;
     run();
-    EXPECT_DOUBLE_EQ(start_of(state_.player_list, 1), at(2026, 5, 20, 6, 0, 28));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 1), at(2026, 5, 20, 6, 0, 28));
 }
 
 TEST_F(ListTimes, VoiceTracksAndEventsInTheEditList) {
     settings_.voice_overlap = -61;
-    state_.edit_list[1] = song(200, 150);
-    state_.edit_list[2] = voice(30, 3);  // covers the last 50 s of the song
+    state_.lists.edit_list[1] = song(200, 150);
+    state_.lists.edit_list[2] = voice(30, 3);  // covers the last 50 s of the song
     // Waits until 01:00 of the list's day.
-    state_.edit_list[3] = event(event_code::wait_until_time);
-    state_.edit_list[3].validity_rule.last_day = 3600;
+    state_.lists.edit_list[3] = event(event_code::wait_until_time);
+    state_.lists.edit_list[3].validity_rule.last_day = 3600;
     // A break placeholder whose break exists takes its length as End; one that matches no break keeps it.
-    state_.edit_list[4] = event(event_code::commercial_break, 120);
-    state_.edit_list[4].break_time = 7200;
-    state_.edit_list[5] = event(event_code::commercial_break, 90);
-    state_.edit_list[5].break_time = 9999;
+    state_.lists.edit_list[4] = event(event_code::commercial_break, 120);
+    state_.lists.edit_list[4].break_time = 7200;
+    state_.lists.edit_list[5] = event(event_code::commercial_break, 90);
+    state_.lists.edit_list[5].break_time = 9999;
     std::int32_t asked_day = 0;
     inputs_.find_break = [](std::int32_t time) { return time == 7200 ? 4 : -1; };
     inputs_.sequence_duration = [&](std::int32_t index, std::int32_t day) {
@@ -463,25 +463,25 @@ TEST_F(ListTimes, VoiceTracksAndEventsInTheEditList) {
     };
     editor_.page = 3;
     run();
-    EXPECT_FLOAT_EQ(state_.edit_list[1].duration, 150);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 15, 0, 2, 30));
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 3), at(2026, 5, 15, 0, 3, 0));
-    EXPECT_FLOAT_EQ(state_.edit_list[3].duration, 57 * 60);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 4), at(2026, 5, 15, 1, 0, 0));
-    EXPECT_FLOAT_EQ(state_.edit_list[4].cue_points.end, 185);
+    EXPECT_FLOAT_EQ(state_.lists.edit_list[1].duration, 150);
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 15, 0, 2, 30));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 3), at(2026, 5, 15, 0, 3, 0));
+    EXPECT_FLOAT_EQ(state_.lists.edit_list[3].duration, 57 * 60);
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 4), at(2026, 5, 15, 1, 0, 0));
+    EXPECT_FLOAT_EQ(state_.lists.edit_list[4].cue_points.end, 185);
     EXPECT_EQ(asked_day, ole_day_from_civil(2026, 5, 15));
-    EXPECT_FLOAT_EQ(state_.edit_list[5].cue_points.end, 90);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 6), at(2026, 5, 15, 1, 3, 30));
+    EXPECT_FLOAT_EQ(state_.lists.edit_list[5].cue_points.end, 90);
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 6), at(2026, 5, 15, 1, 3, 30));
     EXPECT_EQ(editor_.caption, "1h:03m:30s");
 }
 
 TEST_F(ListTimes, FullListWalksAllPlaces) {
-    for (int i = 1; i <= 513; ++i) state_.edit_list[i] = song(10);
+    for (int i = 1; i <= 513; ++i) state_.lists.edit_list[i] = song(10);
     editor_.page = 2;
     run();
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 512), at(2026, 5, 15, 1, 25, 10));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 512), at(2026, 5, 15, 1, 25, 10));
     EXPECT_EQ(editor_.caption, "1h:25m:20s");
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 513), 0.0);  // the spare place is not part of the list
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 513), 0.0);  // the spare place is not part of the list
 }
 
 TEST(PlaylistTotalText, HoursMinutesSeconds) {
@@ -492,16 +492,16 @@ TEST(PlaylistTotalText, HoursMinutesSeconds) {
 }
 
 TEST_F(ListTimes, AFailureIsLoggedAndKeepsWhatWasWritten) {
-    state_.edit_list[1] = song(60);
-    state_.edit_list[2] = event(event_code::commercial_break, 30);
-    state_.edit_list[2].break_time = 3600;
-    state_.edit_list[3] = song(60);
-    state_.edit_list[3].item_date = 1.5;
+    state_.lists.edit_list[1] = song(60);
+    state_.lists.edit_list[2] = event(event_code::commercial_break, 30);
+    state_.lists.edit_list[2].break_time = 3600;
+    state_.lists.edit_list[3] = song(60);
+    state_.lists.edit_list[3].item_date = 1.5;
     inputs_.find_break = [](std::int32_t) -> std::int32_t { throw std::runtime_error("break table gone"); };
     editor_.page = 2;
     run();
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 15, 0, 1, 0));
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 3), 1.5);
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 15, 0, 1, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 3), 1.5);
     const std::string text = log();
     EXPECT_NE(text.find("Error on calcola_oraprevista"), std::string::npos);
     EXPECT_NE(text.find("break table gone"), std::string::npos);
@@ -514,13 +514,13 @@ TEST_F(ListTimes, InstalledIntoTheElementListsServices) {
     shown.page = 1;
     shown.hour = "20";
     shown.minute = "30";
-    state_.studio_settings->voice_overlap_seconds = -61;
+    state_.config.studio_settings->voice_overlap_seconds = -61;
     install_start_times(services, state_, [&] { return &shown; }, {});
-    state_.edit_list[1] = song(100);
-    state_.edit_list[2] = voice(20, 3);
+    state_.lists.edit_list[1] = song(100);
+    state_.lists.edit_list[2] = voice(20, 3);
     services.calcola_oraprevista(1);
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 1), at(2026, 5, 14, 20, 30, 0));
-    EXPECT_DOUBLE_EQ(start_of(state_.edit_list, 2), at(2026, 5, 14, 20, 31, 20));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 1), at(2026, 5, 14, 20, 30, 0));
+    EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 14, 20, 31, 20));
     EXPECT_EQ(shown.caption, "0h:01m:40s");
 
     playout_element previous = song(200);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "remote/settings/language_texts.h"
+#include "platform/text/language_texts.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/shell_context.h"
 #include "support/settings_support.h"

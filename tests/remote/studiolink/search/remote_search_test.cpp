@@ -19,8 +19,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
+#include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
-#include "remote/studiolink/command_codes.h"
 #include "remote/studiolink/remote_search.h"
 
 using namespace vorna;

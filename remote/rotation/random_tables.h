@@ -1,0 +1,26 @@
+// The rotation's slice of a program's state: the random-file categories with their last-play and
+// last-scheduled dates, the rotation's two 4-byte working tables, three work records (0 the empty
+// record, 2 the receive buffer) and the category codes.
+//
+// Threading contract: the user-interface thread owns the slice and is its only reader and writer
+// (the studio's category records, the random-file loader, the element lists' draws).
+#pragma once
+
+#include <string>
+
+#include "remote/records/catalogue_records.h"
+#include "remote/records/fixed_table.h"
+
+namespace vorna {
+
+struct RandomTables {
+    FixedTable<random_category_record, 5001> random_table;
+    FixedTable<double, 5001> random_last_play;
+    FixedTable<double, 5001> random_last_scheduled;
+    FixedTable<std::int32_t, 5001> random_work_a;
+    FixedTable<std::int32_t, 5001> random_work_b;
+    FixedTable<random_category_record, 3> random_scratch;
+    FixedTable<std::string, 513> random_category_codes;
+};
+
+}  // namespace vorna

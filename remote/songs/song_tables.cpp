@@ -1,0 +1,30 @@
+// The song archive's tables as start-up creates them.
+#include "remote/songs/song_tables.h"
+
+namespace vorna {
+
+SongTables::SongTables() : songs(kSongTableSize), song_count(static_cast<std::int32_t>(kSongTableSize) - 1) {}
+
+song_record* SongTables::song_at(std::int64_t index) {
+    if (index < 1 || index > song_count || static_cast<std::size_t>(index) >= songs.size()) return nullptr;
+    return &songs[static_cast<std::size_t>(index)];
+}
+
+const song_record* SongTables::song_at(std::int64_t index) const {
+    return const_cast<SongTables*>(this)->song_at(index);
+}
+
+void SongTables::create() {
+    songs.assign(kSongTableSize, song_record{});
+    song_count = static_cast<std::int32_t>(kSongTableSize) - 1;
+    song_work.fill({});
+    resize_work_arrays(song_count);
+}
+
+void SongTables::resize_work_arrays(std::int32_t count) {
+    const std::size_t size = count < 0 ? 0 : static_cast<std::size_t>(count) + 1;
+    for (std::vector<std::int32_t>* array : {&rotation_candidates, &rotation_scores, &imported_songs})
+        *array = std::vector<std::int32_t>(size, 0);
+}
+
+}  // namespace vorna

@@ -1,0 +1,58 @@
+// The song archive's slice of a program's state: the mirror of the studio's songs with its work
+// records, the hit-play history, the genre names, the holiday table of the validity rules and the
+// working arrays that have one entry per song.
+//
+// Threading contract: the user-interface thread owns the slice. Every writer of songs, song_count
+// and song_work takes `mutex` around its change (the archive loader, the studio's commands, the
+// statistics, a song deleted by the studio), and so does the song-import worker, the one reader off
+// the user-interface thread, around its scans and around adding a song; a reader on the
+// user-interface thread needs no lock unless it must not see a song appear during its scan. Other
+// subsystems read the table and change it only through SongArchive. The other tables belong to the
+// user-interface thread alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "remote/records/fixed_table.h"
+#include "remote/records/song_record.h"
+
+namespace vorna {
+
+inline constexpr std::size_t kSongTableSize = 20481;  // songs 0..20480 at start-up
+
+struct SongTables {
+    SongTables();
+
+    // Records 0..song_count (re-dimensioned by the archive loader): record 0 is the pre-listen
+    // window's work record.
+    std::vector<song_record> songs;
+    std::int32_t song_count = 0;
+    FixedTable<song_record, 3> song_work;  // 0 the blank record, 1 the spare, 2 the receive buffer
+    mutable std::mutex mutex;              // taken by every writer of the three above
+
+    FixedTable<song_statistics_entry, 1025> song_statistics;  // hit-play history, newest first
+    FixedTable<std::string, 513> song_genre_names;
+    FixedTable<std::int32_t, 16> holiday_table;
+
+    // Working arrays with one entry per song 0..song_count, erased and re-dimensioned with the table
+    // (resize_work_arrays): the rotation's candidate and score lists and the import's new songs.
+    std::vector<std::int32_t> rotation_candidates;
+    std::vector<std::int32_t> rotation_scores;
+    std::vector<std::int32_t> imported_songs;
+
+    // The song at index 1..song_count, nullptr for any other index.
+    song_record* song_at(std::int64_t index);
+    const song_record* song_at(std::int64_t index) const;
+
+    // The table as start-up creates it: 20,481 zero records (song count 20,480), the three work
+    // records zero and the working arrays at the table's size.
+    void create();
+    // Erases the working arrays and dimensions them to 0..count (all entries zero).
+    void resize_work_arrays(std::int32_t count);
+};
+
+}  // namespace vorna
