@@ -103,7 +103,7 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     inputs.sequence_duration = [this](std::int32_t index, std::int32_t day) {
         return breaks_ ? breaks_->sequence_duration(index, day) : 0.0f;
     };
-    install_start_times(s, state, {}, std::move(inputs));
+    install_start_times(s, PlaylistTables::of(state), {}, std::move(inputs));
     s.show_message = [](std::string_view title, std::string_view text, int kind) {
         show_message(title, text, kind);
     };
@@ -206,12 +206,13 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
 void ProgramPlaylists::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
-    lists_ = std::make_unique<Playlists>(state, element_list_services());
+    lists_ = std::make_unique<Playlists>(PlaylistTables::of(state), element_list_services());
     install_properties_description(*lists_);
     PlaylistFileServices file_services = list_file_services();
     // The break import uses the same services as the list files (without their own additions).
-    breaks_ = std::make_unique<CommercialBreaks>(state, static_cast<const ListFileServices&>(file_services));
-    files_ = std::make_unique<PlaylistFiles>(state, *breaks_, std::move(file_services));
+    breaks_ = std::make_unique<CommercialBreaks>(BreakFileTables::of(state),
+                                                 static_cast<const ListFileServices&>(file_services));
+    files_ = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), *breaks_, std::move(file_services));
 
     make_menu_and_popups();
 

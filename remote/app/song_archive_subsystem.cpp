@@ -109,7 +109,8 @@ ProgramSongArchive::~ProgramSongArchive() = default;
 
 void ProgramSongArchive::attach(RemoteProgram& program) {
     program_ = &program;
-    archive_ = std::make_unique<SongArchive>(program.state(), program_song_services(program));
+    archive_ = std::make_unique<SongArchive>(program.state().archive, program.state().config,
+                                             program_song_services(program));
 }
 
 void ProgramSongArchive::load_song_archive() {

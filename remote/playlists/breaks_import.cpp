@@ -22,7 +22,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/main/remote_state.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -130,7 +130,7 @@ bool element_keeps_second_text(const playout_element& e) {
 
 std::string general_date_text(double value) { return vb_format_date(value, "General Date"); }
 
-CommercialBreaks::CommercialBreaks(RemoteState& state, ListFileServices services)
+CommercialBreaks::CommercialBreaks(BreakFileTables state, ListFileServices services)
     : state_(state), services_(std::move(services)) {}
 
 sequence_record* CommercialBreaks::sequence_at(std::int32_t index) {

@@ -18,12 +18,11 @@
 #include <string>
 #include <string_view>
 
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/spot_records.h"
 
 namespace vorna {
-
-struct RemoteState;
 
 // The two texts the element description gives: the display line and the extra text (may hold CR LF).
 struct ElementText {
@@ -77,12 +76,12 @@ inline constexpr std::uint32_t kWmAppSequenceUsed = 0x8000 + 81;
 
 class CommercialBreaks {
 public:
-    CommercialBreaks(RemoteState& state, ListFileServices services = {});
+    CommercialBreaks(BreakFileTables state, ListFileServices services = {});
     CommercialBreaks(const CommercialBreaks&) = delete;
     CommercialBreaks& operator=(const CommercialBreaks&) = delete;
 
     ListFileServices& services() { return services_; }
-    RemoteState& state() { return state_; }
+    BreakFileTables state() { return state_; }
 
     // Index of the break the podcast renderer expanded last; -1 after each load.
     std::int32_t last_expanded_sequence = -1;
@@ -128,7 +127,7 @@ private:
     void log_schedule();
     const liner_set& liner_set_of(const sequence_record& s) const;
 
-    RemoteState& state_;
+    BreakFileTables state_;
     ListFileServices services_;
 };
 

@@ -36,7 +36,7 @@ std::string last_play_text(double date) { return vb_format_date(date, "yyyy.mm.d
 
 int row_number_of(std::string_view tag) { return number_of(tag); }
 
-Playlists::Playlists(RemoteState& state, PlaylistServices services)
+Playlists::Playlists(PlaylistTables state, PlaylistServices services)
     : state_(state), services_(std::move(services)) {
     // The agenda text defaults to the entry's first text.
     if (!services_.agenda_entry_text)
@@ -272,6 +272,17 @@ void Playlists::oggetto_sostituisci(int list_number, int position, const playout
         if (element.kind == element_kind::media_file) queue_upload(element);
     } catch (...) {
         log_procedure_error("oggetto_sostituisci");
+    }
+}
+
+void Playlists::refresh_song_objects(std::int32_t index) {
+    const song_record* s = state_.archive.song_at(index);
+    if (!s) return;
+    const std::string name = read_field(s->file_name);
+    for (std::size_t place = 1; place <= kLastPlace; ++place) {
+        playout_element& e = state_.lists.edit_list[place];
+        if (e.kind == element_kind::empty) break;
+        if (e.kind == element_kind::song && e.song_index == index) write_field(e.file_name, name);
     }
 }
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "remote/main/remote_state.h"
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -62,12 +62,12 @@ class Playlists {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
-    explicit Playlists(RemoteState& state, PlaylistServices services = {});
+    explicit Playlists(PlaylistTables state, PlaylistServices services = {});
     Playlists(const Playlists&) = delete;
     Playlists& operator=(const Playlists&) = delete;
 
-    RemoteState& state() { return state_; }
-    const RemoteState& state() const { return state_; }
+    PlaylistTables& tables() { return state_; }
+    const PlaylistTables& tables() const { return state_; }
     PlaylistServices& services() { return services_; }
 
     // Element list 0, 1 or 2; nullptr for any other number.
@@ -94,6 +94,9 @@ public:
     void oggetto_cancella(int list, int position, int flag = 0);
     void oggetto_sostituisci(int list, int position, const playout_element& element);
     void aggiungi_canzone(int song_index);
+    // refresh_song_objects: after song index's file changed its name, the song elements of the edited
+    // playlist that hold the song take the archive's file name (up to the first empty place).
+    void refresh_song_objects(std::int32_t index);
     // True after showing UI text 1150 when the current list is 1 or 2 and its place 512 is taken.
     bool list_is_full();
 
@@ -117,7 +120,7 @@ private:
     static void open_place(ElementList& l, int position);
     static void close_place(ElementList& l, int position, const playout_element& fill);
 
-    RemoteState& state_;
+    PlaylistTables state_;
     PlaylistServices services_;
     std::array<PlaylistRows*, 3> views_{};
 };

@@ -49,7 +49,7 @@ void set_object_duration(playout_element& e, const std::string& hours, const std
 }
 
 void propok_apply(Playlists& pl, const PropertiesChoices& choices) {
-    RemoteState& s = pl.state();
+    PlaylistTables& s = pl.tables();
     const int list_number = s.lists.current_list;
     const int position = s.lists.insert_position;
     if (position >= 1 && position <= kLastPlace) {

@@ -127,16 +127,16 @@ InsertPopups::InsertPopups(Playlists& playlists, InsertPopupServices services)
 }
 
 std::string InsertPopups::paste_caption() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     playout_element first = s.lists.object_clipboard[0];
     pl_.descrivioggetto(first);
     return s.config.texts.text(129) + " " + pl_.element_description.line_text;
 }
 
-void InsertPopups::popup_shown() { pl_.state().lists.replace_mode = 0; }
+void InsertPopups::popup_shown() { pl_.tables().lists.replace_mode = 0; }
 
 CommonDialog InsertPopups::file_dialog_for(int tile) const {
-    const RemoteState& s = pl_.state();
+    const PlaylistTables& s = pl_.tables();
     CommonDialog d;
     switch (tile) {
         case 0:
@@ -165,7 +165,7 @@ CommonDialog InsertPopups::file_dialog_for(int tile) const {
 }
 
 void InsertPopups::tile_pressed(int tile) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     int t = tile;
     if (t == 20 || t == 27) {
         s.lists.replace_mode = t;

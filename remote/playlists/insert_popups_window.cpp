@@ -95,7 +95,7 @@ void InsertPopupWindows::show_insert_popup(int mode) {
 
 void InsertPopupWindows::show_insert_popup_at(int mode, int pointer_x, int pointer_y, int screen_height) {
     Impl& d = *impl_;
-    const LanguageTexts& texts = d.popups.playlists().state().config.texts;
+    const LanguageTexts& texts = d.popups.playlists().tables().config.texts;
     if (!d.insert) {
         d.insert = new Form("frminserimento", d.main);
         d.insert->setWindowFlag(Qt::Tool);

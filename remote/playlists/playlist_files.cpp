@@ -21,8 +21,8 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/main/remote_state.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -418,7 +418,7 @@ void use_element_lists(PlaylistFileServices& services, Playlists& lists) {
 
 // ---- the readers and writers --------------------------------------------------------------------------
 
-PlaylistFiles::PlaylistFiles(RemoteState& state, CommercialBreaks& breaks, PlaylistFileServices services)
+PlaylistFiles::PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, PlaylistFileServices services)
     : state_(state), breaks_(breaks), services_(std::move(services)) {}
 
 PlaylistFiles::ListPlaces PlaylistFiles::list_places(int list) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
@@ -30,7 +31,6 @@ namespace vorna {
 
 class LanguageTexts;
 class Playlists;
-struct RemoteState;
 
 // ---- folders and transfer kinds -----------------------------------------------------------------------
 
@@ -219,7 +219,7 @@ struct GroupSaveResult {
 
 class PlaylistFiles {
 public:
-    PlaylistFiles(RemoteState& state, CommercialBreaks& breaks, PlaylistFileServices services = {});
+    PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, PlaylistFileServices services = {});
     PlaylistFiles(const PlaylistFiles&) = delete;
     PlaylistFiles& operator=(const PlaylistFiles&) = delete;
 
@@ -270,7 +270,7 @@ private:
                                    std::vector<std::string>& open);
     void insert_into_list(int list, int place, const playout_element& element);
 
-    RemoteState& state_;
+    PlaylistTables state_;
     CommercialBreaks& breaks_;
     PlaylistFileServices services_;
     // Song base names (lower case) to the first song index, built on the first search of a read.

@@ -107,7 +107,7 @@ PlaylistMenu::PlaylistMenu(Playlists& playlists, PlaylistMenuServices services)
 
 void PlaylistMenu::playlistmenu(int code) {
     try {
-        RemoteState& s = pl_.state();
+        PlaylistTables& s = pl_.tables();
         if (s.lists.current_list == 1) s.lists.edit_list_changed = -1;
         if (!run(code)) return;
         if (s.lists.current_list == 1 || s.lists.current_list == 2)
@@ -119,7 +119,7 @@ void PlaylistMenu::playlistmenu(int code) {
 }
 
 bool PlaylistMenu::run(int code) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     playout_element& w = s.lists.element_template[3];
     switch (code) {
         case 0:
@@ -203,7 +203,7 @@ bool PlaylistMenu::run(int code) {
 }
 
 void PlaylistMenu::put(int /*code*/, const playout_element& element, int replace_mode) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     if (s.lists.insert_position <= 0) return;
     if (replace_mode != 0) {
         pl_.oggetto_sostituisci(s.lists.current_list, s.lists.insert_position, element);
@@ -213,7 +213,7 @@ void PlaylistMenu::put(int /*code*/, const playout_element& element, int replace
 }
 
 bool PlaylistMenu::insert_files(int code) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     if (pl_.list_is_full()) return false;
     if (s.lists.current_list == 0) write_debug_log("Add file manually");
 
@@ -309,7 +309,7 @@ bool PlaylistMenu::insert_files(int code) {
 }
 
 void PlaylistMenu::insert_announcement(int code) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     playout_element& w = s.lists.element_template[3];
     const int replace_mode = s.lists.replace_mode;
     w.kind = element_kind::event;
@@ -348,7 +348,7 @@ void PlaylistMenu::insert_announcement(int code) {
 }
 
 void PlaylistMenu::cut_or_copy(int code) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     auto& clipboard = s.lists.object_clipboard;
     clear_object_clipboard(clipboard.all(), s.lists.element_template[0]);
     const int list = s.lists.current_list;
@@ -371,7 +371,7 @@ void PlaylistMenu::cut_or_copy(int code) {
 }
 
 bool PlaylistMenu::paste() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     const int list = s.lists.current_list;
     if (list != 1 && list != 2) return true;
     Playlists::ElementList& l = *pl_.list(list);
@@ -395,7 +395,7 @@ bool PlaylistMenu::paste() {
 }
 
 void PlaylistMenu::move_to_first() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     const int list = s.lists.current_list, n = s.lists.insert_position;
     if (n <= 1 || n > kLastPlace || (list != 1 && list != 2)) return;
     Playlists::ElementList& l = *pl_.list(list);
@@ -418,7 +418,7 @@ void PlaylistMenu::move_to_first() {
 }
 
 void PlaylistMenu::properties() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     if (s.lists.current_list != 1 && s.lists.current_list != 2) return;
     std::string title;
     if (PlaylistRows* rows = pl_.view(s.lists.current_list)) {
@@ -434,7 +434,7 @@ void PlaylistMenu::properties() {
 }
 
 void PlaylistMenu::prelisten() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     playout_element& w = s.lists.element_template[3];
     const bool media = w.kind == element_kind::song || w.kind == element_kind::media_file ||
                        w.kind == element_kind::stream || w.kind == element_kind::video_site;

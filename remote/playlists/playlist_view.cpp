@@ -15,7 +15,7 @@ bool list_starts_drags(int list) {
 }
 
 playout_element work_buffer(Playlists& pl, int list, int n) {
-    RemoteState& s = pl.state();
+    PlaylistTables& s = pl.tables();
     playout_element b{};
     switch (list) {
         case list_number::edit:
@@ -56,7 +56,7 @@ playout_element work_buffer(Playlists& pl, int list, int n) {
 }
 
 void drop_selected_rows(Playlists& pl, int source, PlaylistRows& rows, int target, int target_number) {
-    RemoteState& s = pl.state();
+    PlaylistTables& s = pl.tables();
     s.lists.current_list = target;
     s.lists.insert_position = target_number;
     if (target_number <= 0) return;

@@ -117,7 +117,7 @@ PlaylistViews::~PlaylistViews() {
 ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
     if (list < 0 || list > 2) return nullptr;
     ListView* v = views_.create(list, parent);
-    const LanguageTexts& t = pl_.state().config.texts;
+    const LanguageTexts& t = pl_.tables().config.texts;
     const bool player = list == list_number::player;
     v->set_columns({{caption(t, 621), player ? 1400 : 1620},
                     {QStringLiteral("Play"), player ? 0 : 1065, Qt::AlignHCenter},
@@ -129,7 +129,7 @@ ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
                     {caption(t, 136), 7500}});
     v->set_image_list(&iml_);
     v->set_multi_select(true);
-    v->set_grid_lines(true, static_cast<colorref>(pl_.state().config.studio_settings->grid_colour));
+    v->set_grid_lines(true, static_cast<colorref>(pl_.tables().config.studio_settings->grid_colour));
     set_colours(v, rgb(60, 50, 60), colour_white);
     rows_[static_cast<std::size_t>(list)] = std::make_unique<Rows>(v);
     pl_.set_view(list, rows_[static_cast<std::size_t>(list)].get());
@@ -276,7 +276,7 @@ CellColour PlaylistViews::playlist_redraw(int list, int row, int column) const {
         return {};
     const std::size_t i = ElementListTables::cell_index(
         static_cast<std::size_t>(list), static_cast<std::size_t>(row + 1), static_cast<std::size_t>(column));
-    return {pl_.state().lists.cell_back_colour[i], pl_.state().lists.cell_text_colour[i]};
+    return {pl_.tables().lists.cell_back_colour[i], pl_.tables().lists.cell_text_colour[i]};
 }
 
 // ---- event procedures ------------------------------------------------------------------------------
@@ -342,7 +342,7 @@ void PlaylistViews::drop(int list, int x, int y) {
     } else if (state_.drag_pointer && source == list_number::live) {
         const int n = selected_number(list_number::live);
         if (n >= 0 && n <= kSparePlace)
-            pl_.services().free_stream(pl_.state().lists.live_list[static_cast<std::size_t>(n)].stream);
+            pl_.services().free_stream(pl_.tables().lists.live_list[static_cast<std::size_t>(n)].stream);
     }
     set_drag_pointer(false);
     state_.drag_source_list = -1;
@@ -355,7 +355,7 @@ void PlaylistViews::drag_end() {
             for (int row : v->selected_rows()) {
                 const int n = row_number_of(v->rows().tag(row));
                 if (n < 0 || n > kSparePlace) continue;
-                const std::uint32_t stream = pl_.state().lists.live_list[static_cast<std::size_t>(n)].stream;
+                const std::uint32_t stream = pl_.tables().lists.live_list[static_cast<std::size_t>(n)].stream;
                 PlaylistServices& s = pl_.services();
                 if (s.channel_has_device(stream) && !s.channel_in_mixer(stream)) s.free_stream(stream);
             }
@@ -370,7 +370,7 @@ void PlaylistViews::playlistview_Click(int list) {
     if (pl_.properties_window_open || !v) return;
     const int row = v->selected_row();
     if (row < 0) return;
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     const int n = row_number_of(v->rows().tag(row));
     const int x = (list >= 0 && list < 32 ? state_.list_mouse_x[static_cast<std::size_t>(list)] : 0) +
                   v->horizontal_scroll_px();
@@ -441,7 +441,7 @@ void PlaylistViews::playlistview_Click(int list) {
 }
 
 void PlaylistViews::playlistview_DblClick(int list) {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     const LanguageTexts& t = s.config.texts;
     if (list >= 0 && list < static_cast<int>(s.lists.list_sort_column.size()) &&
         s.lists.list_sort_column[static_cast<std::size_t>(list)] > 1) {
@@ -536,7 +536,7 @@ void PlaylistViews::playlistview_ItemClick(int list, int row) {
 void PlaylistViews::playlistview_ColumnClick(int list, int c) {
     ListView* v = views_(list);
     if (!v || c < 1) return;
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     const int rows = v->rows().row_count();
     switch (list) {
         case list_number::edit:
@@ -615,7 +615,7 @@ void PlaylistViews::playlista_Timer(int list) {
         if (pl_.properties_window_open) return;
         ListView* v = views_(list);
         if (!v || v->selected_row() < 0) return;
-        RemoteState& s = pl_.state();
+        PlaylistTables& s = pl_.tables();
         const int n = selected_number(list);
         s.lists.current_list = list;
         s.lists.insert_position = n;

@@ -278,7 +278,7 @@ std::string descrivi_proprieta(const playout_element& element, const PropertiesD
 
 void install_properties_description(Playlists& playlists) {
     playlists.services().descrivi_proprieta = [&playlists](const playout_element& e) {
-        RemoteState& s = playlists.state();
+        PlaylistTables& s = playlists.tables();
         PropertiesDescriptionContext c{
             s.config.texts, *s.config.studio_settings, playlists.services().channel_in_mixer, {}};
         return descrivi_proprieta(e, c);

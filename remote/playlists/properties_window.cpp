@@ -283,7 +283,7 @@ bool PropertiesWindow::duration_frame_shown() const { return c_->duration_shown;
 void PropertiesWindow::build_properties_window() {
     Controls& c = *c_;
     if (c.form) return;
-    const LanguageTexts& t = pl_.state().config.texts;
+    const LanguageTexts& t = pl_.tables().config.texts;
 
     Form* form = new Form("proprieta", main_);
     c.form = form;
@@ -357,7 +357,7 @@ void PropertiesWindow::build_properties_window() {
         }
         body->addLayout(times);
         // The duration lists take font 1 of the font table.
-        const font_record& f = pl_.state().config.font_table[1];
+        const font_record& f = pl_.tables().config.font_table[1];
         const std::string font_name = cut_and_trim(read_field(f.name));
         try {
             if (!font_name.empty()) {
@@ -637,7 +637,7 @@ void PropertiesWindow::open_properties_window(const std::string& /*title*/, cons
 
 void PropertiesWindow::load(const playout_element& element) {
     Controls& c = *c_;
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     c.loading = true;
     struct Done {
         bool& flag;
@@ -741,7 +741,7 @@ void PropertiesWindow::load(const playout_element& element) {
 
 void PropertiesWindow::sclvolumeoggetto_Change() {
     Controls& c = *c_;
-    const LanguageTexts& t = pl_.state().config.texts;
+    const LanguageTexts& t = pl_.tables().config.texts;
     const int v = c.sclvolumeoggetto->value();
     const std::string value = v == 100 ? cut_and_trim(t.text(500)) : std::to_string(v);
     c.lbproprietadaa[3]->setText(to_qstring(cut_and_trim(t.text(267)) + " " + value));
@@ -756,7 +756,7 @@ void PropertiesWindow::cbmododiriproduzione_Click() {
         if (c.chkflag[0]) c.chkflag[0]->setChecked(true);
     }
     const int v = c.sclvolumeoggetto->value();
-    const int proposed = proposed_volume_bar(m, v, pl_.state().config.studio_settings->default_volume);
+    const int proposed = proposed_volume_bar(m, v, pl_.tables().config.studio_settings->default_volume);
     if (proposed != v) c.sclvolumeoggetto->setValue(proposed);
     sclvolumeoggetto_Change();
 }
@@ -791,7 +791,7 @@ void PropertiesWindow::cboverlaytitolooggetto_Click() {
 
 void PropertiesWindow::cbposizionevideo_Click() {
     Controls& c = *c_;
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     element_properties& w = pl_.working_properties;
     // No item (a position code the list does not offer): the group keeps its code.
     const int p = data_of(c.cbposizionevideo, w.video_position);
@@ -814,7 +814,7 @@ void PropertiesWindow::cbposizionevideo_Click() {
 
 void PropertiesWindow::slposizionevideo_Change(int i) {
     if (i < 1 || i > 3) return;
-    const LanguageTexts& t = pl_.state().config.texts;
+    const LanguageTexts& t = pl_.tables().config.texts;
     static constexpr int kTexts[4] = {0, 979, 972, 1160};
     c_->lbposizionevideo[i]->setText(to_qstring(cut_and_trim(t.text(kTexts[i])) + " " +
                                                 std::to_string(c_->slposizionevideo[i]->value()) + "%"));
@@ -920,7 +920,7 @@ PropertiesChoices PropertiesWindow::choices() const {
 }
 
 void PropertiesWindow::propok_Click() {
-    RemoteState& s = pl_.state();
+    PlaylistTables& s = pl_.tables();
     // An element whose duration frame was hidden keeps its own length: OK restores the lengths of
     // every element it writes, after the shared operation has applied the typed one.
     struct Lengths {

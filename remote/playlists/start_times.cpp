@@ -14,8 +14,8 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
-#include "remote/main/remote_state.h"
 #include "remote/playlists/playlist_services.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -229,7 +229,7 @@ std::int32_t playlist_day(PlaylistEditorFields& editor) {
     return static_cast<std::int32_t>(day);
 }
 
-void calcola_oraprevista(RemoteState& state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
+void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
                          const StartTimeSettings& settings) {
     int step = 0, position = 0;
     std::int64_t t1 = 0, t = 0;
@@ -403,17 +403,17 @@ void normalise_fade_time(cue_points& cues, float default_fade_seconds) {
     if (f > 10 || f < -11) f = default_fade_seconds;
 }
 
-void install_start_times(PlaylistServices& services, RemoteState& state,
+void install_start_times(PlaylistServices& services, PlaylistTables state,
                          std::function<PlaylistEditorFields*()> editor, StartTimeInputs inputs) {
     auto memory = std::make_shared<EditorFieldValues>();
-    services.calcola_oraprevista = [&state, editor = std::move(editor), inputs = std::move(inputs),
+    services.calcola_oraprevista = [state, editor = std::move(editor), inputs = std::move(inputs),
                                     memory](int /*list*/) {
         PlaylistEditorFields* fields = editor ? editor() : nullptr;
         calcola_oraprevista(state, fields ? *fields : *memory, inputs,
                             start_time_settings(*state.config.studio_settings));
     };
-    services.dammiduratareale = [&state](playout_element& element, playout_element& previous,
-                                         playout_element& next, int song_limit, int shift) {
+    services.dammiduratareale = [state](playout_element& element, playout_element& previous,
+                                        playout_element& next, int song_limit, int shift) {
         dammiduratareale(element, previous, next, song_limit != 0, shift != 0,
                          start_time_settings(*state.config.studio_settings), state.config.texts);
     };

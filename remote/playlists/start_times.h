@@ -18,12 +18,12 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
 
-struct RemoteState;
 struct PlaylistServices;
 
 // What the rules read of the studio configuration block.
@@ -112,7 +112,7 @@ std::int32_t playlist_day(PlaylistEditorFields& editor);
 // render position; the edit list from today's midnight or, on pages 1 and 4, the editor's start, one
 // day later when that lies before now; then the total label. Failures are logged "Error on
 // calcola_oraprevista ..." and the elements keep what was written before.
-void calcola_oraprevista(RemoteState& state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
+void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
                          const StartTimeSettings& settings);
 
 // Fixes the play window of an element about to be played: Start, End, fade-out, duration and possibly
@@ -133,7 +133,7 @@ void normalise_fade_time(cue_points& cues, float default_fade_seconds);
 // Installs the rules into the element lists' services: calcola_oraprevista (both lists, whichever list
 // is asked for) and dammiduratareale, reading the studio settings and texts of state at each call.
 // editor gives the playlist editor's fields (nullptr: none yet, the in-memory values are used).
-void install_start_times(PlaylistServices& services, RemoteState& state,
+void install_start_times(PlaylistServices& services, PlaylistTables state,
                          std::function<PlaylistEditorFields*()> editor, StartTimeInputs inputs);
 
 }  // namespace vorna

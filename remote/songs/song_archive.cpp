@@ -73,11 +73,11 @@ bool field_has_text(const char* field, std::size_t width) {
 
 bool song_in_use(const song_record& s) { return field_has_text(s.file_name, sizeof s.file_name); }
 
-SongArchive::SongArchive(RemoteState& state, SongServices services)
-    : state_(state), services_(std::move(services)), spare_(state.archive.songs.size()) {}
+SongArchive::SongArchive(SongTables& archive, const SettingsState& config, SongServices services)
+    : archive_(archive), config_(config), services_(std::move(services)), spare_(archive.songs.size()) {}
 
 void SongArchive::show_error(int title_text, const std::string& text) {
-    const std::string title = cut_and_trim(state_.config.texts.text(title_text));
+    const std::string title = cut_and_trim(config_.texts.text(title_text));
     if (services_.show_message)
         services_.show_message(title, text, 0);
     else
@@ -136,16 +136,16 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                     error = os_error(errno ? 57 : 62, errno ? "Device I/O error" : "Input past end of file",
                                      errno);
                 } else {
-                    const bool resized = static_cast<std::int64_t>(state_.archive.song_count) != n;
+                    const bool resized = static_cast<std::int64_t>(archive_.song_count) != n;
                     {
-                        std::lock_guard lock(table_mutex_);
-                        state_.archive.songs.swap(spare_);
-                        state_.archive.song_count = static_cast<std::int32_t>(n);
+                        std::lock_guard lock(archive_.mutex);
+                        archive_.songs.swap(spare_);
+                        archive_.song_count = static_cast<std::int32_t>(n);
                         header_ = head;
                         archive_loaded_ = true;
                     }
                     if (resized && services_.song_table_resized)
-                        services_.song_table_resized(state_.archive.song_count);
+                        services_.song_table_resized(archive_.song_count);
                     result = SongArchiveLoad::loaded;
                     write_debug_log("Read " + songs_path + " - " + std::to_string(n) + " songs");
                 }
@@ -169,8 +169,8 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
         ErrorInfo herror;
         const auto bytes = read_file_bytes(history_path, &herror);
         if (bytes && bytes->size() >= kSongHistoryFileSize) {
-            std::lock_guard lock(table_mutex_);
-            std::memcpy(state_.archive.song_statistics.data(), bytes->data(), kSongHistoryFileSize);
+            std::lock_guard lock(archive_.mutex);
+            std::memcpy(archive_.song_statistics.data(), bytes->data(), kSongHistoryFileSize);
         } else {
             if (bytes)
                 herror =
@@ -188,12 +188,12 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
 }
 
 bool SongArchive::save_song_archive(const std::string& local_path, ErrorInfo* error) const {
-    std::lock_guard lock(table_mutex_);
-    const std::size_t count = static_cast<std::size_t>(state_.archive.song_count) + 1;
-    if (state_.archive.songs.size() < count) return false;
+    std::lock_guard lock(archive_.mutex);
+    const std::size_t count = static_cast<std::size_t>(archive_.song_count) + 1;
+    if (archive_.songs.size() < count) return false;
     const std::span<const std::uint8_t> parts[2] = {
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&header_), kHeaderSize),
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(state_.archive.songs.data()),
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(archive_.songs.data()),
                                       count * kRecordSize)};
     return write_file_atomic(local_path, std::span<const std::span<const std::uint8_t>>(parts), error);
 }
@@ -206,13 +206,13 @@ void SongArchive::recount() {
 }
 
 void SongArchive::count_songs() {
-    std::lock_guard lock(table_mutex_);
+    std::lock_guard lock(archive_.mutex);
     hit_song_count_ = 0;
     hit_value_sum_ = 0;
     const std::int32_t today = today_day_number();
     const std::int32_t last = last_used_locked();
     for (std::int32_t i = 1; i <= last; ++i) {
-        song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+        song_record& s = archive_.songs[static_cast<std::size_t>(i)];
         if (!song_is_hit(s, today) || s.record_state == -1 || !song_in_use(s)) continue;
         if (!field_has_text(s.artist, sizeof s.artist) || !field_has_text(s.title, sizeof s.title)) continue;
         ++hit_song_count_;
@@ -224,31 +224,30 @@ void SongArchive::count_songs() {
 // ---- lookups ---------------------------------------------------------------------------------------
 
 std::int32_t SongArchive::free_song_index() const {
-    const std::int32_t n = std::min<std::int32_t>(state_.archive.song_count,
-                                                  static_cast<std::int32_t>(state_.archive.songs.size()) - 1);
+    const std::int32_t n =
+        std::min<std::int32_t>(archive_.song_count, static_cast<std::int32_t>(archive_.songs.size()) - 1);
     for (std::int32_t i = 1; i <= n; ++i)
-        if (!song_in_use(state_.archive.songs[static_cast<std::size_t>(i)])) return i;
+        if (!song_in_use(archive_.songs[static_cast<std::size_t>(i)])) return i;
     for (std::int32_t i = 1; i <= n; ++i)
-        if (state_.archive.songs[static_cast<std::size_t>(i)].record_state == -1) return i;
+        if (archive_.songs[static_cast<std::size_t>(i)].record_state == -1) return i;
     return 0;
 }
 
 std::int32_t SongArchive::last_used_locked() const {
-    const std::int32_t n = std::min<std::int32_t>(state_.archive.song_count,
-                                                  static_cast<std::int32_t>(state_.archive.songs.size()) - 1);
+    const std::int32_t n =
+        std::min<std::int32_t>(archive_.song_count, static_cast<std::int32_t>(archive_.songs.size()) - 1);
     for (std::int32_t i = n; i >= 1; --i)
-        if (song_in_use(state_.archive.songs[static_cast<std::size_t>(i)])) return i;
+        if (song_in_use(archive_.songs[static_cast<std::size_t>(i)])) return i;
     return 0;
 }
 
 std::int32_t SongArchive::last_used_song_index() const { return last_used_locked(); }
 
 song_record* SongArchive::song(std::int64_t index) {
-    if (index >= 1 && index <= state_.archive.song_count &&
-        static_cast<std::size_t>(index) < state_.archive.songs.size())
-        return &state_.archive.songs[static_cast<std::size_t>(index)];
+    if (index >= 1 && index <= archive_.song_count && static_cast<std::size_t>(index) < archive_.songs.size())
+        return &archive_.songs[static_cast<std::size_t>(index)];
     write_debug_log("Song index " + std::to_string(index) + " outside 1.." +
-                    std::to_string(state_.archive.song_count));
+                    std::to_string(archive_.song_count));
     return nullptr;
 }
 
@@ -260,23 +259,12 @@ const song_record* SongArchive::song(std::int64_t index) const {
 
 void SongArchive::set_artist_distance(std::string_view artist, std::int32_t hours) {
     if (artist.empty()) return;
-    std::lock_guard lock(table_mutex_);
+    std::lock_guard lock(archive_.mutex);
     const std::int32_t last = last_used_locked();
     for (std::int32_t i = 1; i <= last; ++i) {
-        song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+        song_record& s = archive_.songs[static_cast<std::size_t>(i)];
         if (lower_trimmed(s.artist, sizeof s.artist) == artist)
             s.artist_distance = static_cast<std::uint8_t>(hours & 0xFF);
-    }
-}
-
-void SongArchive::refresh_song_objects(std::int32_t index) {
-    const song_record* s = song(index);
-    if (!s) return;
-    const std::string name = song_text(s->file_name);
-    for (std::size_t place = 1; place <= 512; ++place) {
-        playout_element& e = state_.lists.edit_list[place];
-        if (e.kind == element_kind::empty) break;
-        if (e.kind == element_kind::song && e.song_index == index) write_field(e.file_name, name);
     }
 }
 
@@ -296,7 +284,7 @@ void SongArchive::send_song_record(std::int32_t index) {
 // ---- studio commands -------------------------------------------------------------------------------
 
 void SongArchive::handle_song_record(std::string_view parameters) {
-    song_record& buffer = state_.archive.song_work[2];
+    song_record& buffer = archive_.song_work[2];
     if (parameters.size() < kRecordSize) {
         write_debug_log("Short record CMD_SONG_RECORD: " + std::to_string(parameters.size()) + " of " +
                         std::to_string(kRecordSize) + " bytes, ignored");
@@ -304,15 +292,15 @@ void SongArchive::handle_song_record(std::string_view parameters) {
     }
     std::memcpy(&buffer, parameters.data(), kRecordSize);
     const std::int32_t index = buffer.own_index;
-    if (index < 1 || index > state_.archive.song_count) {
+    if (index < 1 || index > archive_.song_count) {
         write_debug_log("CMD_SONG_RECORD for song " + std::to_string(index) + " outside 1.." +
-                        std::to_string(state_.archive.song_count) + ", ignored");
+                        std::to_string(archive_.song_count) + ", ignored");
         return;
     }
     bool was_new;
     {
-        std::lock_guard lock(table_mutex_);
-        song_record& s = state_.archive.songs[static_cast<std::size_t>(index)];
+        std::lock_guard lock(archive_.mutex);
+        song_record& s = archive_.songs[static_cast<std::size_t>(index)];
         was_new = !song_in_use(s);
         s = buffer;
     }
@@ -336,7 +324,7 @@ void SongArchive::handle_song_announcement_flag(std::string_view parameters) {
     song_record* s = song(index);
     if (!s) return;
     {
-        std::lock_guard lock(table_mutex_);
+        std::lock_guard lock(archive_.mutex);
         s->announcement_flag = static_cast<std::int16_t>(integer_of(fields[2]));
     }
     if (services_.restart_song_list_timer) services_.restart_song_list_timer();
@@ -346,7 +334,7 @@ bool SongArchive::handle_file_available(std::string_view parameters) {
     const auto fields = split_fields(parameters);
     if (fields.size() < 2 || integer_of(fields[1]) != 20) return false;
     if (song_record* s = song(integer_of(fields[0]))) {
-        std::lock_guard lock(table_mutex_);
+        std::lock_guard lock(archive_.mutex);
         s->announcement_requested = 0;
     }
     return true;
@@ -389,20 +377,20 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
 
     stage = 4;
     {
-        std::lock_guard lock(table_mutex_);
+        std::lock_guard lock(archive_.mutex);
         const std::int32_t last = last_used_locked();
         for (std::int32_t i = 1; i <= last; ++i) {
-            const song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+            const song_record& s = archive_.songs[static_cast<std::size_t>(i)];
             if (s.record_state != -1 && song_text(s.file_name) == name) return -i;
         }
     }
 
     stage = 5;
-    const std::string marker = cut_and_trim(state_.config.texts.text(415));
+    const std::string marker = cut_and_trim(config_.texts.text(415));
     if (!marker.empty() && name.find("_" + marker) != std::string::npos) return 0;
 
     stage = 6;
-    const std::uint32_t options = static_cast<std::uint32_t>(state_.config.settings->song_import_options);
+    const std::uint32_t options = static_cast<std::uint32_t>(config_.settings->song_import_options);
     const std::string lower_name = ansi_lower_case(name);
     const bool vornas =
         lower_name.size() >= 7 && lower_name.compare(lower_name.size() - 7, 7, ".vornas") == 0;
@@ -453,11 +441,11 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
 
     const std::string artist = ansi_lower_case(read_field(tag.tag_artist));
     const std::string title = ansi_lower_case(read_field(tag.tag_title));
-    std::lock_guard lock(table_mutex_);
+    std::lock_guard lock(archive_.mutex);
     const std::int32_t last = last_used_locked();
     std::int32_t remembered = 0;
     for (std::int32_t i = 1; i <= last; ++i) {
-        const song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+        const song_record& s = archive_.songs[static_cast<std::size_t>(i)];
         if (s.record_state == -1) continue;
         const std::string a = lower_trimmed(s.artist, sizeof s.artist);
         if (a.empty() || a != artist) continue;
@@ -468,11 +456,11 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
 
     const std::int32_t index = free_song_index();
     if (index == 0) {
-        show_error(400, cut_and_trim(state_.config.texts.text(1152)) + " (" +
-                            std::to_string(state_.archive.song_count) + ")");
+        show_error(400,
+                   cut_and_trim(config_.texts.text(1152)) + " (" + std::to_string(archive_.song_count) + ")");
         return 0;
     }
-    song_record s = state_.archive.song_work[0];
+    song_record s = archive_.song_work[0];
     const std::int32_t today = today_day_number();
     if (tag.validity_rule.first_day < today) tag.validity_rule.first_day = today;
     write_field(s.file_name, name);
@@ -481,9 +469,9 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
     else
         trailer_to_song_plain(tag, s);
     if (remembered > 0)
-        s.artist_last_play = state_.archive.songs[static_cast<std::size_t>(remembered)].artist_last_play;
-    s.daypart_flag = static_cast<std::int16_t>(state_.config.studio_settings->new_song_daypart & 0xFFFF);
-    state_.archive.songs[static_cast<std::size_t>(index)] = s;
+        s.artist_last_play = archive_.songs[static_cast<std::size_t>(remembered)].artist_last_play;
+    s.daypart_flag = static_cast<std::int16_t>(config_.studio_settings->new_song_daypart & 0xFFFF);
+    archive_.songs[static_cast<std::size_t>(index)] = s;
     return index;
 }
 

@@ -2,18 +2,18 @@
 // the index lookups, adding a song for a media file, the studio's single-record commands and the song
 // statistics.
 //
-// The table itself lives in RemoteState (songs 0..song_count, record 0 the pre-listen window's work
-// record, song_work[0] the blank record, [1] the spare, [2] the receive buffer; song_statistics the
-// hit-play history). A SongArchive works on that state and keeps beside it what the file header
-// holds and the archive's counters; the program owns one for its whole run.
+// The table itself is the songs' slice (SongTables: songs 0..song_count, record 0 the pre-listen
+// window's work record, song_work[0] the blank record, [1] the spare, [2] the receive buffer;
+// song_statistics the hit-play history). A SongArchive is the slice's writer: it keeps beside it what
+// the file header holds and the archive's counters; a program owns one for its whole run.
 //
 // Threading contract: everything here runs on the user-interface thread except nuova_canzone, which
-// the song import runs on its worker. The table's writers take table_mutex() (the loader, the studio
-// commands, the statistics, set_artist_distance); nuova_canzone takes it around its table scans and
-// around choosing the free index and copying the finished record into it, so a new song appears in one
-// step and never half-filled while the user-interface thread writes. Readers on the user-interface
-// thread need no lock against each other; one that must not see a song appear during its scan takes
-// the lock too. The file and media work of nuova_canzone runs outside the lock.
+// the song import runs on its worker. The table's writers take the slice's mutex (the loader, the
+// studio commands, the statistics, set_artist_distance, forget_song); nuova_canzone takes it around
+// its table scans and around choosing the free index and copying the finished record into it, so a
+// new song appears in one step and never half-filled while the user-interface thread writes. Readers
+// on the user-interface thread need no lock against each other; one that must not see a song appear
+// during its scan takes the lock too. The file and media work of nuova_canzone runs outside the lock.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,10 @@
 #include <vector>
 
 #include "platform/core/errors.h"
-#include "remote/main/remote_state.h"
 #include "remote/records/song_record.h"
+#include "remote/settings/settings_state.h"
 #include "remote/songs/song_services.h"
+#include "remote/songs/song_tables.h"
 
 namespace vorna {
 
@@ -54,14 +55,14 @@ inline constexpr std::string_view kSongMediaExtensions =
 
 class SongArchive {
 public:
-    explicit SongArchive(RemoteState& state, SongServices services = {});
+    SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
     SongArchive(const SongArchive&) = delete;
     SongArchive& operator=(const SongArchive&) = delete;
 
-    RemoteState& state() { return state_; }
-    const RemoteState& state() const { return state_; }
+    SongTables& tables() { return archive_; }
+    const SongTables& tables() const { return archive_; }
     SongServices& services() { return services_; }
-    std::mutex& table_mutex() const { return table_mutex_; }
+    std::mutex& table_mutex() const { return archive_.mutex; }
 
     // ---- the archive file ------------------------------------------------------------------------
 
@@ -98,8 +99,6 @@ public:
     std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name);
     // Sets the artist distance of every song whose artist, trimmed and lower-cased, equals the text.
     void set_artist_distance(std::string_view artist, std::int32_t hours);
-    // Writes song index's file name into the song elements of the edited playlist.
-    void refresh_song_objects(std::int32_t index);
     // RemoteUpdate(index, 3): sets +704 and sends CMD_SONG_RECORD with the record.
     void send_song_record(std::int32_t index);
 
@@ -132,9 +131,9 @@ private:
     std::int32_t last_used_locked() const;
     std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name, int& stage);
 
-    RemoteState& state_;
+    SongTables& archive_;
+    const SettingsState& config_;
     SongServices services_;
-    mutable std::mutex table_mutex_;
     song_archive_header header_{};
     bool archive_loaded_ = false;
     std::int32_t hit_song_count_ = 0;

@@ -22,14 +22,14 @@ namespace {
 
 constexpr double kFirstDate = 32874.0;
 
-const song_record* song_at(const RemoteState& state, std::int64_t index) {
+const song_record* song_at(const RotationTables& state, std::int64_t index) {
     if (index < 1 || index > state.archive.song_count ||
         static_cast<std::size_t>(index) >= state.archive.songs.size())
         return nullptr;
     return &state.archive.songs[static_cast<std::size_t>(index)];
 }
 
-const FixedTable<playout_element, kListSlots>* list_of(const RemoteState& state, int list) {
+const FixedTable<playout_element, kListSlots>* list_of(const RotationTables& state, int list) {
     if (list == 0) return &state.lists.player_list;
     if (list == 1) return &state.lists.edit_list;
     return nullptr;
@@ -87,7 +87,7 @@ bool genre_in(std::string_view genre, std::string_view list) {
 
 }  // namespace
 
-std::int32_t check_lingua_canzone(const RemoteState& state, std::span<const playout_element> history,
+std::int32_t check_lingua_canzone(const RotationTables& state, std::span<const playout_element> history,
                                   int list, std::int32_t language, std::int32_t place) {
     try {
         const auto* table = list_of(state, list);
@@ -115,7 +115,7 @@ std::int32_t check_lingua_canzone(const RemoteState& state, std::span<const play
     }
 }
 
-std::int32_t check_distanza_canzone(RemoteState& state, int list, song_record& s, std::int32_t place,
+std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
                                     std::int32_t hit_distance) {
@@ -295,13 +295,13 @@ std::string song_genre_list(const song_record& s) {
     return "|" + song_text(s.genre1) + "|" + song_text(s.genre2) + "|" + song_text(s.genre3) + "|";
 }
 
-bool song_has_refrain(const RemoteState& state, std::int32_t index) {
+bool song_has_refrain(const RotationTables& state, std::int32_t index) {
     const song_record* s = song_at(state, index);
     if (!s) return false;
     return std::trunc(s->cue_points.ref_out) > std::trunc(s->cue_points.ref_in);
 }
 
-std::int32_t song_available_now(RemoteState& state, std::int32_t index, int hour) {
+std::int32_t song_available_now(const RotationTables& state, std::int32_t index, int hour) {
     song_record* s = const_cast<song_record*>(song_at(state, index));
     if (!s || s->suspended == 1) return 0;
     const HolidayTable holidays(state.archive.holiday_table.data(), kHolidayEntries);
@@ -315,7 +315,7 @@ std::int32_t song_available_now(RemoteState& state, std::int32_t index, int hour
     return (s->validity_rule.hour_mask & (1 << hour)) ? -1 : 0;
 }
 
-std::int32_t CanzoneContaInterpreti(const RemoteState& state, int list,
+std::int32_t CanzoneContaInterpreti(const RotationTables& state, int list,
                                     std::span<const std::int32_t> row_songs) {
     std::size_t indexi = 0, indexp = 0;
     int lastsub = 0;
@@ -355,22 +355,21 @@ std::int32_t CanzoneContaInterpreti(const RemoteState& state, int list,
     }
 }
 
-void CanzoneContaGeneri(RemoteState& state) {
+void CanzoneContaGeneri(SongTables& archive) {
     std::size_t indexg = 0;
     int lastsub = 0;
     try {
-        for (std::size_t i = 0; i < state.archive.song_genre_names.size(); ++i)
-            state.archive.song_genre_names[i].clear();
+        for (std::size_t i = 0; i < archive.song_genre_names.size(); ++i) archive.song_genre_names[i].clear();
         lastsub = 1;
         std::unordered_set<std::string> seen;
-        const std::int32_t n = std::min<std::int32_t>(
-            state.archive.song_count, static_cast<std::int32_t>(state.archive.songs.size()) - 1);
+        const std::int32_t n =
+            std::min<std::int32_t>(archive.song_count, static_cast<std::int32_t>(archive.songs.size()) - 1);
         for (std::int32_t i = 1; i <= n && indexg < 512; ++i) {
-            const song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
+            const song_record& s = archive.songs[static_cast<std::size_t>(i)];
             if (s.record_state != 0 || song_text(s.artist).empty() || song_text(s.title).empty()) continue;
             for (const std::string& g : {song_text(s.genre1), song_text(s.genre2), song_text(s.genre3)}) {
                 if (g.empty() || indexg >= 512 || !seen.insert(g).second) continue;
-                state.archive.song_genre_names[indexg++] = g;
+                archive.song_genre_names[indexg++] = g;
             }
         }
         lastsub = 2;
@@ -378,11 +377,9 @@ void CanzoneContaGeneri(RemoteState& state) {
             std::vector<std::pair<std::string, std::string>> keyed;
             keyed.reserve(indexg);
             for (std::size_t i = 0; i < indexg; ++i)
-                keyed.emplace_back(lower(state.archive.song_genre_names[i]),
-                                   state.archive.song_genre_names[i]);
+                keyed.emplace_back(lower(archive.song_genre_names[i]), archive.song_genre_names[i]);
             std::sort(keyed.begin(), keyed.end());
-            for (std::size_t i = 0; i < indexg; ++i)
-                state.archive.song_genre_names[i] = std::move(keyed[i].second);
+            for (std::size_t i = 0; i < indexg; ++i) archive.song_genre_names[i] = std::move(keyed[i].second);
         }
     } catch (...) {
         write_debug_log("Error on CanzoneContaGeneri " + error_text() +

@@ -3,7 +3,8 @@
 // test of genre requests, the archive window's "available now" test and its two counts.
 //
 // Lists: 0 the on-air list (also the podcast render list) and 1 the edited playlist, slots 0..513 of
-// RemoteState; the podcast renderer's play history (entry 0 the newest) is passed in where it is read.
+// the element lists' slice; the podcast renderer's play history (entry 0 the newest) is passed in
+// where it is read.
 // Texts are compared ignoring letter case: the distance test folds artists, title stems and alias lists
 // to lower case in the code page, as the statistics do.
 //
@@ -16,20 +17,36 @@
 #include <string>
 #include <string_view>
 
-#include "remote/main/remote_state.h"
+#include "remote/playlists/list_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/song_record.h"
+#include "remote/settings/settings_state.h"
+#include "remote/songs/song_tables.h"
 
 namespace vorna {
 
+// What the tests read: the song archive (the distance test writes the candidate's unset dates, the
+// genre count the genre names), the element lists they look at and the studio's configuration block.
+struct RotationTables {
+    SongTables& archive;
+    const ElementListTables& lists;
+    const SettingsState& config;
+
+    // The three slices of a program's state (any aggregate with these members).
+    template <class State>
+    static RotationTables of(State& state) {
+        return {state.archive, state.lists, state.config};
+    }
+};
+
 // -1 pass / 0 fail: the nearest song before `place` in list 0 (then history entries 1, 2) or list 1
 // must not have the given language; any other list passes.
-std::int32_t check_lingua_canzone(const RemoteState& state, std::span<const playout_element> history,
+std::int32_t check_lingua_canzone(const RotationTables& state, std::span<const playout_element> history,
                                   int list, std::int32_t language, std::int32_t place);
 
 // -1 pass / 0 fail: the artist and title distance rules for song s at place of list (0 or 1), at the
 // relaxation level, with or without the refrain, and the default and hit-list distances in hours.
-std::int32_t check_distanza_canzone(RemoteState& state, int list, song_record& s, std::int32_t place,
+std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
                                     std::int32_t hit_distance);
@@ -51,18 +68,18 @@ std::int32_t controllageneri(std::string_view wanted1, std::string_view wanted2,
 std::string song_genre_list(const song_record& s);
 
 // Whole seconds of RefOut above whole seconds of RefIn (fractions cut off).
-bool song_has_refrain(const RemoteState& state, std::int32_t index);
+bool song_has_refrain(const RotationTables& state, std::int32_t index);
 
 // -1 / 0: not suspended, valid today, passes the distance test at the edit list's insert position with
 // the studio's distances, and allowed in `hour` (the hour the archive window's refresh last took).
-std::int32_t song_available_now(RemoteState& state, std::int32_t index, int hour);
+std::int32_t song_available_now(const RotationTables& state, std::int32_t index, int hour);
 
 // Distinct artists (trimmed, lower case) of the archive songs (list 20: songs 1..N of state 0) or of
 // the songs behind the rows of another list (their song indices in `row_songs`).
-std::int32_t CanzoneContaInterpreti(const RemoteState& state, int list,
+std::int32_t CanzoneContaInterpreti(const RotationTables& state, int list,
                                     std::span<const std::int32_t> row_songs = {});
 
-// Rebuilds the genre table (state.archive.song_genre_names 0..512) from the archive's genres, sorted.
-void CanzoneContaGeneri(RemoteState& state);
+// Rebuilds the genre table (song_genre_names 0..512) from the archive's genres, sorted.
+void CanzoneContaGeneri(SongTables& archive);
 
 }  // namespace vorna

@@ -36,12 +36,10 @@ void SongArchive::aggiornastatcanzone(const playout_element& e, std::int32_t kin
         const double t = e.item_date;
         const std::int32_t i = e.song_index;
         index_handled = i;
-        if (i < 1 || i > state_.archive.song_count ||
-            static_cast<std::size_t>(i) >= state_.archive.songs.size())
-            return;
+        if (i < 1 || i > archive_.song_count || static_cast<std::size_t>(i) >= archive_.songs.size()) return;
 
-        std::unique_lock lock(table_mutex_);
-        song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+        std::unique_lock lock(archive_.mutex);
+        song_record& s = archive_.songs[static_cast<std::size_t>(i)];
         const std::string artist = lower_text(s.artist, sizeof s.artist);
         if (artist.empty()) return;
         std::string title = lower_text(s.title, sizeof s.title);
@@ -80,7 +78,7 @@ void SongArchive::aggiornastatcanzone(const playout_element& e, std::int32_t kin
         const bool refresh_row = event != StatEvent::refrain && s.record_state == 0;
         lastsub = 3;
         if (song_is_hit(s, today_day_number())) {
-            auto history = state_.archive.song_statistics.all();
+            auto history = archive_.song_statistics.all();
             std::memmove(history.data() + 1, history.data(),
                          (history.size() - 1) * sizeof(song_statistics_entry));
             history[0] = song_statistics_entry{i, t};
@@ -90,7 +88,7 @@ void SongArchive::aggiornastatcanzone(const playout_element& e, std::int32_t kin
         for (std::int32_t j = 1; j <= last; ++j) {
             lastsub = 4;
             index_handled = j;
-            song_record& o = state_.archive.songs[static_cast<std::size_t>(j)];
+            song_record& o = archive_.songs[static_cast<std::size_t>(j)];
             if (!song_in_use(o)) continue;
             // (The record is packed: its dates are set by member, never through a pointer.)
             auto set_artist_date = [&] {

@@ -41,7 +41,7 @@ void PlaylistsFixture::SetUp() {
         messages.push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(kind));
     };
     add_services(s);
-    pl = std::make_unique<Playlists>(*state, std::move(s));
+    pl = std::make_unique<Playlists>(PlaylistTables::of(*state), std::move(s));
     pl->set_view(0, &rows0);
     pl->set_view(1, &rows1);
     pl->set_view(2, &rows2);

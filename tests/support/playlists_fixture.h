@@ -5,6 +5,7 @@
 #pragma once
 
 // The records first: the customer and break records have a member named like Qt's "slots" keyword.
+#include "remote/main/remote_state.h"
 #include "remote/playlists/element_lists.h"
 
 #include <gtest/gtest.h>

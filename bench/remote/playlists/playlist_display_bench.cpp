@@ -15,6 +15,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
+#include "remote/main/remote_state.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/language.h"
 
@@ -64,7 +65,7 @@ struct Bench {
                     break;
             }
         }
-        pl = std::make_unique<Playlists>(*state);
+        pl = std::make_unique<Playlists>(PlaylistTables::of(*state));
         views = std::make_unique<PlaylistViews>(*pl);
         view = views->create_element_list(1, nullptr);
         view->resize(1600, 900);

@@ -19,11 +19,20 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
-#include "remote/main/remote_state.h"
+#include "remote/playlists/list_tables.h"
+#include "remote/settings/settings_state.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/song_tables.h"
 
 namespace {
+
+// The slices the archive and the rotation tests work on.
+struct SongsState {
+    vorna::SettingsState config;
+    vorna::SongTables archive;
+    vorna::ElementListTables lists;
+};
 
 constexpr std::int32_t kSongs = 20480;
 
@@ -104,8 +113,8 @@ BENCHMARK(BM_PlainReadFreshBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSongArchive(benchmark::State& st) {
     const std::string& path = archive_path();
-    auto state = std::make_unique<vorna::RemoteState>();
-    vorna::SongArchive archive(*state);
+    auto state = std::make_unique<SongsState>();
+    vorna::SongArchive archive(state->archive, state->config);
     for (auto _ : st) {
         if (archive.load_song_archive_files(path, folder() + "none.dat") != vorna::SongArchiveLoad::loaded)
             st.SkipWithError("load failed");
@@ -120,8 +129,8 @@ void BM_LoadSongArchiveNewSize(benchmark::State& st) {
     static const std::string path = make_archive(20000);
     for (auto _ : st) {
         st.PauseTiming();
-        auto state = std::make_unique<vorna::RemoteState>();
-        auto archive = std::make_unique<vorna::SongArchive>(*state);
+        auto state = std::make_unique<SongsState>();
+        auto archive = std::make_unique<vorna::SongArchive>(state->archive, state->config);
         st.ResumeTiming();
         if (archive->load_song_archive_files(path, folder() + "none.dat") != vorna::SongArchiveLoad::loaded)
             st.SkipWithError("load failed");
@@ -149,8 +158,8 @@ void BM_PlainWrite(benchmark::State& st) {
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSongArchive(benchmark::State& st) {
-    auto state = std::make_unique<vorna::RemoteState>();
-    vorna::SongArchive archive(*state);
+    auto state = std::make_unique<SongsState>();
+    vorna::SongArchive archive(state->archive, state->config);
     archive.load_song_archive_files(archive_path(), folder() + "none.dat");
     const std::string path = folder() + "saved.dat";
     for (auto _ : st) {
@@ -161,10 +170,12 @@ void BM_SaveSongArchive(benchmark::State& st) {
 BENCHMARK(BM_SaveSongArchive)->Unit(benchmark::kMillisecond);
 
 void BM_CanzoneContaInterpreti(benchmark::State& st) {
-    auto state = std::make_unique<vorna::RemoteState>();
-    vorna::SongArchive archive(*state);
+    auto state = std::make_unique<SongsState>();
+    vorna::SongArchive archive(state->archive, state->config);
     archive.load_song_archive_files(archive_path(), folder() + "none.dat");
-    for (auto _ : st) benchmark::DoNotOptimize(vorna::CanzoneContaInterpreti(*state, vorna::kSongListAll));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(
+            vorna::CanzoneContaInterpreti(vorna::RotationTables::of(*state), vorna::kSongListAll));
 }
 BENCHMARK(BM_CanzoneContaInterpreti)->Unit(benchmark::kMillisecond);
 

@@ -120,6 +120,28 @@ TEST_F(Lists, FullListsKeepTheirElements) {
     EXPECT_FALSE(pl->list_is_full());
 }
 
+TEST_F(Lists, RefreshSongObjectsRenamesTheEditedPlaylistsSongElements) {
+    state->archive.songs.assign(11, song_record{});
+    state->archive.song_count = 10;
+    write_field(state->archive.songs[4].file_name, "renamed.mp3");
+    auto element = [](std::uint8_t kind, std::int32_t song, const char* name) {
+        playout_element e{};
+        e.kind = kind;
+        e.song_index = song;
+        write_field(e.file_name, name);
+        return e;
+    };
+    state->lists.edit_list[1] = element(element_kind::song, 4, "old.mp3");
+    state->lists.edit_list[2] = element(element_kind::media_file, 4, "old.mp3");
+    state->lists.edit_list[3] = element(element_kind::song, 5, "other.mp3");
+    state->lists.edit_list[5] = element(element_kind::song, 4, "behind-the-end.mp3");
+    pl->refresh_song_objects(4);
+    EXPECT_EQ(read_field(state->lists.edit_list[1].file_name), "renamed.mp3");
+    EXPECT_EQ(read_field(state->lists.edit_list[2].file_name), "old.mp3");
+    EXPECT_EQ(read_field(state->lists.edit_list[3].file_name), "other.mp3");
+    EXPECT_EQ(read_field(state->lists.edit_list[5].file_name), "behind-the-end.mp3");
+}
+
 TEST_F(Lists, RemoveShiftsTheListAndMovesTheInsertPosition) {
     struct Case {
         int list, current, position, insert_before, insert_after;

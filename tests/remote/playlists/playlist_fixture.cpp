@@ -31,7 +31,7 @@ bool load_list_contents(Playlists& playlists, int list_number, std::string_view 
         return false;
     }
     const playout_element blank =
-        list_number == 1 ? playlists.state().lists.element_template[0] : playout_element{};
+        list_number == 1 ? playlists.tables().lists.element_template[0] : playout_element{};
     for (std::size_t i = 1; i < l->size(); ++i) (*l)[i] = i <= c.elements.size() ? c.elements[i - 1] : blank;
     playlists.display_playlist(list_number);
     return true;

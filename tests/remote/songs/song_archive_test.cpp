@@ -233,27 +233,6 @@ TEST_F(SongArchiveTest, SongRecordGoesToTheStudioWithItsIndex) {
     EXPECT_EQ(std::memcmp(&sent, &state.archive.songs[6], sizeof sent), 0);
 }
 
-TEST_F(SongArchiveTest, RefreshSongObjectsRenamesSongElements) {
-    small_table(10);
-    set_song(4, "A", "T", "renamed.mp3");
-    auto element = [](std::uint8_t kind, std::int32_t song, const char* name) {
-        playout_element e{};
-        e.kind = kind;
-        e.song_index = song;
-        write_field(e.file_name, name);
-        return e;
-    };
-    state.lists.edit_list[1] = element(element_kind::song, 4, "old.mp3");
-    state.lists.edit_list[2] = element(element_kind::media_file, 4, "old.mp3");
-    state.lists.edit_list[3] = element(element_kind::song, 5, "other.mp3");
-    state.lists.edit_list[5] = element(element_kind::song, 4, "behind-the-end.mp3");
-    archive.refresh_song_objects(4);
-    EXPECT_EQ(read_field(state.lists.edit_list[1].file_name), "renamed.mp3");
-    EXPECT_EQ(read_field(state.lists.edit_list[2].file_name), "old.mp3");
-    EXPECT_EQ(read_field(state.lists.edit_list[3].file_name), "other.mp3");
-    EXPECT_EQ(read_field(state.lists.edit_list[5].file_name), "behind-the-end.mp3");
-}
-
 TEST(TitleStemTest, CutsBeforeTheFirstBracket) {
     EXPECT_EQ(title_stem("Love (Radio Edit)"), "Love");
     EXPECT_EQ(title_stem("  Love  "), "Love");

@@ -36,8 +36,9 @@ protected:
     }
     std::int32_t distance(int list, std::int32_t i, std::int32_t at, std::int32_t da, std::int32_t dt,
                           std::int32_t relaxation = 0, bool refrain = false, std::int32_t dh = 48) {
-        return check_distanza_canzone(state, list, state.archive.songs[static_cast<std::size_t>(i)], at,
-                                      relaxation, refrain, da, dt, dh);
+        return check_distanza_canzone(RotationTables::of(state), list,
+                                      state.archive.songs[static_cast<std::size_t>(i)], at, relaxation,
+                                      refrain, da, dt, dh);
     }
 };
 
@@ -46,19 +47,19 @@ TEST_F(RotationTestsTest, LanguageOfTheNearestSongBefore) {
     song(2, "B", "b", 4);
     std::vector<playout_element> history(3);
     // List 0, place 1, empty history: pass.
-    EXPECT_EQ(check_lingua_canzone(state, history, 0, 3, 1), -1);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 0, 3, 1), -1);
     history[1].kind = element_kind::song, history[1].song_index = 1;
-    EXPECT_EQ(check_lingua_canzone(state, history, 0, 3, 1), 0);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 0, 3, 1), 0);
     history[1].kind = element_kind::media_file;
     history[2].kind = element_kind::song, history[2].song_index = 2;
-    EXPECT_EQ(check_lingua_canzone(state, history, 0, 3, 1), -1);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 0, 3, 1), -1);
     // List 1: a jingle between does not hide the song before it; no history there.
     place(1, 1, element_kind::song, 1);
     place(1, 2, element_kind::media_file);
-    EXPECT_EQ(check_lingua_canzone(state, history, 1, 3, 3), 0);
-    EXPECT_EQ(check_lingua_canzone(state, history, 1, 4, 3), -1);
-    EXPECT_EQ(check_lingua_canzone(state, history, 1, 3, 1), -1);
-    EXPECT_EQ(check_lingua_canzone(state, history, 2, 3, 3), -1);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 1, 3, 3), 0);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 1, 4, 3), -1);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 1, 3, 1), -1);
+    EXPECT_EQ(check_lingua_canzone(RotationTables::of(state), history, 2, 3, 3), -1);
 }
 
 TEST_F(RotationTestsTest, OwnDatesAgainstTheDistances) {
@@ -167,23 +168,23 @@ TEST_F(RotationTestsTest, GenreRequests) {
 TEST_F(RotationTestsTest, RefrainNeedsWholeSecondsBetweenItsCues) {
     song(1, "A", "B").cue_points.ref_in = 30.9f;
     state.archive.songs[1].cue_points.ref_out = 30.2f;
-    EXPECT_FALSE(song_has_refrain(state, 1));
+    EXPECT_FALSE(song_has_refrain(RotationTables::of(state), 1));
     state.archive.songs[1].cue_points.ref_out = 31.0f;
-    EXPECT_TRUE(song_has_refrain(state, 1));
-    EXPECT_FALSE(song_has_refrain(state, 99));
+    EXPECT_TRUE(song_has_refrain(RotationTables::of(state), 1));
+    EXPECT_FALSE(song_has_refrain(RotationTables::of(state), 99));
 }
 
 TEST_F(RotationTestsTest, AvailableNow) {
     song_record& s = song(1, "A", "B");
     s.validity_rule = validity_rule{1 << 12, 127, 4095, today_day_number() - 1, 0};
     state.lists.insert_position = 1;
-    EXPECT_EQ(song_available_now(state, 1, 12), -1);
-    EXPECT_EQ(song_available_now(state, 1, 13), 0);  // hour not allowed
+    EXPECT_EQ(song_available_now(RotationTables::of(state), 1, 12), -1);
+    EXPECT_EQ(song_available_now(RotationTables::of(state), 1, 13), 0);  // hour not allowed
     s.suspended = 1;
-    EXPECT_EQ(song_available_now(state, 1, 12), 0);
+    EXPECT_EQ(song_available_now(RotationTables::of(state), 1, 12), 0);
     s.suspended = 0;
     s.validity_rule.first_day = today_day_number() + 1;
-    EXPECT_EQ(song_available_now(state, 1, 12), 0);
+    EXPECT_EQ(song_available_now(RotationTables::of(state), 1, 12), 0);
 }
 
 TEST_F(RotationTestsTest, ArtistCount) {
@@ -192,10 +193,10 @@ TEST_F(RotationTestsTest, ArtistCount) {
     song(3, "Queen", "c");
     song(4, "Gone", "d").record_state = -1;
     song(5, "", "e");
-    EXPECT_EQ(CanzoneContaInterpreti(state, kSongListAll), 2);
+    EXPECT_EQ(CanzoneContaInterpreti(RotationTables::of(state), kSongListAll), 2);
     const std::int32_t rows[] = {1, 2, 99};
-    EXPECT_EQ(CanzoneContaInterpreti(state, kSongListFound, rows), 1);
-    EXPECT_EQ(CanzoneContaInterpreti(state, kSongListFound, {}), 0);
+    EXPECT_EQ(CanzoneContaInterpreti(RotationTables::of(state), kSongListFound, rows), 1);
+    EXPECT_EQ(CanzoneContaInterpreti(RotationTables::of(state), kSongListFound, {}), 0);
 }
 
 TEST_F(RotationTestsTest, GenreTableKeepsTheFirst512Sorted) {
@@ -206,7 +207,7 @@ TEST_F(RotationTestsTest, GenreTableKeepsTheFirst512Sorted) {
         write_field(s.genre2, "g" + std::to_string(1000 - 2 * i + 1));
         write_field(s.genre3, "g" + std::to_string(1000 - 2 * i));  // a repeat of genre 1
     }
-    CanzoneContaGeneri(state);
+    CanzoneContaGeneri(state.archive);
     std::set<std::string> expected;
     for (int i = 1; i <= 256; ++i) {
         expected.insert("g" + std::to_string(1000 - 2 * i));

@@ -11,8 +11,10 @@
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
-#include "remote/main/remote_state.h"
+#include "remote/playlists/list_tables.h"
+#include "remote/settings/settings_state.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_tables.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -37,15 +39,22 @@ struct RecordedCalls {
     std::vector<std::string> sent;
 };
 
+// The slices the song archive and the rotation tests work on.
+struct SongsState {
+    SettingsState config;
+    SongTables archive;
+    ElementListTables lists;
+};
+
 // Today is Tuesday 5 March 2030, 12:00 unless a test moves the clock.
 class SongsFixture : public AppFolderFixture {
 protected:
     ManualClock clock{ole_from_civil(2030, 3, 5, 12, 0, 0)};
     ScopedClock scoped{clock};
-    std::unique_ptr<RemoteState> state_ptr = std::make_unique<RemoteState>();
-    RemoteState& state = *state_ptr;
+    std::unique_ptr<SongsState> state_ptr = std::make_unique<SongsState>();
+    SongsState& state = *state_ptr;
     RecordedCalls calls;
-    SongArchive archive{state, recording_services()};
+    SongArchive archive{state.archive, state.config, recording_services()};
 
     SongServices recording_services() {
         SongServices s;

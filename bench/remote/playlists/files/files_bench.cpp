@@ -56,8 +56,8 @@ struct Program {
         }
     }
     RemoteState state;
-    CommercialBreaks breaks{state};
-    PlaylistFiles files{state, breaks};
+    CommercialBreaks breaks{BreakFileTables::of(state)};
+    PlaylistFiles files{PlaylistTables::of(state), breaks};
 };
 
 Program& program() {

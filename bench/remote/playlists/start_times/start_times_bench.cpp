@@ -61,7 +61,7 @@ void BM_calcola_oraprevista(benchmark::State& st) {
         fill(state.lists.player_list);
         fill(state.lists.edit_list);
         st.ResumeTiming();
-        calcola_oraprevista(state, editor, inputs, settings);
+        calcola_oraprevista(PlaylistTables::of(state), editor, inputs, settings);
         benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);
@@ -80,7 +80,7 @@ void BM_calcola_oraprevista_refresh(benchmark::State& st) {
     StartTimeSettings settings;
     settings.voice_overlap = -61;
     for (auto _ : st) {
-        calcola_oraprevista(state, editor, inputs, settings);
+        calcola_oraprevista(PlaylistTables::of(state), editor, inputs, settings);
         benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);

@@ -12,7 +12,7 @@ namespace {
 class ElementListsBindingTest : public test::FilesFixture {};
 
 TEST_F(ElementListsBindingTest, MinilistInsertsThroughTheListOperations) {
-    Playlists lists(*state);
+    Playlists lists(PlaylistTables::of(*state));
     use_element_lists(files->services(), lists);
     test::write_bytes(
         playlist_folder() + "block.mpl",

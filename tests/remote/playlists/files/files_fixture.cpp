@@ -65,13 +65,13 @@ void FilesFixture::SetUp() {
         opened.push_back(read_field(e.file_name) + ":" + std::to_string(options));
         return media_opens;
     };
-    breaks = std::make_unique<CommercialBreaks>(*state, base);
+    breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(*state), base);
 
     PlaylistFileServices services;
     static_cast<ListFileServices&>(services) = base;
     services.genera_casuale = [](playout_element&, int) { return 42.0f; };
     services.offers = std::make_shared<RecordingOffers>(offers);
-    files = std::make_unique<PlaylistFiles>(*state, *breaks, services);
+    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, services);
 }
 
 void FilesFixture::TearDown() {

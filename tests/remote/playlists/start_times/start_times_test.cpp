@@ -361,7 +361,7 @@ protected:
     EditorFieldValues editor_;
     StartTimeInputs inputs_;
 
-    void run() { calcola_oraprevista(state_, editor_, inputs_, settings_); }
+    void run() { calcola_oraprevista(PlaylistTables::of(state_), editor_, inputs_, settings_); }
     double start_of(FixedTable<playout_element, kListSlots>& list, int i) { return list[i].item_date; }
 };
 
@@ -515,7 +515,7 @@ TEST_F(ListTimes, InstalledIntoTheElementListsServices) {
     shown.hour = "20";
     shown.minute = "30";
     state_.config.studio_settings->voice_overlap_seconds = -61;
-    install_start_times(services, state_, [&] { return &shown; }, {});
+    install_start_times(services, PlaylistTables::of(state_), [&] { return &shown; }, {});
     state_.lists.edit_list[1] = song(100);
     state_.lists.edit_list[2] = voice(20, 3);
     services.calcola_oraprevista(1);
