@@ -16,7 +16,6 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/audio_helpers.h"
 #include "remote/audio/audio_texts.h"
-#include "remote/main/remote_state.h"
 #include "remote/settings/message_window.h"
 
 namespace vorna {
@@ -42,8 +41,8 @@ int last_error() { return AudioKit::last_error(); }
 
 }  // namespace
 
-RemoteAudio::RemoteAudio(RemoteState& state, AudioKit& kit, AudioServices services, CipherKey program_key,
-                         CipherKey container_constant)
+RemoteAudio::RemoteAudio(AudioEngineTables state, AudioKit& kit, AudioServices services,
+                         CipherKey program_key, CipherKey container_constant)
     : state_(state),
       kit_(kit),
       services_(std::move(services)),

@@ -30,14 +30,31 @@
 #include "platform/audio/audio_kit.h"
 #include "platform/core/messages.h"
 #include "platform/text/text_cipher.h"
+#include "remote/audio/audio_tables.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
 #include "remote/records/tag_trailer.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/settings_state.h"
+#include "remote/songs/song_tables.h"
+#include "remote/studiolink/link_tables.h"
 
 namespace vorna {
 
-struct RemoteState;
+// What the engine works on: its own slice, and the settings (the folder list, which media opening
+// searches and keeps up to date, the studio's block, the texts), the song archive (a song's flags)
+// and the connection slots (whether a transfer runs) that it reads.
+struct AudioEngineTables {
+    AudioTables& audio;
+    SettingsState& config;
+    const SongTables& archive;
+    const LinkTables& link;
+
+    template <class State>
+    static AudioEngineTables of(State& state) {
+        return {state.audio, state.config, state.archive, state.link};
+    }
+};
 
 // Messages the engine posts to the main window.
 inline constexpr std::uint32_t WM_APP_BASS_SYNC = WM_APP + 1;
@@ -203,7 +220,7 @@ class RemoteAudio {
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
-    RemoteAudio(RemoteState& state, audio::AudioKit& kit, AudioServices services = {},
+    RemoteAudio(AudioEngineTables state, audio::AudioKit& kit, AudioServices services = {},
                 CipherKey program_key = kDefaultTextCipherKey,
                 CipherKey container_constant = kVornasKeyConstant);
     ~RemoteAudio();
@@ -211,7 +228,7 @@ public:
     RemoteAudio& operator=(const RemoteAudio&) = delete;
 
     audio::AudioKit& kit() { return kit_; }
-    RemoteState& state() { return state_; }
+    AudioEngineTables& tables() { return state_; }
     AudioPlayState& play() { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
@@ -338,7 +355,7 @@ private:
     std::int32_t open_media(playout_element& e, std::uint32_t flags, const std::string& path,
                             tag_trailer& work, std::int64_t started_ms);
 
-    RemoteState& state_;
+    AudioEngineTables state_;
     audio::AudioKit& kit_;
     AudioServices services_;
     CipherKey vornas_key_;

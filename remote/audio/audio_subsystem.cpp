@@ -30,8 +30,8 @@ void RemoteAudioEngine::fill_encoder_preset(encoder_preset& row, int number) {
 void RemoteAudioEngine::make_core(RemoteState& state, const CipherKey& key) {
     if (core_) return;
     AudioServices services = options_.services ? options_.services(state) : AudioServices{};
-    core_ =
-        std::make_unique<RemoteAudio>(state, *kit_, std::move(services), key, options_.container_constant);
+    core_ = std::make_unique<RemoteAudio>(AudioEngineTables::of(state), *kit_, std::move(services), key,
+                                          options_.container_constant);
 }
 
 void RemoteAudioEngine::attach(RemoteProgram& program) {

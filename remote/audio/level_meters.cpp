@@ -9,7 +9,6 @@
 #include "platform/records/time_helpers.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/audio_helpers.h"
-#include "remote/main/remote_state.h"
 
 namespace vorna {
 

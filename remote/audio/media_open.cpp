@@ -27,7 +27,6 @@
 #include "remote/audio/audio_helpers.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/vornas_container.h"
-#include "remote/main/remote_state.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/folder_list.h"
 #include "remote/settings/message_window.h"

@@ -13,7 +13,6 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/audio_texts.h"
-#include "remote/main/remote_state.h"
 #include "remote/songs/stream_tags.h"
 
 namespace vorna {

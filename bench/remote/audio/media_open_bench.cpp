@@ -63,7 +63,7 @@ struct Engine {
         vorna::init_defaults(*state);
         kit = std::make_unique<vorna::audio::AudioKit>();
         kit->init(0, 44100);
-        engine = std::make_unique<vorna::RemoteAudio>(*state, *kit);
+        engine = std::make_unique<vorna::RemoteAudio>(vorna::AudioEngineTables::of(*state), *kit);
     }
     ~Engine() {
         engine.reset();

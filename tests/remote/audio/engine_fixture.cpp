@@ -61,7 +61,7 @@ void EngineFixture::make_engine(bool sound_system) {
         calls_.bpm_positions.push_back(position);
         return 120;
     };
-    engine_ = std::make_unique<RemoteAudio>(*state_, *kit_, services);
+    engine_ = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state_), *kit_, services);
     engine_->set_media_lock_wait_ms(200);
     kit_->init(0, 44100);
 }
