@@ -457,6 +457,12 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     post_message(WM_APP + 114, 60, 0);
     events();
     ASSERT_TRUE(p->progresso()->isVisible());
+    EXPECT_EQ(p->progresso()->size(), QSize(620, 96));
+    EXPECT_EQ(place_in(p->progresso(), find_control<QWidget>(p->progresso(), "imgprogresso")),
+              QRect(4, 4, 48, 48));
+    EXPECT_EQ(place_in(p->progresso(), p->label()), QRect(56, 4, 544, 36));
+    EXPECT_EQ(place_in(p->progresso(), p->bar()), QRect(56, 40, 544, 12));
+    grab_to_png(p->progresso(), std::string(VORNA_TEST_OUTPUT_DIR) + "/progress_window.png");
     EXPECT_EQ(p->progresso()->windowTitle(), "Import");
     EXPECT_EQ(p->label()->text(), "Reading tags");
     EXPECT_EQ(p->bar()->maximum(), 200);
@@ -477,6 +483,14 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     events();
     ASSERT_TRUE(p->progressodownload()->isVisible());
     EXPECT_EQ(p->progressodownload()->height(), 206);
+    Form* download = p->progressodownload();
+    EXPECT_EQ(place_in(download, find_control<QWidget>(download, "imgprogressodownload", 3)),
+              QRect(4, 120, 48, 48));
+    EXPECT_EQ(place_in(download, p->transfer_label(3)), QRect(56, 120, 544, 20));
+    EXPECT_EQ(place_in(download, p->transfer_bar(3)), QRect(56, 140, 544, 12));
+    EXPECT_TRUE(p->transfer_label(1)->isVisible() && p->transfer_bar(3)->isVisible());
+    EXPECT_FALSE(p->transfer_label(4)->isVisible()) << "no part of a line below the highest busy one shows";
+    grab_to_png(download, std::string(VORNA_TEST_OUTPUT_DIR) + "/download_progress_window.png");
     EXPECT_EQ(p->transfer_label(3)->text(), "\\Download\\Songs\\a.mp3");
     EXPECT_EQ(p->transfer_bar(3)->maximum(), 5000);
     slot.bytes_transferred = 2500;
