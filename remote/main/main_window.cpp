@@ -4,7 +4,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
@@ -37,15 +40,17 @@ namespace {
 constexpr colorref kToolBand = rgb(100, 80, 100);
 constexpr colorref kAddressBand = rgb(60, 50, 60);
 constexpr int kToolHeight = 26;
-constexpr int kMinClientWidth = 1250;
-constexpr int kSpringBackWidth = 1260;
+// The panel's controls need a client width of 1250 pixels; the window never gets narrower than the
+// 1260 pixels it takes when it is narrowed below that.
+constexpr int kMinWindowWidth = 1260;
+constexpr int kAddressBookWidth = 650;
 
 constexpr const char* kPageNames[] = {"songlist", "editascaletta", "editacasuali", "editaurl",
                                       "frplaylistmanuali"};
 
 QLineEdit* panel_box(QWidget* parent, const char* name, int width) {
     auto* box = make_control<QLineEdit>(parent, name);
-    box->resize(width, 20);
+    box->setFixedSize(width, 20);
     set_colours(box, colour_black, colour_green);
     set_font_size(box, 11);
     return box;
@@ -53,10 +58,21 @@ QLineEdit* panel_box(QWidget* parent, const char* name, int width) {
 
 QLabel* panel_label(QWidget* parent, const char* name, const std::string& caption) {
     auto* label = make_control<QLabel>(parent, name, to_qstring(caption));
-    label->resize(50, 20);
+    label->setFixedSize(50, 20);
     set_colours(label, kToolBand, colour_white);
     set_font_size(label, 8);
     return label;
+}
+
+// A button of the tool band; it keeps its place in the row while hidden, so that the buttons beside it
+// stay where they are when it appears or goes.
+QPushButton* band_button(QWidget* parent, const char* name, const std::string& caption) {
+    auto* button = make_control<QPushButton>(parent, name, to_qstring(caption));
+    button->setFixedSize(100, 22);
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+    return button;
 }
 
 bool is_text_entry(QObject* o) {
@@ -97,7 +113,13 @@ MainWindow::MainWindow(RemoteProgram& program) : program_(program) {
     client_->setObjectName("Win_1_client");
     client_->setAutoFillBackground(true);
     set_back_colour(client_, colour_dark_back);
-    form_->resize(kSpringBackWidth, 760);
+    // The menu bar (attach_menu) above the client area, which takes the rest of the window.
+    form_layout_ = new QVBoxLayout(form_);
+    form_layout_->setContentsMargins(0, 0, 0, 0);
+    form_layout_->setSpacing(0);
+    form_layout_->addWidget(client_);
+    form_->setMinimumWidth(kMinWindowWidth);
+    form_->resize(kMinWindowWidth, 760);
     form_->set_close_handler([this](bool& cancel) { Win_1_Close(cancel); });
     form_->set_resize_handler([this] { Win_1_ReSize(); });
     qApp->installEventFilter(this);
@@ -109,6 +131,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::attach_menu(const std::array<std::string, kMenuEntries>& table) {
+    form_layout_->setMenuBar(nullptr);
     delete menu_bar_;
     menu_bar_ = new QMenuBar(form_);
     menu_bar_->setObjectName("Win_1_menu");
@@ -127,55 +150,63 @@ void MainWindow::attach_menu(const std::array<std::string, kMenuEntries>& table)
                     [this, id] { guarded("Win_1_MenuEvent", [&] { Win_1_MenuEvent(id); }); });
         }
     }
-    Win_1_ReSize();
+    form_layout_->setMenuBar(menu_bar_);
 }
 
 void MainWindow::build_connection_panel() {
     const LanguageTexts& texts = program_.texts();
-    maintool_ = make_control<QLabel>(client_, "maintool");
-    maintool_->setAutoFillBackground(true);
+    maintool_ = make_control<QWidget>(client_, "maintool");
     set_back_colour(maintool_, kToolBand);
-    maintool_->setGeometry(0, 0, client_->width(), kToolHeight);
+    maintool_->setFixedHeight(kToolHeight);
 
+    // One row 2 pixels below the band's top: each label with its box 4 pixels after it, 10 pixels
+    // between a box and what follows; the add and send buttons at the right end, 10 pixels apart and
+    // 10 pixels from the edge.
+    auto* row = new QHBoxLayout(maintool_);
+    row->setContentsMargins(0, 2, 10, 2);
+    row->setSpacing(0);
     struct Field {
         const char* label;
         std::string caption;
         const char* box;
         int width;
+        QLineEdit** member;
     };
     const Field fields[] = {
-        {"lbvornastudionome", texts.text(116) + ":", "tbvornastudionome", 100},
-        {"lbvornastudioip", texts.text(604) + ":", "tbvornastudioip", 150},
-        {"lbvornastudioporta", texts.text(1116) + ":", "tbvornastudioporta", 50},
-        {"lbvornastudiopassword", "Password:", "tbvornastudiopassword", 100},
+        {"lbvornastudionome", texts.text(116) + ":", "tbvornastudionome", 100, &tbvornastudionome_},
+        {"lbvornastudioip", texts.text(604) + ":", "tbvornastudioip", 150, &tbvornastudioip_},
+        {"lbvornastudioporta", texts.text(1116) + ":", "tbvornastudioporta", 50, &tbvornastudioporta_},
+        {"lbvornastudiopassword", "Password:", "tbvornastudiopassword", 100, &tbvornastudiopassword_},
     };
-    int x = 0;
     for (const Field& f : fields) {
-        QLabel* label = panel_label(maintool_, f.label, f.caption);
-        label->move(x, 2);
-        QLineEdit* box = panel_box(maintool_, f.box, f.width);
-        box->move(label->x() + label->width() + 4, 2);
-        x = box->x() + box->width() + 10;
+        row->addWidget(panel_label(maintool_, f.label, f.caption), 0, Qt::AlignTop);
+        row->addSpacing(4);
+        *f.member = panel_box(maintool_, f.box, f.width);
+        row->addWidget(*f.member, 0, Qt::AlignTop);
+        row->addSpacing(10);
     }
-    find_control<QLineEdit>(maintool_, "tbvornastudioporta")->setMaxLength(5);
-    auto* password = find_control<QLineEdit>(maintool_, "tbvornastudiopassword");
-    password->setMaxLength(16);
-    password->setEchoMode(QLineEdit::Password);
+    tbvornastudioporta_->setMaxLength(5);
+    tbvornastudiopassword_->setMaxLength(16);
+    tbvornastudiopassword_->setEchoMode(QLineEdit::Password);
 
-    auto* connect_button = make_control<QPushButton>(maintool_, "cmdconnetto", to_qstring(texts.text(559)));
-    connect_button->setGeometry(x, 2, 100, 22);
-    connect(connect_button, &QPushButton::clicked, this, [] { post_message(WM_APP + 170, 0, 0); });
+    cmdconnetto_ = band_button(maintool_, "cmdconnetto", texts.text(559));
+    connect(cmdconnetto_, &QPushButton::clicked, this, [] { post_message(WM_APP + 170, 0, 0); });
+    row->addWidget(cmdconnetto_, 0, Qt::AlignTop);
+    row->addSpacing(10);
 
-    auto* user = make_control<QLabel>(maintool_, "lbnomeutente");
-    user->setGeometry(connect_button->x() + connect_button->width() + 10, 2, 150, 20);
-    set_colours(user, kToolBand, colour_white);
+    lbnomeutente_ = make_control<QLabel>(maintool_, "lbnomeutente");
+    lbnomeutente_->setFixedSize(150, 20);
+    set_colours(lbnomeutente_, kToolBand, colour_white);
+    row->addWidget(lbnomeutente_, 0, Qt::AlignTop);
+    row->addStretch(1);
 
-    cmdaggiungi_ = make_control<QPushButton>(maintool_, "cmdaggiungi", to_qstring(texts.text(3)));
-    cmdaggiungi_->resize(100, 22);
+    cmdaggiungi_ = band_button(maintool_, "cmdaggiungi", texts.text(3));
     cmdaggiungi_->hide();
-    cmdtermina_ = make_control<QPushButton>(maintool_, "cmdtermina", to_qstring(texts.text(144)));
-    cmdtermina_->resize(100, 22);
+    row->addWidget(cmdaggiungi_, 0, Qt::AlignTop);
+    row->addSpacing(10);
+    cmdtermina_ = band_button(maintool_, "cmdtermina", texts.text(144));
     cmdtermina_->hide();
+    row->addWidget(cmdtermina_, 0, Qt::AlignTop);
 }
 
 void MainWindow::build_main_window() {
@@ -183,13 +214,12 @@ void MainWindow::build_main_window() {
     build_connection_panel();
 
     lbfrrubrica_ = make_control<QLabel>(client_, "lbfrrubrica", to_qstring(texts.text(718)));
-    lbfrrubrica_->setAutoFillBackground(true);
-    lbfrrubrica_->setGeometry(2, kToolHeight + 1, 650, 20);
+    lbfrrubrica_->setFixedSize(kAddressBookWidth, 20);
     set_colours(lbfrrubrica_, kAddressBand, colour_green);
     set_font_size(lbfrrubrica_, 10);
 
     address_book_ = program_.playlistview().create(25, client_);
-    address_book_->setGeometry(2, lbfrrubrica_->y() + lbfrrubrica_->height(), 650, 590);
+    address_book_->setFixedWidth(kAddressBookWidth);
     set_colours(address_book_, kAddressBand, colour_white);
     set_font_size(address_book_, 10);
     address_book_->set_image_list(&program_.iml());
@@ -199,6 +229,11 @@ void MainWindow::build_main_window() {
                                 {QString(), 1}});
 
     maintab_ = make_control<QTabWidget>(client_, "maintab");
+    // The pages' own sizes never make the window bigger: the tab strip takes the room it is given, and
+    // keeps it while hidden (not connected), so the pages are built and kept at their size.
+    QSizePolicy tab_policy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    tab_policy.setRetainSizeWhenHidden(true);
+    maintab_->setSizePolicy(tab_policy);
     set_font_size(maintab_, 11);
     const int captions[] = {72, 63, 24, 363, 981};
     for (int n = 1; n <= 5; ++n) {
@@ -212,6 +247,28 @@ void MainWindow::build_main_window() {
     connect(maintab_, &QTabWidget::currentChanged, this,
             [this](int) { guarded("maintab_Change", [&] { maintab_Change(); }); });
 
+    // The band at the top; one pixel below it the address book's band and the list down to the
+    // bottom, 2 pixels from the left edge; the tab strip over the same area, from the address book's
+    // band to the bottom and full width, covers the address book while it is shown.
+    auto* column = new QVBoxLayout(client_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(maintool_);
+    column->addSpacing(1);
+    auto* area = new QGridLayout;
+    area->setContentsMargins(0, 0, 0, 0);
+    auto* address_column = new QVBoxLayout;
+    address_column->setContentsMargins(2, 0, 0, 0);
+    address_column->setSpacing(0);
+    address_column->addWidget(lbfrrubrica_, 0, Qt::AlignLeft);
+    address_column->addWidget(address_book_, 1, Qt::AlignLeft);
+    area->addLayout(address_column, 0, 0);
+    area->addWidget(maintab_, 0, 0);
+    column->addLayout(area, 1);
+    // The controls take their places now, before the window is first shown (the audio start puts its
+    // meters beside lbnomeutente): each layout, from the window down, sizes the widgets of the next.
+    for (QWidget* w : {static_cast<QWidget*>(form_), client_, maintool_}) w->layout()->activate();
+
     Win_1_ReSize();
     program_.adopt_list_view(25, address_book_);
     program_.subsystems().link->rubrica_aggiorna();
@@ -219,18 +276,17 @@ void MainWindow::build_main_window() {
 
 void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
                                        const std::string& port, const std::string& password) {
-    const std::pair<const char*, const std::string*> boxes[] = {{"tbvornastudionome", &name},
-                                                                {"tbvornastudioip", &address},
-                                                                {"tbvornastudioporta", &port},
-                                                                {"tbvornastudiopassword", &password}};
-    for (const auto& [box_name, value] : boxes) {
-        if (auto* box = find_control<QLineEdit>(form_, box_name))
-            set_by_program(box, [&] { box->setText(to_qstring(*value)); });
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {{tbvornastudionome_, &name},
+                                                               {tbvornastudioip_, &address},
+                                                               {tbvornastudioporta_, &port},
+                                                               {tbvornastudiopassword_, &password}};
+    for (const auto& [box, value] : boxes) {
+        if (box) set_by_program(box, [&] { box->setText(to_qstring(*value)); });
     }
 }
 
 void MainWindow::click_connect() {
-    if (auto* button = find_control<QPushButton>(form_, "cmdconnetto")) button->click();
+    if (cmdconnetto_) cmdconnetto_->click();
 }
 
 QWidget* MainWindow::page(int n) const {
@@ -463,39 +519,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return Screen_KeyPreview(watched, static_cast<QKeyEvent*>(event));
 }
 
+// The layouts place the controls; what is left is the tabs' width, a fifth of the client width less 2.
 void MainWindow::Win_1_ReSize() {
-    if (!form_ || form_->isMinimized() || resizing_) return;
-    resizing_ = true;
+    if (!form_ || form_->isMinimized() || !maintab_) return;
     try {
-        const int menu_height = menu_bar_ ? menu_bar_->sizeHint().height() : 0;
-        if (menu_bar_) menu_bar_->setGeometry(0, 0, form_->width(), menu_height);
-        client_->setGeometry(0, menu_height, form_->width(), std::max(0, form_->height() - menu_height));
-        int w = 0, h = 0;
-        w = client_->width();
-        h = client_->height();
-        if (w < kMinClientWidth) {
-            form_->resize(kSpringBackWidth, form_->height());
-            client_->setGeometry(0, menu_height, form_->width(), std::max(0, form_->height() - menu_height));
-            w = client_->width();
-            h = client_->height();
-        }
-        if (maintool_) {
-            maintool_->resize(w, maintool_->height());
-            if (maintab_) {
-                maintab_->setGeometry(0, maintool_->height(), w, h - maintool_->height());
-                if (address_book_)
-                    address_book_->resize(address_book_->width(), std::max(0, maintab_->height() - 20));
-                const int tab_width = static_cast<int>(std::lround(w / 5.0 - 2));
-                maintab_->tabBar()->setStyleSheet(
-                    QStringLiteral("QTabBar::tab { width: %1px; height: 24px; }").arg(tab_width));
-            }
-            cmdtermina_->move(w - cmdtermina_->width() - 10, 2);
-            cmdaggiungi_->move(cmdtermina_->x() - 10 - cmdaggiungi_->width(), 2);
-        }
+        const int tab_width = static_cast<int>(std::lround(form_->client_width() / 5.0 - 2));
+        const QString style = QStringLiteral("QTabBar::tab { width: %1px; height: 24px; }").arg(tab_width);
+        if (maintab_->tabBar()->styleSheet() != style) maintab_->tabBar()->setStyleSheet(style);
     } catch (...) {
         log_procedure_error("Win_1_Resize");
     }
-    resizing_ = false;
 }
 
 void MainWindow::lampeggiatermina_Timer() {

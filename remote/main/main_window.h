@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace vorna {
 
@@ -52,6 +53,16 @@ public:
     void show_page(int n);
     int shown_page() const;  // 1..5
     ListView* address_book() const { return address_book_; }
+
+    // The tool band and its connection panel (nullptr before build_main_window).
+    QWidget* maintool() const { return maintool_; }
+    QLineEdit* tbvornastudionome() const { return tbvornastudionome_; }
+    QLineEdit* tbvornastudioip() const { return tbvornastudioip_; }
+    QLineEdit* tbvornastudioporta() const { return tbvornastudioporta_; }
+    QLineEdit* tbvornastudiopassword() const { return tbvornastudiopassword_; }
+    QPushButton* cmdconnetto() const { return cmdconnetto_; }
+    QLabel* lbnomeutente() const { return lbnomeutente_; }
+    QPushButton* cmdaggiungi() const { return cmdaggiungi_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
 
     // The connection panel's four boxes take the values without their change handlers storing them
@@ -71,6 +82,7 @@ public:
     void Win_1_QueryEndSession();
     // true: the key is cancelled (reaches no window).
     bool Screen_KeyPreview(QObject* target, QKeyEvent* event);
+    // The tabs' width follows the client width; the layouts place everything else.
     void Win_1_ReSize();
     void lampeggiatermina_Timer();
 
@@ -84,14 +96,20 @@ private:
     RemoteProgram& program_;
     QPointer<Form> form_;
     QWidget* client_ = nullptr;
+    QVBoxLayout* form_layout_ = nullptr;
     QMenuBar* menu_bar_ = nullptr;
     QWidget* maintool_ = nullptr;
+    QLineEdit* tbvornastudionome_ = nullptr;
+    QLineEdit* tbvornastudioip_ = nullptr;
+    QLineEdit* tbvornastudioporta_ = nullptr;
+    QLineEdit* tbvornastudiopassword_ = nullptr;
+    QPushButton* cmdconnetto_ = nullptr;
+    QLabel* lbnomeutente_ = nullptr;
     QLabel* lbfrrubrica_ = nullptr;
     ListView* address_book_ = nullptr;
     QTabWidget* maintab_ = nullptr;
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
-    bool resizing_ = false;
 };
 
 }  // namespace vorna

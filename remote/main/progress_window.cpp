@@ -2,9 +2,11 @@
 #include "remote/main/progress_window.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "platform/core/errors.h"
 #include "platform/forms/controls.h"
@@ -28,20 +30,51 @@ void background(Form* form) {
     form->setWindowIcon(picture_icon(":progresso", 32));
 }
 
-QLabel* picture_label(QWidget* parent, const char* name, int index, int x, int y) {
-    auto* img =
-        index == no_index ? make_control<QLabel>(parent, name) : make_control_at<QLabel>(parent, name, index);
-    img->setGeometry(x, y, 48, 48);
-    set_picture(img, ":progresso", 48);
-    return img;
+template <class W>
+W* named(QWidget* parent, const char* name, int index) {
+    return index == no_index ? make_control<W>(parent, name) : make_control_at<W>(parent, name, index);
 }
 
-QProgressBar* thin_bar(QWidget* parent, const char* name, int index) {
-    auto* bar = index == no_index ? make_control<QProgressBar>(parent, name)
-                                  : make_control_at<QProgressBar>(parent, name, index);
+// One line of a progress window: the 48 x 48 picture, 4 pixels right of it the label (544 wide) and
+// directly below the label the thin bar as wide as it, hidden until a value is shown.
+struct ProgressLine {
+    QLabel* label;
+    QProgressBar* bar;
+};
+ProgressLine progress_line(QWidget* parent, QBoxLayout* into, const char* picture_name,
+                           const char* label_name, const char* bar_name, int index, int label_height) {
+    auto* picture = named<QLabel>(parent, picture_name, index);
+    picture->setFixedSize(48, 48);
+    set_picture(picture, ":progresso", 48);
+    auto* label = named<QLabel>(parent, label_name, index);
+    label->setFixedSize(544, label_height);
+    set_text_colour(label, colour_white);
+    auto* bar = named<QProgressBar>(parent, bar_name, index);
+    bar->setFixedSize(544, 12);
     bar->setTextVisible(false);
     bar->setRange(0, 100);
-    return bar;
+    bar->hide();
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(picture, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(label);
+    column->addWidget(bar);
+    column->addStretch(1);
+    row->addLayout(column);
+    row->addStretch(1);
+    into->addLayout(row);
+    return {label, bar};
+}
+
+// The window's lines start 4 pixels from its top left corner.
+QVBoxLayout* lines_layout(QWidget* parent, int spacing) {
+    auto* lines = new QVBoxLayout(parent);
+    lines->setContentsMargins(4, 4, 0, 0);
+    lines->setSpacing(spacing);
+    return lines;
 }
 
 // The main tab strip and the pre-listen window's tab strips become usable again.
@@ -67,15 +100,14 @@ void ProgressWindows::build_progress_window() {
     progresso_->setWindowTitle(to_qstring(program_.identity().title));
     background(progresso_);
     progresso_->set_close_handler([this](bool& cancel) { progresso_Close(cancel); });
-    picture_label(progresso_, "imgprogresso", no_index, 4, 4);
-    label_ = make_control<QLabel>(progresso_, "labelprogresso");
-    label_->setGeometry(56, 4, 544, 36);
+    QVBoxLayout* lines = lines_layout(progresso_, 0);
+    const ProgressLine line =
+        progress_line(progresso_, lines, "imgprogresso", "labelprogresso", "barprogresso", no_index, 36);
+    lines->addStretch(1);
+    label_ = line.label;
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
-    set_text_colour(label_, colour_white);
-    bar_ = thin_bar(progresso_, "barprogresso", no_index);
-    bar_->setGeometry(56, 40, 544, 12);
-    bar_->hide();
+    bar_ = line.bar;
 }
 
 void ProgressWindows::build_download_progress_window() {
@@ -87,16 +119,20 @@ void ProgressWindows::build_download_progress_window() {
     download_->setWindowTitle(to_qstring(program_.texts().text(1170)));
     background(download_);
     download_->set_close_handler([this](bool& cancel) { progressodownload_Close(cancel); });
+    // Line i stands 58 pixels below line i - 1. Each line is a row of its own, shown only while the
+    // window is tall enough for it (place_download_progress_window).
+    QVBoxLayout* lines = lines_layout(download_, 10);
     for (int i = 1; i <= 10; ++i) {
-        const int y = 4 + 58 * (i - 1);
-        picture_label(download_, "imgprogressodownload", i, 4, y);
-        auto* label = make_control_at<QLabel>(download_, "labelprogressodownload", i);
-        label->setGeometry(56, y, 544, 20);
-        set_text_colour(label, colour_white);
-        QProgressBar* bar = thin_bar(download_, "barprogressodownload", i);
-        bar->setGeometry(56, y + 20, 544, 12);
-        bar->hide();
+        auto* line = new QWidget(download_);
+        auto* holder = new QVBoxLayout(line);
+        holder->setContentsMargins(0, 0, 0, 0);
+        progress_line(line, holder, "imgprogressodownload", "labelprogressodownload", "barprogressodownload",
+                      i, 20);
+        line->hide();
+        lines->addWidget(line);
+        download_lines_[static_cast<std::size_t>(i)] = line;
     }
+    lines->addStretch(1);
 }
 
 QLabel* ProgressWindows::transfer_label(int slot) const {
@@ -192,6 +228,8 @@ void ProgressWindows::place_download_progress_window() {
         if (s.socket != -1 && (s.state_flags & slot_flag::in_transfer) == slot_flag::in_transfer) {
             const int height = download_window_height(slot);
             if (download_->height() != height) download_->setFixedHeight(height);
+            for (int line = 1; line <= 10; ++line)
+                download_lines_[static_cast<std::size_t>(line)]->setVisible(line <= slot);
             return;
         }
     }

@@ -7,11 +7,13 @@
 
 #include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 class QLabel;
 class QProgressBar;
+class QWidget;
 
 namespace vorna {
 
@@ -63,6 +65,7 @@ private:
     QPointer<Form> download_;
     QLabel* label_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    std::array<QWidget*, 11> download_lines_{};  // the lines of slots 1..10
 };
 
 }  // namespace vorna

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -234,15 +235,75 @@ TEST_F(MainWindowTest, ClosingWhileConnectedAsksAndOffersToSendWaitingFiles) {
     EXPECT_EQ(program->state().audio.render_stop_flag.load(), -1);
 }
 
-TEST_F(MainWindowTest, NarrowWindowSpringsBackAndTheTabStripFollows) {
-    win->form()->resize(1000, 700);
+// Where a control stands in one of the widgets that hold it.
+QRect place_in(const QWidget* holder, const QWidget* w) {
+    return QRect(w->mapTo(holder, QPoint(0, 0)), w->size());
+}
+
+TEST_F(MainWindowTest, ResizingKeepsTheBandFullWidthAndTheTabStripFillingTheRest) {
+    win->maintab()->show();  // as while connected
+    win->cmdaggiungi()->show();
+    struct Case {
+        QSize asked;
+        int width;  // the window's width afterwards
+    };
+    const Case cases[] = {{{1000, 700}, 1260}, {{1700, 950}, 1700}, {{1260, 500}, 1260}, {{100, 100}, 1260}};
+    const int minimum_height = win->form()->minimumHeight();
+    EXPECT_GE(minimum_height, win->menu_bar()->height() + 26 + 1 + 20)
+        << "room for the band and the book's band";
+    // The panel's row: the four labels and boxes, cmdconnetto and lbnomeutente at fixed places.
+    const std::pair<QWidget*, QRect> row[] = {
+        {find_control<QWidget>(win->form(), "lbvornastudionome"), {0, 2, 50, 20}},
+        {win->tbvornastudionome(), {54, 2, 100, 20}},
+        {find_control<QWidget>(win->form(), "lbvornastudioip"), {164, 2, 50, 20}},
+        {win->tbvornastudioip(), {218, 2, 150, 20}},
+        {find_control<QWidget>(win->form(), "lbvornastudioporta"), {378, 2, 50, 20}},
+        {win->tbvornastudioporta(), {432, 2, 50, 20}},
+        {find_control<QWidget>(win->form(), "lbvornastudiopassword"), {492, 2, 50, 20}},
+        {win->tbvornastudiopassword(), {546, 2, 100, 20}},
+        {win->cmdconnetto(), {656, 2, 100, 22}},
+        {win->lbnomeutente(), {766, 2, 150, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.width() << "x" << c.asked.height());
+        win->form()->resize(c.asked);
+        events();
+        EXPECT_EQ(win->form()->width(), c.width);
+        EXPECT_EQ(win->form()->height(), std::max(c.asked.height(), minimum_height));
+        const int w = win->client()->width();
+        const int h = win->client()->height();
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(win->client()->y() + h, win->form()->height()) << "the client area goes to the bottom";
+
+        EXPECT_EQ(place_in(win->client(), win->maintool()), QRect(0, 0, w, 26)) << "the band";
+        for (const auto& [control, place] : row)
+            EXPECT_EQ(place_in(win->client(), control), place) << control_name(control);
+        const QRect send = place_in(win->client(), win->cmdtermina());
+        const QRect add = place_in(win->client(), win->cmdaggiungi());
+        EXPECT_EQ(send, QRect(w - 10 - 100, 2, 100, 22)) << "the send button at the band's right end, hidden";
+        EXPECT_EQ(add, QRect(send.x() - 10 - 100, 2, 100, 22));
+        EXPECT_GT(add.x(), place_in(win->client(), win->lbnomeutente()).right()) << "nothing overlaps";
+
+        EXPECT_EQ(place_in(win->client(), win->maintab()), QRect(0, 27, w, h - 27))
+            << "the tab strip fills the rest";
+        EXPECT_EQ(win->maintab()->tabBar()->tabRect(0).width(), std::lround(w / 5.0 - 2));
+        EXPECT_EQ(place_in(win->client(), find_control<QWidget>(win->form(), "lbfrrubrica")),
+                  QRect(2, 27, 650, 20));
+        EXPECT_EQ(place_in(win->client(), win->address_book()),
+                  QRect(2, 47, 650, win->maintab()->height() - 20));
+    }
+
+    // The send button comes and goes without moving the add button; closed, the tab strip uncovers the
+    // address book, which stays where it was.
+    const QRect add = place_in(win->client(), win->cmdaggiungi());
+    win->cmdtermina()->show();
     events();
-    EXPECT_EQ(win->form()->width(), 1260);
-    EXPECT_EQ(win->maintab()->width(), win->client()->width());
-    EXPECT_EQ(win->maintab()->height(), win->client()->height() - 26);
-    EXPECT_EQ(win->address_book()->height(), win->maintab()->height() - 20);
-    QPushButton* send = win->cmdtermina();
-    EXPECT_EQ(send->x() + send->width(), win->client()->width() - 10);
+    EXPECT_EQ(place_in(win->client(), win->cmdaggiungi()), add);
+    grab_to_png(win->form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/main_window_connected.png");
+    win->maintab()->hide();
+    events();
+    EXPECT_TRUE(win->address_book()->isVisible());
+    EXPECT_EQ(place_in(win->client(), win->address_book()).height(), win->client()->height() - 47);
 
     const WindowBounds b = win->main_window_bounds();
     const QSize screen = win->form()->screen()->geometry().size();
@@ -396,6 +457,12 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     post_message(WM_APP + 114, 60, 0);
     events();
     ASSERT_TRUE(p->progresso()->isVisible());
+    EXPECT_EQ(p->progresso()->size(), QSize(620, 96));
+    EXPECT_EQ(place_in(p->progresso(), find_control<QWidget>(p->progresso(), "imgprogresso")),
+              QRect(4, 4, 48, 48));
+    EXPECT_EQ(place_in(p->progresso(), p->label()), QRect(56, 4, 544, 36));
+    EXPECT_EQ(place_in(p->progresso(), p->bar()), QRect(56, 40, 544, 12));
+    grab_to_png(p->progresso(), std::string(VORNA_TEST_OUTPUT_DIR) + "/progress_window.png");
     EXPECT_EQ(p->progresso()->windowTitle(), "Import");
     EXPECT_EQ(p->label()->text(), "Reading tags");
     EXPECT_EQ(p->bar()->maximum(), 200);
@@ -416,6 +483,14 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
     events();
     ASSERT_TRUE(p->progressodownload()->isVisible());
     EXPECT_EQ(p->progressodownload()->height(), 206);
+    Form* download = p->progressodownload();
+    EXPECT_EQ(place_in(download, find_control<QWidget>(download, "imgprogressodownload", 3)),
+              QRect(4, 120, 48, 48));
+    EXPECT_EQ(place_in(download, p->transfer_label(3)), QRect(56, 120, 544, 20));
+    EXPECT_EQ(place_in(download, p->transfer_bar(3)), QRect(56, 140, 544, 12));
+    EXPECT_TRUE(p->transfer_label(1)->isVisible() && p->transfer_bar(3)->isVisible());
+    EXPECT_FALSE(p->transfer_label(4)->isVisible()) << "no part of a line below the highest busy one shows";
+    grab_to_png(download, std::string(VORNA_TEST_OUTPUT_DIR) + "/download_progress_window.png");
     EXPECT_EQ(p->transfer_label(3)->text(), "\\Download\\Songs\\a.mp3");
     EXPECT_EQ(p->transfer_bar(3)->maximum(), 5000);
     slot.bytes_transferred = 2500;

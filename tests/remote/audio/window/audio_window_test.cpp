@@ -115,8 +115,12 @@ TEST_F(AudioInProgramTest, StartUpStartsTheEngineTheMasterMixerAndThePrelistenOu
     EXPECT_TRUE(engine_->kit().endpoint_is_started(0));
     EXPECT_TRUE(logged("Audio kit version: "));
     EXPECT_TRUE(logged("vornacard(11).mixerhandle = " + std::to_string(card(11).mixerhandle)));
-    EXPECT_TRUE(
-        dynamic_cast<MetersPanel*>(find_control<QWidget>(program_->main_window()->form(), "frmeters")));
+    QWidget* meters = find_control<QWidget>(program_->main_window()->form(), "frmeters");
+    ASSERT_TRUE(dynamic_cast<MetersPanel*>(meters));
+    const QLabel* user = program_->main_window()->lbnomeutente();
+    EXPECT_EQ(meters->x(), user->x() + user->width() + 10)
+        << "the meters stand beside lbnomeutente in the band";
+    EXPECT_GT(user->x(), 0);
     // The end procedure's audio steps.
     const Handle master = core_->play().master_mixer;
     program_->vornaremotefine(0);
