@@ -12,6 +12,8 @@
 namespace vorna {
 
 inline constexpr std::uint32_t WM_APP = 0x8000;
+// Posted by the sockets kit (platform/net) for every socket registered with enable_events.
+inline constexpr std::uint32_t WM_APP_SOCKET_EVENT = WM_APP + 119;
 
 struct AppMessage {
     std::uint32_t number = 0;  // WM_APP + n

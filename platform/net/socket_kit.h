@@ -44,9 +44,6 @@
 
 namespace vorna {
 
-// Posted by the kit for every socket registered with enable_events.
-inline constexpr std::uint32_t WM_APP_SOCKET_EVENT = WM_APP + 119;
-
 // lParam of WM_APP_SOCKET_EVENT.
 inline constexpr std::intptr_t socket_event_readable = 1;  // bytes are waiting
 inline constexpr std::intptr_t socket_event_closed = 2;    // the peer closed the connection or it failed

@@ -3,13 +3,14 @@
 
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
-#include "remote/audio/audio_subsystem.h"
+#include "remote/audio/audio_counts.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/settings/about_window.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/device_log.h"
 #include "remote/settings/language.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/shell_context.h"
@@ -24,6 +25,29 @@ void ProgramComponents::attach(RemoteProgram& program) {
     if (settings_.program_version.empty()) settings_.program_version = program.identity().version;
     if (settings_.program_search_path.empty())
         settings_.program_search_path = program.outside_programs().search_path();
+    program.ports().provide<ProgramComponents>(*this);
+    program.ports().provide<PackageUnzip>(*this);
+    MenuCommands& menu = program.menu_commands();
+    menu.on(103, [this] { build_about_window(); });
+    menu.on(802, [this] { checkupdates(); });
+    menu.on(806, [this] { vorna::eseguiunoscritto(program_->app_folder() + "Quillet.exe", "", 1); });
+    for (int id : {807, 808}) menu.on(id, [this, id] { start_support_tool(id); });
+}
+
+void ProgramComponents::startup(StartupStep step) {
+    switch (step) {
+        case StartupStep::outside_programs:
+            check_startup_components(settings_);
+            break;
+        case StartupStep::debug_info:
+            init_debug();
+            break;
+        case StartupStep::shown:
+            update_ytdlp(settings_);
+            break;
+        default:
+            break;
+    }
 }
 
 // Made on first use, once the language texts and list are loaded (step 33 or the about window).
@@ -40,19 +64,19 @@ Diagnostics& ProgramComponents::diagnostics() {
         // a program without it reports the cards' stored device texts and no handles.
         inputs.card_device_text = [&program](int card) {
             const card_record& c = program.state().audio.vornacard[static_cast<std::size_t>(card)];
-            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
+            DeviceListProvider* devices = program.ports().find<DeviceListProvider>();
             const std::string device =
-                engine ? descrivideviceaudio(engine->devices(), program.texts(), c.card_device_code)
-                       : read_field(c.card_device_name);
+                devices ? descrivideviceaudio(*devices, program.texts(), c.card_device_code)
+                        : read_field(c.card_device_name);
             return device + card_channels_text(c);
         };
         inputs.audio_handle_count = [&program] {
-            RemoteAudioEngine* engine = remote_audio_engine(program.subsystems().audio.get());
-            return engine ? engine->kit().get_config(audio::ConfigOption::handles) : 0;
+            AudioCounts* audio = program.ports().find<AudioCounts>();
+            return audio ? audio->audio_handle_count() : 0;
         };
         inputs.prelisten_video_on_device = [&program] {
-            RemoteAudio* core = remote_audio_core(program.subsystems().audio.get());
-            return core && core->live(core->play().prelisten.mixer_channel);
+            AudioCounts* audio = program.ports().find<AudioCounts>();
+            return audio && audio->prelisten_video_on_device();
         };
         inputs.request_end = [&program](const std::string& code) { program.set_close_request(code); };
         inputs.on_ui_thread = [] { return vorna::on_ui_thread(); };
@@ -96,19 +120,20 @@ void ProgramComponents::init_debug() {
     tables.folder_texts = state.config.folder_texts.all();
     tables.folder_last_use = state.config.folder_last_use.all();
     tables.fonts = state.config.font_table.all();
-    Configuration& config = *program_->subsystems().config;
-    tables.log_output_devices = [&config] { config.log_output_devices(); };
-    tables.log_input_devices = [&config] { config.log_input_devices(); };
+    RemoteProgram& program = *program_;
+    tables.log_output_devices = [&program] {
+        program.ports().use<DeviceLog>("Configuration: log_output_devices",
+                                       [](DeviceLog& d) { d.log_output_devices(); });
+    };
+    tables.log_input_devices = [&program] {
+        program.ports().use<DeviceLog>("Configuration: log_input_devices",
+                                       [](DeviceLog& d) { d.log_input_devices(); });
+    };
     write_debug_log(diagnostics().init_debug(program_->texts(), tables));
 }
 
 void ProgramComponents::checkupdates() {
     if (program_) vorna::checkupdates(context());
-}
-
-void ProgramComponents::eseguiunoscritto(const std::string& path, const std::string& parameters,
-                                         int show_mode) {
-    vorna::eseguiunoscritto(path, parameters, show_mode);
 }
 
 void ProgramComponents::start_support_tool(int id) {
@@ -132,17 +157,9 @@ void ProgramComponents::start_support_tool(int id) {
                           id));
 }
 
-void ProgramComponents::check_outside_programs() { check_startup_components(settings_); }
-
-void ProgramComponents::update_ytdlp() { vorna::update_ytdlp(settings_); }
-
 bool ProgramComponents::unzip_package(const std::string& zip_path, const std::string& folder) {
     if (!program_) return false;
     return vorna::unzip_package(program_->texts(), zip_path, folder, "", false);
-}
-
-void install_components(Subsystems& subsystems, ComponentSettings settings) {
-    subsystems.components = std::make_unique<ProgramComponents>(std::move(settings));
 }
 
 }  // namespace vorna

@@ -3,7 +3,10 @@
 // (step 42), the menu's update check, debug-log tool, support tools and about window, and the
 // unpacking of the studio's packages for the message hub.
 //
-// Threading contract: the members run on the user-interface thread (the Components contract). The
+// Provides PackageUnzip; registers menu commands 103 (about), 802 (updates), 806 (the debug-log tool),
+// 807 and 808 (the support tools).
+//
+// Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // support tool runs on a worker of the thread table, which reaches the message window only through
 // run_on_ui_thread.
 #pragma once
@@ -13,12 +16,13 @@
 #include "remote/main/subsystems.h"
 #include "remote/settings/components.h"
 #include "remote/settings/diagnostics.h"
+#include "remote/settings/package_unzip.h"
 
 namespace vorna {
 
 class AboutWindow;
 
-class ProgramComponents final : public Components {
+class ProgramComponents final : public Subsystem, public PackageUnzip {
 public:
     // settings: the service address, checksums and search path (the program version and search path
     // are taken from the program when they are left empty).
@@ -26,14 +30,13 @@ public:
     ~ProgramComponents() override;
 
     void attach(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
 
-    void build_about_window() override;
-    void init_debug() override;
-    void checkupdates() override;
-    void eseguiunoscritto(const std::string& path, const std::string& parameters, int show_mode) override;
-    void start_support_tool(int id) override;
-    void check_outside_programs() override;
-    void update_ytdlp() override;
+    void build_about_window();
+    void init_debug();
+    void checkupdates();
+    void start_support_tool(int id);
+    // PackageUnzip.
     bool unzip_package(const std::string& zip_path, const std::string& folder) override;
 
     AboutWindow* about_window() const { return about_.get(); }
@@ -49,7 +52,5 @@ private:
     std::unique_ptr<Diagnostics> diagnostics_;
     std::unique_ptr<AboutWindow> about_;
 };
-
-void install_components(Subsystems& subsystems, ComponentSettings settings = {});
 
 }  // namespace vorna

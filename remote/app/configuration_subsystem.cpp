@@ -1,9 +1,10 @@
 // The configuration bound to the running program.
 #include "remote/app/configuration_subsystem.h"
 
+#include <QLabel>
 #include "platform/forms/command_button.h"
 #include "platform/text/qt_text.h"
-#include "remote/audio/audio_subsystem.h"
+
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
@@ -36,15 +37,52 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     look.find_control = [](std::string_view name, int index) { return find_program_control(name, index); };
     look_ = std::make_unique<ListLook>(std::move(look));
 
+    PortRegistry& ports = program.ports();
+    ports.provide<ProgramConfiguration>(*this);
+    ports.provide<FolderDirectory>(*this);
+    ports.provide<StudioSettingsFile>(*this);
+    ports.provide<ShortcutFilter>(*this);
+    ports.provide<DeviceLog>(*this);
+    ports.provide<CardLabels>(*this);
+    program.menu_commands().on(101, [this] { build_config_window(); });
+}
+
+// The combos take the engine's devices and cards once every part is attached (wire order does not
+// matter: they are made on their first use, at the latest in the start-up's list-look step).
+void ProgramConfiguration::make_device_combos() {
+    if (combos_) return;
+    RemoteState& state = program_->state();
     const CardTable cards = state.audio.vornacard.all();
-    if (auto* engine = dynamic_cast<RemoteAudioEngine*>(program.subsystems().audio.get())) {
-        combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
-                                                 engine->devices(), *engine);
+    DeviceListProvider* devices = program_->ports().find<DeviceListProvider>();
+    CardEngine* engine = program_->ports().find<CardEngine>();
+    if (devices && engine) {
+        combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts, *devices,
+                                                 *engine);
     } else {
         pending_engine_ = std::make_unique<PendingCardEngine>(cards, no_devices_);
         combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
                                                  no_devices_, *pending_engine_);
     }
+}
+
+void ProgramConfiguration::wire(RemoteProgram& /*program*/) { make_device_combos(); }
+
+void ProgramConfiguration::startup(StartupStep step) {
+    switch (step) {
+        case StartupStep::list_look:
+            apply_list_look();
+            break;
+        case StartupStep::shown:
+            cmdpercorsi_Click(1);
+            break;
+        default:
+            break;
+    }
+}
+
+void ProgramConfiguration::set_card_label(int card, const std::string& caption) {
+    if (combos_)
+        if (QLabel* label = combos_->lbconfigcard()(card)) label->setText(to_qstring(caption));
 }
 
 ConfigurationContext ProgramConfiguration::context() {
@@ -58,6 +96,7 @@ ConfigurationContext ProgramConfiguration::context() {
     c.fonts = state.config.font_table.all();
     c.shortcuts = state.config.shortcut_table.all();
     c.folders = folders_.get();
+    make_device_combos();
     c.devices = combos_.get();
     c.list_look = look_.get();
     c.command_bar_caption = [&program](int index) -> std::optional<std::string> {
@@ -97,7 +136,7 @@ void ProgramConfiguration::load_studio_settings() {
     hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
     hooks.apply_list_looks = [this, &program] {
         look_->apply_song_list_style();
-        program.subsystems().songs->impostacolonnecanzoni();
+        program.ports().not_built("Song archive: impostacolonnecanzoni");
         look_->imposta_listview(-1);
     };
     vorna::load_studio_settings(*program.state().config.studio_settings, hooks);
@@ -109,14 +148,15 @@ void ProgramConfiguration::apply_list_look() {
     look_->imposta_caratteri(2);
 }
 
-void ProgramConfiguration::log_output_devices() { combos_->riempicbaudioout(kDeviceLogMode, false); }
+void ProgramConfiguration::log_output_devices() {
+    make_device_combos();
+    combos_->riempicbaudioout(kDeviceLogMode, false);
+}
 
-void ProgramConfiguration::log_input_devices() { combos_->riempicbaudioin(kDeviceLogMode, false, false); }
-
-// The grid pens of the platform are drawn anew by the list views on each paint: nothing is held.
-void ProgramConfiguration::free_list_look() {}
-
-void ProgramConfiguration::pin_thread_to_processor() { vorna::pin_thread_to_processor(); }
+void ProgramConfiguration::log_input_devices() {
+    make_device_combos();
+    combos_->riempicbaudioin(kDeviceLogMode, false, false);
+}
 
 void ProgramConfiguration::percorsi_carica(const std::string& path) { folders_->percorsi_carica(path); }
 
@@ -136,10 +176,6 @@ void ProgramConfiguration::cmdpercorsi_Click(int index) {
 
 std::string ProgramConfiguration::find_in_folder_list(const std::string& file_name) {
     return folders_->find_in_folder_list(file_name) < 0 ? std::string() : folders_->folder(0);
-}
-
-void install_configuration(Subsystems& subsystems) {
-    subsystems.config = std::make_unique<ProgramConfiguration>();
 }
 
 }  // namespace vorna

@@ -4,44 +4,64 @@
 // configuration block loaded from the package, and the start-up's folder clean-up, list look and
 // device report.
 //
-// The device combos list the audio engine's devices and change its cards when the installed audio
-// entry is the audio engine; until it is, they list no device and a PendingCardEngine keeps the card
-// table consistent.
+// The device combos list the audio engine's devices and change its cards through the engine's ports
+// (DeviceListProvider, CardEngine); a program without the engine lists no device and a
+// PendingCardEngine keeps the card table consistent.
 //
-// Threading contract: the members run on the user-interface thread (the Configuration contract).
+// Provides FolderDirectory, StudioSettingsFile, ShortcutFilter, DeviceLog and CardLabels; registers
+// menu command 101.
+//
+// Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/settings/card_labels.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/device_log.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/folder_list.h"
 #include "remote/settings/list_look_window.h"
+#include "remote/settings/shortcut_filter.h"
+#include "remote/settings/studio_settings_file.h"
 
 namespace vorna {
 
-class ProgramConfiguration final : public Configuration {
+class ProgramConfiguration final : public Subsystem,
+                                   public FolderDirectory,
+                                   public StudioSettingsFile,
+                                   public ShortcutFilter,
+                                   public DeviceLog,
+                                   public CardLabels {
 public:
     ProgramConfiguration();
     ~ProgramConfiguration() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
 
-    void build_config_window() override;
-    bool holds_back_shortcut(QWidget* form, int key) override;
-    void load_studio_settings() override;
-    void apply_list_look() override;
-    void log_output_devices() override;
-    void log_input_devices() override;
-    void free_list_look() override;
-    void pin_thread_to_processor() override;
+    void build_config_window();
+    void apply_list_look();
+    void cmdpercorsi_Click(int index);
+
+    // FolderDirectory.
+    std::string find_in_folder_list(const std::string& file_name) override;
     void percorsi_carica(const std::string& path) override;
     void aggiorna_percorsi(const std::string& folder) override;
     void percorsi_salva() override;
-    void cmdpercorsi_Click(int index) override;
-    std::string find_in_folder_list(const std::string& file_name) override;
+    // StudioSettingsFile.
+    void load_studio_settings() override;
+    // ShortcutFilter.
+    bool holds_back_shortcut(QWidget* form, int key) override;
+    // DeviceLog.
+    void log_output_devices() override;
+    void log_input_devices() override;
+    // CardLabels.
+    void set_card_label(int card, const std::string& caption) override;
 
     FolderList& folders() { return *folders_; }
     DeviceCombos& combos() { return *combos_; }
@@ -57,10 +77,9 @@ private:
     std::unique_ptr<ListLook> look_;
     FixedDeviceList no_devices_;
     std::unique_ptr<PendingCardEngine> pending_engine_;
+    void make_device_combos();
     std::unique_ptr<DeviceCombos> combos_;
     std::unique_ptr<ConfigurationWindow> window_;
 };
-
-void install_configuration(Subsystems& subsystems);
 
 }  // namespace vorna

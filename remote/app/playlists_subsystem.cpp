@@ -26,16 +26,21 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/audio/audio_subsystem.h"
+#include "remote/app/song_archive_subsystem.h"
+#include "remote/audio/element_media.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_list_refresh.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -49,41 +54,24 @@ std::string expand_text(RemoteState& state, std::string_view text, double refere
     return expand_placeholders(t, -1, reference, context);
 }
 
-// The engine's core once the audio engine has made it; nullptr before, and when the program runs on
-// a stand-in engine.
-RemoteAudio* audio_core(RemoteProgram& program) {
-    return remote_audio_core(program.subsystems().audio.get());
+// Runs f with the audio engine's element media; without the engine, logs what is missing.
+template <class F>
+void with_media(RemoteProgram& program, std::string_view what, F&& f) {
+    program.ports().use<ElementMedia>(what, std::forward<F>(f));
 }
-
-// The files of new elements of lists 1 and 2 go to the studio's upload list.
-class LinkUploads final : public UploadQueue {
-public:
-    explicit LinkUploads(RemoteProgram& program) : program_(program) {}
-    void upload_list_add(const std::string& path, int kind) override {
-        program_.subsystems().link->upload_list_add(path, kind);
-    }
-
-private:
-    RemoteProgram& program_;
-};
-
-// Saved list files are offered to the studio.
-class LinkOffers final : public PlaylistOffers {
-public:
-    explicit LinkOffers(RemoteProgram& program) : program_(program) {}
-    void offer_file(const std::string& file_name, int kind) override {
-        program_.subsystems().link->offer_file(file_name, kind);
-    }
-
-private:
-    RemoteProgram& program_;
-};
 
 }  // namespace
 
 ProgramPlaylists::ProgramPlaylists() = default;
 
 ProgramPlaylists::~ProgramPlaylists() {
+    if (program_) {
+        PortRegistry& ports = program_->ports();
+        ports.withdraw<ElementListDisplay>(*this);
+        ports.withdraw<PlaylistEditor>(*this);
+        ports.withdraw<BreakFiles>(*this);
+        ports.withdraw<ListContextMenu>(*this);
+    }
     // The windows and views leave the lists before the lists go.
     context_menu_.reset();
     properties_.reset();
@@ -110,35 +98,44 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     s.expand_placeholders = [&state](std::string_view text) {
         return expand_text(state, text, app_clock().now());
     };
-    // The audio engine's streams and media of the elements.
+    // The audio engine's streams and media of the elements; without the engine an element holds no
+    // stream.
     s.liberarisorseoggetto = [&program](playout_element& e) {
-        program.subsystems().audio->liberarisorseoggetto(e);
+        if (ElementMedia* media = program.ports().find<ElementMedia>()) {
+            media->liberarisorseoggetto(e);
+        } else {
+            e.stream = 0;
+            e.mixer_channel = 0;
+        }
     };
     s.sound_header1 = [&program](playout_element& e, int flags, int no_search) {
-        program.subsystems().audio->sound_header1(e, static_cast<std::uint32_t>(flags), no_search != 0);
+        with_media(program, "Audio engine: sound_header1", [&](ElementMedia& m) {
+            m.sound_header1(e, static_cast<std::uint32_t>(flags), no_search != 0);
+        });
     };
     s.descrivistream = [&program](const playout_element& e) {
-        return program.subsystems().audio->descrivistream(e);
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media ? media->descrivistream(e) : std::string();
     };
     s.stream_source_name = [&program](const playout_element& e) {
-        RemoteAudio* audio = audio_core(program);
-        return audio ? audio->leggistringadamemoria(e.stream) : std::string();
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media ? media->stream_source_name(e) : std::string();
     };
     s.channel_has_device = [&program](std::uint32_t handle) {
-        RemoteAudio* audio = audio_core(program);
-        return audio && audio->live(handle);
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media && media->channel_live(handle);
     };
     s.channel_in_mixer = [&program](std::uint32_t handle) {
-        RemoteAudio* audio = audio_core(program);
-        return audio && handle != 0 && audio->kit().mixer_channel_get_mixer(handle) != 0;
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media && media->channel_in_mixer(handle);
     };
     s.free_stream = [&program](std::uint32_t handle) {
-        if (RemoteAudio* audio = audio_core(program); audio && handle != 0) audio->kit().channel_free(handle);
+        if (ElementMedia* media = program.ports().find<ElementMedia>()) media->free_stream(handle);
     };
     // The event outputs 1..4: the engine's name of the output and the channels of its card.
     s.output_name = [&program](int output) {
-        if (RemoteAudio* audio = audio_core(program))
-            if (std::optional<std::string> name = audio->output_name(output)) return *name;
+        if (ElementMedia* media = program.ports().find<ElementMedia>())
+            if (std::optional<std::string> name = media->output_name(output)) return *name;
         return "EXT" + std::to_string(output);
     };
     s.card_channels_text = [&state](int card) {
@@ -147,7 +144,11 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     };
     s.song_language_name = [&state](int language) { return state.config.language_list.name(language); };
     s.playlist_filter = [this] { return playlist_filter(); };
-    s.uploads = std::make_shared<LinkUploads>(program);
+    // The files of new elements of lists 1 and 2 go to the studio's upload list.
+    s.upload_list_add = [&program](const std::string& path, int kind) {
+        program.ports().use<StudioUploads>("Studio link: upload_list_add",
+                                           [&](StudioUploads& u) { u.upload_list_add(path, kind); });
+    };
     return s;
 }
 
@@ -157,7 +158,8 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
     PlaylistFileServices s;
     use_element_lists(s, *lists_);
     s.sound_header1 = [&program](playout_element& e, int options) {
-        return program.subsystems().audio->sound_header1(e, static_cast<std::uint32_t>(options), false) != 0;
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media && media->sound_header1(e, static_cast<std::uint32_t>(options), false) != 0;
     };
     s.expand_placeholders = [&state](std::string_view text, double reference) {
         return expand_text(state, text, reference);
@@ -193,13 +195,17 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
     };
     s.wait_with_events = [](int ms) { wait_with_events(ms); };
     s.genera_casuale = [&program](playout_element& e, int mode) {
-        return program.subsystems().rotation->genera_casuale(e, mode);
+        return program.command_bars().services().genera_casuale(e, mode);
     };
     s.aggiornastatcanzone = [&program](const playout_element& e, int mode) {
-        if (SongArchive* archive = program.subsystems().songs->archive())
-            archive->aggiornastatcanzone(e, mode);
+        if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>(); songs && songs->archive())
+            songs->archive()->aggiornastatcanzone(e, mode);
     };
-    s.offers = std::make_shared<LinkOffers>(program);
+    // Saved list files are offered to the studio.
+    s.offer_file = [&program](const std::string& file_name, int kind) {
+        program.ports().use<StudioUploads>("Studio link: offer_file",
+                                           [&](StudioUploads& u) { u.offer_file(file_name, kind); });
+    };
     return s;
 }
 
@@ -214,12 +220,25 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
                                                  static_cast<const ListFileServices&>(file_services));
     files_ = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), *breaks_, std::move(file_services));
 
+    PortRegistry& ports = program.ports();
+    ports.provide<ProgramPlaylists>(*this);
+    ports.provide<ElementListDisplay>(*this);
+    ports.provide<PlaylistEditor>(*this);
+    ports.provide<BreakFiles>(*this);
+    ports.provide<ListContextMenu>(*this);
+    program.list_commands().on(kOtherLists, [this](int list) { playlista_Timer(list); });
+    program.received_files().on(2, [this](const std::string& folder, const std::string& file_name) {
+        playlist_file_received(folder, file_name);
+    });
+    program.command_targets().set(CommandOwner::playlist_editor,
+                                  [this](int number, int) { playlist_editor_command(number); });
+
     make_menu_and_popups();
 
     PlaylistViewHooks hooks;
     hooks.playlistmenu = [this](int code) { playlistmenu(code); };
     hooks.show_insert_popup = [this](int mode) { show_insert_popup(mode); };
-    hooks.pulsanticasuali = [&program](int code) { program.subsystems().rotation->pulsanticasuali(code); };
+    hooks.pulsanticasuali = [&program](int code) { program.command_targets().pulsanticasuali(code); };
     hooks.command_click = [&program](int button) {
         if (CommandButton* b = program.command_bars().button(button)) post_click(b->face());
     };
@@ -231,9 +250,12 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
         if (MainWindow* w = program.main_window()) w->click_connect();
     };
     hooks.stop_song_list_timer = [&program] {
-        if (NamedTimer* t = program.timer("aggiornalistacanzoni")) t->set_enabled(false);
+        if (SongListRefresh* songs = program.ports().find<SongListRefresh>()) songs->stop_song_list_timer();
     };
-    hooks.restart_song_list_timer = [&program] { program.restart_timer("aggiornalistacanzoni"); };
+    hooks.restart_song_list_timer = [&program] {
+        if (SongListRefresh* songs = program.ports().find<SongListRefresh>())
+            songs->restart_song_list_timer();
+    };
     hooks.cipher_key = program.options().password_key;
     views_ = std::make_unique<PlaylistViews>(*lists_, std::move(hooks));
 
@@ -259,7 +281,8 @@ void ProgramPlaylists::make_menu_and_popups() {
     RemoteProgram& program = *program_;
     PlaylistMenuServices m;
     m.aggiorna_percorsi = [&program](const std::string& folder) {
-        program.subsystems().config->aggiorna_percorsi(folder);
+        program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
+                                             [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
     };
     m.check_minilist = [this](const std::string& name) {
         return files_->check_minilist(name, 0, app_clock().now());
@@ -267,7 +290,10 @@ void ProgramPlaylists::make_menu_and_popups() {
     m.show_main_tab = [&program](int page) {
         if (MainWindow* w = program.main_window()) w->show_page(page);
     };
-    m.aggiornalistacanzoni_Timer = [&program] { program.subsystems().songs->aggiornalistacanzoni_Timer(); };
+    m.aggiornalistacanzoni_Timer = [&program] {
+        program.ports().use<SongListRefresh>("Song archive: aggiornalistacanzoni_Timer",
+                                             [](SongListRefresh& s) { s.aggiornalistacanzoni_Timer(); });
+    };
     m.open_properties_window = [this](const std::string& title, const playout_element& element) {
         if (!properties_) {
             MainWindow* w = program_->main_window();
@@ -276,17 +302,20 @@ void ProgramPlaylists::make_menu_and_popups() {
         properties_->open_properties_window(title, element);
     };
     m.start_playlist_transfer = [&program](int code, int list) {
-        NamedTimer* t = program.timer("trasferisciplaylist");
-        if (!t) return;
-        set_tag(t, std::to_string(code));
-        if (ListView* view = program.playlistview()(list)) view->setEnabled(false);
-        program.subsystems().link->trasferisciplaylist_Timer();
+        program.ports().use<StudioUploads>("Studio link: trasferisciplaylist_Timer", [&](StudioUploads& u) {
+            if (ListView* view = program.playlistview()(list)) view->setEnabled(false);
+            u.start_playlist_transfer(code);
+        });
     };
     menu_ = std::make_unique<PlaylistMenu>(*lists_, std::move(m));
 
     InsertPopupServices p;
     p.playlistmenu = [this](int code) { playlistmenu(code); };
-    p.show_remote_search = [&program] { program.subsystems().link->show_remote_search_window(); };
+    p.show_remote_search = [&program] {
+        program.ports().use<RemoteSearchWindows>(
+            "Studio link: show_remote_search_window",
+            [](RemoteSearchWindows& w) { w.show_remote_search_window(); });
+    };
     popups_ = std::make_unique<InsertPopups>(*lists_, std::move(p));
 }
 
@@ -337,9 +366,22 @@ ListView* ProgramPlaylists::show_list_on_page(int list, QWidget* page, const cha
     return view;
 }
 
-void ProgramPlaylists::build_playlist_editor_window(QWidget* page) {
-    if (ListView* view = show_list_on_page(1, page, "editascaletta"))
-        build_filter_frame(view->parentWidget());
+void ProgramPlaylists::startup(StartupStep step) {
+    MainWindow* main = program_->main_window();
+    switch (step) {
+        case StartupStep::work_windows:
+            // Page 2: the edit list under the editor's search frame; page 5: the live list.
+            if (ListView* view = show_list_on_page(1, main ? main->page(2) : nullptr, "editascaletta"))
+                build_filter_frame(view->parentWidget());
+            show_list_on_page(2, main ? main->page(5) : nullptr, "frplaylistmanuali");
+            break;
+        case StartupStep::shown:
+            playlist_editor_command(59);
+            display_playlist(1);
+            break;
+        default:
+            break;
+    }
 }
 
 void ProgramPlaylists::build_filter_frame(QWidget* window) {
@@ -386,7 +428,7 @@ std::optional<std::string> ProgramPlaylists::playlist_filter() const {
 
 void ProgramPlaylists::playlist_editor_command(int command) {
     if (command != 140 && command != 141) {
-        PlaylistsSubsystem::playlist_editor_command(command);
+        program_->ports().not_built("Playlists: playlist_editor_command");
         return;
     }
     CommandButton* search = program_->command_bars().button(140);
@@ -403,9 +445,14 @@ void ProgramPlaylists::playlist_editor_command(int command) {
     display_playlist(1);
 }
 
-void ProgramPlaylists::build_manual_playlists_window(QWidget* page) {
-    show_list_on_page(2, page, "frplaylistmanuali");
-}
+void ProgramPlaylists::pltab_Change() { program_->ports().not_built("Playlists: pltab_Change"); }
+
+void ProgramPlaylists::pltab_Click() { program_->ports().not_built("Playlists: pltab_Click"); }
+
+bool ProgramPlaylists::playlist_generator_running() { return false; }
+
+// The editor's file lists are not built yet: there is nothing to empty.
+void ProgramPlaylists::clear_file_lists() {}
 
 void ProgramPlaylists::display_playlist(int list) {
     if (lists_) lists_->display_playlist(list);
@@ -447,10 +494,6 @@ std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, c
         if (w->shown_page() == 2) w->maintab_Change();
     }
     return placed;
-}
-
-void install_playlists(Subsystems& subsystems) {
-    subsystems.playlists = std::make_unique<ProgramPlaylists>();
 }
 
 }  // namespace vorna

@@ -15,7 +15,11 @@
 // that the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
 // that they are not available until their subsystems give the menu their entries here.
 //
-// Threading contract: user-interface thread only (the PlaylistsSubsystem contract).
+// Provides ElementListDisplay, PlaylistEditor, BreakFiles and ListContextMenu; registers the list
+// views' list commands (every list no other part owns), the received playlists (transfer kind 2) and
+// the playlist editor's command-bar buttons.
+//
+// Threading contract: user-interface thread only (the Subsystem contract).
 #pragma once
 
 #include <memory>
@@ -23,6 +27,10 @@
 #include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/playlists/break_files.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/list_context_menu.h"
+#include "remote/playlists/playlist_editor.h"
 
 class QLineEdit;
 class QWidget;
@@ -39,37 +47,54 @@ struct ListFileServices;
 struct PlaylistFileServices;
 struct PlaylistServices;
 
-class ProgramPlaylists final : public PlaylistsSubsystem {
+class CommercialBreaks;
+class Playlists;
+class PlaylistFiles;
+
+class ProgramPlaylists final : public Subsystem,
+                               public ElementListDisplay,
+                               public PlaylistEditor,
+                               public BreakFiles,
+                               public ListContextMenu {
 public:
     ProgramPlaylists();
     ~ProgramPlaylists() override;
 
     void attach(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
 
-    Playlists* element_lists() override { return lists_.get(); }
-    CommercialBreaks* commercial_breaks() override { return breaks_.get(); }
-    PlaylistFiles* playlist_files() override { return files_.get(); }
+    Playlists* element_lists() { return lists_.get(); }
+    CommercialBreaks* commercial_breaks() { return breaks_.get(); }
+    PlaylistFiles* playlist_files() { return files_.get(); }
     PlaylistViews* views() const { return views_.get(); }
     PlaylistMenu* menu() const { return menu_.get(); }
     // The pop-up and properties windows, built on their first use (nullptr before).
     InsertPopupWindows* popup_windows() const { return popup_windows_.get(); }
     PropertiesWindow* properties_window() const { return properties_.get(); }
     ContextMenuWindow* context_menu_window() const { return context_menu_.get(); }
-    void adopt_list_view(int list, ListView* view) override;
 
-    void build_playlist_editor_window(QWidget* page) override;
-    // The edit list's filter: 140 switches it on when the box holds text and off when the box is
-    // empty, 141 empties the box and switches it off; list 1 is shown again after either. The other
-    // commands of the editor are not built yet.
-    void playlist_editor_command(int command) override;
-    void build_manual_playlists_window(QWidget* page) override;
+    // ElementListDisplay.
     void display_playlist(int list) override;
-    void playlista_Timer(int list) override;
+    void adopt_list_view(int list, ListView* view) override;
+    // PlaylistEditor. The edit list's filter: 140 switches it on when the box holds text and off when
+    // the box is empty, 141 empties the box and switches it off; list 1 is shown again after either.
+    // The editor's other commands and its file lists are not built yet.
+    void pltab_Change() override;
+    void pltab_Click() override;
+    void playlist_editor_command(int command) override;
+    bool playlist_generator_running() override;
     void playlistmenu(int code) override;
-    void show_context_menu_window(int list) override;
-    void aggiornavirgola(const std::string& path) override;
-    void playlist_file_received(const std::string& folder, const std::string& file_name) override;
+    void clear_file_lists() override;
+    // BreakFiles.
     void load_customers_and_sequences() override;
+    void aggiornavirgola(const std::string& path) override;
+    // ListContextMenu.
+    void show_context_menu_window(int list) override;
+
+    void playlista_Timer(int list);
+    // A playlist file of the studio arrived in that folder (stored form): it opens as the edit list,
+    // unless the edit list holds unsaved changes.
+    void playlist_file_received(const std::string& folder, const std::string& file_name);
 
     // The editor's Load (command 63) once it has its file: the playlist file of the folder (empty: the
     // playlist folder) into the edit list, shown on its page with the playlist's name in the caption;
@@ -104,7 +129,5 @@ private:
     bool choosers_used_ = false;
     QLineEdit* filter_box_ = nullptr;  // cleared when the box goes with its page
 };
-
-void install_playlists(Subsystems& subsystems);
 
 }  // namespace vorna

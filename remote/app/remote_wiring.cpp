@@ -1,26 +1,24 @@
 // The subsystems VornaStudioRemote runs on.
 #include "remote/app/remote_wiring.h"
 
+#include "remote/app/audio_subsystem.h"
 #include "remote/app/components_subsystem.h"
 #include "remote/app/configuration_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
-#include "remote/audio/audio_install_window.h"
 #include "remote/main/program_settings.h"
 
 namespace vorna {
 
-Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program, const ProgramOptions& options) {
+Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring) {
     Subsystems s;
-    AudioEngineOptions audio;
-    if (options.container_constant) audio.container_constant = *options.container_constant;
-    install_audio_subsystem(s, program, std::move(audio));
-    install_studio_link(s, program);
-    install_song_archive(s);
-    install_playlists(s);
-    install_components(s, options.components);
-    install_configuration(s);
+    s.add(std::make_unique<ProgramAudio>(std::move(wiring.audio)));
+    s.add(std::make_unique<ProgramStudioLink>());
+    s.add(std::make_unique<ProgramPlaylists>());
+    s.add(std::make_unique<ProgramSongArchive>());
+    s.add(std::make_unique<ProgramConfiguration>());
+    s.add(std::make_unique<ProgramComponents>(options.components));
     return s;
 }
 
@@ -34,13 +32,10 @@ void apply_program_settings(ProgramOptions& options) {
     for (std::string& note : file.notes) options.settings_notes.push_back(std::move(note));
 }
 
-std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options) {
+std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options, WiringOptions wiring) {
     apply_program_settings(options);
-    auto running = std::make_shared<RemoteProgram*>(nullptr);
-    Subsystems subsystems = wired_subsystems([running] { return *running; }, options);
-    auto program = std::make_unique<RemoteProgram>(std::move(options), std::move(subsystems));
-    *running = program.get();
-    return program;
+    Subsystems subsystems = wired_subsystems(options, std::move(wiring));
+    return std::make_unique<RemoteProgram>(std::move(options), std::move(subsystems));
 }
 
 }  // namespace vorna

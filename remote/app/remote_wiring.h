@@ -1,38 +1,34 @@
-// The subsystems VornaStudioRemote runs on: the table of Subsystems with every built subsystem put in
-// by its install function, the others left at their "not built yet" defaults.
-//
-// A subsystem that is finished plugs in with one line in wired_subsystems() (remote_wiring.cpp):
-//     install_<subsystem>(subsystems);
-// Its object gets the program through Subsystem::attach and replaces the defaults it builds; an
-// install function that wants the program before it exists takes the getter `program` instead, which
-// answers the program once make_remote_program has made it (nullptr before). The subsystems still
-// being built plug in the same way:
-//     other windows    the playlist menu opens the windows of the pre-listen, recorder, rotation,
-//                      streams and event dialog through PlaylistMenuServices, and the list views reach
-//                      pre-listen and remote folders through PlaylistViewHooks: their entries are set in
-//                      remote/app/playlists_subsystem.cpp once those subsystems offer them
+// The subsystems VornaStudioRemote runs on, in the order their start-up and end steps run: the audio
+// engine, the studio link, the playlists, the song archive, the configuration and the components. The
+// parts still to be built (rotation, pre-listen, streams and video) plug in the same way: a Subsystem
+// in remote/app that provides its ports and registers its handlers, and one line in
+// wired_subsystems(). Until they are there, what the others ask of them logs "... is not built yet".
 //
 // Threading contract: user-interface thread (the program is made there).
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "remote/audio/remote_audio_engine.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
-// The table with every finished subsystem installed; options gives the installation settings that
-// subsystems take when they are made (the container key's constant, the component settings).
-Subsystems wired_subsystems(const std::function<RemoteProgram*()>& program,
-                            const ProgramOptions& options = {});
+// What tests and tools may change in the wiring.
+struct WiringOptions {
+    AudioEngineOptions audio;  // the audio kit's backend and clock
+};
+
+// The table with every finished subsystem; options gives the installation settings that subsystems
+// take when they are made (the component settings).
+Subsystems wired_subsystems(const ProgramOptions& options = {}, WiringOptions wiring = {});
 
 // Reads <App>/VornaStudioRemote.ini (program_settings.h) into options; what the file does not set keeps
 // the value options already has.
 void apply_program_settings(ProgramOptions& options);
 
 // VornaStudioRemote on its wired subsystems with the installation settings applied (not started yet).
-std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options);
+std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options, WiringOptions wiring = {});
 
 }  // namespace vorna

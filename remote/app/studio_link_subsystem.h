@@ -1,21 +1,85 @@
-// The studio link in the running program: make_studio_link with the neighbours that own the data the
-// studio sends outside the link. Song records (224), artist distances (4), plays (9), announcement
-// flags (19) and announcement files (232 of kind 20) go to the program's song archive; random-file
-// categories (230) and URL entries (231) keep their "not built yet" defaults until the rotation and
-// the streams are plugged in; the remote search and folder replies stay inside the link.
+// The studio link in the running program: the link on the program's slices with a host that is the
+// main window (its connection panel, address book and not-connected state), the services that reach
+// the song archive, the element lists, the audio engine and the progress windows through their
+// ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
+// check, the keep-alive and the four transfer timers), and what it registers with the frame: the
+// socket and connect messages, the address book's list command and menu command 102.
 //
-// Threading contract: the neighbours run inside the link's reader, on the user-interface thread.
+// Provides the link's ports (StudioSender, StudioConnection, StudioCommands) and its own
+// (StudioUploads, RemoteSearchWindows).
+//
+// Threading contract: the members run on the user-interface thread (the Subsystem contract); the
+// transfer threads the link starts own only their slot and report through the message hub.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
+#include "platform/forms/named_timer.h"
 #include "remote/main/subsystems.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "remote/studiolink/studio_link.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
-class RemoteProgram;
+class RemoteFoldersWindow;
+class RemoteSearchWindow;
 
-// Puts the studio link into the table; program answers the running program (nullptr before).
-void install_studio_link(Subsystems& subsystems, std::function<RemoteProgram*()> program);
+class ProgramStudioLink final : public Subsystem, public StudioUploads, public RemoteSearchWindows {
+public:
+    ProgramStudioLink();
+    ~ProgramStudioLink() override;
+
+    void attach(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
+    void end(EndStep step) override;
+
+    // StudioUploads.
+    void upload_list_add(const std::string& path, int kind) override;
+    void upload_list_remove(const std::string& path) override;
+    bool upload_list_exists() override;
+    void offer_file(const std::string& path, int kind) override;
+    void start_random_file_transfer(int code) override;
+    void start_playlist_transfer(int code) override;
+    void stop_song_transfer() override;
+
+    // RemoteSearchWindows.
+    void show_remote_search_window() override;
+    void show_remote_folders_window(int tag) override;
+
+    StudioLink& link() { return *link_; }
+    // nullptr until first shown.
+    QWidget* remote_search_window() const;
+    QWidget* remote_folders_window() const;
+    // The link's timers, nullptr before the start-up's timer step.
+    NamedTimer* timer(TransferTimer which) const;
+    NamedTimer* serverkeepalive() const { return serverkeepalive_.get(); }
+
+    // --demo-connect: fills the connection panel for the studio simulator and connects.
+    void demo_connect();
+
+    class Host;
+
+private:
+    TransferServices transfer_services();
+    QueueServices queue_services();
+    RemoteSearchServices remote_search_services();
+    // The text boxes of the connection panel store into the settings as they change.
+    void wire_panel();
+
+    RemoteProgram* program_ = nullptr;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<StudioLink> link_;
+    std::unique_ptr<RemoteSearchWindow> search_window_;
+    std::unique_ptr<RemoteFoldersWindow> folders_window_;
+    std::unique_ptr<NamedTimer> idle_check_;
+    std::unique_ptr<NamedTimer> serverkeepalive_;
+    std::unique_ptr<NamedTimer> transfer_timers_[4];
+    // Where the folder the remote folders window accepts goes (the box of the window that asked).
+    int folder_tag_ = 0;
+    bool panel_wired_ = false;
+};
 
 }  // namespace vorna

@@ -809,6 +809,26 @@ Handle RemoteAudio::startrecordevice(int c) {
     }
 }
 
+void RemoteAudio::cmdconfigcard_Click(int card) {
+    if (services_.open_card_properties) {
+        services_.open_card_properties(card);
+    } else {
+        write_debug_log("Audio cards: cmdconfigcard_Click is not built yet");
+    }
+}
+
+void RemoteAudio::hide_card_properties_window() {
+    if (services_.hide_card_properties_window) services_.hide_card_properties_window();
+}
+
+void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
+    if (services_.apri_preascolto) {
+        services_.apri_preascolto(element, mode);
+    } else {
+        write_debug_log("Pre-listen: apri_preascolto is not built yet");
+    }
+}
+
 void RemoteAudio::restart_recorder_input() {
     try {
         if (Handle old = play_.recorder_input.exchange(0)) kit_.channel_free(old);

@@ -30,10 +30,14 @@
 #include "platform/audio/audio_kit.h"
 #include "platform/core/messages.h"
 #include "platform/text/text_cipher.h"
+#include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
+#include "remote/audio/element_media.h"
+#include "remote/audio/stream_channels.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
 #include "remote/records/tag_trailer.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
@@ -57,13 +61,6 @@ struct AudioEngineTables {
 };
 
 // Messages the engine posts to the main window.
-inline constexpr std::uint32_t WM_APP_BASS_SYNC = WM_APP + 1;
-inline constexpr std::uint32_t WM_APP_VOICE_TRACK_CUE = WM_APP + 5;
-inline constexpr std::uint32_t WM_APP_FADE_CHANNEL = WM_APP + 6;
-inline constexpr std::uint32_t WM_APP_OVERLAY_CUE = WM_APP + 7;
-inline constexpr std::uint32_t WM_APP_STREAM_ENDED = WM_APP + 10;
-inline constexpr std::uint32_t WM_APP_WASAPI_NOTIFY = WM_APP + 95;
-inline constexpr std::uint32_t WM_APP_PODCAST_DONE = WM_APP + 139;
 
 // Sync codes: the user value of cue_sync_proc, relayed as WM_APP_BASS_SYNC (channel, code).
 namespace sync_code {
@@ -116,8 +113,12 @@ inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0
 struct AudioServices {
     // Message window (any thread). Empty: vorna::show_message.
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The card properties window (hidden by init_card) and the configuration window's card label.
+    // The card properties window (opened for a card, hidden by init_card), the configuration
+    // window's card label and the pre-listen window (an element opened in it). Empty: logged as not
+    // built (the opening ones) or skipped.
+    std::function<void(int card)> open_card_properties;
     std::function<void()> hide_card_properties_window;
+    std::function<void(const playout_element& element, int mode)> apri_preascolto;
     std::function<void(int card, const std::string& caption)> set_card_label;
     // The timer Bass_AumentaX4 on or off. Called from the kit's threads too: must not block.
     std::function<void(bool on)> set_speedup_timer;
@@ -216,14 +217,14 @@ struct Levels {
     std::int32_t right = 0;
 };
 
-class RemoteAudio {
+class RemoteAudio final : public ElementMedia, public CardEngine, public StreamChannels, public AudioCounts {
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
     RemoteAudio(AudioEngineTables state, audio::AudioKit& kit, AudioServices services = {},
                 CipherKey program_key = kDefaultTextCipherKey,
                 CipherKey container_constant = kVornasKeyConstant);
-    ~RemoteAudio();
+    ~RemoteAudio() override;
     RemoteAudio(const RemoteAudio&) = delete;
     RemoteAudio& operator=(const RemoteAudio&) = delete;
 
@@ -250,10 +251,10 @@ public:
     void stop();
 
     // ---- cards and devices -------------------------------------------------------------------------
-    std::int32_t init_card(int card);
+    std::int32_t init_card(int card) override;
     bool init_wasapi_card(int card, std::uint32_t device_flags);
     std::int32_t start_wasapi_output(std::int32_t device_code);
-    void free_wasapi_card(std::int32_t device_code, int card);
+    void free_wasapi_card(std::int32_t device_code, int card) override;
     void free_wasapi_stream(std::int32_t device_code);
     // The input procedure of cards 0..9: false stops the device.
     bool wasapi_input_proc(const float* samples, int frames, int channels, std::int32_t device_code);
@@ -266,17 +267,21 @@ public:
     audio::Handle startrecordevice(int card);
     std::int32_t checkaudiodevice(int card, bool input, std::int32_t mode);
     std::int32_t trovaschedadefault(bool input);
-    void verificacanali(int card);
+    void verificacanali(int card) override;
     void Bass_AumentaX4_Timer();
     // Whether a transfer slot (1..30) has a socket.
     bool transfers_busy() const;
     // Back to real time: the speed-up timer off, card 16's mixer at 44100 Hz, the timer on again.
     void render_real_time();
     // Card 8: the recorder's input freed, made again and attached to card 8's mixer.
-    void restart_recorder_input();
+    void restart_recorder_input() override;
+    // The card properties window and the pre-listen window, through their services.
+    void cmdconfigcard_Click(int card) override;
+    void hide_card_properties_window() override;
+    void apri_preascolto(const playout_element& element, int mode) override;
     std::string descrivideviceaudio(std::int32_t code, std::uint32_t* flags = nullptr);
     // "Webcast", "EXT<n> / <card n's device name>"; nullopt for other numbers (text unchanged).
-    std::optional<std::string> output_name(int output) const;
+    std::optional<std::string> output_name(int output) const override;
     std::string leggistringadamemoria(audio::Handle channel, const std::string& unchanged = {});
     void regolavolumeinput(std::int32_t device_code, std::uint32_t pairs, float volume);
     channel_user_data get_channel_user_data(audio::Handle channel) const;
@@ -292,11 +297,11 @@ public:
     // Non-zero when the file was found (and with media_flag::open opened). work, when given, is the
     // tag-trailer work record the caller reads afterwards (else one of the call's own).
     std::int32_t sound_header1(playout_element& element, std::uint32_t flags, bool no_search,
-                               tag_trailer* work = nullptr);
+                               tag_trailer* work = nullptr) override;
     double controlla_gap(audio::Handle channel, std::int64_t byte_position);
     // Replaces path by the plain copy in <App>/Temp/ when it names a container with a body.
     void unpack_vornas_file(std::string& path);
-    void liberarisorseoggetto(playout_element& element);
+    void liberarisorseoggetto(playout_element& element) override;
     void set_object_loop(playout_element& element);
     // How long sound_header1 waits for the media lock (5000 ms; tests shorten it).
     void set_media_lock_wait_ms(int ms) { media_lock_wait_ms_ = ms; }
@@ -313,7 +318,18 @@ public:
     audio::Handle start_pull_stream(audio::Handle decoding_channel);
     Levels level_of(int card, audio::Handle channel);
     void aggiornameter_Timer();
-    std::string descrivistream(const playout_element& element);
+    std::string descrivistream(const playout_element& element) override;
+    // ElementMedia's stream questions.
+    std::string stream_source_name(const playout_element& element) override {
+        return leggistringadamemoria(element.stream);
+    }
+    bool channel_live(std::uint32_t handle) override { return live(handle); }
+    bool channel_in_mixer(std::uint32_t handle) override {
+        return handle != 0 && kit_.mixer_channel_get_mixer(handle) != 0;
+    }
+    void free_stream(std::uint32_t handle) override {
+        if (handle != 0) kit_.channel_free(handle);
+    }
 
     // The sync procedures, to hand to the kit.
     audio::SyncProc cue_sync_proc();
@@ -336,6 +352,13 @@ public:
     // new HLS segment each post WM_APP_STREAM_META with the URL entry index; false (and a log line)
     // when the kit refused one of the syncs.
     bool set_stream_meta_syncs(audio::Handle channel, std::int32_t url_index);
+    // AudioCounts.
+    int audio_handle_count() override { return kit_.get_config(audio::ConfigOption::handles); }
+    bool prelisten_video_on_device() override { return live(play_.prelisten.mixer_channel); }
+    // StreamChannels.
+    StreamMetadata stream_metadata(std::uint32_t channel) override;
+    bool schedule_stream_title(std::uint32_t channel, double delay, const std::string& title) override;
+    std::uint32_t prelisten_stream_channel() const override;
     // A DSP that copies every block into the push stream `push` and removes itself when it is gone.
     audio::DspProc push_copy_dsp(audio::Handle push);
 

@@ -109,20 +109,39 @@ void CommandBarTargets::random_song_buttons(int) { not_built("Rotation: random_s
 void CommandBarTargets::speech_window_buttons(int) { not_built("Streams: speech_window_buttons"); }
 void CommandBarTargets::remote_search_command(int, int) { not_built("Studio link: remote search command"); }
 
-void SubsystemCommandTargets::group_command(int n) { subsystems_.playlists->group_command(n); }
-void SubsystemCommandTargets::pulsantiarchiviocanzoni(int n) {
-    subsystems_.songs->pulsantiarchiviocanzoni(n);
+bool CommandTargetTable::run(CommandOwner owner, int number, int item) const {
+    auto it = procedures_.find(owner);
+    if (it == procedures_.end()) return false;
+    it->second(number, item);
+    return true;
 }
-void SubsystemCommandTargets::playlist_editor_command(int n) {
-    subsystems_.playlists->playlist_editor_command(n);
+
+void CommandTargetTable::group_command(int n) {
+    if (!run(CommandOwner::manual_playlists, n)) CommandBarTargets::group_command(n);
 }
-void SubsystemCommandTargets::url_window_buttons(int n) { subsystems_.streams->url_window_buttons(n); }
-void SubsystemCommandTargets::pulsanticasuali(int n) { subsystems_.rotation->pulsanticasuali(n); }
-void SubsystemCommandTargets::recorder_command(int n) { subsystems_.audio->recorder_command(n); }
-void SubsystemCommandTargets::random_song_buttons(int n) { subsystems_.rotation->random_song_buttons(n); }
-void SubsystemCommandTargets::speech_window_buttons(int n) { subsystems_.streams->speech_window_buttons(n); }
-void SubsystemCommandTargets::remote_search_command(int n, int item) {
-    subsystems_.link->remote_search_command(n, item);
+void CommandTargetTable::pulsantiarchiviocanzoni(int n) {
+    if (!run(CommandOwner::song_archive, n)) CommandBarTargets::pulsantiarchiviocanzoni(n);
+}
+void CommandTargetTable::playlist_editor_command(int n) {
+    if (!run(CommandOwner::playlist_editor, n)) CommandBarTargets::playlist_editor_command(n);
+}
+void CommandTargetTable::url_window_buttons(int n) {
+    if (!run(CommandOwner::url_list, n)) CommandBarTargets::url_window_buttons(n);
+}
+void CommandTargetTable::pulsanticasuali(int n) {
+    if (!run(CommandOwner::random_files, n)) CommandBarTargets::pulsanticasuali(n);
+}
+void CommandTargetTable::recorder_command(int n) {
+    if (!run(CommandOwner::recorder, n)) CommandBarTargets::recorder_command(n);
+}
+void CommandTargetTable::random_song_buttons(int n) {
+    if (!run(CommandOwner::random_song, n)) CommandBarTargets::random_song_buttons(n);
+}
+void CommandTargetTable::speech_window_buttons(int n) {
+    if (!run(CommandOwner::speech, n)) CommandBarTargets::speech_window_buttons(n);
+}
+void CommandTargetTable::remote_search_command(int n, int item) {
+    if (!run(CommandOwner::remote_search, n, item)) CommandBarTargets::remote_search_command(n, item);
 }
 
 bool dispatch_to_window(int n, CommandBarTargets& t) {

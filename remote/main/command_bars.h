@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "remote/main/subsystems.h"
+#include <map>
+
+#include "platform/core/not_built.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -51,9 +53,10 @@ bool is_toggle_command(int number);
 std::string command_click_log_line(int number, std::string_view caption, std::string_view caption_tag);
 
 // The windows' command procedures. Each default logs "<name> is not built yet" once; the windows that
-// exist replace them (SubsystemCommandTargets forwards to the subsystems that have them).
-class CommandBarTargets : public NotBuiltReporter {
+// exist replace them (CommandTargetTable holds the procedures the subsystems give).
+class CommandBarTargets {
 public:
+    virtual ~CommandBarTargets() = default;
     virtual void group_command(int number);
     virtual void pulsantiarchiviocanzoni(int number);
     virtual void playlist_editor_command(int number);
@@ -63,12 +66,18 @@ public:
     virtual void random_song_buttons(int number);
     virtual void speech_window_buttons(int number);
     virtual void remote_search_command(int number, int item);
+
+protected:
+    NotBuiltLog not_built;
 };
 
-// The program's targets: every procedure goes to the subsystem that owns its window.
-class SubsystemCommandTargets : public CommandBarTargets {
+// The program's targets: each owner's procedure as its subsystem gave it (number, and the item for
+// the remote search's commands; -1 for the button itself); an owner without one keeps the default.
+class CommandTargetTable : public CommandBarTargets {
 public:
-    explicit SubsystemCommandTargets(Subsystems& subsystems) : subsystems_(subsystems) {}
+    using Procedure = std::function<void(int number, int item)>;
+    void set(CommandOwner owner, Procedure procedure) { procedures_[owner] = std::move(procedure); }
+
     void group_command(int number) override;
     void pulsantiarchiviocanzoni(int number) override;
     void playlist_editor_command(int number) override;
@@ -80,7 +89,9 @@ public:
     void remote_search_command(int number, int item) override;
 
 private:
-    Subsystems& subsystems_;
+    // Runs the owner's procedure; false when it has none.
+    bool run(CommandOwner owner, int number, int item = -1) const;
+    std::map<CommandOwner, Procedure> procedures_;
 };
 
 // Hands a button number to the window procedure that owns it; false for the three inserts and for

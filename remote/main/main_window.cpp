@@ -32,6 +32,12 @@
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/live_list.h"
+#include "remote/playlists/playlist_editor.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/settings/shortcut_filter.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -271,7 +277,15 @@ void MainWindow::build_main_window() {
 
     Win_1_ReSize();
     program_.adopt_list_view(25, address_book_);
-    program_.subsystems().link->rubrica_aggiorna();
+}
+
+void MainWindow::create_timers() {
+    lampeggiatermina_ = std::make_unique<NamedTimer>("lampeggiatermina", 500);
+    lampeggiatermina_->set_handler([this] { lampeggiatermina_Timer(); });
+}
+
+void MainWindow::run_menu_command(int id, std::string_view what) {
+    if (!program_.menu_commands().handle(id)) program_.ports().not_built(what);
 }
 
 void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
@@ -311,29 +325,25 @@ void MainWindow::list_22_command(int id) {
     show_page(3);
     ListView* list = program_.playlistview()(22);
     if (!list) return;
-    Subsystems& s = program_.subsystems();
     switch (id) {
         case 701:
             if (list->rows().row_count() > 0) list->select_all_rows();
             break;
-        case 702: {
-            const int row = list->selected_row();
-            if (row >= 0) s.rotation->edita_genere_casuale(std::atoi(list->rows().tag(row).c_str()));
+        case 702:
+            // The category editor of the selected row (the rotation's menu command).
+            if (list->selected_row() >= 0) run_menu_command(id, "Rotation: edita_genere_casuale");
             break;
-        }
         case 703:
-            if (list->rows().row_count() > 0) s.songs->build_csv_export_window(22);
+            if (list->rows().row_count() > 0) run_menu_command(id, "Song archive: build_csv_export_window");
             break;
         case 704:
         case 705:
             if (list->selected_rows().empty()) break;
-            if (NamedTimer* t = program_.timer("trasferiscicasuali")) {
-                set_tag(t, std::to_string(id));
-                list->setEnabled(false);
-                s.link->clear_transfer_answer();
-                t->set_enabled(true);
-                s.link->trasferiscicasuali_Timer();
-            }
+            program_.ports().use<StudioUploads>("Studio link: trasferiscicasuali_Timer",
+                                                [&](StudioUploads& u) {
+                                                    list->setEnabled(false);
+                                                    u.start_random_file_transfer(id);
+                                                });
             break;
         default:
             break;
@@ -342,34 +352,33 @@ void MainWindow::list_22_command(int id) {
 
 void MainWindow::Win_1_MenuEvent(int id) {
     if (!menu_command_acts(id, program_.connected())) return;
-    Subsystems& s = program_.subsystems();
     const LanguageTexts& texts = program_.texts();
     if ((id >= 200 && id <= 213) || id == 501 || id == 601 || id == 602) {
         show_page(1);
-        s.songs->songlist_MenuEvent(id);
+        run_menu_command(id, "Song archive: songlist_MenuEvent");
         return;
     }
     switch (id) {
         case 101:
-            s.config->build_config_window();
+            run_menu_command(id, "Configuration: build_config_window");
             break;
         case 102:
             if (ask_with_buttons(program_, texts.text(1178) + " ?", texts.text(544) + "|" + texts.text(547),
                                  form_) == 11)
-                s.link->reset_local_mirror(-1);
+                run_menu_command(id, "Studio link: reset_local_mirror");
             break;
         case 103:
-            s.components->build_about_window();
+            run_menu_command(id, "Components: build_about_window");
             break;
         case 104:
             form_->close();
             break;
         case 214:
-            s.streams->build_youtube_download_window();
+            run_menu_command(id, "Streams: build_youtube_download_window");
             break;
         case 700:
             show_page(3);
-            s.rotation->pulsanticasuali(80);
+            run_menu_command(id, "Rotation: pulsanticasuali");
             break;
         case 701:
         case 702:
@@ -379,14 +388,14 @@ void MainWindow::Win_1_MenuEvent(int id) {
             list_22_command(id);
             break;
         case 802:
-            s.components->checkupdates();
+            run_menu_command(id, "Components: checkupdates");
             break;
         case 806:
-            s.components->eseguiunoscritto(program_.app_folder() + "Quillet.exe", "", 1);
+            run_menu_command(id, "Components: eseguiunoscritto");
             break;
         case 807:
         case 808:
-            s.components->start_support_tool(id);
+            run_menu_command(id, "Components: start_support_tool");
             std::this_thread::sleep_for(std::chrono::milliseconds(55));
             break;
         default:
@@ -401,13 +410,18 @@ void MainWindow::maintab_Change() {
     if (n >= 1 && n <= 4) {
         if (QObject* w = find_control_object(form_, kPageNames[n - 1])) tail = tag(w);
     }
-    if (n == 5) tail = program_.subsystems().playlists->live_list_title();
+    PortRegistry& ports = program_.ports();
+    if (n == 5)
+        ports.use<LiveList>("Live list: live_list_title", [&](LiveList& l) { tail = l.live_list_title(); });
     form_->setWindowTitle(to_qstring(prefix + tail));
-    Subsystems& s = program_.subsystems();
-    if (n == 2) s.playlists->pltab_Change();
+    if (n == 2)
+        ports.use<PlaylistEditor>("Playlist editor: pltab_Change",
+                                  [](PlaylistEditor& e) { e.pltab_Change(); });
     if (n == 5) {
-        s.playlists->aggiorna_elenco_gruppi();
-        s.playlists->display_playlist(2);
+        ports.use<LiveList>("Live list: aggiorna_elenco_gruppi",
+                            [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
+        ports.use<ElementListDisplay>("Playlists: display_playlist",
+                                      [](ElementListDisplay& d) { d.display_playlist(2); });
     }
 }
 
@@ -419,15 +433,16 @@ void MainWindow::Win_1_Close(bool& cancel) {
             program_.set_close_request("1");
             return;
         }
-        Subsystems& s = program_.subsystems();
+        PortRegistry& ports = program_.ports();
         const LanguageTexts& texts = program_.texts();
         const std::string& name = program_.identity().name;
         if (state.lists.live_list_changed != 0) {
-            s.playlists->ask_save_live_list(s.playlists->live_list_title());
+            ports.use<LiveList>("Live list: ask_save_live_list",
+                                [](LiveList& l) { l.ask_save_live_list(l.live_list_title()); });
             std::this_thread::sleep_for(std::chrono::milliseconds(55));
             return;
         }
-        if (s.link->upload_list_exists()) {
+        if (upload_list_exists()) {
             write_debug_log(texts.text(1177));
             const bool yes = program_.options().ask_yes_no(texts.text(1177), name);
             write_debug_log(std::to_string(yes ? 6 : 7));
@@ -474,23 +489,24 @@ bool MainWindow::Screen_KeyPreview(QObject* target, QKeyEvent* e) {
             }
             return false;
         }
-        if (form->name() == "configurazione" && form->isVisible() && key != 0x08 &&
-            program_.subsystems().config->holds_back_shortcut(form, key))
-            return true;
+        if (form->name() == "configurazione" && form->isVisible() && key != 0x08) {
+            ShortcutFilter* filter = program_.ports().find<ShortcutFilter>();
+            if (filter && filter->holds_back_shortcut(form, key)) return true;
+        }
         bool cancel = false;
-        Subsystems& s = program_.subsystems();
+        PrelistenWindow* prelisten = program_.ports().find<PrelistenWindow>();
         for (int k = 350; k >= 0; --k) {
             if (shortcuts[static_cast<std::size_t>(k)].key_code != key) continue;
             cancel = true;
             if ((k >= 0 && k <= 29) || k == 34 || (k >= 130 && k <= 138)) {
                 if (QWidget* label = command_bar_label(k)) post_click(label);
-            } else if (k == 41 || k == 90) {
-                QWidget* prelisten = s.prelisten->window();
-                if (prelisten && prelisten->isVisible()) {
+            } else if ((k == 41 || k == 90) && prelisten) {
+                QWidget* window = prelisten->window();
+                if (window && window->isVisible()) {
                     if (k == 41)
-                        s.prelisten->lookup_shortcut();
+                        prelisten->lookup_shortcut();
                     else
-                        s.prelisten->play_shortcut();
+                        prelisten->play_shortcut();
                 }
             }
         }
@@ -531,9 +547,14 @@ void MainWindow::Win_1_ReSize() {
     }
 }
 
+bool MainWindow::upload_list_exists() const {
+    StudioUploads* uploads = program_.ports().find<StudioUploads>();
+    return uploads && uploads->upload_list_exists();
+}
+
 void MainWindow::lampeggiatermina_Timer() {
     if (!cmdtermina_) return;
-    if (program_.subsystems().link->upload_list_exists()) {
+    if (upload_list_exists()) {
         if (cmdtermina_->isHidden()) cmdtermina_->show();
         if (cmdtermina_->text().isEmpty())
             cmdtermina_->setText(to_qstring(program_.texts().text(144)));

@@ -9,11 +9,13 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/named_timer.h"
 #include "remote/main/menu_table.h"
 #include "remote/settings/window_bounds.h"
 
@@ -85,6 +87,10 @@ public:
     // The tabs' width follows the client width; the layouts place everything else.
     void Win_1_ReSize();
     void lampeggiatermina_Timer();
+    // Start-up step 18: the window's own timer; lampeggiatermina blinks the send button while
+    // connected (nullptr before).
+    void create_timers();
+    NamedTimer* lampeggiatermina() const { return lampeggiatermina_.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +98,9 @@ protected:
 private:
     void build_connection_panel();
     void list_22_command(int id);
+    // The menu command's handler as its subsystem gave it; without one, "<what> is not built yet".
+    void run_menu_command(int id, std::string_view what);
+    bool upload_list_exists() const;
 
     RemoteProgram& program_;
     QPointer<Form> form_;
@@ -110,6 +119,7 @@ private:
     QTabWidget* maintab_ = nullptr;
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
+    std::unique_ptr<NamedTimer> lampeggiatermina_;
 };
 
 }  // namespace vorna

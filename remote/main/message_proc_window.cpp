@@ -12,14 +12,28 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/media/url_files.h"
+#include "remote/playlists/break_files.h"
+#include "remote/playlists/list_context_menu.h"
+#include "remote/playlists/live_list.h"
+#include "remote/playlists/playlist_editor.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_ops.h"
+#include "remote/records/window_messages.h"
+#include "remote/rotation/random_files.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/package_unzip.h"
 #include "remote/settings/settings_files.h"
+#include "remote/settings/studio_settings_file.h"
+#include "remote/songs/song_archive_files.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -45,30 +59,54 @@ std::span<std::uint8_t> table_bytes(FixedTable<T, N>& table) {
     return {reinterpret_cast<std::uint8_t*>(table.data()), sizeof(T) * N};
 }
 
+// Runs `what` of the port's provider; without one, logs "<what> is not built yet".
+template <class Port, class F>
+void use(RemoteProgram& program, std::string_view what, F&& f) {
+    program.ports().use<Port>(what, std::forward<F>(f));
+}
+
 void configuration_package_arrived(RemoteProgram& program, const std::string& zip) {
-    Subsystems& s = program.subsystems();
-    if (!s.components->unzip_package(zip, program.app_folder() + "Download/")) return;
+    bool unzipped = false;
+    use<PackageUnzip>(program, "Components: unzip_package", [&](PackageUnzip& u) {
+        unzipped = u.unzip_package(zip, program.app_folder() + "Download/");
+    });
+    if (!unzipped) return;
     for (const char* folder : {"Download/Playlist/", "Download/Playlist/Archives/",
                                "Download/Playlist/Generator/", "Download/Sequences/"}) {
         const std::string local = program.app_folder() + folder;
         if (!path_is_folder(local, 0)) SHCreateDirectoryEx(nullptr, local);
     }
     RemoteState& state = program.state();
-    s.songs->load_holidays();
-    s.config->load_studio_settings();
-    s.songs->load_song_archive();
-    s.rotation->load_random_files();
-    s.streams->load_url_table();
-    s.streams->display_url();
-    s.playlists->load_customers_and_sequences();
+    use<SongArchiveFiles>(program, "Song archive: load_holidays",
+                          [](SongArchiveFiles& f) { f.load_holidays(); });
+    use<StudioSettingsFile>(program, "Configuration: load_studio_settings",
+                            [](StudioSettingsFile& f) { f.load_studio_settings(); });
+    use<SongArchiveFiles>(program, "Song archive: load_song_archive",
+                          [](SongArchiveFiles& f) { f.load_song_archive(); });
+    use<RandomFiles>(program, "Rotation: load_random_files", [](RandomFiles& f) { f.load_random_files(); });
+    use<UrlFiles>(program, "Streams: load_url_table", [](UrlFiles& f) { f.load_url_table(); });
+    use<UrlFiles>(program, "Streams: display_url", [](UrlFiles& f) { f.display_url(); });
+    use<BreakFiles>(program, "Playlists: load_customers_and_sequences",
+                    [](BreakFiles& f) { f.load_customers_and_sequences(); });
     read_array_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
                     {}, 8.81f);
-    s.streams->load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
+    use<UrlFiles>(program, "Streams: load_voice_table", [&](UrlFiles& f) {
+        f.load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
+    });
     read_array_file(program.app_folder() + "VornaStudioWeather.cfg", table_bytes(state.config.weather_table),
                     {}, 8.81f);
-    s.playlists->pltab_Click();
-    s.playlists->playlist_editor_command(59);
-    s.playlists->aggiornavirgola(program.app_folder() + "Download/VornaLiners.cfg");
+    use<PlaylistEditor>(program, "Playlist editor: pltab_Click", [](PlaylistEditor& e) { e.pltab_Click(); });
+    use<PlaylistEditor>(program, "Playlist editor: playlist_editor_command",
+                        [](PlaylistEditor& e) { e.playlist_editor_command(59); });
+    use<BreakFiles>(program, "Playlists: aggiornavirgola", [&](BreakFiles& f) {
+        f.aggiornavirgola(program.app_folder() + "Download/VornaLiners.cfg");
+    });
+}
+
+// A received file handled by the part that registered its kind; without one, "<what> is not built yet".
+void received_file(RemoteProgram& program, int kind, const connection_slot& slot, std::string_view what) {
+    const std::string folder = read_field(slot.transfer_folder), name = read_field(slot.transfer_file_name);
+    if (!program.received_files().handle(kind, folder, name)) program.ports().not_built(what);
 }
 
 void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t bytes) {
@@ -80,55 +118,68 @@ void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intpt
     ProgressWindows* progress = program.progress();
     if (progress) progress->hide_transfer_bar(n);
     const std::string path = local_path(stored);
-    Subsystems& s = program.subsystems();
     const LanguageTexts& texts = program.texts();
+    const auto pltab_Click = [&program] {
+        use<PlaylistEditor>(program, "Playlist editor: pltab_Click",
+                            [](PlaylistEditor& e) { e.pltab_Click(); });
+    };
     if (!file_exists(path)) {
         show_message(texts.text(475), texts.text(325) + kCrLf + path, kMessageError);
     } else {
         const int kind = slot->transfer_kind;
         switch (kind) {
             case 2:
-                s.playlists->playlist_file_received(read_field(slot->transfer_folder),
-                                                    read_field(slot->transfer_file_name));
-                s.playlists->pltab_Click();
+                received_file(program, kind, *slot, "Playlists: playlist_file_received");
+                pltab_Click();
                 break;
             case 26:
-                s.playlists->pltab_Click();
+                pltab_Click();
                 break;
             case 16:
                 configuration_package_arrived(program, path);
                 break;
-            case 20:
-                if (s.components->unzip_package(path,
-                                                program.app_folder() + "Download/Songs/SongAnnouncement/"))
-                    s.songs->list_song_announcements();
+            case 20: {
+                bool unzipped = false;
+                use<PackageUnzip>(program, "Components: unzip_package", [&](PackageUnzip& u) {
+                    unzipped =
+                        u.unzip_package(path, program.app_folder() + "Download/Songs/SongAnnouncement/");
+                });
+                if (unzipped) received_file(program, kind, *slot, "Song archive: list_song_announcements");
                 break;
+            }
             case 28:
                 if (program.main_window() && program.main_window()->shown_page() == 5)
-                    s.playlists->aggiorna_elenco_gruppi();
+                    use<LiveList>(program, "Live list: aggiorna_elenco_gruppi",
+                                  [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
                 break;
             case 30:
-                s.rotation->set_last_studio_random_file(read_field(slot->transfer_file_name));
+                received_file(program, kind, *slot, "Rotation: set_last_studio_random_file");
                 break;
             default:
-                s.prelisten->file_received(kind, read_field(slot->transfer_folder),
-                                           read_field(slot->transfer_file_name));
+                // The pre-listen window takes the kinds it knows and any other file of its element.
+                if (!program.received_files().has(kind)) {
+                    received_file(program, kReceivedFileOtherKind, *slot, "Pre-listen: file_received");
+                } else {
+                    received_file(program, kind, *slot, "Pre-listen: file_received");
+                }
                 break;
         }
     }
     if (progress) progress->place_download_progress_window();
-    s.link->tcp_close(n);
+    use<StudioConnection>(program, "Studio link: tcp_close", [n](StudioConnection& c) { c.tcp_close(n); });
 }
 
 void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t bytes) {
     connection_slot* slot = slot_of(program, slot_number);
     if (!slot) return;
     const std::string stored = transfer_path(*slot);
-    Subsystems& s = program.subsystems();
-    if (bytes > 0) s.link->upload_list_remove(stored);
+    if (bytes > 0)
+        use<StudioUploads>(program, "Studio link: upload_list_remove",
+                           [&](StudioUploads& u) { u.upload_list_remove(stored); });
     if (program.progress()) program.progress()->place_download_progress_window();
     if (slot->transfer_kind == 2 || slot->transfer_kind == 26) {
-        if (!s.playlists->playlist_generator_running()) {
+        PlaylistEditor* editor = program.ports().find<PlaylistEditor>();
+        if (!editor || !editor->playlist_generator_running()) {
             const LanguageTexts& texts = program.texts();
             show_message("Playlist", path_base_name(stored) + kCrLf + texts.text(235), kMessageConfirmation);
         }
@@ -137,32 +188,34 @@ void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t 
 }
 
 void list_command(RemoteProgram& program, std::intptr_t list, std::intptr_t command) {
-    Subsystems& s = program.subsystems();
     const int l = static_cast<int>(list), c = static_cast<int>(command);
     if (command == -1) {
-        s.playlists->show_context_menu_window(l);
-    } else if (list == 20 || list == 21) {
-        s.songs->listadellecanzoni_Timer(l, c);
-    } else if (list == 22) {
-        s.rotation->pulsanticasuali(c);
-    } else if (list == 23) {
-        s.streams->url_window_buttons(c);
-    } else if (list == 25) {
-        const LanguageTexts& texts = program.texts();
-        if (program.options().popup_menu({texts.text(524), "-", texts.text(64)}) == 0) {
-            s.link->rubrica_elimina();
-            s.link->rubrica_aggiorna();
-        }
-    } else {
-        s.playlists->playlista_Timer(l);
+        use<ListContextMenu>(program, "Playlists: show_context_menu_window",
+                             [l](ListContextMenu& m) { m.show_context_menu_window(l); });
+        return;
+    }
+    if (program.list_commands().handle(l, c)) return;
+    // Lists 20 and 21 are the song archive's, 22 the random files', 23 the stream URLs', 25 the
+    // address book's; every other list belongs to the list views.
+    const char* what = l == 20 || l == 21 ? "Song archive: listadellecanzoni_Timer"
+                       : l == 22          ? "Rotation: pulsanticasuali"
+                       : l == 23          ? "Streams: url_window_buttons"
+                       : l == 25          ? "Studio link: rubrica_elimina"
+                                          : nullptr;
+    if (what) {
+        program.ports().not_built(what);
+    } else if (!program.list_commands().handle(kOtherLists, l)) {
+        program.ports().not_built("Playlists: playlista_Timer");
     }
 }
 
 void chooser_result(RemoteProgram& program, std::intptr_t value) {
     FileChoosers* choosers = program.choosers();
     const std::string result = choosers ? choosers->mycdlg.file_name : std::string();
-    if (!apply_control_action(value, result,
-                              [&program](int code) { program.subsystems().playlists->playlistmenu(code); }))
+    if (!apply_control_action(value, result, [&program](int code) {
+            use<PlaylistEditor>(program, "Playlists: playlistmenu",
+                                [code](PlaylistEditor& e) { e.playlistmenu(code); });
+        }))
         write_debug_log("Chooser result for no control: " + std::to_string(value));
 }
 
@@ -172,12 +225,13 @@ void quit_request(RemoteProgram& program, std::intptr_t code) {
     if (code < 2) program.state().audio.render_stop_flag = -1;
 }
 
-void transfer_window(RemoteProgram& program, int n, std::intptr_t wparam, std::intptr_t slot_number) {
+void transfer_window(RemoteProgram& program, std::uint32_t number, std::intptr_t wparam,
+                     std::intptr_t slot_number) {
     if (slot_number < 1 || slot_number > 10 || !program.progress()) return;
     const connection_slot& s = program.state().link.connection_slots[static_cast<std::size_t>(slot_number)];
     const std::string where = transfer_path(s);
     const int slot = static_cast<int>(slot_number);
-    if (n == 132) {
+    if (number == WM_APP_TRANSFER_START) {
         program.progress()->transfer_start(slot, static_cast<int>(wparam), where);
     } else {
         program.progress()->transfer_progress(
@@ -186,38 +240,98 @@ void transfer_window(RemoteProgram& program, int n, std::intptr_t wparam, std::i
 }
 
 void composers_done(RemoteProgram& program, std::intptr_t song, std::intptr_t count) {
-    Subsystems& s = program.subsystems();
     const LanguageTexts& texts = program.texts();
+    PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>();
     if (count == -1) {
-        show_message(texts.text(771), texts.text(739) + " " + s.streams->repertoire_host(), kMessageError);
+        std::string host;
+        use<UrlFiles>(program, "Streams: repertoire_host", [&](UrlFiles& f) { host = f.repertoire_host(); });
+        show_message(texts.text(771), texts.text(739) + " " + host, kMessageError);
     } else if (count == 0) {
         show_message(texts.text(771), texts.text(1407), kMessageError);
+    } else if (prelisten) {
+        prelisten->composers_received(static_cast<int>(song));
     } else {
-        s.prelisten->composers_received(static_cast<int>(song));
+        program.ports().not_built("Pre-listen: composers_received");
     }
-    if (QWidget* w = s.prelisten->window())
-        if (auto* button = find_control<QWidget>(w, "cmdscaricaautori")) button->setEnabled(true);
+    if (prelisten) prelisten->enable_composer_lookup();
 }
 
 void group_deleted(RemoteProgram& program, const std::string& stored, std::intptr_t answer) {
     if (answer != 6) return;
     if (delete_file(local_path(stored), true) != -1) return;
-    Subsystems& s = program.subsystems();
-    s.playlists->aggiorna_elenco_gruppi();
-    if (path_base_name(stored) != cut_and_trim(s.playlists->live_list_title())) return;
+    LiveList* live = program.ports().find<LiveList>();
+    if (!live) {
+        program.ports().not_built("Live list: aggiorna_elenco_gruppi");
+        return;
+    }
+    live->aggiorna_elenco_gruppi();
+    if (path_base_name(stored) != cut_and_trim(live->live_list_title())) return;
     RemoteState& state = program.state();
+    ElementMedia* media = program.ports().find<ElementMedia>();
     for (std::size_t i = 0; i <= 512; ++i) {
-        s.audio->liberarisorseoggetto(state.lists.live_list[i]);
+        if (media) media->liberarisorseoggetto(state.lists.live_list[i]);
         init_object(state.lists.live_list[i]);
     }
 }
 
 void dialog_activated(RemoteProgram& program, std::intptr_t handle) {
-    NamedTimer* t = program.timer("tmaggiornadialog");
+    NamedTimer* t = program.tmaggiornadialog();
     if (!t) return;
     t->set_enabled(false);
     set_tag(t, std::to_string(handle));
     t->set_enabled(true);
+}
+
+// The messages other parts of the program handle: what is logged while the part is not built.
+const char* owner_of(std::uint32_t number) {
+    switch (number) {
+        case WM_APP_BASS_SYNC:
+            return "Audio engine: syncproc";
+        case WM_APP_VOICE_TRACK_CUE:
+            return "Audio engine: lanciabasevoicetrack";
+        case WM_APP_FADE_CHANNEL:
+            return "Audio engine: myfadeinout";
+        case WM_APP_OVERLAY_CUE:
+            return "Pre-listen: run_midstream_tag";
+        case WM_APP_COVER_READY:
+            return "Pre-listen: cover_ready";
+        case WM_APP_STREAM_TITLE:
+            return "Song archive: show_prelisten_stream_title";
+        case WM_APP_WASAPI_NOTIFY:
+            return "Audio engine: WASAPINOTIFYPROC";
+        case WM_APP_SONG_THREAD_DONE:
+            return "Song archive: finesongthread";
+        case WM_APP_VIDEO_SYNC_CHANGED:
+            return "Streams: apply_video_sync_slider";
+        case WM_APP_WAVEFORM_READY:
+            return "Pre-listen: waveform_ready";
+        case WM_APP_WAVEFORM_ERROR:
+            return "Pre-listen: show_waveform_frame";
+        case WM_APP_MIDSTREAM_CLICK:
+            return "Pre-listen: midstream_click";
+        case WM_APP_SOCKET_EVENT:
+            return "Studio link: tcp_get";
+        case WM_APP_STREAM_META:
+            return "Song archive: read_stream_tags";
+        case WM_APP_PODCAST_START:
+            return "Audio engine: podcast_start";
+        case WM_APP_PODCAST_DONE:
+            return "Audio engine: podcast_done";
+        case WM_APP_CONNECT_TOGGLE:
+            return "Studio link: connect_or_disconnect";
+        case WM_APP_LOOKUP_DONE:
+            return "Pre-listen: lookup_done";
+        case WM_APP_PLAYLIST_FILES_MENU:
+            return "Playlist editor: elencoplaylist_tastodestro";
+        case WM_APP_APPLY_LOOKUP_FIELDS:
+            return "Pre-listen: apply_lookup_fields";
+        case WM_APP_SONG_ANNOUNCEMENT_CLICK:
+            return "Pre-listen: song_announcement_click";
+        case WM_APP_LIVE_LIST_CLEARED:
+            return "Live list: clear_live_list_title";
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace
@@ -244,149 +358,90 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
         write_debug_log("Message dropped: WM_APP+" + std::to_string(n) + " carries no text");
         return;
     }
-    Subsystems& s = program.subsystems();
-    RemoteState& state = program.state();
     const LanguageTexts& texts = program.texts();
-    switch (n) {
-        case 1:
-            s.audio->syncproc(w, l);
-            break;
-        case 5:
-            s.audio->lanciabasevoicetrack(w, l);
-            break;
-        case 6:
-            s.audio->myfadeinout(l, -1.0f, -1.0f, state.config.studio_settings->default_fade_seconds);
-            break;
-        case 7:
-            s.prelisten->run_midstream_tag(w, l);
-            break;
-        case 13:
-            s.prelisten->cover_ready(text);
-            break;
-        case 55:
+    switch (number) {
+        case WM_APP_FILE_RECEIVED:
             file_received(program, w, l);
-            break;
-        case 56:
+            return;
+        case WM_APP_FILE_SENT:
             file_sent(program, w, l);
-            break;
-        case 66:
-            s.songs->show_prelisten_stream_title(w, text);
-            break;
-        case 77:
-        case 78: {
+            return;
+        case WM_APP_SHOW_INFO:
+        case WM_APP_SHOW_ERROR: {
             auto [title, message] = split_text_pair(text);
-            show_message(title, message, n == 78 ? kMessageError : kMessageConfirmation);
-            break;
+            show_message(title, message, number == WM_APP_SHOW_ERROR ? kMessageError : kMessageConfirmation);
+            return;
         }
-        case 95:
-            s.audio->WASAPINOTIFYPROC(w, l);
-            break;
-        case 96:
-            s.songs->finesongthread(w);
-            break;
-        case 97:
+        case WM_APP_LIST_COMMAND:
             list_command(program, w, l);
-            break;
-        case 99:
+            return;
+        case WM_APP_CONTROL_ACTION:
             chooser_result(program, w);
-            break;
-        case 101:
+            return;
+        case WM_APP_QUIT_REQUEST:
             quit_request(program, w);
-            break;
-        case 104: {
+            return;
+        case WM_APP_PROGRESS_TEXT: {
             const auto [title, message] = split_text_pair(text);
             if (program.progress()) program.progress()->mostra_progresso(title, message, true);
-            break;
+            return;
         }
-        case 105:
+        case WM_APP_PROGRESS_END:
             if (program.progress()) program.progress()->hide_progress();
-            break;
-        case 107:
-            s.streams->apply_video_sync_slider();
-            break;
-        case 109:
-            s.prelisten->waveform_ready(w, l);
-            break;
-        case 110:
+            return;
+        case WM_APP_WAVEFORM_ERROR:
             show_message(texts.text(1100), "Error " + std::to_string(l), kMessageError);
-            s.prelisten->show_waveform_frame();
-            break;
-        case 112:
-            s.prelisten->midstream_click(static_cast<int>(w), static_cast<int>(l));
-            break;
-        case 113:
+            break;  // then the pre-listen window shows its waveform frame
+        case WM_APP_PROGRESS_LABEL:
             if (program.progress()) program.progress()->set_progress_label(text);
-            break;
-        case 114:
+            return;
+        case WM_APP_PROGRESS_VALUE:
             if (program.progress())
                 program.progress()->set_progress_value(static_cast<int>(w), static_cast<int>(l));
-            break;
-        case 119:
-            s.link->tcp_get(w);
-            break;
-        case 121:
+            return;
+        case WM_APP_RELEASE_KEYS:
             // The platform's simulated key releases have no counterpart: Qt delivers no key as held.
             write_debug_log("Key release message does not apply on this system");
-            break;
-        case 126:
+            return;
+        case WM_APP_STALL_LOG:
             write_debug_log("BASS_SYNC_STALL handle=" + std::to_string(w) + " - state=" + std::to_string(l));
-            break;
-        case 127:
+            return;
+        case WM_APP_ENABLE_CONTROL:
             if (QWidget* control = widget_from_handle(w)) control->setEnabled(l != 0);
-            break;
-        case 128:
-            s.songs->read_stream_tags(w, l);
-            break;
-        case 131:
-        case 132:
-            transfer_window(program, n, w, l);
-            break;
-        case 138:
-            s.audio->podcast_start();
-            break;
-        case 139:
-            s.audio->podcast_done();
-            break;
-        case 170:
-            s.link->connect_or_disconnect();
-            break;
-        case 194:
-            s.prelisten->lookup_done(static_cast<int>(w));
-            break;
-        case 195:
-            s.playlists->elencoplaylist_tastodestro(static_cast<int>(w));
-            break;
-        case 201:
-            s.prelisten->apply_lookup_fields();
-            break;
-        case 219:
-            s.prelisten->song_announcement_click();
-            break;
-        case 222:
+            return;
+        case WM_APP_TRANSFER_PROGRESS:
+        case WM_APP_TRANSFER_START:
+            transfer_window(program, number, w, l);
+            return;
+        case WM_APP_COMPOSERS_DONE:
             composers_done(program, w, l);
-            break;
-        case 226:
-            s.playlists->clear_live_list_title();
-            break;
-        case 227:
+            return;
+        case WM_APP_LIVE_LIST_DELETED:
             group_deleted(program, text, l);
-            break;
-        case 231:
+            return;
+        case WM_APP_DIALOG_ACTIVATED:
             dialog_activated(program, w);
-            break;
-        case 10:  // end or free sync of an opened stream
-        case 47:  // let through from other processes, no handler
-        case 62:
-        case 81:  // a commercial break was placed as an event element
-        case 90:
-        case 235:   // end of a speech request
-        case 3000:  // wake-up of the video player
+            return;
+        case WM_APP_STREAM_ENDED:  // end or free sync of an opened stream
+        case WM_APP_EXTERN_47:     // let through from other processes, no handler
+        case WM_APP_EXTERN_62:
+        case WM_APP_SEQUENCE_USED:  // a commercial break was placed as an event element
+        case WM_APP_EXTERN_90:
+        case WM_APP_SPEECH_DONE:   // end of a speech request
+        case WM_APP_VIDEO_WAKEUP:  // wake-up of the video player
+            if (!program.messages().has(number)) return;
             break;
         default:
-            write_debug_log("Message not handled: WM_APP+" + std::to_string(n) + " - " + std::to_string(w) +
-                            " - " + std::to_string(l));
             break;
     }
+    // The messages of the parts that own them.
+    if (program.messages().handle(number, w, l, text)) return;
+    if (const char* what = owner_of(number)) {
+        program.ports().not_built(what);
+        return;
+    }
+    write_debug_log("Message not handled: WM_APP+" + std::to_string(n) + " - " + std::to_string(w) + " - " +
+                    std::to_string(l));
 }
 
 }  // namespace vorna

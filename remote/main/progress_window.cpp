@@ -14,9 +14,12 @@
 #include "platform/forms/pictures.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/main_window.h"
-#include "remote/main/placement_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/settings/placement_window.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -215,7 +218,8 @@ void ProgressWindows::hide_transfer_bar(int slot) {
 
 void ProgressWindows::enable_tab_strips() {
     if (MainWindow* main = program_.main_window(); main && main->maintab()) main->maintab()->setEnabled(true);
-    QWidget* prelisten = program_.subsystems().prelisten->window();
+    PrelistenWindow* port = program_.ports().find<PrelistenWindow>();
+    QWidget* prelisten = port ? port->window() : nullptr;
     enable_tab_widget(prelisten, "pretab0");
     enable_tab_widget(prelisten, "pretab1");
 }
@@ -259,10 +263,11 @@ void ProgressWindows::progressodownload_Close(bool& cancel) {
     download_->hide();
     enable_tab_strips();
     set_tag(download_, "1");
-    for (int slot = 30; slot >= 1; --slot) program_.subsystems().link->tcp_close(slot);
+    if (StudioConnection* link = program_.ports().find<StudioConnection>())
+        for (int slot = 30; slot >= 1; --slot) link->tcp_close(slot);
     for (int list : {1, 22, 21, 20})
         if (ListView* v = program_.playlistview()(list)) v->setEnabled(true);
-    if (NamedTimer* t = program_.timer("trasferiscicanzoni")) t->set_enabled(false);
+    if (StudioUploads* uploads = program_.ports().find<StudioUploads>()) uploads->stop_song_transfer();
 }
 
 }  // namespace vorna

@@ -11,8 +11,8 @@
 #include "platform/forms/named_timer.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/main/placement_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/settings/placement_window.h"
 
 namespace vorna {
 
@@ -90,7 +90,7 @@ int ask_with_buttons(RemoteProgram& program, const std::string& text, const std:
 }
 
 void tmaggiornadialog_Timer(RemoteProgram& program) {
-    NamedTimer* timer = program.timer("tmaggiornadialog");
+    NamedTimer* timer = program.tmaggiornadialog();
     if (!timer) return;
     QWidget* dialog = widget_from_handle(std::strtoll(tag(timer).c_str(), nullptr, 10));
     if (!dialog) {

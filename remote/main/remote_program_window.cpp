@@ -26,20 +26,27 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
 #include "remote/main/menu_table.h"
 #include "remote/main/message_proc_window.h"
-#include "remote/main/placement_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/system_helpers.h"
-#include "remote/main/window_placement.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/rotation/random_draw.h"
+#include "remote/settings/device_choices.h"
 #include "remote/settings/display_fonts.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/language.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placement_window.h"
 #include "remote/settings/resources.h"
 #include "remote/settings/shell_context.h"
+#include "remote/settings/window_placement.h"
+#include "remote/studiolink/studio_connection.h"
 
 namespace vorna {
 
@@ -68,15 +75,19 @@ void not_applicable(std::string_view step) {
 RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     : options_(std::move(options)),
       state_(std::make_unique<RemoteState>()),
+      command_targets_(std::make_unique<CommandTargetTable>()),
       subsystems_(std::move(subsystems)),
-      command_targets_(std::make_unique<SubsystemCommandTargets>(subsystems_)),
       command_bars_(std::make_unique<CommandBars>(*state_, *command_targets_)),
       outside_programs_(std::make_unique<OutsidePrograms>(options_.program_search_path)) {
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
     if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
     process_id_ = static_cast<long>(::getpid());
+    // Without the rotation a request element keeps its stored length.
     command_bars_->services().genera_casuale = [this](playout_element& e, int mode) {
-        return subsystems_.rotation->genera_casuale(e, mode);
+        float seconds = e.duration;
+        ports_.use<RandomDraw>("Rotation: genera_casuale",
+                               [&](RandomDraw& r) { seconds = r.genera_casuale(e, mode); });
+        return seconds;
     };
     if (!options_.chooser_dialogs)
         options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
@@ -115,6 +126,7 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
         };
     }
     subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
+    subsystems_.for_each([this](Subsystem& s) { s.wire(*this); });
 }
 
 RemoteProgram::~RemoteProgram() {
@@ -129,25 +141,25 @@ RemoteProgram::~RemoteProgram() {
     set_ui_texts(nullptr);
 }
 
-NamedTimer* RemoteProgram::timer(std::string_view name) const {
-    auto it = timers_.find(name);
-    return it == timers_.end() ? nullptr : it->second;
-}
-
-void RemoteProgram::restart_timer(std::string_view name) {
-    if (NamedTimer* t = timer(name)) {
-        t->set_enabled(false);
-        t->set_enabled(true);
-    }
-}
-
 void RemoteProgram::adopt_list_view(int list, ListView* view) {
     if (!view) return;
     if (playlistview_(list) != view) playlistview_.add(list, view);
-    subsystems_.playlists->adopt_list_view(list, view);
+    ports_.use<ElementListDisplay>("Playlists: adopt_list_view",
+                                   [&](ElementListDisplay& d) { d.adopt_list_view(list, view); });
 }
 
-bool RemoteProgram::connected() const { return state_->link.connection_slots[0].socket != -1; }
+bool RemoteProgram::connected() const {
+    const StudioConnection* link = ports_.find<StudioConnection>();
+    return link && link->connected();
+}
+
+void RemoteProgram::startup_step(StartupStep step) {
+    subsystems_.for_each([step](Subsystem& s) { s.startup(step); });
+}
+
+void RemoteProgram::end_step(EndStep step) {
+    subsystems_.for_each([step](Subsystem& s) { guarded("vornaremotefine", [&] { s.end(step); }); });
+}
 
 std::string RemoteProgram::close_request() const {
     if (!main_ || !main_->form()) return "1";  // the main window is gone: nothing can run any more
@@ -220,11 +232,7 @@ bool RemoteProgram::start() {
     if (!language_loaded_) return false;
 
     // 4, 5.
-    StartupHooks hooks;
-    hooks.fill_encoder_preset = [this](encoder_preset& row, int n) {
-        subsystems_.audio->fill_encoder_preset(row, n);
-    };
-    init_defaults(state, hooks);
+    init_defaults(state);
     default_fonts(state.config.font_table.all());
 
     // 6.
@@ -272,17 +280,13 @@ bool RemoteProgram::start() {
     if (!single_instance_check()) return false;
 
     // 15. The work windows of the five pages.
-    subsystems_.songs->build_songlist_window(main_->page(1));
-    subsystems_.playlists->build_playlist_editor_window(main_->page(2));
-    subsystems_.rotation->build_editacasuali_window(main_->page(3));
-    subsystems_.streams->build_editaurl_window(main_->page(4));
-    subsystems_.playlists->build_manual_playlists_window(main_->page(5));
+    startup_step(StartupStep::work_windows);
 
     // 16.
     state.archive.create();
 
     // 17.
-    subsystems_.config->pin_thread_to_processor();
+    pin_thread_to_processor();
 
     // 18, 19, 20.
     create_timers();
@@ -290,19 +294,19 @@ bool RemoteProgram::start() {
     make_folders(app);
 
     // 21-24. The outside components: no runtime to install here; the programs come from the system.
-    subsystems_.components->check_outside_programs();
+    startup_step(StartupStep::outside_programs);
 
     // 25-32.
     start_audio();
 
     // 33, 34.
-    subsystems_.components->init_debug();
+    startup_step(StartupStep::debug_info);
     progress_->hide_progress();
 
     // 35.
     settings_files_->load_session_state();
-    subsystems_.config->apply_list_look();
-    subsystems_.songs->impostacolonnecanzoni();
+    startup_step(StartupStep::list_look);
+    startup_step(StartupStep::song_columns);
 
     // 36, 37.
     restore_window_placement(main_->form(), kPlacementKey, id.name, "Win_1");
@@ -314,20 +318,13 @@ bool RemoteProgram::start() {
     open_message_filters();
 
     // 39-42.
-    subsystems_.audio->start_dsp_host();
-    subsystems_.playlists->playlist_editor_command(59);
-    subsystems_.playlists->display_playlist(1);
-    subsystems_.config->cmdpercorsi_Click(1);
-    subsystems_.components->update_ytdlp();
+    startup_step(StartupStep::shown);
 
     // 43, 44.
     wait_with_events(options_.settle_ms);
     not_applicable("The shell library for the taskbar");
 
-    if (options_.demo_connect) {
-        write_debug_log("Demo connection requested");
-        subsystems_.link->demo_connect();
-    }
+    startup_step(StartupStep::ready);
     started_ = true;
     return true;
 }
@@ -352,11 +349,27 @@ SettingsServices RemoteProgram::settings_services() {
                                      const std::string& port, const std::string& password) {
         if (main_) main_->fill_connection_panel(name, address, port, password);
     };
-    s.default_output_device = [this] { return subsystems_.audio->default_output_device(); };
-    s.device_name = [this](int index) { return subsystems_.audio->device_name(index); };
-    s.load_folder_list = [this](const std::string& path) { subsystems_.config->percorsi_carica(path); };
-    s.register_folder = [this](const std::string& folder) { subsystems_.config->aggiorna_percorsi(folder); };
-    s.save_folder_list = [this] { subsystems_.config->percorsi_salva(); };
+    // Without the audio engine there is no device: the master mix is the default.
+    s.default_output_device = [this] {
+        DeviceListProvider* devices = ports_.find<DeviceListProvider>();
+        return devices ? trovaschedadefault(*devices, state_->config.texts, false) : 0;
+    };
+    s.device_name = [this](int index) -> std::optional<std::string> {
+        DeviceListProvider* devices = ports_.find<DeviceListProvider>();
+        return devices ? vorna::device_name(*devices, index) : std::nullopt;
+    };
+    s.load_folder_list = [this](const std::string& path) {
+        ports_.use<FolderDirectory>("Configuration: percorsi_carica",
+                                    [&](FolderDirectory& f) { f.percorsi_carica(path); });
+    };
+    s.register_folder = [this](const std::string& folder) {
+        ports_.use<FolderDirectory>("Configuration: aggiorna_percorsi",
+                                    [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
+    };
+    s.save_folder_list = [this] {
+        ports_.use<FolderDirectory>("Configuration: percorsi_salva",
+                                    [](FolderDirectory& f) { f.percorsi_salva(); });
+    };
     s.font_installed = [this](const std::string& name) {
         auto table = state_->config.font_table.all();
         return font_installed(name, &table);
@@ -405,37 +418,10 @@ bool RemoteProgram::single_instance_check() {
 }
 
 void RemoteProgram::create_timers() {
-    for (const TimerSpec& spec : kMainTimers) {
-        auto* t = new NamedTimer(spec.name, spec.interval_ms, main_->form());
-        timers_[std::string(spec.name)] = t;
-    }
-    bind_timers();
-    for (const TimerSpec& spec : kMainTimers)
-        if (spec.running) timer(spec.name)->set_enabled(true);
-}
-
-void RemoteProgram::bind_timers() {
-    Subsystems& s = subsystems_;
-    const std::pair<std::string_view, std::function<void()>> handlers[] = {
-        {"MPVSincroVideo", [&s] { s.streams->MPVSincroVideo_Timer(); }},
-        {"aggiornalistacanzoni", [&s] { s.songs->aggiornalistacanzoni_Timer(); }},
-        {"aggiornalistacasuali", [&s] { s.rotation->aggiornalistacasuali_Timer(); }},
-        {"aggiornameter", [&s] { s.audio->aggiornameter_Timer(); }},
-        {"finemidstream", [&s] { s.prelisten->finemidstream_Timer(); }},
-        {"serverkeepalive", [&s] { s.link->serverkeepalive_Timer(); }},
-        {"trasferiscicanzoni", [&s] { s.link->trasferiscicanzoni_Timer(); }},
-        {"trasferisciplaylist", [&s] { s.link->trasferisciplaylist_Timer(); }},
-        {"trasferiscicasuali", [&s] { s.link->trasferiscicasuali_Timer(); }},
-        {"trasferiscinuovi", [&s] { s.link->trasferiscinuovi_Timer(); }},
-        {"lampeggiatermina", [this] { main_->lampeggiatermina_Timer(); }},
-        {"aggiornawave", [&s] { s.prelisten->aggiornawave_Timer(); }},
-        {"tmaggiornadialog", [this] { tmaggiornadialog_Timer(*this); }},
-        {"tmcopertinapreascolto", [&s] { s.prelisten->tmcopertinapreascolto_Timer(); }},
-        {"tmrai", [&s] { s.streams->tmrai_Timer(); }},
-        {"Bass_AumentaX4", [&s] { s.audio->Bass_AumentaX4_Timer(); }},
-    };
-    for (const auto& [name, handler] : handlers)
-        if (NamedTimer* t = timer(name)) t->set_handler(handler);
+    tmaggiornadialog_ = std::make_unique<NamedTimer>("tmaggiornadialog", 250);
+    tmaggiornadialog_->set_handler([this] { tmaggiornadialog_Timer(*this); });
+    if (main_) main_->create_timers();
+    startup_step(StartupStep::timers);
 }
 
 void RemoteProgram::start_audio() {
@@ -450,7 +436,7 @@ void RemoteProgram::start_audio() {
     }
     // 28. Every format is decoded by the audio kit itself: there are no format add-ons to load.
     not_applicable("Loading format add-ons");
-    guarded("start_audio", [&] { subsystems_.audio->start(*state_, state_->program.user_agent); });
+    guarded("start_audio", [&] { startup_step(StartupStep::audio); });
 }
 
 void RemoteProgram::open_message_filters() {
@@ -500,12 +486,6 @@ void RemoteProgram::run_main_loop() {
 
 void RemoteProgram::mainloop() {
     try {
-        const std::int64_t now = app_clock().monotonic_ms();
-        if (now - last_idle_check_ >= 1000) {
-            last_idle_check_ = now;
-            subsystems_.link->tcp_timeout();
-        }
-        if (subsystems_.prelisten->channel_on_device()) subsystems_.prelisten->update_prelisten_position();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         process_window_events();
     } catch (...) {
@@ -524,23 +504,19 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
     guarded("vornaremotefine", [&] {
         const LanguageTexts& texts = state_->config.texts;
         RemoteState& state = *state_;
-        Subsystems& s = subsystems_;
-        // 1, 2.
+        // 1, 2 (each part stops its own timers first), 3-6.
         if (progress_) progress_->mostra_progresso(texts.text(22), texts.text(317), false);
-        for (const char* name : {"MPVSincroVideo", "aggiornameter"})
-            if (NamedTimer* t = timer(name)) t->set_enabled(false);
-        // 3-6.
-        s.audio->stop(state);
+        end_step(EndStep::audio);
         // 7.
         std::this_thread::sleep_for(std::chrono::milliseconds(55));
-        s.link->uninitialize();
+        end_step(EndStep::sockets);
         // 8.
         write_debug_log("Close Other Threads");
-        s.songs->wait_for_import_thread(process_window_events);
+        end_step(EndStep::threads);
         write_debug_log("Close Vorna Threads");
         state.program.thread_table.wait_for_all(process_window_events);
         // 9.
-        s.config->free_list_look();
+        end_step(EndStep::list_look);
         // 10.
         if (local_server_) local_server_->stop();
         guard_.release();
@@ -549,12 +525,7 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
         // 12.
         const std::string& section = options_.identity.name;
         if (main_) save_window_placement(main_->form(), kPlacementKey, section, "Win_1");
-        if (QWidget* w = s.prelisten->window())
-            save_window_placement(w, kPlacementKey, section, "Preascolto");
-        if (QWidget* w = s.link->remote_search_window())
-            save_window_placement(w, kPlacementKey, section, "RemoteSearch");
-        if (QWidget* w = s.link->remote_folders_window())
-            save_window_placement(w, kPlacementKey, section, "RemoteFolders");
+        end_step(EndStep::placements);
         // 13.
         if (settings_files_) settings_files_->save_session_state();
         // 14.

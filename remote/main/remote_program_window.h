@@ -1,6 +1,7 @@
 // The main program VornaStudioRemote as one object: its start-up in the order of the original
-// program, the main loop, the end procedure vornaremotefine, and everything the windows, timers and
-// the message hub share (state, subsystems, windows, timers, image lists, the close request).
+// program, the main loop, the end procedure vornaremotefine, and everything the windows and the
+// message hub share (state, the subsystems with their ports, the frame's handler tables, windows,
+// image lists, the close request).
 //
 // Threading contract: the object is created, run and destroyed on the user-interface thread (the
 // QApplication's). Workers never touch it: they post to the message hub, which calls
@@ -27,6 +28,7 @@
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
 #include "remote/main/command_bars.h"
+#include "remote/main/handler_table.h"
 #include "remote/main/program_identity.h"
 // The state's records have a field named like Qt's "slots" keyword: keep the keyword out of them.
 #pragma push_macro("slots")
@@ -76,34 +78,23 @@ struct ProgramOptions {
     std::vector<std::string> program_search_path;
 };
 
-// The timers of the main window: name, interval in ms (0 = not set at creation), running at start.
-struct TimerSpec {
-    std::string_view name;
-    int interval_ms;
-    bool running;
-};
-inline constexpr TimerSpec kMainTimers[] = {
-    {"MPVSincroVideo", 3000, false},
-    {"aggiornalistacanzoni", 250, false},
-    {"aggiornalistacasuali", 250, false},
-    {"aggiornameter", 75, true},
-    {"finemidstream", 0, false},
-    {"serverkeepalive", 55000, true},
-    {"trasferiscicanzoni", 1000, false},
-    {"trasferisciplaylist", 1000, false},
-    {"trasferiscicasuali", 1000, false},
-    {"trasferiscinuovi", 1000, false},
-    {"lampeggiatermina", 500, false},
-    {"aggiornawave", 500, false},
-    {"tmaggiornadialog", 250, false},
-    {"tmcopertinapreascolto", 1000, false},
-    {"tmrai", 1000, false},
-    {"Bass_AumentaX4", 5000, false},
-};
+// The frame's tables, to which each subsystem adds the handlers of what it owns.
+// Messages by number (WM_APP + n): wParam, lParam and the text ("" when none).
+using MessageTable = HandlerTable<std::uint32_t, std::intptr_t, std::intptr_t, const std::string&>;
+// Menu commands of Win_1 by id.
+using MenuCommands = HandlerTable<int>;
+// WM_APP_LIST_COMMAND by list number: the command. The handler of kOtherLists serves every list no
+// other part owns, and gets the list number.
+using ListCommands = HandlerTable<int, int>;
+inline constexpr int kOtherLists = -1;
+// A file the studio sent, by transfer kind: its stored folder and file name. The handler of
+// kReceivedFileOtherKind takes a file of any kind no other part registered.
+using ReceivedFiles = HandlerTable<int, const std::string&, const std::string&>;
+inline constexpr int kReceivedFileOtherKind = -1;
 
 class RemoteProgram {
 public:
-    // Hands the program to every subsystem (Subsystem::attach) before anything else runs.
+    // Attaches every subsystem (Subsystem::attach, then Subsystem::wire) before anything else runs.
     explicit RemoteProgram(ProgramOptions options, Subsystems subsystems = {});
     ~RemoteProgram();
     RemoteProgram(const RemoteProgram&) = delete;
@@ -127,7 +118,13 @@ public:
     void set_close_request(const std::string& code);
 
     RemoteState& state() { return *state_; }
-    Subsystems& subsystems() { return subsystems_; }
+    // What the subsystems offer each other, and the frame's tables of their handlers.
+    PortRegistry& ports() { return ports_; }
+    MessageTable& messages() { return messages_; }
+    MenuCommands& menu_commands() { return menu_commands_; }
+    ListCommands& list_commands() { return list_commands_; }
+    ReceivedFiles& received_files() { return received_files_; }
+    CommandTargetTable& command_targets() { return *command_targets_; }
     const ProgramIdentity& identity() const { return options_.identity; }
     const ProgramOptions& options() const { return options_; }
     const LanguageTexts& texts() const { return state_->config.texts; }
@@ -138,12 +135,12 @@ public:
     MessageWindow* message_window() { return message_window_.get(); }
     MessageHub& hub() { return *hub_; }
     SettingsFiles* settings_files() { return settings_files_.get(); }
-    NamedTimer* timer(std::string_view name) const;
-    // Switches a timer off and on again (a one-shot timer runs its full interval from now).
-    void restart_timer(std::string_view name);
+    // tmaggiornadialog: started by the question dialog's activation (WM_APP_DIALOG_ACTIVATED) with
+    // its value in the tag; nullptr before the start-up's timer step.
+    NamedTimer* tmaggiornadialog() const { return tmaggiornadialog_.get(); }
     ControlArray<ListView>& playlistview() { return playlistview_; }
     // A list view a window built becomes element `list` of playlistview and gets the list views'
-    // event procedures (the playlists subsystem's).
+    // event procedures (the element lists' display, when the playlists are there).
     void adopt_list_view(int list, ListView* view);
 
     // The command bars of every window: windows hand their command buttons to add_button.
@@ -171,8 +168,9 @@ public:
 private:
     void build_windows();
     void create_timers();
-    void bind_timers();
     void start_audio();
+    void startup_step(StartupStep step);
+    void end_step(EndStep step);
     SettingsServices settings_services();
     bool activate_previous_instance();
     bool single_instance_check();
@@ -186,8 +184,13 @@ private:
     ProgramOptions options_;
     // The state outlives the subsystems, which hold references into it.
     std::unique_ptr<RemoteState> state_;
+    PortRegistry ports_;
+    MessageTable messages_;
+    MenuCommands menu_commands_;
+    ListCommands list_commands_;
+    ReceivedFiles received_files_;
+    std::unique_ptr<CommandTargetTable> command_targets_;
     Subsystems subsystems_;
-    std::unique_ptr<SubsystemCommandTargets> command_targets_;
     std::unique_ptr<CommandBars> command_bars_;
     std::unique_ptr<OutsidePrograms> outside_programs_;
     std::unique_ptr<ChooserDialogs> chooser_dialogs_;
@@ -197,12 +200,11 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<SettingsFiles> settings_files_;
-    std::map<std::string, NamedTimer*, std::less<>> timers_;
+    std::unique_ptr<NamedTimer> tmaggiornadialog_;
     ControlArray<ListView> playlistview_{"playlistview"};
     ImageList iml_, iml48_, iml24_;
     SingleInstanceGuard guard_;
     std::unique_ptr<LocalMessageServer> local_server_;
-    std::int64_t last_idle_check_ = 0;
     long process_id_ = 0;
     std::string resources_folder_;
     bool data_folder_writable_ = true;

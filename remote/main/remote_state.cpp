@@ -6,6 +6,7 @@
 
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/encoder_presets.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/shortcuts.h"
 // The records have a field named like Qt's "slots" keyword, which the shortcut header brings in.
@@ -198,9 +199,13 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     if (hooks.read_system_information) hooks.read_system_information(state);
 
     // 13. Encoder presets.
-    if (hooks.fill_encoder_preset) {
-        for (int n = 0; n <= 67; ++n)
-            hooks.fill_encoder_preset(state.audio.encoder_preset_table[static_cast<std::size_t>(n)], n);
+    for (int n = 0; n <= 67; ++n) {
+        encoder_preset& row = state.audio.encoder_preset_table[static_cast<std::size_t>(n)];
+        if (hooks.fill_encoder_preset) {
+            hooks.fill_encoder_preset(row, n);
+        } else {
+            fill_encoder_preset(row, n);
+        }
     }
 
     // 14. Transition style names.

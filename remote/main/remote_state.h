@@ -39,7 +39,8 @@ struct ProgramTables {
 
 // Start values that belong to other parts of the program, filled by them when they exist.
 struct StartupHooks {
-    // Writes name, bitrate and channels of encoder preset `number` (0..67) into the row.
+    // Writes name, bitrate and channels of encoder preset `number` (0..67) into the row (empty: the
+    // audio engine's presets).
     std::function<void(encoder_preset& row, int number)> fill_encoder_preset;
     // Reads further system information into state.program.system_information.
     std::function<void(struct RemoteState& state)> read_system_information;

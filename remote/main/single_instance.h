@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+#include "remote/records/window_messages.h"
+
 class QLocalServer;
 class QLockFile;
 
@@ -28,7 +30,6 @@ namespace vorna {
 
 inline constexpr std::uint32_t WM_SYSCOMMAND = 0x0112;
 inline constexpr std::intptr_t SC_RESTORE = 0xF120;
-inline constexpr std::uint32_t WM_APP_QUIT_REQUEST = 0x8000 + 101;
 
 // Whether another process may send this message to the running copy.
 bool local_message_allowed(std::uint32_t number, std::intptr_t wparam);

@@ -5,6 +5,9 @@
 // (the studio's URL records, the URL and agenda loaders, the element lists).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "remote/records/catalogue_records.h"
 #include "remote/records/fixed_table.h"
 
@@ -15,5 +18,9 @@ struct MediaTables {
     FixedTable<agenda_record, 1001> agenda_table;
     FixedTable<video_timing, 11> video_timing_table;
 };
+
+// A delete order of the studio for a stream URL: the entry of that address is cleared; its index, or
+// 0 when no entry 1..255 has that address.
+std::int32_t forget_url_entry(MediaTables& tables, const std::string& address);
 
 }  // namespace vorna

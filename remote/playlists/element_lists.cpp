@@ -92,9 +92,8 @@ void Playlists::close_place(ElementList& l, int position, const playout_element&
 }
 
 void Playlists::queue_upload(const playout_element& e) {
-    services_.uploads->upload_list_add(
-        cut_and_trim(read_field(e.second_text)) + cut_and_trim(read_field(e.file_name)),
-        element_kind::media_file);
+    services_.upload_list_add(cut_and_trim(read_field(e.second_text)) + cut_and_trim(read_field(e.file_name)),
+                              element_kind::media_file);
 }
 
 void Playlists::oggetto_inserisci(int list_number, int position, const playout_element& element) {

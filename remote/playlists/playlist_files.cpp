@@ -379,17 +379,15 @@ PlaylistNameFields split_playlist_file_name(std::string_view name) {
 
 // ---- services -----------------------------------------------------------------------------------------
 
-void PlaylistOffers::offer_file(const std::string& file_name, int kind) {
-    write_debug_log("offer_file is not built yet: " + file_name + " - kind " + std::to_string(kind));
-}
-
 PlaylistFileServices::PlaylistFileServices() {
     genera_casuale = [](playout_element& e, int) { return e.duration; };
     aggiornastatcanzone = [](const playout_element&, int) {};
     display_playlist = [](int) {};
     playlist_loaded = [](int) {};
     pltab_Click = [] {};
-    offers = std::make_shared<PlaylistOffers>();
+    offer_file = [](const std::string& file_name, int kind) {
+        write_debug_log("offer_file is not built yet: " + file_name + " - kind " + std::to_string(kind));
+    };
 }
 
 void use_element_lists(PlaylistFileServices& services, Playlists& lists) {
@@ -990,9 +988,9 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
         }
         services_.hide_progress();
         write_debug_log(file_closed(1));
-        services_.offers->offer_file(name, transfer_kind_of_folder(dir));
+        services_.offer_file(name, transfer_kind_of_folder(dir));
         if (!request.picture_file.empty() && file_exists(request.picture_file)) {
-            services_.offers->offer_file(request.picture_file, list_transfer_kind::picture);
+            services_.offer_file(request.picture_file, list_transfer_kind::picture);
         }
         services_.pltab_Click();
     } catch (...) {
@@ -1027,7 +1025,7 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
         state_.lists.live_list_changed = 0;
         result.result = -1;
         write_debug_log(file_closed(1));
-        services_.offers->offer_file(result.name + ".grp", list_transfer_kind::group);
+        services_.offer_file(result.name + ".grp", list_transfer_kind::group);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         services_.show_message(texts.text(17),

@@ -163,14 +163,6 @@ PlaylistNameFields split_playlist_file_name(std::string_view name);
 
 // ---- the readers and writers ----------------------------------------------------------------------------
 
-// Offers saved list files to the studio (offer_file) on a fresh connection slot; the folder comes from
-// the transfer kind. The default only logs that the studio link is not there yet.
-class PlaylistOffers {
-public:
-    virtual ~PlaylistOffers() = default;
-    virtual void offer_file(const std::string& file_name, int kind);
-};
-
 // What the playlist files ask of the element lists, the editor, the rotation, the song statistics and
 // the studio link, on top of the services the break import uses.
 struct PlaylistFileServices : ListFileServices {
@@ -194,7 +186,9 @@ struct PlaylistFileServices : ListFileServices {
     std::function<void(int list)> playlist_loaded;
     // pltab_Click: refreshes the editor's file lists after a save. Default: nothing.
     std::function<void()> pltab_Click;
-    std::shared_ptr<PlaylistOffers> offers;
+    // Offers a saved list file to the studio on a fresh connection slot; the folder comes from the
+    // transfer kind. Default: logged.
+    std::function<void(const std::string& file_name, int kind)> offer_file;
 };
 
 // Takes from the element lists what they provide: the description, insertion, display, freeing of

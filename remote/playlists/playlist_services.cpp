@@ -5,10 +5,6 @@
 
 namespace vorna {
 
-void UploadQueue::upload_list_add(const std::string& path, int kind) {
-    write_debug_log("Upload queue not built yet: " + path + " - kind " + std::to_string(kind));
-}
-
 PlaylistServices::PlaylistServices() {
     calcola_oraprevista = [](int) {};
     dammiduratareale = [](playout_element&, playout_element&, playout_element&, int, int) {};
@@ -35,7 +31,9 @@ PlaylistServices::PlaylistServices() {
     };
     expand_placeholders = [](std::string_view text) { return std::string(text); };
     playlist_filter = [] { return std::optional<std::string>(); };
-    uploads = std::make_shared<UploadQueue>();
+    upload_list_add = [](const std::string& path, int kind) {
+        write_debug_log("Upload queue not built yet: " + path + " - kind " + std::to_string(kind));
+    };
 }
 
 }  // namespace vorna

@@ -19,16 +19,6 @@
 
 namespace vorna {
 
-// The studio's upload queue: files of elements inserted into lists 1 and 2 are queued for the
-// studio. The queue itself is built elsewhere; this default only logs that it is not there yet.
-class UploadQueue {
-public:
-    virtual ~UploadQueue() = default;
-    // Queues one file (its full stored path, "C:\Music\a.mp3") with its transfer kind for the
-    // connected studio's upload list.
-    virtual void upload_list_add(const std::string& path, int kind);
-};
-
 struct PlaylistServices {
     PlaylistServices();  // every entry gets its default
 
@@ -78,8 +68,9 @@ struct PlaylistServices {
     // nothing while it is off (default: off).
     std::function<std::optional<std::string>()> playlist_filter;
 
-    // The upload queue (default: the logging stand-in).
-    std::shared_ptr<UploadQueue> uploads;
+    // The studio's upload list: files of elements inserted into lists 1 and 2 are queued (their full
+    // stored path, "C:\\Music\\a.mp3", and transfer kind) for the connected studio. Default: logged.
+    std::function<void(const std::string& path, int kind)> upload_list_add;
 };
 
 }  // namespace vorna

@@ -12,30 +12,12 @@
 #include "platform/core/messages.h"
 #include "remote/playlists/playlist_rows.h"
 #include "remote/records/element_record.h"
+#include "remote/records/list_numbers.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
 
 class Playlists;
-
-// List numbers: the index of a view in playlistview.
-namespace list_number {
-inline constexpr int player = 0;
-inline constexpr int edit = 1;
-inline constexpr int live = 2;
-inline constexpr int remote_search = 6;
-inline constexpr int remote_folders = 12;
-inline constexpr int songs = 20;
-inline constexpr int song_search = 21;
-inline constexpr int random_files = 22;
-inline constexpr int urls = 23;
-inline constexpr int midstream = 24;
-inline constexpr int address_book = 25;
-inline constexpr int lookup = 26;
-}  // namespace list_number
-
-inline constexpr std::uint32_t WM_APP_LIST_COMMAND = WM_APP + 97;          // (list, command; -1 = menu)
-inline constexpr std::uint32_t WM_APP_MIDSTREAM_CLICK = WM_APP + 112;      // (entry, mouse button)
-inline constexpr std::uint32_t WM_APP_APPLY_LOOKUP_FIELDS = WM_APP + 201;  // (0, 0)
 
 // The list option word's bit that lets a click in column 7 remove the selected elements.
 inline constexpr std::uint32_t kOptionClickRemoves = 1u << 9;

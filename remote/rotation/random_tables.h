@@ -23,4 +23,8 @@ struct RandomTables {
     FixedTable<std::string, 513> random_category_codes;
 };
 
+// A delete order of the studio for a random file: the category of that entry name becomes the empty
+// work record 0; its index, or 0 when no category 1..5000 has that name.
+std::int32_t forget_random_category(RandomTables& tables, const std::string& name);
+
 }  // namespace vorna

@@ -25,16 +25,12 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/text_helpers.h"
 #include "platform/zip/zip_archive.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
 
 namespace {
 
-constexpr std::uint32_t kShowInfo = WM_APP + 77;
-constexpr std::uint32_t kShowError = WM_APP + 78;
-constexpr std::uint32_t kProgressText = WM_APP + 104;
-constexpr std::uint32_t kProgressEnd = WM_APP + 105;
-constexpr std::uint32_t kProgressValue = WM_APP + 114;
 constexpr const char* kCrLf = "\r\n";
 
 const LanguageTexts& texts_of(const ComponentContext& c) {
@@ -43,10 +39,10 @@ const LanguageTexts& texts_of(const ComponentContext& c) {
 }
 
 void post_error(std::string_view title, std::string_view text) {
-    post_message(kShowError, 0, 0, text_pair(title, text));
+    post_message(WM_APP_SHOW_ERROR, 0, 0, text_pair(title, text));
 }
 void post_info(std::string_view title, std::string_view text) {
-    post_message(kShowInfo, 0, 0, text_pair(title, text));
+    post_message(WM_APP_SHOW_INFO, 0, 0, text_pair(title, text));
 }
 
 // One pass of the calling thread's events, then a 1 ms pause.
@@ -321,18 +317,18 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
         write_download_log(texts.text(324) + " " + path_base_name(target));
 
         send_message(
-            kProgressText, 0, 0,
+            WM_APP_PROGRESS_TEXT, 0, 0,
             text_pair(address, texts.text(324) + " " + path_base_name(target) + kCrLf + texts.text(391)));
         DownloadTask task;
         bool ran = task.start(address, target, http_options(context));
         int shown = -1;
         while (ran && !task.finished()) {
             const int percent = task.percent_done();
-            if (percent != shown) send_message(kProgressValue, percent, 100);
+            if (percent != shown) send_message(WM_APP_PROGRESS_VALUE, percent, 100);
             shown = percent;
             serve(context.serve_events);
         }
-        send_message(kProgressEnd);
+        send_message(WM_APP_PROGRESS_END);
         if (!ran) {
             write_download_log("Error on scaricacomponente " + target +
                                " - the download could not be started");
@@ -358,9 +354,9 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
                 std::filesystem::remove(target, ec);  // a package that failed its check is not kept
                 return false;
             }
-            send_message(kProgressText, 0, 0, text_pair(target, texts.text(1389)));
+            send_message(WM_APP_PROGRESS_TEXT, 0, 0, text_pair(target, texts.text(1389)));
             const bool ok = unzip_package(texts, target, app_folder(), "", true, context.serve_events);
-            send_message(kProgressEnd);
+            send_message(WM_APP_PROGRESS_END);
             return ok;
         }
         if (extension == ".exe" || extension == ".msi") {
@@ -400,11 +396,11 @@ bool unzip_package(const LanguageTexts& texts, const std::string& zip_path, cons
             } else {
                 while (!task.finished()) {
                     pause_serving(55, serve_events);
-                    send_message(kProgressValue, task.percent_done(), 100);
+                    send_message(WM_APP_PROGRESS_VALUE, task.percent_done(), 100);
                 }
                 result = task.result();
             }
-            send_message(kProgressEnd);
+            send_message(WM_APP_PROGRESS_END);
         } else {
             result = reader.unpack(folder);
         }

@@ -32,12 +32,11 @@
 #include <vector>
 
 #include "platform/core/messages.h"
+#include "remote/records/window_messages.h"
 
 class QWidget;
 
 namespace vorna {
-
-inline constexpr std::uint32_t WM_APP_CONTROL_ACTION = WM_APP + 99;
 
 // The dialog flags the callers set (the values of the system's open-file flags).
 namespace chooser_flag {

@@ -16,15 +16,13 @@
 #include <string_view>
 
 #include "platform/core/messages.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
 
 inline constexpr int kMessageError = 0;
 inline constexpr int kMessageInformation = 2;
 inline constexpr int kMessageConfirmation = -1;  // any kind but 0 and 2
-
-inline constexpr std::uint32_t WM_APP_SHOW_INFO = WM_APP + 77;
-inline constexpr std::uint32_t WM_APP_SHOW_ERROR = WM_APP + 78;
 
 // What the message window shows for one message.
 struct ShownMessage {

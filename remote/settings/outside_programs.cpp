@@ -27,14 +27,13 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/components.h"
 
 namespace vorna {
 
 namespace {
 
-constexpr std::uint32_t kShowInfo = WM_APP + 77;
-constexpr std::uint32_t kShowError = WM_APP + 78;
 constexpr const char* kCrLf = "\r\n";
 
 std::string lower(std::string s) {
@@ -311,7 +310,7 @@ int OutsidePrograms::run_ytdlp(const LanguageTexts& texts, const std::string& ad
         const std::string ffmpeg = find("ffmpeg");
         if (ytdlp.empty() || ffmpeg.empty()) {
             const std::string missing = ytdlp.empty() ? "yt-dlp" : "ffmpeg";
-            post_message(kShowError, 0, 0,
+            post_message(WM_APP_SHOW_ERROR, 0, 0,
                          text_pair("Youtube",
                                    texts.text(558) + kCrLf + missing + " (Debian package " + missing + ")"));
             return -1;
@@ -340,16 +339,16 @@ void OutsidePrograms::avviaassistenza(const LanguageTexts& texts, int menu_id,
         System(tool, 0);
         const std::string path = find(tool);
         if (path.empty()) {
-            post_message(kShowError, 0, 0, text_pair(texts.text(49), texts.text(177) + kCrLf + tool));
+            post_message(WM_APP_SHOW_ERROR, 0, 0, text_pair(texts.text(49), texts.text(177) + kCrLf + tool));
             return;
         }
-        post_message(kShowInfo, 0, 0,
+        post_message(WM_APP_SHOW_INFO, 0, 0,
                      text_pair(texts.text(49),
                                texts.text(321) + " Vorna ZIZER" + kCrLf + path + kCrLf + texts.text(391)));
         std::string error;
         if (start_detached(path, {}, app_folder(), &error) == 0) {
             write_download_log("Error on avviaassistenza " + path + " - " + error);
-            post_message(kShowError, 0, 0, text_pair(texts.text(49), texts.text(177) + kCrLf + path));
+            post_message(WM_APP_SHOW_ERROR, 0, 0, text_pair(texts.text(49), texts.text(177) + kCrLf + path));
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));

@@ -21,6 +21,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/components.h"
 
 namespace vorna {
@@ -29,7 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kShowError = WM_APP + 78;
 constexpr int kFfmpegTimeoutMs = 120'000;
 
 bool exists(const std::string& path) {
@@ -142,7 +142,7 @@ bool replace_file(const std::string& source, const std::string& target, std::str
 void show_ffmpeg_error(const PictureTools& tools, const std::string& ffmpeg, const std::string& text) {
     const std::string title = ffmpeg.empty() ? std::string("ffmpeg") : ffmpeg;
     const std::string caption = tools.texts ? tools.texts->text(327) : std::string();
-    post_message(kShowError, 0, 0, text_pair(title, caption + "\r\n" + text));
+    post_message(WM_APP_SHOW_ERROR, 0, 0, text_pair(title, caption + "\r\n" + text));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The song table's file, lookups, new songs and the studio's single-record commands.
 #include "remote/songs/song_archive.h"
+#include "remote/songs/validity_rules.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -267,6 +268,46 @@ void SongArchive::set_artist_distance(std::string_view artist, std::int32_t hour
             s.artist_distance = static_cast<std::uint8_t>(hours & 0xFF);
     }
 }
+
+bool SongArchive::forget_song(const std::string& file_name) {
+    std::int32_t index = 0;
+    {
+        std::lock_guard lock(archive_.mutex);
+        for (std::int32_t i = 1;
+             i <= archive_.song_count && static_cast<std::size_t>(i) < archive_.songs.size(); ++i) {
+            song_record& song = archive_.songs[static_cast<std::size_t>(i)];
+            if (song.record_state == -1 || song_text(song.file_name) != file_name) continue;
+            song = archive_.song_work[0];
+            index = i;
+            break;
+        }
+    }
+    if (index == 0) return false;
+    if (services_.remove_song_list_item) {
+        services_.remove_song_list_item(kSongListAll, index);
+        services_.remove_song_list_item(kSongListFound, index);
+    }
+    return true;
+}
+
+void SongArchive::clear_song_video_mark(const std::string& file_name) {
+    std::lock_guard lock(archive_.mutex);
+    for (std::int32_t i = 1; i <= archive_.song_count && static_cast<std::size_t>(i) < archive_.songs.size();
+         ++i) {
+        song_record& song = archive_.songs[static_cast<std::size_t>(i)];
+        if (song_text(song.file_name) != file_name) continue;
+        song.flag_bits = static_cast<std::uint8_t>(song.flag_bits & ~2);
+        return;
+    }
+}
+
+void SongArchive::mark_announcement_requested(std::int32_t song) {
+    std::lock_guard lock(archive_.mutex);
+    if (song >= 1 && static_cast<std::size_t>(song) < archive_.songs.size())
+        archive_.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
+}
+
+void SongArchive::load_holidays() { vorna::load_holidays(archive_.holiday_table.all()); }
 
 void SongArchive::send_song_record(std::int32_t index) {
     song_record* s = song(index);

@@ -25,6 +25,8 @@
 #include "platform/core/errors.h"
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/song_archive_files.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_services.h"
 #include "remote/songs/song_tables.h"
 
@@ -44,16 +46,13 @@ inline constexpr std::size_t kSongHistoryEntries = 1025;
 inline constexpr std::size_t kSongHistoryFileSize =
     kSongHistoryEntries * sizeof(song_statistics_entry);  // 12,300
 
-// What the archive loader found (for the caller and the tests).
-enum class SongArchiveLoad { missing, loaded, wrong_version, read_error };
-
 // The media-extension text of new songs: each extension but ".jpg" preceded by a line feed.
 inline constexpr std::string_view kSongMediaExtensions =
     "\n.mp3\n.wav\n.ogg\n.wma\n.vornas\n.flac\n.mp2\n.opus\n.m4a\n.aac\n.aif\n.mp4\n.avi\n.mpg\n.wmv\n."
     "mpeg\n.mkv"
     "\n.m4v\n.mov\n.webm.jpg\n.png";
 
-class SongArchive {
+class SongArchive final : public SongArchiveFiles, public SongRecordEdits {
 public:
     SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
     SongArchive(const SongArchive&) = delete;
@@ -68,7 +67,9 @@ public:
 
     // Loads "<App>/Download/VornaSongs.dat" and "<App>/Download/VornaTemp6.dat" (after a configuration
     // package). User-interface thread.
-    SongArchiveLoad load_song_archive();
+    SongArchiveLoad load_song_archive() override;
+    // Loads "<App>/Download/Holidays.cfg" into the holiday table.
+    void load_holidays() override;
     // The same for given local paths. The file is read whole and checked (size, version) before the
     // table is touched: a missing file changes nothing; a wrong version is reported and a short or
     // unreadable file shown as a read error, both leaving the table, its size and the header as they
@@ -101,6 +102,10 @@ public:
     void set_artist_distance(std::string_view artist, std::int32_t hours);
     // RemoteUpdate(index, 3): sets +704 and sends CMD_SONG_RECORD with the record.
     void send_song_record(std::int32_t index);
+    // The studio's delete order and the upload queue's marks (SongRecordEdits), each under the lock.
+    bool forget_song(const std::string& file_name) override;
+    void clear_song_video_mark(const std::string& file_name) override;
+    void mark_announcement_requested(std::int32_t song) override;
 
     // ---- studio commands: `parameters` are the frame's bytes after the code byte -----------------
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "remote/records/list_numbers.h"
 #include "remote/records/song_record.h"
 #include "remote/records/tag_trailer.h"
 
@@ -27,8 +28,8 @@ struct ImportTagValues {
 };
 
 // List numbers of the song archive window in the shared list-view array.
-inline constexpr int kSongListAll = 20;
-inline constexpr int kSongListFound = 21;
+inline constexpr int kSongListAll = list_number::songs;
+inline constexpr int kSongListFound = list_number::song_search;
 
 struct SongServices {
     // The message window: title, text, kind (0 an error). Empty: the text goes to the debug log.
@@ -41,6 +42,7 @@ struct SongServices {
     std::function<void()> rebuild_song_list;      // listacanzoniricarica
     std::function<void(int list, std::int32_t index)> add_song_list_item;
     std::function<void(int list, std::int32_t index)> refresh_song_list_item;
+    std::function<void(int list, std::int32_t index)> remove_song_list_item;
     std::function<void()> restart_song_list_timer;  // the 250 ms one-shot aggiornalistacanzoni
 
     // The rotation: its per-song arrays follow the table's new size; count_songs recounts the hit

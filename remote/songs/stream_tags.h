@@ -21,11 +21,9 @@
 #include "platform/tags/media_tags.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/catalogue_records.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
-
-inline constexpr std::uint32_t WM_APP_STREAM_TITLE = WM_APP + 66;
-inline constexpr std::uint32_t WM_APP_STREAM_META = WM_APP + 128;
 
 // Channel types of the audio kit that show a stream title at once.
 inline constexpr std::int32_t kChannelTypeOpus = 0x11200;

@@ -31,14 +31,10 @@
 
 #include "platform/net/socket_kit.h"
 #include "remote/records/settings_records.h"
+#include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
 
 namespace vorna {
-
-inline constexpr std::uint32_t WM_APP_FILE_RECEIVED = WM_APP + 55;
-inline constexpr std::uint32_t WM_APP_FILE_SENT = WM_APP + 56;
-inline constexpr std::uint32_t WM_APP_TRANSFER_PROGRESS = WM_APP + 131;
-inline constexpr std::uint32_t WM_APP_TRANSFER_START = WM_APP + 132;
 
 // The folder (stored form) of a kind's downloads and uploads; "" for a kind without one. Kinds 14 and
 // 19 take the studio configuration's video-static and cover folders when it names them.

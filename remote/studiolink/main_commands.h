@@ -1,16 +1,11 @@
-// The main program's table of received command codes: what the studio link does itself, and which
-// codes it hands to the part of the program that owns their data.
-//
-// LinkNeighbours is that hand-over: one member per owner; each default logs "<what> is not built yet"
-// once and does nothing, so a code whose owner is missing is logged instead of lost silently.
+// The main program's table of received command codes: what the studio link does itself, and a
+// stand-in for each code another part of the program owns, which logs "<owner>: <code> is not built
+// yet" (once) until that part gives its handler (StudioCommands::set_command).
 //
 // Threading contract: the handlers run inside tcp_get on the user-interface thread.
 #pragma once
 
-#include <mutex>
-#include <set>
-#include <string>
-#include <string_view>
+#include <functional>
 
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/connection_slots.h"
@@ -18,41 +13,16 @@
 namespace vorna {
 
 class FileTransfers;
-
-class LinkNeighbours {
-public:
-    virtual ~LinkNeighbours() = default;
-    // Song archive: 224 song record, 4 artist distance, 9 song played, 19 announcement flag, and 232
-    // for kind 20 (a song's announcements are ready); parameters are the bytes after the code.
-    virtual void song_record(std::string_view parameters);
-    virtual void artist_distance(std::string_view parameters);
-    virtual void song_played(std::string_view parameters);
-    virtual void song_announcement_flag(std::string_view parameters);
-    virtual void song_announcement_available(std::string_view parameters);
-    // Rotation: 230 random-file category. Streams: 231 URL entry.
-    virtual void random_category(std::string_view parameters);
-    virtual void url_entry(std::string_view parameters);
-    // The remote-folders window (21, 22, 23) and the remote search (201, 202, 203): the code and its
-    // items (split at 0xFB).
-    virtual void folder_list(const LinkCommand& command);
-    virtual void remote_search(const LinkCommand& command);
-    // 237: the studio's element is in the session's shared element buffer.
-    virtual void element_completed();
-    // 20 with "----": the pre-listen window shows the cover from its song's tag.
-    virtual void cover_from_prelisten();
-
-protected:
-    void not_built(std::string_view what);
-
-private:
-    std::mutex mutex_;
-    std::set<std::string, std::less<>> reported_;
-};
+class NotBuiltLog;
 
 // Installs every received code of the main program: the login reply (233), the remote-audio port
-// (16), the element (237), the transfer codes (20, 204, 210, 225, 226, 228, 232, 254) when transfers
-// are given, and the neighbours' codes.
+// (16), the element (237, into the session's shared element buffer), the transfer codes (20, 204, 210,
+// 225, 226, 228, 232, 254) when transfers are given, and the stand-ins of the others' codes (224, 4,
+// 9, 19 of the song archive, 230 of the rotation, 231 of the streams, 21-23 and 201-203 of the remote
+// search and folders; 232 of kind 20 and 20 with "----").
+// element_completed runs after the element is in the buffer (the remote search waits for it).
 void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
-                           LinkNeighbours& neighbours, FileTransfers* transfers);
+                           FileTransfers* transfers, const NotBuiltLog& not_built,
+                           std::function<void()> element_completed = {});
 
 }  // namespace vorna

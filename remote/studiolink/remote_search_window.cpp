@@ -17,8 +17,8 @@
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/main/placement_window.h"
-#include "remote/main/window_placement.h"
+#include "remote/settings/placement_window.h"
+#include "remote/settings/window_placement.h"
 #include "remote/studiolink/link_host.h"
 
 namespace vorna {

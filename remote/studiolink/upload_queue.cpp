@@ -133,8 +133,8 @@ std::int32_t upload_kind_of(std::string_view file_name) {
 
 UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, QueueServices services)
     : transfers_(transfers), session_(session), services_(std::move(services)) {
-    if (!services_.set_timer) services_.set_timer = [](const std::string&, bool) {};
-    if (!services_.timer_tag) services_.timer_tag = [](const std::string&) { return std::string(); };
+    if (!services_.set_timer) services_.set_timer = [](TransferTimer, bool) {};
+    if (!services_.timer_tag) services_.timer_tag = [](TransferTimer) { return std::string(); };
     if (!services_.ticked_keys) services_.ticked_keys = [](int) { return std::vector<std::int32_t>(); };
     if (!services_.untick) services_.untick = [](int, std::int32_t) {};
     if (!services_.ask_with_buttons) services_.ask_with_buttons = [](const std::string&) { return 2; };
@@ -175,7 +175,7 @@ void UploadQueue::cmdaggiungi_Click() {
 void UploadQueue::cmdtermina_Click() {
     guarded("cmdtermina_Click", [&] {
         if (!upload_list_exists()) return;
-        services_.set_timer("trasferiscinuovi", true);
+        services_.set_timer(TransferTimer::trasferiscinuovi, true);
         trasferiscinuovi_Timer();
     });
 }
@@ -183,7 +183,7 @@ void UploadQueue::cmdtermina_Click() {
 void UploadQueue::trasferiscinuovi_Timer() {
     guarded("trasferiscinuovi_Timer", [&] {
         if (!upload_list_exists()) {
-            services_.set_timer("trasferiscinuovi", false);
+            services_.set_timer(TransferTimer::trasferiscinuovi, false);
             return;
         }
         const std::vector<UploadEntry> entries = read_upload_list(list_file());
@@ -224,8 +224,7 @@ void UploadQueue::trasferiscinuovi_Timer() {
 
 // ---- the list timers ------------------------------------------------------------------------------
 
-void UploadQueue::list_tick(const std::string& timer, int list,
-                            const std::function<bool(std::int32_t)>& body) {
+void UploadQueue::list_tick(TransferTimer timer, int list, const std::function<bool(std::int32_t)>& body) {
     services_.set_timer(timer, false);
     if (small_slot_free()) {
         for (const std::int32_t key : services_.ticked_keys(list)) {
@@ -239,9 +238,9 @@ void UploadQueue::list_tick(const std::string& timer, int list,
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
         const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
-        const bool download = services_.timer_tag("trasferiscicanzoni") == "3";
+        const bool download = services_.timer_tag(TransferTimer::trasferiscicanzoni) == "3";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferiscicanzoni", list, [&](std::int32_t song) {
+        list_tick(TransferTimer::trasferiscicanzoni, list, [&](std::int32_t song) {
             if (song <= 0 || !services_.song_file_name) return false;
             const std::string file = services_.song_file_name(song);
             if (file.empty()) return false;
@@ -281,9 +280,9 @@ void UploadQueue::trasferiscicanzoni_Timer() {
 
 void UploadQueue::trasferiscicasuali_Timer() {
     guarded("trasferiscicasuali_Timer", [&] {
-        const bool download = services_.timer_tag("trasferiscicasuali") == "704";
+        const bool download = services_.timer_tag(TransferTimer::trasferiscicasuali) == "704";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferiscicasuali", 22, [&](std::int32_t category) {
+        list_tick(TransferTimer::trasferiscicasuali, list_number::random_files, [&](std::int32_t category) {
             std::string file;
             if (!services_.random_file_of || !services_.random_file_of(category, file) || file.empty())
                 return false;
@@ -310,9 +309,9 @@ void UploadQueue::trasferiscicasuali_Timer() {
 
 void UploadQueue::trasferisciplaylist_Timer() {
     guarded("trasferisciplaylist_Timer", [&] {
-        const bool download = services_.timer_tag("trasferisciplaylist") == "30";
+        const bool download = services_.timer_tag(TransferTimer::trasferisciplaylist) == "30";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferisciplaylist", 1, [&](std::int32_t element) {
+        list_tick(TransferTimer::trasferisciplaylist, list_number::edit, [&](std::int32_t element) {
             std::string file;
             if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file) ||
                 file.empty())

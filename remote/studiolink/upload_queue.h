@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "remote/records/list_numbers.h"
 #include "remote/records/settings_records.h"
 #include "remote/records/song_record.h"
 #include "remote/studiolink/connection_panel.h"
@@ -53,12 +54,15 @@ std::string song_announcement_file(const song_record& song, const studio_setting
                                    const std::string& word);
 
 // What the timers ask of the program's windows.
+// The queue's four timers, each the main window's timer of that name in the platform's program.
+enum class TransferTimer { trasferiscicanzoni, trasferisciplaylist, trasferiscicasuali, trasferiscinuovi };
+
 struct QueueServices {
     // The add-files chooser: the chosen files (local paths); empty when cancelled.
     std::function<std::vector<std::string>()> choose_files;
-    // A timer of the main window: switch it on or off, and whether it runs.
-    std::function<void(const std::string& name, bool on)> set_timer;
-    std::function<std::string(const std::string& name)> timer_tag;
+    // One of the queue's timers: switch it on or off; its tag (the transfer's code).
+    std::function<void(TransferTimer timer, bool on)> set_timer;
+    std::function<std::string(TransferTimer timer)> timer_tag;
     // The ticked rows of a list (20 or 21 songs, 22 random files, 1 the edited playlist): the keys of
     // the rows in order; untick takes the tick off the row with that key.
     std::function<std::vector<std::int32_t>(int list)> ticked_keys;
@@ -98,7 +102,7 @@ public:
 private:
     bool small_slot_free() const;  // one of slots 1..4
     // The common frame of the list timers: the body starts the row's transfer and says whether it did.
-    void list_tick(const std::string& timer, int list, const std::function<bool(std::int32_t key)>& body);
+    void list_tick(TransferTimer timer, int list, const std::function<bool(std::int32_t key)>& body);
     bool download_question(const std::string& path, int ui_text, int ask_below);
 
     FileTransfers& transfers_;

@@ -14,21 +14,6 @@ playout_element make_element(std::uint8_t kind, const std::string& path, const s
     return e;
 }
 
-namespace {
-
-class RecordingUploads : public UploadQueue {
-public:
-    explicit RecordingUploads(std::vector<std::string>& out) : out_(out) {}
-    void upload_list_add(const std::string& path, int kind) override {
-        out_.push_back(path + "," + std::to_string(kind));
-    }
-
-private:
-    std::vector<std::string>& out_;
-};
-
-}  // namespace
-
 void PlaylistsFixture::SetUp() {
     AppFolderFixture::SetUp();
     scoped_clock = std::make_unique<ScopedClock>(clock);
@@ -36,7 +21,9 @@ void PlaylistsFixture::SetUp() {
     load_english(state->config.texts);
     init_defaults(*state);
     PlaylistServices s;
-    s.uploads = std::make_shared<RecordingUploads>(uploads);
+    s.upload_list_add = [this](const std::string& path, int kind) {
+        uploads.push_back(path + "," + std::to_string(kind));
+    };
     s.show_message = [this](std::string_view title, std::string_view text, int kind) {
         messages.push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(kind));
     };

@@ -31,6 +31,7 @@
 #include "remote/app/configuration_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/insert_popups.h"
 #include "remote/playlists/playlistview_window.h"
@@ -165,7 +166,7 @@ TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPacka
 
     // The keep-alive: 0xF8 alone between password and terminator.
     const std::size_t before = sim->received_bytes(1).size();
-    program->timer("serverkeepalive")->fire();
+    program->ports().find<ProgramStudioLink>()->serverkeepalive()->fire();
     ASSERT_TRUE(test::pump_until([&] { return sim->received_bytes(1).size() > before; }));
     EXPECT_EQ(sim->received_bytes(1).substr(before), kStoredPassword + "||||\xF8&&&&");
 }
@@ -218,7 +219,7 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
     state.lists.current_list = 1;
     state.lists.insert_position = 1;
     chosen_paths = {media + "Morning news.mp3"};
-    auto& playlists = dynamic_cast<ProgramPlaylists&>(*program->subsystems().playlists);
+    auto& playlists = *program->ports().find<ProgramPlaylists>();
     playlists.views()->hooks().show_insert_popup(0);
     auto* tile = find_control<CommandIcon>(playlists.popup_windows()->frminserimento(), "cmdinserimento", 1);
     ASSERT_NE(tile, nullptr);
@@ -245,8 +246,9 @@ TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
     connect_and_load();
     // The studio's answer is the test's own, not the simulator's search of its files.
     sim->set_handler(CMD_REMOTE_SEARCH, [](studiosim::StudioSim&, const studiosim::ReceivedFrame&) {});
-    program->subsystems().link->show_remote_search_window();  // as the insert pop-up's tile does
-    QWidget* window = program->subsystems().link->remote_search_window();
+    ProgramStudioLink& link = *program->ports().find<ProgramStudioLink>();
+    link.show_remote_search_window();  // as the insert pop-up's tile does
+    QWidget* window = link.remote_search_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(test::pump_until([&] { return window->isVisible(); }));
     QTest::keyClicks(find_control<QLineEdit>(window, "tbricercaremota"), "Morning News");
@@ -282,7 +284,7 @@ TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileN
             if (a->objectName() == "101") configuration = a;
     ASSERT_NE(configuration, nullptr);
     configuration->trigger();
-    auto& config = dynamic_cast<ProgramConfiguration&>(*program->subsystems().config);
+    auto& config = *program->ports().find<ProgramConfiguration>();
     ASSERT_NE(config.window(), nullptr);
     Form* form = config.window()->form();
     ASSERT_TRUE(test::pump_until([&] { return form && form->isVisible(); }));
@@ -291,10 +293,10 @@ TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileN
 
     // The keyboard page holds the keys back from the shortcuts; the other pages do not.
     config.window()->select_page(2);
-    EXPECT_TRUE(program->subsystems().config->holds_back_shortcut(form, 0x70));
+    EXPECT_TRUE(config.holds_back_shortcut(form, 0x70));
     config.window()->select_page(1);
-    EXPECT_FALSE(program->subsystems().config->holds_back_shortcut(form, 0x70));
-    EXPECT_FALSE(program->subsystems().config->holds_back_shortcut(win, 0x70)) << "only that window";
+    EXPECT_FALSE(config.holds_back_shortcut(form, 0x70));
+    EXPECT_FALSE(config.holds_back_shortcut(win, 0x70)) << "only that window";
 }
 
 TEST_F(LinkedProgramTest, ClosingWhileConnectedAsksFirst) {

@@ -25,9 +25,10 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
+#include "remote/app/audio_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
-#include "remote/audio/audio_subsystem.h"
+#include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlistview_window.h"
@@ -93,15 +94,13 @@ protected:
         if (!media_.empty()) fs::remove_all(media_);
     }
 
-    ProgramPlaylists& playlists() {
-        return dynamic_cast<ProgramPlaylists&>(*program->subsystems().playlists);
-    }
+    ProgramPlaylists& playlists() { return *program->ports().find<ProgramPlaylists>(); }
     Playlists& lists() { return *playlists().element_lists(); }
     RemoteState& state() { return program->state(); }
     audio::AudioKit& kit() {
-        RemoteAudioEngine* engine = remote_audio_engine(program->subsystems().audio.get());
-        EXPECT_NE(engine, nullptr);
-        return engine->kit();
+        ProgramAudio* audio = program->ports().find<ProgramAudio>();
+        EXPECT_NE(audio, nullptr);
+        return audio->engine()->kit();
     }
     // A decoding stream of the test tone in the program's audio kit.
     audio::Handle open_tone() {
@@ -378,8 +377,9 @@ TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEdi
     program->main_window()->show_page(2);
     state().lists.current_list = 1;
     state().lists.insert_position = 1;
-    program->subsystems().link->show_remote_search_window();
-    QWidget* window = program->subsystems().link->remote_search_window();
+    ProgramStudioLink& link = *program->ports().find<ProgramStudioLink>();
+    link.show_remote_search_window();
+    QWidget* window = link.remote_search_window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH, "D:\\News\\;studio only.mp3"));
     ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_SEARCH_END));

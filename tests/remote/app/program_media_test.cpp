@@ -24,10 +24,11 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/app/audio_subsystem.h"
 #include "remote/app/components_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/app/song_archive_subsystem.h"
-#include "remote/audio/audio_install_window.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/about_window.h"
 #include "remote/songs/song_archive.h"
 #include "support/qt_test_support.h"
@@ -40,8 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pre-listen window as far as the stream titles need it: its title box.
-class TitleBoxPrelisten final : public Prelisten {
+class TitleBoxPrelisten final : public Subsystem, public PrelistenWindow {
 public:
+    void attach(RemoteProgram& program) override { program.ports().provide<PrelistenWindow>(*this); }
     QWidget* window() override {
         if (!window_) {
             window_ = std::make_unique<QWidget>();
@@ -49,6 +51,13 @@ public:
         }
         return window_.get();
     }
+    void lookup_shortcut() override {}
+    void play_shortcut() override {}
+    void show_stream_title(const std::string& title) override {
+        if (auto* box = find_control<QLineEdit>(window(), "nuovonome")) box->setText(to_qstring(title));
+    }
+    void composers_received(int) override {}
+    void enable_composer_lookup() override {}
     std::string title() const {
         return window_ ? from_qstring(find_control<QLineEdit>(window_.get(), "nuovonome")->text()) : "";
     }
@@ -68,19 +77,16 @@ protected:
                                 audio::test::endpoint("Desk Mic", true, true, 44100, 1)});
         ProgramOptions o = test::quiet_program_options(app_);
         apply_program_settings(o);
-        auto running = std::make_shared<RemoteProgram*>(nullptr);
-        Subsystems s = wired_subsystems([running] { return *running; }, o);
-        AudioEngineOptions audio;
-        audio.kit.backend = &backend_;
-        engine_ = &install_audio_subsystem(
-            s, [running] { return *running; }, std::move(audio));
+        WiringOptions wiring;
+        wiring.audio.kit.backend = &backend_;
+        Subsystems s = wired_subsystems(o, std::move(wiring));
         auto prelisten = std::make_unique<TitleBoxPrelisten>();
         prelisten_ = prelisten.get();
-        s.prelisten = std::move(prelisten);
+        s.add(std::move(prelisten));
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
-        *running = program.get();
         ASSERT_TRUE(program->start());
-        ASSERT_NE(engine_->core(), nullptr);
+        engine_ = program->ports().find<ProgramAudio>()->engine();
+        ASSERT_NE(engine_, nullptr);
     }
     void TearDown() override {
         program.reset();
@@ -89,8 +95,8 @@ protected:
     }
     std::string log() const { return test::read_text(debug_log_path()); }
     audio::AudioKit& kit() { return engine_->kit(); }
-    RemoteAudio& core() { return *engine_->core(); }
-    ProgramSongArchive& songs() { return dynamic_cast<ProgramSongArchive&>(*program->subsystems().songs); }
+    RemoteAudio& core() { return engine_->core(); }
+    ProgramSongArchive& songs() { return *program->ports().find<ProgramSongArchive>(); }
     // An encoded copy of a 440 Hz tone (ffmpeg arguments after the input).
     std::string encoded(const std::string& name, double seconds, const std::vector<std::string>& args) {
         if (short_folder_.empty()) short_folder_ = test::make_short_folder("vpm");
@@ -154,16 +160,16 @@ TEST_F(ProgramMediaTest, AnOpusStreamsTitleIsShownAtOnceAndOnlyForThePrelistenCh
     ASSERT_NE(heard, 0u);
     core().play().prelisten_channel = heard;
 
-    program->subsystems().songs->read_stream_tags(other, 0);  // as the stream opener reads once itself
+    songs().read_stream_tags(other, 0);  // as the stream opener reads once itself
     EXPECT_EQ(songs().last_stream_tags().title, "Anna - Blue");
     EXPECT_TRUE(songs().last_stream_tags().shown_at_once);
     EXPECT_EQ(prelisten_->title(), "") << "not the pre-listen channel";
 
-    program->subsystems().songs->read_stream_tags(heard, 0);
+    songs().read_stream_tags(heard, 0);
     EXPECT_EQ(prelisten_->title(), "Anna - Blue") << "without waiting for the event loop";
 
     kit().channel_free(other);
-    program->subsystems().songs->read_stream_tags(other, 0);
+    songs().read_stream_tags(other, 0);
     EXPECT_EQ(songs().last_stream_tags().title, "");
     EXPECT_NE(log().find("Error: Unable to read metadata from " + std::to_string(other)), std::string::npos);
     kit().channel_free(heard);
@@ -172,7 +178,7 @@ TEST_F(ProgramMediaTest, AnOpusStreamsTitleIsShownAtOnceAndOnlyForThePrelistenCh
 TEST_F(ProgramMediaTest, ASongFileWithoutATrailerIsOpenedByTheEngineAndTheArraysFollowTheTable) {
     if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
     RemoteState& state = program->state();
-    SongArchive& archive = *program->subsystems().songs->archive();
+    SongArchive& archive = *songs().archive();
     const std::string songs_file = folder_->path() + "VornaSongs.dat";
     std::vector<std::uint8_t> file = test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}});
     file.resize(file.size() + 1036, 0);  // record 3 is free
@@ -211,7 +217,7 @@ TEST_F(ProgramMediaTest, TheAboutWindowsReportNamesTheCardsDevicesAndCountsTheKi
     monitor.card_channel_pairs = 2;
     monitor.card_buffer_choice = 2;
     state.audio.vornacard[8].card_device_code = -1;
-    auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);
+    auto& components = *program->ports().find<ProgramComponents>();
     auto report = [&] {
         components.build_about_window();
         auto* box = find_control<QPlainTextEdit>(components.about_window()->form(), "tbsoftwareinfo");

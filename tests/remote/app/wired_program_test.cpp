@@ -78,9 +78,7 @@ protected:
     }
     std::string log() const { return test::read_text(debug_log_path()); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-    ProgramPlaylists& playlists() {
-        return dynamic_cast<ProgramPlaylists&>(*program->subsystems().playlists);
-    }
+    ProgramPlaylists& playlists() { return *program->ports().find<ProgramPlaylists>(); }
 
     // A studio file arrived in <App>/Download/ on slot 1: the slot holds its folder as the transfers
     // store it, its name and its kind; then WM_APP+55.
@@ -125,7 +123,7 @@ TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsT
     EXPECT_EQ(descriviencoder(program->state().audio.encoder_preset_table.all(), 0), "Opus 20k Mono");
 
     // The element lists expand the text variables of file names for now.
-    Playlists* lists = program->subsystems().playlists->element_lists();
+    Playlists* lists = playlists().element_lists();
     ASSERT_NE(lists, nullptr);
     EXPECT_EQ(lists->services().expand_placeholders("news%yyyy%.mp3"),
               "news" + vb_format_date(app_clock().now(), "yyyy") + ".mp3");
@@ -219,7 +217,7 @@ TEST_F(WiredProgramTest, MenuAboutShowsTheAboutWindowWithTheSystemReport) {
     ASSERT_NE(about, nullptr);
     about->trigger();
     events();
-    auto& components = dynamic_cast<ProgramComponents&>(*program->subsystems().components);
+    auto& components = *program->ports().find<ProgramComponents>();
     ASSERT_NE(components.about_window(), nullptr);
     Form* form = components.about_window()->form();
     ASSERT_NE(form, nullptr);

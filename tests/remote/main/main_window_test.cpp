@@ -29,13 +29,16 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/main_window.h"
-#include "remote/main/placement_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
-#include "remote/main/window_placement.h"
+#include "remote/playlists/playlist_editor.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placement_window.h"
+#include "remote/settings/window_placement.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -50,41 +53,49 @@ struct Calls {
     bool has(const std::string& c) const { return std::find(list.begin(), list.end(), c) != list.end(); }
 };
 
-struct FakeSongs : SongArchiveSubsystem {
-    explicit FakeSongs(Calls& c) : calls(c) {}
-    void songlist_MenuEvent(int id) override { calls.add("songlist_MenuEvent " + std::to_string(id)); }
-    Calls& calls;
-};
-struct FakeRotation : Rotation {
-    explicit FakeRotation(Calls& c) : calls(c) {}
-    void pulsanticasuali(int command) override { calls.add("pulsanticasuali " + std::to_string(command)); }
-    Calls& calls;
-};
-struct FakePlaylists : PlaylistsSubsystem {
-    explicit FakePlaylists(Calls& c) : calls(c) {}
-    bool playlist_generator_running() override { return generator_running; }
-    void pltab_Click() override { calls.add("pltab_Click"); }
-    Calls& calls;
-    bool generator_running = false;
-};
-struct FakeConfig : Configuration {
-    explicit FakeConfig(Calls& c) : calls(c) {}
-    void build_config_window() override { calls.add("build_config_window"); }
-    Calls& calls;
-};
-struct FakeComponents : Components {
-    explicit FakeComponents(Calls& c) : calls(c) {}
-    void build_about_window() override { calls.add("build_about_window"); }
-    void checkupdates() override { calls.add("checkupdates"); }
-    Calls& calls;
-};
-struct FakeLink : StudioLink {
-    explicit FakeLink(Calls& c) : calls(c) {}
+// The parts of the program as the frame sees them: the menu commands they register and the ports of
+// the link and the playlist editor, each noting its calls.
+struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, PlaylistEditor {
+    explicit RecordingParts(Calls& c) : calls(c) {}
+
+    void attach(RemoteProgram& p) override {
+        program = &p;
+        p.ports().provide<StudioConnection>(*this);
+        p.ports().provide<StudioUploads>(*this);
+        p.ports().provide<PlaylistEditor>(*this);
+        MenuCommands& menu = p.menu_commands();
+        for (int id : {200, 201, 202, 501, 601, 602})
+            menu.on(id, [this, id] { calls.add("songlist_MenuEvent " + std::to_string(id)); });
+        menu.on(700, [this] { calls.add("pulsanticasuali 80"); });
+        menu.on(101, [this] { calls.add("build_config_window"); });
+        menu.on(103, [this] { calls.add("build_about_window"); });
+        menu.on(802, [this] { calls.add("checkupdates"); });
+        menu.on(102, [this] { calls.add("reset_local_mirror -1"); });
+    }
+
+    // StudioConnection: slot 0's socket, as the link keeps it.
+    bool connected() const override { return program->state().link.connection_slots[0].socket != -1; }
     void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
+    // StudioUploads.
+    void upload_list_add(const std::string&, int) override {}
+    void upload_list_remove(const std::string&) override {}
     bool upload_list_exists() override { return uploads_waiting; }
-    void reset_local_mirror(int how) override { calls.add("reset_local_mirror " + std::to_string(how)); }
+    void offer_file(const std::string&, int) override {}
+    void start_random_file_transfer(int) override {}
+    void start_playlist_transfer(int) override {}
+    void stop_song_transfer() override {}
+    // PlaylistEditor.
+    void pltab_Change() override {}
+    void pltab_Click() override { calls.add("pltab_Click"); }
+    void playlist_editor_command(int) override {}
+    bool playlist_generator_running() override { return generator_running; }
+    void playlistmenu(int) override {}
+    void clear_file_lists() override {}
+
     Calls& calls;
+    RemoteProgram* program = nullptr;
     bool uploads_waiting = false;
+    bool generator_running = false;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -94,16 +105,9 @@ protected:
         folder_ = std::make_unique<test::TempFolder>("program");
         previous_app_ = app_folder();
         Subsystems s;
-        s.songs = std::make_unique<FakeSongs>(calls);
-        s.rotation = std::make_unique<FakeRotation>(calls);
-        s.config = std::make_unique<FakeConfig>(calls);
-        auto playlists = std::make_unique<FakePlaylists>(calls);
-        playlists_ = playlists.get();
-        s.playlists = std::move(playlists);
-        s.components = std::make_unique<FakeComponents>(calls);
-        auto link = std::make_unique<FakeLink>(calls);
-        link_ = link.get();
-        s.link = std::move(link);
+        auto parts = std::make_unique<RecordingParts>(calls);
+        parts_ = parts.get();
+        s.add(std::move(parts));
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
         o.settle_ms = 0;
@@ -139,8 +143,7 @@ protected:
     }
 
     Calls calls;
-    FakeLink* link_ = nullptr;
-    FakePlaylists* playlists_ = nullptr;
+    RecordingParts* parts_ = nullptr;
     std::vector<std::string> questions;
     bool answer_yes = false;
     std::unique_ptr<RemoteProgram> program;
@@ -217,7 +220,7 @@ TEST_F(MainWindowTest, ClosingWhileConnectedAsksAndOffersToSendWaitingFiles) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(program->close_request(), "") << "answered No: the program stays";
 
-    link_->uploads_waiting = true;
+    parts_->uploads_waiting = true;
     bool sent = false;
     QObject::connect(win->cmdtermina(), &QPushButton::clicked, [&] { sent = true; });
     answer_yes = true;
@@ -226,7 +229,7 @@ TEST_F(MainWindowTest, ClosingWhileConnectedAsksAndOffersToSendWaitingFiles) {
     EXPECT_TRUE(sent) << "the send button is clicked";
     EXPECT_EQ(program->close_request(), "");
 
-    link_->uploads_waiting = false;
+    parts_->uploads_waiting = false;
     questions.clear();
     win->form()->close();
     ASSERT_EQ(questions.size(), 1u);
@@ -418,12 +421,12 @@ TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
     write_field(slot.transfer_file_name, "Morning.vpl");
     slot.transfer_kind = 2;
     program->state().lists.edit_list_changed = 1;
-    playlists_->generator_running = true;
+    parts_->generator_running = true;
     post_message(WM_APP + 56, 4, 100);
     events();
     EXPECT_EQ(program->state().lists.edit_list_changed, 0);
     EXPECT_FALSE(program->message_window()->form()->isVisible()) << "no message while the generator runs";
-    playlists_->generator_running = false;
+    parts_->generator_running = false;
     program->state().lists.edit_list_changed = 1;
     post_message(WM_APP + 56, 4, 100);
     events();

@@ -163,8 +163,9 @@ TEST_F(Defaults, SlotsPresetsAndSmallValues) {
     EXPECT_FLOAT_EQ(state_->prelisten.prelisten_step, 0.01f);
     EXPECT_GT(state_->program.system_information.processor_count, 0u);
     EXPECT_EQ(state_->audio.level_meter_buffer.size(), 1'536'000u);
-    // Without the encoder module the preset rows stay empty.
-    EXPECT_EQ(record_bytes(state_->audio.encoder_preset_table[23]), std::string(72, '\0'));
+    // Without a hook the presets are the audio engine's own.
+    EXPECT_EQ(read_field(state_->audio.encoder_preset_table[23].name), "MP3");
+    EXPECT_EQ(record_bytes(state_->audio.encoder_preset_table[12]), std::string(72, '\0')) << "an empty row";
 }
 
 TEST(DefaultsHooks, EncoderPresetsAndSystemInformationComeFromTheirHooks) {

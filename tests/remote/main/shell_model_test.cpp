@@ -21,7 +21,7 @@
 #include "remote/main/program_identity.h"
 #include "remote/main/single_instance.h"
 #include "remote/main/system_helpers.h"
-#include "remote/main/window_placement.h"
+#include "remote/settings/window_placement.h"
 #include "support/test_support.h"
 
 namespace vorna {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/core/not_built.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
@@ -96,7 +97,7 @@ protected:
             kit, std::span<connection_slot, kConnectionSlots>(*slot_table), *settings, host, options);
         link->init_slots();
         panel = std::make_unique<ConnectionPanel>(*link, session);
-        install_main_commands(*link, *panel, session, neighbours, nullptr);
+        install_main_commands(*link, *panel, session, nullptr, not_built);
     }
 
     void TearDown() override {
@@ -160,7 +161,7 @@ protected:
     std::unique_ptr<settings_record> settings;
     std::unique_ptr<ConnectionSlots> link;
     LinkSession session;
-    LinkNeighbours neighbours;
+    NotBuiltLog not_built;
     std::unique_ptr<ConnectionPanel> panel;
     std::unique_ptr<studiosim::StudioSim> sim;
 };

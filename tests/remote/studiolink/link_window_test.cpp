@@ -20,9 +20,9 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
+#include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
-#include "remote/studiolink/studiolink_window.h"
 #include "support/test_support.h"
 #include "tools/studiosim/studio_sim.h"
 
@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(sim->start());
 
         Subsystems s;
-        s.link = make_studio_link([this] { return program.get(); });
+        s.add(std::make_unique<ProgramStudioLink>());
         ProgramOptions po;
         po.app_folder = folder_->path() + "app/";
         po.settle_ms = 0;

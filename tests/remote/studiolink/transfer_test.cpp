@@ -49,7 +49,7 @@ protected:
         services.upload_list_remove = [this](const std::string& path) { queue->remove(path); };
         transfers = std::make_unique<FileTransfers>(*link, *studio, services);
         queue = std::make_unique<UploadQueue>(*transfers, session);
-        install_main_commands(*link, *panel, session, neighbours, transfers.get());
+        install_main_commands(*link, *panel, session, transfers.get(), not_built);
     }
     void TearDown() override {
         sim.reset();  // ends the transfer threads' connections
@@ -327,7 +327,9 @@ TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
     std::vector<std::string> questions;
     std::vector<int> answers;
     QueueServices services;
-    services.timer_tag = [](const std::string& timer) { return timer == "trasferiscicanzoni" ? "3" : ""; };
+    services.timer_tag = [](TransferTimer timer) {
+        return timer == TransferTimer::trasferiscicanzoni ? "3" : "";
+    };
     services.ticked_keys = [&](int list) { return list == 20 ? ticked : std::vector<std::int32_t>(); };
     services.untick = [&](int, std::int32_t key) { std::erase(ticked, key); };
     services.ask_with_buttons = [&](const std::string& text) {
@@ -433,7 +435,7 @@ TEST_F(TransferTest, TheListTimersOfferASongWithItsCoverAndAnnouncementARandomFi
     songs[1] = song_named("Clara Vey", "Paper Planes", "Small Things");
     write_field(songs[1].file_name, "Clara Vey - Paper Planes.mp3");
     QueueServices services;
-    services.timer_tag = [](const std::string&) { return std::string(); };  // upload direction
+    services.timer_tag = [](TransferTimer) { return std::string(); };  // upload direction
     services.ticked_keys = [&](int list) { return ticked[list]; };
     services.untick = [&](int list, std::int32_t key) { std::erase(ticked[list], key); };
     services.song_file_name = [&](std::int32_t song) {

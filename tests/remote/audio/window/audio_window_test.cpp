@@ -21,7 +21,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
-#include "remote/audio/audio_install_window.h"
+#include "remote/app/audio_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
@@ -49,16 +49,18 @@ protected:
             audio.kit.null_clock = audio::NullClock::offline;
             audio.kit.backend = &backend_;
         }
-        engine_ = &install_audio_subsystem(
-            s, [this] { return program_.get(); }, audio);
+        auto part = std::make_unique<ProgramAudio>(audio);
+        ProgramAudio& program_audio = *part;
+        s.add(std::move(part));
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
         o.settle_ms = 0;
         o.font_message = [](const std::string&, const std::string&) {};
         program_ = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
         ASSERT_TRUE(program_->start());
-        core_ = engine_->core();
-        ASSERT_TRUE(core_);
+        engine_ = program_audio.engine();
+        ASSERT_TRUE(engine_);
+        core_ = &engine_->core();
         program_->state().config.studio_settings->default_fade_seconds = 1.0f;
         core_->refresh_timing();
     }
@@ -177,7 +179,7 @@ TEST_F(AudioInProgramTest, TheMetersMoveWhileThePrelistenCardPlays) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->vumeter()(6)->value(), 0);
     play_on_prelisten();
-    NamedTimer* meter_timer = program_->timer("aggiornameter");
+    NamedTimer* meter_timer = program_->ports().find<ProgramAudio>()->aggiornameter();
     ASSERT_TRUE(meter_timer);
     std::vector<int> seen;
     for (int i = 0; i < 300 && panel->vumeter()(6)->value() < 20000; ++i) {

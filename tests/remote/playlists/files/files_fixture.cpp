@@ -8,21 +8,6 @@
 
 namespace vorna::test {
 
-namespace {
-
-class RecordingOffers : public PlaylistOffers {
-public:
-    explicit RecordingOffers(std::vector<std::string>& out) : out_(out) {}
-    void offer_file(const std::string& file_name, int kind) override {
-        out_.push_back(file_name + ":" + std::to_string(kind));
-    }
-
-private:
-    std::vector<std::string>& out_;
-};
-
-}  // namespace
-
 void FilesFixture::SetUp() {
     AppFolderFixture::SetUp();
     scoped_clock = std::make_unique<ScopedClock>(clock);
@@ -70,7 +55,9 @@ void FilesFixture::SetUp() {
     PlaylistFileServices services;
     static_cast<ListFileServices&>(services) = base;
     services.genera_casuale = [](playout_element&, int) { return 42.0f; };
-    services.offers = std::make_shared<RecordingOffers>(offers);
+    services.offer_file = [this](const std::string& file_name, int kind) {
+        offers.push_back(file_name + ":" + std::to_string(kind));
+    };
     files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, services);
 }
 

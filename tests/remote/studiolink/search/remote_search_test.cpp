@@ -31,15 +31,6 @@ namespace {
 
 const std::string sep(1, list_separator);
 
-// The dispatcher's hand-over of the search, folder and element codes.
-class SearchNeighbours : public LinkNeighbours {
-public:
-    RemoteSearch* search = nullptr;
-    void folder_list(const LinkCommand& c) override { search->folder_list_reply(c); }
-    void remote_search(const LinkCommand& c) override { search->remote_search_reply(c); }
-    void element_completed() override { search->element_completed(); }
-};
-
 std::string record_bytes(const playout_element& e) {
     return std::string(reinterpret_cast<const char*>(&e), sizeof e);
 }
@@ -64,7 +55,13 @@ protected:
         LinkFixture::SetUp();
         for (int n : {5, 22, 134, 230, 320, 391, 517, 580, 640, 660, 667, 767, 1169, 1209})
             host.texts[n] = "T" + std::to_string(n);
-        install_main_commands(*link, *panel, session, search_neighbours, nullptr);
+        // The dispatcher's hand-over of the element, search and folder codes, as the link makes it.
+        install_main_commands(*link, *panel, session, nullptr, not_built,
+                              [this] { search->element_completed(); });
+        for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
+            link->set_command(code, [this](const LinkCommand& c) { search->folder_list_reply(c); });
+        for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})
+            link->set_command(code, [this](const LinkCommand& c) { search->remote_search_reply(c); });
         RemoteSearchServices s;
         s.RemoteOggetto = [this](const playout_element& e, std::uint8_t code) {
             link->set_payload(0, std::string("\xF8", 1) + static_cast<char>(code) + record_bytes(e));
@@ -97,7 +94,6 @@ protected:
             if (auto m = sink.wait_for(WM_APP_SOCKET_EVENT, 20ms)) link->tcp_get(m->wparam);
         };
         search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer, std::move(s));
-        search_neighbours.search = search.get();
         search->set_result_rows(&results);
         search->set_folder_rows(&folders);
     }
@@ -139,8 +135,6 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
     }
-
-    SearchNeighbours search_neighbours;
     std::unique_ptr<RemoteSearch> search;
     MemoryResultRows results, folders;
     std::vector<random_category_record> random_table;

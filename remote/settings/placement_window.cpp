@@ -1,5 +1,5 @@
 // Window placements and monitor placement of windows.
-#include "remote/main/placement_window.h"
+#include "remote/settings/placement_window.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "remote/main/window_placement.h"
+#include "remote/settings/window_placement.h"
 
 namespace vorna {
 

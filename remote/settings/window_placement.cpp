@@ -1,5 +1,5 @@
 // Window placement values and the work-area rules.
-#include "remote/main/window_placement.h"
+#include "remote/settings/window_placement.h"
 
 #include <QByteArray>
 #include <QSettings>

@@ -1,0 +1,73 @@
+// The capabilities the parts of a program offer each other, one named interface ("port") each: the
+// audio engine provides ElementMedia, the studio link StudioSender, and so on. A part provides its
+// ports when it is attached; a part that needs one finds it when it acts, so the order in which parts
+// are attached does not matter, and a part that is not there is simply not found.
+//
+//     ports.provide<ElementMedia>(engine);                 // the owner, once
+//     if (ElementMedia* media = ports.find<ElementMedia>()) media->sound_header1(e, 1, false);
+//     ports.use<RandomDraw>("Rotation: genera_casuale", [&](RandomDraw& r) { r.genera_casuale(e, 2); });
+//
+// A port is looked up by its static type: an object that implements several ports is provided once
+// for each. use() logs "<what> is not built yet" the first time it finds no provider for that text.
+//
+// Threading contract: provide and withdraw run on the thread that owns the registry (the
+// user-interface thread) while nothing else looks up; find and use may then be called from any
+// thread, as the registry's table does not change while the program runs. What a found port may do
+// on which thread is its own header's contract.
+#pragma once
+
+#include <map>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+
+#include "platform/core/not_built.h"
+
+namespace vorna {
+
+class PortRegistry {
+public:
+    PortRegistry() = default;
+    PortRegistry(const PortRegistry&) = delete;
+    PortRegistry& operator=(const PortRegistry&) = delete;
+
+    // Makes port the provider of Port (replacing an earlier one); it must outlive its provision.
+    template <class Port>
+    void provide(Port& port) {
+        ports_[std::type_index(typeid(Port))] = &port;
+    }
+    // Removes the provider of Port when it is port.
+    template <class Port>
+    void withdraw(const Port& port) {
+        auto it = ports_.find(std::type_index(typeid(Port)));
+        if (it != ports_.end() && it->second == &port) ports_.erase(it);
+    }
+
+    // The provider of Port, nullptr when there is none.
+    template <class Port>
+    Port* find() const {
+        auto it = ports_.find(std::type_index(typeid(Port)));
+        return it == ports_.end() ? nullptr : static_cast<Port*>(it->second);
+    }
+
+    // Runs f with the provider of Port and returns true; without one, logs "<what> is not built yet"
+    // (once per text) and returns false.
+    template <class Port, class F>
+    bool use(std::string_view what, F&& f) const {
+        if (Port* port = find<Port>()) {
+            std::forward<F>(f)(*port);
+            return true;
+        }
+        not_built(what);
+        return false;
+    }
+
+    // Logs "<what> is not built yet" the first time it is called with that text.
+    void not_built(std::string_view what) const { not_built_(what); }
+
+private:
+    std::map<std::type_index, void*> ports_;
+    NotBuiltLog not_built_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,42 @@
+// The audio engine in the running program: the engine on the program's slices, its ports (the
+// element media and card engine of the core, the device list), the messages of its syncs, the level
+// meters in the main window's tool band, and its timers aggiornameter and Bass_AumentaX4.
+//
+// Threading contract: the members run on the user-interface thread (the Subsystem contract); the one
+// service the kit's threads call (the speed-up timer) hands its change to that thread with a queued
+// call.
+#pragma once
+
+#include <memory>
+
+#include "platform/forms/named_timer.h"
+#include "remote/audio/remote_audio_engine.h"
+#include "remote/main/subsystems.h"
+
+namespace vorna {
+
+class ProgramAudio final : public Subsystem {
+public:
+    explicit ProgramAudio(AudioEngineOptions options);
+    ~ProgramAudio() override;
+
+    void attach(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
+    void end(EndStep step) override;
+
+    // nullptr before attach.
+    RemoteAudioEngine* engine() const { return engine_.get(); }
+    NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
+    NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
+
+private:
+    AudioServices services();
+
+    RemoteProgram* program_ = nullptr;
+    AudioEngineOptions options_;
+    std::unique_ptr<RemoteAudioEngine> engine_;
+    std::unique_ptr<NamedTimer> aggiornameter_;
+    std::unique_ptr<NamedTimer> bass_aumenta_x4_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,66 @@
+// The studio link's parts as one object, and the ports it provides.
+#include "remote/studiolink/studio_link.h"
+
+#include "platform/core/log.h"
+#include "remote/records/command_codes.h"
+#include "remote/studiolink/main_commands.h"
+#include "remote/studiolink/record_senders.h"
+
+namespace vorna {
+
+StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services)
+    : kit_(std::make_unique<SocketKit>()) {
+    slots_ = std::make_unique<ConnectionSlots>(*kit_, tables.connection_slots.all(), *config.settings, host,
+                                               services.options);
+    slots_->init_slots();
+    panel_ = std::make_unique<ConnectionPanel>(*slots_, session_);
+    services.transfers.upload_list_remove = [this](const std::string& path) {
+        if (queue_) queue_->remove(path);
+    };
+    transfers_ =
+        std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers));
+    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, std::move(services.queue));
+    search_ =
+        std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
+    install_main_commands(*slots_, *panel_, session_, transfers_.get(), not_built_,
+                          [this] { search_->element_completed(); });
+    for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
+        slots_->set_command(code, [this](const LinkCommand& c) { search_->folder_list_reply(c); });
+    for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})
+        slots_->set_command(code, [this](const LinkCommand& c) { search_->remote_search_reply(c); });
+}
+
+StudioLink::~StudioLink() {
+    search_.reset();
+    queue_.reset();
+    transfers_.reset();
+    panel_.reset();
+    slots_.reset();
+    kit_->shutdown();
+}
+
+void StudioLink::send_to_studio(std::string payload) { send_composed(*slots_, payload); }
+
+bool StudioLink::connected() const { return slots_->connected(0); }
+
+void StudioLink::tcp_close(int slot) { slots_->tcp_close(slot); }
+
+void StudioLink::set_command(std::uint8_t code, CommandHandler handler) {
+    slots_->set_command(code, std::move(handler));
+}
+
+void StudioLink::on_song_announcements_ready(std::function<void(std::string_view)> handler) {
+    transfers_->song_announcement_available = std::move(handler);
+}
+
+void StudioLink::on_cover_from_prelisten(std::function<void()> handler) {
+    transfers_->cover_from_prelisten = std::move(handler);
+}
+
+void StudioLink::uninitialize() {
+    slots_->close_all();
+    kit_->shutdown();
+    write_debug_log("The sockets kit is released");
+}
+
+}  // namespace vorna

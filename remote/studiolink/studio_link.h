@@ -1,0 +1,82 @@
+// The studio link of a program as one object: the sockets kit, the 32 connection slots on the link's
+// slice, the session, the connection panel's logic, the file transfers, the upload queue, the remote
+// search and the main program's table of received codes. It provides the ports the rest of the
+// program uses (StudioSender, StudioConnection, StudioCommands); the program's wiring gives it a
+// host for its windows and the services that reach the other parts.
+//
+//     vorna::StudioLink link(state.link, state.config, host, {});
+//     link.set_command(vorna::CMD_SONG_RECORD, [&](const vorna::LinkCommand& c) { ... });
+//
+// Threading contract: the object belongs to the user-interface thread (made, used and destroyed
+// there); its transfer threads own only their slot and report through the message hub
+// (ConnectionSlots states the rule).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/not_built.h"
+#include "platform/net/socket_kit.h"
+#include "remote/settings/settings_state.h"
+#include "remote/studiolink/connection_panel.h"
+#include "remote/studiolink/connection_slots.h"
+#include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/remote_search.h"
+#include "remote/studiolink/studio_commands.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/upload_queue.h"
+
+namespace vorna {
+
+class LinkHost;
+
+struct StudioLinkServices {
+    LinkOptions options;
+    // upload_list_remove is the link's own queue: left empty here, the link fills it.
+    TransferServices transfers;
+    QueueServices queue;
+    RemoteSearchServices search;
+};
+
+class StudioLink final : public StudioSender, public StudioConnection, public StudioCommands {
+public:
+    StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services = {});
+    ~StudioLink() override;
+    StudioLink(const StudioLink&) = delete;
+    StudioLink& operator=(const StudioLink&) = delete;
+
+    SocketKit& kit() { return *kit_; }
+    ConnectionSlots& connection_slots() { return *slots_; }
+    LinkSession& session() { return session_; }
+    ConnectionPanel& panel() { return *panel_; }
+    FileTransfers& transfers() { return *transfers_; }
+    UploadQueue& queue() { return *queue_; }
+    RemoteSearch& search() { return *search_; }
+
+    // StudioSender.
+    void send_to_studio(std::string payload) override;
+    // StudioConnection.
+    bool connected() const override;
+    void tcp_close(int slot) override;
+    // StudioCommands.
+    void set_command(std::uint8_t code, CommandHandler handler) override;
+    void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;
+    void on_cover_from_prelisten(std::function<void()> handler) override;
+
+    // The end: every slot closed, the sockets kit released.
+    void uninitialize();
+
+private:
+    NotBuiltLog not_built_;
+    std::unique_ptr<SocketKit> kit_;
+    LinkSession session_;
+    std::unique_ptr<ConnectionSlots> slots_;
+    std::unique_ptr<ConnectionPanel> panel_;
+    std::unique_ptr<FileTransfers> transfers_;
+    std::unique_ptr<UploadQueue> queue_;
+    std::unique_ptr<RemoteSearch> search_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,30 @@
+// Port: files for the studio (provided by the studio link): the upload list of the connected studio,
+// offering a saved file at once, and the list transfers of the random files and the playlists.
+//
+// Threading contract: user-interface thread.
+#pragma once
+
+#include <string>
+
+namespace vorna {
+
+class StudioUploads {
+public:
+    virtual ~StudioUploads() = default;
+    // Queues a file (its stored path, "C:\Music\a.mp3") with its transfer kind for the studio.
+    virtual void upload_list_add(const std::string& path, int kind) = 0;
+    virtual void upload_list_remove(const std::string& path) = 0;
+    // Whether the connected studio's upload list holds files that wait.
+    virtual bool upload_list_exists() = 0;
+    // Offers a saved file of the program folder (a local path) to the studio with its transfer kind.
+    virtual void offer_file(const std::string& path, int kind) = 0;
+    // Menu 704 and 705: the selected random files go to the studio (the remembered answer of the
+    // transfer question is forgotten first).
+    virtual void start_random_file_transfer(int code) = 0;
+    // The playlist menu's transfer of a list's files (code as the menu gives it).
+    virtual void start_playlist_transfer(int code) = 0;
+    // The operator closed the transfer window: the songs' transfer timer stops.
+    virtual void stop_song_transfer() = 0;
+};
+
+}  // namespace vorna
