@@ -10,6 +10,7 @@
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/card_labels.h"
+#include "remote/settings/styled_controls.h"
 
 namespace vorna {
 
@@ -93,10 +94,14 @@ void ProgramAudio::startup(StartupStep step) {
             break;
         case StartupStep::audio: {
             engine_->start(program.state().program.user_agent);
-            MainWindow* main = program.main_window();
-            if (MetersPanel* panel = embed_meters_panel(main ? main->maintool() : nullptr)) {
+            if (MainWindow* main = program.main_window(); main && main->maintool()) {
+                MetersPanel* panel = make_band_meters_panel(main->maintool());
+                main->add_to_tool_band(panel);
                 core.set_meter_display(panel);
                 QObject::connect(panel, &QObject::destroyed, [&core] { core.set_meter_display(nullptr); });
+                if (StyledControls* look = program.ports().find<StyledControls>())
+                    for (int meter : {6, 7})
+                        look->add_styled_control(StyledControl::meter, panel->vumeter()(meter), meter);
             }
             break;
         }

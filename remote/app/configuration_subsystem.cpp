@@ -34,7 +34,6 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     look.fonts = state.config.font_table.all();
     look.studio = &*state.config.studio_settings;
     look.column_widths = state.config.list_column_widths.all();
-    look.find_control = [](std::string_view name, int index) { return find_program_control(name, index); };
     look_ = std::make_unique<ListLook>(std::move(look));
 
     PortRegistry& ports = program.ports();
@@ -44,6 +43,7 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     ports.provide<ShortcutFilter>(*this);
     ports.provide<DeviceLog>(*this);
     ports.provide<CardLabels>(*this);
+    ports.provide<StyledControls>(*look_);
     program.menu_commands().on(101, [this] { build_config_window(); });
 }
 

@@ -35,6 +35,7 @@
 #include "remote/settings/device_choices.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/styled_controls.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_list_refresh.h"
@@ -300,6 +301,11 @@ void ProgramPlaylists::make_menu_and_popups() {
             properties_ = std::make_unique<PropertiesWindow>(*lists_, w ? w->form() : nullptr);
         }
         properties_->open_properties_window(title, element);
+        if (!colour_sample_styled_ && properties_->lbmostracolori()) {
+            if (StyledControls* look = program_->ports().find<StyledControls>())
+                look->add_styled_control(StyledControl::colour_sample, properties_->lbmostracolori());
+            colour_sample_styled_ = true;
+        }
     };
     m.start_playlist_transfer = [&program](int code, int list) {
         program.ports().use<StudioUploads>("Studio link: trasferisciplaylist_Timer", [&](StudioUploads& u) {
@@ -371,8 +377,10 @@ void ProgramPlaylists::startup(StartupStep step) {
     switch (step) {
         case StartupStep::work_windows:
             // Page 2: the edit list under the editor's search frame; page 5: the live list.
-            if (ListView* view = show_list_on_page(1, main ? main->page(2) : nullptr, "editascaletta"))
+            if (ListView* view = show_list_on_page(1, main ? main->page(2) : nullptr, "editascaletta")) {
+                editor_window_ = view->parentWidget();
                 build_filter_frame(view->parentWidget());
+            }
             show_list_on_page(2, main ? main->page(5) : nullptr, "frplaylistmanuali");
             break;
         case StartupStep::shown:
@@ -488,9 +496,9 @@ std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, c
     RemoteState& state = program_->state();
     state.lists.edit_list_changed = 0;
     if (MainWindow* w = program_->main_window()) {
-        if (QObject* editor = find_control_object(w->form(), "editascaletta"))
-            set_tag(editor, state.config.texts.text(63) + " " +
-                                read_field(state.lists.playlist_headers[1].playlist_name));
+        if (editor_window_)
+            set_tag(editor_window_, state.config.texts.text(63) + " " +
+                                        read_field(state.lists.playlist_headers[1].playlist_name));
         if (w->shown_page() == 2) w->maintab_Change();
     }
     return placed;

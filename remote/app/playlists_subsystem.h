@@ -22,6 +22,8 @@
 // Threading contract: user-interface thread only (the Subsystem contract).
 #pragma once
 
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +129,8 @@ private:
     std::unique_ptr<PropertiesWindow> properties_;
     std::unique_ptr<ContextMenuWindow> context_menu_;
     bool choosers_used_ = false;
+    bool colour_sample_styled_ = false;
+    QPointer<QWidget> editor_window_;  // editascaletta: its tag is the page's caption
     QLineEdit* filter_box_ = nullptr;  // cleared when the box goes with its page
 };
 

@@ -64,13 +64,17 @@ void MetersPanel::set_meter_label_colour(int meter, std::uint32_t back_colour) {
     if (QLabel* label = lbvumeter_(meter)) set_back_colour(label, back_colour);
 }
 
-MetersPanel* embed_meters_panel(QWidget* tool_band) {
-    if (!tool_band) return nullptr;
-    auto* panel = new MetersPanel(tool_band);
-    int x = 0;
-    if (QWidget* user = find_control<QWidget>(tool_band, "lbnomeutente")) x = user->x() + user->width() + 10;
-    panel->setGeometry(x, 0, 160, tool_band->height());
-    panel->show();
+MetersPanel* make_band_meters_panel(QWidget* parent) {
+    auto* panel = new MetersPanel(parent);
+    // The band's row leaves 22 pixels: the two rows of 10 with their gap, no margin above or below.
+    // The bars take what the band has left up to 160 pixels, so the buttons at its right end keep
+    // their places at the window's smallest width.
+    panel->layout()->setContentsMargins(2, 0, 2, 0);
+    for (int meter : {6, 7})
+        if (QProgressBar* bar = panel->vumeter()(meter)) bar->setMinimumWidth(30);
+    panel->setFixedHeight(22);
+    panel->setMaximumWidth(160);
+    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return panel;
 }
 

@@ -44,7 +44,8 @@ private:
     ControlArray<QLabel> lbvumeter_{"lbvumeter"};
 };
 
-// A panel for the main window's tool band: the pre-listen pair at the right of the connection panel.
-MetersPanel* embed_meters_panel(QWidget* tool_band);
+// A panel for the main window's tool band (160 by 22): the pre-listen pair, which the band places at
+// the right of the connection panel.
+MetersPanel* make_band_meters_panel(QWidget* parent);
 
 }  // namespace vorna

@@ -204,6 +204,8 @@ void MainWindow::build_connection_panel() {
     lbnomeutente_->setFixedSize(150, 20);
     set_colours(lbnomeutente_, kToolBand, colour_white);
     row->addWidget(lbnomeutente_, 0, Qt::AlignTop);
+    band_row_ = row;
+    band_insert_at_ = row->count();
     row->addStretch(1);
 
     cmdaggiungi_ = band_button(maintool_, "cmdaggiungi", texts.text(3));
@@ -277,6 +279,15 @@ void MainWindow::build_main_window() {
 
     Win_1_ReSize();
     program_.adopt_list_view(25, address_book_);
+}
+
+void MainWindow::add_to_tool_band(QWidget* widget) {
+    if (!widget || !band_row_) return;
+    widget->setParent(maintool_);
+    band_row_->insertSpacing(band_insert_at_++, 10);
+    band_row_->insertWidget(band_insert_at_++, widget, 0, Qt::AlignTop);
+    maintool_->layout()->activate();
+    widget->show();
 }
 
 void MainWindow::create_timers() {

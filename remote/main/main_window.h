@@ -19,6 +19,7 @@
 #include "remote/main/menu_table.h"
 #include "remote/settings/window_bounds.h"
 
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -91,6 +92,9 @@ public:
     // connected (nullptr before).
     void create_timers();
     NamedTimer* lampeggiatermina() const { return lampeggiatermina_.get(); }
+    // A panel of another part (the level meters) joins the tool band, 10 pixels after lbnomeutente
+    // and after what joined before it.
+    void add_to_tool_band(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +124,8 @@ private:
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
     std::unique_ptr<NamedTimer> lampeggiatermina_;
+    QHBoxLayout* band_row_ = nullptr;
+    int band_insert_at_ = 0;
 };
 
 }  // namespace vorna

@@ -38,8 +38,20 @@ ColourChooser default_colour_chooser() {
     };
 }
 
-QWidget* ListLook::find(std::string_view name, int index) const {
-    return c_.find_control ? c_.find_control(name, index) : nullptr;
+void ListLook::add_styled_control(StyledControl role, QWidget* control, int index) {
+    if (!control) return;
+    styled_.push_back({role, control, index});
+    if (role == StyledControl::meter) {
+        set_meter_colours();
+    } else {
+        imposta_caratteri(1);
+    }
+}
+
+QWidget* ListLook::styled(StyledControl role, int index) const {
+    for (auto it = styled_.rbegin(); it != styled_.rend(); ++it)
+        if (it->role == role && it->index == index && it->control) return it->control;
+    return nullptr;
 }
 
 ListView* ListLook::view(int list) const { return c_.playlistview ? (*c_.playlistview)(list) : nullptr; }
@@ -50,10 +62,10 @@ void ListLook::imposta_caratteri(int kind) {
         if (c_.fonts.size() <= static_cast<std::size_t>(kind)) throw Error(9, "Subscript out of range");
         const QFont font = font_of_entry(c_.fonts[static_cast<std::size_t>(kind)]);
         if (kind == 1) {
-            if (QWidget* w = find("lbprgpodcast", no_index)) w->setFont(font);
+            if (QWidget* w = styled(StyledControl::podcast_label)) w->setFont(font);
             for (int list : {1, 2})
                 if (ListView* v = view(list)) v->setFont(font);
-            if (QWidget* w = find("lbmostracolori", no_index)) w->setFont(font);
+            if (QWidget* w = styled(StyledControl::colour_sample)) w->setFont(font);
         } else {
             for (int list = 20; list <= 23; ++list)
                 if (ListView* v = view(list)) v->setFont(font);
@@ -131,7 +143,7 @@ void ListLook::playlist_ripristinacolonne(int list) {
 void ListLook::set_meter_colours() {
     guarded("set_meter_colours", [&] {
         for (int i = 0; i <= 7; ++i) {
-            QWidget* meter = find("vumeter", i);
+            QWidget* meter = styled(StyledControl::meter, i);
             if (!meter) continue;
             set_colours(meter, colour_black, colour_green);
             if (auto* bar = qobject_cast<QProgressBar*>(meter))

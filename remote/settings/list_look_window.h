@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/forms/colours.h"
 #include "platform/forms/control_array.h"
@@ -27,6 +28,7 @@
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 #include "remote/settings/list_look.h"
+#include "remote/settings/styled_controls.h"
 
 class QAbstractButton;
 class QLabel;
@@ -51,14 +53,14 @@ struct ListLookContext {
     std::span<const font_record> fonts;  // the font table, entries 0..20
     const studio_settings_block* studio = nullptr;
     ColumnWidths column_widths;
-    // A control of another window by name and index (no_index for a single control), nullptr when
-    // that window or control does not exist: lbprgpodcast, lbmostracolori, vumeter 0..7.
-    std::function<QWidget*(std::string_view name, int index)> find_control;
 };
 
-class ListLook {
+class ListLook final : public StyledControls {
 public:
     explicit ListLook(ListLookContext context) : c_(std::move(context)) {}
+
+    // The controls of other windows: lbprgpodcast, lbmostracolori and vumeter 0..7.
+    void add_styled_control(StyledControl role, QWidget* control, int index = -1) override;
 
     // Kind 1: font 1 on lbprgpodcast, playlistview 1 and 2 and lbmostracolori; kind 4: font 4 on
     // playlistview 20..23; other kinds nothing. An error stops the remaining controls.
@@ -76,10 +78,17 @@ public:
     ListLookContext& context() { return c_; }
 
 private:
-    QWidget* find(std::string_view name, int index) const;
+    struct Styled {
+        StyledControl role;
+        QPointer<QWidget> control;
+        int index;
+    };
+    // The styled control of the role (and index), nullptr when none was handed over or it is gone.
+    QWidget* styled(StyledControl role, int index = -1) const;
     ListView* view(int list) const;
 
     ListLookContext c_;
+    std::vector<Styled> styled_;
 };
 
 // The colour buttons 7 (choose), 8 (back to the colour the window opened with) and 9 (no colour) of

@@ -60,12 +60,10 @@ protected:
         c.fonts = fonts;
         c.studio = &studio;
         c.column_widths = widths;
-        c.find_control = [this](std::string_view name, int index) -> QWidget* {
-            if (name == "lbprgpodcast") return &podcast_label;
-            if (name == "vumeter" && index >= 0 && index < 8) return &meters[static_cast<std::size_t>(index)];
-            return nullptr;
-        };
         look = std::make_unique<ListLook>(std::move(c));
+        look->add_styled_control(StyledControl::podcast_label, &podcast_label);
+        for (int i = 0; i < 8; ++i)
+            look->add_styled_control(StyledControl::meter, &meters[static_cast<std::size_t>(i)], i);
     }
     void TearDown() override {
         window.reset();
