@@ -204,6 +204,73 @@ TEST(SocketKit, ConnectGivesUpAfterItsTimeOut) {
     EXPECT_TRUE(timed_out);
 }
 
+// The connect without waiting: the caller has a ticket at once and hears of the outcome as a socket
+// event; a refused connect and a connect to a peer that never answers (a listener with a full queue)
+// end the same way later, and a given-up connect is heard of no more.
+TEST(SocketKit, ConnectAsyncReportsItsOutcomeAsASocketEvent) {
+    Listener listener;
+    RecordingSink sink;
+    SocketKit kit;
+    sink.install();
+
+    const std::intptr_t ticket = kit.connect_async("localhost", listener.port(), 2000);
+    ASSERT_GE(ticket, SocketKit::kFirstConnectTicket);
+    auto event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, ticket);
+    EXPECT_EQ(event->lparam, socket_event_connected);
+    const int s = kit.take_connected(ticket);
+    ASSERT_GE(s, 3);
+    EXPECT_EQ(kit.take_connected(ticket), -1) << "an outcome is taken once";
+    const int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(kit.write(s, "hello"), 5);
+    EXPECT_EQ(recv_exactly(peer, 5), "hello");
+    ::close(peer);
+
+    int closed_port;
+    {
+        Listener gone;
+        closed_port = gone.port();
+    }
+    const std::intptr_t refused = kit.connect_async("127.0.0.1", closed_port, 2000);
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, refused);
+    EXPECT_EQ(kit.take_connected(refused), -1);
+    EXPECT_EQ(SocketKit::last_error(), ECONNREFUSED) << "the error reaches the thread that takes it";
+    EXPECT_EQ(kit.connect_async("", 80), -1);
+    EXPECT_EQ(SocketKit::last_error(), socket_error_invalid_argument);
+
+    // A peer that never answers: pending until the time-out, or given up before it.
+    Listener full(0);
+    std::vector<int> filling;
+    std::intptr_t silent = -1;
+    for (int attempt = 0; attempt < 8 && silent < 0; ++attempt) {
+        const int kept = kit.connect("127.0.0.1", full.port(), 300);
+        if (kept >= 0) {
+            filling.push_back(kept);  // still room in the queue
+            continue;
+        }
+        silent = kit.connect_async("127.0.0.1", full.port(), 400);
+    }
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(kit.take_connected(silent), SocketKit::connect_pending);
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, silent);
+    EXPECT_EQ(kit.take_connected(silent), -1);
+    EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+
+    const std::intptr_t abandoned = kit.connect_async("127.0.0.1", full.port(), 10000);
+    kit.cancel_connect(abandoned);
+    EXPECT_EQ(kit.take_connected(abandoned), -1);
+    const auto start = std::chrono::steady_clock::now();
+    kit.shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a given-up connect does not hold the end";
+    EXPECT_FALSE(sink.wait_for(WM_APP_SOCKET_EVENT, 100ms)) << "nothing more of the given-up connect";
+}
+
 // The reader takes the handle 0 to mean "every slot": a socket never gets it, even with stdin closed.
 TEST(SocketKit, HandlesAreNeverTheStandardDescriptors) {
     Listener listener;
