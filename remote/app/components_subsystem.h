@@ -4,8 +4,8 @@
 // unpacking of the studio's packages for the message hub.
 //
 // Threading contract: the members run on the user-interface thread (the Components contract). The
-// support tool runs on a worker of the thread table, which reaches the message window only through
-// run_on_ui_thread.
+// support tool and the update check run on workers of the thread table, which reach the windows only
+// through the hub and run_on_ui_thread.
 #pragma once
 
 #include <memory>

@@ -80,6 +80,7 @@ protected:
 private:
     void build_connection_panel();
     void list_22_command(int id);
+    void ask_to_end();
 
     RemoteProgram& program_;
     QPointer<Form> form_;
@@ -92,6 +93,7 @@ private:
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
     bool resizing_ = false;
+    bool asking_to_close_ = false;  // a question of Win_1_Close is open
 };
 
 }  // namespace vorna

@@ -149,10 +149,11 @@ void list_command(RemoteProgram& program, std::intptr_t list, std::intptr_t comm
         s.streams->url_window_buttons(c);
     } else if (list == 25) {
         const LanguageTexts& texts = program.texts();
-        if (program.options().popup_menu({texts.text(524), "-", texts.text(64)}) == 0) {
-            s.link->rubrica_elimina();
-            s.link->rubrica_aggiorna();
-        }
+        program.popup_menu({texts.text(524), "-", texts.text(64)}, [&program](int chosen) {
+            if (chosen != 0) return;
+            program.subsystems().link->rubrica_elimina();
+            program.subsystems().link->rubrica_aggiorna();
+        });
     } else {
         s.playlists->playlista_Timer(l);
     }

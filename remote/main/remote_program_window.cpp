@@ -95,25 +95,6 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
             box->open();
         };
     }
-    if (!options_.ask_yes_no) {
-        options_.ask_yes_no = [this](const std::string& text, const std::string& title) {
-            QWidget* owner = main_ ? main_->form() : nullptr;
-            return QMessageBox::question(owner, to_qstring(title), to_qstring(text),
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-        };
-    }
-    if (!options_.popup_menu) {
-        options_.popup_menu = [](const std::vector<std::string>& entries) {
-            QMenu menu;
-            std::vector<QAction*> actions;
-            for (const std::string& e : entries)
-                actions.push_back(e == "-" ? menu.addSeparator() : menu.addAction(to_qstring(e)));
-            QAction* chosen = menu.exec(QCursor::pos());
-            for (std::size_t i = 0; i < actions.size(); ++i)
-                if (chosen && actions[i] == chosen) return static_cast<int>(i);
-            return -1;
-        };
-    }
     subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
 }
 
@@ -156,13 +137,73 @@ std::string RemoteProgram::close_request() const {
 
 void RemoteProgram::set_close_request(const std::string& code) {
     if (main_ && main_->form()) set_tag(main_->form(), code);
+    if (!code.empty() && loop_running_) QCoreApplication::exit(0);
 }
 
 int RemoteProgram::run() {
     if (!start()) return 0;
-    run_main_loop();
+    // 45. The main loop: Qt's event loop until the close request is set. Only the close request ends
+    // it: a main window that is closed or hidden does not.
+    if (close_request().empty()) {
+        const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        loop_running_ = true;
+        while (close_request().empty()) QApplication::exec();
+        loop_running_ = false;
+        QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+    }
     finish();
     return 0;
+}
+
+void RemoteProgram::ask_yes_no(const std::string& text, const std::string& title,
+                               std::function<void(bool yes)> then) {
+    if (options_.ask_yes_no) {
+        const bool yes = options_.ask_yes_no(text, title);
+        if (then) then(yes);
+        return;
+    }
+    QWidget* owner = main_ ? main_->form() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Question, to_qstring(title), to_qstring(text),
+                                QMessageBox::Yes | QMessageBox::No, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box, [then = std::move(then)](int button) {
+        if (then) guarded("ask_yes_no", [&] { then(button == QMessageBox::Yes); });
+    });
+    box->show();
+}
+
+void RemoteProgram::popup_menu(const std::vector<std::string>& entries,
+                               std::function<void(int chosen)> then) {
+    if (options_.popup_menu) {
+        const int chosen = options_.popup_menu(entries);
+        if (then) then(chosen);
+        return;
+    }
+    auto* menu = new QMenu(main_ ? main_->form() : nullptr);
+    auto chosen = std::make_shared<int>(-1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == "-") {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(to_qstring(entries[i]));
+        QObject::connect(action, &QAction::triggered, menu, [chosen, i] { *chosen = static_cast<int>(i); });
+    }
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, chosen, then = std::move(then)] {
+        // Qt triggers the chosen action after the menu has begun to hide: the answer goes from the
+        // event loop, after it, and the menu goes with it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [menu = QPointer<QMenu>(menu), chosen, then] {
+                if (!menu) return;  // gone with its window: nobody to answer
+                menu->deleteLater();
+                if (then) guarded("popup_menu", [&] { then(*chosen); });
+            },
+            Qt::QueuedConnection);
+    });
+    menu->popup(QCursor::pos());
 }
 
 // <App> is created and seeded from the shipped resources before anything else, with its Debug folder,
@@ -320,9 +361,10 @@ bool RemoteProgram::start() {
     subsystems_.config->cmdpercorsi_Click(1);
     subsystems_.components->update_ytdlp();
 
-    // 43, 44.
-    wait_with_events(options_.settle_ms);
+    // 43. The settle wait of the platform is not needed: nothing of the start-up waits for it, and
+    // the main loop serves the window's events from its first turn. 44.
     not_applicable("The shell library for the taskbar");
+    start_main_loop_timers();
 
     if (options_.demo_connect) {
         write_debug_log("Demo connection requested");
@@ -494,24 +536,31 @@ void RemoteProgram::install_signal_handlers() {
     });
 }
 
-void RemoteProgram::run_main_loop() {
-    while (close_request().empty()) mainloop();
+// The main loop's own work as timers of the main window: the link's idle check once a second, and the
+// pre-listen position while the pre-listen window has it on.
+void RemoteProgram::start_main_loop_timers() {
+    idle_check_ = new QTimer(main_->form());
+    idle_check_->setInterval(kIdleCheckMs);
+    QObject::connect(idle_check_, &QTimer::timeout, main_->form(),
+                     [this] { guarded("mainloop", [&] { subsystems_.link->tcp_timeout(); }); });
+    idle_check_->start();
+    prelisten_poll_ = new QTimer(main_->form());
+    prelisten_poll_->setInterval(kPrelistenPollMs);
+    QObject::connect(prelisten_poll_, &QTimer::timeout, main_->form(), [this] {
+        guarded("mainloop", [&] {
+            if (subsystems_.prelisten->channel_on_device())
+                subsystems_.prelisten->update_prelisten_position();
+        });
+    });
 }
 
-void RemoteProgram::mainloop() {
-    try {
-        const std::int64_t now = app_clock().monotonic_ms();
-        if (now - last_idle_check_ >= 1000) {
-            last_idle_check_ = now;
-            subsystems_.link->tcp_timeout();
-        }
-        if (subsystems_.prelisten->channel_on_device()) subsystems_.prelisten->update_prelisten_position();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        process_window_events();
-    } catch (...) {
-        log_procedure_error("mainloop");
-    }
+void RemoteProgram::set_prelisten_position_poll(bool on) {
+    if (!prelisten_poll_) return;
+    if (on && !prelisten_poll_->isActive()) prelisten_poll_->start();
+    if (!on) prelisten_poll_->stop();
 }
+
+bool RemoteProgram::prelisten_position_poll() const { return prelisten_poll_ && prelisten_poll_->isActive(); }
 
 void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());
@@ -529,6 +578,8 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
         if (progress_) progress_->mostra_progresso(texts.text(22), texts.text(317), false);
         for (const char* name : {"MPVSincroVideo", "aggiornameter"})
             if (NamedTimer* t = timer(name)) t->set_enabled(false);
+        for (QTimer* t : {idle_check_.data(), prelisten_poll_.data()})
+            if (t) t->stop();
         // 3-6.
         s.audio->stop(state);
         // 7.

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
@@ -58,7 +60,9 @@ public:
         vorna::show_message(title, text, kind);
     }
     std::string text(int n) const override { return program_.texts().text(n); }
-    void pause(int ms) override { wait_with_events(ms); }
+    void after(int ms, std::function<void()> then) override {
+        QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
+    }
     bool start_worker(const std::string& name, std::function<void(std::int32_t)> entry,
                       std::int32_t slot) override {
         ThreadTable& table = program_.state().thread_table;
@@ -262,19 +266,24 @@ void untick(RemoteProgram& program, int list, std::int32_t key) {
 QueueServices queue_services(RemoteProgram& program) {
     QueueServices q;
     RemoteState& state = program.state();
-    q.choose_files = [&program, &state] {
+    q.choose_files = [&program, &state](std::function<void(std::vector<std::string>)> chosen) {
         const LanguageTexts& texts = program.texts();
         std::string filter =
             "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.vornas *.aac *.flac *.aif *.wmv *.avi "
             "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
             texts.text(1201) + " (*.jp* *.png)";
         MainWindow* w = program.main_window();
-        const QStringList chosen = QFileDialog::getOpenFileNames(
-            w ? w->form() : nullptr, to_qstring(texts.text(134)),
-            to_qstring(local_path(read_field(state.settings->last_folder[0]))), to_qstring(filter));
-        std::vector<std::string> files;
-        for (const QString& f : chosen) files.push_back(from_qstring(f));
-        return files;
+        auto* dialog = new QFileDialog(w ? w->form() : nullptr, to_qstring(texts.text(134)),
+                                       to_qstring(local_path(read_field(state.settings->last_folder[0]))),
+                                       to_qstring(filter));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
+            std::vector<std::string> files;
+            for (const QString& f : names) files.push_back(from_qstring(f));
+            chosen(std::move(files));
+        });
+        dialog->open();
     };
     q.set_timer = [&program](const std::string& name, bool on) {
         if (NamedTimer* t = program.timer(name)) t->set_enabled(on);
@@ -289,11 +298,12 @@ QueueServices queue_services(RemoteProgram& program) {
         ListView* v = program.playlistview()(21);
         return v && v->isVisible();
     };
-    q.ask_with_buttons = [&program](const std::string& text) {
+    q.ask_with_buttons = [&program](const std::string& text, std::function<void(int)> answer) {
         const LanguageTexts& t = program.texts();
         QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
-        return ask_with_buttons(
-            program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner);
+        ask_with_buttons(program, text,
+                         t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner,
+                         std::move(answer));
     };
     q.song_file_name = [&state](std::int32_t song) {
         if (song < 1 || song > state.song_count || static_cast<std::size_t>(song) >= state.songs.size())
@@ -544,32 +554,12 @@ public:
     void offer_file(const std::string& path, int kind) override {
         if (!ready()) return;
         const OfferResult result = transfers_->offer_file(stored_path(path), kind);
-        if (result != OfferResult::sent)
+        if (result != OfferResult::sent && result != OfferResult::queued)
             write_debug_log("Not offered to the studio: " + path + " - kind " + std::to_string(kind) + " (" +
                             offer_result_text(result) + ")");
     }
 
 private:
-    static const char* offer_result_text(OfferResult r) {
-        switch (r) {
-            case OfferResult::sent:
-                return "sent";
-            case OfferResult::in_transfer:
-                return "on its way already";
-            case OfferResult::no_slot:
-                return "no free connection";
-            case OfferResult::not_found:
-                return "no such file";
-            case OfferResult::empty:
-                return "empty file";
-            case OfferResult::unreadable:
-                return "unreadable";
-            case OfferResult::failed:
-                return "the connection failed";
-        }
-        return "";
-    }
-
     // Binds the link to the program at its first use.
     bool ready() {
         if (link_) {

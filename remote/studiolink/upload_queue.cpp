@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -137,7 +138,8 @@ UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, QueueSe
     if (!services_.timer_tag) services_.timer_tag = [](const std::string&) { return std::string(); };
     if (!services_.ticked_keys) services_.ticked_keys = [](int) { return std::vector<std::int32_t>(); };
     if (!services_.untick) services_.untick = [](int, std::int32_t) {};
-    if (!services_.ask_with_buttons) services_.ask_with_buttons = [](const std::string&) { return 2; };
+    if (!services_.ask_with_buttons)
+        services_.ask_with_buttons = [](const std::string&, std::function<void(int)> answer) { answer(2); };
 }
 
 const std::string& UploadQueue::list_file() const { return session_.upload_list_path; }
@@ -154,7 +156,7 @@ void UploadQueue::remove(const std::string& path) { upload_list_remove(path, lis
 
 bool UploadQueue::small_slot_free() const {
     for (int i = 1; i <= 4; ++i) {
-        if (transfers_.link().slot(i).socket == -1 && !transfers_.link().in_transfer(i)) return true;
+        if (transfers_.link().slot_free(i)) return true;
     }
     return false;
 }
@@ -162,13 +164,17 @@ bool UploadQueue::small_slot_free() const {
 void UploadQueue::cmdaggiungi_Click() {
     guarded("cmdaggiungi_Click", [&] {
         if (!services_.choose_files) return;
-        const std::vector<std::string> files = services_.choose_files();
-        if (files.empty()) return;
-        write_field(transfers_.link().settings().last_folder[0], stored_path(path_folder(files.front())));
-        for (const std::string& local : files) {
-            if (path_file_name(local).empty()) continue;
-            add(stored_path(local), upload_kind_of(path_file_name(local)));
-        }
+        services_.choose_files([this, alive = std::weak_ptr<void>(alive_)](std::vector<std::string> files) {
+            if (alive.expired() || files.empty()) return;
+            guarded("cmdaggiungi_Click", [&] {
+                write_field(transfers_.link().settings().last_folder[0],
+                            stored_path(path_folder(files.front())));
+                for (const std::string& local : files) {
+                    if (path_file_name(local).empty()) continue;
+                    add(stored_path(local), upload_kind_of(path_file_name(local)));
+                }
+            });
+        });
     });
 }
 
@@ -210,6 +216,7 @@ void UploadQueue::trasferiscinuovi_Timer() {
                     remove(e.path);
                     return;
                 case OfferResult::sent:
+                case OfferResult::queued:
                 case OfferResult::no_slot:
                 case OfferResult::failed:
                     return;  // removed when it has arrived; offered again otherwise
@@ -224,16 +231,53 @@ void UploadQueue::trasferiscinuovi_Timer() {
 
 // ---- the list timers ------------------------------------------------------------------------------
 
-void UploadQueue::list_tick(const std::string& timer, int list,
-                            const std::function<bool(std::int32_t)>& body) {
-    services_.set_timer(timer, false);
+void UploadQueue::list_tick(const ListTimer& t) {
+    if (asking_) return;  // a question of a list timer is open: its answer carries that tick on
+    services_.set_timer(t.timer, false);
     if (small_slot_free()) {
-        for (const std::int32_t key : services_.ticked_keys(list)) {
-            services_.untick(list, key);
-            if (body(key)) break;
-        }
+        next_rows(t);
+    } else {
+        rearm(t);
     }
-    if (!services_.ticked_keys(list).empty()) services_.set_timer(timer, true);
+}
+
+// The tick goes through the ticked rows in their order until one starts its transfer. A row that
+// needs the operator's answer stops the tick; the answer carries it on (the timer stays off meanwhile).
+void UploadQueue::next_rows(const ListTimer& t) {
+    for (const std::int32_t key : services_.ticked_keys(t.list)) {
+        services_.untick(t.list, key);
+        if (const std::optional<std::string> question = t.question(key)) {
+            asking_ = true;
+            services_.ask_with_buttons(*question,
+                                       [this, t, key, alive = std::weak_ptr<void>(alive_)](int answer) {
+                                           if (alive.expired()) return;
+                                           asking_ = false;
+                                           guarded(t.timer + "_Timer", [&] {
+                                               remembered_answer_ = answer;
+                                               if (t.act(key)) {
+                                                   rearm(t);
+                                               } else {
+                                                   next_rows(t);
+                                               }
+                                           });
+                                       });
+            return;
+        }
+        if (t.act(key)) break;
+    }
+    rearm(t);
+}
+
+void UploadQueue::rearm(const ListTimer& t) {
+    if (!services_.ticked_keys(t.list).empty()) services_.set_timer(t.timer, true);
+}
+
+// The overwrite question of a download: the local path and the text, when the local copy exists and
+// the remembered answer does not settle it (ask).
+std::optional<std::string> UploadQueue::overwrite_question(const std::string& stored, const std::string& text,
+                                                           bool ask) const {
+    if (!ask || !exists(stored)) return std::nullopt;
+    return local_path(stored) + kCrLf + text;
 }
 
 void UploadQueue::trasferiscicanzoni_Timer() {
@@ -241,21 +285,22 @@ void UploadQueue::trasferiscicanzoni_Timer() {
         const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
         const bool download = services_.timer_tag("trasferiscicanzoni") == "3";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferiscicanzoni", list, [&](std::int32_t song) {
-            if (song <= 0 || !services_.song_file_name) return false;
-            const std::string file = services_.song_file_name(song);
+        const auto file_of = [this](std::int32_t song) {
+            return song > 0 && services_.song_file_name ? services_.song_file_name(song) : std::string();
+        };
+        ListTimer t{"trasferiscicanzoni", list};
+        t.question = [this, download, file_of, &host](std::int32_t song) -> std::optional<std::string> {
+            const std::string file = file_of(song);
+            if (!download || file.empty()) return std::nullopt;
+            return overwrite_question("\\Download\\Songs\\" + file,
+                                      host.text(14) + kCrLf + host.text(594) + " ?",
+                                      remembered_answer_ != 12);
+        };
+        t.act = [this, download, file_of](std::int32_t song) {
+            const std::string file = file_of(song);
             if (file.empty()) return false;
             if (download) {
-                const std::string stored = "\\Download\\Songs\\" + file;
-                int answer = 11;
-                if (exists(stored)) {
-                    answer = remembered_answer_;
-                    if (remembered_answer_ != 12) {
-                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(14) +
-                                                            kCrLf + host.text(594) + " ?");
-                        remembered_answer_ = answer;
-                    }
-                }
+                const int answer = exists("\\Download\\Songs\\" + file) ? remembered_answer_ : 11;
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 3);
                 transfers_.request_file(file, 17);
@@ -275,7 +320,8 @@ void UploadQueue::trasferiscicanzoni_Timer() {
                 if (!announcement.empty()) transfers_.offer_file(announcement, 20);
             }
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 
@@ -283,20 +329,23 @@ void UploadQueue::trasferiscicasuali_Timer() {
     guarded("trasferiscicasuali_Timer", [&] {
         const bool download = services_.timer_tag("trasferiscicasuali") == "704";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferiscicasuali", 22, [&](std::int32_t category) {
+        const auto file_of = [this](std::int32_t category) {
             std::string file;
-            if (!services_.random_file_of || !services_.random_file_of(category, file) || file.empty())
-                return false;
+            if (!services_.random_file_of || !services_.random_file_of(category, file)) file.clear();
+            return file;
+        };
+        ListTimer t{"trasferiscicasuali", 22};
+        t.question = [this, download, file_of, &host](std::int32_t category) -> std::optional<std::string> {
+            const std::string file = file_of(category);
+            if (!download || file.empty()) return std::nullopt;
+            return overwrite_question("\\Download\\Random\\" + file, host.text(290),
+                                      remembered_answer_ != 12);
+        };
+        t.act = [this, download, file_of](std::int32_t category) {
+            const std::string file = file_of(category);
+            if (file.empty()) return false;
             if (download) {
-                const std::string stored = "\\Download\\Random\\" + file;
-                int answer = 11;
-                if (exists(stored)) {
-                    answer = remembered_answer_;
-                    if (remembered_answer_ != 12) {
-                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
-                        remembered_answer_ = answer;
-                    }
-                }
+                const int answer = exists("\\Download\\Random\\" + file) ? remembered_answer_ : 11;
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 6);
                 transfers_.request_file(file, 17);
@@ -304,7 +353,8 @@ void UploadQueue::trasferiscicasuali_Timer() {
             }
             transfers_.offer_file(file, 6);
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 
@@ -312,24 +362,30 @@ void UploadQueue::trasferisciplaylist_Timer() {
     guarded("trasferisciplaylist_Timer", [&] {
         const bool download = services_.timer_tag("trasferisciplaylist") == "30";
         LinkHost& host = transfers_.link().host();
-        list_tick("trasferisciplaylist", 1, [&](std::int32_t element) {
+        const auto file_of = [this](std::int32_t element) {
             std::string file;
-            if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file) ||
-                file.empty())
-                return false;
+            if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file)) file.clear();
+            return file;
+        };
+        ListTimer t{"trasferisciplaylist", 1};
+        t.question = [this, download, file_of, &host](std::int32_t element) -> std::optional<std::string> {
+            const std::string file = file_of(element);
+            if (!download || file.empty()) return std::nullopt;
+            return overwrite_question("\\Download\\AudioFiles\\" + file, host.text(290),
+                                      remembered_answer_ < 12);
+        };
+        t.act = [this, download, file_of](std::int32_t element) {
+            const std::string file = file_of(element);
+            if (file.empty()) return false;
             if (download) {
-                const std::string stored = "\\Download\\AudioFiles\\" + file;
-                if (exists(stored) && remembered_answer_ < 12) {
-                    remembered_answer_ =
-                        services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
-                }
                 if (remembered_answer_ == 13) return false;
                 transfers_.request_file(file, 4);
                 return true;
             }
             transfers_.offer_file(file, 4);
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 

@@ -35,6 +35,7 @@
 #include "remote/main/system_helpers.h"
 #include "remote/main/window_placement.h"
 #include "remote/settings/message_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -105,7 +106,6 @@ protected:
         s.link = std::move(link);
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
-        o.settle_ms = 0;
         o.ask_yes_no = [this](const std::string& text, const std::string&) {
             questions.push_back(text);
             return answer_yes;
@@ -203,7 +203,6 @@ TEST_F(MainWindowTest, ClosingWhileNotConnectedEndsWithoutAQuestion) {
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(program->close_request(), "1");
     EXPECT_TRUE(win->form()->isVisible()) << "the end procedure closes the windows, not the close box";
-    program->run_main_loop();
     program->finish();
     EXPECT_TRUE(logged("Close all forms"));
     EXPECT_FALSE(win->form()->isVisible());
@@ -459,26 +458,26 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
         << download_log;
 }
 
-TEST_F(MainWindowTest, QuestionDialogNumbersItsButtonsFromEleven) {
-    auto press_later = [](int button) {
-        QTimer::singleShot(50, [button] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_TRUE(box);
-            const auto buttons = box->findChildren<QPushButton*>();
-            if (button < 0) {
-                QTest::keyClick(box, Qt::Key_Escape);
-                return;
-            }
-            for (QPushButton* b : buttons)
+// The question does not wait: its answer comes when the operator presses a button or Escape.
+TEST_F(MainWindowTest, QuestionDialogNumbersItsButtonsFromElevenAndAnswersLater) {
+    const std::pair<int, int> cases[] = {{1, 12}, {0, 11}, {-1, 2}};  // button (-1 Escape), answer
+    for (const auto& [button, expected] : cases) {
+        std::optional<int> answer;
+        ask_with_buttons(*program, "Clear?|Really", "Yes|No", win->form(), [&](int a) { answer = a; });
+        EXPECT_FALSE(answer) << "asked, not answered yet";
+        ASSERT_TRUE(test::pump_until([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget* box = QApplication::activeModalWidget();
+        EXPECT_EQ(program->question_dialog_open, -1);
+        if (button < 0) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
                 if (b->text() == (button == 0 ? "Yes" : "No")) b->click();
-        });
-    };
-    press_later(1);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?|Really", "Yes|No", win->form()), 12);
-    press_later(0);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 11);
-    press_later(-1);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 2);
+        }
+        ASSERT_TRUE(test::pump_until([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, expected);
+        EXPECT_EQ(program->question_dialog_open, 0);
+    }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(StudioLinkTest, LoginSendsProgramAndVersionAndTheReplyAsksForThePackageOn
     EXPECT_EQ(session.server_studio_name, "Studio One");
     EXPECT_EQ(host.connected_states, 1);
 
-    const auto package = sim->wait_for_code(CMD_CONFIG_PACKAGE);
+    const auto package = pump_for_code(CMD_CONFIG_PACKAGE);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->client, 2);  // a connection of its own
     EXPECT_TRUE(package->password_ok);
@@ -228,10 +228,18 @@ TEST_F(StudioLinkTest, LogoutSendsED) {
         sim->wait_for_frame([](const studiosim::ReceivedFrame& f) { return f.type == CMD_LOGOUT; }, 5s, last);
     ASSERT_TRUE(logout);
     EXPECT_EQ(logout->frame, stored_password + "||||\xED");
+    // The studio has 55 ms for the logout before the connection closes; a press meanwhile does nothing.
+    pass_ms(54);
+    EXPECT_GE(link->slot(0).socket, 0);
+    panel->connect_or_disconnect();
+    pass_ms(1);
     EXPECT_EQ(link->slot(0).socket, -1);
     EXPECT_EQ(host.closed_states, 1);
     EXPECT_EQ(host.mixers_freed, 1);
     EXPECT_TRUE(sim->wait_for_disconnect(1));
+    std::size_t logouts = 0;
+    for (const auto& f : sim->frames()) logouts += f.type == CMD_LOGOUT;
+    EXPECT_EQ(logouts, 1u);
 }
 
 TEST_F(StudioLinkTest, ConnectRefusesMissingValuesAndReportsAFailedConnect) {
@@ -272,7 +280,8 @@ TEST_F(StudioLinkTest, ConnectRefusesMissingValuesAndReportsAFailedConnect) {
     host.shown.clear();
     panel->tbvornastudioporta_KeyUp(std::to_string(closed_port));  // 22 and up pass the check
     panel->connect_or_disconnect();
-    ASSERT_EQ(host.shown.size(), 2u);  // the connecting notice, then the failure
+    ASSERT_EQ(host.shown.size(), 1u);  // the connecting notice; the failure comes with the connect's end
+    ASSERT_TRUE(pump_until([&] { return host.messages().size() == 2; }));
     EXPECT_EQ(host.shown[0].text, "127.0.0.1:" + std::to_string(closed_port) + "\r\n\r\nT407");
     EXPECT_EQ(host.shown[1].title, "T853");
     EXPECT_EQ(host.shown[1].text, "T489\r\n127.0.0.1:" + std::to_string(closed_port) +
@@ -350,7 +359,7 @@ TEST_F(SpotLinkTest, TheSpotProgramLogsInWithItsCodesAndKeepsToAmpersands) {
     const auto login = sim->wait_for_code(CMD_LOGIN_SPOT);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->frame, stored_password + "||||\xF8\xEC" + "VornaStudioRemote;1.0.0.0");
-    const auto package = sim->wait_for_code(CMD_CONFIG_PACKAGE_SPOT);
+    const auto package = pump_for_code(CMD_CONFIG_PACKAGE_SPOT);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->client, 2);
 

@@ -45,7 +45,6 @@ protected:
         s.link = make_studio_link([this] { return program.get(); });
         ProgramOptions po;
         po.app_folder = folder_->path() + "app/";
-        po.settle_ms = 0;
         po.font_message = [](const std::string&, const std::string&) {};
         program = std::make_unique<RemoteProgram>(std::move(po), std::move(s));
         ASSERT_TRUE(program->start());
@@ -96,7 +95,9 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     ListView* book = program->playlistview()(25);
     ASSERT_EQ(book->rows().row_count(), 1);
     EXPECT_EQ(from_qstring(book->rows().text(0, 0)), "North");
-    ASSERT_TRUE(sim->wait_for_code(225));  // the configuration package, asked for on a second connection
+    // The configuration package, asked for on a second connection.
+    ASSERT_TRUE(
+        events_until([&] { return sim->wait_for_code(225, std::chrono::milliseconds(1)).has_value(); }));
     const std::string package = program->app_folder() + "Temp/VornaPackage.zip";
     ASSERT_TRUE(events_until([&] { return std::filesystem::exists(package); }));
     EXPECT_EQ(test::read_text(package), sim->package_bytes());
@@ -109,7 +110,7 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     auto* send_now = control<QPushButton>("cmdtermina");
     ASSERT_TRUE(events_until([&] { return send_now->isVisible(); }));  // the blink timer shows it
     send_now->click();
-    ASSERT_TRUE(sim->wait_for_upload("jingle.mp3"));
+    ASSERT_TRUE(events_until([&] { return sim->upload("jingle.mp3").has_value(); }));
     ASSERT_TRUE(events_until([&] { return test::read_text(list).empty(); }));
     EXPECT_EQ(*sim->upload("jingle.mp3"), std::string(4096, 'j'));
 
