@@ -305,10 +305,12 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
         DownloadTask task;
         bool ran = task.start(address, target, http_options(context));
         int shown = -1;
-        while (ran && !task.wait_for(kProgressStepMs)) {
-            const int percent = task.percent_done();
-            if (percent != shown) send_message(kProgressValue, percent, 100);
-            shown = percent;
+        if (ran) {
+            do {
+                const int percent = task.percent_done();
+                if (percent != shown) send_message(kProgressValue, percent, 100);
+                shown = percent;
+            } while (!task.wait_for(kProgressStepMs));
         }
         send_message(kProgressEnd);
         if (!ran) {

@@ -21,6 +21,7 @@
 
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
+#include "support/silent_listener.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -31,13 +32,13 @@ namespace {
 // A plain listening socket on 127.0.0.1 standing in for the studio.
 class Listener {
 public:
-    explicit Listener(int backlog = 16) {
+    Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(fd_, backlog), 0);
+        EXPECT_EQ(::listen(fd_, 16), 0);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -188,20 +189,15 @@ TEST(SocketKit, ConnectFailuresAndErrorTexts) {
 
 // A listener whose accept queue is full drops further connection attempts unanswered.
 TEST(SocketKit, ConnectGivesUpAfterItsTimeOut) {
-    Listener listener(0);
+    test::SilentListener listener;
+    ASSERT_TRUE(listener.silent());
     SocketKit kit;
-    bool timed_out = false;
-    for (int attempt = 0; attempt < 8 && !timed_out; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        const int s = kit.connect("127.0.0.1", listener.port(), 300);
-        const auto took = std::chrono::steady_clock::now() - start;
-        if (s >= 0) continue;  // still room in the queue
-        timed_out = true;
-        EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
-        EXPECT_GE(took, 290ms);
-        EXPECT_LT(took, 5s);
-    }
-    EXPECT_TRUE(timed_out);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kit.connect("127.0.0.1", listener.port(), 300), -1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+    EXPECT_GE(took, 290ms);
+    EXPECT_LT(took, 5s);
 }
 
 // The connect without waiting: the caller has a ticket at once and hears of the outcome as a socket
@@ -243,17 +239,9 @@ TEST(SocketKit, ConnectAsyncReportsItsOutcomeAsASocketEvent) {
     EXPECT_EQ(SocketKit::last_error(), socket_error_invalid_argument);
 
     // A peer that never answers: pending until the time-out, or given up before it.
-    Listener full(0);
-    std::vector<int> filling;
-    std::intptr_t silent = -1;
-    for (int attempt = 0; attempt < 8 && silent < 0; ++attempt) {
-        const int kept = kit.connect("127.0.0.1", full.port(), 300);
-        if (kept >= 0) {
-            filling.push_back(kept);  // still room in the queue
-            continue;
-        }
-        silent = kit.connect_async("127.0.0.1", full.port(), 400);
-    }
+    test::SilentListener full;
+    ASSERT_TRUE(full.silent());
+    const std::intptr_t silent = kit.connect_async("127.0.0.1", full.port(), 400);
     ASSERT_GE(silent, 0);
     EXPECT_EQ(kit.take_connected(silent), SocketKit::connect_pending);
     event = sink.wait_for(WM_APP_SOCKET_EVENT);

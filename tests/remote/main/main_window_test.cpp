@@ -1,6 +1,7 @@
 // The main window as the operator sees it, and the message hub as the workers reach it: the program is
 // started in this process on a fresh data folder (offscreen), with recording subsystems behind it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -83,13 +84,21 @@ struct FakeLink : StudioLink {
     void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
     bool upload_list_exists() override { return uploads_waiting; }
     void reset_local_mirror(int how) override { calls.add("reset_local_mirror " + std::to_string(how)); }
+    void tcp_timeout() override { ++idle_checks; }
     Calls& calls;
     bool uploads_waiting = false;
+    int idle_checks = 0;
 };
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        make_program();
+        ASSERT_TRUE(program->start());
+        win = program->main_window();
+    }
+    // The program on a fresh data folder with recording subsystems, not started yet.
+    void make_program() {
         QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("program");
         previous_app_ = app_folder();
@@ -112,8 +121,6 @@ protected:
         };
         o.font_message = [](const std::string&, const std::string&) {};
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
-        ASSERT_TRUE(program->start());
-        win = program->main_window();
     }
     void TearDown() override {
         set_question_answerer(nullptr);
@@ -334,6 +341,39 @@ TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     EXPECT_TRUE(logged("Message dropped: WM_APP+101 carries no text"));
     EXPECT_EQ(program->close_request(), "");
     EXPECT_FALSE(logged("WM_APP+47"));
+}
+
+// The main procedure as VornaStudioRemote runs it: start-up, Qt's event loop, the end.
+class ProgramRunTest : public MainWindowTest {
+protected:
+    void SetUp() override { make_program(); }
+};
+
+// The quit message from another process ends the event loop at once, and the end procedure and the
+// EXIT line follow; meanwhile the loop served the program's timers (the idle check once a second).
+TEST_F(ProgramRunTest, TheQuitMessageEndsTheEventLoopAndTheEndFollows) {
+    QTimer::singleShot(0, [&] {  // runs once the loop turns
+        EXPECT_TRUE(program->started());
+        EXPECT_FALSE(program->prelisten_position_poll()) << "off until the pre-listen window plays";
+        program->set_prelisten_position_poll(true);
+        EXPECT_TRUE(program->prelisten_position_poll());
+        program->set_prelisten_position_poll(false);
+    });
+    std::thread other_process([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        post_message(WM_APP + 101, 5);
+    });
+    QTimer watchdog;  // a loop that does not end fails the test instead of hanging it
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { program->set_close_request("watchdog"); });
+    watchdog.start(20000);
+    EXPECT_EQ(program->run(), 0);
+    other_process.join();
+    EXPECT_EQ(program->close_request(), "5");
+    EXPECT_TRUE(program->ended());
+    EXPECT_TRUE(logged("Quit Vorna REMOTE on message request=5"));
+    EXPECT_TRUE(logged(exit_line(program->identity(), ::getpid())));
+    EXPECT_GE(link_->idle_checks, 1) << "the idle check ran on the loop, once a second";
 }
 
 TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {

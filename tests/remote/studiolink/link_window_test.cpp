@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/studiolink/studiolink_window.h"
+#include "support/silent_listener.h"
 #include "support/test_support.h"
 #include "tools/studiosim/studio_sim.h"
 
@@ -119,6 +121,32 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     EXPECT_EQ(from_qstring(connect->text()), text(559));
     EXPECT_FALSE(program->main_window()->maintab()->isVisible());
     EXPECT_FALSE(control<QPushButton>("cmdaggiungi")->isVisible());
+}
+
+// A studio address that does not answer: while the connect waits for it, the user-interface thread
+// keeps serving its events - a repaint timer of 16 ms goes on firing - and the window stays usable.
+TEST_F(LinkWindowTest, ARepaintTimerKeepsFiringWhileTheConnectWaitsForTheStudio) {
+    test::SilentListener silent;
+    ASSERT_TRUE(silent.silent());
+    control<QLineEdit>("tbvornastudionome")->setText("Silent");
+    control<QLineEdit>("tbvornastudioip")->setText("127.0.0.1");
+    control<QLineEdit>("tbvornastudioporta")->setText(QString::number(silent.port()));
+    control<QLineEdit>("tbvornastudiopassword")->setText("demo");
+    QTimer repaint;
+    repaint.setInterval(16);
+    int ticks = 0;
+    QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
+    repaint.start();
+
+    const auto clicked = std::chrono::steady_clock::now();
+    control<QPushButton>("cmdconnetto")->click();
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1)) << "the click returns";
+    const int before = ticks;
+    events_until([] { return false; }, 1000);
+    EXPECT_GE(ticks - before, 20) << "about 60 in the second the connect waited";
+    EXPECT_EQ(program->state().connection_slots[0].socket, -1) << "still connecting";
+    EXPECT_EQ(from_qstring(control<QPushButton>("cmdconnetto")->text()), text(559));
+    program->subsystems().link->tcp_close(0);  // gives the connect up
 }
 
 }  // namespace
