@@ -29,6 +29,14 @@ bool exists(const std::string& stored) {
     return ::stat(local_path(stored).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The file of a row through a lookup (category or element to file name), "" when it has none.
+std::string file_by(const std::function<bool(std::int32_t key, std::string& file)>& lookup,
+                    std::int32_t key) {
+    std::string file;
+    if (!lookup || !lookup(key, file)) file.clear();
+    return file;
+}
+
 std::string list_text(const std::vector<UploadEntry>& entries) {
     std::string text;
     for (const auto& e : entries) text += "\"" + e.path + "\"," + std::to_string(e.kind) + kCrLf;
@@ -241,20 +249,23 @@ void UploadQueue::list_tick(const ListTimer& t) {
     }
 }
 
-// The tick goes through the ticked rows in their order until one starts its transfer. A row that
-// needs the operator's answer stops the tick; the answer carries it on (the timer stays off meanwhile).
+// The tick goes through the ticked rows in their order until one starts its transfer. A download
+// that would overwrite a local copy asks first, unless the remembered answer settles it; the question
+// stops the tick, and its answer carries it on from that row (the timer stays off meanwhile).
 void UploadQueue::next_rows(const ListTimer& t) {
     for (const std::int32_t key : services_.ticked_keys(t.list)) {
         services_.untick(t.list, key);
-        if (const std::optional<std::string> question = t.question(key)) {
+        const std::string file = t.file_of(key);
+        if (file.empty()) continue;
+        if (t.download && t.ask_again() && exists(t.folder + file)) {
             asking_ = true;
-            services_.ask_with_buttons(*question,
-                                       [this, t, key, alive = std::weak_ptr<void>(alive_)](int answer) {
+            services_.ask_with_buttons(local_path(t.folder + file) + kCrLf + t.question,
+                                       [this, t, key, file, alive = std::weak_ptr<void>(alive_)](int answer) {
                                            if (alive.expired()) return;
                                            asking_ = false;
                                            guarded(t.timer + "_Timer", [&] {
                                                remembered_answer_ = answer;
-                                               if (t.act(key)) {
+                                               if (t.act(key, file)) {
                                                    rearm(t);
                                                } else {
                                                    next_rows(t);
@@ -263,7 +274,7 @@ void UploadQueue::next_rows(const ListTimer& t) {
                                        });
             return;
         }
-        if (t.act(key)) break;
+        if (t.act(key, file)) break;
     }
     rearm(t);
 }
@@ -272,35 +283,38 @@ void UploadQueue::rearm(const ListTimer& t) {
     if (!services_.ticked_keys(t.list).empty()) services_.set_timer(t.timer, true);
 }
 
-// The overwrite question of a download: the local path and the text, when the local copy exists and
-// the remembered answer does not settle it (ask).
-std::optional<std::string> UploadQueue::overwrite_question(const std::string& stored, const std::string& text,
-                                                           bool ask) const {
-    if (!ask || !exists(stored)) return std::nullopt;
-    return local_path(stored) + kCrLf + text;
+// A list timer; its tag names the download command (else it uploads).
+UploadQueue::ListTimer UploadQueue::list_timer(const std::string& timer, int list,
+                                               const std::string& download_tag, const std::string& folder,
+                                               const std::string& question) const {
+    ListTimer t;
+    t.timer = timer;
+    t.list = list;
+    t.download = services_.timer_tag(timer) == download_tag;
+    t.folder = folder;
+    t.question = question;
+    return t;
+}
+
+// The answer of a download of the songs or random files: 11 without a local copy, else the
+// remembered one (the operator's answer, when the copy made the timer ask).
+int UploadQueue::download_answer(const ListTimer& t, const std::string& file) const {
+    return exists(t.folder + file) ? remembered_answer_ : 11;
 }
 
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
-        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
-        const bool download = services_.timer_tag("trasferiscicanzoni") == "3";
         LinkHost& host = transfers_.link().host();
-        const auto file_of = [this](std::int32_t song) {
+        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
+        ListTimer t = list_timer("trasferiscicanzoni", list, "3", "\\Download\\Songs\\",
+                                 host.text(14) + kCrLf + host.text(594) + " ?");
+        t.ask_again = [this] { return remembered_answer_ != 12; };
+        t.file_of = [this](std::int32_t song) {
             return song > 0 && services_.song_file_name ? services_.song_file_name(song) : std::string();
         };
-        ListTimer t{"trasferiscicanzoni", list};
-        t.question = [this, download, file_of, &host](std::int32_t song) -> std::optional<std::string> {
-            const std::string file = file_of(song);
-            if (!download || file.empty()) return std::nullopt;
-            return overwrite_question("\\Download\\Songs\\" + file,
-                                      host.text(14) + kCrLf + host.text(594) + " ?",
-                                      remembered_answer_ != 12);
-        };
-        t.act = [this, download, file_of](std::int32_t song) {
-            const std::string file = file_of(song);
-            if (file.empty()) return false;
-            if (download) {
-                const int answer = exists("\\Download\\Songs\\" + file) ? remembered_answer_ : 11;
+        t.act = [this, t](std::int32_t song, const std::string& file) {
+            if (t.download) {
+                const int answer = download_answer(t, file);
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 3);
                 transfers_.request_file(file, 17);
@@ -327,25 +341,13 @@ void UploadQueue::trasferiscicanzoni_Timer() {
 
 void UploadQueue::trasferiscicasuali_Timer() {
     guarded("trasferiscicasuali_Timer", [&] {
-        const bool download = services_.timer_tag("trasferiscicasuali") == "704";
-        LinkHost& host = transfers_.link().host();
-        const auto file_of = [this](std::int32_t category) {
-            std::string file;
-            if (!services_.random_file_of || !services_.random_file_of(category, file)) file.clear();
-            return file;
-        };
-        ListTimer t{"trasferiscicasuali", 22};
-        t.question = [this, download, file_of, &host](std::int32_t category) -> std::optional<std::string> {
-            const std::string file = file_of(category);
-            if (!download || file.empty()) return std::nullopt;
-            return overwrite_question("\\Download\\Random\\" + file, host.text(290),
-                                      remembered_answer_ != 12);
-        };
-        t.act = [this, download, file_of](std::int32_t category) {
-            const std::string file = file_of(category);
-            if (file.empty()) return false;
-            if (download) {
-                const int answer = exists("\\Download\\Random\\" + file) ? remembered_answer_ : 11;
+        ListTimer t = list_timer("trasferiscicasuali", 22, "704", "\\Download\\Random\\",
+                                 transfers_.link().host().text(290));
+        t.ask_again = [this] { return remembered_answer_ != 12; };
+        t.file_of = [this](std::int32_t category) { return file_by(services_.random_file_of, category); };
+        t.act = [this, t](std::int32_t, const std::string& file) {
+            if (t.download) {
+                const int answer = download_answer(t, file);
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 6);
                 transfers_.request_file(file, 17);
@@ -360,24 +362,12 @@ void UploadQueue::trasferiscicasuali_Timer() {
 
 void UploadQueue::trasferisciplaylist_Timer() {
     guarded("trasferisciplaylist_Timer", [&] {
-        const bool download = services_.timer_tag("trasferisciplaylist") == "30";
-        LinkHost& host = transfers_.link().host();
-        const auto file_of = [this](std::int32_t element) {
-            std::string file;
-            if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file)) file.clear();
-            return file;
-        };
-        ListTimer t{"trasferisciplaylist", 1};
-        t.question = [this, download, file_of, &host](std::int32_t element) -> std::optional<std::string> {
-            const std::string file = file_of(element);
-            if (!download || file.empty()) return std::nullopt;
-            return overwrite_question("\\Download\\AudioFiles\\" + file, host.text(290),
-                                      remembered_answer_ < 12);
-        };
-        t.act = [this, download, file_of](std::int32_t element) {
-            const std::string file = file_of(element);
-            if (file.empty()) return false;
-            if (download) {
+        ListTimer t = list_timer("trasferisciplaylist", 1, "30", "\\Download\\AudioFiles\\",
+                                 transfers_.link().host().text(290));
+        t.ask_again = [this] { return remembered_answer_ < 12; };
+        t.file_of = [this](std::int32_t element) { return file_by(services_.playlist_audio_file, element); };
+        t.act = [this, t](std::int32_t, const std::string& file) {
+            if (t.download) {
                 if (remembered_answer_ == 13) return false;
                 transfers_.request_file(file, 4);
                 return true;

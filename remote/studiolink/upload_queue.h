@@ -104,13 +104,18 @@ public:
     std::int32_t remembered_answer() const { return remembered_answer_; }
 
 private:
-    // One list timer's rule for a ticked row (key): the question to ask first, if any, and the act,
-    // which starts the row's transfer and says whether it did (false: the row is skipped).
+    // One list timer: its list, whether it downloads, the rows' files (by key; "" for a row that is
+    // not eligible), the download folder and the question's text, whether the remembered answer lets
+    // it ask, and the act, which starts the row's transfer and says whether it did (false: skipped).
     struct ListTimer {
         std::string timer;
         int list = 0;
-        std::function<std::optional<std::string>(std::int32_t key)> question;
-        std::function<bool(std::int32_t key)> act;
+        bool download = false;
+        std::function<std::string(std::int32_t key)> file_of;
+        std::string folder;    // stored form
+        std::string question;  // after the local path and a line break
+        std::function<bool()> ask_again;
+        std::function<bool(std::int32_t key, const std::string& file)> act;
     };
 
     bool small_slot_free() const;  // one of slots 1..4
@@ -118,8 +123,9 @@ private:
     void list_tick(const ListTimer& t);
     void next_rows(const ListTimer& t);
     void rearm(const ListTimer& t);
-    std::optional<std::string> overwrite_question(const std::string& stored, const std::string& text,
-                                                  bool ask) const;
+    ListTimer list_timer(const std::string& timer, int list, const std::string& download_tag,
+                         const std::string& folder, const std::string& question) const;
+    int download_answer(const ListTimer& t, const std::string& file) const;
 
     FileTransfers& transfers_;
     LinkSession& session_;
