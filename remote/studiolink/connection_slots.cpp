@@ -432,10 +432,13 @@ void ConnectionSlots::finish_connect(int slot_number) {
     } else {
         connect_failed(slot_number);
     }
-    for (WaitingWrite& w : writes) {
-        // A frame after a failed write does not connect again: it fails as the one before it did.
-        const int result = s.socket >= 0 ? write_frame(slot_number, w.payload, w.password) : -1;
-        if (w.done) socket_guarded(slot_number, "tcp client", [&] { w.done(result); });
+    // Every frame goes out before anyone hears of it, so a call-back that writes on the slot writes
+    // behind them. A frame after a failed write does not connect again: it fails as the one before it.
+    std::vector<int> results;
+    for (WaitingWrite& w : writes)
+        results.push_back(s.socket >= 0 ? write_frame(slot_number, w.payload, w.password) : -1);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].done) socket_guarded(slot_number, "tcp client", [&] { writes[i].done(results[i]); });
     }
 }
 

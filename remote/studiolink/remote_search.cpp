@@ -182,12 +182,21 @@ void RemoteSearch::element_completed() {
                         cut_and_trim(read_field(shared_.file_name)));
         shared_.unused_968[0] = 0;
     } else {
-        guarded("remote_search_action 370", [&] { element_wait_over(true); });
+        insert_step([&] { element_wait_over(true); });
     }
 }
 
+// A step of the insert of ticked hits; one that fails ends the insert (the error is logged), so that
+// the next press starts afresh.
+void RemoteSearch::insert_step(const std::function<void()>& step) {
+    if (guarded("remote_search_action 370", step)) return;
+    hits_.clear();
+    awaited_file_.clear();
+    inserting_ = false;
+}
+
 void RemoteSearch::insert_ticked_hits(bool hide_afterwards) {
-    guarded("remote_search_action 370", [&] {
+    insert_step([&] {
         if (inserting_) {
             write_debug_log("Remote search: the ticked hits are still being inserted");
             return;
@@ -258,7 +267,7 @@ bool RemoteSearch::ask_studio(const playout_element& e, const Hit& hit) {
     services_.after(static_cast<int>(kElementWaitSeconds * 1000),
                     [this, wait, alive = std::weak_ptr<void>(alive_)] {
                         if (alive.expired() || wait != element_wait_ || awaited_file_.empty()) return;
-                        guarded("remote_search_action 370", [&] { element_wait_over(false); });
+                        insert_step([&] { element_wait_over(false); });
                     });
     return true;
 }

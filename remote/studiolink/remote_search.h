@@ -173,6 +173,7 @@ private:
     };
 
     void fill(ResultRows* rows, std::uint8_t code, const std::vector<std::string_view>& items, bool search);
+    void insert_step(const std::function<void()>& step);
     void next_hit();
     bool ask_studio(const playout_element& e, const Hit& hit);
     void element_wait_over(bool arrived);

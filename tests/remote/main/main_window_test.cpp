@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/core/app_folder.h"
@@ -115,10 +118,12 @@ protected:
         s.link = std::move(link);
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
-        o.ask_yes_no = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            return answer_yes;
-        };
+        if (answer_at_once) {
+            o.ask_yes_no = [this](const std::string& text, const std::string&) {
+                questions.push_back(text);
+                return answer_yes;
+            };
+        }
         o.font_message = [](const std::string&, const std::string&) {};
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
     }
@@ -149,6 +154,7 @@ protected:
     FakePlaylists* playlists_ = nullptr;
     std::vector<std::string> questions;
     bool answer_yes = false;
+    bool answer_at_once = true;  // the Yes/No questions are answered without a dialog
     std::unique_ptr<RemoteProgram> program;
     MainWindow* win = nullptr;
     std::unique_ptr<test::TempFolder> folder_;
@@ -341,6 +347,42 @@ TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     EXPECT_TRUE(logged("Message dropped: WM_APP+101 carries no text"));
     EXPECT_EQ(program->close_request(), "");
     EXPECT_FALSE(logged("WM_APP+47"));
+}
+
+// The program's own dialogs do not wait: a close while connected shows its question and returns, and
+// the operator's Yes ends the program later; a pop-up menu answers once it has closed.
+class ProgramDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        answer_at_once = false;
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(ProgramDialogTest, TheCloseQuestionAndThePopUpMenuAnswerLater) {
+    connect_slot_0();
+    win->form()->close();
+    EXPECT_EQ(program->close_request(), "") << "asked, not answered yet";
+    ASSERT_TRUE(test::pump_until([] { return QApplication::activeModalWidget() != nullptr; }));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), program->texts().text(22) + " VornaStudioRemote ?");
+    win->form()->close();  // a second close while the question is open asks nothing more
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(test::pump_until([&] { return !program->close_request().empty(); }));
+    EXPECT_EQ(program->close_request(), "1");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    std::optional<int> chosen;
+    program->popup_menu({"Delete", "-", "Cancel"}, [&](int c) { chosen = c; });
+    ASSERT_TRUE(test::pump_until([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(chosen) << "open, not chosen yet";
+    menu->actions().back()->trigger();
+    menu->hide();
+    ASSERT_TRUE(test::pump_until([&] { return chosen.has_value(); }));
+    EXPECT_EQ(*chosen, 2) << "separators count as entries";
 }
 
 // The main procedure as VornaStudioRemote runs it: start-up, Qt's event loop, the end.
