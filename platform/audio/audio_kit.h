@@ -273,7 +273,9 @@ public:
     float endpoint_get_volume(int index) const;  // -1 on failure
     bool endpoint_set_mute(int index, bool mute);
     bool endpoint_get_level_ex(int index, float* levels, double seconds) const;
-    // Watches the endpoint list every poll_ms; proc runs on the watcher thread. An empty proc stops it.
+    // Watches the endpoint list: when the sound system tells of changes (PortAudio: sound cards coming
+    // and going), on each change and once a minute, else every poll_ms; proc runs on the watcher
+    // thread. An empty proc stops it.
     // PortAudio can list the devices again only while none of its streams is open; while one is, the
     // notices are limited to open endpoints that stopped on their own (notice_failed).
     void set_device_notify(DeviceNotifyProc proc, int poll_ms = 2000);

@@ -60,6 +60,11 @@ public:
     virtual std::unique_ptr<EndpointStream> open_input(const EndpointDescription& endpoint,
                                                        const EndpointStreamParams& params,
                                                        InputCallback callback, int& error) = 0;
+    // A descriptor that becomes readable when the endpoints may have changed, so that the kit's
+    // watcher looks again only then (and drain_changes reads it empty); -1 when the sound system
+    // tells nothing and the watcher looks on its own at its interval. Watcher thread only.
+    virtual int change_fd() { return -1; }
+    virtual void drain_changes() {}
 };
 
 std::unique_ptr<AudioBackend> make_portaudio_backend();

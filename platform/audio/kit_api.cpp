@@ -506,6 +506,7 @@ std::int64_t AudioKit::channel_get_position(Handle channel) const {
         impl_->fail(err_handle);
         return -1;
     }
+    impl_->settle_clock();
     impl_->fail(err_ok);
     return position_frames(*ref.get()) * ref->bytes_per_frame();
 }

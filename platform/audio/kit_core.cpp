@@ -369,6 +369,8 @@ void Impl::mix_loop() {
     const RenderCtx exact = RenderCtx::exact_render();
     for (;;) {
         std::uint32_t token = wake.token();
+        // A resting clock counts in the blocks it owes before any command sees the positions.
+        if (clock_resting) wake_clock(std::chrono::steady_clock::now());
         bool busy = false;
         Command c;
         int n = 0;
@@ -402,13 +404,18 @@ void Impl::mix_loop() {
         serve_outputs();
         apply_deferred();
         if (!busy) {
-            std::chrono::nanoseconds timeout = std::chrono::milliseconds(50);
-            if (options.null_clock == NullClock::real_time && null_root_count > 0) {
+            // Nothing to render until a command (or a stop) wakes the thread; a due block and the
+            // outputs set a limit.
+            std::chrono::nanoseconds timeout = std::chrono::nanoseconds(-1);
+            if (options.null_clock == NullClock::real_time && null_root_count > 0 && !clock_resting) {
                 timeout = std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds(0), next_tick - now);
             }
-            if (output_count > 0)
-                timeout = std::min<std::chrono::nanoseconds>(timeout, std::chrono::milliseconds(5));
-            if (timeout.count() > 0) wake.wait(token, timeout);
+            if (output_count > 0) {
+                timeout = timeout.count() < 0
+                              ? std::chrono::milliseconds(5)
+                              : std::min<std::chrono::nanoseconds>(timeout, std::chrono::milliseconds(5));
+            }
+            if (timeout.count() != 0) wake.wait(token, timeout);
         }
     }
 }
@@ -420,6 +427,12 @@ bool Impl::serve_clock() {
         next_tick = now;
         return false;
     }
+    if (clock_resting) return false;
+    if (null_roots_quiet()) {
+        clock_resting = true;  // from next_tick on, the blocks are owed
+        clock_rest_pub.store(true);
+        return false;
+    }
     if (now < next_tick) return false;
     if (now - next_tick > std::chrono::milliseconds(200)) next_tick = now;  // far behind: do not rush
     const RenderCtx realtime = RenderCtx::within(std::chrono::milliseconds(5));
@@ -429,8 +442,61 @@ bool Impl::serve_clock() {
     return true;
 }
 
+// A channel played on device 0 whose blocks are silence nothing hears or reads: a non-stop mixer
+// without sources, syncs, DSPs, sinks, splits or slides; or one that does not play at all.
+bool Impl::quiet_root(const Channel& ch) const {
+    if (ch.dead) return false;
+    if (ch.play_state != active_playing) return true;
+    if (ch.kind != Kind::mixer) return false;
+    const auto& m = static_cast<const Mixer&>(ch);
+    if (!m.nonstop || m.count != 0) return false;
+    if (ch.syncs || ch.dsps || ch.sinks || ch.split_buffer || ch.driver) return false;
+    for (const Slide& slide : ch.slides)
+        if (slide.active) return false;
+    return true;
+}
+
+// Every root quiet, and for a second at least: the level meters, which look back a second at most,
+// read silence.
+bool Impl::null_roots_quiet() const {
+    if (quiet_frames < null_rate.load()) return false;
+    for (int r = 0; r < null_root_count; ++r)
+        if (!quiet_root(*null_roots[r])) return false;
+    return true;
+}
+
+void Impl::settle_clock() {
+    if (clock_rest_pub.load() && !on_mix_thread()) submit_and_wait(Command{Op::barrier});
+}
+
+void Impl::wake_clock(std::chrono::steady_clock::time_point now) {
+    clock_resting = false;
+    clock_rest_pub.store(false);
+    const auto period = std::chrono::microseconds(static_cast<std::int64_t>(options.block_ms) * 1000);
+    const std::int64_t blocks = now > next_tick ? (now - next_tick) / period : 0;
+    if (blocks <= 0) return;
+    const int rate = null_rate.load();
+    const std::int64_t frames = blocks * std::max(1, rate * options.block_ms / 1000);
+    // What render_null_block does to a quiet root, for all the owed blocks at once.
+    for (int r = 0; r < null_root_count; ++r) {
+        Channel* ch = null_roots[r];
+        if (ch->dead || ch->play_state != active_playing) continue;
+        const double speed = ch->attrs[attr_frequency].load() / static_cast<double>(rate);
+        ch->null_accum += static_cast<double>(frames) * speed;
+        const auto want = static_cast<std::int64_t>(ch->null_accum);
+        ch->null_accum -= static_cast<double>(want);
+        ch->pos += want;
+        ch->position_pub.store(ch->pos, std::memory_order_release);
+    }
+    quiet_frames += frames;
+    next_tick += blocks * period;
+}
+
 void Impl::render_null_block(int frames, const RenderCtx& ctx) {
     const int rate = null_rate.load();
+    bool quiet = true;
+    for (int r = 0; r < null_root_count && quiet; ++r) quiet = quiet_root(*null_roots[r]);
+    quiet_frames = quiet ? quiet_frames + frames : 0;
     for (int r = 0; r < null_root_count; ++r) {
         Channel* ch = null_roots[r];
         if (ch->dead || ch->play_state != active_playing) continue;
@@ -606,7 +672,9 @@ void Impl::relay_loop() {
             released_dsps.empty()) {
             return;
         }
-        if (!g && !rs && !rd) relay_wake.wait(token, std::chrono::milliseconds(100));
+        // Every event and release notifies the signal; the limit only bounds how late the counts of
+        // dropped events are logged.
+        if (!g && !rs && !rd) relay_wake.wait(token, std::chrono::milliseconds(1000));
     }
 }
 
@@ -730,7 +798,9 @@ void Impl::worker_loop() {
             }
             s.users.fetch_sub(1, std::memory_order_acq_rel);
         }
-        if (!did) decode_wake.wait(token, std::chrono::milliseconds(200));
+        // A consumer that frees room, a seek and a new stream notify the signal; the limit is a
+        // safety net only.
+        if (!did) decode_wake.wait(token, std::chrono::milliseconds(1000));
     }
 }
 

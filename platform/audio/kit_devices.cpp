@@ -1,5 +1,10 @@
 // Endpoints of the sound system: listing, outputs pulling a mixer, inputs pushing into a stream,
 // volume, levels and the polled device-change notices.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -63,12 +68,7 @@ void Impl::shutdown_devices() {
         watcher_stop = true;
         notify_proc = nullptr;
     }
-    watcher_cv.notify_all();
-    if (watcher.joinable()) watcher.join();
-    {
-        std::lock_guard<std::mutex> lock(watcher_mutex);
-        watcher_stop = false;
-    }
+    stop_watcher();
     std::lock_guard<std::mutex> lock(device_mutex);
     for (auto& [index, ep] : open_endpoints) {
         ep->started.store(false);
@@ -458,6 +458,47 @@ bool AudioKit::endpoint_get_level_ex(int index, float* levels, double seconds) c
     return true;
 }
 
+void Impl::stop_watcher() {
+    watcher_cv.notify_all();
+    if (watcher_wake_fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(watcher_wake_fd, &one, sizeof one);
+    }
+    if (watcher.joinable()) watcher.join();
+    std::lock_guard<std::mutex> lock(watcher_mutex);
+    watcher_stop = false;
+    if (watcher_wake_fd >= 0) {
+        ::close(watcher_wake_fd);
+        watcher_wake_fd = -1;
+    }
+}
+
+// The watcher's wait before it looks again; false when it is to stop. With a sound system that tells
+// of changes it waits for that (a burst of device nodes settles first), and looks anyway every
+// kDeviceFallbackMs; otherwise it looks every poll_ms.
+bool Impl::watcher_wait(int changes, AudioBackend* b) {
+    if (changes < 0 || watcher_wake_fd < 0) {
+        std::unique_lock<std::mutex> lock(watcher_mutex);
+        watcher_cv.wait_for(lock, std::chrono::milliseconds(poll_ms), [&] { return watcher_stop; });
+        return !watcher_stop;
+    }
+    const auto stop_requested = [&] {
+        std::lock_guard<std::mutex> lock(watcher_mutex);
+        return watcher_stop;
+    };
+    pollfd p[2] = {{changes, POLLIN, 0}, {watcher_wake_fd, POLLIN, 0}};
+    int r;
+    do r = ::poll(p, 2, std::max(poll_ms, kDeviceFallbackMs));
+    while (r < 0 && errno == EINTR);
+    if (stop_requested()) return false;
+    if (r > 0 && (p[0].revents & POLLIN)) {
+        pollfd stop{watcher_wake_fd, POLLIN, 0};
+        if (::poll(&stop, 1, kDeviceSettleMs) > 0 && stop_requested()) return false;
+        b->drain_changes();
+    }
+    return true;
+}
+
 void AudioKit::set_device_notify(DeviceNotifyProc proc, int poll_ms) {
     Impl& k = *impl_;
     bool stop = false;
@@ -469,28 +510,21 @@ void AudioKit::set_device_notify(DeviceNotifyProc proc, int poll_ms) {
         if (stop) k.watcher_stop = true;
     }
     if (stop) {
-        k.watcher_cv.notify_all();
-        if (k.watcher.joinable()) k.watcher.join();
-        std::lock_guard<std::mutex> lock(k.watcher_mutex);
-        k.watcher_stop = false;
+        k.stop_watcher();
         return;
     }
+    AudioBackend* backend = nullptr;
     {
         std::lock_guard<std::mutex> lock(k.device_mutex);
         k.ensure_endpoints_locked();
+        backend = k.backend_locked();
     }
     if (!k.watcher.joinable()) {
-        k.watcher = std::thread([this] {
+        const int changes = backend ? backend->change_fd() : -1;
+        if (changes >= 0) k.watcher_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        k.watcher = std::thread([this, changes, backend] {
             Impl& kit = *impl_;
-            for (;;) {
-                {
-                    std::unique_lock<std::mutex> lock(kit.watcher_mutex);
-                    kit.watcher_cv.wait_for(lock, std::chrono::milliseconds(kit.poll_ms),
-                                            [&] { return kit.watcher_stop; });
-                    if (kit.watcher_stop) return;
-                }
-                guarded("device watcher", [&] { poll_devices(); });
-            }
+            while (kit.watcher_wait(changes, backend)) guarded("device watcher", [&] { poll_devices(); });
         });
     }
 }

@@ -662,6 +662,15 @@ struct Impl {
     std::atomic<bool> device_started{false};
     int current_device = 0;
     std::chrono::steady_clock::time_point next_tick;
+    // Device 0's real-time clock rests while every channel played on it is quiet (quiet_root) and has
+    // been so for a second of silence: the blocks it would render then are silence that nothing
+    // hears, reads or encodes. From next_tick on they are owed, and wake_clock counts them in - the
+    // positions move as those blocks would have moved them - before the next command is carried out.
+    std::int64_t quiet_frames = 0;  // frames of silence the quiet roots rendered in a row
+    bool clock_resting = false;
+    std::atomic<bool> clock_rest_pub{false};  // clock_resting, for the position queries
+    // Any thread but the mixing one: a resting clock counts in what it owes before a position is read.
+    void settle_clock();
     std::unique_ptr<float[]> root_scratch;
     std::unique_ptr<float[]> render_scratch[4];
     int render_depth = 0;
@@ -693,6 +702,9 @@ struct Impl {
     void apply_seek(Channel& ch, std::int64_t frame, std::uint32_t epoch);
     void render_null_block(int frames, const RenderCtx& ctx);
     bool serve_clock();  // device 0's real-time block when it is due
+    bool quiet_root(const Channel& ch) const;
+    bool null_roots_quiet() const;
+    void wake_clock(std::chrono::steady_clock::time_point now);
     void serve_outputs();
     void serve_output(Endpoint& ep);
     void serve_render(RenderRequest& req, Completion* done);
@@ -745,10 +757,16 @@ struct Impl {
     std::mutex watcher_mutex;
     std::condition_variable_any watcher_cv;
     bool watcher_stop = false;
+    int watcher_wake_fd = -1;  // an eventfd: the watcher's stop, when it waits on the sound system
     DeviceNotifyProc notify_proc;
     int poll_ms = 1000;
     std::vector<EndpointDescription> last_seen;
-    AudioBackend* backend_locked();  // with device_mutex held
+    // The watcher: waits before each look (false: it stops), and is stopped and joined.
+    bool watcher_wait(int changes, AudioBackend* b);
+    void stop_watcher();
+    static constexpr int kDeviceFallbackMs = 60000;  // a sound system that tells of changes is looked at
+    static constexpr int kDeviceSettleMs = 200;      // a burst of device nodes settles
+    AudioBackend* backend_locked();                  // with device_mutex held
     void ensure_endpoints_locked();
     Endpoint* endpoint_locked(int index) const;
     // The source of a device output: a decoding channel that no mixer, no other output and nothing

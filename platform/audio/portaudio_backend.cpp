@@ -1,6 +1,8 @@
 // The sound system on PortAudio: its devices as output and input endpoints, float streams with callbacks.
 #include <dlfcn.h>
 #include <portaudio.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -92,6 +94,26 @@ class PortAudioBackend : public AudioBackend {
 public:
     ~PortAudioBackend() override {
         if (initialised_) Pa_Terminate();
+        if (changes_ >= 0) ::close(changes_);
+    }
+
+    // The sound cards' device nodes: a card that comes or goes adds or removes nodes in /dev/snd (and
+    // /dev/snd itself appears with the first card).
+    int change_fd() override {
+        if (changes_ >= 0) return changes_;
+        changes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (changes_ < 0) return -1;
+        ::inotify_add_watch(changes_, "/dev", IN_CREATE | IN_DELETE | IN_ONLYDIR);
+        snd_watch_ = ::inotify_add_watch(changes_, "/dev/snd", IN_CREATE | IN_DELETE | IN_ONLYDIR);
+        return changes_;
+    }
+    void drain_changes() override {
+        if (changes_ < 0) return;
+        alignas(inotify_event) char buffer[4096];
+        while (::read(changes_, buffer, sizeof buffer) > 0) {
+        }
+        if (snd_watch_ < 0)
+            snd_watch_ = ::inotify_add_watch(changes_, "/dev/snd", IN_CREATE | IN_DELETE | IN_ONLYDIR);
     }
 
     int start() override {
@@ -198,6 +220,8 @@ private:
         return stream;
     }
 
+    int changes_ = -1;    // inotify on /dev and /dev/snd
+    int snd_watch_ = -1;  // /dev/snd's watch, once it exists
     bool initialised_ = false;
     bool listed_ = false;
     std::vector<EndpointDescription> cached_;

@@ -2,13 +2,16 @@
 // and the result (a download, an unpacking, ...).
 //
 // Threading contract: start (the derived class's, through launch), result() and the destructor are
-// called on the owner's thread; finished(), percent_done() and cancel() on any thread. The work runs
-// on the task's thread and shares with the owner only the percentage and the cancel flag (atomics)
-// and its result, which the owner reads after the thread has ended (result() waits for it).
+// called on the owner's thread; finished(), wait_for(), percent_done() and cancel() on any thread. The work
+// runs on the task's thread and shares with the owner only the percentage and the cancel flag (atomics) and
+// its result, which the owner reads after the thread has ended (result() waits for it).
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,6 +29,11 @@ public:
     BackgroundTask& operator=(const BackgroundTask&) = delete;
 
     bool finished() const { return finished_.load(); }
+    // Waits until the work has finished or ms milliseconds have passed; whether it has finished.
+    bool wait_for(int ms) {
+        std::unique_lock lock(done_mutex_);
+        return done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return finished_.load(); });
+    }
     int percent_done() const { return percent_.load(); }
     void cancel() { cancel_.store(true); }
     // The outcome; valid once finished() is true (waits for the thread when called earlier).
@@ -50,7 +58,11 @@ protected:
                 } catch (const std::exception& e) {
                     result_ = failed(e);
                 }
-                finished_.store(true);
+                {
+                    std::lock_guard lock(done_mutex_);
+                    finished_.store(true);
+                }
+                done_.notify_all();
             });
         } catch (const std::system_error&) {
             return false;
@@ -62,6 +74,8 @@ protected:
 private:
     std::thread thread_;
     std::atomic<bool> finished_{false};
+    std::mutex done_mutex_;
+    std::condition_variable done_;
     std::atomic<bool> cancel_{false};
     std::atomic<int> percent_{0};
     bool started_ = false;

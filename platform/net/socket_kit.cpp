@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/fd_io.h"
@@ -102,6 +103,105 @@ private:
     bool was_pending_ = false;
 };
 
+// Waits for a connecting socket: 1 when it is writable (connected or failed: SO_ERROR tells), 0 when
+// timeout_ms passed, EINTR when cancel_fd (when 0 or more) became readable, -1 when poll failed.
+int wait_connected(int fd, int cancel_fd, int timeout_ms) {
+    if (cancel_fd < 0) {
+        short revents = 0;
+        const int r = poll_one(fd, POLLOUT, timeout_ms, &revents);
+        return r < 0 ? -1 : r;
+    }
+    const std::int64_t deadline = steady_ms() + std::max(0, timeout_ms);
+    for (;;) {
+        pollfd p[2] = {{fd, POLLOUT, 0}, {cancel_fd, POLLIN, 0}};
+        const int wait = static_cast<int>(std::max<std::int64_t>(0, deadline - steady_ms()));
+        const int r = ::poll(p, 2, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) return 0;
+        if (p[1].revents) return EINTR;
+        return 1;
+    }
+}
+
+// Resolves host and connects to port within timeout_ms: the socket (3 or more, non-blocking, TCP_NODELAY)
+// or -1 with t_last_error set. A cancel_fd (0 or more) that becomes readable gives up at once (EINTR).
+int open_connection(const std::string& host, int port, int timeout_ms, int cancel_fd) {
+    const std::int64_t deadline = steady_ms() + std::max(0, timeout_ms);
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port_text = std::to_string(port);
+    const int lookup = ::getaddrinfo(host.c_str(), port_text.c_str(), &hints, &found);
+    if (lookup != 0) {
+        switch (lookup) {
+            case EAI_NONAME:
+#ifdef EAI_NODATA
+            case EAI_NODATA:
+#endif
+            case EAI_FAMILY:
+                return fail(socket_error_host_not_found);
+            case EAI_SYSTEM:
+                return fail(errno ? errno : socket_error_host_lookup_failed);
+            default:
+                return fail(socket_error_host_lookup_failed);
+        }
+    }
+
+    int connected = -1;
+    int error = ETIMEDOUT;
+    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
+        const std::int64_t left = deadline - steady_ms();
+        if (left <= 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd >= 0) fd = move_above_standard_handles(fd);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS) {
+            const int ready = wait_connected(fd, cancel_fd, static_cast<int>(left));
+            if (ready == 0 || ready == EINTR) {
+                error = ready == 0 ? ETIMEDOUT : EINTR;
+                ::close(fd);
+                break;  // the time is used up, or the connect was given up
+            }
+            int so_error = 0;
+            socklen_t len = sizeof so_error;
+            if (ready < 0) {
+                so_error = errno;
+            } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) {
+                so_error = errno;
+            }
+            if (so_error != 0) {
+                error = so_error;
+                ::close(fd);
+                continue;
+            }
+            r = 0;
+        } else if (r != 0) {
+            error = errno;
+            ::close(fd);
+            continue;
+        }
+        connected = fd;
+    }
+    ::freeaddrinfo(found);
+    if (connected < 0) return fail(error);
+
+    const int one = 1;
+    ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // frames are small and answered
+    return connected;
+}
+
 }  // namespace
 
 SocketKit::SocketKit() = default;
@@ -161,85 +261,126 @@ void SocketKit::release(int socket) {
 
 int SocketKit::connect(std::string_view host, int port, int timeout_ms) {
     if (host.empty() || port < 1 || port > 65535) return fail(socket_error_invalid_argument);
-    const std::int64_t deadline = steady_ms() + std::max(0, timeout_ms);
+    const int connected = open_connection(std::string(host), port, timeout_ms, -1);
+    if (connected < 0) return -1;
+    std::lock_guard lock(mutex_);
+    sockets_[connected] = Entry{};
+    return connected;
+}
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string host_text(host);
-    const std::string port_text = std::to_string(port);
-    const int lookup = ::getaddrinfo(host_text.c_str(), port_text.c_str(), &hints, &found);
-    if (lookup != 0) {
-        switch (lookup) {
-            case EAI_NONAME:
-#ifdef EAI_NODATA
-            case EAI_NODATA:
-#endif
-            case EAI_FAMILY:
-                return fail(socket_error_host_not_found);
-            case EAI_SYSTEM:
-                return fail(errno ? errno : socket_error_host_lookup_failed);
-            default:
-                return fail(socket_error_host_lookup_failed);
+std::intptr_t SocketKit::connect_async(std::string_view host, int port, int timeout_ms) {
+    if (host.empty() || port < 1 || port > 65535) return fail(socket_error_invalid_argument);
+    const int cancel_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (cancel_fd < 0) return fail(errno);
+    std::lock_guard lock(mutex_);
+    if (!connect_thread_.joinable()) {
+        try {
+            connects_stopping_ = false;
+            connect_thread_ = std::thread([this] { connect_loop(); });
+        } catch (const std::system_error& e) {
+            ::close(cancel_fd);
+            return fail(e.code().value() ? e.code().value() : EAGAIN);
         }
     }
+    const std::intptr_t ticket = next_ticket_++;
+    PendingConnect& p = connects_[ticket];
+    p.host = std::string(host);
+    p.port = port;
+    p.timeout_ms = timeout_ms;
+    p.cancel_fd = cancel_fd;
+    connect_queue_.push_back(ticket);
+    connect_wanted_.notify_one();
+    return ticket;
+}
 
-    int connected = -1;
-    int error = ETIMEDOUT;
-    for (addrinfo* a = found; a && connected < 0; a = a->ai_next) {
-        const std::int64_t left = deadline - steady_ms();
-        if (left <= 0) {
-            error = ETIMEDOUT;
-            break;
+// The connect thread: the connects in the order they were asked for, one at a time, each begun once
+// the one before has been taken, so that the first frames of several new connections go out in the
+// order of their requests, as they would with connect() one after the other.
+void SocketKit::connect_loop() {
+    for (;;) {
+        std::intptr_t ticket = 0;
+        std::string host;
+        int port = 0, timeout_ms = 0, cancel_fd = -1;
+        {
+            std::unique_lock lock(mutex_);
+            connect_wanted_.wait(lock, [this] { return connects_stopping_ || !connect_queue_.empty(); });
+            if (connects_stopping_) return;
+            ticket = connect_queue_.front();
+            connect_queue_.pop_front();
+            PendingConnect& p = connects_[ticket];
+            p.started = true;
+            host = p.host;
+            port = p.port;
+            timeout_ms = p.timeout_ms;
+            cancel_fd = p.cancel_fd;
         }
-        int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd >= 0) fd = move_above_standard_handles(fd);
-        if (fd < 0) {
-            error = errno;
-            continue;
-        }
-        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS) {
-            short revents = 0;
-            r = poll_one(fd, POLLOUT, static_cast<int>(left), &revents);
-            if (r == 0) {
-                error = ETIMEDOUT;
+        const int fd = open_connection(host, port, timeout_ms, cancel_fd);
+        const int error = fd < 0 ? t_last_error : 0;
+        bool report = false;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = connects_.find(ticket);
+            if (it != connects_.end()) {
+                PendingConnect& p = it->second;
+                p.done = true;
+                if (p.cancelled) {
+                    if (fd >= 0) ::close(fd);
+                    ::close(p.cancel_fd);
+                    connects_.erase(it);
+                } else {
+                    p.socket = fd;
+                    p.error = error;
+                    report = true;
+                }
+            } else if (fd >= 0) {
                 ::close(fd);
-                break;  // the time is used up
             }
-            int so_error = 0;
-            socklen_t len = sizeof so_error;
-            if (r < 0) {
-                so_error = errno;
-            } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) {
-                so_error = errno;
-            }
-            if (so_error != 0) {
-                error = so_error;
-                ::close(fd);
-                continue;
-            }
-            r = 0;
-        } else if (r != 0) {
-            error = errno;
-            ::close(fd);
-            continue;
         }
-        connected = fd;
+        if (!report) continue;
+        post_message(WM_APP_SOCKET_EVENT, ticket, socket_event_connected);
+        // The next connect starts once this outcome has been taken (its first frame is written then),
+        // or after a while should nobody take it.
+        std::unique_lock lock(mutex_);
+        connect_wanted_.wait_for(lock, std::chrono::milliseconds(kConnectHandOverMs), [this, ticket] {
+            return connects_stopping_ || connects_.find(ticket) == connects_.end();
+        });
     }
-    ::freeaddrinfo(found);
-    if (connected < 0) return fail(error);
+}
 
-    const int one = 1;
-    ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // frames are small and answered
+int SocketKit::take_connected(std::intptr_t ticket) {
+    int socket = -1, error = 0;
     {
         std::lock_guard lock(mutex_);
-        sockets_[connected] = Entry{};
+        auto it = connects_.find(ticket);
+        if (it == connects_.end() || it->second.cancelled) return fail(socket_error_invalid_handle);
+        if (!it->second.done) return connect_pending;
+        socket = it->second.socket;
+        error = it->second.error;
+        ::close(it->second.cancel_fd);
+        connects_.erase(it);
+        if (socket >= 0) sockets_[socket] = Entry{};
     }
-    return connected;
+    connect_wanted_.notify_all();
+    if (socket < 0) return fail(error);
+    return socket;
+}
+
+void SocketKit::cancel_connect(std::intptr_t ticket) {
+    std::lock_guard lock(mutex_);
+    auto it = connects_.find(ticket);
+    if (it == connects_.end()) return;
+    PendingConnect& p = it->second;
+    if (p.started && !p.done) {  // the connect thread gives it up at once and forgets it
+        p.cancelled = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(p.cancel_fd, &one, sizeof one);
+        return;
+    }
+    if (p.socket >= 0) ::close(p.socket);
+    ::close(p.cancel_fd);
+    std::erase(connect_queue_, ticket);
+    connects_.erase(it);
+    connect_wanted_.notify_all();
 }
 
 bool SocketKit::enable_events(int socket) {
@@ -652,9 +793,29 @@ void SocketKit::shutdown() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        connects_stopping_ = true;
+        for (auto& [ticket, p] : connects_) {
+            if (!p.started || p.done) continue;
+            p.cancelled = true;
+            const std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t n = ::write(p.cancel_fd, &one, sizeof one);
+        }
     }
+    connect_wanted_.notify_all();
     wake();
     if (event_thread_.joinable()) event_thread_.join();
+    // A connect under way gives up at once; a name lookup under way is waited for.
+    if (connect_thread_.joinable()) connect_thread_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [ticket, p] : connects_) {
+            if (p.socket >= 0) ::close(p.socket);
+            ::close(p.cancel_fd);
+        }
+        connects_.clear();
+        connect_queue_.clear();
+        connects_stopping_ = false;
+    }
     std::lock_guard lock(mutex_);
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;

@@ -2,6 +2,7 @@
 //
 // What the studio link asks of its sockets library, under our own names:
 //   connect to host:port with a time-out ............ SocketKit::connect
+//   the same without waiting for it ................. SocketKit::connect_async, take_connected
 //   readable/closed events to the main window ....... SocketKit::enable_events (WM_APP_SOCKET_EVENT)
 //   bytes waiting, non-blocking read ................ SocketKit::is_readable, SocketKit::read
 //   whole-buffer write .............................. SocketKit::write
@@ -27,12 +28,16 @@
 // one mutex that is never held across a blocking system call. One socket is used by one thread at a
 // time (the studio link's slot ownership rule: the user-interface thread, or the transfer thread that
 // owns the slot); the kit does not serialise two threads reading the same socket. The event thread
-// touches nothing but the table and post_message. last_error() is per calling thread.
+// touches nothing but the table and post_message, and so does the connect thread; shutdown() waits for
+// both (a connect gives up at once, a name lookup under way is waited for). last_error() is per
+// calling thread.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -45,8 +50,9 @@
 namespace vorna {
 
 // lParam of WM_APP_SOCKET_EVENT.
-inline constexpr std::intptr_t socket_event_readable = 1;  // bytes are waiting
-inline constexpr std::intptr_t socket_event_closed = 2;    // the peer closed the connection or it failed
+inline constexpr std::intptr_t socket_event_readable = 1;   // bytes are waiting
+inline constexpr std::intptr_t socket_event_closed = 2;     // the peer closed the connection or it failed
+inline constexpr std::intptr_t socket_event_connected = 3;  // a connect_async has ended (wParam: its ticket)
 
 // Error codes of the kit beyond the system's errno values (which the kit reports as they are).
 inline constexpr int socket_error_host_not_found = 0x10001;
@@ -78,6 +84,26 @@ public:
     // socket_error_host_not_found, ...). Blocks the caller for at most about the time-out (a host
     // name lookup through the system resolver may add its own time).
     int connect(std::string_view host, int port, int timeout_ms = 15000);
+
+    // Starts the same connect without waiting for it: the name lookup and the connect run on the kit's
+    // connect thread, one connect after the other in the order they were asked for (the next one once
+    // the outcome before it is taken), and the caller
+    // goes on at once with a ticket (kFirstConnectTicket or above, so never a socket handle), or -1
+    // (last_error()) when the arguments are wrong or no thread could start.
+    // When the connect has ended, connected or not, the kit posts WM_APP_SOCKET_EVENT with wParam =
+    // the ticket and lParam = socket_event_connected; take_connected then gives its outcome.
+    std::intptr_t connect_async(std::string_view host, int port, int timeout_ms = 15000);
+    // The outcome of a connect_async: the socket (3 or more, a socket of the kit from now on), -1 when
+    // the connect failed (last_error() of the calling thread says why, as connect() would) or the
+    // ticket is unknown, connect_pending while it still runs. The ticket is used up by an outcome.
+    int take_connected(std::intptr_t ticket);
+    // Gives up a connect_async that has no outcome taken yet: the caller hears nothing more of it, and
+    // a socket it still makes is closed.
+    void cancel_connect(std::intptr_t ticket);
+    static constexpr std::intptr_t kFirstConnectTicket = std::intptr_t{1} << 30;
+    static constexpr int connect_pending = -2;
+    // The connect thread begins the next connect once the outcome before it is taken, or after this.
+    static constexpr int kConnectHandOverMs = 2000;
 
     // Posts WM_APP_SOCKET_EVENT for the socket from now on (see the header comment).
     bool enable_events(int socket);
@@ -139,6 +165,20 @@ private:
         int timeout_s = 20;
     };
 
+    // A connect_async, waiting for the connect thread or on it. Guarded by the kit's mutex.
+    struct PendingConnect {
+        std::string host;
+        int port = 0;
+        int timeout_ms = 0;
+        int cancel_fd = -1;      // an eventfd written by cancel_connect and shutdown
+        bool started = false;    // the connect thread has taken it
+        bool done = false;       // the outcome is there
+        bool cancelled = false;  // given up while it ran: the connect thread closes what it makes
+        int socket = -1;
+        int error = 0;
+    };
+
+    void connect_loop();
     bool known(int socket, int* timeout_s = nullptr);
     bool acquire(int socket, int* timeout_s);
     void release(int socket);
@@ -153,6 +193,12 @@ private:
 
     std::mutex mutex_;
     std::map<int, Entry> sockets_;
+    std::map<std::intptr_t, PendingConnect> connects_;
+    std::deque<std::intptr_t> connect_queue_;
+    std::condition_variable connect_wanted_;
+    std::thread connect_thread_;
+    bool connects_stopping_ = false;
+    std::intptr_t next_ticket_ = kFirstConnectTicket;
     std::thread event_thread_;
     bool stopping_ = false;
     int wake_fd_ = -1;

@@ -1,6 +1,9 @@
 // Components, outside programs, diagnostics and the about window bound to the running program.
 #include "remote/app/components_subsystem.h"
 
+#include <future>
+#include <memory>
+
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/audio_counts.h"
@@ -90,11 +93,28 @@ ComponentContext ProgramComponents::context() const {
     c.texts = &program_->texts();
     c.settings = settings_;
     RemoteProgram* program = program_;
+    // The routines run on a worker: it waits for the answer of the dialog that the user-interface
+    // thread shows. A dialog that goes without an answer (the program ends) answers 0.
     c.ask_with_buttons = [program](const std::string& text, const std::string& buttons) {
-        QWidget* owner = program->main_window() ? program->main_window()->form() : nullptr;
-        return ask_with_buttons(*program, text, buttons, owner);
+        if (vorna::on_ui_thread()) {
+            write_debug_log("Error on ask_with_buttons - a waiting question on the user-interface thread");
+            return 2;
+        }
+        auto answer = std::make_shared<std::promise<int>>();
+        std::future<int> answered = answer->get_future();
+        run_on_ui_thread(
+            [program, text, buttons, answer] {
+                QWidget* owner = program->main_window() ? program->main_window()->form() : nullptr;
+                ask_with_buttons(*program, text, buttons, owner, [answer](int a) { answer->set_value(a); });
+            },
+            false);
+        answer.reset();
+        try {
+            return answered.get();
+        } catch (const std::future_error&) {
+            return 0;
+        }
     };
-    c.serve_events = process_window_events;
     return c;
 }
 
@@ -132,8 +152,15 @@ void ProgramComponents::init_debug() {
     write_debug_log(diagnostics().init_debug(program_->texts(), tables));
 }
 
+// The update check waits for the web service, the operator's answer and the download: it runs on a
+// worker of the thread table.
 void ProgramComponents::checkupdates() {
-    if (program_) vorna::checkupdates(context());
+    if (!program_) return;
+    ThreadTable& table = program_->state().program.thread_table;
+    const int slot = table.take_thread_slot();
+    table.store(
+        slot, start_worker(
+                  "checkupdates", [context = context()](std::int32_t) { vorna::checkupdates(context); }, 0));
 }
 
 void ProgramComponents::start_support_tool(int id) {

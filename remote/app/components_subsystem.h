@@ -7,8 +7,8 @@
 // 807 and 808 (the support tools).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
-// support tool runs on a worker of the thread table, which reaches the message window only through
-// run_on_ui_thread.
+// support tool and the update check run on workers of the thread table, which reach the windows only
+// through the hub and run_on_ui_thread.
 #pragma once
 
 #include <memory>

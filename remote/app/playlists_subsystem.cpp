@@ -194,7 +194,6 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
         ProgressWindows* p = program.progress();
         return p && p->progress_cancelled != 0;
     };
-    s.wait_with_events = [](int ms) { wait_with_events(ms); };
     s.genera_casuale = [&program](playout_element& e, int mode) {
         return program.command_bars().services().genera_casuale(e, mode);
     };

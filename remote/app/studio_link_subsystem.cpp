@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -84,26 +86,6 @@ void untick(RemoteProgram& program, int list, std::int32_t key) {
     }
 }
 
-const char* offer_result_text(OfferResult r) {
-    switch (r) {
-        case OfferResult::sent:
-            return "sent";
-        case OfferResult::in_transfer:
-            return "on its way already";
-        case OfferResult::no_slot:
-            return "no free connection";
-        case OfferResult::not_found:
-            return "no such file";
-        case OfferResult::empty:
-            return "empty file";
-        case OfferResult::unreadable:
-            return "unreadable";
-        case OfferResult::failed:
-            return "the connection failed";
-    }
-    return "";
-}
-
 // The value goes in as the program's own: the box's change handler does not store it again.
 void set_box(QLineEdit* box, const std::string& value) {
     if (box) set_by_program(box, [&] { box->setText(to_qstring(value)); });
@@ -120,7 +102,9 @@ public:
         vorna::show_message(title, text, kind);
     }
     std::string text(int n) const override { return program_.texts().text(n); }
-    void pause(int ms) override { wait_with_events(ms); }
+    void after(int ms, std::function<void()> then) override {
+        QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
+    }
     bool start_worker(const std::string& name, std::function<void(std::int32_t)> entry,
                       std::int32_t slot) override {
         ThreadTable& table = program_.state().program.thread_table;
@@ -286,19 +270,24 @@ QueueServices ProgramStudioLink::queue_services() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     QueueServices q;
-    q.choose_files = [&program, &state] {
+    q.choose_files = [&program, &state](std::function<void(std::vector<std::string>)> chosen) {
         const LanguageTexts& texts = program.texts();
         std::string filter =
             "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.vornas *.aac *.flac *.aif *.wmv *.avi "
             "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
             texts.text(1201) + " (*.jp* *.png)";
         MainWindow* w = program.main_window();
-        const QStringList chosen = QFileDialog::getOpenFileNames(
-            w ? w->form() : nullptr, to_qstring(texts.text(134)),
-            to_qstring(local_path(read_field(state.config.settings->last_folder[0]))), to_qstring(filter));
-        std::vector<std::string> files;
-        for (const QString& f : chosen) files.push_back(from_qstring(f));
-        return files;
+        auto* dialog = new QFileDialog(w ? w->form() : nullptr, to_qstring(texts.text(134)),
+                                       to_qstring(local_path(read_field(state.config.settings->last_folder[0]))),
+                                       to_qstring(filter));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
+            std::vector<std::string> files;
+            for (const QString& f : names) files.push_back(from_qstring(f));
+            chosen(std::move(files));
+        });
+        dialog->open();
     };
     q.set_timer = [this](TransferTimer which, bool on) {
         if (NamedTimer* t = timer(which)) t->set_enabled(on);
@@ -313,11 +302,11 @@ QueueServices ProgramStudioLink::queue_services() {
         ListView* v = program.playlistview()(list_number::song_search);
         return v && v->isVisible();
     };
-    q.ask_with_buttons = [&program](const std::string& text) {
+    q.ask_with_buttons = [&program](const std::string& text, std::function<void(int)> answer) {
         const LanguageTexts& t = program.texts();
         QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
-        return ask_with_buttons(
-            program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner);
+        ask_with_buttons(program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner,
+                         std::move(answer));
     };
     q.song_file_name = [&state](std::int32_t song) {
         const song_record* s = state.archive.song_at(song);
@@ -436,10 +425,11 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     // The address book's menu: remove the selected studio.
     program.list_commands().on(list_number::address_book, [this](int) {
         const LanguageTexts& texts = program_->texts();
-        if (program_->options().popup_menu({texts.text(524), "-", texts.text(64)}) == 0) {
+        program_->popup_menu({texts.text(524), "-", texts.text(64)}, [this](int chosen) {
+            if (chosen != 0) return;
             link_->panel().rubrica_elimina();
             link_->panel().rubrica_aggiorna();
-        }
+        });
     });
     program.menu_commands().on(102, [this] { link_->panel().reset_local_mirror(-1); });
     // The remote search window's buttons 370..373 reach its action as the window's own bar would.
@@ -524,7 +514,7 @@ bool ProgramStudioLink::upload_list_exists() { return link_->queue().upload_list
 
 void ProgramStudioLink::offer_file(const std::string& path, int kind) {
     const OfferResult result = link_->transfers().offer_file(stored_path(path), kind);
-    if (result != OfferResult::sent)
+    if (result != OfferResult::sent && result != OfferResult::queued)
         write_debug_log("Not offered to the studio: " + path + " - kind " + std::to_string(kind) + " (" +
                         offer_result_text(result) + ")");
 }

@@ -19,9 +19,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -374,9 +372,10 @@ void MainWindow::Win_1_MenuEvent(int id) {
             run_menu_command(id, "Configuration: build_config_window");
             break;
         case 102:
-            if (ask_with_buttons(program_, texts.text(1178) + " ?", texts.text(544) + "|" + texts.text(547),
-                                 form_) == 11)
-                run_menu_command(id, "Studio link: reset_local_mirror");
+            ask_with_buttons(program_, texts.text(1178) + " ?", texts.text(544) + "|" + texts.text(547),
+                             form_, [this, id](int answer) {
+                                 if (answer == 11) run_menu_command(id, "Studio link: reset_local_mirror");
+                             });
             break;
         case 103:
             run_menu_command(id, "Components: build_about_window");
@@ -407,7 +406,6 @@ void MainWindow::Win_1_MenuEvent(int id) {
         case 807:
         case 808:
             run_menu_command(id, "Components: start_support_tool");
-            std::this_thread::sleep_for(std::chrono::milliseconds(55));
             break;
         default:
             break;
@@ -439,6 +437,7 @@ void MainWindow::maintab_Change() {
 void MainWindow::Win_1_Close(bool& cancel) {
     cancel = true;
     try {
+        if (asking_to_close_) return;  // the question of an earlier close is still open
         RemoteState& state = program_.state();
         if (!program_.connected()) {
             program_.set_close_request("1");
@@ -450,27 +449,48 @@ void MainWindow::Win_1_Close(bool& cancel) {
         if (state.lists.live_list_changed != 0) {
             ports.use<LiveList>("Live list: ask_save_live_list",
                                 [](LiveList& l) { l.ask_save_live_list(l.live_list_title()); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(55));
             return;
         }
         if (upload_list_exists()) {
             write_debug_log(texts.text(1177));
-            const bool yes = program_.options().ask_yes_no(texts.text(1177), name);
-            write_debug_log(std::to_string(yes ? 6 : 7));
-            if (yes) {
-                QMetaObject::invokeMethod(cmdtermina_, "click", Qt::QueuedConnection);
-                return;
-            }
+            asking_to_close_ = true;
+            program_.ask_yes_no(texts.text(1177), name, [this, form = QPointer<Form>(form_)](bool yes) {
+                if (!form) return;
+                asking_to_close_ = false;
+                write_debug_log(std::to_string(yes ? 6 : 7));
+                if (yes) {
+                    QMetaObject::invokeMethod(cmdtermina_, "click", Qt::QueuedConnection);
+                    return;
+                }
+                ask_to_end();
+            });
+            return;
         }
-        write_debug_log(texts.text(22));
-        if (program_.options().ask_yes_no(texts.text(22) + " " + name + " ?", name)) {
-            write_debug_log(texts.text(544));
-            program_.set_close_request("1");
-            state.audio.render_stop_flag = -1;
-        }
+        ask_to_end();
     } catch (...) {
         // A failure here leaves the program running: the close is simply not carried out.
+        asking_to_close_ = false;
     }
+}
+
+// The last question of a close while connected: Yes ends the program.
+void MainWindow::ask_to_end() {
+    const LanguageTexts& texts = program_.texts();
+    const std::string& name = program_.identity().name;
+    write_debug_log(texts.text(22));
+    asking_to_close_ = true;
+    program_.ask_yes_no(texts.text(22) + " " + name + " ?", name,
+                        [this, form = QPointer<Form>(form_)](bool yes) {
+                            if (!form) return;
+                            asking_to_close_ = false;
+                            if (!yes) return;
+                            try {
+                                write_debug_log(program_.texts().text(544));
+                                program_.set_close_request("1");
+                                program_.state().audio.render_stop_flag = -1;
+                            } catch (...) {
+                            }
+                        });
 }
 
 void MainWindow::Win_1_QueryEndSession() {

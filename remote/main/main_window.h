@@ -105,6 +105,7 @@ private:
     // The menu command's handler as its subsystem gave it; without one, "<what> is not built yet".
     void run_menu_command(int id, std::string_view what);
     bool upload_list_exists() const;
+    void ask_to_end();
 
     RemoteProgram& program_;
     QPointer<Form> form_;
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<NamedTimer> lampeggiatermina_;
     QHBoxLayout* band_row_ = nullptr;
     int band_insert_at_ = 0;
+    bool asking_to_close_ = false;  // a question of Win_1_Close is open
 };
 
 }  // namespace vorna

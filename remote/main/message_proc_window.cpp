@@ -23,6 +23,7 @@
 #include "remote/playlists/playlist_editor.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_ops.h"
+#include "remote/records/list_numbers.h"
 #include "remote/records/window_messages.h"
 #include "remote/rotation/random_files.h"
 #include "remote/settings/file_choosers.h"
@@ -197,11 +198,12 @@ void list_command(RemoteProgram& program, std::intptr_t list, std::intptr_t comm
     if (program.list_commands().handle(l, c)) return;
     // Lists 20 and 21 are the song archive's, 22 the random files', 23 the stream URLs', 25 the
     // address book's; every other list belongs to the list views.
-    const char* what = l == 20 || l == 21 ? "Song archive: listadellecanzoni_Timer"
-                       : l == 22          ? "Rotation: pulsanticasuali"
-                       : l == 23          ? "Streams: url_window_buttons"
-                       : l == 25          ? "Studio link: rubrica_elimina"
-                                          : nullptr;
+    using namespace list_number;
+    const char* what = l == songs || l == song_search ? "Song archive: listadellecanzoni_Timer"
+                       : l == random_files            ? "Rotation: pulsanticasuali"
+                       : l == urls                    ? "Streams: url_window_buttons"
+                       : l == address_book            ? "Studio link: rubrica_elimina"
+                                                      : nullptr;
     if (what) {
         program.ports().not_built(what);
     } else if (!program.list_commands().handle(kOtherLists, l)) {

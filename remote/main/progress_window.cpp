@@ -252,14 +252,18 @@ void ProgressWindows::progressodownload_Close(bool& cancel) {
     cancel = true;
     const LanguageTexts& texts = program_.texts();
     RemoteState& state = program_.state();
-    int answer = 11;
     for (int slot = 1; slot <= 30; ++slot) {
         if (state.link.connection_slots[static_cast<std::size_t>(slot)].socket == -1) continue;
-        answer =
-            ask_with_buttons(program_, texts.text(1172), texts.text(544) + "|" + texts.text(547), download_);
-        break;
+        ask_with_buttons(program_, texts.text(1172), texts.text(544) + "|" + texts.text(547), download_,
+                         [this](int answer) {
+                             if (answer == 11) stop_transfers();
+                         });
+        return;
     }
-    if (answer != 11) return;
+    stop_transfers();
+}
+
+void ProgressWindows::stop_transfers() {
     download_->hide();
     enable_tab_strips();
     set_tag(download_, "1");

@@ -47,6 +47,8 @@ public:
     void place_download_progress_window();
 
     void progresso_Close(bool& cancel);
+    // Closing the download window asks first while a slot is open (the answer comes later, the
+    // window's owner holds the question) and stops every transfer on the first button.
     void progressodownload_Close(bool& cancel);
 
     Form* progresso() const { return progresso_; }
@@ -60,6 +62,7 @@ public:
 
 private:
     void enable_tab_strips();
+    void stop_transfers();
     RemoteProgram& program_;
     QPointer<Form> progresso_;
     QPointer<Form> download_;

@@ -2,15 +2,19 @@
 #include "remote/main/question_window.h"
 
 #include <QEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/named_timer.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/main/main_window.h"
+#include "remote/settings/placement_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/placement_window.h"
 
@@ -23,10 +27,13 @@ std::function<int(const QuestionRequest&)>& answerer() {
     return a;
 }
 
-// Escape and the close box cancel the question (the answer 2).
+// The question's dialog. Escape and the close box cancel it (the answer 2). Whatever hides it - a
+// button, a cancel, the end procedure closing every window - answers once, and it goes away after.
 class QuestionBox final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    QuestionBox(QWidget* parent, RemoteProgram& program, std::function<void(int)> then)
+        : QMessageBox(parent), program_(program), then_(std::move(then)) {}
+    std::vector<QPushButton*> pressed;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -36,6 +43,22 @@ protected:
         }
         QMessageBox::keyPressEvent(e);
     }
+    void hideEvent(QHideEvent* e) override {
+        QMessageBox::hideEvent(e);
+        if (!then_ || e->spontaneous()) return;  // a minimised owner hides it for a while only
+        int answer = 2;
+        for (std::size_t i = 0; i < pressed.size(); ++i)
+            if (clickedButton() == pressed[i]) answer = 11 + static_cast<int>(i);
+        program_.question_dialog_open = 0;
+        const std::function<void(int)> then = std::move(then_);
+        then_ = nullptr;
+        deleteLater();
+        guarded("ask_with_buttons", [&] { then(answer); });
+    }
+
+private:
+    RemoteProgram& program_;
+    std::function<void(int)> then_;
 };
 
 // Reports the dialog's first activation to the main window (WM_APP+231), as the dialog's hook does.
@@ -58,34 +81,36 @@ private:
 
 void set_question_answerer(std::function<int(const QuestionRequest&)> a) { answerer() = std::move(a); }
 
-int ask_with_buttons(RemoteProgram& program, const std::string& text, const std::string& buttons,
-                     QWidget* owner) {
+void ask_with_buttons(RemoteProgram& program, const std::string& text, const std::string& buttons,
+                      QWidget* owner, std::function<void(int answer)> then) {
     QuestionRequest request;
     request.text = filtraqualcosa(text, "|", "\n", kReplaceAll);
     split_on_chars(buttons, "|", request.buttons);
     request.owner = owner;
     program.question_dialog_owner = owner;
-    if (answerer()) return answerer()(request);
+    if (answerer()) {
+        const int answer = answerer()(request);
+        if (then) then(answer);
+        return;
+    }
     try {
-        QuestionBox box;
-        box.setIcon(QMessageBox::Question);
-        box.setWindowTitle(to_qstring(program.texts().text(44)));
-        box.setText(to_qstring(request.text));
-        std::vector<QPushButton*> pressed;
+        // The owner (else the main window) holds the dialog: it goes when they go.
+        QWidget* parent = owner;
+        if (!parent && program.main_window()) parent = program.main_window()->form();
+        auto* box = new QuestionBox(parent, program, std::move(then));
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle(to_qstring(program.texts().text(44)));
+        box->setText(to_qstring(request.text));
         for (const std::string& caption : request.buttons)
-            pressed.push_back(box.addButton(to_qstring(caption), QMessageBox::ActionRole));
-        FirstActivation hook;
-        box.installEventFilter(&hook);
+            box->pressed.push_back(box->addButton(to_qstring(caption), QMessageBox::ActionRole));
+        box->installEventFilter(new FirstActivation(box));
+        box->setWindowModality(Qt::ApplicationModal);
         program.question_dialog_open = -1;
-        box.exec();
-        program.question_dialog_open = 0;
-        for (std::size_t i = 0; i < pressed.size(); ++i)
-            if (box.clickedButton() == pressed[i]) return 11 + static_cast<int>(i);
-        return 2;
+        box->show();
     } catch (...) {
         program.question_dialog_open = 0;
         log_procedure_error("ask_with_buttons");
-        return 0;
+        if (then) then(0);
     }
 }
 

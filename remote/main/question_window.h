@@ -1,7 +1,8 @@
 // The question dialog with freely labelled buttons (ask_with_buttons) and its placement timer.
 //
-// User-interface thread only. The dialog is modal; while it waits, window events (timers, sockets,
-// window messages) keep running.
+// User-interface thread only. The dialog is modal for the operator but nothing waits for it: the asker
+// goes on at once and its call-back gets the answer when the dialog is closed, while window events
+// (timers, sockets, window messages) keep running on the program's event loop.
 #pragma once
 
 #include <functional>
@@ -20,12 +21,14 @@ struct QuestionRequest {
     QWidget* owner = nullptr;
 };
 
-// The answer: 11 for the first button, 12 for the second and so on; 2 when the dialog was cancelled
-// (Escape or its close box); 0 when it could not be shown. The question's title is UI text 44.
-int ask_with_buttons(RemoteProgram& program, const std::string& text, const std::string& buttons,
-                     QWidget* owner);
+// Shows the question and returns at once; then gets the answer exactly once: 11 for the first button,
+// 12 for the second and so on; 2 when the dialog was cancelled (Escape, its close box, or hidden by the
+// program's end); 0 when it could not be shown. A dialog destroyed with its owner drops then without
+// calling it. The question's title is UI text 44.
+void ask_with_buttons(RemoteProgram& program, const std::string& text, const std::string& buttons,
+                      QWidget* owner, std::function<void(int answer)> then);
 
-// Tests: answers every question without showing a dialog (nullptr shows dialogs again).
+// Tests: answers every question at once without showing a dialog (nullptr shows dialogs again).
 void set_question_answerer(std::function<int(const QuestionRequest&)> answerer);
 
 // tmaggiornadialog_Timer: once the dialog named in the timer's tag is visible, it is moved onto the

@@ -106,25 +106,6 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
             box->open();
         };
     }
-    if (!options_.ask_yes_no) {
-        options_.ask_yes_no = [this](const std::string& text, const std::string& title) {
-            QWidget* owner = main_ ? main_->form() : nullptr;
-            return QMessageBox::question(owner, to_qstring(title), to_qstring(text),
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-        };
-    }
-    if (!options_.popup_menu) {
-        options_.popup_menu = [](const std::vector<std::string>& entries) {
-            QMenu menu;
-            std::vector<QAction*> actions;
-            for (const std::string& e : entries)
-                actions.push_back(e == "-" ? menu.addSeparator() : menu.addAction(to_qstring(e)));
-            QAction* chosen = menu.exec(QCursor::pos());
-            for (std::size_t i = 0; i < actions.size(); ++i)
-                if (chosen && actions[i] == chosen) return static_cast<int>(i);
-            return -1;
-        };
-    }
     subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
     subsystems_.for_each([this](Subsystem& s) { s.wire(*this); });
 }
@@ -168,13 +149,73 @@ std::string RemoteProgram::close_request() const {
 
 void RemoteProgram::set_close_request(const std::string& code) {
     if (main_ && main_->form()) set_tag(main_->form(), code);
+    if (!code.empty() && loop_running_) QCoreApplication::exit(0);
 }
 
 int RemoteProgram::run() {
     if (!start()) return 0;
-    run_main_loop();
+    // 45. The main loop: Qt's event loop until the close request is set. Only the close request ends
+    // it: a main window that is closed or hidden does not.
+    if (close_request().empty()) {
+        const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        loop_running_ = true;
+        while (close_request().empty()) QApplication::exec();
+        loop_running_ = false;
+        QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+    }
     finish();
     return 0;
+}
+
+void RemoteProgram::ask_yes_no(const std::string& text, const std::string& title,
+                               std::function<void(bool yes)> then) {
+    if (options_.ask_yes_no) {
+        const bool yes = options_.ask_yes_no(text, title);
+        if (then) then(yes);
+        return;
+    }
+    QWidget* owner = main_ ? main_->form() : nullptr;
+    auto* box = new QMessageBox(QMessageBox::Question, to_qstring(title), to_qstring(text),
+                                QMessageBox::Yes | QMessageBox::No, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box, [then = std::move(then)](int button) {
+        if (then) guarded("ask_yes_no", [&] { then(button == QMessageBox::Yes); });
+    });
+    box->show();
+}
+
+void RemoteProgram::popup_menu(const std::vector<std::string>& entries,
+                               std::function<void(int chosen)> then) {
+    if (options_.popup_menu) {
+        const int chosen = options_.popup_menu(entries);
+        if (then) then(chosen);
+        return;
+    }
+    auto* menu = new QMenu(main_ ? main_->form() : nullptr);
+    auto chosen = std::make_shared<int>(-1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == "-") {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(to_qstring(entries[i]));
+        QObject::connect(action, &QAction::triggered, menu, [chosen, i] { *chosen = static_cast<int>(i); });
+    }
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, chosen, then = std::move(then)] {
+        // Qt triggers the chosen action after the menu has begun to hide: the answer goes from the
+        // event loop, after it, and the menu goes with it.
+        QMetaObject::invokeMethod(
+            qApp,
+            [menu = QPointer<QMenu>(menu), chosen, then] {
+                if (!menu) return;  // gone with its window: nobody to answer
+                menu->deleteLater();
+                if (then) guarded("popup_menu", [&] { then(*chosen); });
+            },
+            Qt::QueuedConnection);
+    });
+    menu->popup(QCursor::pos());
 }
 
 // <App> is created and seeded from the shipped resources before anything else, with its Debug folder,
@@ -320,8 +361,8 @@ bool RemoteProgram::start() {
     // 39-42.
     startup_step(StartupStep::shown);
 
-    // 43, 44.
-    wait_with_events(options_.settle_ms);
+    // 43. The settle wait of the platform is not needed: nothing of the start-up waits for it, and
+    // the main loop serves the window's events from its first turn. 44.
     not_applicable("The shell library for the taskbar");
 
     startup_step(StartupStep::ready);
@@ -480,18 +521,6 @@ void RemoteProgram::install_signal_handlers() {
     });
 }
 
-void RemoteProgram::run_main_loop() {
-    while (close_request().empty()) mainloop();
-}
-
-void RemoteProgram::mainloop() {
-    try {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        process_window_events();
-    } catch (...) {
-        log_procedure_error("mainloop");
-    }
-}
 
 void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -61,16 +62,13 @@ struct ProgramOptions {
     std::optional<CipherKey> container_constant;
     ComponentSettings components;
     std::vector<std::string> settings_notes;
-    // The last start-up step waits this long while serving events.
-    int settle_ms = 1000;
     // The error box before the program ends for want of a language file (waits for the operator),
     // and the one for a missing font (does not wait). Default: message boxes.
     std::function<void(const std::string& caption, const std::string& text)> fatal_message;
     std::function<void(const std::string& caption, const std::string& text)> font_message;
-    // The Yes/No questions of Win_1_Close (true for Yes). Default: a message box.
+    // Answers known beforehand (tests) for RemoteProgram::ask_yes_no and popup_menu, given at once:
+    // true for Yes; the index of the chosen entry or -1. Empty: the dialog and the menu are shown.
     std::function<bool(const std::string& text, const std::string& title)> ask_yes_no;
-    // A pop-up menu at the mouse: the index of the chosen entry ("-" entries are separators), -1 for
-    // none. Default: a menu.
     std::function<int(const std::vector<std::string>& entries)> popup_menu;
     // The dialogs of the file and folder choosers, owned by the main window. Default: the Qt dialogs.
     std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
@@ -100,22 +98,30 @@ public:
     RemoteProgram(const RemoteProgram&) = delete;
     RemoteProgram& operator=(const RemoteProgram&) = delete;
 
-    // The main procedure: start-up, main loop, end, EXIT line. Returns the process exit code.
+    // The main procedure: start-up, Qt's event loop (the main loop) until the close request is set,
+    // the end, the EXIT line. Returns the process exit code.
     int run();
 
     // The start-up steps; false when the program ended during them (a copy is running, no language).
+    // The periodic work of the main loop is the parts' own timers (the link's idle check once a
+    // second, the pre-listen window's position while it plays), on whatever event loop runs (run()'s,
+    // or a test's).
     bool start();
-    // Turns mainloop until the close request is set.
-    void run_main_loop();
-    // One turn of the main loop (also called by other long waits of the program).
-    void mainloop();
     // The end procedure and the EXIT line (after the loop).
     void finish();
     void vornaremotefine(int close_code);
 
-    // The close request: the tag of Win_1 (empty while the program runs).
+    // The close request: the tag of Win_1 (empty while the program runs). Setting it ends run()'s
+    // event loop at once (its handler still returns first).
     std::string close_request() const;
     void set_close_request(const std::string& code);
+
+    // A Yes/No question that does not wait: then gets true for Yes once the operator has answered
+    // (at once with options().ask_yes_no). Owned by the main window.
+    void ask_yes_no(const std::string& text, const std::string& title, std::function<void(bool yes)> then);
+    // A pop-up menu at the mouse that does not wait: then gets the index of the chosen entry ("-"
+    // entries are separators) or -1 once the menu has closed (at once with options().popup_menu).
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then);
 
     RemoteState& state() { return *state_; }
     // What the subsystems offer each other, and the frame's tables of their handlers.
@@ -205,6 +211,7 @@ private:
     ImageList iml_, iml48_, iml24_;
     SingleInstanceGuard guard_;
     std::unique_ptr<LocalMessageServer> local_server_;
+    bool loop_running_ = false;  // run() is inside the event loop
     long process_id_ = 0;
     std::string resources_folder_;
     bool data_folder_writable_ = true;

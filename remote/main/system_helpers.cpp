@@ -1,4 +1,4 @@
-// System helpers: colours as text, waits that keep the windows answering, routines by name, system facts.
+// System helpers: colours as text, work for the user-interface thread, routines by name, system facts.
 #include "remote/main/system_helpers.h"
 
 #include <dlfcn.h>
@@ -35,21 +35,6 @@ std::string colour_hex(std::uint32_t colour) {
 
 void process_window_events() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void wait_with_events(std::int64_t ms) {
-    const std::int64_t start = app_clock().monotonic_ms();
-    do {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        process_window_events();
-    } while (app_clock().monotonic_ms() - start < ms);
-}
-
-void throttled_do_events(std::int64_t& tick_stamp) {
-    const std::int64_t now = app_clock().monotonic_ms();
-    if (now - tick_stamp <= 1000) return;
-    tick_stamp = now;
-    process_window_events();
 }
 
 void* GetProcAddr(std::string_view module_name, std::string_view export_name) {

@@ -1,10 +1,13 @@
-// System helpers shared by many windows and subsystems: colour texts, waiting while the windows keep
-// answering, binding a library routine by name, and the facts of the about window's system report.
-// (The colour arithmetic darken_colour and contrast_text_colour is in platform/forms/colours.h, the
-// posted clicks in platform/forms/controls.h, wait_thread_end in thread_table.h.)
+// System helpers shared by many windows and subsystems: colour texts, running work on the
+// user-interface thread, binding a library routine by name, and the facts of the about window's system
+// report. (The colour arithmetic darken_colour and contrast_text_colour is in platform/forms/colours.h,
+// the posted clicks in platform/forms/controls.h, wait_thread_end in thread_table.h.)
 //
-// Threading contract: wait_with_events and throttled_do_events process window events and run only on
-// the user-interface thread (other handlers of the program may run while they wait). Everything else
+// Handlers never wait while serving events themselves: the program runs on Qt's event loop, and work
+// that waits is a timer, a continuation or a worker. process_window_events is for the end procedure
+// alone, after the loop, while it waits for the worker threads.
+//
+// Threading contract: process_window_events runs only on the user-interface thread. Everything else
 // may be called on any thread.
 #pragma once
 
@@ -18,13 +21,7 @@ namespace vorna {
 // Two hexadecimal digits (upper case) each for red, green and blue of a 0x00BBGGRR colour, red first.
 std::string colour_hex(std::uint32_t colour);
 
-// Repeats a 1 ms pause and one pass of pending window events until the monotonic clock has advanced
-// by at least ms (at least one pass always runs).
-void wait_with_events(std::int64_t ms);
-// When more than 1000 ms have passed since the stamp: the stamp becomes now and pending window events
-// are processed once; otherwise nothing.
-void throttled_do_events(std::int64_t& tick_stamp);
-// One pass of pending window events (the "do events" of the waits).
+// One pass of pending window events (the end procedure's waits for the worker threads).
 void process_window_events();
 // Any thread: runs the task on the user-interface thread (the application's). Called there, the task
 // runs at once; from a worker it is queued to the event loop, and with wait the worker blocks until it

@@ -120,7 +120,6 @@ ListFileServices::ListFileServices() {
     progress_value = [](int) {};
     hide_progress = [] {};
     progress_cancelled = [] { return false; };
-    wait_with_events = [](int) {};
 }
 
 bool element_keeps_second_text(const playout_element& e) {

@@ -57,15 +57,14 @@ struct ListFileServices {
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     // The shared wrong-version message of a data file. Default: the debug log.
     std::function<void(std::string_view path, float version)> report_wrong_file_version;
-    // The progress window (mostra_progresso, its label, bar and stop request) and one pass of the
-    // main loop. Defaults: nothing shown, never cancelled.
+    // The progress window (mostra_progresso, its label, bar and stop request). Defaults: nothing
+    // shown, never cancelled.
     std::function<void(std::string_view title, std::string_view text)> show_progress;
     std::function<void(std::string_view text)> progress_label;
     std::function<void(int maximum)> progress_maximum;
     std::function<void(int value)> progress_value;
     std::function<void()> hide_progress;
     std::function<bool()> progress_cancelled;
-    std::function<void(int milliseconds)> wait_with_events;
 };
 
 inline constexpr std::int32_t kSecondsPerDay = 86'400;

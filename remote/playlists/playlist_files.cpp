@@ -692,7 +692,6 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
             services_.progress_label(std::to_string(place) + ") " + t.line);
             places[static_cast<std::size_t>(place)] = e;
             services_.progress_value(place);
-            if (place % 5 == 0) services_.wait_with_events(1);
             cancelled = services_.progress_cancelled();
         };
         std::size_t left_over = 0;

@@ -4,17 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -45,25 +41,8 @@ void post_info(std::string_view title, std::string_view text) {
     post_message(WM_APP_SHOW_INFO, 0, 0, text_pair(title, text));
 }
 
-// One pass of the calling thread's events, then a 1 ms pause.
-void default_serve_events() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-void serve(const std::function<void()>& f) {
-    if (f)
-        f();
-    else
-        default_serve_events();
-}
-
-void pause_serving(int ms, const std::function<void()>& f) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do serve(f);
-    while (std::chrono::steady_clock::now() < end);
-}
+// How often a waiting routine reports the progress of its download or unpacking.
+constexpr int kProgressStepMs = 55;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -322,11 +301,12 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
         DownloadTask task;
         bool ran = task.start(address, target, http_options(context));
         int shown = -1;
-        while (ran && !task.finished()) {
-            const int percent = task.percent_done();
-            if (percent != shown) send_message(WM_APP_PROGRESS_VALUE, percent, 100);
-            shown = percent;
-            serve(context.serve_events);
+        if (ran) {
+            do {
+                const int percent = task.percent_done();
+                if (percent != shown) send_message(WM_APP_PROGRESS_VALUE, percent, 100);
+                shown = percent;
+            } while (!task.wait_for(kProgressStepMs));
         }
         send_message(WM_APP_PROGRESS_END);
         if (!ran) {
@@ -355,7 +335,7 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
                 return false;
             }
             send_message(WM_APP_PROGRESS_TEXT, 0, 0, text_pair(target, texts.text(1389)));
-            const bool ok = unzip_package(texts, target, app_folder(), "", true, context.serve_events);
+            const bool ok = unzip_package(texts, target, app_folder(), "", true);
             send_message(WM_APP_PROGRESS_END);
             return ok;
         }
@@ -373,8 +353,7 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
 }
 
 bool unzip_package(const LanguageTexts& texts, const std::string& zip_path, const std::string& folder,
-                   const std::string& password, bool asynchronous,
-                   const std::function<void()>& serve_events) {
+                   const std::string& password, bool asynchronous) {
     try {
         ZipReader reader;
         if (!reader.open(zip_path)) {
@@ -394,10 +373,11 @@ bool unzip_package(const LanguageTexts& texts, const std::string& zip_path, cons
             if (!task.start(reader, folder)) {
                 result.error_text = "the unpacking of " + zip_path + " could not be started";
             } else {
-                while (!task.finished()) {
-                    pause_serving(55, serve_events);
+                bool finished = false;
+                do {
+                    finished = task.wait_for(kProgressStepMs);
                     send_message(WM_APP_PROGRESS_VALUE, task.percent_done(), 100);
-                }
+                } while (!finished);
                 result = task.result();
             }
             send_message(WM_APP_PROGRESS_END);

@@ -6,10 +6,10 @@
 // package that provides it, and nothing is fetched for it. A downloaded package is unpacked only when
 // its SHA-256 matches the one the settings name for it, and a downloaded program is never started.
 //
-// Threading contract: scaricacomponente, checkupdates and the asynchronous unzip_package run on the
-// user-interface thread and serve window events while they wait (the hub's messages, timers and
-// sockets go on meanwhile); they reach the progress and message windows only through the hub
-// (send_message for progress, post_message for messages), so unzip_package also runs on a worker
+// Threading contract: scaricacomponente, checkupdates and the asynchronous unzip_package wait for
+// their downloads, unpacking and questions, so the program runs them on a worker thread, never on the
+// user-interface thread; they reach the progress and message windows only through the hub
+// (send_message for progress, post_message for messages). The synchronous unzip_package runs on any
 // thread. The pure helpers (controllaversioni, connect_fail_text, the addresses) run on any thread.
 #pragma once
 
@@ -79,11 +79,9 @@ struct ComponentContext {
     const LanguageTexts* texts = nullptr;
     ComponentSettings settings;
     // The question dialog (text, buttons separated by "|") answering 11 for the first button, 12 for
-    // the second, 2 when cancelled. Without one the question counts as not answered (2).
+    // the second, 2 when cancelled; the calling (worker) thread waits for the answer. Without one the
+    // question counts as not answered (2).
     std::function<int(const std::string& text, const std::string& buttons)> ask_with_buttons;
-    // One pass of window events while waiting; the default serves the Qt event loop of the calling
-    // thread when there is one.
-    std::function<void()> serve_events;
     long connect_timeout_ms = 15000;
     long low_speed_timeout_s = 30;
 };
@@ -95,11 +93,10 @@ bool scaricacomponente(const ComponentContext& context, const std::string& addre
                        bool install);
 
 // Unpacks the zip into folder (see platform/zip for what is refused). With a password it is checked
-// first. Asynchronous: the unpacking runs on a worker thread while this one sends the progress value
-// every 55 ms and serves events, then sends WM_APP_PROGRESS_END. True when unpacked.
+// first. Asynchronous: the unpacking runs on a thread of its own while this one sends the progress
+// value every 55 ms, then sends WM_APP_PROGRESS_END. True when unpacked.
 bool unzip_package(const LanguageTexts& texts, const std::string& zip_path, const std::string& folder,
-                   const std::string& password, bool asynchronous,
-                   const std::function<void()>& serve_events = {});
+                   const std::string& password, bool asynchronous);
 
 // The update command of the main menu.
 void checkupdates(const ComponentContext& context);

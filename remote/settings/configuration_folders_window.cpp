@@ -85,31 +85,55 @@ void ConfigurationWindow::cmdpercorsi_Click(int button) {
         return;
     }
     if (button == 2) {
+        std::vector<std::pair<int, std::string>> selected;
         for (int i = 0; i < percorsi_->count(); ++i) {
             QListWidgetItem* item = percorsi_->item(i);
-            if (!item->isSelected()) continue;
-            const std::string shown = from_qstring(item->text());
-            const int answer = c_.choosers.ask_yes_no_cancel(form_, texts().text(44),
-                                                             texts().text(152) + " " + shown + " ?");
-            if (answer == kAnswerCancel) break;
-            if (answer != kAnswerYes) continue;
-            // Row i is entry i + 1 since the last refresh; should the table have moved meanwhile, the
-            // entry that holds the row's folder is the one removed, never another folder.
-            int entry = i + 1;
-            if (c_.folders->folder(entry) != shown) {
-                entry = -1;
-                for (int e = 1; e <= kLastFolderEntry; ++e)
-                    if (c_.folders->folder(e) == shown) {
-                        entry = e;
-                        break;
-                    }
-            }
-            if (entry < 0) continue;
-            write_debug_log("Folder " + c_.folders->folder(entry) + " removed by user");
-            c_.folders->clear_entry(entry);
+            if (item->isSelected()) selected.emplace_back(i, from_qstring(item->text()));
         }
-        refresh_folder_page();
+        ask_remove_folders(std::move(selected), 0);
     }
+}
+
+// One question per selected row, each asked when the one before is answered; Cancel ends them, and
+// the page shows the list again at the end.
+void ConfigurationWindow::ask_remove_folders(std::vector<std::pair<int, std::string>> rows,
+                                             std::size_t next) {
+    if (next >= rows.size()) {
+        refresh_folder_page();
+        return;
+    }
+    const std::string shown = rows[next].second;
+    std::weak_ptr<int> alive = alive_;
+    c_.choosers.ask_yes_no_cancel(
+        form_, texts().text(44), texts().text(152) + " " + shown + " ?",
+        [this, alive, rows = std::move(rows), next](int answer) mutable {
+            if (alive.expired() || !c_.folders) return;
+            guarded("cmdpercorsi_Click", [&] {
+                if (answer == kAnswerCancel) {
+                    refresh_folder_page();
+                    return;
+                }
+                if (answer == kAnswerYes) {
+                    const auto& [row, folder] = rows[next];
+                    // Row i was entry i + 1 at the last refresh; should the table have moved since, the
+                    // entry that holds the row's folder is the one removed, never another folder.
+                    int entry = row + 1;
+                    if (c_.folders->folder(entry) != folder) {
+                        entry = -1;
+                        for (int e = 1; e <= kLastFolderEntry; ++e)
+                            if (c_.folders->folder(e) == folder) {
+                                entry = e;
+                                break;
+                            }
+                    }
+                    if (entry >= 0) {
+                        write_debug_log("Folder " + c_.folders->folder(entry) + " removed by user");
+                        c_.folders->clear_entry(entry);
+                    }
+                }
+                ask_remove_folders(std::move(rows), next + 1);
+            });
+        });
 }
 
 }  // namespace vorna

@@ -39,16 +39,25 @@ constexpr colorref kWindowBack = 0x252525;
 constexpr colorref kTabBack = 0x3C323C;  // the tab strip
 constexpr std::size_t kAudioEditorWidth = sizeof(settings_record::audio_editor_path);
 
-std::optional<std::string> default_open_file(QWidget* parent, const std::string& title,
-                                             const std::string& filter, const std::string& start_folder) {
+void default_open_file(QWidget* parent, const std::string& title, const std::string& filter,
+                       const std::string& start_folder,
+                       std::function<void(std::optional<std::string>)> answer) {
     // "Name|pattern" pairs become Qt's "Name (pattern)" lines.
     QStringList parts = to_qstring(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
-    const QString chosen =
-        QFileDialog::getOpenFileName(parent, to_qstring(title), to_qstring(start_folder), filters.join(";;"));
-    if (chosen.isEmpty()) return std::nullopt;
-    return from_qstring(chosen);
+    auto* dialog = new QFileDialog(parent, to_qstring(title), to_qstring(start_folder), filters.join(";;"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& file) {
+        if (file.isEmpty()) {
+            answer(std::nullopt);
+        } else {
+            answer(from_qstring(file));
+        }
+    });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] { answer(std::nullopt); });
+    dialog->open();
 }
 
 void default_choose_folder(QWidget* parent, const std::string& title, const std::string& start_folder,
@@ -95,17 +104,15 @@ void default_choose_font(QWidget* parent, const FontChoice& initial,
     dialog->open();
 }
 
-int default_ask_yes_no_cancel(QWidget* parent, const std::string& title, const std::string& text) {
-    QMessageBox box(QMessageBox::Question, to_qstring(title), to_qstring(text),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return 6;
-        case QMessageBox::No:
-            return 7;
-        default:
-            return 2;
-    }
+void default_ask_yes_no_cancel(QWidget* parent, const std::string& title, const std::string& text,
+                               std::function<void(int)> answer) {
+    auto* box = new QMessageBox(QMessageBox::Question, to_qstring(title), to_qstring(text),
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [answer](int button) {
+        answer(button == QMessageBox::Yes ? 6 : button == QMessageBox::No ? 7 : 2);
+    });
+    box->open();
 }
 
 }  // namespace
@@ -323,17 +330,26 @@ void ConfigurationWindow::cmdaudioeditor_Click(int index) {
         return;
     }
     if (index != 0) return;
-    const auto chosen = c_.choosers.open_file(form_, texts().text(631), "All files|*", "/usr/bin");
-    if (!chosen || chosen->empty()) return;  // a cancelled choice changes nothing
-    if (chosen->size() > kAudioEditorWidth) {
+    std::weak_ptr<int> alive = alive_;
+    c_.choosers.open_file(form_, texts().text(631), "All files|*", "/usr/bin",
+                          [this, alive](std::optional<std::string> chosen) {
+                              if (alive.expired() || !chosen || chosen->empty())
+                                  return;  // cancelled: no change
+                              guarded("cmdaudioeditor_Click", [&] { audio_editor_chosen(*chosen); });
+                          });
+}
+
+void ConfigurationWindow::audio_editor_chosen(const std::string& chosen) {
+    if (chosen.size() > kAudioEditorWidth) {
         // The settings field holds 128 characters: a cut path would name another file.
         write_debug_log("Error on cmdaudioeditor_Click - path longer than 128 characters, not stored: " +
-                        *chosen);
-        show_message(texts().text(631), *chosen, kMessageError);
+                        chosen);
+        show_message(texts().text(631), chosen, kMessageError);
         return;
     }
-    write_field(c_.settings->audio_editor_path, *chosen);
-    tbconfigaudioeditor_->setText(to_qstring(read_field(c_.settings->audio_editor_path)));
+    write_field(c_.settings->audio_editor_path, chosen);
+    if (tbconfigaudioeditor_)
+        tbconfigaudioeditor_->setText(to_qstring(read_field(c_.settings->audio_editor_path)));
 }
 
 void ConfigurationWindow::chksoftwaredecoders_Click() {

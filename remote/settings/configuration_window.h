@@ -158,9 +158,10 @@ void riempicbposizionevideo(std::intptr_t combo_handle, const LanguageTexts& tex
 
 // The dialogs the window opens; each member may be left empty for the Qt default.
 struct ConfigurationChoosers {
-    // The audio-editor program, chosen in the calling thread: the file, nullopt when cancelled.
-    std::function<std::optional<std::string>(QWidget* parent, const std::string& title,
-                                             const std::string& filter, const std::string& start_folder)>
+    // The audio-editor program, non-blocking: answer later gets the file or nullopt when cancelled.
+    std::function<void(QWidget* parent, const std::string& title, const std::string& filter,
+                       const std::string& start_folder,
+                       std::function<void(std::optional<std::string>)> answer)>
         open_file;
     // A folder, non-blocking: answer later gets the folder ending with "/" or nullopt.
     std::function<void(QWidget* parent, const std::string& title, const std::string& start_folder,
@@ -170,8 +171,10 @@ struct ConfigurationChoosers {
     std::function<void(QWidget* parent, const FontChoice& initial,
                        std::function<void(std::optional<FontChoice>)> answer)>
         choose_font;
-    // A question with Yes, No and Cancel: 6 Yes, 7 No, 2 Cancel.
-    std::function<int(QWidget* parent, const std::string& title, const std::string& text)> ask_yes_no_cancel;
+    // A question with Yes, No and Cancel, non-blocking: answer later gets 6 Yes, 7 No, 2 Cancel.
+    std::function<void(QWidget* parent, const std::string& title, const std::string& text,
+                       std::function<void(int answer)> answer)>
+        ask_yes_no_cancel;
 };
 
 // The program's data the window edits and the services it calls; all owned elsewhere.
@@ -221,6 +224,7 @@ public:
 
     // Page 1.
     void cmdaudioeditor_Click(int index);
+    void audio_editor_chosen(const std::string& path);
     void chksoftwaredecoders_Click();
     void lbsoftwaredecoders_Click();
 
@@ -238,6 +242,8 @@ public:
     // Page 4.
     void refresh_folder_page();
     void cmdpercorsi_Click(int button);
+    // The remove button's questions, one selected row after the other: (row, folder as shown).
+    void ask_remove_folders(std::vector<std::pair<int, std::string>> rows, std::size_t next);
 
 private:
     void build();

@@ -95,13 +95,22 @@ void ConnectionPanel::connect_or_disconnect() {
     guarded("connect_or_disconnect", [&] {
         LinkHost& host = link_.host();
         connection_slot& control = link_.slot(0);
+        // A connect or a logout under way finishes first: the press changes nothing.
+        if (link_.connecting(0) || logging_out_) return;
         if (control.socket != -1) {
             if (before_logout && !before_logout()) return;
+            link_.paced().clear();  // nothing more goes to the studio after the logout
             link_.set_payload(0, std::string(1, static_cast<char>(CMD_LOGOUT)));
             link_.tcp_client(0);
-            host.pause(55);
-            link_.tcp_close(0);
-            host.free_remote_audio_mixer();
+            // The studio takes the logout in 55 ms; the connection closes then.
+            logging_out_ = true;
+            host.after_while(55, alive_, [this] {
+                logging_out_ = false;
+                guarded("connect_or_disconnect", [&] {
+                    link_.tcp_close(0);
+                    link_.host().free_remote_audio_mixer();
+                });
+            });
             return;
         }
         const settings_record& s = link_.settings();
@@ -132,13 +141,26 @@ void ConnectionPanel::connect_or_disconnect() {
 
         const std::string port = std::to_string(control.port);
         host.show_message(host.text(321), address + ":" + port + "\r\n\r\n" + host.text(407), -1);
-        if (link_.tcp_client(0) < 0) {
-            host.show_message(host.text(853),
-                              host.text(489) + "\r\n" + read_field(control.host) + ":" + port + "\r\n" +
-                                  link_.payload_text(0),
-                              0);
+        // The connect runs without holding up the window; the login frame goes out once it is made.
+        const std::string host_text = read_field(control.host);
+        link_.tcp_client(
+            0, [this, alive = std::weak_ptr<void>(alive_), name, address, host_text, port](int result) {
+                if (!alive.expired()) connect_ended(result, name, address, host_text, port);
+            });
+    });
+}
+
+void ConnectionPanel::connect_ended(int result, const std::string& name, const std::string& address,
+                                    const std::string& host_text, const std::string& port) {
+    guarded("connect_or_disconnect", [&] {
+        LinkHost& host = link_.host();
+        if (result < 0) {
+            host.show_message(
+                host.text(853),
+                host.text(489) + "\r\n" + host_text + ":" + port + "\r\n" + link_.payload_text(0), 0);
             return;
         }
+        const settings_record& s = link_.settings();
         session_.upload_list_path = upload_list_path_for(name);
         host.show_connected_state();
         VornaRemoteAddIP(name, address, std::to_string(s.studio_port), trimmed(link_.stored_password()));

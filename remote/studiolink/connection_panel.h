@@ -3,11 +3,12 @@
 // address-book list.
 //
 // Threading contract: user-interface thread only (the text boxes, the connect button through
-// WM_APP+170, the login reply inside tcp_get).
+// WM_APP+170, the login reply inside tcp_get, the connect's end inside tcp_get, the logout's timer).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,10 @@ public:
     // in its stored form, as the row holds it).
     void address_book_row_clicked(const AddressBookRow& row);
 
-    // WM_APP+170: logs out when slot 0 is connected, else checks the values and logs in.
+    // WM_APP+170: logs out when slot 0 is connected, else checks the values and logs in. Neither
+    // waits: the connect ends later (the connected state, the address book and the free-disk check,
+    // or the failure message, follow then), and the logout closes slot 0 55 ms after its frame. A
+    // press while either is under way does nothing.
     void connect_or_disconnect();
     // The login reply (233 on a slot): "level;studio name".
     void login_reply(const LinkCommand& command);
@@ -75,9 +79,15 @@ public:
     std::function<std::int64_t(const std::string& path)> free_disk_space = free_disk_space_gb;
 
 private:
+    // The login frame's connect has ended: result as tcp_client reports it.
+    void connect_ended(int result, const std::string& name, const std::string& address,
+                       const std::string& host_text, const std::string& port);
+
     ConnectionSlots& link_;
     LinkSession& session_;
     PanelOptions options_;
+    bool logging_out_ = false;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // the later steps find this object
 };
 
 // "Upload_<name>.txt": the upload list of a studio, in <App>.

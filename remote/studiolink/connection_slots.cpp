@@ -101,7 +101,7 @@ std::vector<std::string_view> LinkCommand::items() const {
 
 ConnectionSlots::ConnectionSlots(SocketKit& kit, std::span<connection_slot, kConnectionSlots> slots,
                                  settings_record& settings, LinkHost& host, LinkOptions options)
-    : kit_(kit), slots_(slots), settings_(settings), host_(host), options_(options) {
+    : kit_(kit), slots_(slots), settings_(settings), host_(host), options_(options), paced_(host) {
     epoch_ms_ = app_clock().monotonic_ms();
     read_buffer_.resize(std::max<std::size_t>(options_.read_pass_bytes, 4096));
     for (int i = 0; i < kConnectionSlots; ++i) {
@@ -119,6 +119,9 @@ ConnectionSlots::ConnectionSlots(SocketKit& kit, std::span<connection_slot, kCon
 
 ConnectionSlots::~ConnectionSlots() {
     set_socket_peer_lookup({});
+    for (Connect& c : connects_) {
+        if (c.ticket >= 0) kit_.cancel_connect(c.ticket);
+    }
     std::vector<std::thread> workers;
     {
         std::lock_guard lock(workers_mutex_);
@@ -217,8 +220,8 @@ void ConnectionSlots::start_worker(const std::string& name, std::function<void(s
 int ConnectionSlots::take_connection_slot() {
     for (int i = 0; i < kHandedOutSlots; ++i) {
         connection_slot& s = slot(i);
-        // A slot whose socket a transfer thread still holds on to is not free yet.
-        if (s.socket != -1 || in_transfer(i)) continue;
+        // A slot whose socket a transfer thread still holds on to, or that connects, is not free yet.
+        if (!slot_free(i)) continue;
         std::memset(&s, 0, sizeof s);
         s.socket = -1;
         s.second_handle = -1;
@@ -257,6 +260,7 @@ void ConnectionSlots::tcp_close(int slot_number) {
     socket_guarded(slot_number, "tcp_close", [&] {
         if (slot_number < 0 || slot_number >= kConnectionSlots) return;
         connection_slot& s = slot(slot_number);
+        if (connecting(slot_number)) give_up_connect(slot_number);
         if (s.socket >= 0) {
             const int result = kit_.disconnect(s.socket);
             write_socket_log(slot_number, "Socket Close = " + std::to_string(result));
@@ -276,7 +280,10 @@ void ConnectionSlots::tcp_close(int slot_number) {
                 note_peer(slot_number);
             }
             receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
-            if (slot_number == 0) host_.control_connection_closed();
+            if (slot_number == 0) {
+                paced_.clear();
+                host_.control_connection_closed();
+            }
         }
         host_.place_transfer_window();
     });
@@ -332,53 +339,122 @@ std::string ConnectionSlots::payload_text(int slot_number) const {
     return std::string(reinterpret_cast<const char*>(s.payload), n);
 }
 
-int ConnectionSlots::tcp_client(int slot_number) {
+int ConnectionSlots::tcp_client(int slot_number, WriteDone done) {
     int result = -1;
-    if (!socket_guarded(slot_number, "tcp client", [&] {
-            connection_slot& s = slot(slot_number);
-            const std::string host = read_field(s.host);
-            const std::string payload = payload_text(slot_number);
-            const std::string password = stored_password();
-            touch(slot_number);
-            if (s.socket < 0) {
-                if (host.empty()) return;
-                if (s.frame_terminator[0] == 0)
-                    std::memcpy(s.frame_terminator, terminator_ampersand.data(), 4);
-                note_peer(slot_number);
-                write_socket_log(slot_number, "Socket TCP connecting");
+    bool handed_over = false;  // done goes with the frame to the connect
+    socket_guarded(slot_number, "tcp client", [&] {
+        connection_slot& s = slot(slot_number);
+        const std::string host = read_field(s.host);
+        std::string payload = payload_text(slot_number);
+        std::string password = stored_password();
+        touch(slot_number);
+        // A transfer thread's slot never has a connect of the user-interface thread.
+        const bool own_thread = in_transfer(slot_number);
+        Connect& c = connects_[static_cast<std::size_t>(slot_number)];
+        if (!own_thread && c.ticket >= 0) {  // behind the frames waiting for this connect
+            c.writes.push_back({std::move(payload), std::move(password), std::move(done)});
+            handed_over = true;
+            result = kWriteAfterConnect;
+            return;
+        }
+        if (s.socket < 0) {
+            if (host.empty()) return;
+            if (s.frame_terminator[0] == 0) std::memcpy(s.frame_terminator, terminator_ampersand.data(), 4);
+            note_peer(slot_number);
+            write_socket_log(slot_number, "Socket TCP connecting");
+            if (!own_thread) {
+                const std::intptr_t ticket = kit_.connect_async(host, s.port, options_.connect_timeout_ms);
+                if (ticket >= 0) {
+                    c.ticket = ticket;
+                    c.writes.push_back({std::move(payload), std::move(password), std::move(done)});
+                    handed_over = true;
+                    result = kWriteAfterConnect;
+                    return;
+                }
+            } else {
                 s.socket = kit_.connect(host, s.port, options_.connect_timeout_ms);
                 if (s.socket >= 0) {
                     receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
                     kit_.enable_events(s.socket);
                 }
             }
-            if (s.socket < 0) {
-                const std::string text = "Error on InetConnect - " + socket_error_text();
-                write_socket_log(slot_number, text);
-                s.socket = -1;
-                set_flags(slot_number, 0);
-                set_payload_text(slot_number, text);
-                return;
-            }
-            // The frame without its terminator is what the log shows (from its "||||" on).
-            std::string frame = build_frame(password, payload, terminator(slot_number));
-            const std::string_view unterminated(frame.data(), frame.size() - 4);
-            write_socket_log(slot_number, "InetWrite -> " + std::string(frame_log_text(unterminated, 80)));
-            if (kit_.write(s.socket, frame) < 0) {
-                const std::string text = "Error on InetWrite -> " + socket_error_text();
-                write_socket_log(slot_number, text);
-                kit_.disconnect(s.socket);
-                s.socket = -1;
-                s.second_handle = -1;
-                set_flags(slot_number, 0);
-                set_payload_text(slot_number, text);
-                return;
-            }
-            result = s.socket;
-        })) {
+        }
+        if (s.socket < 0) {
+            connect_failed(slot_number);
+            return;
+        }
+        result = write_frame(slot_number, payload, password);
+    });
+    if (!handed_over && done) socket_guarded(slot_number, "tcp client", [&] { done(result); });
+    return result;
+}
+
+void ConnectionSlots::connect_failed(int slot_number) {
+    const std::string text = "Error on InetConnect - " + socket_error_text();
+    write_socket_log(slot_number, text);
+    slot(slot_number).socket = -1;
+    set_flags(slot_number, 0);
+    set_payload_text(slot_number, text);
+}
+
+int ConnectionSlots::write_frame(int slot_number, const std::string& payload, const std::string& password) {
+    connection_slot& s = slot(slot_number);
+    // The frame without its terminator is what the log shows (from its "||||" on).
+    std::string frame = build_frame(password, payload, terminator(slot_number));
+    const std::string_view unterminated(frame.data(), frame.size() - 4);
+    write_socket_log(slot_number, "InetWrite -> " + std::string(frame_log_text(unterminated, 80)));
+    if (kit_.write(s.socket, frame) < 0) {
+        const std::string text = "Error on InetWrite -> " + socket_error_text();
+        write_socket_log(slot_number, text);
+        kit_.disconnect(s.socket);
+        s.socket = -1;
+        s.second_handle = -1;
+        set_flags(slot_number, 0);
+        set_payload_text(slot_number, text);
         return -1;
     }
-    return result;
+    return s.socket;
+}
+
+// The kit reported the slot's connect: the frames waiting for it go out in their order, or each hears
+// of the failure.
+void ConnectionSlots::finish_connect(int slot_number) {
+    Connect& c = connects_[static_cast<std::size_t>(slot_number)];
+    const int socket = kit_.take_connected(c.ticket);
+    if (socket == SocketKit::connect_pending) return;
+    std::vector<WaitingWrite> writes = std::move(c.writes);
+    c = Connect{};
+    connection_slot& s = slot(slot_number);
+    if (socket >= 0) {
+        s.socket = socket;
+        receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
+        kit_.enable_events(socket);
+    } else {
+        connect_failed(slot_number);
+    }
+    // Every frame goes out before anyone hears of it, so a call-back that writes on the slot writes
+    // behind them. A frame after a failed write does not connect again: it fails as the one before it.
+    std::vector<int> results;
+    for (WaitingWrite& w : writes)
+        results.push_back(s.socket >= 0 ? write_frame(slot_number, w.payload, w.password) : -1);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].done) socket_guarded(slot_number, "tcp client", [&] { writes[i].done(results[i]); });
+    }
+}
+
+void ConnectionSlots::give_up_connect(int slot_number) {
+    Connect& c = connects_[static_cast<std::size_t>(slot_number)];
+    kit_.cancel_connect(c.ticket);
+    c = Connect{};
+    write_socket_log(slot_number, "Socket TCP connecting given up");
+    // The slot is free again, as a closed one is.
+    connection_slot& s = slot(slot_number);
+    set_flags(slot_number, 0);
+    std::memset(s.host, 0, sizeof s.host);
+    s.port = 0;
+    std::memset(s.payload, 0, sizeof s.payload);
+    s.payload_length = 0;
+    note_peer(slot_number);
 }
 
 // ---- reading ----------------------------------------------------------------------------------------
@@ -403,6 +479,15 @@ bool ConnectionSlots::check_frame_password(std::string_view frame, std::size_t& 
 }
 
 void ConnectionSlots::tcp_get(std::intptr_t socket) {
+    if (socket == 0 || socket >= SocketKit::kFirstConnectTicket) {
+        for (int i = 0; i < kConnectionSlots; ++i) {
+            if (!connecting(i) || (socket != 0 && connects_[static_cast<std::size_t>(i)].ticket != socket))
+                continue;
+            socket_guarded(i, "tcp client", [&] { finish_connect(i); });
+            if (socket != 0) return;
+        }
+        if (socket != 0) return;
+    }
     for (int i = 0; i < kConnectionSlots; ++i) {
         const connection_slot& s = slot(i);
         if (s.socket < 0) continue;

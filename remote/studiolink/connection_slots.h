@@ -18,6 +18,13 @@
 // ignored), anything else is logged as "Unknown command=". A handler that fails is logged
 // "Error on tcp get ... - lastsub:<type>" and the frames after it are still handled.
 //
+// Connecting. A tcp_client on a slot that is not connected starts the connect on the sockets kit's
+// own thread and returns at once; the frame (and any frame written on the slot meanwhile, in order)
+// goes out when the kit reports the connect (WM_APP_SOCKET_EVENT with the connect's ticket, which the
+// hub hands to tcp_get like any socket event), and a failed or timed-out connect reports then what it
+// reported before. While its connect runs a slot is not free, has no socket and no idle time-out. A
+// transfer thread that owns its slot still connects it synchronously, on its own thread.
+//
 // Socket log. Every line goes to write_socket_log with the slot number; the slot's host and port come
 // from a copy that this object keeps under a lock, so transfer threads can log too. The password is
 // never logged: frame texts in the log start at their "||||".
@@ -44,6 +51,7 @@
 #include "platform/text/text_cipher.h"
 #include "remote/records/connection_slot.h"
 #include "remote/records/settings_records.h"
+#include "remote/studiolink/paced_sends.h"
 #include "remote/studiolink/studio_frame.h"
 
 namespace vorna {
@@ -99,7 +107,7 @@ public:
     // none is usable (no free slot, or only slot 0 is free).
     int take_side_slot();
     // Closes the slot's socket and frees the slot; slot 0 returns the main window to its
-    // not-connected state.
+    // not-connected state and drops the paced sends still waiting. A connect under way is given up.
     void tcp_close(int slot);
     // The peer closed the connection: "Socket disconnected", then tcp_close.
     void slot_disconnected(int slot);
@@ -117,10 +125,24 @@ public:
     void set_payload(int slot, std::string_view payload);
     // The slot's payload as text: after a failed tcp_client, the error text.
     std::string payload_text(int slot) const;
-    // Connects the slot when needed (15 s) and writes its payload as one frame. Returns the socket
-    // (0 or more) or -1 (nothing sent; the payload holds the error text). User-interface thread, or
-    // the transfer thread that owns the slot.
-    int tcp_client(int slot);
+    // What a tcp_client reports once its frame went out or could not: the socket (3 or more), or -1
+    // (nothing sent; the slot's payload holds the error text).
+    using WriteDone = std::function<void(int result)>;
+    // tcp_client's answer while the slot connects first: the frame goes out once it is connected.
+    static constexpr int kWriteAfterConnect = 0;
+    // Writes the slot's payload as one frame, connecting the slot first when needed (at most 15 s, on
+    // the sockets kit's thread: see Connecting). Returns the socket (3 or more) when it was written, -1
+    // when nothing was sent (the payload holds the error text), or kWriteAfterConnect while the slot
+    // connects. done, when given, gets the outcome exactly once: at once, or when the connect has ended
+    // (not at all when the slot is closed before). User-interface thread, or the transfer thread that
+    // owns the slot (which connects synchronously).
+    int tcp_client(int slot, WriteDone done = {});
+    // Whether the slot's connect is under way.
+    bool connecting(int i) const { return connects_[static_cast<std::size_t>(i)].ticket >= 0; }
+    // Free for a new request: no socket, no connect under way, no transfer thread.
+    bool slot_free(int i) const { return slot(i).socket == -1 && !connecting(i) && !in_transfer(i); }
+    // The sends that keep a pause behind them (records, plays, tags, delete requests, offers).
+    PacedSends& paced() { return paced_; }
 
     // ---- reading (user-interface thread) ---------------------------------------------------------
 
@@ -172,6 +194,21 @@ private:
         int port = 0;
     };
 
+    // A frame waiting for its slot's connect: the payload and password as tcp_client found them.
+    struct WaitingWrite {
+        std::string payload;
+        std::string password;
+        WriteDone done;
+    };
+    struct Connect {
+        std::intptr_t ticket = -1;  // the sockets kit's connect, -1 when none runs
+        std::vector<WaitingWrite> writes;
+    };
+
+    void finish_connect(int slot);
+    void give_up_connect(int slot);
+    void connect_failed(int slot);
+    int write_frame(int slot, const std::string& payload, const std::string& password);
     void note_peer(int slot);
     void new_receiver(int slot);
     void read_slot(int slot);
@@ -185,6 +222,8 @@ private:
     LinkOptions options_;
 
     std::array<Receiver, kConnectionSlots> receivers_;
+    std::array<Connect, kConnectionSlots> connects_;
+    PacedSends paced_;
     std::array<std::atomic<std::int64_t>, kConnectionSlots> last_activity_ms_{};
     std::array<CommandHandler, 256> commands_;
     std::vector<char> read_buffer_;

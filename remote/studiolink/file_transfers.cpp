@@ -146,7 +146,7 @@ FileTransfers::~FileTransfers() = default;
 
 bool FileTransfers::transfers_busy() const {
     for (int i = 1; i <= 30; ++i) {
-        if (link_.slot(i).socket != -1) return true;
+        if (link_.slot(i).socket != -1 || link_.connecting(i)) return true;
     }
     return false;
 }
@@ -154,7 +154,7 @@ bool FileTransfers::transfers_busy() const {
 bool FileTransfers::same_transfer_running(std::string_view folder, std::string_view file_name) const {
     for (int i = 1; i <= 30; ++i) {
         const connection_slot& s = link_.slot(i);
-        if (s.socket < 0) continue;
+        if (s.socket < 0 && !link_.connecting(i)) continue;
         if (read_field(s.transfer_folder) == folder && read_field(s.transfer_file_name) == file_name)
             return true;
     }
@@ -199,6 +199,48 @@ void FileTransfers::request_file(std::string& name, int kind) {
 }
 
 OfferResult FileTransfers::offer_file(const std::string& path, int kind) {
+    // The offer runs now when the link's paced sends are idle, else in its turn; either way the next
+    // paced send waits 110 ms behind an offer that went out. One made later can only log its end.
+    struct Outcome {
+        std::optional<OfferResult> result;
+        bool later = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    link_.paced().run([this, alive = std::weak_ptr<void>(alive_), outcome, path, kind] {
+        if (alive.expired()) return 0;
+        outcome->result = offer_now(path, kind);
+        if (outcome->later && *outcome->result != OfferResult::sent)
+            write_debug_log("Offer of " + path + " not made: " + offer_result_text(*outcome->result));
+        return *outcome->result == OfferResult::sent ? 110 : 0;
+    });
+    if (outcome->result) return *outcome->result;
+    outcome->later = true;
+    return OfferResult::queued;
+}
+
+const char* offer_result_text(OfferResult r) {
+    switch (r) {
+        case OfferResult::sent:
+            return "sent";
+        case OfferResult::queued:
+            return "waits for the pause of the sends before it";
+        case OfferResult::in_transfer:
+            return "on its way already";
+        case OfferResult::no_slot:
+            return "no free connection";
+        case OfferResult::not_found:
+            return "no such file";
+        case OfferResult::empty:
+            return "empty file";
+        case OfferResult::unreadable:
+            return "unreadable";
+        case OfferResult::failed:
+            return "the connection failed";
+    }
+    return "";
+}
+
+OfferResult FileTransfers::offer_now(const std::string& path, int kind) {
     OfferResult result = OfferResult::failed;
     guarded("offer_file", [&] {
         LinkHost& host = link_.host();
@@ -254,7 +296,6 @@ OfferResult FileTransfers::offer_file(const std::string& path, int kind) {
         }
         link_.set_payload(n, payload);
         if (link_.tcp_client(n) < 0) return;
-        host.pause(110);
         result = OfferResult::sent;
     });
     return result;

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ std::string upload_folder(int kind, const studio_settings_block& studio);
 
 // What an offer came to.
 enum class OfferResult {
-    sent,         // the offer went to the studio on a side slot
+    sent,         // the offer went to the studio on a side slot (or goes once the slot is connected)
+    queued,       // the offer waits for the pause behind the link's sends before it (it logs its end)
     in_transfer,  // the same file is already on its way
     no_slot,      // no free side slot (or the control connection is closed)
     not_found,    // no such file in the kind's folder
@@ -51,6 +53,9 @@ enum class OfferResult {
     unreadable,   // its length cannot be read (the operator is told)
     failed,       // the connection or the write failed
 };
+
+// The outcome in words, for the log.
+const char* offer_result_text(OfferResult r);
 
 // What the transfers ask of the rest of the program; every default is neutral.
 struct TransferServices {
@@ -95,7 +100,8 @@ public:
         std::string n(name);
         request_file(n, kind);
     }
-    // Offers a local file (path as stored) to the studio on a side slot.
+    // Offers a local file (path as stored) to the studio on a side slot, among the link's paced sends
+    // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
     // True while one of slots 1..30 has a socket.
     bool transfers_busy() const;
@@ -123,12 +129,14 @@ public:
     TransferServices& services() { return services_; }
 
 private:
+    OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
     void progress(int slot, const StreamInfo& info);
 
     ConnectionSlots& link_;
     const studio_settings_block& studio_;
     TransferServices services_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // offers waiting in the paced sends
 };
 
 }  // namespace vorna

@@ -1,9 +1,6 @@
 // The neutral defaults of what the studio link asks of its program.
 #include "remote/studiolink/link_host.h"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/core/log.h"
 
 namespace vorna {
@@ -14,8 +11,14 @@ void LinkHost::show_message(const std::string& title, const std::string& text, i
 
 std::string LinkHost::text(int /*n*/) const { return {}; }
 
-void LinkHost::pause(int ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void LinkHost::after(int /*ms*/, std::function<void()> then) {
+    if (then) then();
+}
+
+void LinkHost::after_while(int ms, const std::shared_ptr<void>& token, std::function<void()> then) {
+    after(ms, [alive = std::weak_ptr<void>(token), then = std::move(then)] {
+        if (!alive.expired() && then) then();
+    });
 }
 
 bool LinkHost::start_worker(const std::string& /*name*/, std::function<void(std::int32_t)> /*entry*/,

@@ -1,9 +1,9 @@
 // What the studio link asks of the program around it: the operator's messages and texts, the main
-// window's connection state, the address-book list, pauses and worker threads.
+// window's connection state, the address-book list, later work and worker threads.
 //
 // Each program (the main program, the spot program, a test) derives from LinkHost and replaces what it
-// has; every default is neutral (it logs a message, sleeps for a pause, or does nothing), so the link
-// works without a window.
+// has; every default is neutral (it logs a message, runs later work at once, or does nothing), so the
+// link works without a window.
 //
 // Threading contract: every member is called on the user-interface thread, except text(), which the
 // transfer threads also call for the texts of their error messages (the language texts do not change
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +37,12 @@ public:
     virtual void show_message(const std::string& title, const std::string& text, int kind);
     // UI text N ("" by default).
     virtual std::string text(int n) const;
-    // Blocks the caller for ms milliseconds (a program keeps serving its events meanwhile).
-    virtual void pause(int ms);
+    // Runs then on the user-interface thread once ms milliseconds have passed; the caller goes on at
+    // once (the program: a single-shot timer of its event loop). Default: then runs at once, as a host
+    // without an event loop has no later. then must not outlive what it uses: see after_while.
+    virtual void after(int ms, std::function<void()> then);
+    // after() for work of an object that may be gone by then: then runs only while token lives.
+    void after_while(int ms, const std::shared_ptr<void>& token, std::function<void()> then);
     // Starts a worker thread that runs entry(slot); false when the host does not run threads itself
     // (the link then runs the worker on a thread of its own).
     virtual bool start_worker(const std::string& name, std::function<void(std::int32_t)> entry,

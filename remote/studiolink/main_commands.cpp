@@ -23,7 +23,6 @@ void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSe
         if (const auto zero = digits.find('\0'); zero != std::string_view::npos)
             digits = digits.substr(0, zero);
         link.slot(c.slot).remote_audio_port = static_cast<std::int32_t>(vb_val(digits));
-        link.host().pause(55);
     });
     link.set_command(CMD_ELEMENT, [&session, completed = std::move(element_completed)](const LinkCommand& c) {
         // At most the record's length; fewer bytes overwrite only its start.

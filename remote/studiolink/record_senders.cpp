@@ -38,11 +38,16 @@ int pause_after(std::uint8_t code) {
     }
 }
 
-// Writes the payload (0xF8, code, ...) on slot 0; pauses as its code asks when it went out.
-void send_on_control(ConnectionSlots& link, std::string_view payload) {
-    link.set_payload(0, payload);
-    const int pause_ms = payload.size() > 1 ? pause_after(static_cast<std::uint8_t>(payload[1])) : 0;
-    if (link.tcp_client(0) >= 0 && pause_ms > 0) link.host().pause(pause_ms);
+// Writes the payload (0xF8, code, ...) on slot 0 in its turn among the link's paced sends; the pause
+// its code asks for follows it when it went out. before runs just before the write (the slot's fields
+// that describe what is on its way).
+void send_on_control(ConnectionSlots& link, std::string_view payload, std::function<void()> before = {}) {
+    link.paced().run([&link, payload = std::string(payload), before = std::move(before)] {
+        if (before) before();
+        link.set_payload(0, payload);
+        const int pause_ms = payload.size() > 1 ? pause_after(static_cast<std::uint8_t>(payload[1])) : 0;
+        return link.tcp_client(0) >= 0 ? pause_ms : 0;
+    });
 }
 
 }  // namespace
@@ -82,8 +87,7 @@ void RemoteUpdate(ConnectionSlots& link, RecordTables& tables, std::int32_t inde
             default:
                 return;
         }
-        link.slot(0).transfer_kind = kind;
-        send_on_control(link, payload);
+        send_on_control(link, payload, [&link, kind] { link.slot(0).transfer_kind = kind; });
     });
 }
 
@@ -115,20 +119,23 @@ void send_composed(ConnectionSlots& link, std::string_view payload) {
     guarded("send_to_studio", [&] {
         if (!logged_in(link) || payload.size() < 2 || static_cast<std::uint8_t>(payload[0]) != CMD_COMMAND)
             return;
+        int kind = 0;
         switch (static_cast<std::uint8_t>(payload[1])) {
             case CMD_SONG_RECORD:
-                link.slot(0).transfer_kind = 3;
+                kind = 3;
                 break;
             case CMD_RANDOM_CATEGORY:
-                link.slot(0).transfer_kind = 6;
+                kind = 6;
                 break;
             case CMD_URL_ENTRY:
-                link.slot(0).transfer_kind = 9;
+                kind = 9;
                 break;
             default:
                 break;
         }
-        send_on_control(link, payload);
+        send_on_control(link, payload, [&link, kind] {
+            if (kind != 0) link.slot(0).transfer_kind = kind;
+        });
     });
 }
 
@@ -147,11 +154,14 @@ void request_media_delete(ConnectionSlots& link, std::string_view name, std::int
                 break;
             }
         }
-        connection_slot& control = link.slot(0);
-        control.transfer_kind = kind;
-        write_field(control.transfer_file_name, file);
-        send_on_control(link, command_payload(CMD_MEDIA_DELETE, file + ";" + std::to_string(kind) + ";" +
-                                                                    std::to_string(flag)));
+        send_on_control(
+            link,
+            command_payload(CMD_MEDIA_DELETE, file + ";" + std::to_string(kind) + ";" + std::to_string(flag)),
+            [&link, kind, file] {
+                connection_slot& control = link.slot(0);
+                control.transfer_kind = kind;
+                write_field(control.transfer_file_name, file);
+            });
     });
 }
 

@@ -4,7 +4,11 @@
 // Logged-in rule: every sender but request_media_delete sends only when slot 0 is connected and its
 // state flags hold 0x10 (the login reply arrived); otherwise it does nothing.
 //
-// Threading contract: user-interface thread only (they write slot 0's payload and pause).
+// Pacing: the sends go through the link's paced sends (paced_sends.h), so they keep their order and
+// the studio's pause behind each (55 ms behind records and plays, 110 ms behind tags and delete
+// requests) without holding up the caller; a send waiting in line goes out after those before it.
+//
+// Threading contract: user-interface thread only (they write slot 0's payload in their turn).
 #pragma once
 
 #include <cstdint>
@@ -46,7 +50,7 @@ static_assert(sizeof(play_record) == 24 && offsetof(play_record, song_index) == 
 bool logged_in(const ConnectionSlots& link);
 
 // Kind 3 a song, 6 a random-file category, 9 a URL entry: its own index field := index, then the
-// record goes out (and a pause of 55 ms). Other kinds, indexes outside the table: nothing.
+// record goes out (and a pause of 55 ms behind it). Other kinds, indexes outside the table: nothing.
 void RemoteUpdate(ConnectionSlots& link, RecordTables& tables, std::int32_t index, std::int32_t kind);
 void report_song_played(ConnectionSlots& link, const play_record& record);
 void RemoteTag(ConnectionSlots& link, std::string_view file_name, const tag_trailer& trailer);

@@ -96,7 +96,8 @@ RemoteSearch::RemoteSearch(ConnectionSlots& link, playout_element& shared_elemen
     if (!s.show_random_category) s.show_random_category = [](int, int) {};
     if (!s.send_random_category) s.send_random_category = [](int) { not_available("RemoteUpdate"); };
     if (!s.casuali_display) s.casuali_display = [] {};
-    if (!s.wait_step) s.wait_step = [this] { link_.host().pause(1); };
+    if (!s.after)
+        s.after = [this](int ms, std::function<void()> then) { link_.host().after(ms, std::move(then)); };
     if (!s.hide_search_window) s.hide_search_window = [] {};
     if (!s.folder_chosen)
         s.folder_chosen = [](int, const std::string&) { not_available("the folder text boxes"); };
@@ -180,70 +181,116 @@ void RemoteSearch::element_completed() {
         write_debug_log("Remote search: element answer for another file ignored - " +
                         cut_and_trim(read_field(shared_.file_name)));
         shared_.unused_968[0] = 0;
+    } else {
+        insert_step([&] { element_wait_over(true); });
     }
 }
 
-bool RemoteSearch::complete_from_studio(playout_element& e, const std::string& location) {
+// A step of the insert of ticked hits; one that fails ends the insert (the error is logged), so that
+// the next press starts afresh.
+void RemoteSearch::insert_step(const std::function<void()>& step) {
+    if (guarded("remote_search_action 370", step)) return;
+    hits_.clear();
+    awaited_file_.clear();
+    inserting_ = false;
+}
+
+void RemoteSearch::insert_ticked_hits(bool hide_afterwards) {
+    insert_step([&] {
+        if (inserting_) {
+            write_debug_log("Remote search: the ticked hits are still being inserted");
+            return;
+        }
+        // The ticked rows as they are now: the list may change while an element is awaited.
+        hits_.clear();
+        if (results_) {
+            for (int row = 0; row < results_->row_count(); ++row) {
+                if (!results_->ticked(row)) continue;
+                const std::string name = cut_and_trim(cut_at_zero(results_->text(row, 1)));
+                if (!name.empty()) hits_.push_back({cut_and_trim(cut_at_zero(results_->text(row, 0))), name});
+            }
+        }
+        hide_afterwards_ = hide_afterwards;
+        inserting_ = true;
+        next_hit();
+    });
+}
+
+// Inserts the hits in their order until one needs the studio's element; the insert goes on when its
+// answer comes or its wait runs out.
+void RemoteSearch::next_hit() {
+    while (!hits_.empty()) {
+        const Hit hit = hits_.front();
+        hits_.pop_front();
+        playout_element e = services_.element_template();
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, hit.name);
+        write_field(e.second_text, app_path("\\Download\\AudioFiles\\"));
+        bool complete = false;
+        if (lower_extension(hit.name) == ".mpl") {
+            e.kind = element_kind::minilist;
+        } else {
+            services_.dammicanzonedaoggetto(e);
+            complete = e.kind == element_kind::song || services_.open_local_media(e);
+        }
+        if (!complete && ask_studio(e, hit)) return;
+        put(e, hit.name);
+    }
+    inserting_ = false;
+    if (hide_afterwards_) services_.hide_search_window();
+}
+
+// Sends the element to the studio and starts the wait for its answer; false when there is nothing to
+// wait for (the control connection is closed), and the element stays as it is.
+bool RemoteSearch::ask_studio(const playout_element& e, const Hit& hit) {
     services_.show_progress(services_.text(1169), services_.text(391));
     shared_ = e;
-    write_field(shared_.second_text, location);
+    write_field(shared_.second_text, hit.location);
     shared_.unused_968[0] = 0;
+    awaited_ = e;
+    awaited_hit_ = hit;
     awaited_file_ = cut_and_trim(read_field(e.file_name));
-    bool arrived = false;
     try {
         services_.RemoteOggetto(shared_, CMD_ELEMENT);
-        const std::int64_t deadline =
-            app_clock().monotonic_ms() + static_cast<std::int64_t>(kElementWaitSeconds * 1000);
-        while (link_.connected(0)) {
-            element_completed();
-            if (shared_.unused_968[0] == kElementCompleted) {
-                arrived = true;
-                break;
-            }
-            if (app_clock().monotonic_ms() >= deadline) break;
-            services_.wait_step();
-        }
     } catch (...) {
         awaited_file_.clear();
         services_.hide_progress();
         throw;
     }
+    if (!link_.connected(0)) {  // no answer can come
+        awaited_file_.clear();
+        log_no_answer(e);
+        services_.hide_progress();
+        return false;
+    }
+    const unsigned wait = ++element_wait_;
+    services_.after(static_cast<int>(kElementWaitSeconds * 1000),
+                    [this, wait, alive = std::weak_ptr<void>(alive_)] {
+                        if (alive.expired() || wait != element_wait_ || awaited_file_.empty()) return;
+                        insert_step([&] { element_wait_over(false); });
+                    });
+    return true;
+}
+
+void RemoteSearch::log_no_answer(const playout_element& e) {
+    write_debug_log("Remote search: no element answer from the studio - " +
+                    cut_and_trim(read_field(e.file_name)));
+}
+
+void RemoteSearch::element_wait_over(bool arrived) {
+    if (awaited_file_.empty()) return;
     awaited_file_.clear();
+    ++element_wait_;  // a timer still running finds its wait over
+    playout_element e = awaited_;
     if (arrived) {
         e.cue_points = shared_.cue_points;
         e.duration = shared_.duration;
     } else {
-        write_debug_log("Remote search: no element answer from the studio - " +
-                        cut_and_trim(read_field(e.file_name)));
+        log_no_answer(e);
     }
     services_.hide_progress();
-    return arrived;
-}
-
-void RemoteSearch::insert_ticked_hits(bool hide_afterwards) {
-    guarded("remote_search_action 370", [&] {
-        if (results_) {
-            for (int row = 0; row < results_->row_count(); ++row) {
-                if (!results_->ticked(row)) continue;
-                const std::string name = cut_and_trim(cut_at_zero(results_->text(row, 1)));
-                if (name.empty()) continue;
-                playout_element e = services_.element_template();
-                e.kind = element_kind::media_file;
-                write_field(e.file_name, name);
-                write_field(e.second_text, app_path("\\Download\\AudioFiles\\"));
-                bool complete = false;
-                if (lower_extension(name) == ".mpl") {
-                    e.kind = element_kind::minilist;
-                } else {
-                    services_.dammicanzonedaoggetto(e);
-                    complete = e.kind == element_kind::song || services_.open_local_media(e);
-                }
-                if (!complete) complete_from_studio(e, cut_and_trim(cut_at_zero(results_->text(row, 0))));
-                put(e, name);
-            }
-        }
-        if (hide_afterwards) services_.hide_search_window();
-    });
+    put(e, awaited_hit_.name);
+    next_hit();
 }
 
 void RemoteSearch::put(const playout_element& e, const std::string& name) {

@@ -14,11 +14,13 @@
 // folder_list_reply, and after a CMD_ELEMENT (237) has been copied into the shared element buffer,
 // element_completed.
 //
-// Threading: user-interface thread only. The insert of ticked hits waits up to 5 s for the studio's
-// element while the window events (and so the dispatcher) keep running.
+// Threading: user-interface thread only. The insert of ticked hits does not wait: a hit whose element
+// the studio completes goes on when the answer comes (element_completed, from the dispatcher) or when
+// 5 s have passed without one (a single-shot timer), and the hits after it follow then.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -103,8 +105,8 @@ struct RemoteSearchServices {
     std::function<void(int index, int icon)> show_random_category;
     std::function<void(int index)> send_random_category;
     std::function<void()> casuali_display;
-    // One step of the element wait: 1 ms with the window events served (default: the host's pause).
-    std::function<void()> wait_step;
+    // Runs then once ms have passed, without waiting (default: the link host's after()).
+    std::function<void(int ms, std::function<void()> then)> after;
     // Hides the search window and gives the main window the focus.
     std::function<void()> hide_search_window;
     // The remote folders window's accepted folder: tag 1 into tbcanzonedacartella, tag 2 into
@@ -132,8 +134,11 @@ public:
     void search(std::string_view typed);
     // Button 372 (the window empties its text box).
     void clear_results();
-    // Button 370: every ticked row in order becomes an element where the main tab strip says.
+    // Button 370: every ticked row in order becomes an element where the main tab strip says. The
+    // rows are taken as they are now; the insert ends later when a hit waits for the studio (a press
+    // while it runs does nothing).
     void insert_ticked_hits(bool hide_afterwards);
+    bool inserting() const { return inserting_; }
     // Codes 201, 202, 203 with the reply's items (split at 0xFB).
     void remote_search_reply(std::uint8_t code, const std::vector<std::string_view>& items);
     void remote_search_reply(const LinkCommand& command) {
@@ -162,8 +167,17 @@ public:
     int folder_window_tag = 0;
 
 private:
+    struct Hit {
+        std::string location;  // column 0: where the studio has the file
+        std::string name;      // column 1: the file name
+    };
+
     void fill(ResultRows* rows, std::uint8_t code, const std::vector<std::string_view>& items, bool search);
-    bool complete_from_studio(playout_element& e, const std::string& location);
+    void insert_step(const std::function<void()>& step);
+    void next_hit();
+    bool ask_studio(const playout_element& e, const Hit& hit);
+    void element_wait_over(bool arrived);
+    static void log_no_answer(const playout_element& e);
     void put(const playout_element& e, const std::string& name);
     void add_random_category(const playout_element& e, const std::string& name);
 
@@ -175,6 +189,14 @@ private:
     std::string base_folder_;
     std::string chosen_path_;
     std::string awaited_file_;  // the file whose element answer the insert waits for
+    // The insert of ticked hits: the hits still to come, the one awaiting the studio's element.
+    std::deque<Hit> hits_;
+    bool inserting_ = false;
+    bool hide_afterwards_ = false;
+    playout_element awaited_{};
+    Hit awaited_hit_;
+    unsigned element_wait_ = 0;  // which wait a running timer belongs to
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // ---- windows (window library) ----------------------------------------------------------------------

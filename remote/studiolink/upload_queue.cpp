@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -26,6 +27,14 @@ constexpr const char* kCrLf = "\r\n";
 bool exists(const std::string& stored) {
     struct stat st {};
     return ::stat(local_path(stored).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file of a row through a lookup (category or element to file name), "" when it has none.
+std::string file_by(const std::function<bool(std::int32_t key, std::string& file)>& lookup,
+                    std::int32_t key) {
+    std::string file;
+    if (!lookup || !lookup(key, file)) file.clear();
+    return file;
 }
 
 std::string list_text(const std::vector<UploadEntry>& entries) {
@@ -137,7 +146,8 @@ UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, QueueSe
     if (!services_.timer_tag) services_.timer_tag = [](TransferTimer) { return std::string(); };
     if (!services_.ticked_keys) services_.ticked_keys = [](int) { return std::vector<std::int32_t>(); };
     if (!services_.untick) services_.untick = [](int, std::int32_t) {};
-    if (!services_.ask_with_buttons) services_.ask_with_buttons = [](const std::string&) { return 2; };
+    if (!services_.ask_with_buttons)
+        services_.ask_with_buttons = [](const std::string&, std::function<void(int)> answer) { answer(2); };
 }
 
 const std::string& UploadQueue::list_file() const { return session_.upload_list_path; }
@@ -154,7 +164,7 @@ void UploadQueue::remove(const std::string& path) { upload_list_remove(path, lis
 
 bool UploadQueue::small_slot_free() const {
     for (int i = 1; i <= 4; ++i) {
-        if (transfers_.link().slot(i).socket == -1 && !transfers_.link().in_transfer(i)) return true;
+        if (transfers_.link().slot_free(i)) return true;
     }
     return false;
 }
@@ -162,13 +172,17 @@ bool UploadQueue::small_slot_free() const {
 void UploadQueue::cmdaggiungi_Click() {
     guarded("cmdaggiungi_Click", [&] {
         if (!services_.choose_files) return;
-        const std::vector<std::string> files = services_.choose_files();
-        if (files.empty()) return;
-        write_field(transfers_.link().settings().last_folder[0], stored_path(path_folder(files.front())));
-        for (const std::string& local : files) {
-            if (path_file_name(local).empty()) continue;
-            add(stored_path(local), upload_kind_of(path_file_name(local)));
-        }
+        services_.choose_files([this, alive = std::weak_ptr<void>(alive_)](std::vector<std::string> files) {
+            if (alive.expired() || files.empty()) return;
+            guarded("cmdaggiungi_Click", [&] {
+                write_field(transfers_.link().settings().last_folder[0],
+                            stored_path(path_folder(files.front())));
+                for (const std::string& local : files) {
+                    if (path_file_name(local).empty()) continue;
+                    add(stored_path(local), upload_kind_of(path_file_name(local)));
+                }
+            });
+        });
     });
 }
 
@@ -210,6 +224,7 @@ void UploadQueue::trasferiscinuovi_Timer() {
                     remove(e.path);
                     return;
                 case OfferResult::sent:
+                case OfferResult::queued:
                 case OfferResult::no_slot:
                 case OfferResult::failed:
                     return;  // removed when it has arrived; offered again otherwise
@@ -224,37 +239,83 @@ void UploadQueue::trasferiscinuovi_Timer() {
 
 // ---- the list timers ------------------------------------------------------------------------------
 
-void UploadQueue::list_tick(TransferTimer timer, int list, const std::function<bool(std::int32_t)>& body) {
-    services_.set_timer(timer, false);
+void UploadQueue::list_tick(const ListTimer& t) {
+    if (asking_) return;  // a question of a list timer is open: its answer carries that tick on
+    services_.set_timer(t.timer, false);
     if (small_slot_free()) {
-        for (const std::int32_t key : services_.ticked_keys(list)) {
-            services_.untick(list, key);
-            if (body(key)) break;
-        }
+        next_rows(t);
+    } else {
+        rearm(t);
     }
-    if (!services_.ticked_keys(list).empty()) services_.set_timer(timer, true);
+}
+
+// The tick goes through the ticked rows in their order until one starts its transfer. A download
+// that would overwrite a local copy asks first, unless the remembered answer settles it; the question
+// stops the tick, and its answer carries it on from that row (the timer stays off meanwhile).
+void UploadQueue::next_rows(const ListTimer& t) {
+    for (const std::int32_t key : services_.ticked_keys(t.list)) {
+        services_.untick(t.list, key);
+        const std::string file = t.file_of(key);
+        if (file.empty()) continue;
+        if (t.download && t.ask_again() && exists(t.folder + file)) {
+            asking_ = true;
+            services_.ask_with_buttons(local_path(t.folder + file) + kCrLf + t.question,
+                                       [this, t, key, file, alive = std::weak_ptr<void>(alive_)](int answer) {
+                                           if (alive.expired()) return;
+                                           asking_ = false;
+                                           guarded(t.timer + "_Timer", [&] {
+                                               remembered_answer_ = answer;
+                                               if (t.act(key, file)) {
+                                                   rearm(t);
+                                               } else {
+                                                   next_rows(t);
+                                               }
+                                           });
+                                       });
+            return;
+        }
+        if (t.act(key, file)) break;
+    }
+    rearm(t);
+}
+
+void UploadQueue::rearm(const ListTimer& t) {
+    if (!services_.ticked_keys(t.list).empty()) services_.set_timer(t.timer, true);
+}
+
+// A list timer; its tag names the download command (else it uploads).
+UploadQueue::ListTimer UploadQueue::list_timer(TransferTimer timer, int list,
+                                               const std::string& download_tag, const std::string& folder,
+                                               const std::string& question) const {
+    ListTimer t;
+    t.timer = timer;
+    t.list = list;
+    t.download = services_.timer_tag(timer) == download_tag;
+    t.folder = folder;
+    t.question = question;
+    return t;
+}
+
+// The answer of a download of the songs or random files: 11 without a local copy, else the
+// remembered one (the operator's answer, when the copy made the timer ask).
+int UploadQueue::download_answer(const ListTimer& t, const std::string& file) const {
+    return exists(t.folder + file) ? remembered_answer_ : 11;
 }
 
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
-        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? 21 : 20;
-        const bool download = services_.timer_tag(TransferTimer::trasferiscicanzoni) == "3";
         LinkHost& host = transfers_.link().host();
-        list_tick(TransferTimer::trasferiscicanzoni, list, [&](std::int32_t song) {
-            if (song <= 0 || !services_.song_file_name) return false;
-            const std::string file = services_.song_file_name(song);
-            if (file.empty()) return false;
-            if (download) {
-                const std::string stored = "\\Download\\Songs\\" + file;
-                int answer = 11;
-                if (exists(stored)) {
-                    answer = remembered_answer_;
-                    if (remembered_answer_ != 12) {
-                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(14) +
-                                                            kCrLf + host.text(594) + " ?");
-                        remembered_answer_ = answer;
-                    }
-                }
+        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? list_number::song_search
+                                                                                              : list_number::songs;
+        ListTimer t = list_timer(TransferTimer::trasferiscicanzoni, list, "3", "\\Download\\Songs\\",
+                                 host.text(14) + kCrLf + host.text(594) + " ?");
+        t.ask_again = [this] { return remembered_answer_ != 12; };
+        t.file_of = [this](std::int32_t song) {
+            return song > 0 && services_.song_file_name ? services_.song_file_name(song) : std::string();
+        };
+        t.act = [this, t](std::int32_t song, const std::string& file) {
+            if (t.download) {
+                const int answer = download_answer(t, file);
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 3);
                 transfers_.request_file(file, 17);
@@ -274,28 +335,20 @@ void UploadQueue::trasferiscicanzoni_Timer() {
                 if (!announcement.empty()) transfers_.offer_file(announcement, 20);
             }
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 
 void UploadQueue::trasferiscicasuali_Timer() {
     guarded("trasferiscicasuali_Timer", [&] {
-        const bool download = services_.timer_tag(TransferTimer::trasferiscicasuali) == "704";
-        LinkHost& host = transfers_.link().host();
-        list_tick(TransferTimer::trasferiscicasuali, list_number::random_files, [&](std::int32_t category) {
-            std::string file;
-            if (!services_.random_file_of || !services_.random_file_of(category, file) || file.empty())
-                return false;
-            if (download) {
-                const std::string stored = "\\Download\\Random\\" + file;
-                int answer = 11;
-                if (exists(stored)) {
-                    answer = remembered_answer_;
-                    if (remembered_answer_ != 12) {
-                        answer = services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
-                        remembered_answer_ = answer;
-                    }
-                }
+        ListTimer t = list_timer(TransferTimer::trasferiscicasuali, list_number::random_files, "704", "\\Download\\Random\\",
+                                 transfers_.link().host().text(290));
+        t.ask_again = [this] { return remembered_answer_ != 12; };
+        t.file_of = [this](std::int32_t category) { return file_by(services_.random_file_of, category); };
+        t.act = [this, t](std::int32_t, const std::string& file) {
+            if (t.download) {
+                const int answer = download_answer(t, file);
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 6);
                 transfers_.request_file(file, 17);
@@ -303,32 +356,27 @@ void UploadQueue::trasferiscicasuali_Timer() {
             }
             transfers_.offer_file(file, 6);
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 
 void UploadQueue::trasferisciplaylist_Timer() {
     guarded("trasferisciplaylist_Timer", [&] {
-        const bool download = services_.timer_tag(TransferTimer::trasferisciplaylist) == "30";
-        LinkHost& host = transfers_.link().host();
-        list_tick(TransferTimer::trasferisciplaylist, list_number::edit, [&](std::int32_t element) {
-            std::string file;
-            if (!services_.playlist_audio_file || !services_.playlist_audio_file(element, file) ||
-                file.empty())
-                return false;
-            if (download) {
-                const std::string stored = "\\Download\\AudioFiles\\" + file;
-                if (exists(stored) && remembered_answer_ < 12) {
-                    remembered_answer_ =
-                        services_.ask_with_buttons(local_path(stored) + kCrLf + host.text(290));
-                }
+        ListTimer t = list_timer(TransferTimer::trasferisciplaylist, list_number::edit, "30", "\\Download\\AudioFiles\\",
+                                 transfers_.link().host().text(290));
+        t.ask_again = [this] { return remembered_answer_ < 12; };
+        t.file_of = [this](std::int32_t element) { return file_by(services_.playlist_audio_file, element); };
+        t.act = [this, t](std::int32_t, const std::string& file) {
+            if (t.download) {
                 if (remembered_answer_ == 13) return false;
                 transfers_.request_file(file, 4);
                 return true;
             }
             transfers_.offer_file(file, 4);
             return true;
-        });
+        };
+        list_tick(t);
     });
 }
 

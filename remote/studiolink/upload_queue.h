@@ -8,11 +8,17 @@
 // its folder, or empty); an offer that fails on the way is offered again later, and an entry whose file
 // is on its way is passed over so that the entries behind it move on.
 //
+// A list timer that comes to a row whose download would overwrite a local copy asks the operator and
+// stops there: the timer stays off until the answer, which carries the tick on from that row (other
+// list timers start nothing while the question is open).
+//
 // Threading contract: user-interface thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,9 +64,10 @@ std::string song_announcement_file(const song_record& song, const studio_setting
 enum class TransferTimer { trasferiscicanzoni, trasferisciplaylist, trasferiscicasuali, trasferiscinuovi };
 
 struct QueueServices {
-    // The add-files chooser: the chosen files (local paths); empty when cancelled.
-    std::function<std::vector<std::string>()> choose_files;
-    // One of the queue's timers: switch it on or off; its tag (the transfer's code).
+    // The add-files chooser, without waiting: chosen gets the files (local paths) once the operator
+    // has chosen (not at all when cancelled).
+    std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_files;
+    // A timer of the main window: switch it on or off, and whether it runs.
     std::function<void(TransferTimer timer, bool on)> set_timer;
     std::function<std::string(TransferTimer timer)> timer_tag;
     // The ticked rows of a list (20 or 21 songs, 22 random files, 1 the edited playlist): the keys of
@@ -68,8 +75,9 @@ struct QueueServices {
     std::function<std::vector<std::int32_t>(int list)> ticked_keys;
     std::function<void(int list, std::int32_t key)> untick;
     std::function<bool()> song_search_list_visible;  // list 21 shown instead of 20
-    // The question with four buttons (answers 11..14, 2 when cancelled).
-    std::function<int(const std::string& text)> ask_with_buttons;
+    // The question with four buttons, without waiting: answer gets 11..14 (2 when cancelled) once the
+    // operator has answered (at once, for an answer known beforehand).
+    std::function<void(const std::string& text, std::function<void(int answer)> answer)> ask_with_buttons;
     // Song, category and element data.
     std::function<std::string(std::int32_t song)> song_file_name;
     std::function<void(std::int32_t song)> mark_song_download;             // the download mark := 1
@@ -100,15 +108,35 @@ public:
     std::int32_t remembered_answer() const { return remembered_answer_; }
 
 private:
+    // One list timer: its list, whether it downloads, the rows' files (by key; "" for a row that is
+    // not eligible), the download folder and the question's text, whether the remembered answer lets
+    // it ask, and the act, which starts the row's transfer and says whether it did (false: skipped).
+    struct ListTimer {
+        TransferTimer timer = TransferTimer::trasferiscicanzoni;
+        int list = 0;
+        bool download = false;
+        std::function<std::string(std::int32_t key)> file_of;
+        std::string folder;    // stored form
+        std::string question;  // after the local path and a line break
+        std::function<bool()> ask_again;
+        std::function<bool(std::int32_t key, const std::string& file)> act;
+    };
+
     bool small_slot_free() const;  // one of slots 1..4
-    // The common frame of the list timers: the body starts the row's transfer and says whether it did.
-    void list_tick(TransferTimer timer, int list, const std::function<bool(std::int32_t key)>& body);
-    bool download_question(const std::string& path, int ui_text, int ask_below);
+    // The common frame of the list timers.
+    void list_tick(const ListTimer& t);
+    void next_rows(const ListTimer& t);
+    void rearm(const ListTimer& t);
+    ListTimer list_timer(TransferTimer timer, int list, const std::string& download_tag,
+                         const std::string& folder, const std::string& question) const;
+    int download_answer(const ListTimer& t, const std::string& file) const;
 
     FileTransfers& transfers_;
     LinkSession& session_;
     QueueServices services_;
     std::int32_t remembered_answer_ = 0;
+    bool asking_ = false;  // a list timer's question is open
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace vorna

@@ -35,11 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::int64_t kFileBytes = 100LL * 1024 * 1024;
 
-// The offer's 110 ms pause is the program's pacing of the control connection, not transfer time.
-class NoPauseHost final : public vorna::LinkHost {
-public:
-    void pause(int) override {}
-};
+// The offer's 110 ms pause is the program's pacing of the control connection, not transfer time: the
+// neutral host runs the work after a pause at once.
+using NoPauseHost = vorna::LinkHost;
 
 struct Bench {
     Bench() {

@@ -77,6 +77,33 @@ TEST(NullDeviceTest, DeviceZeroPlaysInRealTime) {
     EXPECT_EQ(AudioKit::last_error(), err_decode);
 }
 
+// A played non-stop mixer with nothing in it is silence nobody hears: after a second of it device
+// 0's clock rests, yet the mixer's position keeps to the real time, and a source added then plays at
+// once, from there on.
+TEST(NullDeviceTest, AnEmptyNonStopMixerKeepsToTheRealTimeWhileTheClockRests) {
+    AudioKit kit;
+    ASSERT_TRUE(kit.init(0, 44100));
+    Handle m = kit.mixer_create(44100, 2, stream_float | mixer_nonstop);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kit.channel_play(m, false));
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_NEAR(kit.channel_bytes_to_seconds(m, kit.channel_get_position(m)), elapsed(), 0.08);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NEAR(kit.channel_bytes_to_seconds(m, kit.channel_get_position(m)), elapsed(), 0.08);
+    float level[2] = {1, 1};
+    ASSERT_TRUE(kit.channel_get_level_ex(m, level, 0.5));
+    EXPECT_EQ(level[0], 0.0f);
+
+    ASSERT_TRUE(kit.mixer_add_channel(m, constant(kit, 0.1f, 2, 44100), 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(kit.channel_get_level_ex(m, level, 0.02));
+    EXPECT_NEAR(level[0], 0.1f, 1e-4);
+    EXPECT_NEAR(kit.channel_bytes_to_seconds(m, kit.channel_get_position(m)), elapsed(), 0.08);
+}
+
 TEST(NullDeviceTest, AFreeRunningDeviceZeroRendersFasterThanRealTime) {
     // The sink outlives the kit: device 0 runs on its own thread until the kit ends.
     RecordingSink encoder;

@@ -21,6 +21,7 @@
 
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
+#include "support/silent_listener.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -31,13 +32,13 @@ namespace {
 // A plain listening socket on 127.0.0.1 standing in for the studio.
 class Listener {
 public:
-    explicit Listener(int backlog = 16) {
+    Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        EXPECT_EQ(::listen(fd_, backlog), 0);
+        EXPECT_EQ(::listen(fd_, 16), 0);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
@@ -188,20 +189,74 @@ TEST(SocketKit, ConnectFailuresAndErrorTexts) {
 
 // A listener whose accept queue is full drops further connection attempts unanswered.
 TEST(SocketKit, ConnectGivesUpAfterItsTimeOut) {
-    Listener listener(0);
+    test::SilentListener listener;
+    ASSERT_TRUE(listener.silent());
     SocketKit kit;
-    bool timed_out = false;
-    for (int attempt = 0; attempt < 8 && !timed_out; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        const int s = kit.connect("127.0.0.1", listener.port(), 300);
-        const auto took = std::chrono::steady_clock::now() - start;
-        if (s >= 0) continue;  // still room in the queue
-        timed_out = true;
-        EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
-        EXPECT_GE(took, 290ms);
-        EXPECT_LT(took, 5s);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kit.connect("127.0.0.1", listener.port(), 300), -1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+    EXPECT_GE(took, 290ms);
+    EXPECT_LT(took, 5s);
+}
+
+// The connect without waiting: the caller has a ticket at once and hears of the outcome as a socket
+// event; a refused connect and a connect to a peer that never answers (a listener with a full queue)
+// end the same way later, and a given-up connect is heard of no more.
+TEST(SocketKit, ConnectAsyncReportsItsOutcomeAsASocketEvent) {
+    Listener listener;
+    RecordingSink sink;
+    SocketKit kit;
+    sink.install();
+
+    const std::intptr_t ticket = kit.connect_async("localhost", listener.port(), 2000);
+    ASSERT_GE(ticket, SocketKit::kFirstConnectTicket);
+    auto event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, ticket);
+    EXPECT_EQ(event->lparam, socket_event_connected);
+    const int s = kit.take_connected(ticket);
+    ASSERT_GE(s, 3);
+    EXPECT_EQ(kit.take_connected(ticket), -1) << "an outcome is taken once";
+    const int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(kit.write(s, "hello"), 5);
+    EXPECT_EQ(recv_exactly(peer, 5), "hello");
+    ::close(peer);
+
+    int closed_port;
+    {
+        Listener gone;
+        closed_port = gone.port();
     }
-    EXPECT_TRUE(timed_out);
+    const std::intptr_t refused = kit.connect_async("127.0.0.1", closed_port, 2000);
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, refused);
+    EXPECT_EQ(kit.take_connected(refused), -1);
+    EXPECT_EQ(SocketKit::last_error(), ECONNREFUSED) << "the error reaches the thread that takes it";
+    EXPECT_EQ(kit.connect_async("", 80), -1);
+    EXPECT_EQ(SocketKit::last_error(), socket_error_invalid_argument);
+
+    // A peer that never answers: pending until the time-out, or given up before it.
+    test::SilentListener full;
+    ASSERT_TRUE(full.silent());
+    const std::intptr_t silent = kit.connect_async("127.0.0.1", full.port(), 400);
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(kit.take_connected(silent), SocketKit::connect_pending);
+    event = sink.wait_for(WM_APP_SOCKET_EVENT);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->wparam, silent);
+    EXPECT_EQ(kit.take_connected(silent), -1);
+    EXPECT_EQ(SocketKit::last_error(), ETIMEDOUT);
+
+    const std::intptr_t abandoned = kit.connect_async("127.0.0.1", full.port(), 10000);
+    kit.cancel_connect(abandoned);
+    EXPECT_EQ(kit.take_connected(abandoned), -1);
+    const auto start = std::chrono::steady_clock::now();
+    kit.shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "a given-up connect does not hold the end";
+    EXPECT_FALSE(sink.wait_for(WM_APP_SOCKET_EVENT, 100ms)) << "nothing more of the given-up connect";
 }
 
 // The reader takes the handle 0 to mean "every slot": a socket never gets it, even with stdin closed.

@@ -33,7 +33,6 @@ private:
 inline ProgramOptions quiet_program_options(const std::string& app) {
     ProgramOptions o;
     o.app_folder = app;
-    o.settle_ms = 0;
     o.font_message = [](const std::string&, const std::string&) {};
     o.fatal_message = [](const std::string&, const std::string&) {};
     o.ask_yes_no = [](const std::string&, const std::string&) { return false; };

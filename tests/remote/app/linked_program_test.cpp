@@ -235,7 +235,7 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
     const auto offer = side_frame(CMD_FILE_OFFER);
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->parameters, "Morning news.mp3;4;5000;16");
-    ASSERT_TRUE(sim->wait_for_upload("Morning news.mp3"));
+    ASSERT_TRUE(test::pump_until([&] { return sim->upload("Morning news.mp3").has_value(); }, 10000));
     EXPECT_EQ(*sim->upload("Morning news.mp3"), content);
     ASSERT_TRUE(test::pump_until([&] { return test::read_text(list).empty(); }))
         << "sent files leave the list";

@@ -1,11 +1,14 @@
 // The main window as the operator sees it, and the message hub as the workers reach it: the program is
 // started in this process on a fresh data folder (offscreen), with recording subsystems behind it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -17,6 +20,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/core/app_folder.h"
@@ -39,6 +43,7 @@
 #include "remote/settings/window_placement.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_uploads.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -73,6 +78,14 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
         menu.on(102, [this] { calls.add("reset_local_mirror -1"); });
     }
 
+    // A timer of the part's own, once a second from the start-up's timer step.
+    void startup(StartupStep step) override {
+        if (step != StartupStep::timers) return;
+        tick = std::make_unique<NamedTimer>("tick", 1000);
+        tick->set_handler([this] { ++ticks; });
+        tick->set_enabled(true);
+    }
+
     // StudioConnection: slot 0's socket, as the link keeps it.
     bool connected() const override { return program->state().link.connection_slots[0].socket != -1; }
     void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
@@ -96,11 +109,19 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
     RemoteProgram* program = nullptr;
     bool uploads_waiting = false;
     bool generator_running = false;
+    std::unique_ptr<NamedTimer> tick;
+    int ticks = 0;
 };
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        make_program();
+        ASSERT_TRUE(program->start());
+        win = program->main_window();
+    }
+    // The program on a fresh data folder with recording subsystems, not started yet.
+    void make_program() {
         QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("program");
         previous_app_ = app_folder();
@@ -110,15 +131,14 @@ protected:
         s.add(std::move(parts));
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
-        o.settle_ms = 0;
-        o.ask_yes_no = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            return answer_yes;
-        };
+        if (answer_at_once) {
+            o.ask_yes_no = [this](const std::string& text, const std::string&) {
+                questions.push_back(text);
+                return answer_yes;
+            };
+        }
         o.font_message = [](const std::string&, const std::string&) {};
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
-        ASSERT_TRUE(program->start());
-        win = program->main_window();
     }
     void TearDown() override {
         set_question_answerer(nullptr);
@@ -146,6 +166,7 @@ protected:
     RecordingParts* parts_ = nullptr;
     std::vector<std::string> questions;
     bool answer_yes = false;
+    bool answer_at_once = true;  // the Yes/No questions are answered without a dialog
     std::unique_ptr<RemoteProgram> program;
     MainWindow* win = nullptr;
     std::unique_ptr<test::TempFolder> folder_;
@@ -207,7 +228,6 @@ TEST_F(MainWindowTest, ClosingWhileNotConnectedEndsWithoutAQuestion) {
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(program->close_request(), "1");
     EXPECT_TRUE(win->form()->isVisible()) << "the end procedure closes the windows, not the close box";
-    program->run_main_loop();
     program->finish();
     EXPECT_TRUE(logged("Close all forms"));
     EXPECT_FALSE(win->form()->isVisible());
@@ -401,6 +421,69 @@ TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     EXPECT_FALSE(logged("WM_APP+47"));
 }
 
+// The program's own dialogs do not wait: a close while connected shows its question and returns, and
+// the operator's Yes ends the program later; a pop-up menu answers once it has closed.
+class ProgramDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        answer_at_once = false;
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(ProgramDialogTest, TheCloseQuestionAndThePopUpMenuAnswerLater) {
+    connect_slot_0();
+    win->form()->close();
+    EXPECT_EQ(program->close_request(), "") << "asked, not answered yet";
+    ASSERT_TRUE(test::pump_until([] { return QApplication::activeModalWidget() != nullptr; }));
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), program->texts().text(22) + " VornaStudioRemote ?");
+    win->form()->close();  // a second close while the question is open asks nothing more
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(test::pump_until([&] { return !program->close_request().empty(); }));
+    EXPECT_EQ(program->close_request(), "1");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    std::optional<int> chosen;
+    program->popup_menu({"Delete", "-", "Cancel"}, [&](int c) { chosen = c; });
+    ASSERT_TRUE(test::pump_until([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(chosen) << "open, not chosen yet";
+    menu->actions().back()->trigger();
+    menu->hide();
+    ASSERT_TRUE(test::pump_until([&] { return chosen.has_value(); }));
+    EXPECT_EQ(*chosen, 2) << "separators count as entries";
+}
+
+// The main procedure as VornaStudioRemote runs it: start-up, Qt's event loop, the end.
+class ProgramRunTest : public MainWindowTest {
+protected:
+    void SetUp() override { make_program(); }
+};
+
+// The quit message from another process ends the event loop at once, and the end procedure and the
+// EXIT line follow; meanwhile the loop served the parts' timers (one of once a second).
+TEST_F(ProgramRunTest, TheQuitMessageEndsTheEventLoopAndTheEndFollows) {
+    QTimer::singleShot(0, [&] { EXPECT_TRUE(program->started()); });  // runs once the loop turns
+    std::thread other_process([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        post_message(WM_APP + 101, 5);
+    });
+    QTimer watchdog;  // a loop that does not end fails the test instead of hanging it
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { program->set_close_request("watchdog"); });
+    watchdog.start(20000);
+    EXPECT_EQ(program->run(), 0);
+    other_process.join();
+    EXPECT_EQ(program->close_request(), "5");
+    EXPECT_TRUE(program->ended());
+    EXPECT_TRUE(logged("Quit Vorna REMOTE on message request=5"));
+    EXPECT_TRUE(logged(exit_line(program->identity(), ::getpid())));
+    EXPECT_GE(parts_->ticks, 1) << "the parts' timers ran on the loop";
+}
+
 TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
     auto* button = new QPushButton("choose", win->client());
     std::string seen;
@@ -537,26 +620,26 @@ TEST_F(MainWindowTest, ProgressAndTransferWindows) {
         << download_log;
 }
 
-TEST_F(MainWindowTest, QuestionDialogNumbersItsButtonsFromEleven) {
-    auto press_later = [](int button) {
-        QTimer::singleShot(50, [button] {
-            QWidget* box = QApplication::activeModalWidget();
-            ASSERT_TRUE(box);
-            const auto buttons = box->findChildren<QPushButton*>();
-            if (button < 0) {
-                QTest::keyClick(box, Qt::Key_Escape);
-                return;
-            }
-            for (QPushButton* b : buttons)
+// The question does not wait: its answer comes when the operator presses a button or Escape.
+TEST_F(MainWindowTest, QuestionDialogNumbersItsButtonsFromElevenAndAnswersLater) {
+    const std::pair<int, int> cases[] = {{1, 12}, {0, 11}, {-1, 2}};  // button (-1 Escape), answer
+    for (const auto& [button, expected] : cases) {
+        std::optional<int> answer;
+        ask_with_buttons(*program, "Clear?|Really", "Yes|No", win->form(), [&](int a) { answer = a; });
+        EXPECT_FALSE(answer) << "asked, not answered yet";
+        ASSERT_TRUE(test::pump_until([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget* box = QApplication::activeModalWidget();
+        EXPECT_EQ(program->question_dialog_open, -1);
+        if (button < 0) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
                 if (b->text() == (button == 0 ? "Yes" : "No")) b->click();
-        });
-    };
-    press_later(1);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?|Really", "Yes|No", win->form()), 12);
-    press_later(0);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 11);
-    press_later(-1);
-    EXPECT_EQ(ask_with_buttons(*program, "Clear?", "Yes|No", win->form()), 2);
+        }
+        ASSERT_TRUE(test::pump_until([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, expected);
+        EXPECT_EQ(program->question_dialog_open, 0);
+    }
 }
 
 }  // namespace

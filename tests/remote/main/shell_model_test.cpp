@@ -223,7 +223,7 @@ TEST(CommandLine, DataFolderPostAndDemo) {
     }
 }
 
-TEST(SystemHelpers, ColoursCountryRoutinesAndWaits) {
+TEST(SystemHelpers, ColoursCountryAndRoutines) {
     EXPECT_EQ(colour_hex(0x0180FF), "FF8001");
     EXPECT_EQ(country_code_of_locale("it_IT.UTF-8"), "IT");
     EXPECT_EQ(country_code_of_locale("pt_br@euro"), "BR");
@@ -240,21 +240,6 @@ TEST(SystemHelpers, ColoursCountryRoutinesAndWaits) {
     EXPECT_NE(GetProcAddr("libc.so.6", "strlen"), nullptr);
     EXPECT_EQ(GetProcAddr("libc.so.6", "#1"), nullptr);
     EXPECT_NE(DriveSerialNumber("/").find(" - "), std::string::npos);
-
-    ManualClock clock;
-    ScopedClock scoped(clock);
-    std::int64_t stamp = clock.monotonic_ms();
-    int passes = 0;
-    for (int i = 0; i < 300; ++i) {  // every 10 ms for 3 s
-        const std::int64_t before = stamp;
-        throttled_do_events(stamp);
-        if (stamp != before) ++passes;
-        clock.advance_ms(10);
-    }
-    EXPECT_EQ(passes, 2) << "about once a second, never twice within 1000 ms";
-    const auto start = std::chrono::steady_clock::now();
-    wait_with_events(0);  // the manual clock never moves: one pass
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 }  // namespace

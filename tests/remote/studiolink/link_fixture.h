@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -48,9 +49,27 @@ public:
         const auto it = texts.find(n);
         return it == texts.end() ? std::string() : it->second;
     }
-    void pause(int ms) override {
+    // Later work waits for the test's clock (see LinkFixture::pass_ms and pump_until).
+    void after(int ms, std::function<void()> then) override {
         std::lock_guard lock(mutex);
         pauses.push_back(ms);
+        later.push_back({app_clock().monotonic_ms() + ms, std::move(then)});
+    }
+    // Runs the later work that is due on the test's clock, in the order it comes due (work it adds
+    // that is due too runs as well).
+    void run_due() {
+        for (;;) {
+            std::function<void()> next;
+            {
+                std::lock_guard lock(mutex);
+                auto it = std::min_element(later.begin(), later.end(),
+                                           [](const Later& a, const Later& b) { return a.due < b.due; });
+                if (it == later.end() || it->due > app_clock().monotonic_ms()) return;
+                next = std::move(it->then);
+                later.erase(it);
+            }
+            next();
+        }
     }
     void control_connection_closed() override { ++closed_states; }
     void place_transfer_window() override { ++transfer_window_placed; }
@@ -73,6 +92,11 @@ public:
     std::map<int, std::string> texts;
     std::vector<Shown> shown;
     std::vector<int> pauses;
+    struct Later {
+        std::int64_t due = 0;
+        std::function<void()> then;
+    };
+    std::vector<Later> later;
     std::vector<std::string> focused;
     std::string label;
     int closed_states = 0, transfer_window_placed = 0, connected_states = 0, notices_hidden = 0;
@@ -124,11 +148,20 @@ protected:
         panel->tbvornastudiopassword_Change(kTypedPassword);
     }
 
-    // Serves socket events as the message hub does, until done() holds or the time is up.
+    // Lets ms pass on the test's clock and runs the link's later work that has come due.
+    void pass_ms(int ms) {
+        clock.advance_ms(ms);
+        host.run_due();
+    }
+
+    // Serves socket events as the message hub does, and the link's later work that is due, until
+    // done() holds or the time is up.
     bool pump_until(const std::function<bool()>& done,
                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
+        for (;;) {
+            host.run_due();
+            if (done()) break;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left <= std::chrono::milliseconds(0)) return false;
@@ -139,12 +172,29 @@ protected:
         return true;
     }
 
-    // Connects and logs in; returns the simulator's number of the control connection.
+    // Serves the link (as pump_until) until the simulator has received a command with that code
+    // after the frame numbered after.
+    std::optional<studiosim::ReceivedFrame> pump_for_code(std::uint8_t code, std::uint64_t after = 0) {
+        std::optional<studiosim::ReceivedFrame> got;
+        pump_until([&] {
+            got = sim->wait_for_code(code, std::chrono::milliseconds(1), after);
+            return got.has_value();
+        });
+        return got;
+    }
+
+    // Connects and logs in, until the configuration package's side slot is connected too; returns the
+    // simulator's number of the control connection.
     int log_in() {
         fill_panel(sim->port());
         panel->connect_or_disconnect();
+        EXPECT_TRUE(pump_until([&] {
+            if ((link->flags(0) & slot_flag::logged_in) == 0) return false;
+            for (int i = 1; i < kConnectionSlots; ++i)
+                if (link->slot(i).transfer_kind == 16 && link->slot(i).socket >= 0) return true;
+            return false;
+        }));
         EXPECT_GE(link->slot(0).socket, 0);
-        EXPECT_TRUE(pump_until([&] { return (link->flags(0) & slot_flag::logged_in) != 0; }));
         return 1;
     }
 

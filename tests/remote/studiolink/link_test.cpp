@@ -10,6 +10,8 @@
 #include "platform/core/app_folder.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/address_book.h"
+#include "remote/records/command_codes.h"
+#include "support/silent_listener.h"
 
 using namespace vorna;
 using namespace vorna::test;
@@ -63,7 +65,7 @@ TEST_F(StudioLinkTest, LoginSendsProgramAndVersionAndTheReplyAsksForThePackageOn
     EXPECT_EQ(session.server_studio_name, "Studio One");
     EXPECT_EQ(host.connected_states, 1);
 
-    const auto package = sim->wait_for_code(CMD_CONFIG_PACKAGE);
+    const auto package = pump_for_code(CMD_CONFIG_PACKAGE);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->client, 2);  // a connection of its own
     EXPECT_TRUE(package->password_ok);
@@ -228,10 +230,18 @@ TEST_F(StudioLinkTest, LogoutSendsED) {
         sim->wait_for_frame([](const studiosim::ReceivedFrame& f) { return f.type == CMD_LOGOUT; }, 5s, last);
     ASSERT_TRUE(logout);
     EXPECT_EQ(logout->frame, stored_password + "||||\xED");
+    // The studio has 55 ms for the logout before the connection closes; a press meanwhile does nothing.
+    pass_ms(54);
+    EXPECT_GE(link->slot(0).socket, 0);
+    panel->connect_or_disconnect();
+    pass_ms(1);
     EXPECT_EQ(link->slot(0).socket, -1);
     EXPECT_EQ(host.closed_states, 1);
     EXPECT_EQ(host.mixers_freed, 1);
     EXPECT_TRUE(sim->wait_for_disconnect(1));
+    std::size_t logouts = 0;
+    for (const auto& f : sim->frames()) logouts += f.type == CMD_LOGOUT;
+    EXPECT_EQ(logouts, 1u);
 }
 
 TEST_F(StudioLinkTest, ConnectRefusesMissingValuesAndReportsAFailedConnect) {
@@ -272,7 +282,8 @@ TEST_F(StudioLinkTest, ConnectRefusesMissingValuesAndReportsAFailedConnect) {
     host.shown.clear();
     panel->tbvornastudioporta_KeyUp(std::to_string(closed_port));  // 22 and up pass the check
     panel->connect_or_disconnect();
-    ASSERT_EQ(host.shown.size(), 2u);  // the connecting notice, then the failure
+    ASSERT_EQ(host.shown.size(), 1u);  // the connecting notice; the failure comes with the connect's end
+    ASSERT_TRUE(pump_until([&] { return host.messages().size() == 2; }));
     EXPECT_EQ(host.shown[0].text, "127.0.0.1:" + std::to_string(closed_port) + "\r\n\r\nT407");
     EXPECT_EQ(host.shown[1].title, "T853");
     EXPECT_EQ(host.shown[1].text, "T489\r\n127.0.0.1:" + std::to_string(closed_port) +
@@ -332,6 +343,81 @@ TEST_F(StudioLinkTest, ClosingATransferSlotKeepsItsFieldsForTheThread) {
     EXPECT_TRUE(sim->wait_for_disconnect(2));
 }
 
+// Frames written on a slot while it connects go out in their order once it is connected, each
+// reporting then; a connect given up by closing the slot reports nothing and frees the slot.
+TEST_F(StudioLinkTest, FramesWrittenWhileTheSlotConnectsGoOutInTheirOrderOnceItIs) {
+    start_sim();
+    panel->tbvornastudiopassword_Change(kTypedPassword);
+    write_field(link->slot(0).host, "127.0.0.1");
+    link->slot(0).port = sim->port();
+    std::vector<int> done;
+    for (const char* text : {"first", "second"}) {
+        link->set_payload(0, command_payload(CMD_REMOTE_SEARCH, text));
+        EXPECT_EQ(link->tcp_client(0, [&](int result) { done.push_back(result); }),
+                  ConnectionSlots::kWriteAfterConnect);
+    }
+    EXPECT_TRUE(link->connecting(0));
+    EXPECT_FALSE(link->slot_free(0));
+    EXPECT_EQ(link->take_connection_slot(), 1) << "a connecting slot is not handed out";
+    ASSERT_TRUE(pump_until([&] { return done.size() == 2; }));
+    EXPECT_GE(done[0], 3);
+    EXPECT_EQ(done[1], done[0]);
+    const auto second = pump_for_code(CMD_REMOTE_SEARCH, pump_for_code(CMD_REMOTE_SEARCH)->sequence);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->parameters, "second");
+    EXPECT_EQ(sim->received_bytes(1), stored_password + "||||\xF8\xC9" + "first" + amp4 + stored_password +
+                                          "||||\xF8\xC9" + "second" + amp4);
+
+    SilentListener silent;
+    ASSERT_TRUE(silent.silent());
+    write_field(link->slot(2).host, "127.0.0.1");
+    link->slot(2).port = silent.port();
+    link->set_payload(2, keep_alive_payload());
+    bool heard = false;
+    link->tcp_client(2, [&](int) { heard = true; });
+    ASSERT_TRUE(link->connecting(2));
+    link->tcp_close(2);
+    EXPECT_FALSE(link->connecting(2));
+    EXPECT_TRUE(link->slot_free(2));
+    pump_until([] { return false; }, 100ms);
+    EXPECT_FALSE(heard);
+    EXPECT_NE(socket_log().find("Socket TCP connecting given up"), std::string::npos);
+}
+
+// A studio that does not answer the connect (its listener's queue is full): the link goes on
+// meanwhile, and the time-out reports later what a refused connect reports.
+class SilentStudioTest : public LinkFixture {
+protected:
+    SilentStudioTest() { options.connect_timeout_ms = 300; }
+};
+
+TEST_F(SilentStudioTest, TheConnectsTimeOutIsReportedLaterAsAFailedConnect) {
+    SilentListener silent;
+    ASSERT_TRUE(silent.silent());
+    fill_panel(silent.port());
+    panel->connect_or_disconnect();
+    EXPECT_TRUE(link->connecting(0));
+    ASSERT_EQ(host.messages().size(), 1u);  // the connecting notice
+    panel->connect_or_disconnect();         // pressed again while it connects: nothing
+    link->serverkeepalive_Timer();
+    EXPECT_EQ(host.messages().size(), 1u);
+
+    ASSERT_TRUE(pump_until([&] { return host.messages().size() == 2; }));
+    const auto shown = host.messages();
+    EXPECT_EQ(shown[1].title, "T853");
+    EXPECT_EQ(shown[1].text, "T489\r\n127.0.0.1:" + std::to_string(silent.port()) +
+                                 "\r\nError on InetConnect - Connection timed out");
+    EXPECT_EQ(shown[1].kind, 0);
+    EXPECT_FALSE(link->connecting(0));
+    EXPECT_EQ(link->slot(0).socket, -1);
+    EXPECT_EQ(link->flags(0), 0);
+    EXPECT_EQ(host.connected_states, 0);
+    const std::string log = socket_log();
+    const auto connecting = log.find("Socket TCP connecting");
+    ASSERT_NE(connecting, std::string::npos);
+    EXPECT_NE(log.find("Error on InetConnect - Connection timed out", connecting), std::string::npos);
+}
+
 class SpotLinkTest : public LinkFixture {
 protected:
     SpotLinkTest() {
@@ -350,7 +436,7 @@ TEST_F(SpotLinkTest, TheSpotProgramLogsInWithItsCodesAndKeepsToAmpersands) {
     const auto login = sim->wait_for_code(CMD_LOGIN_SPOT);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->frame, stored_password + "||||\xF8\xEC" + "VornaStudioRemote;1.0.0.0");
-    const auto package = sim->wait_for_code(CMD_CONFIG_PACKAGE_SPOT);
+    const auto package = pump_for_code(CMD_CONFIG_PACKAGE_SPOT);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->client, 2);
 

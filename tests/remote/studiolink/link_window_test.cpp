@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "support/silent_listener.h"
 #include "support/test_support.h"
 #include "tools/studiosim/studio_sim.h"
 
@@ -45,7 +47,6 @@ protected:
         s.add(std::make_unique<ProgramStudioLink>());
         ProgramOptions po;
         po.app_folder = folder_->path() + "app/";
-        po.settle_ms = 0;
         po.font_message = [](const std::string&, const std::string&) {};
         program = std::make_unique<RemoteProgram>(std::move(po), std::move(s));
         ASSERT_TRUE(program->start());
@@ -96,7 +97,9 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     ListView* book = program->playlistview()(25);
     ASSERT_EQ(book->rows().row_count(), 1);
     EXPECT_EQ(from_qstring(book->rows().text(0, 0)), "North");
-    ASSERT_TRUE(sim->wait_for_code(225));  // the configuration package, asked for on a second connection
+    // The configuration package, asked for on a second connection.
+    ASSERT_TRUE(
+        events_until([&] { return sim->wait_for_code(225, std::chrono::milliseconds(1)).has_value(); }));
     const std::string package = program->app_folder() + "Temp/VornaPackage.zip";
     ASSERT_TRUE(events_until([&] { return std::filesystem::exists(package); }));
     EXPECT_EQ(test::read_text(package), sim->package_bytes());
@@ -109,7 +112,7 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     auto* send_now = control<QPushButton>("cmdtermina");
     ASSERT_TRUE(events_until([&] { return send_now->isVisible(); }));  // the blink timer shows it
     send_now->click();
-    ASSERT_TRUE(sim->wait_for_upload("jingle.mp3"));
+    ASSERT_TRUE(events_until([&] { return sim->upload("jingle.mp3").has_value(); }));
     ASSERT_TRUE(events_until([&] { return test::read_text(list).empty(); }));
     EXPECT_EQ(*sim->upload("jingle.mp3"), std::string(4096, 'j'));
 
@@ -118,6 +121,32 @@ TEST_F(LinkWindowTest, TypeAStudioConnectAndSeeTheSession) {
     EXPECT_EQ(from_qstring(connect->text()), text(559));
     EXPECT_FALSE(program->main_window()->maintab()->isVisible());
     EXPECT_FALSE(control<QPushButton>("cmdaggiungi")->isVisible());
+}
+
+// A studio address that does not answer: while the connect waits for it, the user-interface thread
+// keeps serving its events - a repaint timer of 16 ms goes on firing - and the window stays usable.
+TEST_F(LinkWindowTest, ARepaintTimerKeepsFiringWhileTheConnectWaitsForTheStudio) {
+    test::SilentListener silent;
+    ASSERT_TRUE(silent.silent());
+    control<QLineEdit>("tbvornastudionome")->setText("Silent");
+    control<QLineEdit>("tbvornastudioip")->setText("127.0.0.1");
+    control<QLineEdit>("tbvornastudioporta")->setText(QString::number(silent.port()));
+    control<QLineEdit>("tbvornastudiopassword")->setText("demo");
+    QTimer repaint;
+    repaint.setInterval(16);
+    int ticks = 0;
+    QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
+    repaint.start();
+
+    const auto clicked = std::chrono::steady_clock::now();
+    control<QPushButton>("cmdconnetto")->click();
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(1)) << "the click returns";
+    const int before = ticks;
+    events_until([] { return false; }, 1000);
+    EXPECT_GE(ticks - before, 20) << "about 60 in the second the connect waited";
+    EXPECT_EQ(program->state().connection_slots[0].socket, -1) << "still connecting";
+    EXPECT_EQ(from_qstring(control<QPushButton>("cmdconnetto")->text()), text(559));
+    program->subsystems().link->tcp_close(0);  // gives the connect up
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(TransferTest, AnOfferOnSendDeliversTheFileAndTheEntryLeavesTheList) {
     ASSERT_EQ(read_upload_list(queue->list_file()).size(), 1u);
 
     queue->trasferiscinuovi_Timer();
-    const auto offer = sim->wait_for_code(CMD_FILE_OFFER);
+    const auto offer = pump_for_code(CMD_FILE_OFFER);
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->parameters, "jingle.mp3;4;10240;16");
     EXPECT_GE(offer->client, 3);  // a connection of its own (2 carried the package request)
@@ -171,7 +171,7 @@ TEST_F(TransferTest, AnOfferThatCannotBeMadeKeepsOrDropsItsEntryByTheReason) {
         s.disconnect(f.client);
     });
     queue->trasferiscinuovi_Timer();
-    ASSERT_TRUE(sim->wait_for_code(CMD_FILE_OFFER));
+    ASSERT_TRUE(pump_for_code(CMD_FILE_OFFER));
     pump_until([] { return false; }, 200ms);
     EXPECT_EQ(read_upload_list(queue->list_file()).size(), 1u);
 
@@ -193,7 +193,7 @@ TEST_F(TransferTest, AMidstreamTagDownloadLandsInItsFolderAndAShortOneKeepsTheOl
     std::string name = "C:\\Music\\Song.mp3";
     transfers->request_file(name, 17);
     EXPECT_EQ(name, "Song.txt");
-    const auto request = sim->wait_for_code(CMD_FILE_REQUEST);
+    const auto request = pump_for_code(CMD_FILE_REQUEST);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->parameters, "Song.txt;17");
     const auto received = pump_for(WM_APP_FILE_RECEIVED);
@@ -273,23 +273,27 @@ TEST_F(TransferTest, DeleteOrdersTouchNothingOutsideTheirFolder) {
     EXPECT_TRUE(fs::exists(app() + "Download"));
 }
 
-TEST_F(TransferTest, RecordSendersWaitForTheLoginReply) {
+// The record senders wait for the login reply, and keep their order and the studio's pause behind
+// each (110 ms behind a delete request or a tag, 55 ms behind a record) without holding up the caller.
+TEST_F(TransferTest, RecordSendersWaitForTheLoginReplyAndKeepTheirPauses) {
     start_sim();
     sim->set_handler(CMD_LOGIN, {});  // the studio does not answer yet
     fill_panel(sim->port());
     panel->connect_or_disconnect();
-    ASSERT_GE(link->slot(0).socket, 0);
+    ASSERT_TRUE(pump_until([&] { return link->slot(0).socket >= 0; }));
 
     std::vector<song_record> songs(3);
     write_field(songs[2].file_name, "b.mp3");
     RecordTables tables{songs, 2, {}, {}};
     RemoteUpdate(*link, tables, 2, 3);
     play_record play{};
+    play.song_index = 2;
     report_song_played(*link, play);
     request_media_delete(*link, "C:\\Music\\old.mp3", 4, -1, nullptr, nullptr);  // needs no login
     const auto deleted = sim->wait_for_code(CMD_MEDIA_DELETE);
     ASSERT_TRUE(deleted);
     EXPECT_EQ(deleted->parameters, "old.mp3;4;-1");
+    EXPECT_EQ(read_field(link->slot(0).transfer_file_name), "old.mp3");
     EXPECT_FALSE(sim->wait_for_code(CMD_SONG_RECORD, 100ms));
     EXPECT_FALSE(sim->wait_for_code(CMD_SONG_PLAYED, 1ms));
 
@@ -298,6 +302,15 @@ TEST_F(TransferTest, RecordSendersWaitForTheLoginReply) {
     RemoteUpdate(*link, tables, 5, 3);  // outside the table: nothing
     RemoteUpdate(*link, tables, 2, 5);  // kind 5: nothing
     RemoteUpdate(*link, tables, 2, 3);
+    tag_trailer trailer{};
+    std::memset(&trailer, '&', sizeof trailer);  // terminator bytes all through it
+    RemoteTag(*link, "b.mp3", trailer);
+    report_song_played(*link, play);
+    EXPECT_EQ(link->paced().waiting(), 3u) << "all three wait behind the delete request's pause";
+
+    pass_ms(109);
+    EXPECT_FALSE(sim->wait_for_code(CMD_SONG_RECORD, 100ms));
+    pass_ms(1);
     const auto record = sim->wait_for_code(CMD_SONG_RECORD);
     ASSERT_TRUE(record);
     ASSERT_EQ(record->parameters.size(), sizeof(song_record));
@@ -305,13 +318,28 @@ TEST_F(TransferTest, RecordSendersWaitForTheLoginReply) {
     std::memcpy(&index, record->parameters.data() + 704, sizeof index);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(record->parameters.substr(120, 5), "b.mp3");
+    EXPECT_EQ(link->slot(0).transfer_kind, 3) << "noted as the record goes out";
 
-    tag_trailer trailer{};
-    std::memset(&trailer, '&', sizeof trailer);  // terminator bytes all through it
-    RemoteTag(*link, "b.mp3", trailer);
+    pass_ms(54);
+    EXPECT_FALSE(sim->wait_for_code(CMD_TAG, 100ms));
+    pass_ms(1);
     const auto tag = sim->wait_for_code(CMD_TAG);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->parameters, "b.mp3;" + std::string(sizeof trailer, '&'));
+
+    pass_ms(109);
+    EXPECT_FALSE(sim->wait_for_code(CMD_SONG_PLAYED, 100ms));
+    pass_ms(1);
+    const auto played = sim->wait_for_code(CMD_SONG_PLAYED);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(played->parameters, std::string(reinterpret_cast<const char*>(&play), sizeof play));
+    EXPECT_TRUE(deleted->sequence < record->sequence && record->sequence < tag->sequence &&
+                tag->sequence < played->sequence);
+
+    // The logout drops what still waits: nothing goes after it.
+    RemoteUpdate(*link, tables, 2, 3);
+    panel->connect_or_disconnect();
+    EXPECT_EQ(link->paced().waiting(), 0u);
 }
 
 TEST(UploadKinds, ByExtension) {
@@ -332,11 +360,11 @@ TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
     };
     services.ticked_keys = [&](int list) { return list == 20 ? ticked : std::vector<std::int32_t>(); };
     services.untick = [&](int, std::int32_t key) { std::erase(ticked, key); };
-    services.ask_with_buttons = [&](const std::string& text) {
+    services.ask_with_buttons = [&](const std::string& text, std::function<void(int)> answer) {
         questions.push_back(text);
         const int a = answers.front();
         answers.erase(answers.begin());
-        return a;
+        answer(a);
     };
     services.song_file_name = [](std::int32_t song) { return "song" + std::to_string(song) + ".mp3"; };
     UploadQueue songs(*transfers, session, services);
@@ -473,12 +501,16 @@ TEST_F(TransferTest, TheListTimersOfferASongWithItsCoverAndAnnouncementARandomFi
         int seed;
         std::size_t size;
     };
-    // One tick of a timer: its offers reach the studio, then their files; the slots are closed after.
+    // One tick of a timer: its offers reach the studio, 110 ms apart, then their files; the slots are
+    // closed after.
     const auto tick = [&](const std::function<void()>& timer, const std::vector<Upload>& uploads) {
         const std::size_t before = offers().size();
         timer();
         for (const Upload& u : uploads) {
-            EXPECT_TRUE(pump_until([&] { return sim->upload(u.name).has_value(); })) << u.name;
+            EXPECT_TRUE(pump_until([&] {
+                pass_ms(110);
+                return sim->upload(u.name).has_value();
+            })) << u.name;
             EXPECT_TRUE(sim->upload(u.name) == pattern_bytes(u.size, u.seed)) << u.name;
         }
         EXPECT_EQ(offers().size(), before + uploads.size());

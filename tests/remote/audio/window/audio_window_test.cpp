@@ -54,7 +54,6 @@ protected:
         s.add(std::move(part));
         ProgramOptions o;
         o.app_folder = folder_->path() + "app/";
-        o.settle_ms = 0;
         o.font_message = [](const std::string&, const std::string&) {};
         program_ = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
         ASSERT_TRUE(program_->start());

@@ -142,8 +142,9 @@ protected:
             settings_files().save_settings();
         };
         c.fonts_file_unreadable = [this] { return settings_files().unreadable("VornaFonts.dat"); };
-        c.choosers.open_file = [this](QWidget*, const std::string&, const std::string&, const std::string&) {
-            return next_file;
+        c.choosers.open_file = [this](QWidget*, const std::string&, const std::string&, const std::string&,
+                                      std::function<void(std::optional<std::string>)> answer) {
+            answer(next_file);
         };
         c.choosers.choose_folder = [this](QWidget*, const std::string&, const std::string&,
                                           std::function<void(std::optional<std::string>)> answer) {
@@ -154,12 +155,13 @@ protected:
             font_initial = initial;
             font_answer = std::move(answer);
         };
-        c.choosers.ask_yes_no_cancel = [this](QWidget*, const std::string& title, const std::string& text) {
+        c.choosers.ask_yes_no_cancel = [this](QWidget*, const std::string& title, const std::string& text,
+                                              std::function<void(int)> answer) {
             questions.push_back(title + "|" + text);
-            if (answers.empty()) return 2;
+            if (answers.empty()) return answer(2);
             const int a = answers.front();
             answers.erase(answers.begin());
-            return a;
+            answer(a);
         };
         return c;
     }

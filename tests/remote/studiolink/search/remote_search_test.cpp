@@ -88,11 +88,6 @@ protected:
         s.folder_chosen = [this](int tag, const std::string& f) {
             calls.push_back("folder " + std::to_string(tag) + " " + f);
         };
-        // One step of the element wait: 100 ms pass and the socket events are served.
-        s.wait_step = [this] {
-            clock.advance_ms(100);
-            if (auto m = sink.wait_for(WM_APP_SOCKET_EVENT, 20ms)) link->tcp_get(m->wparam);
-        };
         search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer, std::move(s));
         search->set_result_rows(&results);
         search->set_folder_rows(&folders);
@@ -205,6 +200,7 @@ TEST_F(Search, TheStudioSimulatorsOwnAnswersFillTheListsAndCompleteAHit) {
     tick(0);
     main_tab = 2;
     search->insert_ticked_hits(false);
+    ASSERT_TRUE(pump_until([&] { return !search->inserting(); }));
     ASSERT_EQ(inserted.size(), 1u);
     EXPECT_EQ(inserted[0].first, 1);
     EXPECT_EQ(inserted[0].second.kind, element_kind::media_file);
@@ -255,6 +251,8 @@ TEST_F(Search, TickedHitsComeFromTheArchiveALocalFileOrTheStudiosElement) {
     hit("D:\\Remote\\", "remote.mp3");
     main_tab = 5;
     search->insert_ticked_hits(true);
+    EXPECT_EQ(inserted.size(), 2u) << "the archive song and the local file go in at once";
+    ASSERT_TRUE(pump_until([&] { return !search->inserting(); }));
 
     ASSERT_EQ(inserted.size(), 3u);
     EXPECT_EQ(inserted[0].first, 2);
@@ -292,6 +290,11 @@ TEST_F(Search, ALateAnswerDoesNotCompleteTheNextHit) {
     hit("D:\\", "next.mp3");
     const std::int64_t start = clock.monotonic_ms();
     search->insert_ticked_hits(false);
+    EXPECT_FALSE(pump_until([&] { return !inserted.empty(); }, 300ms)) << "the first hit waits";
+    pass_ms(4999);
+    EXPECT_TRUE(inserted.empty()) << "for 5 s";
+    pass_ms(1);
+    ASSERT_TRUE(pump_until([&] { return !search->inserting(); }));
 
     ASSERT_EQ(inserted.size(), 2u);
     EXPECT_EQ(requests, 2);
