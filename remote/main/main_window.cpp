@@ -23,6 +23,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/list_view.h"
@@ -34,6 +35,7 @@
 #include "remote/playlists/live_list.h"
 #include "remote/playlists/playlist_editor.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/records/list_numbers.h"
 #include "remote/settings/shortcut_filter.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -96,18 +98,7 @@ Form* form_of(QObject* o) {
     return nullptr;
 }
 
-// A control of the command bars, wherever its window is.
-QWidget* command_bar_label(int k) { return find_program_control("lbcmdmain", k); }
-
 }  // namespace
-
-QWidget* find_program_control(std::string_view name, int index) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (control_name(top) == name && control_index(top) == index) return top;
-        if (auto* w = find_control<QWidget>(top, name, index)) return w;
-    }
-    return nullptr;
-}
 
 MainWindow::MainWindow(RemoteProgram& program) : program_(program) {
     form_ = new Form("Win_1");
@@ -194,7 +185,7 @@ void MainWindow::build_connection_panel() {
     tbvornastudiopassword_->setEchoMode(QLineEdit::Password);
 
     cmdconnetto_ = band_button(maintool_, "cmdconnetto", texts.text(559));
-    connect(cmdconnetto_, &QPushButton::clicked, this, [] { post_message(WM_APP + 170, 0, 0); });
+    connect(cmdconnetto_, &QPushButton::clicked, this, [] { post_message(WM_APP_CONNECT_TOGGLE, 0, 0); });
     row->addWidget(cmdconnetto_, 0, Qt::AlignTop);
     row->addSpacing(10);
 
@@ -224,7 +215,7 @@ void MainWindow::build_main_window() {
     set_colours(lbfrrubrica_, kAddressBand, colour_green);
     set_font_size(lbfrrubrica_, 10);
 
-    address_book_ = program_.playlistview().create(25, client_);
+    address_book_ = program_.playlistview().create(list_number::address_book, client_);
     address_book_->setFixedWidth(kAddressBookWidth);
     set_colours(address_book_, kAddressBand, colour_white);
     set_font_size(address_book_, 10);
@@ -276,7 +267,7 @@ void MainWindow::build_main_window() {
     for (QWidget* w : {static_cast<QWidget*>(form_), client_, maintool_}) w->layout()->activate();
 
     Win_1_ReSize();
-    program_.adopt_list_view(25, address_book_);
+    program_.adopt_list_view(list_number::address_book, address_book_);
 }
 
 void MainWindow::add_to_tool_band(QWidget* widget) {
@@ -332,7 +323,7 @@ int MainWindow::shown_page() const { return maintab_ ? maintab_->currentIndex() 
 
 void MainWindow::list_22_command(int id) {
     show_page(3);
-    ListView* list = program_.playlistview()(22);
+    ListView* list = program_.playlistview()(list_number::random_files);
     if (!list) return;
     switch (id) {
         case 701:
@@ -515,7 +506,7 @@ bool MainWindow::Screen_KeyPreview(QObject* target, QKeyEvent* e) {
         if (form->name() == "songlist") {
             for (int k : {52, 53}) {
                 if (shortcuts[static_cast<std::size_t>(k)].key_code != key) continue;
-                if (QWidget* label = command_bar_label(k)) post_click(label);
+                if (CommandButton* b = program_.command_bars().button(k)) post_click(b->caption());
                 return true;
             }
             return false;
@@ -530,7 +521,7 @@ bool MainWindow::Screen_KeyPreview(QObject* target, QKeyEvent* e) {
             if (shortcuts[static_cast<std::size_t>(k)].key_code != key) continue;
             cancel = true;
             if ((k >= 0 && k <= 29) || k == 34 || (k >= 130 && k <= 138)) {
-                if (QWidget* label = command_bar_label(k)) post_click(label);
+                if (CommandButton* b = program_.command_bars().button(k)) post_click(b->caption());
             } else if ((k == 41 || k == 90) && prelisten) {
                 QWidget* window = prelisten->window();
                 if (window && window->isVisible()) {

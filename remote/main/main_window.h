@@ -33,10 +33,6 @@ namespace vorna {
 class ListView;
 class RemoteProgram;
 
-// A control of any window of the program by name (and index in its control array; no_index for a
-// single control), the windows themselves included; nullptr when none has it.
-QWidget* find_program_control(std::string_view name, int index = no_index);
-
 class MainWindow : public QObject {
 public:
     explicit MainWindow(RemoteProgram& program);

@@ -14,7 +14,6 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/main/main_window.h"
-#include "remote/settings/placement_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/placement_window.h"
 
@@ -68,7 +67,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!done_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)) {
             done_ = true;
-            post_message(WM_APP + 231, window_handle(static_cast<QWidget*>(o)), 0);
+            post_message(WM_APP_DIALOG_ACTIVATED, window_handle(static_cast<QWidget*>(o)), 0);
         }
         return false;
     }

@@ -18,7 +18,6 @@
 
 namespace vorna {
 
-inline constexpr std::size_t kListSlots = 514;  // element lists: slots 0..513, places 1..512
 inline constexpr std::size_t kCellLists = 9, kCellRows = 513, kCellColumns = 9;
 
 struct ElementListTables {

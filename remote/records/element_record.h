@@ -11,6 +11,9 @@
 
 namespace vorna {
 
+// An element list (the player, edit and live lists, the clipboard): slots 0..513, places 1..512.
+inline constexpr std::size_t kListSlots = 514;
+
 #pragma pack(push, 1)
 
 // When an item may air: hours, weekdays, day and week parity, holidays, months, first and last day.

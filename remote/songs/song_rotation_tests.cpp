@@ -29,7 +29,7 @@ const song_record* song_at(const RotationTables& state, std::int64_t index) {
     return &state.archive.songs[static_cast<std::size_t>(index)];
 }
 
-const FixedTable<playout_element, kListSlots>* list_of(const RotationTables& state, int list) {
+const std::span<const playout_element, kListSlots>* list_of(const RotationTables& state, int list) {
     if (list == 0) return &state.lists.player_list;
     if (list == 1) return &state.lists.edit_list;
     return nullptr;

@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "remote/playlists/list_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
@@ -28,14 +27,22 @@ namespace vorna {
 // What the tests read: the song archive (the distance test writes the candidate's unset dates, the
 // genre count the genre names), the element lists they look at and the studio's configuration block.
 struct RotationTables {
+    // The element lists the tests look at: lists 0 and 1, and the insert position.
+    struct Lists {
+        std::span<const playout_element, kListSlots> player_list;
+        std::span<const playout_element, kListSlots> edit_list;
+        std::int32_t insert_position = 0;
+    };
     SongTables& archive;
-    const ElementListTables& lists;
+    Lists lists;
     const SettingsState& config;
 
-    // The three slices of a program's state (any aggregate with these members).
+    // The slices of a program's state (any aggregate with these members).
     template <class State>
     static RotationTables of(State& state) {
-        return {state.archive, state.lists, state.config};
+        return {state.archive,
+                {state.lists.player_list.all(), state.lists.edit_list.all(), state.lists.insert_position},
+                state.config};
     }
 };
 

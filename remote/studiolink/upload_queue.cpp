@@ -22,6 +22,21 @@ namespace vorna {
 
 namespace {
 
+// The name of a queue timer, as its procedure's error line names it.
+const char* timer_name(TransferTimer t) {
+    switch (t) {
+        case TransferTimer::trasferiscicanzoni:
+            return "trasferiscicanzoni";
+        case TransferTimer::trasferisciplaylist:
+            return "trasferisciplaylist";
+        case TransferTimer::trasferiscicasuali:
+            return "trasferiscicasuali";
+        case TransferTimer::trasferiscinuovi:
+            return "trasferiscinuovi";
+    }
+    return "";
+}
+
 constexpr const char* kCrLf = "\r\n";
 
 bool exists(const std::string& stored) {
@@ -263,7 +278,7 @@ void UploadQueue::next_rows(const ListTimer& t) {
                                        [this, t, key, file, alive = std::weak_ptr<void>(alive_)](int answer) {
                                            if (alive.expired()) return;
                                            asking_ = false;
-                                           guarded(t.timer + "_Timer", [&] {
+                                           guarded(timer_name(t.timer) + std::string("_Timer"), [&] {
                                                remembered_answer_ = answer;
                                                if (t.act(key, file)) {
                                                    rearm(t);
@@ -284,9 +299,8 @@ void UploadQueue::rearm(const ListTimer& t) {
 }
 
 // A list timer; its tag names the download command (else it uploads).
-UploadQueue::ListTimer UploadQueue::list_timer(TransferTimer timer, int list,
-                                               const std::string& download_tag, const std::string& folder,
-                                               const std::string& question) const {
+UploadQueue::ListTimer UploadQueue::list_timer(TransferTimer timer, int list, const std::string& download_tag,
+                                               const std::string& folder, const std::string& question) const {
     ListTimer t;
     t.timer = timer;
     t.list = list;
@@ -305,8 +319,9 @@ int UploadQueue::download_answer(const ListTimer& t, const std::string& file) co
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
         LinkHost& host = transfers_.link().host();
-        const int list = services_.song_search_list_visible && services_.song_search_list_visible() ? list_number::song_search
-                                                                                              : list_number::songs;
+        const int list = services_.song_search_list_visible && services_.song_search_list_visible()
+                             ? list_number::song_search
+                             : list_number::songs;
         ListTimer t = list_timer(TransferTimer::trasferiscicanzoni, list, "3", "\\Download\\Songs\\",
                                  host.text(14) + kCrLf + host.text(594) + " ?");
         t.ask_again = [this] { return remembered_answer_ != 12; };
@@ -342,8 +357,8 @@ void UploadQueue::trasferiscicanzoni_Timer() {
 
 void UploadQueue::trasferiscicasuali_Timer() {
     guarded("trasferiscicasuali_Timer", [&] {
-        ListTimer t = list_timer(TransferTimer::trasferiscicasuali, list_number::random_files, "704", "\\Download\\Random\\",
-                                 transfers_.link().host().text(290));
+        ListTimer t = list_timer(TransferTimer::trasferiscicasuali, list_number::random_files, "704",
+                                 "\\Download\\Random\\", transfers_.link().host().text(290));
         t.ask_again = [this] { return remembered_answer_ != 12; };
         t.file_of = [this](std::int32_t category) { return file_by(services_.random_file_of, category); };
         t.act = [this, t](std::int32_t, const std::string& file) {
@@ -363,8 +378,8 @@ void UploadQueue::trasferiscicasuali_Timer() {
 
 void UploadQueue::trasferisciplaylist_Timer() {
     guarded("trasferisciplaylist_Timer", [&] {
-        ListTimer t = list_timer(TransferTimer::trasferisciplaylist, list_number::edit, "30", "\\Download\\AudioFiles\\",
-                                 transfers_.link().host().text(290));
+        ListTimer t = list_timer(TransferTimer::trasferisciplaylist, list_number::edit, "30",
+                                 "\\Download\\AudioFiles\\", transfers_.link().host().text(290));
         t.ask_again = [this] { return remembered_answer_ < 12; };
         t.file_of = [this](std::int32_t element) { return file_by(services_.playlist_audio_file, element); };
         t.act = [this, t](std::int32_t, const std::string& file) {

@@ -26,6 +26,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
@@ -343,11 +344,15 @@ TEST_F(MainWindowTest, ResizingKeepsTheBandFullWidthAndTheTabStripFillingTheRest
 }
 
 TEST_F(MainWindowTest, ShortcutsClickTheCommandBarAndAltCombinationsStop) {
+    // Three command buttons of a window, given to the program's command bars as windows do; a click on
+    // a button's caption lbcmdmain(k) is the operator's click on the button.
     Form bar("testbar");
-    ControlArray<Label> labels("lbcmdmain");
     std::vector<int> clicked;
-    for (int k : {1, 3, 7}) labels.create(k, &bar)->setGeometry(10 * k, 0, 10, 10);
-    labels.bind(&Label::clicked, "lbcmdmain_Click", [&](int k) { clicked.push_back(k); });
+    for (int k : {1, 3, 7}) {
+        auto* b = new CommandButton(k, &bar);
+        program->command_bars().add_button(b);
+        QObject::connect(b->caption(), &Label::clicked, [&clicked, k] { clicked.push_back(k); });
+    }
     auto* focus = new QPushButton("x", &bar);
     focus->setGeometry(0, 20, 40, 20);
     bar.show();

@@ -44,11 +44,9 @@ struct SecondProgramState {
     PrelistenTables prelisten;
 };
 
-// The program has no windows: the link's host keeps to its neutral defaults and never pauses.
-class QuietHost final : public LinkHost {
-public:
-    void pause(int) override {}
-};
+// The program has no windows: the link's host keeps to its neutral defaults (what it would do later
+// it does at once).
+class QuietHost final : public LinkHost {};
 
 class SharedModulesTest : public test::AppFolderFixture {
 protected:

@@ -144,9 +144,9 @@ TEST_F(LinkWindowTest, ARepaintTimerKeepsFiringWhileTheConnectWaitsForTheStudio)
     const int before = ticks;
     events_until([] { return false; }, 1000);
     EXPECT_GE(ticks - before, 20) << "about 60 in the second the connect waited";
-    EXPECT_EQ(program->state().connection_slots[0].socket, -1) << "still connecting";
+    EXPECT_EQ(program->state().link.connection_slots[0].socket, -1) << "still connecting";
     EXPECT_EQ(from_qstring(control<QPushButton>("cmdconnetto")->text()), text(559));
-    program->subsystems().link->tcp_close(0);  // gives the connect up
+    program->ports().find<StudioConnection>()->tcp_close(0);  // gives the connect up
 }
 
 }  // namespace
