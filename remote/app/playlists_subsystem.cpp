@@ -68,9 +68,10 @@ ProgramPlaylists::ProgramPlaylists() = default;
 ProgramPlaylists::~ProgramPlaylists() {
     if (program_) {
         PortRegistry& ports = program_->ports();
-        ports.withdraw<ElementListDisplay>(*this);
+        if (lists_) ports.withdraw<ElementListDisplay>(*lists_);
+        if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
+        if (views_) ports.withdraw<ListViewAdoption>(*views_);
         ports.withdraw<PlaylistEditor>(*this);
-        ports.withdraw<BreakFiles>(*this);
         ports.withdraw<ListContextMenu>(*this);
     }
     // The windows and views leave the lists before the lists go.
@@ -222,9 +223,9 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
 
     PortRegistry& ports = program.ports();
     ports.provide<ProgramPlaylists>(*this);
-    ports.provide<ElementListDisplay>(*this);
+    ports.provide<ElementListDisplay>(*lists_);
+    ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
-    ports.provide<BreakFiles>(*this);
     ports.provide<ListContextMenu>(*this);
     program.list_commands().on(kOtherLists, [this](int list) { playlista_Timer(list); });
     program.received_files().on(2, [this](const std::string& folder, const std::string& file_name) {
@@ -258,6 +259,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     };
     hooks.cipher_key = program.options().password_key;
     views_ = std::make_unique<PlaylistViews>(*lists_, std::move(hooks));
+    ports.provide<ListViewAdoption>(*views_);
 
     ElementInsertServices& inserts = program.command_bars().services();
     inserts.oggetto_inserisci = [this](int list, int position, const playout_element& e) {
@@ -352,10 +354,6 @@ void ProgramPlaylists::show_context_menu_window(int list) {
     context_menu_->show_context_menu_window(list);
 }
 
-void ProgramPlaylists::adopt_list_view(int list, ListView* view) {
-    if (views_ && view && views_->view(list) != view) views_->adopt(list, view);
-}
-
 ListView* ProgramPlaylists::show_list_on_page(int list, QWidget* page, const char* window_name) {
     if (!page || !views_) return nullptr;
     // The window that stands in for the page's own window keeps its caption text in its tag.
@@ -384,7 +382,7 @@ void ProgramPlaylists::startup(StartupStep step) {
             break;
         case StartupStep::shown:
             playlist_editor_command(59);
-            display_playlist(1);
+            lists_->display_playlist(1);
             break;
         default:
             break;
@@ -449,7 +447,7 @@ void ProgramPlaylists::playlist_editor_command(int command) {
         }
         show_toggle_state(search);
     }
-    display_playlist(1);
+    lists_->display_playlist(1);
 }
 
 void ProgramPlaylists::pltab_Change() { program_->ports().not_built("Playlists: pltab_Change"); }
@@ -461,16 +459,8 @@ bool ProgramPlaylists::playlist_generator_running() { return false; }
 // The editor's file lists are not built yet: there is nothing to empty.
 void ProgramPlaylists::clear_file_lists() {}
 
-void ProgramPlaylists::display_playlist(int list) {
-    if (lists_) lists_->display_playlist(list);
-}
-
 void ProgramPlaylists::playlista_Timer(int list) {
     if (views_) views_->playlista_Timer(list);
-}
-
-void ProgramPlaylists::aggiornavirgola(const std::string& path) {
-    if (breaks_) breaks_->aggiornavirgola(path);
 }
 
 void ProgramPlaylists::playlist_file_received(const std::string& folder, const std::string& file_name) {
@@ -482,10 +472,6 @@ void ProgramPlaylists::playlist_file_received(const std::string& folder, const s
         return;
     }
     load_edit_list("", file_name);
-}
-
-void ProgramPlaylists::load_customers_and_sequences() {
-    if (breaks_) breaks_->load_customers_and_sequences();
 }
 
 std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, const std::string& file_name) {

@@ -15,7 +15,8 @@
 // that the playlist menu opens (pre-listen, recorder, event dialog, random-file chooser, speech, ...) log
 // that they are not available until their subsystems give the menu their entries here.
 //
-// Provides ElementListDisplay, PlaylistEditor, BreakFiles and ListContextMenu; registers the list
+// Provides PlaylistEditor and ListContextMenu, and the element lists' ElementListDisplay, the
+// breaks' BreakFiles and the list views' ListViewAdoption; registers the list
 // views' list commands (every list no other part owns), the received playlists (transfer kind 2) and
 // the playlist editor's command-bar buttons.
 //
@@ -29,8 +30,6 @@
 #include <string>
 
 #include "remote/main/subsystems.h"
-#include "remote/playlists/break_files.h"
-#include "remote/playlists/element_list_display.h"
 #include "remote/playlists/list_context_menu.h"
 #include "remote/playlists/playlist_editor.h"
 
@@ -50,14 +49,11 @@ struct PlaylistFileServices;
 struct PlaylistServices;
 
 class CommercialBreaks;
+class ListView;
 class Playlists;
 class PlaylistFiles;
 
-class ProgramPlaylists final : public Subsystem,
-                               public ElementListDisplay,
-                               public PlaylistEditor,
-                               public BreakFiles,
-                               public ListContextMenu {
+class ProgramPlaylists final : public Subsystem, public PlaylistEditor, public ListContextMenu {
 public:
     ProgramPlaylists();
     ~ProgramPlaylists() override;
@@ -75,9 +71,6 @@ public:
     PropertiesWindow* properties_window() const { return properties_.get(); }
     ContextMenuWindow* context_menu_window() const { return context_menu_.get(); }
 
-    // ElementListDisplay.
-    void display_playlist(int list) override;
-    void adopt_list_view(int list, ListView* view) override;
     // PlaylistEditor. The edit list's filter: 140 switches it on when the box holds text and off when
     // the box is empty, 141 empties the box and switches it off; list 1 is shown again after either.
     // The editor's other commands and its file lists are not built yet.
@@ -87,9 +80,6 @@ public:
     bool playlist_generator_running() override;
     void playlistmenu(int code) override;
     void clear_file_lists() override;
-    // BreakFiles.
-    void load_customers_and_sequences() override;
-    void aggiornavirgola(const std::string& path) override;
     // ListContextMenu.
     void show_context_menu_window(int list) override;
 

@@ -34,7 +34,7 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/system_helpers.h"
-#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/list_view_adoption.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/display_fonts.h"
@@ -125,8 +125,8 @@ RemoteProgram::~RemoteProgram() {
 void RemoteProgram::adopt_list_view(int list, ListView* view) {
     if (!view) return;
     if (playlistview_(list) != view) playlistview_.add(list, view);
-    ports_.use<ElementListDisplay>("Playlists: adopt_list_view",
-                                   [&](ElementListDisplay& d) { d.adopt_list_view(list, view); });
+    ports_.use<ListViewAdoption>("Playlists: adopt_list_view",
+                                 [&](ListViewAdoption& a) { a.adopt_list_view(list, view); });
 }
 
 bool RemoteProgram::connected() const {
@@ -520,7 +520,6 @@ void RemoteProgram::install_signal_handlers() {
         if (main_) main_->Win_1_QueryEndSession();
     });
 }
-
 
 void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());

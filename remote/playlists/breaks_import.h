@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "remote/playlists/break_files.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/spot_records.h"
@@ -73,7 +74,7 @@ inline constexpr int kLinerSets = 21;                    // sets 0..20
 // WM_APP+81: a commercial break has been placed as an event element (posted (0, 0)).
 inline constexpr std::uint32_t kWmAppSequenceUsed = 0x8000 + 81;
 
-class CommercialBreaks {
+class CommercialBreaks final : public BreakFiles {
 public:
     CommercialBreaks(BreakFileTables state, ListFileServices services = {});
     CommercialBreaks(const CommercialBreaks&) = delete;
@@ -88,7 +89,7 @@ public:
     // Loads Customers.dat from the studio's data folder and the breaks file of sequences_file_path,
     // sanitises the breaks and logs today's schedule. A file is checked (version, whole records) before
     // it replaces its table; a refused or unreadable file leaves its table as it was.
-    void load_customers_and_sequences();
+    void load_customers_and_sequences() override;
     // <App>/Download/Sequences/<ddMMyyyy>.dat for today when it exists, else
     // <App>/Download/Sequences/Sequences.dat when it exists, else empty.
     std::string sequences_file_path() const;
@@ -113,7 +114,7 @@ public:
     // Fills the element with liner 1..3 of the break's liner set, keeping the element's item flags.
     void inserisci_virgola(std::int32_t sequence, int liner, playout_element& element);
     // Reloads the 21 liner sets from the liners file (a local path).
-    void aggiornavirgola(const std::string& path);
+    void aggiornavirgola(const std::string& path) override;
 
     // The break at index, nullptr (and a log line) outside the table.
     sequence_record* sequence_at(std::int32_t index);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "remote/playlists/element_list_display.h"
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
 #include "remote/playlists/playlist_tables.h"
@@ -58,7 +59,7 @@ struct ElementDescription {
 // A row's tag or a typed element number read as a whole decimal number; -1 when it is not one.
 int row_number_of(std::string_view tag);
 
-class Playlists {
+class Playlists final : public ElementListDisplay {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
@@ -85,7 +86,7 @@ public:
     // bitrate, song index), so callers that must keep an element pass a copy.
     void descrivioggetto(playout_element& element);
     // Refreshes the view of list 0, 1 or 2 from its elements.
-    void display_playlist(int list);
+    void display_playlist(int list) override;
 
     // ---- list operations ---------------------------------------------------------------------------
     // The properties flag word of the element the podcast renderer last started.

@@ -12,6 +12,7 @@
 
 // The records first: the customer and break records have a member named like Qt's "slots" keyword.
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/list_view_adoption.h"
 #include "remote/playlists/playlist_view.h"
 
 #include <QObject>
@@ -58,7 +59,7 @@ struct PlaylistViewHooks {
     CipherKey cipher_key = kDefaultTextCipherKey;  // of the address book's stored passwords
 };
 
-class PlaylistViews : public QObject {
+class PlaylistViews : public QObject, public ListViewAdoption {
 public:
     explicit PlaylistViews(Playlists& playlists, PlaylistViewHooks hooks = {}, QObject* parent = nullptr);
     ~PlaylistViews() override;
@@ -75,6 +76,10 @@ public:
     ListView* create_element_list(int list, QWidget* parent);
     // Makes an existing list view element `list` of the array, so its events reach the handlers.
     void adopt(int list, ListView* view);
+    // ListViewAdoption: adopt, unless the view is that list's already.
+    void adopt_list_view(int list, ListView* view) override {
+        if (view && this->view(list) != view) adopt(list, view);
+    }
 
     // The event procedures (the array's handlers call them; the message hub calls playlista_Timer).
     void playlistview_MouseDown(int list, int button, int shift, int x, int y);
