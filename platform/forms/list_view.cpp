@@ -83,6 +83,11 @@ void ListModel::set_row(int r, ListRow value) {
     changed(r, 0, column_count() - 1);
 }
 
+void ListModel::remove_rows_tagged(std::string_view tag) {
+    for (int r = row_count() - 1; r >= 0; --r)
+        if (this->tag(r) == tag) remove_row(r);
+}
+
 void ListModel::remove_row(int r) {
     if (!has_row(r)) return;
     beginRemoveRows({}, r, r);

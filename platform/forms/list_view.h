@@ -70,6 +70,8 @@ public:
     void set_rows(std::vector<ListRow> rows);  // replaces every row
     void set_row(int row, ListRow value);
     void remove_row(int row);
+    // Every row whose tag is that text leaves the list.
+    void remove_rows_tagged(std::string_view tag);
     void clear_rows();
     const ListRow& row(int r) const { return rows_.at(static_cast<std::size_t>(r)); }
     bool has_row(int r) const { return r >= 0 && r < row_count(); }

@@ -35,16 +35,6 @@ bool open_song_media(RemoteProgram& program, const std::string& folder, const st
     return media->sound_header1(element, flags, kNoSearch, &tag) != 0;
 }
 
-// A row of a list view keyed by its tag (the number of the record it shows) leaves the list.
-void remove_keyed_row(RemoteProgram& program, int list, std::int32_t key) {
-    ListView* v = program.playlistview()(list);
-    if (!v) return;
-    const std::string tag = std::to_string(key);
-    for (int r = v->rows().row_count() - 1; r >= 0; --r) {
-        if (v->rows().tag(r) == tag) v->rows().remove_row(r);
-    }
-}
-
 }  // namespace
 
 ProgramSongArchive::ProgramSongArchive() = default;
@@ -68,7 +58,7 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     };
     s.restart_song_list_timer = [this] { restart_song_list_timer(); };
     s.remove_song_list_item = [&program](int list, std::int32_t index) {
-        remove_keyed_row(program, list, index);
+        program.remove_keyed_rows(list, index);
     };
     s.song_table_resized = [&program](std::int32_t song_count) {
         program.state().archive.resize_work_arrays(song_count);

@@ -49,16 +49,6 @@ namespace vorna {
 
 namespace {
 
-// A row of a list view keyed by its tag (the number of the record it shows) leaves the list.
-void remove_keyed_row(RemoteProgram& program, int list, std::int32_t key) {
-    ListView* v = program.playlistview()(list);
-    if (!v) return;
-    const std::string tag = std::to_string(key);
-    for (int r = v->rows().row_count() - 1; r >= 0; --r) {
-        if (v->rows().tag(r) == tag) v->rows().remove_row(r);
-    }
-}
-
 // The keys of a list's ticked rows (its selected rows when none is ticked).
 std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
     std::vector<std::int32_t> keys;
@@ -230,12 +220,12 @@ TransferServices ProgramStudioLink::transfer_services() {
     };
     t.reset_random_category = [&program, &state](const std::string& name) {
         const std::int32_t index = forget_random_category(state.random, name);
-        if (index > 0) remove_keyed_row(program, list_number::random_files, index);
+        if (index > 0) program.remove_keyed_rows(list_number::random_files, index);
         return index > 0;
     };
     t.clear_url_entry = [&program, &state](const std::string& address) {
         const std::int32_t index = forget_url_entry(state.media, address);
-        if (index > 0) remove_keyed_row(program, list_number::urls, index);
+        if (index > 0) program.remove_keyed_rows(list_number::urls, index);
         return index > 0;
     };
     t.clear_song_video_mark = [&program](const std::string& name) {
@@ -277,9 +267,9 @@ QueueServices ProgramStudioLink::queue_services() {
             "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
             texts.text(1201) + " (*.jp* *.png)";
         MainWindow* w = program.main_window();
-        auto* dialog = new QFileDialog(w ? w->form() : nullptr, to_qstring(texts.text(134)),
-                                       to_qstring(local_path(read_field(state.config.settings->last_folder[0]))),
-                                       to_qstring(filter));
+        auto* dialog = new QFileDialog(
+            w ? w->form() : nullptr, to_qstring(texts.text(134)),
+            to_qstring(local_path(read_field(state.config.settings->last_folder[0]))), to_qstring(filter));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
@@ -305,7 +295,8 @@ QueueServices ProgramStudioLink::queue_services() {
     q.ask_with_buttons = [&program](const std::string& text, std::function<void(int)> answer) {
         const LanguageTexts& t = program.texts();
         QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
-        ask_with_buttons(program, text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner,
+        ask_with_buttons(program, text,
+                         t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner,
                          std::move(answer));
     };
     q.song_file_name = [&state](std::int32_t song) {

@@ -129,6 +129,10 @@ void RemoteProgram::adopt_list_view(int list, ListView* view) {
                                  [&](ListViewAdoption& a) { a.adopt_list_view(list, view); });
 }
 
+void RemoteProgram::remove_keyed_rows(int list, std::int32_t key) {
+    if (ListView* v = playlistview_(list)) v->rows().remove_rows_tagged(std::to_string(key));
+}
+
 bool RemoteProgram::connected() const {
     const StudioConnection* link = ports_.find<StudioConnection>();
     return link && link->connected();

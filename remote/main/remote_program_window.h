@@ -148,6 +148,8 @@ public:
     // A list view a window built becomes element `list` of playlistview and gets the list views'
     // event procedures (the element lists' display, when the playlists are there).
     void adopt_list_view(int list, ListView* view);
+    // The rows of list view `list` that show record `key` (their tag) leave it.
+    void remove_keyed_rows(int list, std::int32_t key);
 
     // The command bars of every window: windows hand their command buttons to add_button.
     CommandBars& command_bars() { return *command_bars_; }
