@@ -1,0 +1,202 @@
+// The folder picker with its markers.
+#include "remote/rotation/random_folder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/records/date_value.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
+#include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
+#include "remote/settings/file_helpers.h"
+
+namespace vorna {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMarkerNameChars = 100;  // of the readable part after the hash
+
+std::string hash_text(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string marker_name(std::string_view name) {
+    std::string readable(name);
+    clean_file_name(readable);
+    if (readable.size() > kMarkerNameChars) readable.resize(kMarkerNameChars);
+    return hash_text(name) + "_" + readable;
+}
+
+// One listed file: its name and, where the mode needs it, its write time in whole seconds.
+struct Listed {
+    std::string name;
+    std::int64_t seconds = 0;
+};
+
+std::int64_t write_seconds(const fs::path& p) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(p, ec);
+    if (ec) return 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+// The markers present in a marker folder.
+std::unordered_set<std::string> markers_in(const std::string& folder) {
+    std::unordered_set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+bool less_ignoring_case(const std::string& a, const std::string& b) {
+    const std::string la = ansi_lower_case(a), lb = ansi_lower_case(b);
+    return la != lb ? la < lb : a < b;
+}
+
+}  // namespace
+
+bool creafilevuoto(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        write_debug_log("Error on creafilevuoto " + path + " - " +
+                        error_report_text(file_error_info(errno, path), std::string_view{}));
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+RandomFolderPicker::RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
+                                       FolderPickServices services)
+    : marker_root_(std::move(marker_root)), clock_(clock), random_(random), services_(std::move(services)) {
+    if (!marker_root_.empty() && marker_root_.back() != '/') marker_root_ += '/';
+}
+
+std::string RandomFolderPicker::marker_folder(std::string_view folder) const {
+    return marker_root_ + hash_text(folder) + "/";
+}
+
+std::string RandomFolderPicker::marker_path(std::string_view folder, std::string_view name) const {
+    return marker_folder(folder) + marker_name(name);
+}
+
+std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std::string& source, int mode,
+                                                       bool remember) {
+    try {
+        source = std::string(cut_at_zero(source));
+        if (trim_blanks(source).empty()) return result;
+        if (has_placeholder(source) && services_.expand_placeholders) {
+            const double now = clock_.now();
+            if (has_song_placeholder(source)) {
+                const int position =
+                    services_.song_placeholder_position ? services_.song_placeholder_position(source) : -1;
+                if (position >= 0) source = services_.expand_placeholders(source, position, now);
+            } else {
+                source = services_.expand_placeholders(source, -1, now);
+            }
+        }
+        const std::string folder = path_folder(source);
+        const std::string local_folder = local_path(folder);
+        if (folder.empty() || !path_is_folder(local_folder, 0)) return result;
+
+        std::string chosen;
+        if (mode == random_choice_mode::newest || mode == random_choice_mode::oldest) {
+            chosen = NewestFile(local_path(source), mode == random_choice_mode::oldest);
+        } else {
+            const std::int64_t started = clock_.monotonic_ms();
+            const std::string pattern = source.find('*') != std::string::npos ? source : source + "*.*";
+            const std::string name_pattern = path_file_name(pattern);
+            const bool timed =
+                mode == random_choice_mode::newest_unused || mode == random_choice_mode::oldest_unused;
+            std::vector<Listed> kept;
+            std::error_code ec;
+            for (fs::directory_iterator it(local_folder, ec), end; !ec && it != end; it.increment(ec)) {
+                std::error_code type_ec;
+                if (!it->is_regular_file(type_ec)) continue;
+                std::string name = it->path().filename().string();
+                if (name.empty()) break;
+                if (!wildcard_match(name, name_pattern)) continue;
+                if (ansi_lower_case(path_extension(name)) == ".vornap") continue;
+                kept.push_back({std::move(name), timed ? write_seconds(it->path()) : 0});
+            }
+            if (kept.empty()) return result;
+            write_debug_log("Search for a random file in folder " + source + " ... Found " +
+                            std::to_string(kept.size()) + " files in " +
+                            std::to_string(clock_.monotonic_ms() - started) + " ms");
+            if (mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a) {
+                std::sort(kept.begin(), kept.end(), [](const Listed& a, const Listed& b) {
+                    return less_ignoring_case(a.name, b.name);
+                });
+                if (mode == random_choice_mode::name_z_a) std::reverse(kept.begin(), kept.end());
+            }
+
+            const std::string markers = marker_folder(folder);
+            const std::unordered_set<std::string> marked = markers_in(markers);
+            std::vector<std::size_t> candidates;
+            const bool first_only =
+                mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a;
+            for (std::size_t j = 0; j < kept.size(); ++j) {
+                if (marked.count(marker_name(kept[j].name))) continue;
+                candidates.push_back(j);
+                if (first_only) break;
+            }
+            if (candidates.empty()) {
+                if (remember) {
+                    write_debug_log("Reset temp folder");
+                    for (const Listed& k : kept) {
+                        std::error_code rm;
+                        fs::remove(markers + marker_name(k.name), rm);
+                    }
+                }
+                for (std::size_t j = 0; j < kept.size(); ++j) candidates.push_back(j);
+            }
+            write_debug_log("Choose from " + std::to_string(candidates.size()) + " files - mode " +
+                            std::to_string(mode));
+            std::size_t pick = 0;
+            if (mode == random_choice_mode::newest_unused || mode == random_choice_mode::oldest_unused) {
+                for (std::size_t c = 1; c < candidates.size(); ++c) {
+                    const std::int64_t t = kept[candidates[c]].seconds, best = kept[candidates[pick]].seconds;
+                    if (mode == random_choice_mode::newest_unused ? t > best : t < best) pick = c;
+                }
+            } else if (!first_only) {
+                pick = static_cast<std::size_t>(random_.below(static_cast<std::int64_t>(candidates.size())));
+            }
+            chosen = kept[candidates[pick]].name;
+        }
+        if (chosen.empty()) return result;
+        result = folder + chosen;
+        write_debug_log("Choosed " + result + " - " +
+                        format_date(file_write_date(local_folder + chosen), "General Date"));
+        if (remember) {
+            const std::string markers = marker_folder(folder);
+            std::error_code ec;
+            fs::create_directories(markers, ec);
+            creafilevuoto(markers + marker_name(chosen));
+        }
+    } catch (...) {
+        write_debug_log("Error on filecasualedacartella " +
+                        error_report_text(error_info_of(std::current_exception()), std::string_view{}));
+    }
+    return result;
+}
+
+}  // namespace vorna
