@@ -67,6 +67,12 @@ std::unordered_set<std::string> markers_in(const std::string& folder) {
     return names;
 }
 
+// The program's own playlists (".vornap") are never given out.
+bool is_program_playlist(const std::string& name) {
+    const std::string lower = ansi_lower_case(name);
+    return lower.size() >= 7 && lower.compare(lower.size() - 7, 7, ".vornap") == 0;
+}
+
 bool less_ignoring_case(const std::string& a, const std::string& b) {
     const std::string la = ansi_lower_case(a), lb = ansi_lower_case(b);
     return la != lb ? la < lb : a < b;
@@ -119,45 +125,47 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
         if (folder.empty() || !path_is_folder(local_folder, 0)) return result;
 
         std::string chosen;
+        const std::int64_t started = clock_.monotonic_ms();
+        const std::string pattern = source.find('*') != std::string::npos ? source : source + "*.*";
+        const std::string name_pattern = path_file_name(pattern);
+        const bool by_time = mode >= random_choice_mode::newest_unused && mode <= random_choice_mode::oldest;
+        std::vector<Listed> kept;
+        std::error_code ec;
+        for (fs::directory_iterator it(local_folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code type_ec;
+            if (!it->is_regular_file(type_ec)) continue;
+            std::string name = it->path().filename().string();
+            if (name.empty()) break;
+            if (!wildcard_match(name, name_pattern) || is_program_playlist(name)) continue;
+            kept.push_back({std::move(name), by_time ? write_seconds(it->path()) : 0});
+        }
+        if (kept.empty()) return result;
         if (mode == random_choice_mode::newest || mode == random_choice_mode::oldest) {
-            chosen = NewestFile(local_path(source), mode == random_choice_mode::oldest);
+            // The newest or oldest of the folder, given out or not; the first listed on equal times.
+            std::size_t best = 0;
+            for (std::size_t j = 1; j < kept.size(); ++j)
+                if (mode == random_choice_mode::newest ? kept[j].seconds > kept[best].seconds
+                                                       : kept[j].seconds < kept[best].seconds)
+                    best = j;
+            chosen = kept[best].name;
         } else {
-            const std::int64_t started = clock_.monotonic_ms();
-            const std::string pattern = source.find('*') != std::string::npos ? source : source + "*.*";
-            const std::string name_pattern = path_file_name(pattern);
-            const bool timed =
-                mode == random_choice_mode::newest_unused || mode == random_choice_mode::oldest_unused;
-            std::vector<Listed> kept;
-            std::error_code ec;
-            for (fs::directory_iterator it(local_folder, ec), end; !ec && it != end; it.increment(ec)) {
-                std::error_code type_ec;
-                if (!it->is_regular_file(type_ec)) continue;
-                std::string name = it->path().filename().string();
-                if (name.empty()) break;
-                if (!wildcard_match(name, name_pattern)) continue;
-                if (ansi_lower_case(path_extension(name)) == ".vornap") continue;
-                kept.push_back({std::move(name), timed ? write_seconds(it->path()) : 0});
-            }
-            if (kept.empty()) return result;
             write_debug_log("Search for a random file in folder " + source + " ... Found " +
                             std::to_string(kept.size()) + " files in " +
                             std::to_string(clock_.monotonic_ms() - started) + " ms");
-            if (mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a) {
+            const bool by_name = mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a;
+            if (by_name) {
                 std::sort(kept.begin(), kept.end(), [](const Listed& a, const Listed& b) {
                     return less_ignoring_case(a.name, b.name);
                 });
                 if (mode == random_choice_mode::name_z_a) std::reverse(kept.begin(), kept.end());
             }
-
             const std::string markers = marker_folder(folder);
             const std::unordered_set<std::string> marked = markers_in(markers);
             std::vector<std::size_t> candidates;
-            const bool first_only =
-                mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a;
             for (std::size_t j = 0; j < kept.size(); ++j) {
                 if (marked.count(marker_name(kept[j].name))) continue;
                 candidates.push_back(j);
-                if (first_only) break;
+                if (by_name) break;
             }
             if (candidates.empty()) {
                 if (remember) {
@@ -172,12 +180,12 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
             write_debug_log("Choose from " + std::to_string(candidates.size()) + " files - mode " +
                             std::to_string(mode));
             std::size_t pick = 0;
-            if (mode == random_choice_mode::newest_unused || mode == random_choice_mode::oldest_unused) {
+            if (by_time) {
                 for (std::size_t c = 1; c < candidates.size(); ++c) {
                     const std::int64_t t = kept[candidates[c]].seconds, best = kept[candidates[pick]].seconds;
                     if (mode == random_choice_mode::newest_unused ? t > best : t < best) pick = c;
                 }
-            } else if (!first_only) {
+            } else if (!by_name) {
                 pick = static_cast<std::size_t>(random_.below(static_cast<std::int64_t>(candidates.size())));
             }
             chosen = kept[candidates[pick]].name;

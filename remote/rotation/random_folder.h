@@ -12,7 +12,8 @@
 // therefore never mixes up two paths that differ only in their separators, and never grows past
 // what the file system allows, whatever the length of the path. Once every listed file of a folder is
 // marked, the next call that remembers deletes those markers and starts a new round. A call that does
-// not remember avoids marked files but creates and deletes none.
+// not remember avoids marked files but creates and deletes none. The program's own playlists
+// (".vornap") are never given out, in any mode.
 //
 // Threading contract: runs on the calling thread (the user-interface thread in the program); the only
 // state between calls is the marker files, which other calls and programs on the same folder share.
