@@ -1,10 +1,15 @@
 // The folder picker with its markers.
 #include "remote/rotation/random_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
@@ -27,14 +32,18 @@ namespace {
 
 constexpr std::size_t kMarkerNameChars = 100;  // of the readable part after the hash
 
-std::string hash_text(std::string_view text) {
+std::uint64_t hash_of(std::string_view text) {
     std::uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : text) {
         h ^= c;
         h *= 1099511628211ULL;
     }
+    return h;
+}
+
+std::string hash_text(std::string_view text) {
     char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash_of(text)));
     return out;
 }
 
@@ -51,31 +60,29 @@ struct Listed {
     std::int64_t seconds = 0;
 };
 
-std::int64_t write_seconds(const fs::path& p) {
-    std::error_code ec;
-    const auto t = fs::last_write_time(p, ec);
-    if (ec) return 0;
-    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+// The write time of a file of an open folder, in whole seconds (0 when it cannot be read).
+std::int64_t write_seconds(int folder_fd, const std::string& name) {
+    struct stat st {};
+    if (folder_fd < 0 || ::fstatat(folder_fd, name.c_str(), &st, 0) != 0) return 0;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
-// The markers present in a marker folder.
-std::unordered_set<std::string> markers_in(const std::string& folder) {
-    std::unordered_set<std::string> names;
+// The name hashes of the markers present in a marker folder (the 16 hexadecimal digits that begin
+// each marker's name).
+std::unordered_set<std::uint64_t> markers_in(const std::string& folder) {
+    std::unordered_set<std::uint64_t> hashes;
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.insert(it->path().filename().string());
-    return names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 17 || name[16] != '_') continue;
+        hashes.insert(std::strtoull(name.substr(0, 16).c_str(), nullptr, 16));
+    }
+    return hashes;
 }
 
 // The program's own playlists (".vornap") are never given out.
 bool is_program_playlist(const std::string& name) {
-    const std::string lower = ansi_lower_case(name);
-    return lower.size() >= 7 && lower.compare(lower.size() - 7, 7, ".vornap") == 0;
-}
-
-bool less_ignoring_case(const std::string& a, const std::string& b) {
-    const std::string la = ansi_lower_case(a), lb = ansi_lower_case(b);
-    return la != lb ? la < lb : a < b;
+    return name.size() >= 7 && ansi_lower_case(std::string_view(name).substr(name.size() - 7)) == ".vornap";
 }
 
 }  // namespace
@@ -130,6 +137,7 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
         const std::string name_pattern = path_file_name(pattern);
         const bool by_time = mode >= random_choice_mode::newest_unused && mode <= random_choice_mode::oldest;
         std::vector<Listed> kept;
+        const int folder_fd = by_time ? ::open(local_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
         std::error_code ec;
         for (fs::directory_iterator it(local_folder, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code type_ec;
@@ -137,8 +145,10 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
             std::string name = it->path().filename().string();
             if (name.empty()) break;
             if (!wildcard_match(name, name_pattern) || is_program_playlist(name)) continue;
-            kept.push_back({std::move(name), by_time ? write_seconds(it->path()) : 0});
+            const std::int64_t seconds = by_time ? write_seconds(folder_fd, name) : 0;
+            kept.push_back({std::move(name), seconds});
         }
+        if (folder_fd >= 0) ::close(folder_fd);
         if (kept.empty()) return result;
         if (mode == random_choice_mode::newest || mode == random_choice_mode::oldest) {
             // The newest or oldest of the folder, given out or not; the first listed on equal times.
@@ -154,16 +164,23 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
                             std::to_string(clock_.monotonic_ms() - started) + " ms");
             const bool by_name = mode == random_choice_mode::name_a_z || mode == random_choice_mode::name_z_a;
             if (by_name) {
-                std::sort(kept.begin(), kept.end(), [](const Listed& a, const Listed& b) {
-                    return less_ignoring_case(a.name, b.name);
+                // Letter case ignored (each name folded once), equal names in byte order.
+                std::vector<std::pair<std::string, std::size_t>> order(kept.size());
+                for (std::size_t j = 0; j < kept.size(); ++j) order[j] = {ansi_lower_case(kept[j].name), j};
+                std::sort(order.begin(), order.end(), [&kept](const auto& a, const auto& b) {
+                    return a.first != b.first ? a.first < b.first : kept[a.second].name < kept[b.second].name;
                 });
+                std::vector<Listed> sorted;
+                sorted.reserve(kept.size());
+                for (const auto& o : order) sorted.push_back(std::move(kept[o.second]));
+                kept = std::move(sorted);
                 if (mode == random_choice_mode::name_z_a) std::reverse(kept.begin(), kept.end());
             }
             const std::string markers = marker_folder(folder);
-            const std::unordered_set<std::string> marked = markers_in(markers);
+            const std::unordered_set<std::uint64_t> marked = markers_in(markers);
             std::vector<std::size_t> candidates;
             for (std::size_t j = 0; j < kept.size(); ++j) {
-                if (marked.count(marker_name(kept[j].name))) continue;
+                if (marked.count(hash_of(kept[j].name))) continue;
                 candidates.push_back(j);
                 if (by_name) break;
             }

@@ -299,8 +299,15 @@ void RotationEngine::prepare(Request& r, int list, int position, const playout_e
 // only) and the language rules (each mode's own, tested by the caller).
 bool RotationEngine::passes_common(const Request& r, const song_record& s, bool count_mode) const {
     if (r.any_genre) {
+        // The song's "|g1|g2|g3|" in a buffer kept from song to song.
+        std::string& list = genre_buffer_;
+        list.assign(1, '|');
+        for (const char* g : {s.genre1, s.genre2, s.genre3}) {
+            list += trim_blanks(cut_at_zero(std::string_view(g, sizeof s.genre1)));
+            list += '|';
+        }
         if (controllageneri(r.wanted[0], r.wanted[1], r.wanted[2], r.excluded[0], r.excluded[1],
-                            r.excluded[2], song_genre_list(s), r.all_genres) != -1)
+                            r.excluded[2], list, r.all_genres) != -1)
             return false;
     }
     if (!r.comment_words.empty()) {
@@ -364,16 +371,16 @@ std::int32_t RotationEngine::count(const Request& r) {
     std::int32_t n = 0;
     std::lock_guard lock(tables_.archive.mutex);
     const std::int32_t last = last_used_song();
+    // The tests are all of them or none, so the order is free: the numbers of the record's flag block
+    // first, then the texts, which lie in other cache lines of the 1036-byte record.
     for (std::int32_t i = 1; i <= last; ++i) {
         const song_record& s = tables_.archive.songs[static_cast<std::size_t>(i)];
-        if (!eligible(s, r.options)) continue;
         if (song_is_hit(s, today) != r.hit) continue;
-        if (!r.minilist) {
-            if (!(s.validity_rule.hour_mask & hour_bit)) continue;
-            if (check_calendario(s.validity_rule, 0, holidays) != 1) continue;
-        }
         if (r.wanted_language >= 1 && r.wanted_language <= 254 && s.language != r.wanted_language) continue;
         if (r.wanted_language == 0 && r.excluded_language != 0 && s.language == r.excluded_language) continue;
+        if (!r.minilist && !(s.validity_rule.hour_mask & hour_bit)) continue;
+        if (!eligible(s, r.options)) continue;
+        if (!r.minilist && check_calendario(s.validity_rule, 0, holidays) != 1) continue;
         if (!passes_common(r, s, true)) continue;
         if (r.refrain && !song_has_refrain(rt, i)) continue;
         ++n;
@@ -403,6 +410,8 @@ std::int32_t RotationEngine::choose(Request& r) {
     const std::int32_t hour_bit = 1 << r.hour;
     const bool refrain_from_any = studio.refrain_cut != 0;  // +104: a refrain request takes any song
     const bool schedule_side = r.list != 0;
+    // The songs around the place, folded once for all the candidates of the run.
+    collect_list_song_keys(rt, r.list, r.position, list_keys_);
     int timeouts = 0;
     for (int attempt = 0;; attempt = timeouts) {
         r.attempt = attempt;
@@ -417,7 +426,8 @@ std::int32_t RotationEngine::choose(Request& r) {
             const std::int32_t last = last_used_song();
             for (std::int32_t i = 1; i <= last; ++i) {
                 song_record& s = tables_.archive.songs[static_cast<std::size_t>(i)];
-                if (!eligible(s, r.options)) continue;
+                // The tests of the flag block's numbers come before the texts, which lie in other
+                // cache lines of the record; all must pass, so the order does not change the choice.
                 lastsub_ = 4;
                 std::int64_t hit_counter = 0;
                 if (hit_rules) {
@@ -425,21 +435,21 @@ std::int32_t RotationEngine::choose(Request& r) {
                     if (r.hit) hit_counter = schedule_side ? s.hit_schedules_left : s.plays_left;
                 }
                 if (!(s.validity_rule.hour_mask & hour_bit)) continue;
-                if (check_calendario(s.validity_rule, air_day, holidays) != 1) continue;
                 lastsub_ = 7;
-                if (r.wanted_language == 255) {
-                    if (attempt <= 1 && s.language != 0) {
-                        std::uint8_t& answer = r.language_answer[s.language];
-                        if (answer == 0)
-                            answer = check_lingua_canzone(rt, history_, r.list, s.language, r.position) != 0
-                                         ? 1
-                                         : 2;
-                        if (answer == 2) continue;
-                    }
-                } else if (r.wanted_language >= 1) {
+                if (r.wanted_language >= 1 && r.wanted_language <= 254) {
                     if (s.language != r.wanted_language) continue;
-                } else if (r.excluded_language != 0 && s.language == r.excluded_language) {
+                } else if (r.wanted_language == 0 && r.excluded_language != 0 &&
+                           s.language == r.excluded_language) {
                     continue;
+                }
+                if (!eligible(s, r.options)) continue;
+                if (check_calendario(s.validity_rule, air_day, holidays) != 1) continue;
+                if (r.wanted_language == 255 && attempt <= 1 && s.language != 0) {
+                    std::uint8_t& answer = r.language_answer[s.language];
+                    if (answer == 0)
+                        answer =
+                            check_lingua_canzone(rt, history_, r.list, s.language, r.position) != 0 ? 1 : 2;
+                    if (answer == 2) continue;
                 }
                 lastsub_ = 8;
                 if (!passes_common(r, s, false)) continue;
@@ -457,7 +467,7 @@ std::int32_t RotationEngine::choose(Request& r) {
                 }
                 lastsub_ = 23;
                 if (check_distanza_canzone(rt, r.list, s, r.position, level, r.refrain, r.artist_distance,
-                                           r.title_distance, r.hit_distance) == 0)
+                                           r.title_distance, r.hit_distance, &list_keys_) == 0)
                     continue;
                 lastsub_ = 24;
                 std::int64_t score = 0;

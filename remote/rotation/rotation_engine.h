@@ -155,6 +155,8 @@ private:
     RotationServices services_;
     std::span<const playout_element> history_;
     std::vector<ScoredCandidate> candidates_;
+    mutable std::string genre_buffer_;
+    ListSongKeys list_keys_;
     RotationRun run_;
     std::string description_;
     int lastsub_ = 0;
