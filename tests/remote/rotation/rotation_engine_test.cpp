@@ -193,8 +193,9 @@ TEST_F(SeededPicks, EveryPickObeysTheRulesAndNoRequestThatCanBeMetRelaxesThem) {
                         int better = 0;
                         for (std::int32_t i : fair)
                             if (score(state.archive.songs[static_cast<std::size_t>(i)]) > score(s)) ++better;
-                        if (s.scheduled_time > 32874)
+                        if (s.scheduled_time > 32874) {
                             EXPECT_LT(better, first_tenth(static_cast<std::int64_t>(fair.size()))) << label;
+                        }
                     }
                 } else {
                     // Relaxed rules never give up what every attempt keeps: hours, language, genre, years.
@@ -204,10 +205,13 @@ TEST_F(SeededPicks, EveryPickObeysTheRulesAndNoRequestThatCanBeMetRelaxesThem) {
                     const song_record& s = state.archive.songs[static_cast<std::size_t>(song)];
                     const int h = static_cast<int>(hour);
                     EXPECT_TRUE(s.validity_rule.hour_mask & (1 << h)) << label;
-                    if (ask.language) EXPECT_EQ(s.language, ask.language) << label;
-                    if (!ask.genre.empty())
+                    if (ask.language) {
+                        EXPECT_EQ(s.language, ask.language) << label;
+                    }
+                    if (!ask.genre.empty()) {
                         EXPECT_TRUE(read_field(s.genre1) == ask.genre || read_field(s.genre2) == ask.genre)
                             << label;
+                    }
                 }
             }
         }
