@@ -119,7 +119,7 @@ std::string RotationEngine::descrivigenere(const playout_element& element) const
 }
 
 playout_element* RotationEngine::list_element(int list, int position) {
-    if (position < 1 || position > kLastPlace) return nullptr;
+    if (position < 0 || position > kLastPlace) return nullptr;
     ElementListTables& l = tables_.lists;
     FixedTable<playout_element, kListSlots>* t = list == 0   ? &l.player_list
                                                  : list == 1 ? &l.edit_list
@@ -150,7 +150,9 @@ std::int32_t RotationEngine::count_matching_songs(int list, int position, const 
 std::int32_t RotationEngine::run(int list, int position, const playout_element* count_request) {
     lastsub_ = 0;
     try {
-        if (!list_element(list, position)) {
+        // A count may be asked for place 0 (the window's list has no insert position yet); a choice
+        // needs a place 1..512.
+        if (!list_element(list, position) || (position == 0 && !count_request)) {
             write_debug_log("CanzoneTrasformaGenere: no place " + std::to_string(position) + " in list " +
                             std::to_string(list));
             return 0;

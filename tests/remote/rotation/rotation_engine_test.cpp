@@ -421,6 +421,8 @@ TEST_F(RotationEngineTest, CountModeCountsTodaysValidSongsIgnoringDistancesHitCo
     request.song_flags = song_flag::hit;
     EXPECT_EQ(engine->count_matching_songs(1, 1, request), 1) << "only the hit";
 
+    EXPECT_EQ(engine->count_matching_songs(1, 0, request), 1) << "a count needs no insert position";
+
     // The window's request is element template 2.
     state.lists.element_template[2] = request;
     EXPECT_EQ(engine->CanzoneTrasformaGenere(1, 1, -1), 1);
@@ -599,6 +601,7 @@ TEST_F(RotationEngineTest, AnErrorInsideARunIsLoggedWithItsStepAndGivesZero) {
     EXPECT_TRUE(logged("Error on CanzoneTrasformaGenere: ")) << "logged";
     EXPECT_TRUE(logged("lastsub:26"));
     EXPECT_EQ(engine->CanzoneTrasformaGenere(1, 600, 0), 0) << "no such place";
+    EXPECT_EQ(engine->CanzoneTrasformaGenere(1, 0, 0), 0) << "place 0 holds no request";
 }
 
 }  // namespace
