@@ -5,6 +5,7 @@
 #include "remote/app/components_subsystem.h"
 #include "remote/app/configuration_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
+#include "remote/app/podcast_subsystem.h"
 #include "remote/app/rotation_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
@@ -19,6 +20,7 @@ Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring)
     s.add(std::make_unique<ProgramPlaylists>());
     s.add(std::make_unique<ProgramSongArchive>());
     s.add(std::make_unique<ProgramRotation>());
+    s.add(std::make_unique<ProgramPodcast>());
     s.add(std::make_unique<ProgramConfiguration>());
     s.add(std::make_unique<ProgramComponents>(options.components));
     return s;

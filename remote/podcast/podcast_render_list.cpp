@@ -89,10 +89,7 @@ PodcastRenderList::PodcastRenderList(PodcastTables tables, PodcastParts parts, c
     : context_(tables, parts, clock, random, std::move(services)),
       breaks_(context_, [this] { preparaoggetto(); }) {}
 
-PodcastRenderList::~PodcastRenderList() {
-    run_.reset();
-    if (SongRotation* rotation = context_.parts().rotation) rotation->set_play_history({});
-}
+PodcastRenderList::~PodcastRenderList() = default;
 
 void PodcastRenderList::podcast_expand(ExpandDone done) {
     if (run_) {

@@ -73,7 +73,8 @@ public:
     void createmultioutro(float maximum_seconds);
 
     // The render's play history, entry 0 the newest (the rotation's language rule reads entries 1 and
-    // 2): the render loop adds each element it starts.
+    // 2): the render loop adds each element it starts. The rotation is given a view of it; whoever
+    // owns both clears the rotation's view (set_play_history({})) before the render list goes.
     void note_played(const playout_element& element);
     void clear_play_history();
     std::span<const playout_element> play_history() const { return {history_.data(), history_count_}; }
