@@ -40,12 +40,12 @@ void not_applicable(std::string_view step) {
 }
 
 // The timers of step 11: name, interval in ms, enabled at once.
-struct TimerSpec {
+struct StartTimer {
     const char* name;
     int interval;
     bool enabled;
 };
-constexpr TimerSpec kTimers[] = {
+constexpr StartTimer kTimers[] = {
     {"aggiornameter", 75, false},           {"aggiornaonda", 500, false},
     {"tmcopertinapreascolto", 1000, false}, {"MPVSincroVideo", 3000, false},
     {"trasferisciplaylist", 1000, false},   {"trasferiscicliente", 1000, false},
@@ -295,10 +295,10 @@ bool SpotProgram::start() {
 }
 
 void SpotProgram::create_timers() {
-    for (const TimerSpec& spec : kTimers) {
-        auto t = std::make_unique<NamedTimer>(spec.name, spec.interval);
-        const char* owner = timer_owner(spec.name);
-        if (std::string_view(spec.name) == "serverkeepalive") {
+    for (const StartTimer& entry : kTimers) {
+        auto t = std::make_unique<NamedTimer>(entry.name, entry.interval);
+        const char* owner = timer_owner(entry.name);
+        if (std::string_view(entry.name) == "serverkeepalive") {
             // The keep-alive goes out only while the control connection has a socket.
             t->set_handler([this, owner] {
                 if (connected()) not_built(owner);
@@ -306,7 +306,7 @@ void SpotProgram::create_timers() {
         } else {
             t->set_handler([this, owner] { not_built(owner); });
         }
-        t->set_enabled(spec.enabled);
+        t->set_enabled(entry.enabled);
         timers_.push_back(std::move(t));
     }
 }
