@@ -8,7 +8,7 @@
 #include "remote/app/rotation_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
-#include "remote/main/program_settings.h"
+#include "remote/process/program_settings.h"
 
 namespace vorna {
 

@@ -369,11 +369,9 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
             file_sent(program, w, l);
             return;
         case WM_APP_SHOW_INFO:
-        case WM_APP_SHOW_ERROR: {
-            auto [title, message] = split_text_pair(text);
-            show_message(title, message, number == WM_APP_SHOW_ERROR ? kMessageError : kMessageConfirmation);
+        case WM_APP_SHOW_ERROR:
+            show_posted_message(number, text);
             return;
-        }
         case WM_APP_LIST_COMMAND:
             list_command(program, w, l);
             return;

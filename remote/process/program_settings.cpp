@@ -1,5 +1,5 @@
 // Reading the installation settings file.
-#include "remote/main/program_settings.h"
+#include "remote/process/program_settings.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "remote/records/window_messages.h"
 
@@ -34,8 +35,8 @@ inline constexpr std::intptr_t SC_RESTORE = 0xF120;
 // Whether another process may send this message to the running copy.
 bool local_message_allowed(std::uint32_t number, std::intptr_t wparam);
 
-// The local socket name for a data folder (ends with "/").
-QString local_server_name(const std::string& app_folder);
+// The local socket name of a program on a data folder (ends with "/").
+QString local_server_name(const std::string& app_folder, std::string_view program_name);
 
 // single_instance_mutex.
 class SingleInstanceGuard {
@@ -63,9 +64,10 @@ public:
     explicit LocalMessageServer(QObject* parent = nullptr);
     ~LocalMessageServer() override;
 
-    // Listens on the data folder's name; a socket file left by a copy that died is removed first
-    // (the caller holds the guard, so no other copy can be listening). false (logged) on failure.
-    bool start(const std::string& app_folder);
+    // Listens on the program's name for the data folder; a socket file left by a copy that died is
+    // removed first (the caller holds the guard, so no other copy can be listening). false (logged) on
+    // failure.
+    bool start(const std::string& app_folder, std::string_view program_name);
     void stop();
     bool listening() const;
     void set_handler(Handler handler) { handler_ = std::move(handler); }
@@ -80,7 +82,8 @@ private:
 // The other process's end: sends one message to the copy running on the data folder and waits for
 // its answer.
 enum class PostResult { delivered, refused, no_running_copy };
-PostResult post_to_running_copy(const std::string& app_folder, std::uint32_t number, std::intptr_t wparam,
-                                std::intptr_t lparam, int timeout_ms = 2000);
+PostResult post_to_running_copy(const std::string& app_folder, std::string_view program_name,
+                                std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
+                                int timeout_ms = 2000);
 
 }  // namespace vorna

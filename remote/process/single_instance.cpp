@@ -1,5 +1,5 @@
 // The lock file of the running copy and its local message channel.
-#include "remote/main/single_instance.h"
+#include "remote/process/single_instance.h"
 
 #include <unistd.h>
 
@@ -58,13 +58,16 @@ bool local_message_allowed(std::uint32_t number, std::intptr_t wparam) {
     }
 }
 
-QString local_server_name(const std::string& app_folder) {
+QString local_server_name(const std::string& app_folder, std::string_view program_name) {
     QString folder = QString::fromStdString(app_folder);
     const QFileInfo info(folder);
     if (info.exists()) folder = info.canonicalFilePath();
     const QByteArray hash =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("VornaStudioRemote-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    return QStringLiteral("%1-%2-%3")
+        .arg(QString::fromUtf8(program_name.data(), static_cast<qsizetype>(program_name.size())))
+        .arg(::getuid())
+        .arg(QString::fromLatin1(hash));
 }
 
 SingleInstanceGuard::SingleInstanceGuard() = default;
@@ -94,9 +97,9 @@ LocalMessageServer::~LocalMessageServer() { stop(); }
 
 bool LocalMessageServer::listening() const { return server_ && server_->isListening(); }
 
-bool LocalMessageServer::start(const std::string& app_folder) {
+bool LocalMessageServer::start(const std::string& app_folder, std::string_view program_name) {
     stop();
-    const QString name = local_server_name(app_folder);
+    const QString name = local_server_name(app_folder, program_name);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name)) {
@@ -154,10 +157,11 @@ void LocalMessageServer::accept_connections() {
     }
 }
 
-PostResult post_to_running_copy(const std::string& app_folder, std::uint32_t number, std::intptr_t wparam,
-                                std::intptr_t lparam, int timeout_ms) {
+PostResult post_to_running_copy(const std::string& app_folder, std::string_view program_name,
+                                std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
+                                int timeout_ms) {
     QLocalSocket socket;
-    socket.connectToServer(local_server_name(app_folder));
+    socket.connectToServer(local_server_name(app_folder, program_name));
     if (!socket.waitForConnected(timeout_ms)) return PostResult::no_running_copy;
     const auto f = frame(number, wparam, lparam);
     socket.write(reinterpret_cast<const char*>(f.data()), kFrameSize);

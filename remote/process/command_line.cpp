@@ -1,5 +1,5 @@
 // Parsing the command line.
-#include "remote/main/command_line.h"
+#include "remote/process/command_line.h"
 
 #include <charconv>
 #include <string_view>

@@ -1,8 +1,9 @@
 // The installation settings of this port that the studio's own settings files have no place for:
 // the ANSI code page, the password key of the studio link, the stored constant of the ".vornas"
 // container key, the address of the update service and the checksums of the packages that may be
-// unpacked. They live in <App>/VornaStudioRemote.ini (an INI file, read with QSettings); a missing
-// file or key keeps the built-in value, which is what a new installation and the studio server use.
+// unpacked. They live in <App>/VornaStudioRemote.ini (VornaSpotRemote.ini for the spot program; an INI
+// file, read with QSettings); a missing file or key keeps the built-in value, which is what a new
+// installation and the studio server use.
 //
 //   [Text]
 //   CodePage=WINDOWS-1252              ; an iconv name: WINDOWS-1250, CP932, ...
@@ -34,6 +35,7 @@
 namespace vorna {
 
 inline constexpr std::string_view kProgramSettingsFileName = "VornaStudioRemote.ini";
+inline constexpr std::string_view kSpotProgramSettingsFileName = "VornaSpotRemote.ini";
 
 struct ProgramSettings {
     std::string code_page;                        // empty = the built-in code page
