@@ -111,11 +111,15 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     // The files the studio sends for the pre-listen object: its video (14), its midstream tags (17), its
     // cover (19) and its media of any other kind.
     ReceivedFiles& files = program.received_files();
-    for (int kind : {14, 17, 19, kReceivedFileOtherKind}) {
+    for (int kind : {17, 19, kReceivedFileOtherKind}) {
         files.on(kind, [&window, kind](const std::string& folder, const std::string& name) {
             window.file_received(kind, folder, name);
         });
     }
+    files.on(14, [&program](const std::string&, const std::string&) {
+        program.ports().not_built(
+            "Streams: aprifilevideo");  // the companion video opens with the video player
+    });
 }
 
 void ProgramPrelisten::wire(RemoteProgram& program) {

@@ -931,7 +931,6 @@ void PreascoltoWindow::file_received(int kind, const std::string& folder, const 
         draw_cue_markers();
         return;
     }
-    if (kind == 14) return;  // the companion video opens with the video player
     if (kind == 19) {
         // A cover: shown when it is the one the object's song has.
         const std::string cover =

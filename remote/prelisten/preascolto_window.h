@@ -110,7 +110,8 @@ public:
     // chosen is the menu's answer (0 removes), given by the caller's pop-up.
     void midstream_click(int entry, int button);
     void remove_midstream_entry(int entry);
-    // The received pre-listen file, its midstream tags (kind 17) and its video (kind 14).
+    // A file the studio sent: the pre-listen file (opened again and played), its midstream tags (kind 17,
+    // read again) or its cover (kind 19, shown).
     void file_received(int kind, const std::string& folder, const std::string& file_name);
 
     Form* preascolto() const;

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 #include "platform/forms/check_caption.h"
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
@@ -44,6 +46,20 @@ Label* make_label(QWidget* parent, std::string_view name, int index, const std::
                   colorref text = colour_white) {
     Label* l = make_control_at<Label>(parent, name, index, to_qstring(caption));
     set_text_colour(l, text);
+    return l;
+}
+
+// A layout of type L on parent with the margins and spacings of the pages.
+template <class L>
+L* page_layout(QWidget* parent, QMargins margins, int horizontal, int vertical = -1) {
+    auto* l = new L(parent);
+    l->setContentsMargins(margins);
+    if constexpr (std::is_same_v<L, QGridLayout>) {
+        l->setHorizontalSpacing(horizontal);
+        l->setVerticalSpacing(vertical < 0 ? horizontal : vertical);
+    } else {
+        l->setSpacing(horizontal);
+    }
     return l;
 }
 
@@ -81,16 +97,12 @@ void PreascoltoWindow::build_pretab0_pages() {
     // 1. The file name, with the pre-listen meters.
     QFrame* names = make_page("framenomefile", back_colour(form_));
     {
-        auto* v = new QVBoxLayout(names);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->setSpacing(2);
+        auto* v = page_layout<QVBoxLayout>(names, {4, 4, 4, 4}, 2);
         Label* meters_back = make_control<Label>(names, "lbsfondoprevumeter");
         meters_back->setFixedHeight(36);
         set_back_colour(meters_back, kDark);
         meters_back->setAutoFillBackground(true);
-        auto* grid = new QGridLayout(meters_back);
-        grid->setContentsMargins(4, 3, 4, 3);
-        grid->setSpacing(1);
+        auto* grid = page_layout<QGridLayout>(meters_back, {4, 3, 4, 3}, 1);
         for (int meter : {6, 7}) {
             QProgressBar* bar = make_control_at<QProgressBar>(meters_back, "vumeter", meter);
             bar->setRange(0, 32768);
@@ -138,9 +150,7 @@ void PreascoltoWindow::build_pretab0_pages() {
     // 2. The video import.
     QFrame* import = make_page("frameimportapreascoltoyoutube", kPlum);
     {
-        auto* grid = new QGridLayout(import);
-        grid->setContentsMargins(4, 4, 4, 4);
-        grid->setSpacing(2);
+        auto* grid = page_layout<QGridLayout>(import, {4, 4, 4, 4}, 2);
         Label* url = make_label(import, "lbimportapreascoltoyoutube", no_index, "URL", colour_green);
         url->setFixedHeight(24);
         grid->addWidget(url, 0, 0);
@@ -208,10 +218,7 @@ void PreascoltoWindow::build_pretab1_pages() {
 
 void PreascoltoWindow::build_tag_page(QWidget* page) {
     Controls& c = *c_;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(2, 4, 4, 4);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(2);
+    auto* grid = page_layout<QGridLayout>(page, {2, 4, 4, 4}, 2, 2);
     auto label = [&](int row, int n) {
         Label* l = make_label(page, "lbpretag", row, text(n) + ":");
         l->setFixedWidth(70);
@@ -306,10 +313,7 @@ void PreascoltoWindow::build_tag_page(QWidget* page) {
 
 void PreascoltoWindow::build_monitor_page(QWidget* page) {
     Controls& c = *c_;
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(2);
-    grid->setVerticalSpacing(0);
+    auto* grid = page_layout<QGridLayout>(page, {4, 2, 4, 2}, 2, 0);
     sclpreascolto_ = make_control<QScrollBar>(page, "sclpreascolto", Qt::Horizontal);
     sclpreascolto_->setFixedHeight(20);
     sclpreascolto_->setRange(0, 1);
@@ -416,9 +420,7 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
 }
 
 void PreascoltoWindow::build_rotation_page(QWidget* page) {
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(4, 0, 4, 4);
-    v->setSpacing(4);
+    auto* v = page_layout<QVBoxLayout>(page, {4, 0, 4, 4}, 4);
     const struct {
         const char* frame;
         const char* caption_name;
@@ -446,9 +448,7 @@ void PreascoltoWindow::build_rotation_page(QWidget* page) {
     }
     QFrame* hits = make_control<QFrame>(page, "frhitlist");
     hits->setFixedHeight(120);
-    auto* g = new QGridLayout(hits);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setSpacing(2);
+    auto* g = page_layout<QGridLayout>(hits, {4, 2, 4, 2}, 2);
     Label* caption = make_label(hits, "lbfrhitlist", no_index, "HitList", colour_green);
     caption->setAlignment(Qt::AlignCenter);
     g->addWidget(caption, 0, 0, 1, 4);
@@ -575,10 +575,7 @@ void PreascoltoWindow::build_info_page(QWidget* page) {
     static constexpr const char* kLiterals[10] = {nullptr, nullptr,     nullptr,     nullptr,     nullptr,
                                                   nullptr, "Custom 1:", "Custom 2:", "Custom 3:", "ISRC:"};
     static constexpr int kLengths[10] = {60, 60, 60, 30, 60, 60, 30, 30, 30, 12};
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(0);
+    auto* grid = page_layout<QGridLayout>(page, {4, 2, 4, 2}, 6, 0);
     // Rows follow each other; row 8 stands beside row 7 and row 9 beside row 3, at the right.
     static constexpr int kLine[10] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 3};
     for (int j = 0; j <= 9; ++j) {
@@ -610,9 +607,7 @@ void PreascoltoWindow::build_info_page(QWidget* page) {
 
 void PreascoltoWindow::build_properties_page(QWidget* page) {
     Controls& c = *c_;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 2);
-    v->setSpacing(2);
+    auto* v = page_layout<QVBoxLayout>(page, {0, 0, 0, 2}, 2);
     c.lvannunciocanzone = make_control<ListView>(page, "lvannunciocanzone");
     c.lvannunciocanzone->set_columns({{to_qstring(text(412)), 5100}});
     set_colours(c.lvannunciocanzone, kDark, colour_green);
@@ -718,9 +713,7 @@ void PreascoltoWindow::build_copy_page(QWidget* page) {
 
 void PreascoltoWindow::build_midstream_page(QWidget* page) {
     Controls& c = *c_;
-    auto* v = new QVBoxLayout(page);
-    v->setContentsMargins(0, 0, 0, 2);
-    v->setSpacing(2);
+    auto* v = page_layout<QVBoxLayout>(page, {0, 0, 0, 2}, 2);
     c.midstream_list = new ListView(page);
     name_control(c.midstream_list, "playlistview", 24);
     c.midstream_list->set_columns(

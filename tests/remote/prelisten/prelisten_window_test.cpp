@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -38,6 +39,7 @@
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/records/card_record.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/window_placement.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
@@ -72,6 +74,9 @@ protected:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("prelisten");
+        // Window placements of this test alone (test programs run side by side).
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(folder_->path() + "settings"));
         previous_app_ = app_folder();
         media_ = test::make_short_folder("vpl");
         studio_ = folder_->path() + "studio/";
@@ -162,6 +167,7 @@ protected:
             released = true;
             cv.notify_all();
         }
+        ~Hold() { release(); }  // a test that stops early does not leave the worker waiting
     };
     void hold_renderer(Hold& hold, const std::string& file) {
         ASSERT_EQ(part_->renderer()->create_picture(
@@ -472,6 +478,95 @@ TEST_F(PrelistenWindowTest, ANestedOpeningDoesNothingAndCoversShowInBothPictures
     EXPECT_EQ(tag(image), "");
     window().tmcopertinapreascolto_Timer();
     EXPECT_TRUE(control<QLabel>("videoplayer", 22)->pixmap().isNull());
+}
+
+TEST_F(PrelistenWindowTest, AResizeDuringAGenerationDrawsTheViewAgainAtTheNewWidth) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0, 0, 10.0f), 0);
+    ASSERT_TRUE(picture_arrives());
+    Form* form = window().preascolto();
+    const int old_width = window().wavepreview()->width();
+    Hold hold;
+    hold_renderer(hold, media_ + "tone.wav");
+    window().cmdwavepreview_Click(7);  // waits behind the held job
+    form->resize(form->width() + 120, form->height());
+    test::pump();
+    const int new_width = window().wavepreview()->width();
+    ASSERT_NE(new_width, old_width);
+    EXPECT_EQ(program->state().prelisten.waveform_cancel_channel.load(), window().object().object().stream);
+    EXPECT_TRUE(window().aggiornawave()->enabled());
+    hold.release();
+    // The cancelled generation shows nothing; 500 ms later the view is drawn at the new width.
+    ASSERT_TRUE(test::pump_until([&] { return window().waveform_picture().width() == new_width; }, 5000));
+    EXPECT_FALSE(window().aggiornawave()->enabled()) << "it fires once";
+}
+
+TEST_F(PrelistenWindowTest, LoopModeTakesTheViewsEndBackToItsStart) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0, 0, 10.0f), -1);
+    window().set_waveform_view(2.0f, 5.0f);
+    EXPECT_EQ(program->state().prelisten.view_start, 2.0f);
+    EXPECT_EQ(program->state().prelisten.view_end, 5.0f);
+    auto* modes = control<QListWidget>("cbmodowave");
+    modes->setCurrentRow(2);
+    window().cbmodowave_Click();
+    EXPECT_EQ(program->state().config.settings->waveform_mode, 2) << "kept in the settings";
+    EXPECT_NEAR(position_seconds(), 2.0, 0.001) << "the stream goes to the view's start at once";
+    play_for(4.0);
+    const double at = position_seconds();
+    EXPECT_GE(at, 2.0);
+    EXPECT_LT(at, 5.0) << "looped back at the view's end";
+    // Mode 0 removes the sync: the stream plays on past the view.
+    modes->setCurrentRow(0);
+    window().cbmodowave_Click();
+    play_for(3.0);
+    EXPECT_GT(position_seconds(), at + 2.5);
+}
+
+TEST_F(PrelistenWindowTest, AStreamWithoutAFileDrawsInRealTimeEvenForAShortView) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0, 0, 10.0f), 0);
+    // The pre-listen stream becomes one without a file behind it (as a network stream), on card 11.
+    playout_element& o = window().object().object();
+    engine_->core().liberarisorseoggetto(o);
+    o.stream = kit().stream_create_push(44100, 2, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(o.stream, 0u);
+    engine_->core().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+    const Pcm tone = audio::test::sine(440.0, 2.0, 44100, 2, 0.6f);
+    kit().stream_put_data(o.stream, tone.samples.data(), static_cast<std::uint32_t>(tone.samples.size() * 4));
+    window().set_waveform_view(0, 0.5f);
+    EXPECT_NE(program->state().prelisten.real_time_stream, 0u);
+    EXPECT_EQ(window().shown_channel(), o.stream);
+    play_for(1.5);
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            const QImage& p = window().waveform_picture();
+            return !p.isNull() && column_has_sound(p, p.width() - 3);
+        },
+        5000))
+        << log();
+    // Freeing the pre-listen stream frees the real-time picture's push stream with it.
+    const audio::Handle push = program->state().prelisten.real_time_stream;
+    engine_->core().liberarisorseoggetto(o);
+    kit().flush_syncs();
+    EXPECT_EQ(kit().channel_get_device(push), -1);
+}
+
+TEST_F(PrelistenWindowTest, ThePlacementIsRestoredAndSavedUnderPreascolto) {
+    WindowPlacement saved;
+    saved.normal = {30, 20, 30 + 700, 20 + 700};
+    const auto bytes = placement_bytes(saved);
+    ASSERT_TRUE(store_placement_value(kPlacementKey, program_name(), "Preascolto", bytes));
+    window().build_prelisten_window();
+    Form* form = window().preascolto();
+    EXPECT_EQ(form->geometry().topLeft(), QPoint(30, 20));
+    EXPECT_EQ(form->width(), 700);
+    form->move(60, 40);
+    program->vornaremotefine(0);
+    const auto stored =
+        placement_from_bytes(load_placement_value(kPlacementKey, program_name(), "Preascolto"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->normal.left, form->geometry().left());
 }
 
 TEST_F(PrelistenWindowTest, MissingMediaIsAskedOfTheStudioAndPlaysWhenItArrives) {
