@@ -101,6 +101,15 @@ private:
 
 std::string time_text(float seconds) { return nascondizeri(sectotime(seconds), true); }
 
+// A control at its place with its own background and text colours.
+template <class W>
+W* placed(W* w, const QRect& place, colorref back, colorref text) {
+    w->setGeometry(place);
+    set_colours(w, back, text);
+    w->setAutoFillBackground(true);
+    return w;
+}
+
 }  // namespace
 
 PreascoltoWindow::PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform,
@@ -188,19 +197,12 @@ void PreascoltoWindow::build_prelisten_window() {
 }
 
 void PreascoltoWindow::build_video_frame() {
-    QFrame* f = c_->frvideopreview = make_control<QFrame>(form_, "frvideopreview");
-    f->setGeometry(2, 0, 480, 284);
-    set_colours(f, back_colour(form_), colour_white);
-    f->setAutoFillBackground(true);
-    c_->lbavvisosostitutivo = make_control<Label>(f, "lbavvisosostitutivo", to_qstring(text(1010)));
-    c_->lbavvisosostitutivo->setGeometry(4, 10, 300, 20);
-    set_colours(c_->lbavvisosostitutivo, colour_black, colour_white);
-    c_->lbavvisosostitutivo->setAutoFillBackground(true);
+    QFrame* f = c_->frvideopreview = placed(make_control<QFrame>(form_, "frvideopreview"), {2, 0, 480, 284},
+                                            back_colour(form_), colour_white);
+    c_->lbavvisosostitutivo = placed(make_control<Label>(f, "lbavvisosostitutivo", to_qstring(text(1010))),
+                                     {4, 10, 300, 20}, colour_black, colour_white);
     auto red_label = [f](const char* name, int left) {
-        Label* l = make_control<Label>(f, name);
-        l->setGeometry(left, 10, 80, 20);
-        set_colours(l, rgb(180, 0, 0), colour_white);
-        l->setAutoFillBackground(true);
+        Label* l = placed(make_control<Label>(f, name), {left, 10, 80, 20}, rgb(180, 0, 0), colour_white);
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
@@ -218,10 +220,8 @@ void PreascoltoWindow::build_video_frame() {
 }
 
 void PreascoltoWindow::build_waveform_frame() {
-    QFrame* f = c_->frwavepreview = make_control<QFrame>(form_, "frwavepreview");
-    f->setGeometry(2, 284, 480, 326);
-    set_colours(f, back_colour(form_), colour_white);
-    f->setAutoFillBackground(true);
+    QFrame* f = c_->frwavepreview = placed(make_control<QFrame>(form_, "frwavepreview"), {2, 284, 480, 326},
+                                           back_colour(form_), colour_white);
     c_->lbfrwavepreview = make_control<Label>(f, "lbfrwavepreview", to_qstring(text(1100)));
     c_->lbfrwavepreview->setGeometry(4, 10, 472, 20);
     set_text_colour(c_->lbfrwavepreview, colour_white);
@@ -234,21 +234,13 @@ void PreascoltoWindow::build_waveform_frame() {
     w->setMouseTracking(true);
     w->installEventFilter(this);
 
-    c_->lbwavepreview = make_control<Label>(w, "lbwavepreview", to_qstring(text(1102)));
-    set_colours(c_->lbwavepreview, colour_green, rgb(37, 37, 37));
-    set_colours(c_->lbwavepreview, rgb(37, 37, 37), colour_green);
-    c_->lbwavepreview->setAutoFillBackground(true);
+    c_->lbwavepreview = placed(make_control<Label>(w, "lbwavepreview", to_qstring(text(1102))),
+                               {40, 0, 392, 20}, rgb(37, 37, 37), colour_green);
     c_->lbwavepreview->setAlignment(Qt::AlignCenter);
-    c_->lbwavepreview->setGeometry(40, 0, 392, 20);
-    c_->lbiniziowave = make_control<Label>(w, "lbiniziowave");
-    c_->lbiniziowave->setGeometry(0, 0, 40, 20);
-    set_colours(c_->lbiniziowave, kStartColour, colour_white);
-    c_->lbiniziowave->setAutoFillBackground(true);
+    c_->lbiniziowave =
+        placed(make_control<Label>(w, "lbiniziowave"), {0, 0, 40, 20}, kStartColour, colour_white);
     c_->lbiniziowave->hide();
-    c_->lbfinewave = make_control<Label>(w, "lbfinewave");
-    c_->lbfinewave->setGeometry(428, 0, 40, 20);
-    set_colours(c_->lbfinewave, kEndColour, colour_white);
-    c_->lbfinewave->setAutoFillBackground(true);
+    c_->lbfinewave = placed(make_control<Label>(w, "lbfinewave"), {428, 0, 40, 20}, kEndColour, colour_white);
     c_->lbfinewave->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     c_->lbfinewave->hide();
 
