@@ -9,6 +9,8 @@
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/waveform_view.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/styled_controls.h"
 
@@ -27,6 +29,7 @@ ProgramAudio::~ProgramAudio() {
         ports.withdraw<DeviceListProvider>(engine_->devices());
         ports.withdraw<StreamChannels>(engine_->core());
         ports.withdraw<AudioCounts>(engine_->core());
+        ports.withdraw<PrelistenPlayer>(engine_->core());
     }
     engine_.reset();
 }
@@ -44,6 +47,12 @@ AudioServices ProgramAudio::services() {
             },
             Qt::QueuedConnection);
     };
+    // An element opened in the pre-listen window (the configuration window's pre-listen buttons).
+    s.apri_preascolto = [&program](const playout_element& element, int mode) {
+        program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                             [&](PrelistenWindow& w) { w.apri_preascolto(element, mode); });
+    };
+    s.fade_out_text = [&program](float seconds) { return fade_out_text(seconds, program.texts()); };
     s.set_card_label = [&program](int card, const std::string& caption) {
         if (CardLabels* labels = program.ports().find<CardLabels>()) labels->set_card_label(card, caption);
     };
@@ -65,6 +74,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<DeviceListProvider>(engine_->devices());
     ports.provide<StreamChannels>(core);
     ports.provide<AudioCounts>(core);
+    ports.provide<PrelistenPlayer>(core);
 
     MessageTable& messages = program.messages();
     messages.on(WM_APP_BASS_SYNC, [&core](std::intptr_t channel, std::intptr_t code, const std::string&) {

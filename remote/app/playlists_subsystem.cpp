@@ -32,6 +32,7 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
@@ -46,6 +47,12 @@
 namespace vorna {
 
 namespace {
+
+// Every list pre-listens through the pre-listen window.
+void apri_preascolto(RemoteProgram& program, const playout_element& element, int autoplay) {
+    program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                         [&](PrelistenWindow& w) { w.apri_preascolto(element, autoplay); });
+}
 
 // The %variables% of a text for a reference date-time, from the studio's weather table and the
 // folder list; the jolly counters are only looked at (the lists' and readers' mode -1).
@@ -237,6 +244,9 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     make_menu_and_popups();
 
     PlaylistViewHooks hooks;
+    hooks.apri_preascolto = [&program](const playout_element& element, int autoplay) {
+        apri_preascolto(program, element, autoplay);
+    };
     hooks.playlistmenu = [this](int code) { playlistmenu(code); };
     hooks.show_insert_popup = [this](int mode) { show_insert_popup(mode); };
     hooks.pulsanticasuali = [&program](int code) { program.command_targets().pulsanticasuali(code); };
@@ -282,6 +292,9 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
 void ProgramPlaylists::make_menu_and_popups() {
     RemoteProgram& program = *program_;
     PlaylistMenuServices m;
+    m.apri_preascolto = [&program](const playout_element& element, int autoplay) {
+        apri_preascolto(program, element, autoplay);
+    };
     m.aggiorna_percorsi = [&program](const std::string& folder) {
         program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
                                              [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });

@@ -510,6 +510,10 @@ void ProgramStudioLink::offer_file(const std::string& path, int kind) {
                         offer_result_text(result) + ")");
 }
 
+void ProgramStudioLink::request_file(const std::string& name, int kind) {
+    link_->transfers().request_file(std::string_view(name), kind);
+}
+
 void ProgramStudioLink::start_random_file_transfer(int code) {
     NamedTimer* t = timer(TransferTimer::trasferiscicasuali);
     if (!t) return;

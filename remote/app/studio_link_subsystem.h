@@ -41,6 +41,7 @@ public:
     void upload_list_remove(const std::string& path) override;
     bool upload_list_exists() override;
     void offer_file(const std::string& path, int kind) override;
+    void request_file(const std::string& name, int kind) override;
     void start_random_file_transfer(int code) override;
     void start_playlist_transfer(int code) override;
     void stop_song_transfer() override;

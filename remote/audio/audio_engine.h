@@ -33,6 +33,7 @@
 #include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/prelisten_player.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
@@ -217,7 +218,11 @@ struct Levels {
     std::int32_t right = 0;
 };
 
-class RemoteAudio final : public ElementMedia, public CardEngine, public StreamChannels, public AudioCounts {
+class RemoteAudio final : public ElementMedia,
+                          public CardEngine,
+                          public StreamChannels,
+                          public AudioCounts,
+                          public PrelistenPlayer {
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
@@ -228,9 +233,9 @@ public:
     RemoteAudio(const RemoteAudio&) = delete;
     RemoteAudio& operator=(const RemoteAudio&) = delete;
 
-    audio::AudioKit& kit() { return kit_; }
+    audio::AudioKit& kit() override { return kit_; }
     AudioEngineTables& tables() { return state_; }
-    AudioPlayState& play() { return play_; }
+    AudioPlayState& play() override { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
     AudioServices& services() { return services_; }
@@ -261,7 +266,7 @@ public:
     static void wasapi_notify_relay(std::uint32_t type, int device);
     void WASAPINOTIFYPROC(std::intptr_t type, std::intptr_t device);
     void mixerattach(int card, std::uint32_t flags, float from_volume, float to_volume, float seconds,
-                     playout_element& element);
+                     playout_element& element) override;
     void faimatrix(audio::Handle channel, int source_channels, int mixer_channels, std::uint32_t source_pairs,
                    std::uint32_t mixer_pairs);
     audio::Handle startrecordevice(int card);
@@ -345,7 +350,7 @@ public:
     audio::SyncProc time_mark_sync_proc();
     audio::SyncProc fade_channel_sync_proc();
     audio::SyncProc envelope_end_sync_proc();
-    audio::SyncProc free_stream_sync_proc();  // frees the stream given as the user value
+    audio::SyncProc free_stream_sync_proc() override;  // frees the stream given as the user value
     // stream_meta_sync: posts WM_APP_STREAM_META (channel, user value = the URL entry index).
     audio::SyncProc stream_meta_sync_proc();
     // The stream opener's relay of a URL stream's metadata: a new title, a new logical Ogg stream and a
@@ -360,7 +365,9 @@ public:
     bool schedule_stream_title(std::uint32_t channel, double delay, const std::string& title) override;
     std::uint32_t prelisten_stream_channel() const override;
     // A DSP that copies every block into the push stream `push` and removes itself when it is gone.
-    audio::DspProc push_copy_dsp(audio::Handle push);
+    audio::DspProc push_copy_dsp(audio::Handle push) override;
+    // PrelistenPlayer: leggitagtxt (0, stream) on the kit's channel.
+    void read_midstream_tags(audio::Handle stream, std::span<midstream_entry, 101> table) override;
 
 private:
     card_record& card(int index);

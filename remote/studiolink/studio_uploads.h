@@ -1,5 +1,6 @@
 // Port: files for the studio (provided by the studio link): the upload list of the connected studio,
-// offering a saved file at once, and the list transfers of the random files and the playlists.
+// offering a saved file at once, asking the studio for a file, and the list transfers of the random
+// files and the playlists.
 //
 // Threading contract: user-interface thread.
 #pragma once
@@ -18,6 +19,9 @@ public:
     virtual bool upload_list_exists() = 0;
     // Offers a saved file of the program folder (a local path) to the studio with its transfer kind.
     virtual void offer_file(const std::string& path, int kind) = 0;
+    // request_file: asks the studio for a file (its stored name) of a transfer kind, on a side slot;
+    // nothing when the studio is not connected.
+    virtual void request_file(const std::string& name, int kind) = 0;
     // Menu 704 and 705: the selected random files go to the studio (the remembered answer of the
     // transfer question is forgotten first).
     virtual void start_random_file_transfer(int code) = 0;

@@ -51,6 +51,9 @@ public:
         }
         return window_.get();
     }
+    void apri_preascolto(const playout_element&, int) override {}
+    void show_prelisten_cover(const std::string&) override {}
+    void draw_cue_markers() override {}
     void lookup_shortcut() override {}
     void play_shortcut() override {}
     void show_stream_title(const std::string& title) override {

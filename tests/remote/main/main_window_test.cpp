@@ -95,6 +95,7 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
     void upload_list_remove(const std::string&) override {}
     bool upload_list_exists() override { return uploads_waiting; }
     void offer_file(const std::string&, int) override {}
+    void request_file(const std::string&, int) override {}
     void start_random_file_transfer(int) override {}
     void start_playlist_transfer(int) override {}
     void stop_song_transfer() override {}
