@@ -39,7 +39,12 @@ constexpr std::string_view kMediaExtensions[] = {
 
 std::string lower(std::string_view text) { return ansi_lower_case(text); }
 
-std::string lower_extension(std::string_view name) { return lower(path_extension(name)); }
+// The whole extension of the file name (".vornap", ".vornas"), in lower case; empty without one.
+std::string lower_extension(std::string_view name) {
+    const std::string file = path_file_name(name);
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(std::string_view(file).substr(dot));
+}
 
 bool file_exists(const std::string& path) {
     std::error_code ec;
