@@ -45,6 +45,12 @@ std::string_view mid(std::string_view text, std::size_t from, std::size_t count)
     return text.substr(from - 1, count);
 }
 
+// The name's extension (after its last ".") is ".vornap", in any letter case.
+bool vornap_extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && lower_ascii(name.substr(dot)) == ".vornap";
+}
+
 int weekday_of(std::int32_t day) { return static_cast<int>(((day - 1) % 7 + 7) % 7); }
 
 bool song_in_use(const song_record& s) {
@@ -333,8 +339,7 @@ bool PlaylistEditing::save(int command) {
             ++count;
             if (e.duration > 0) total += e.duration;
         }
-        if (lower_ascii(path_extension(read_field(h.playlist_name))) == ".vornap" &&
-            (count < 2 || total < 60)) {
+        if (vornap_extension(read_field(h.playlist_name)) && (count < 2 || total < 60)) {
             services_.show_message("Playlist", t.text(1458) + kCrLf + t.text(1459), kMessageErrorKind);
             return false;
         }
