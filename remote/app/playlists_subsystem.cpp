@@ -27,6 +27,7 @@
 #include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
@@ -76,6 +77,7 @@ void with_media(RemoteProgram& program, std::string_view what, F&& f) {
 
 ProgramPlaylists::ProgramPlaylists() {
     shell_open_ = [](const std::string& path) { eseguiunoscritto(path, "", 1); };
+    desktop_windows_ = [] { return desktop_windows(); };
 }
 
 ProgramPlaylists::~ProgramPlaylists() {
@@ -234,6 +236,14 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
         if (editor_window_) editor_window_->show_values();
     };
     s.pltab_Click = [this] { pltab_Click(); };
+    // A save writes the expected times it computes, and the edit list's total as its label shows it.
+    s.calcola_oraprevista = [this, &state](int list) -> std::int32_t {
+        lists_->services().calcola_oraprevista(list);
+        if (list == 1 && editing_ && !editing_->values().total_tag.empty())
+            return static_cast<std::int32_t>(vb_val(editing_->values().total_tag));
+        const auto& places = list == 0 ? state.lists.player_list : state.lists.edit_list;
+        return list_total_seconds(std::span<const playout_element>(places.all()).subspan(1, kListLastPlace));
+    };
     // Saved list files are offered to the studio.
     s.offer_file = [&program](const std::string& file_name, int kind) {
         program.ports().use<StudioUploads>("Studio link: offer_file",
@@ -570,6 +580,7 @@ void ProgramPlaylists::build_event_window() {
         h.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
+        h.desktop_windows = [this] { return desktop_windows_(); };
         MainWindow* w = program.main_window();
         event_window_ = std::make_unique<EventWindow>(PlaylistTables::of(program.state()),
                                                       w ? w->form() : nullptr, std::move(h));

@@ -28,7 +28,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/forms/desktop_windows.h"
 #include "remote/main/subsystems.h"
 #include "remote/playlists/list_context_menu.h"
 #include "remote/playlists/live_list.h"
@@ -91,6 +93,10 @@ public:
     void set_shell_opener(std::function<void(const std::string& path)> opener) {
         shell_open_ = std::move(opener);
     }
+    // Where the window chooser finds the desktop's windows (X11 by default); tests replace it.
+    void set_desktop_windows(std::function<std::vector<DesktopWindow>()> source) {
+        desktop_windows_ = std::move(source);
+    }
 
     // PlaylistEditor.
     void pltab_Change() override;
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<EventWindow> event_window_;
     std::unique_ptr<DatePicker> date_picker_;
     std::function<void(const std::string& path)> shell_open_;
+    std::function<std::vector<DesktopWindow>()> desktop_windows_;
     // The picture chooser's call-back while cmdimmagine(5) waits for the chosen file.
     std::function<void(const std::string& path)> picture_chosen_;
     bool choosers_used_ = false;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +45,7 @@ constexpr int kTitleFrameHeight = 114;
 constexpr int kLastColumnTwips = 6330;
 constexpr colorref kEditorBack = 0x252525;
 constexpr int kMessageErrorKind = 0;
+constexpr int kButtonWidth = 76;  // the command buttons' faces, wide enough for their captions
 
 QString text_of(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
 
@@ -63,6 +65,15 @@ QLabel* make_label(QWidget* parent, const char* name, const QString& text) {
 void set_combo_index(QComboBox* combo, int index) {
     if (!combo) return;
     if (index >= 0 && index < combo->count() && combo->currentIndex() != index) combo->setCurrentIndex(index);
+}
+
+// The tabs share the strip's width (a smaller font, so that every caption fits).
+void share_tab_strip(QTabWidget* tabs) {
+    QTabBar* bar = tabs->tabBar();
+    set_font_size(bar, 8);
+    bar->setExpanding(true);
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideNone);
 }
 
 QString file_system_name(const std::string& path) {
@@ -135,8 +146,9 @@ CommandButton* PlaylistEditorWindow::add_command_button(int number, QWidget* par
     auto* b = new CommandButton(number, parent, shadow);
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(to_qstring(cut_and_trim(caption)));
+    b->icon()->setToolTip(to_qstring(cut_and_trim(caption)));
     hooks_.add_button(b);
-    place_command_button(b, left, top, 0);
+    place_command_button(b, left, top, kButtonWidth);
     c_->buttons[number] = b;
     return b;
 }
@@ -171,9 +183,11 @@ void PlaylistEditorWindow::build_playlist_editor_window() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     pltab_ = make_control<QTabWidget>(right, "pltab");
+    share_tab_strip(pltab_);
     column->addWidget(pltab_, 1);
     plparametritab_ = make_control<QTabWidget>(right, "plparametritab");
     plparametritab_->setFixedHeight(kParametersHeight);
+    share_tab_strip(plparametritab_);
     column->addWidget(plparametritab_);
     auto* options_frame = make_frame(right, "fropzionipltab");
     options_frame->setFixedHeight(kTitleFrameHeight);
@@ -227,7 +241,7 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
     auto* band = make_control<QLabel>(row, "lbeditaplaylistnero");
     band->setAutoFillBackground(true);
     set_back_colour(band, colour_black);
-    band->setFixedSize(4 * 74 + 4, 66);
+    band->setFixedSize(4 * (kButtonWidth + 4) + 4, 66);
     struct Spec {
         int number;
         const char* picture;
@@ -240,7 +254,7 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
     int left = 4;
     for (const Spec& s : specs) {
         add_command_button(s.number, band, s.picture, s.caption, left, 4, false);
-        left += 74;
+        left += kButtonWidth + 4;
     }
     h->addWidget(band);
 
@@ -255,14 +269,14 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
     h->addWidget(duration);
 
     auto* search = make_frame(row, "frfiltroplaylist");
-    search->setFixedSize(300, 70);
+    search->setFixedSize(154 + 2 * (kButtonWidth + 4), 70);
     auto* label = make_label(search, "lbfrfiltroplaylist", to_qstring(cut_and_trim(t.text(660)) + ":"));
     label->setGeometry(4, 4, 146, 16);
     filter_box_ = make_control<QLineEdit>(search, "tbfrfiltroplaylist");
     filter_box_->setMaxLength(60);
     filter_box_->setGeometry(4, 24, 146, 24);
     add_command_button(140, search, ":cerca-icona", t.text(280), 154, 4);
-    add_command_button(141, search, ":annullaricerca", t.text(421), 228, 4);
+    add_command_button(141, search, ":annullaricerca", t.text(421), 154 + kButtonWidth + 4, 4);
     // Enter in the box is a click on the search button.
     connect(filter_box_, &QLineEdit::returnPressed, this, [this] { click_command(140); });
     h->addWidget(search);
@@ -304,6 +318,7 @@ void PlaylistEditorWindow::build_file_pages() {
         }
         list->set_multi_select(true);
         set_back_colour(list, colour_white);
+        set_font_size(list, 8);
         c_->files[static_cast<std::size_t>(p)] = list;
         layout->addWidget(list, 1);
         connect(list, &ListView::double_click, this, [this] { click_command(63); });
@@ -410,19 +425,20 @@ void PlaylistEditorWindow::build_parameter_pages() {
         const int n = dates[d].label;
         connect(button, &QPushButton::clicked, this, [this, n] { date_button(n); });
         connect(label, &Label::clicked, this, [this, n] { date_button(n); });
-        week_layout->addWidget(frame, 7 + d, 0, 1, 4);
+        week_layout->addWidget(frame, 3 * d, 4, 3, 1);
     }
     auto* clear = make_control_at<QPushButton>(week, "cmdmostradata", 20);
     clear->setText(text_of(t, 882));
     c_->date_buttons[2] = clear;
-    week_layout->addWidget(clear, 9, 0, 1, 4);
+    week_layout->addWidget(clear, 6, 4);
     connect(clear, &QPushButton::clicked, this, [this] {
         guarded("cmdmostradata_Click", [&] {
             editing_.clear_range();
             show_values();
         });
     });
-    week_layout->setColumnStretch(3, 1);
+    week_layout->setColumnStretch(4, 1);
+    week_layout->setHorizontalSpacing(6);
 
     // 3: the picture.
     auto* picture = make_frame(plparametritab_, "frimmagineplaylist");
@@ -535,10 +551,14 @@ void PlaylistEditorWindow::build_title_frame(QWidget* frame) {
     }
     h->addLayout(boxes, 1);
     auto* buttons = new QWidget(frame);
-    buttons->setFixedSize(3 * 70 + 10, 70);
-    add_command_button(63, buttons, ":caricaplaylist32grigio1", t.text(98), 2, 4);
-    add_command_button(64, buttons, ":salva32grigio1", t.text(99), 74, 4);
-    add_command_button(65, buttons, ":duplica32grigio1", t.text(105), 146, 4);
+    buttons->setFixedSize(3 * (kButtonWidth + 4) + 4, 70);
+    for (int i = 0; i < 3; ++i) {
+        static constexpr const char* kPictures[] = {":caricaplaylist32grigio1", ":salva32grigio1",
+                                                    ":duplica32grigio1"};
+        static constexpr int kCaptions[] = {98, 99, 105};
+        add_command_button(63 + i, buttons, kPictures[i], t.text(kCaptions[i]), 4 + i * (kButtonWidth + 4),
+                           4);
+    }
     h->addWidget(buttons);
 }
 

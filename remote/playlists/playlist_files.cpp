@@ -382,6 +382,13 @@ PlaylistNameFields split_playlist_file_name(std::string_view name) {
     return f;
 }
 
+std::int32_t list_total_seconds(std::span<const playout_element> places) {
+    double sum = 0;
+    for (const playout_element& e : places)
+        if (e.kind != element_kind::empty && e.duration > 0) sum += e.duration;
+    return static_cast<std::int32_t>(std::min(sum, 2147483647.0));
+}
+
 // ---- services -----------------------------------------------------------------------------------------
 
 PlaylistFileServices::PlaylistFileServices() {
@@ -952,15 +959,9 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
     const std::string dir = request.folder.empty() ? playlist_folder() : with_separator(request.folder);
     bool written = false;
     try {
-        const std::int32_t total = [&] {
-            if (services_.calcola_oraprevista) return services_.calcola_oraprevista(request.list);
-            double sum = 0;
-            for (int p = 1; p <= kListLastPlace; ++p) {
-                const playout_element& e = places[static_cast<std::size_t>(p)];
-                if (e.kind != element_kind::empty && e.duration > 0) sum += e.duration;
-            }
-            return static_cast<std::int32_t>(std::min(sum, 2147483647.0));
-        }();
+        const std::int32_t total = services_.calcola_oraprevista
+                                       ? services_.calcola_oraprevista(request.list)
+                                       : list_total_seconds(places.subspan(1, kListLastPlace));
         write_debug_log("Save " + dir + name);
         services_.show_progress(texts.text(127), name);
         for (int p = 1; p <= kListLastPlace; ++p) {
