@@ -53,9 +53,16 @@ bool vornap_extension(std::string_view name) {
 
 int weekday_of(std::int32_t day) { return static_cast<int>(((day - 1) % 7 + 7) % 7); }
 
+// A fixed-width text field holds more than blanks before its first zero byte.
+template <std::size_t N>
+bool has_text(const char (&field)[N]) {
+    for (std::size_t i = 0; i < N && field[i] != '\0'; ++i)
+        if (field[i] != ' ') return true;
+    return false;
+}
+
 bool song_in_use(const song_record& s) {
-    return s.record_state != -1 && !read_field(s.file_name).empty() && !read_field(s.artist).empty() &&
-           !read_field(s.title).empty();
+    return s.record_state != -1 && has_text(s.file_name) && has_text(s.artist) && has_text(s.title);
 }
 
 }  // namespace
@@ -509,21 +516,21 @@ int PlaylistEditing::run_generator(std::int32_t first_day, std::int32_t last_day
     values_.generator_running = true;
     show_values();
     try {
+        // The songs in use, once: each day starts their hit-list counters again.
+        std::vector<song_record*> in_use;
         const std::size_t last_song = static_cast<std::size_t>(std::max(0, songs_.song_count));
         for (std::size_t i = 1; i <= last_song && i < songs_.songs.size(); ++i) {
             song_record& s = songs_.songs[i];
-            if (song_in_use(s) &&
-                s.schedule_count < static_cast<std::uint16_t>(std::max<std::int16_t>(0, s.play_count)))
+            if (!song_in_use(s)) continue;
+            in_use.push_back(&s);
+            if (s.play_count > 0 && s.schedule_count < static_cast<std::uint16_t>(s.play_count))
                 s.schedule_count = static_cast<std::uint16_t>(s.play_count);
         }
         const PlaylistDayContext context = day_context();
         for (std::int32_t day = first_day; day <= last_day; ++day) {
             values_.generator_day = format_date_serial(day, "dddd dd mmm");
             write_debug_log(t.text(1393) + " " + values_.generator_day);
-            for (std::size_t i = 1; i <= last_song && i < songs_.songs.size(); ++i) {
-                song_record& s = songs_.songs[i];
-                if (song_in_use(s)) s.hit_schedules_left = s.hit_value;
-            }
+            for (song_record* s : in_use) s->hit_schedules_left = s->hit_value;
             for (const std::string& name : templates) {
                 FileRowColours colours;
                 if (verificaplaylist(name, day, colours, context) != -1) continue;
