@@ -41,10 +41,7 @@ void LiveListWindow::build_manual_playlists_window() {
     auto* form = make_control<QWidget>(page_, "frplaylistmanuali");
     form_ = form;
     set_tag(form, cut_and_trim(texts_.text(17)));
-    auto* page_layout = qobject_cast<QVBoxLayout*>(page_->layout());
-    if (!page_layout) page_layout = new QVBoxLayout(page_);
-    page_layout->setContentsMargins(0, 0, 0, 0);
-    page_layout->addWidget(form);
+    fill_page(page_, form);
 
     auto* h = new QHBoxLayout(form);
     h->setContentsMargins(4, 4, 4, 4);

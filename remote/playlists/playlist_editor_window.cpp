@@ -159,10 +159,7 @@ void PlaylistEditorWindow::build_playlist_editor_window() {
     form_ = form;
     form->setAutoFillBackground(true);
     set_back_colour(form, kEditorBack);
-    auto* page_layout = qobject_cast<QVBoxLayout*>(page_->layout());
-    if (!page_layout) page_layout = new QVBoxLayout(page_);
-    page_layout->setContentsMargins(0, 0, 0, 0);
-    page_layout->addWidget(form);
+    fill_page(page_, form);
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(4, 4, 4, 4);
