@@ -356,7 +356,17 @@ TEST_F(EditorProgramTest, AnEventMadeInTheDialogStandsInTheListWithItsDescriptio
               playlists().element_lists()->element_description.line_text);
     EXPECT_NE(from_qstring(view->rows().text(0, 2)).find("REFRAIN"), std::string::npos);
 
+    // The element clicked in a list prefills the dialog: its kind and its duration.
+    state().lists.element_template[3] = e;
+    playlists().playlistmenu(14);
+    EXPECT_EQ(kinds->currentData().toInt(), 6);
+    EXPECT_EQ(find_control<QComboBox>(dialog, "cbdurataevento", 2)->currentText(), "30");
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible()) << "closing by the frame hides the dialog";
+    EXPECT_TRUE(kinds->currentText().isEmpty());
+
     // A window's title: the chooser lists the desktop's windows but never the program's own.
+    init_object(state().lists.element_template[3]);
     playlists().playlistmenu(14);
     const int window_kind = kinds->findData(20);
     kinds->setCurrentIndex(window_kind);
