@@ -69,14 +69,15 @@ void LiveListWindow::build_manual_playlists_window() {
 
     auto* buttons = new QWidget(right);
     buttons->setFixedSize(kRightColumnWidth, 68);
-    struct Spec {
+    struct CommandLook {
         int number;
         const char* picture;
         int caption;
     };
     int left = 4;
-    for (const Spec& s : {Spec{42, ":caricaplaylist32grigio1", 98}, Spec{43, ":azzeraplaylist32", 230},
-                          Spec{44, ":elimina-icona", 417}, Spec{45, ":salva32grigio1", 99}}) {
+    for (const CommandLook& s :
+         {CommandLook{42, ":caricaplaylist32grigio1", 98}, CommandLook{43, ":azzeraplaylist32", 230},
+          CommandLook{44, ":elimina-icona", 417}, CommandLook{45, ":salva32grigio1", 99}}) {
         auto* b = new CommandButton(s.number, buttons);
         set_picture(b->icon(), s.picture, 32);
         b->set_caption_text(to_qstring(cut_and_trim(texts_.text(s.caption))));

@@ -239,17 +239,17 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
     band->setAutoFillBackground(true);
     set_back_colour(band, colour_black);
     band->setFixedSize(4 * (kButtonWidth + 4) + 4, 66);
-    struct Spec {
+    struct CommandLook {
         int number;
         const char* picture;
         std::string caption;
     };
-    const Spec specs[] = {{59, ":nuovaplaylist32grigio1", t.text(495)},
-                          {60, ":trasforma32grigio1", t.text(27)},
-                          {61, ":canzonecasuale32", t.text(1117)},
-                          {62, ":esportacsv", cut_and_trim(t.text(613)) + " csv"}};
+    const CommandLook looks[] = {{59, ":nuovaplaylist32grigio1", t.text(495)},
+                                 {60, ":trasforma32grigio1", t.text(27)},
+                                 {61, ":canzonecasuale32", t.text(1117)},
+                                 {62, ":esportacsv", cut_and_trim(t.text(613)) + " csv"}};
     int left = 4;
-    for (const Spec& s : specs) {
+    for (const CommandLook& s : looks) {
         add_command_button(s.number, band, s.picture, s.caption, left, 4, false);
         left += kButtonWidth + 4;
     }
@@ -282,11 +282,11 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
 
 void PlaylistEditorWindow::build_file_pages() {
     const LanguageTexts& t = lists_.tables().config.texts;
-    struct PageSpec {
+    struct PageLook {
         const char* frame;
         QString caption;
     };
-    const PageSpec pages[] = {{"frelencoplaylist", QStringLiteral("Playlist")},
+    const PageLook pages[] = {{"frelencoplaylist", QStringLiteral("Playlist")},
                               {"frelencominilist", QStringLiteral("Minilist")},
                               {"frarchivioplaylist", text_of(t, 829)},
                               {"frgeneratoreplaylist", text_of(t, 1393)},
@@ -396,13 +396,13 @@ void PlaylistEditorWindow::build_parameter_pages() {
             guarded("checkgiorno_Click", [&] { editing_.set_day(i, checked); });
         });
     }
-    struct DateSpec {
+    struct DateLook {
         const char* frame;
         int caption;
         int label;
         const char* picture;
     };
-    const DateSpec dates[] = {{"frinizioplaylist", 329, 18, ":calendarioinizio-icona"},
+    const DateLook dates[] = {{"frinizioplaylist", 329, 18, ":calendarioinizio-icona"},
                               {"frfineplaylist", 292, 19, ":calendariofine-icona"}};
     for (int d = 0; d < 2; ++d) {
         QFrame* frame = make_frame(week, dates[d].frame);
