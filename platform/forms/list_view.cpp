@@ -398,6 +398,15 @@ int ListView::column_left_px(int column) const { return header()->sectionPositio
 int ListView::column_width_px(int column) const { return header()->sectionSize(column); }
 int ListView::horizontal_scroll_px() const { return horizontalScrollBar()->value(); }
 
+void ListView::fill_last_column(int min_twips) {
+    const int last = model_->column_count() - 1;
+    if (last < 0) return;
+    const int room =
+        pixels_to_twips(viewport()->width(), dpi()) - pixels_to_twips(column_left_px(last), dpi());
+    const int width = std::max(min_twips, room);
+    if (column_width_twips(last) != width) set_column_width_twips(last, width);
+}
+
 void ListView::set_image_list(const ImageList* list) {
     model_->set_image_list(list);
     const int side = list ? list->size() : 16;

@@ -167,6 +167,8 @@ public:
     void set_column_width_twips(int column, int twips);
     int column_left_px(int column) const;  // left edge in the list's content, before scrolling
     int column_width_px(int column) const;
+    // The last column takes the rest of the view's width, never less than min_twips.
+    void fill_last_column(int min_twips);
     int horizontal_scroll_px() const;
 
     void set_image_list(const ImageList* list);

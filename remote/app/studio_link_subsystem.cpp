@@ -514,6 +514,17 @@ void ProgramStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
 }
 
+void ProgramStudioLink::request_media_delete(const std::string& name, int kind) {
+    if (!program_ || !link_) return;
+    RemoteState& state = program_->state();
+    vorna::request_media_delete(
+        link_->connection_slots(), name, kind, -1,
+        [&state](int i) {
+            return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+        },
+        [this](const std::string& stored) { link_->queue().remove(stored); });
+}
+
 void ProgramStudioLink::start_random_file_transfer(int code) {
     NamedTimer* t = timer(TransferTimer::trasferiscicasuali);
     if (!t) return;

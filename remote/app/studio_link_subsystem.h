@@ -45,6 +45,7 @@ public:
     void start_random_file_transfer(int code) override;
     void start_playlist_transfer(int code) override;
     void stop_song_transfer() override;
+    void request_media_delete(const std::string& name, int kind) override;
 
     // RemoteSearchWindows.
     void show_remote_search_window() override;

@@ -60,6 +60,8 @@ public:
     // StudioConnection.
     bool connected() const override;
     void tcp_close(int slot) override;
+    std::int32_t login_level() const override { return session_.login_level; }
+    std::string login_name() const override { return session_.server_studio_name; }
     // StudioCommands.
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;

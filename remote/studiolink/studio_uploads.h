@@ -25,6 +25,9 @@ public:
     // Menu 704 and 705: the selected random files go to the studio (the remembered answer of the
     // transfer question is forgotten first).
     virtual void start_random_file_transfer(int code) = 0;
+    // Asks the studio to delete a file of a transfer kind from its disk (CMD_MEDIA_DELETE with the
+    // value -1), as when a playlist was renamed, moved or deleted here.
+    virtual void request_media_delete(const std::string& name, int kind) = 0;
     // The playlist menu's transfer of a list's files (code as the menu gives it).
     virtual void start_playlist_transfer(int code) = 0;
     // The operator closed the transfer window: the songs' transfer timer stops.

@@ -111,7 +111,7 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
 // scripts/run --demo as the operator meets it: the studio simulator and the program with
 // --demo-connect; the program fills its panel, logs in, fetches the package on a side connection and
 // opens the studio's announced playlist.
-TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
+TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndReceivesItsPlaylist) {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(QStringLiteral(VORNA_BIN_DIR "/studiosim"), {"--demo", "--port", "0"});
@@ -128,10 +128,12 @@ TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
 
     QProcess* program = start({"--demo-connect", "--demo-port", QString::number(port)});
     const std::string pid = std::to_string(program->processId());
-    const std::string playlist = "Loading " + app_ + "Download/Playlist/edit_list.vornap";
+    // The playlist arrives in the editor's playlist folder, where its file list shows it.
+    const std::string playlist = "edit_list.vornap";
     const std::string archive = "Read " + app_ + "Download/VornaSongs.dat - 5 songs";
     // The package and the playlist come on two side connections: either may be done first.
-    ASSERT_TRUE(wait_for_log(playlist)) << log();
+    ASSERT_TRUE(wait_for_log("Playlist received: ")) << log();
+    EXPECT_TRUE(fs::exists(app_ + "Download/Playlist/" + playlist));
     ASSERT_TRUE(wait_for_log(archive)) << log();
     std::string text = log();
     const std::size_t demo = text.find("Demo connection requested");
