@@ -526,6 +526,25 @@ void ProgramStudioLink::start_playlist_transfer(int code) {
     link_->queue().trasferisciplaylist_Timer();
 }
 
+void ProgramStudioLink::start_song_transfer(int code) {
+    NamedTimer* t = timer(TransferTimer::trasferiscicanzoni);
+    if (!t || (code != 601 && code != 602)) return;
+    set_tag(t, code == 601 ? "3" : "4");
+    link_->queue().clear_transfer_answer();
+    t->set_enabled(true);
+    link_->queue().trasferiscicanzoni_Timer();
+}
+
+void ProgramStudioLink::request_media_delete(const std::string& file_name, int kind, int flag) {
+    RemoteState& state = program_->state();
+    vorna::request_media_delete(
+        link_->connection_slots(), file_name, kind, flag,
+        [&state](int i) {
+            return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+        },
+        [this](const std::string& stored) { upload_list_remove(stored); });
+}
+
 void ProgramStudioLink::stop_song_transfer() {
     if (NamedTimer* t = timer(TransferTimer::trasferiscicanzoni)) t->set_enabled(false);
 }

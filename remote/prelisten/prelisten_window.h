@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "remote/records/element_record.h"
+
 class QWidget;
 
 namespace vorna {
@@ -23,6 +25,16 @@ public:
     // button cmdscaricaautori is enabled again after any answer.
     virtual void composers_received(int song) = 0;
     virtual void enable_composer_lookup() = 0;
+    // apri_preascolto: opens the window on an element (a song: kind 3 with its index in song_index;
+    // a file: folder and file name) and plays it on the pre-listen card; flag 0 or the autoplay value.
+    virtual void apri_preascolto(const playout_element& element, int flag) = 0;
+    // Selects page `page` of the tab strip pretab1 and fills it (pretab1_Change runs also when the
+    // page was shown already).
+    virtual void show_prelisten_page(int page) = 0;
+    // Whether the window is visible with its midstream-tag page (10) shown, and the text of that
+    // page's box tbpremetadata (its change handler runs).
+    virtual bool midstream_page_shown() = 0;
+    virtual void set_midstream_text(const std::string& text) = 0;
 };
 
 }  // namespace vorna

@@ -13,6 +13,8 @@ public:
     virtual bool connected() const = 0;
     // Closes the slot's socket and frees the slot.
     virtual void tcp_close(int slot) = 0;
+    // The operator's level as the login reply gave it (0, 1, 2; 0 before a login).
+    virtual int login_level() const = 0;
 };
 
 }  // namespace vorna

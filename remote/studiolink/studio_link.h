@@ -60,6 +60,7 @@ public:
     // StudioConnection.
     bool connected() const override;
     void tcp_close(int slot) override;
+    int login_level() const override { return session_.login_level; }
     // StudioCommands.
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;

@@ -58,6 +58,10 @@ public:
     }
     void composers_received(int) override {}
     void enable_composer_lookup() override {}
+    void apri_preascolto(const playout_element&, int) override {}
+    void show_prelisten_page(int) override {}
+    bool midstream_page_shown() override { return false; }
+    void set_midstream_text(const std::string&) override {}
     std::string title() const {
         return window_ ? from_qstring(find_control<QLineEdit>(window_.get(), "nuovonome")->text()) : "";
     }
