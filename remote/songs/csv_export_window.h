@@ -44,6 +44,7 @@ public:
 
     void build_csv_export_window(int list) override;
     Form* focsvcolonne() const { return form_; }
+    CsvExportServices& services() { return services_; }
     int list() const { return list_; }
     QCheckBox* column_box(int column) const;  // chkstampacolonna (column number from 1)
 

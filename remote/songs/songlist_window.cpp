@@ -72,11 +72,18 @@ QLabel* white_label(QWidget* parent, std::string_view name, int index, const QSt
     return l;
 }
 
+// The filter frame's combos give their width to the captions beside them.
+QComboBox* narrow(QComboBox* c) {
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(3);
+    return c;
+}
+
 QComboBox* green_combo(QWidget* parent, std::string_view name, int index = no_index) {
     auto* c = index == no_index ? make_control<QComboBox>(parent, name)
                                 : make_control_at<QComboBox>(parent, name, index);
     set_colours(c, colour_black, colour_green);
-    return c;
+    return narrow(c);
 }
 
 int combo_item(const QComboBox* c) { return c && c->currentIndex() >= 0 ? c->currentData().toInt() : 0; }
@@ -499,6 +506,7 @@ QWidget* SongListWindow::build_filter_frame() {
         grid->addWidget(white_label(frame, "sonlab", i, to_qstring(labels[i])), row, 0);
         auto* box = make_control_at<QLineEdit>(frame, "tbricercacanzone", i);
         box->setMaxLength(80);
+        box->setMinimumWidth(60);
         set_colours(box, colour_black, colour_green);
         set_font_size(box, 11);
         grid->addWidget(box, row, 1, 1, 3);
@@ -527,7 +535,7 @@ QWidget* SongListWindow::build_filter_frame() {
         const char* name = range == 0 ? "cbricercaanno" : "cbricercagradimento";
         grid->addWidget(white_label(frame, "sonlab", 7 + range, to_qstring(labels[7 + range])), row, 0);
         for (int end = 0; end < 2; ++end) {
-            auto* c = make_control_at<QComboBox>(frame, name, end);
+            auto* c = narrow(make_control_at<QComboBox>(frame, name, end));
             c->addItem(QStringLiteral("---"));
             if (range == 0) {
                 for (int y = this_year; y >= 1950; --y) c->addItem(QString::number(y));
@@ -539,13 +547,13 @@ QWidget* SongListWindow::build_filter_frame() {
         grid->addWidget(white_label(frame, "sonlab", 11 + range, to_qstring(labels[11 + range])), row, 2);
     }
     grid->addWidget(white_label(frame, "sonlab", 9, to_qstring(labels[9])), row, 0);
-    auto* band = make_control<QComboBox>(frame, "cbricercafasce");
+    auto* band = narrow(make_control<QComboBox>(frame, "cbricercafasce"));
     band->addItem(QStringLiteral("---"));
     for (int h = 0; h < 24; ++h) band->addItem(QStringLiteral("+ %1").arg(h));
     for (int h = 0; h < 24; ++h) band->addItem(QStringLiteral("- %1").arg(h));
     grid->addWidget(band, row++, 1, 1, 3);
     grid->addWidget(white_label(frame, "sonlab", 10, to_qstring(labels[10])), row, 0);
-    auto* week = make_control<QComboBox>(frame, "cbricercasettimana");
+    auto* week = narrow(make_control<QComboBox>(frame, "cbricercasettimana"));
     week->addItem(QStringLiteral("---"), 0);
     const QLocale locale = QLocale::system();
     const Qt::DayOfWeek days[] = {Qt::Sunday,   Qt::Monday, Qt::Tuesday, Qt::Wednesday,
