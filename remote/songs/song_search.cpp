@@ -15,20 +15,31 @@
 
 namespace vorna {
 
-std::uint64_t hash_bytes(const void* data, std::size_t size, std::uint64_t h) {
+std::uint64_t hash_bytes(const void* data, std::size_t size, std::uint64_t seed) {
+    // Four independent lanes of eight bytes each, so the multiplications do not wait on each other.
     const auto* p = static_cast<const unsigned char*>(data);
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    while (size >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * kMultiplier;
-        h ^= h >> 29;
-        p += 8;
-        size -= 8;
+    std::uint64_t lane[4] = {seed ^ size, seed + kMultiplier, ~seed, seed * 31 + 7};
+    while (size >= 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMultiplier;
+            lane[k] ^= lane[k] >> 29;
+        }
+        p += 32;
+        size -= 32;
     }
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, size);
-    h = (h ^ w ^ (static_cast<std::uint64_t>(size) << 56)) * kMultiplier;
+    unsigned char tail[32] = {};
+    std::memcpy(tail, p, size);
+    for (int k = 0; k < 4; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, tail + 8 * k, 8);
+        lane[k] = (lane[k] ^ w ^ (static_cast<std::uint64_t>(size) << 56)) * kMultiplier;
+    }
+    std::uint64_t h = lane[0] ^ (lane[1] << 1 | lane[1] >> 63) ^ (lane[2] << 2 | lane[2] >> 62) ^
+                      (lane[3] << 3 | lane[3] >> 61);
+    h *= kMultiplier;
     return h ^ (h >> 31);
 }
 
@@ -233,7 +244,19 @@ std::vector<std::int32_t> search_song_table(const SongTables& archive, const Son
     std::vector<std::int32_t> found;
     const std::int32_t n =
         std::min<std::int32_t>(archive.song_count, static_cast<std::int32_t>(archive.songs.size()) - 1);
+    // The table is larger than the caches: the lines the first tests read of a song a few songs ahead
+    // are fetched while this one is tested (the pass is bound by memory, not by the comparisons).
+    constexpr std::int32_t kAhead = 12;
+    const auto* base = reinterpret_cast<const char*>(archive.songs.data());
     for (std::int32_t i = 1; i <= n; ++i) {
+        if (i + kAhead <= n) {
+            const char* ahead = base + sizeof(song_record) * static_cast<std::size_t>(i + kAhead);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + offsetof(song_record, file_name));
+            __builtin_prefetch(ahead + offsetof(song_record, artist_alias));
+            __builtin_prefetch(ahead + offsetof(song_record, record_state));
+        }
+        if ((i & 1023) == 0 && context.cancelled && context.cancelled()) break;
         const song_record& s = archive.songs[static_cast<std::size_t>(i)];
         if (song_is_search_candidate(s) && song_matches(i, s, criteria, texts, context)) found.push_back(i);
     }

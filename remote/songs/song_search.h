@@ -102,6 +102,8 @@ private:
 struct SongSearchContext {
     std::int32_t today = 0;
     std::function<bool(std::int32_t index)> available_now;  // song_available_now
+    // Asked every 1024 songs: true stops the pass (the songs found so far are returned).
+    std::function<bool()> cancelled;
 };
 bool song_is_search_candidate(const song_record& s);
 bool song_matches(std::int32_t index, const song_record& s, const SongSearchCriteria& criteria,

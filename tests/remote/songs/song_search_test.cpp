@@ -3,11 +3,15 @@
 // search texts that hold nothing to search for.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "remote/settings/language.h"
 #include "remote/songs/song_fixture.h"
 #include "remote/songs/song_search.h"
+#include "remote/songs/song_search_worker.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
@@ -134,6 +138,32 @@ TEST_F(SongSearchTest, TemporaryAndUnnamedSongsAreNoCandidatesAndAvailabilityIsA
         search_song_table(archive, song_search_criteria(v, "All", "All"), index, context);
     EXPECT_EQ(asked, 1 + 10 + 100 + 1000 + 10000) << "only songs that passed every other test";
     EXPECT_EQ(hits.size(), 5555u);
+}
+
+// Keystroke after keystroke: each search replaces the one before, and the newest result is the one a
+// search of the same criteria finds.
+TEST_F(SongSearchTest, TheWorkerHandsBackTheNewestSearchAndMarksOlderOnesAsOlder) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<std::uint64_t, std::size_t>> results;
+    auto done = [&](std::uint64_t generation, std::vector<std::int32_t> found) {
+        std::lock_guard lock(m);
+        results.emplace_back(generation, found.size());
+        cv.notify_all();
+    };
+    SongSearchWorker worker(archive);
+    SongFilterValues first = neutral(), second = neutral();
+    first.texts[1] = "song 1";
+    second.texts[0] = "artist 7";
+    second.available_only = true;  // left to the caller
+    worker.start(song_search_criteria(first, "All", "All"), 47000, done);
+    const std::uint64_t newest = worker.start(song_search_criteria(second, "All", "All"), 47000, done);
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10),
+                            [&] { return !results.empty() && results.back().first == newest; }));
+    EXPECT_EQ(results.back().second, 440u);
+    for (const auto& [generation, count] : results)
+        if (generation != newest) EXPECT_LT(generation, newest);
 }
 
 TEST_F(SongSearchTest, TheDescriptionNamesTheCriteriaAndTheTexts) {
