@@ -36,6 +36,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_search_worker.h"
 
 namespace vorna {
 
@@ -344,9 +345,11 @@ SongListWindow::SongListWindow(SongTables& archive, SettingsState& config, SongL
       config_(config),
       targets_(targets),
       pictures_(pictures),
-      services_(std::move(services)) {}
+      services_(std::move(services)),
+      worker_(std::make_unique<SongSearchWorker>(archive)) {}
 
 SongListWindow::~SongListWindow() {
+    worker_.reset();  // its thread ends before the window's parts go
     delete chooser_.data();
     delete songlist_.data();
 }
@@ -631,6 +634,7 @@ QWidget* SongListWindow::build_alphabet_bar() {
 // ---- rows that other parts change -----------------------------------------------------------------------
 
 void SongListWindow::add_song_list_item(int list, std::int32_t index, int) {
+    ++songs_revision_;
     SongListModel* m = model(list);
     if (!m || !archive_.song_at(index)) return;
     try {
@@ -643,6 +647,7 @@ void SongListWindow::add_song_list_item(int list, std::int32_t index, int) {
 }
 
 void SongListWindow::refresh_song_list_item(int list, std::int32_t index) {
+    ++songs_revision_;
     SongListModel* m = model(list);
     if (!m) return;
     if (!archive_.song_at(index)) {
@@ -657,6 +662,7 @@ void SongListWindow::refresh_song_list_item(int list, std::int32_t index) {
 }
 
 void SongListWindow::remove_list_item(int list, std::int32_t index) {
+    ++songs_revision_;
     SongListModel* m = model(list);
     if (!m) return;
     try {
@@ -691,6 +697,7 @@ void SongListWindow::listacanzoniricarica() {
                 if (song_is_search_candidate(s)) rows.push_back(i);
             }
         }
+        ++songs_revision_;
         all->set_songs(std::move(rows));
         all->sort_by_artist_and_title();
         show_song_list(list_number::songs, false);
@@ -834,10 +841,8 @@ void SongListWindow::aggiornalistacanzoni_Timer() {
         if (!v || !m) return;
         const LanguageTexts& t = config_.texts;
         std::string text = t.text(70) + ": " + std::to_string(m->row_count());
-        if (services_.count_artists) {
-            if (const std::int32_t artists = services_.count_artists(n, m->songs()); artists != 0)
-                text += " - " + t.text(1473) + ": " + std::to_string(artists);
-        }
+        if (const std::int32_t artists = artist_count(n); artists != 0)
+            text += " - " + t.text(1473) + ": " + std::to_string(artists);
         set_caption(text);
         if (CommandButton* search = find_command_button(songlist_, 50)) {
             search->set_toggled(n == list_number::song_search);
@@ -868,6 +873,20 @@ void SongListWindow::aggiornalistacanzoni_Timer() {
         write_debug_log("Error on aggiornalistacanzoni timer: " +
                         error_report_text(error_info_of(std::current_exception()), ""));
     }
+}
+
+// The distinct artists of a list, counted again only after its rows or their songs changed.
+std::int32_t SongListWindow::artist_count(int n) {
+    SongListModel* m = model(n);
+    if (!m || !services_.count_artists) return 0;
+    ArtistCount& cached = artist_counts_[slot(n)];
+    if (!cached.valid || cached.revision != songs_revision_ || cached.rows != m->row_count()) {
+        cached.count = services_.count_artists(n, m->songs());
+        cached.revision = songs_revision_;
+        cached.rows = m->row_count();
+        cached.valid = true;
+    }
+    return cached.count;
 }
 
 // ---- the search
@@ -911,8 +930,9 @@ void SongListWindow::search_songs(bool quiet) {
         const SongFilterValues values = filter_values();
         const SongSearchCriteria criteria =
             song_search_criteria(values, cut_and_trim(t.text(128)), config_.language_list.name(0));
+        worker_->cancel();
         if (!criteria.any()) {
-            if (quiet && visible_list() == list_number::song_search) pulsantiarchiviocanzoni(51);
+            if (quiet) show_full_list();
             for (const std::string& text : values.texts) {
                 if (!cut_and_trim(text).empty()) {
                     write_debug_log("Search text \"" + cut_and_trim(text) +
@@ -931,13 +951,39 @@ void SongListWindow::search_songs(bool quiet) {
             write_debug_log(t.text(82) + " - " + description);
             if (services_.show_progress) services_.show_progress(t.text(82), description, true);
         }
+        if (quiet) {
+            // While typing: the search runs on the worker; its result comes back here unless a newer
+            // keystroke has started another.
+            const bool recent = criteria.available_only;
+            worker_->start(criteria, today_day_number(),
+                           [this, recent](std::uint64_t generation, std::vector<std::int32_t> found) {
+                               QMetaObject::invokeMethod(
+                                   this,
+                                   [this, generation, recent, found = std::move(found)]() mutable {
+                                       if (generation != worker_->generation()) return;
+                                       if (recent)
+                                           std::erase_if(
+                                               found, [this](std::int32_t s) { return !available_now(s); });
+                                       show_search_result(std::move(found), true);
+                                   },
+                                   Qt::QueuedConnection);
+                           });
+            return;
+        }
         SongSearchContext context;
         context.today = today_day_number();
-        context.available_now = [this](std::int32_t song) {
-            return !services_.song_available_now || services_.song_available_now(song, refresh_hour_);
-        };
+        context.available_now = [this](std::int32_t song) { return available_now(song); };
         show_search_result(search_song_table(archive_, criteria, search_index_, context), quiet);
     });
+}
+
+bool SongListWindow::available_now(std::int32_t song) const {
+    return !services_.song_available_now || services_.song_available_now(song, refresh_hour_);
+}
+
+void SongListWindow::show_full_list() {
+    if (ListView* found = list(list_number::song_search)) found->hide();
+    show_song_list(list_number::songs, false);
 }
 
 void SongListWindow::show_search_result(std::vector<std::int32_t> found, bool quiet) {
@@ -945,6 +991,7 @@ void SongListWindow::show_search_result(std::vector<std::int32_t> found, bool qu
     if (!result) return;
     show_song_list(list_number::song_search, true);
     const bool any = !found.empty();
+    ++songs_revision_;
     result->set_songs(std::move(found));
     if (any || quiet) {
         if (services_.hide_progress) services_.hide_progress();
@@ -997,6 +1044,7 @@ void SongListWindow::pulsantiarchiviocanzoni(int button) {
                 search_songs(false);
                 break;
             case 51:
+                worker_->cancel();
                 if (ListView* found = list(list_number::song_search)) found->hide();
                 if (ListView* all = list(list_number::songs)) {
                     all->setEnabled(true);

@@ -12,7 +12,8 @@
 // Threading contract: user-interface thread only. The song table is read without its lock (the UI
 // thread is the table's writer except for a new song of the import, which appears in one step); the
 // window writes the table only to clear the announcement-request marks when list 20 is rebuilt, under
-// the table's lock.
+// the table's lock. The search while typing runs on the window's SongSearchWorker, which reads the
+// table under its lock and hands its result back through the window's event queue.
 #pragma once
 
 #include <QObject>
@@ -45,6 +46,7 @@ namespace vorna {
 
 class CommandButton;
 class ImageList;
+class SongSearchWorker;
 class SpinButtons;
 
 // The rows of list 20 or 21: song indices into the table; texts, colours and pictures are read from
@@ -234,12 +236,15 @@ private:
     void end_deletion();
     void show_search_result(std::vector<std::int32_t> found, bool quiet);
     void live_search();
+    void show_full_list();
+    bool available_now(std::int32_t song) const;
     std::vector<std::int32_t> selected_songs(int list) const;
     std::int32_t current_song(int list) const;
     playout_element song_element(std::int32_t song) const;
     int saved_width(int column) const;
     void set_saved_width(int list, int column, int twips);
     bool column_shown(int column) const;
+    std::int32_t artist_count(int list);
 
     SongTables& archive_;
     SettingsState& config_;
@@ -252,8 +257,18 @@ private:
     std::array<SongListModel*, 2> models_{};
     QPointer<Form> chooser_;
     std::unique_ptr<NamedTimer> live_search_;
+    std::unique_ptr<SongSearchWorker> worker_;
     std::unique_ptr<Deletion> deletion_;
     std::vector<int> bad_widths_logged_;
+    // The caption's artist count per list, made again after a change of rows or songs.
+    struct ArtistCount {
+        bool valid = false;
+        std::uint64_t revision = 0;
+        int rows = 0;
+        std::int32_t count = 0;
+    };
+    std::array<ArtistCount, 2> artist_counts_{};
+    std::uint64_t songs_revision_ = 0;
     bool setting_widths_ = false;  // the lists' Tag "1": the window itself changes the widths
     int refresh_hour_ = 0;
 };
