@@ -363,3 +363,31 @@ TEST_F(SongArchiveWindowTest, ColumnWidthsFollowTheFlagsAndTheSavedWidthsAndMirr
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// A song column's width and a CSV column choice the operator made come back at the next start.
+TEST_F(SongArchiveWindowTest, SongColumnWidthsAndCsvChoicesComeBackAtTheNextStart) {
+    ListView* all = window->list(20);
+    all->setColumnWidth(1, 333);
+    const int twips = all->column_width_twips(1);
+    CsvColumnChoices(program->state().config.csv_column_choices.all()).set(20, 7, true);
+    program->finish();
+    program.reset();
+
+    program = make_remote_program(test::quiet_program_options(app_));
+    ASSERT_TRUE(program->start());
+    SongListWindow* again = program->ports().find<ProgramSongArchive>()->window();
+    RemoteState& state = program->state();
+    EXPECT_EQ(state.config.list_column_widths[SettingsState::column_width_index(20, 2)], twips);
+    EXPECT_EQ(state.config.list_column_widths[SettingsState::column_width_index(21, 2)], twips);
+    EXPECT_TRUE(CsvColumnChoices(program->state().config.csv_column_choices.all()).chosen(20, 7));
+    state.config.studio_settings->song_column_shown[2] = 1;
+    again->impostacolonnecanzoni();
+    EXPECT_EQ(again->list(20)->column_width_twips(1), twips);
+    EXPECT_EQ(again->list(21)->column_width_twips(1), twips);
+}
+
+}  // namespace
+}  // namespace vorna
