@@ -224,13 +224,17 @@ void ListModel::sort_rows(int column, bool ascending) {
         sorted.push_back(std::move(rows_[static_cast<std::size_t>(order[i])]));
     }
     rows_ = std::move(sorted);
+    move_persistent_rows(new_position);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListModel::move_persistent_rows(const std::vector<int>& new_position) {
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before)
         after.push_back(index(new_position[static_cast<std::size_t>(i.row())], i.column()));
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListModel::set_image_list(const ImageList* list) {

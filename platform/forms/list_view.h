@@ -123,6 +123,9 @@ signals:
 
 protected:
     void changed(int row, int first_column, int last_column);
+    // Inside a layout change that reordered the rows: the selection and the current row follow their
+    // rows (new_position[old row] = its new row).
+    void move_persistent_rows(const std::vector<int>& new_position);
 
 private:
     // Whether the row is one this model stores (the writers act only on those).

@@ -164,15 +164,7 @@ void CsvExportWindow::cmdcsvcolonne_Click() {
         last_progress_ms_ = app_clock().monotonic_ms();
         QTimer::singleShot(0, this, [this] { export_step(); });
     } catch (...) {
-        export_.reset();
-        const LanguageTexts& t = config_.texts;
-        if (services_.hide_progress) services_.hide_progress();
-        if (services_.show_message)
-            services_.show_message(t.text(1014),
-                                   t.text(629) + "\r\n" + local_path(file_) + "\r\n" +
-                                       error_report_text(error_info_of(std::current_exception()), ""),
-                                   0);
-        if (form_) form_->close();
+        export_failed(error_info_of(std::current_exception()));
     }
 }
 
@@ -192,16 +184,20 @@ void CsvExportWindow::export_step() {
         }
         QTimer::singleShot(0, this, [this] { export_step(); });
     } catch (...) {
-        export_.reset();
-        const LanguageTexts& t = config_.texts;
-        if (services_.hide_progress) services_.hide_progress();
-        if (services_.show_message)
-            services_.show_message(t.text(1014),
-                                   t.text(629) + "\r\n" + local_path(file_) + "\r\n" +
-                                       error_report_text(error_info_of(std::current_exception()), ""),
-                                   0);
-        if (form_) form_->close();
+        export_failed(error_info_of(std::current_exception()));
     }
+}
+
+// A run-time error ends the export: the message names the file, nothing is opened.
+void CsvExportWindow::export_failed(const ErrorInfo& error) {
+    export_.reset();
+    const LanguageTexts& t = config_.texts;
+    if (services_.hide_progress) services_.hide_progress();
+    if (services_.show_message)
+        services_.show_message(
+            t.text(1014), t.text(629) + "\r\n" + local_path(file_) + "\r\n" + error_report_text(error, ""),
+            0);
+    if (form_) form_->close();
 }
 
 void CsvExportWindow::finish_export() {

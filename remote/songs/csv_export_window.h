@@ -59,6 +59,7 @@ private:
     void build(int list);
     void export_step();
     void finish_export();
+    void export_failed(const ErrorInfo& error);
 
     SettingsState& config_;
     CsvExportServices services_;

@@ -161,48 +161,42 @@ SongSearchIndex::Entry& SongSearchIndex::entry(std::int32_t index) {
     return entries_[i];
 }
 
-const std::string& SongSearchIndex::artist_text(std::int32_t index, const song_record& s) {
-    Group& g = entry(index).artist;
-    const std::uint64_t h =
-        hash_bytes(s.artist_alias, sizeof s.artist_alias, hash_bytes(s.artist, sizeof s.artist, 1));
-    if (!g.made || g.hash != h) {
-        g.text = safe(s.artist) + " " + safe(s.artist_alias) + " ";
+// The group's folded text, made again when the hash of its source bytes changed.
+template <class Make>
+const std::string& SongSearchIndex::group_text(Group& g, std::uint64_t hash, Make&& make) {
+    if (!g.made || g.hash != hash) {
+        g.text = make();
         lower_ascii(g.text);
-        g.hash = h;
+        g.hash = hash;
         g.made = true;
     }
     return g.text;
+}
+
+const std::string& SongSearchIndex::artist_text(std::int32_t index, const song_record& s) {
+    return group_text(
+        entry(index).artist,
+        hash_bytes(s.artist_alias, sizeof s.artist_alias, hash_bytes(s.artist, sizeof s.artist, 1)),
+        [&] { return safe(s.artist) + " " + safe(s.artist_alias) + " "; });
 }
 
 const std::string& SongSearchIndex::title_text(std::int32_t index, const song_record& s) {
-    Group& g = entry(index).title;
-    const std::uint64_t h =
-        hash_bytes(s.title_alias, sizeof s.title_alias, hash_bytes(s.title, sizeof s.title, 2));
-    if (!g.made || g.hash != h) {
-        g.text = safe(s.title) + " " + safe(s.title_alias) + " ";
-        lower_ascii(g.text);
-        g.hash = h;
-        g.made = true;
-    }
-    return g.text;
+    return group_text(entry(index).title,
+                      hash_bytes(s.title_alias, sizeof s.title_alias, hash_bytes(s.title, sizeof s.title, 2)),
+                      [&] { return safe(s.title) + " " + safe(s.title_alias) + " "; });
 }
 
 const std::string& SongSearchIndex::free_text(std::int32_t index, const song_record& s) {
-    Group& g = entry(index).free;
     // The file name, comment, album, label, catalogue text and composers lie together (+120..+519),
     // the custom texts after the genres (+610..+699).
     const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
-    const std::uint64_t h = hash_bytes(bytes + offsetof(song_record, custom_text1), 90,
-                                       hash_bytes(bytes + offsetof(song_record, file_name), 400, 3));
-    if (!g.made || g.hash != h) {
-        g.text = safe(s.comment) + " " + safe(s.album) + " " + safe(s.file_name) + " " + trimmed(s.label) +
-                 " " + safe(s.composers) + " " + trimmed(s.catalogue_text) + " " + trimmed(s.custom_text1) +
-                 " " + trimmed(s.custom_text2) + " " + trimmed(s.custom_text3);
-        lower_ascii(g.text);
-        g.hash = h;
-        g.made = true;
-    }
-    return g.text;
+    const std::uint64_t hash = hash_bytes(bytes + offsetof(song_record, custom_text1), 90,
+                                          hash_bytes(bytes + offsetof(song_record, file_name), 400, 3));
+    return group_text(entry(index).free, hash, [&] {
+        return safe(s.comment) + " " + safe(s.album) + " " + safe(s.file_name) + " " + trimmed(s.label) +
+               " " + safe(s.composers) + " " + trimmed(s.catalogue_text) + " " + trimmed(s.custom_text1) +
+               " " + trimmed(s.custom_text2) + " " + trimmed(s.custom_text3);
+    });
 }
 
 // ---- the pass -----------------------------------------------------------------------------------------

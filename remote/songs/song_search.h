@@ -93,6 +93,8 @@ private:
         Group artist, title, free;
     };
     Entry& entry(std::int32_t index);
+    template <class Make>
+    const std::string& group_text(Group& g, std::uint64_t hash, Make&& make);
     std::vector<Entry> entries_;
 };
 

@@ -90,6 +90,23 @@ QComboBox* green_combo(QWidget* parent, std::string_view name, int index = no_in
 int combo_item(const QComboBox* c) { return c && c->currentIndex() >= 0 ? c->currentData().toInt() : 0; }
 std::string combo_text(const QComboBox* c) { return c ? from_qstring(c->currentText()) : std::string(); }
 
+// A frame of the window's side column with its caption label in green; its layout takes the controls.
+struct SideFrame {
+    QWidget* frame;
+    QVBoxLayout* layout;
+};
+SideFrame side_frame(QWidget* parent, std::string_view name, std::string_view caption_name,
+                     const QString& caption) {
+    auto* frame = make_control<QWidget>(parent, name);
+    frame->setFixedWidth(kFrameWidth);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(4, 0, 4, 0);
+    auto* title = make_control<QLabel>(frame, caption_name, caption);
+    set_colours(title, kWindowBack, colour_green);
+    layout->addWidget(title);
+    return {frame, layout};
+}
+
 // A key press and release posted to a view, as the platform's list views got WM_KEYDOWN/WM_KEYUP.
 void post_key(QWidget* view, int qt_key, const QString& text = {}) {
     if (!view) return;
@@ -238,12 +255,7 @@ void SongListModel::reorder(const std::vector<int>& order) {
     }
     songs_ = std::move(sorted);
     row_index_valid_ = false;
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& i : before)
-        after.push_back(index(new_position[static_cast<std::size_t>(i.row())], i.column()));
-    changePersistentIndexList(before, after);
+    move_persistent_rows(new_position);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -487,14 +499,8 @@ QWidget* SongListWindow::build_control_frame() {
 
 QWidget* SongListWindow::build_filter_frame() {
     const LanguageTexts& t = config_.texts;
-    auto* frame = make_control<QWidget>(songlist_, "frfiltrocanzoni");
-    frame->setFixedWidth(kFrameWidth);
-    auto* outer = new QVBoxLayout(frame);
-    outer->setContentsMargins(4, 0, 4, 0);
+    auto [frame, outer] = side_frame(songlist_, "frfiltrocanzoni", "lbfrfiltrocanzoni", ui(t, 65));
     outer->setSpacing(2);
-    auto* title = make_control<QLabel>(frame, "lbfrfiltrocanzoni", ui(t, 65));
-    set_colours(title, kWindowBack, colour_green);
-    outer->addWidget(title);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
@@ -591,13 +597,7 @@ QWidget* SongListWindow::build_filter_frame() {
 
 QWidget* SongListWindow::build_scroll_frame() {
     const LanguageTexts& t = config_.texts;
-    auto* frame = make_control<QWidget>(songlist_, "frscorricanzoni");
-    frame->setFixedWidth(kFrameWidth);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(4, 0, 4, 0);
-    auto* title = make_control<QLabel>(frame, "lbfrscorricanzoni", ui(t, 577));
-    set_colours(title, kWindowBack, colour_green);
-    layout->addWidget(title);
+    auto [frame, layout] = side_frame(songlist_, "frscorricanzoni", "lbfrscorricanzoni", ui(t, 577));
     auto* chooser = make_control<QPushButton>(frame, "cmdvistacanzoni", ui(t, 855));
     chooser->setFixedSize(202, 20);
     QObject::connect(chooser, &QPushButton::clicked, this, [this] { cmdvistacanzoni_Click(); });
