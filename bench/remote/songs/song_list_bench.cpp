@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -169,6 +170,21 @@ void BM_PlainLowerCaseSubstringScan(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
 }
 
+// What a keystroke costs the user-interface thread in the window: reading the filter frame and handing
+// the search to the window's worker (the pass above then runs there).
+void BM_KeystrokeOnTheUserInterfaceThread(benchmark::State& state) {
+    Archive& a = shared_archive();
+    SongListWindow window(a.archive, a.config, SongListTargets{}, nullptr, SongListServices{});
+    QWidget page;
+    window.build_songlist_window(&page);
+    window.model(list_number::songs)->set_songs(all_songs());
+    window.search_box(0)->setText("artist 7");
+    window.search_box(1)->setText("song 1");
+    window.search_box(2)->setText("album");
+    for (auto _ : state) window.search_songs(true);
+    QApplication::processEvents();
+}
+
 // ---- one refresh tick ------------------------------------------------------------------------------------
 
 void BM_RefreshTickOfTheVisibleRows(benchmark::State& state) {
@@ -202,6 +218,7 @@ BENCHMARK(BM_StandardItemModelFillAndFirstScreen)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchFirstKeystrokeOfARun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLowerCaseSubstringScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeOnTheUserInterfaceThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshTickOfTheVisibleRows)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
