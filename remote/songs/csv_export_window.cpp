@@ -95,8 +95,9 @@ void CsvExportWindow::build(int list) {
         const int number = c + 1;
         const CheckWithCaption made = make_check_box(frame, "chkstampacolonna", caption, number);
         made.box->setChecked(choices.chosen(list, number));
-        QObject::connect(made.box, &QCheckBox::clicked, this,
-                         [this, number] { chkstampacolonna_Click(number); });
+        QObject::connect(made.box, &QCheckBox::clicked, this, [this, number] {
+            guarded("chkstampacolonna_Click", [&] { chkstampacolonna_Click(number); });
+        });
         auto* pair = new QHBoxLayout;
         pair->addWidget(made.box);
         pair->addWidget(made.caption, 1);
@@ -104,7 +105,8 @@ void CsvExportWindow::build(int list) {
         ++placed;
     }
     auto* all = make_control<QPushButton>(frame, "cmdstampacolonna", ui(t, 421));
-    QObject::connect(all, &QPushButton::clicked, this, [this] { cmdstampacolonna_Click(); });
+    QObject::connect(all, &QPushButton::clicked, this,
+                     [this] { guarded("cmdstampacolonna_Click", [&] { cmdstampacolonna_Click(); }); });
     grid->addWidget(all, placed % kRowsPerLayoutColumn, placed / kRowsPerLayoutColumn);
     layout->addWidget(frame);
     auto* go =

@@ -57,16 +57,6 @@ std::uint64_t whole_minutes(double date) {
 
 QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
 
-template <class F>
-void guarded_step(const std::string& name, F&& body) {
-    try {
-        body();
-    } catch (...) {
-        write_debug_log("Error on " + name + " " +
-                        error_report_text(error_info_of(std::current_exception()), ""));
-    }
-}
-
 QLabel* white_label(QWidget* parent, std::string_view name, int index, const QString& text) {
     auto* l = make_control_at<QLabel>(parent, name, index, text);
     set_colours(l, kWindowBack, colour_white);
@@ -403,7 +393,7 @@ void SongListWindow::create_timers() {
 
 void SongListWindow::build_songlist_window(QWidget* parent) {
     if (songlist_ || !parent) return;
-    guarded_step("build_songlist_window", [&] {
+    guarded("build_songlist_window", [&] {
         const LanguageTexts& t = config_.texts;
         auto* window = make_control<QWidget>(parent, "songlist");
         songlist_ = window;
@@ -519,8 +509,9 @@ QWidget* SongListWindow::build_filter_frame() {
         set_colours(box, colour_black, colour_green);
         set_font_size(box, 11);
         grid->addWidget(box, row, 1, 1, 3);
-        QObject::connect(box, &QLineEdit::returnPressed, this,
-                         [this, i] { tbricercacanzone_KeyDown(i, 13); });
+        QObject::connect(box, &QLineEdit::returnPressed, this, [this, i] {
+            guarded("tbricercacanzone_KeyDown", [&] { tbricercacanzone_KeyDown(i, 13); });
+        });
         QObject::connect(box, &QLineEdit::textEdited, this, [this] {
             if (live_search_) live_search_->restart();
         });
@@ -606,8 +597,11 @@ QWidget* SongListWindow::build_scroll_frame() {
     for (int k = 0; k < 2; ++k) {
         auto* spin = make_control_at<SpinButtons>(frame, "scorricanzoni", k);
         spin->setFixedSize(k == 0 ? 50 : 30, k == 0 ? 108 : 54);
-        QObject::connect(spin, &SpinButtons::up_click, this, [this, k] { scorricanzoni_UpClick(k); });
-        QObject::connect(spin, &SpinButtons::down_click, this, [this, k] { scorricanzoni_DownClick(k); });
+        QObject::connect(spin, &SpinButtons::up_click, this,
+                         [this, k] { guarded("scorricanzoni_UpClick", [&] { scorricanzoni_UpClick(k); }); });
+        QObject::connect(spin, &SpinButtons::down_click, this, [this, k] {
+            guarded("scorricanzoni_DownClick", [&] { scorricanzoni_DownClick(k); });
+        });
         row->addWidget(spin, 0, Qt::AlignTop);
     }
     row->addStretch(1);
@@ -625,7 +619,8 @@ QWidget* SongListWindow::build_alphabet_bar() {
         b->setFixedHeight(24);
         b->setMinimumWidth(12);
         b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QPushButton::clicked, this, [this, k] { alfabeto_Click(k); });
+        QObject::connect(b, &QPushButton::clicked, this,
+                         [this, k] { guarded("alfabeto_Click", [&] { alfabeto_Click(k); }); });
         row->addWidget(b, 1);
     }
     return bar;
@@ -672,7 +667,7 @@ void SongListWindow::remove_list_item(int list, std::int32_t index) {
 }
 
 void SongListWindow::listacanzoniricarica() {
-    guarded_step("listacanzoniricarica", [&] {
+    guarded("listacanzoniricarica", [&] {
         SongListModel* all = model(list_number::songs);
         if (!all) return;
         std::int32_t last = 0;
@@ -778,7 +773,7 @@ void SongListWindow::apply_resize_modes(ListView* v) {
 }
 
 void SongListWindow::impostacolonnecanzoni() {
-    guarded_step("impostacolonnecanzoni", [&] {
+    guarded("impostacolonnecanzoni", [&] {
         setting_widths_ = true;
         for (int n : {list_number::songs, list_number::song_search}) {
             ListView* v = list(n);
@@ -814,7 +809,7 @@ void SongListWindow::copy_song_list_widths(int from) {
 
 void SongListWindow::header_resized(int n, int) {
     if (setting_widths_) return;
-    guarded_step("ListViewProc", [&] { copy_song_list_widths(n); });
+    guarded("ListViewProc", [&] { copy_song_list_widths(n); });
 }
 
 void SongListWindow::save_column_widths() {
@@ -923,7 +918,7 @@ SongFilterValues SongListWindow::filter_values() const {
 }
 
 void SongListWindow::search_songs(bool quiet) {
-    guarded_step("search_songs", [&] {
+    guarded("search_songs", [&] {
         SongListModel* all = model(list_number::songs);
         if (!all || all->row_count() <= 1) return;
         const LanguageTexts& t = config_.texts;
@@ -1010,7 +1005,7 @@ void SongListWindow::live_search() {
 }
 
 void SongListWindow::reset_song_filters() {
-    guarded_step("reset_song_filters", [&] {
+    guarded("reset_song_filters", [&] {
         for (int i = 0; i < 3; ++i)
             if (QLineEdit* box = search_box(i)) box->clear();
         if (QComboBox* c = combo("cbricercalingua")) c->setCurrentIndex(0);
@@ -1241,7 +1236,7 @@ void SongListWindow::next_deletion() {
                                        t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
                                        [self](int a) {
                                            if (!self || !self->deletion_) return;
-                                           guarded_step("listadellecanzoni_Timer", [&] {
+                                           guarded("listadellecanzoni_Timer", [&] {
                                                if (self->apply_deletion_answer(a)) self->next_deletion();
                                            });
                                        });
@@ -1391,7 +1386,8 @@ void SongListWindow::build_column_chooser() {
         made.box->setFixedSize(16, 16);
         made.caption->setFixedWidth(104);
         made.box->setChecked(config_.studio_settings->song_column_shown[c] != 0);
-        QObject::connect(made.box, &QCheckBox::clicked, this, [this, c] { chkvistacanzoni_Click(c); });
+        QObject::connect(made.box, &QCheckBox::clicked, this,
+                         [this, c] { guarded("chkvistacanzoni_Click", [&] { chkvistacanzoni_Click(c); }); });
         auto* pair = new QHBoxLayout;
         pair->addWidget(made.box);
         pair->addWidget(made.caption);
@@ -1401,12 +1397,14 @@ void SongListWindow::build_column_chooser() {
     auto* ok = make_control<QPushButton>(chooser_, "configvistacanzoniok", ui(t, 2));
     ok->setFixedSize(64, 24);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, this, [this] { configvistacanzoniok_Click(); });
+    QObject::connect(ok, &QPushButton::clicked, this, [this] {
+        guarded("configvistacanzoniok_Click", [&] { configvistacanzoniok_Click(); });
+    });
     layout->addWidget(ok, 0, Qt::AlignHCenter);
 }
 
 void SongListWindow::cmdvistacanzoni_Click() {
-    guarded_step("cmdvistacanzoni_Click", [&] {
+    guarded("cmdvistacanzoni_Click", [&] {
         if (!services_.connected || !services_.connected()) return;
         if (!chooser_) build_column_chooser();
         chooser_->move(std::max(0, QCursor::pos().x() - 280), std::max(0, QCursor::pos().y()));
