@@ -49,6 +49,11 @@ namespace vorna {
 
 namespace {
 
+// Entry i of the folder list ("" outside it).
+std::string folder_entry(const RemoteState& state, int i) {
+    return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+}
+
 // The keys of a list's ticked rows (its selected rows when none is ticked).
 std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
     std::vector<std::int32_t> keys;
@@ -211,9 +216,7 @@ TransferServices ProgramStudioLink::transfer_services() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     TransferServices t;
-    t.folder_list = [&state](int i) {
-        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-    };
+    t.folder_list = [&state](int i) { return folder_entry(state, i); };
     t.delete_song = [&program](const std::string& name) {
         SongRecordEdits* songs = program.ports().find<SongRecordEdits>();
         return songs && songs->forget_song(name);
@@ -538,10 +541,7 @@ void ProgramStudioLink::start_song_transfer(int code) {
 void ProgramStudioLink::request_media_delete(const std::string& file_name, int kind, int flag) {
     RemoteState& state = program_->state();
     vorna::request_media_delete(
-        link_->connection_slots(), file_name, kind, flag,
-        [&state](int i) {
-            return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-        },
+        link_->connection_slots(), file_name, kind, flag, [&state](int i) { return folder_entry(state, i); },
         [this](const std::string& stored) { upload_list_remove(stored); });
 }
 
