@@ -8,6 +8,7 @@
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/song_list_columns.h"
 #include "remote/studiolink/studio_settings_loader.h"
 
 namespace vorna {
@@ -136,7 +137,8 @@ void ProgramConfiguration::load_studio_settings() {
     hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
     hooks.apply_list_looks = [this, &program] {
         look_->apply_song_list_style();
-        program.ports().not_built("Song archive: impostacolonnecanzoni");
+        program.ports().use<SongListColumns>("Song archive: impostacolonnecanzoni",
+                                             [](SongListColumns& c) { c.impostacolonnecanzoni(); });
         look_->imposta_listview(-1);
     };
     vorna::load_studio_settings(*program.state().config.studio_settings, hooks);

@@ -483,7 +483,7 @@ void ProgramPlaylists::make_editor() {
     };
     e.request_media_delete = [&program](const std::string& name, int kind) {
         program.ports().use<StudioUploads>("Studio link: request_media_delete",
-                                           [&](StudioUploads& u) { u.request_media_delete(name, kind); });
+                                           [&](StudioUploads& u) { u.request_media_delete(name, kind, -1); });
     };
     e.login = [&program] {
         EditorLogin login;

@@ -49,6 +49,11 @@ namespace vorna {
 
 namespace {
 
+// Entry i of the folder list ("" outside it).
+std::string folder_entry(const RemoteState& state, int i) {
+    return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+}
+
 // The keys of a list's ticked rows (its selected rows when none is ticked).
 std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
     std::vector<std::int32_t> keys;
@@ -211,9 +216,7 @@ TransferServices ProgramStudioLink::transfer_services() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     TransferServices t;
-    t.folder_list = [&state](int i) {
-        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-    };
+    t.folder_list = [&state](int i) { return folder_entry(state, i); };
     t.delete_song = [&program](const std::string& name) {
         SongRecordEdits* songs = program.ports().find<SongRecordEdits>();
         return songs && songs->forget_song(name);
@@ -514,17 +517,6 @@ void ProgramStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
 }
 
-void ProgramStudioLink::request_media_delete(const std::string& name, int kind) {
-    if (!program_ || !link_) return;
-    RemoteState& state = program_->state();
-    vorna::request_media_delete(
-        link_->connection_slots(), name, kind, -1,
-        [&state](int i) {
-            return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-        },
-        [this](const std::string& stored) { link_->queue().remove(stored); });
-}
-
 void ProgramStudioLink::start_random_file_transfer(int code) {
     NamedTimer* t = timer(TransferTimer::trasferiscicasuali);
     if (!t) return;
@@ -539,6 +531,22 @@ void ProgramStudioLink::start_playlist_transfer(int code) {
     if (!t) return;
     set_tag(t, std::to_string(code));
     link_->queue().trasferisciplaylist_Timer();
+}
+
+void ProgramStudioLink::start_song_transfer(int code) {
+    NamedTimer* t = timer(TransferTimer::trasferiscicanzoni);
+    if (!t || (code != 601 && code != 602)) return;
+    set_tag(t, code == 601 ? "3" : "4");
+    link_->queue().clear_transfer_answer();
+    t->set_enabled(true);
+    link_->queue().trasferiscicanzoni_Timer();
+}
+
+void ProgramStudioLink::request_media_delete(const std::string& file_name, int kind, int flag) {
+    RemoteState& state = program_->state();
+    vorna::request_media_delete(
+        link_->connection_slots(), file_name, kind, flag, [&state](int i) { return folder_entry(state, i); },
+        [this](const std::string& stored) { upload_list_remove(stored); });
 }
 
 void ProgramStudioLink::stop_song_transfer() {

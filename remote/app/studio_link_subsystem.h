@@ -45,7 +45,8 @@ public:
     void start_random_file_transfer(int code) override;
     void start_playlist_transfer(int code) override;
     void stop_song_transfer() override;
-    void request_media_delete(const std::string& name, int kind) override;
+    void start_song_transfer(int code) override;
+    void request_media_delete(const std::string& file_name, int kind, int flag) override;
 
     // RemoteSearchWindows.
     void show_remote_search_window() override;

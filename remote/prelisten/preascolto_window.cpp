@@ -885,6 +885,24 @@ void PreascoltoWindow::update_prelisten_position() {
 
 // ---- messages and received files ----------------------------------------------------------------------
 
+void PreascoltoWindow::show_prelisten_page(int page) {
+    if (!form_) build_prelisten_window();
+    if (!pretab1_ || page < 1 || page > pretab1_->count()) return;
+    if (pretab1_->current() == page) {
+        emit pretab1_->changed(page);  // the page is filled again, as after a click
+    } else {
+        pretab1_->set_current(page);
+    }
+}
+
+bool PreascoltoWindow::midstream_page_shown() {
+    return form_ && form_->isVisible() && pretab1_ && pretab1_->current() == 10;
+}
+
+void PreascoltoWindow::set_midstream_text(const std::string& text) {
+    if (c_ && c_->tbpremetadata) c_->tbpremetadata->setPlainText(to_qstring(text));
+}
+
 void PreascoltoWindow::midstream_click(int entry, int button) {
     if (!form_ || entry < 0 || entry > 100) return;
     pretab1_->set_current(10);

@@ -86,6 +86,9 @@ public:
     void show_stream_title(const std::string& title) override;
     void composers_received(int song) override;
     void enable_composer_lookup() override;
+    void show_prelisten_page(int page) override;
+    bool midstream_page_shown() override;
+    void set_midstream_text(const std::string& text) override;
 
     // The window's procedures.
     void build_prelisten_window();

@@ -33,6 +33,13 @@ public:
     // button cmdscaricaautori is enabled again after any answer.
     virtual void composers_received(int song) = 0;
     virtual void enable_composer_lookup() = 0;
+    // Selects page `page` of the tab strip pretab1 and fills it (pretab1_Change runs also when the
+    // page was shown already).
+    virtual void show_prelisten_page(int page) = 0;
+    // Whether the window is visible with its midstream-tag page (10) shown, and the text of that
+    // page's box tbpremetadata (its change handler runs).
+    virtual bool midstream_page_shown() = 0;
+    virtual void set_midstream_text(const std::string& text) = 0;
 };
 
 }  // namespace vorna

@@ -25,13 +25,17 @@ public:
     // Menu 704 and 705: the selected random files go to the studio (the remembered answer of the
     // transfer question is forgotten first).
     virtual void start_random_file_transfer(int code) = 0;
-    // Asks the studio to delete a file of a transfer kind from its disk (CMD_MEDIA_DELETE with the
-    // value -1), as when a playlist was renamed, moved or deleted here.
-    virtual void request_media_delete(const std::string& name, int kind) = 0;
     // The playlist menu's transfer of a list's files (code as the menu gives it).
     virtual void start_playlist_transfer(int code) = 0;
     // The operator closed the transfer window: the songs' transfer timer stops.
     virtual void stop_song_transfer() = 0;
+    // The song menu's 601 (fetch the selected songs' files from the studio) and 602 (send them): the
+    // songs' transfer timer starts with its tag "3" or "4" and runs once at once.
+    virtual void start_song_transfer(int code) = 0;
+    // request_media_delete: asks the studio to delete a media file (kind 3 a song; flag -1 also from
+    // the studio's disk, 0 only from its archive); a local copy of kinds 3, 4 and 6 first leaves the
+    // upload list.
+    virtual void request_media_delete(const std::string& file_name, int kind, int flag) = 0;
 };
 
 }  // namespace vorna
