@@ -11,6 +11,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/styled_controls.h"
+#include "remote/studiolink/studio_remote_audio.h"
 
 namespace vorna {
 
@@ -22,12 +23,15 @@ ProgramAudio::~ProgramAudio() {
     bass_aumenta_x4_.reset();
     if (program_) {
         PortRegistry& ports = program_->ports();
+        ports.withdraw<StreamOpening>(*streams_);
         ports.withdraw<ElementMedia>(engine_->core());
         ports.withdraw<CardEngine>(engine_->core());
         ports.withdraw<DeviceListProvider>(engine_->devices());
         ports.withdraw<StreamChannels>(engine_->core());
         ports.withdraw<AudioCounts>(engine_->core());
     }
+    // The network streams' workers use the engine.
+    streams_.reset();
     engine_.reset();
 }
 
@@ -65,6 +69,8 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<DeviceListProvider>(engine_->devices());
     ports.provide<StreamChannels>(core);
     ports.provide<AudioCounts>(core);
+    streams_ = std::make_unique<NetworkStreams>(core, program.state().media.url_table.all());
+    ports.provide<StreamOpening>(*streams_);
 
     MessageTable& messages = program.messages();
     messages.on(WM_APP_BASS_SYNC, [&core](std::intptr_t channel, std::intptr_t code, const std::string&) {
@@ -79,6 +85,11 @@ void ProgramAudio::attach(RemoteProgram& program) {
                 [&core](std::intptr_t notification, std::intptr_t device, const std::string&) {
                     core.WASAPINOTIFYPROC(notification, device);
                 });
+}
+
+void ProgramAudio::wire(RemoteProgram& program) {
+    NetworkStreamServices& s = streams_->services();
+    s.studio_link = [&program] { return program.ports().find<StudioRemoteAudio>(); };
 }
 
 void ProgramAudio::startup(StartupStep step) {

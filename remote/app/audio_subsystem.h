@@ -1,6 +1,8 @@
 // The audio engine in the running program: the engine on the program's slices, its ports (the
-// element media and card engine of the core, the device list), the messages of its syncs, the level
-// meters in the main window's tool band, and its timers aggiornameter and Bass_AumentaX4.
+// element media and card engine of the core, the device list, the network streams' StreamOpening),
+// the messages of its syncs, the level meters in the main window's tool band, and its timers
+// aggiornameter and Bass_AumentaX4. The network streams ask the studio link's StudioRemoteAudio for
+// the studio's remote audio.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the one
 // service the kit's threads call (the speed-up timer) hands its change to that thread with a queued
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "platform/forms/named_timer.h"
+#include "remote/audio/network_streams.h"
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/main/subsystems.h"
 
@@ -21,11 +24,13 @@ public:
     ~ProgramAudio() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
     // nullptr before attach.
     RemoteAudioEngine* engine() const { return engine_.get(); }
+    NetworkStreams* network_streams() const { return streams_.get(); }
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
@@ -35,6 +40,7 @@ private:
     RemoteProgram* program_ = nullptr;
     AudioEngineOptions options_;
     std::unique_ptr<RemoteAudioEngine> engine_;
+    std::unique_ptr<NetworkStreams> streams_;
     std::unique_ptr<NamedTimer> aggiornameter_;
     std::unique_ptr<NamedTimer> bass_aumenta_x4_;
 };

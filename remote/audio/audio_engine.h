@@ -237,6 +237,10 @@ public:
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
 
+    // The message window (any thread: through the show_message service) and UI text n.
+    void message(const std::string& title, const std::string& text, int kind);
+    std::string ui_text(int number) const;
+
     // Reads the timing settings of the studio configuration block into the snapshot.
     void refresh_timing();
     // Whether a handle is a live channel (the kit knows its device).
@@ -367,8 +371,6 @@ private:
     const card_record& card(int index) const;
     std::uint32_t wasapi_handle(std::int32_t code) const;
     void set_wasapi_handle(std::int32_t code, std::uint32_t handle);
-    void message(const std::string& title, const std::string& text, int kind);
-    std::string ui_text(int number) const;
     std::string handles_text();
     std::string memory_text();
     void refresh_diagnostics();
