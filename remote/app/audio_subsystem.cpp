@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "platform/forms/controls.h"
+#include "remote/app/configuration_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
@@ -18,6 +19,7 @@ namespace vorna {
 ProgramAudio::ProgramAudio(AudioEngineOptions options) : options_(std::move(options)) {}
 
 ProgramAudio::~ProgramAudio() {
+    card_window_.reset();
     // The timers call the core: they go first.
     aggiornameter_.reset();
     bass_aumenta_x4_.reset();
@@ -47,6 +49,22 @@ AudioServices ProgramAudio::services() {
                 if (bass_aumenta_x4_) bass_aumenta_x4_->set_enabled(on);
             },
             Qt::QueuedConnection);
+    };
+    s.open_card_properties = [this, &program](int card) {
+        if (!card_window_) {
+            ProgramConfiguration* configuration = program.ports().find<ProgramConfiguration>();
+            if (!configuration) {
+                program.ports().not_built("Configuration: the device combos");
+                return;
+            }
+            MainWindow* main = program.main_window();
+            card_window_ = std::make_unique<CardPropertiesWindow>(
+                engine_->core(), configuration->combos(), program.texts(), main ? main->form() : nullptr);
+        }
+        card_window_->cmdconfigcard_Click(card);
+    };
+    s.hide_card_properties_window = [this] {
+        if (card_window_) card_window_->hide_card_properties_window();
     };
     s.set_card_label = [&program](int card, const std::string& caption) {
         if (CardLabels* labels = program.ports().find<CardLabels>()) labels->set_card_label(card, caption);

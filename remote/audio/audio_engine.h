@@ -288,6 +288,14 @@ public:
     std::optional<std::string> output_name(int output) const override;
     std::string leggistringadamemoria(audio::Handle channel, const std::string& unchanged = {});
     void regolavolumeinput(std::int32_t device_code, std::uint32_t pairs, float volume);
+    // volumecard_Scroll's effect: the card's volume becomes percent / 100 and goes to its device at
+    // once (an input card, 0..9, through regolavolumeinput; an output card on a device through the
+    // device's volume). Errors: "Error on volumecard_Scroll <card> - <error>".
+    void set_card_volume_percent(int card, int percent);
+    // cbamplificazione_Change's effect: the card's amplification step (0..10) and, while the card's
+    // device has a live input stream, that stream's DSP volume at step + 1 at once. Errors: "Error on
+    // cbapmplificazione_change <error>".
+    void set_card_amplification(int card, int step);
     channel_user_data get_channel_user_data(audio::Handle channel) const;
     void set_channel_user_data(audio::Handle channel, const channel_user_data& data);
     // set_bass_file_config / set_bass_url_config / set_bass_remote_audio_config.
