@@ -172,9 +172,15 @@ public:
     virtual void set_pause_tag(const std::string& tag) = 0;
     virtual void press_pause() = 0;  // cmdmain(151) through cmdmain_MouseDown
     virtual void click_stop() = 0;   // cmdmain(152) by a simulated click
-    // Silence trimming: recorder_peak and recorder_last_sound (time of day in whole seconds).
+    // The recorder's own meters 4 and 5; nullptr: the program's meter display draws them.
+    virtual MeterDisplay* recorder_meters() { return nullptr; }
+    // After each tick's pull: the recorder looks at its encoder (a write that failed ends the take).
+    virtual void after_pull() {}
+    // Silence trimming: recorder_peak and recorder_last_sound. The last sound is kept on the monotonic
+    // clock in milliseconds (the time of day would run backwards at midnight and hold the silence
+    // trim off for the rest of the take).
     std::int32_t peak = 0;
-    std::int32_t last_sound = 0;
+    std::int64_t last_sound_ms = 0;
 };
 
 // Program-wide audio things that other parts of the program own and the engine reads: the pre-listen
