@@ -2,10 +2,13 @@
 #include "remote/app/audio_subsystem.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSettings>
 
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -13,6 +16,7 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
+#include "remote/main/program_settings.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
@@ -86,8 +90,32 @@ AudioServices ProgramAudio::services() {
     return s;
 }
 
+void ProgramAudio::use_test_input(const std::string& settings_file) {
+    const QString file = QString::fromStdString(settings_file);
+    if (!QFileInfo::exists(file)) return;
+    QSettings ini(file, QSettings::IniFormat);
+    const std::string text = ini.value("Audio/TestInput").toString().trimmed().toStdString();
+    if (text.empty()) return;
+    std::string why;
+    std::optional<audio::TestInputOptions> signal = audio::parse_test_signal(text, &why);
+    if (!signal) {
+        test_input_note_ = "Installation settings " + settings_file + ": Audio/TestInput \"" + text +
+                           "\" cannot be used (" + why + "): no test input";
+        return;
+    }
+    // The sound system's devices stay; the test input comes after them.
+    if (options_.kit.backend) {
+        test_input_ = std::make_unique<audio::TestInputBackend>(options_.kit.backend, *signal);
+    } else {
+        test_input_ = std::make_unique<audio::TestInputBackend>(audio::make_portaudio_backend(), *signal);
+    }
+    options_.kit.backend = test_input_.get();
+    test_input_note_ = "Audio: the test input plays \"" + text + "\"";
+}
+
 void ProgramAudio::attach(RemoteProgram& program) {
     program_ = &program;
+    use_test_input(program.app_folder() + std::string(kProgramSettingsFileName));
     options_.program_key = program.options().password_key;
     if (program.options().container_constant)
         options_.container_constant = *program.options().container_constant;
@@ -237,6 +265,7 @@ void ProgramAudio::startup(StartupStep step) {
             aggiornameter_->set_enabled(true);
             break;
         case StartupStep::audio: {
+            if (!test_input_note_.empty()) write_debug_log(test_input_note_);
             engine_->start(program.state().program.user_agent);
             if (MainWindow* main = program.main_window(); main && main->maintool()) {
                 MetersPanel* panel = make_band_meters_panel(main->maintool());

@@ -320,6 +320,46 @@ TEST_F(RecorderTest, AFullDiskEndsTheTakeAndKeepsTheFileThatWasThere) {
     EXPECT_EQ(names, std::vector<std::string>{"take.wav"});
 }
 
+// The take goes into the edit list at the insert target with the chosen play mode, and the window
+// closes; opened again on that file element (to record it anew) it offers no other codec and no
+// other file.
+TEST_F(RecorderTest, TheTakeGoesIntoThePlaylistAndCanBeRecordedAgain) {
+    open_recorder();
+    choose_preset(45);
+    choose_file(media_ + "insert.wav");
+    settings().recorder_silence_start = 0;
+    settings().recorder_silence_end = 0;
+    click(150);
+    for (int i = 0; i < 30; ++i) tick();
+    auto* mode = control<QComboBox>("cbinviaconilmouse");
+    ASSERT_EQ(mode->count(), 4);
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);
+    click(156);
+    EXPECT_FALSE(recorder().recording());
+    EXPECT_FALSE(window()->isVisible());
+    const playout_element& placed = program_->state().lists.edit_list[1];
+    EXPECT_EQ(placed.kind, element_kind::media_file);
+    EXPECT_EQ(read_field(placed.file_name), "insert.wav");
+    EXPECT_EQ(read_field(placed.second_text), media_);
+    EXPECT_EQ(placed.element_properties.play_mode, 4);
+    EXPECT_FLOAT_EQ(placed.element_properties.volume, 1.0f);
+    EXPECT_NEAR(placed.duration, 3.0, 0.15) << "measured by the media opener";
+
+    // Recording that element again: menu code 27 on the selected file element.
+    ElementListTables& lists = program_->state().lists;
+    lists.element_template[3] = placed;
+    lists.replace_mode = 27;
+    program_->ports().find<ProgramPlaylists>()->playlistmenu(27);
+    ASSERT_TRUE(window()->isVisible());
+    EXPECT_EQ(recorder().target(), media_ + "insert.wav");
+    EXPECT_FALSE(control<QComboBox>("listaprofilirecm")->isVisible());
+    EXPECT_FALSE(control<QComboBox>("cbinviaconilmouse")->isVisible());
+    EXPECT_FALSE(audio_->recorder_window()->button(154)->icon()->isEnabled());
+    EXPECT_FALSE(audio_->recorder_window()->button(156)->icon()->isEnabled());
+    EXPECT_TRUE(audio_->recorder_window()->button(150)->icon()->isEnabled());
+}
+
 // The window closes during a take: the take is finished like a stop and the next opening is idle.
 TEST_F(RecorderTest, ClosingDuringATakeFinishesIt) {
     open_recorder();
@@ -338,6 +378,61 @@ TEST_F(RecorderTest, ClosingDuringATakeFinishesIt) {
     open_recorder();
     EXPECT_FALSE(recorder().recording());
     EXPECT_NE(card(8).mixerhandle, 0u);
+}
+
+// The installation settings name a test input: the kit lists it after the sound system's devices,
+// the recorder's device combo offers it, and it plays on its own clock.
+TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
+    QStandardPaths::setTestModeEnabled(true);
+    test::TempFolder folder("setting");
+    const std::string previous_app = app_folder();
+    const std::string media = test::make_short_folder("vset");
+    const std::string app = folder.path() + "app/";
+    fs::create_directories(app);
+    test::write_text(app + "VornaStudioRemote.ini", "[Audio]\nTestInput=tone 1000 5\n");
+    audio::ScriptedAudioBackend inner;
+    inner.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
+    WiringOptions wiring;
+    wiring.audio.kit.backend = &inner;
+    auto program = make_remote_program(test::quiet_program_options(app), std::move(wiring));
+    ASSERT_TRUE(program->start());
+    ProgramAudio* audio = program->ports().find<ProgramAudio>();
+    EXPECT_TRUE(test::log_mentions("Audio: the test input plays \"tone 1000 5\""));
+    audio::DeviceInfo info;
+    ASSERT_TRUE(audio->engine()->kit().endpoint_get_info(1, info));
+    EXPECT_EQ(info.name, "Vorna test input");
+
+    program->state().lists.current_list = 1;
+    program->ports().find<ProgramPlaylists>()->playlistmenu(15);
+    ASSERT_TRUE(audio->recorder_window());
+    auto* combo = audio->recorder_window()->form()->control<QComboBox>("cbaudioselect", 8);
+    ASSERT_TRUE(combo);
+    const int at = combo->findData(2);
+    ASSERT_GE(at, 0) << "the test input is device 2";
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+    EXPECT_EQ(program->state().audio.vornacard[8].card_device_code, 2);
+    ManualRecorder& recorder = *audio->recorder();
+    program->state().config.settings->recorder_silence_start = 0;
+    program->state().config.settings->recorder_silence_end = 0;
+    recorder.listaprofilirecm_Click(45);
+    set_tag(audio->recorder_window()->file_button_face(), media + "clock.wav");
+    recorder.recorder_command(154);
+    recorder.recorder_command(150);
+    ASSERT_TRUE(recorder.recording());
+    test::pump_until([] { return false; }, 1200);  // the meter timer pulls what the input's clock gave
+    recorder.recorder_command(152);
+    audio::AudioKit& kit = audio->engine()->kit();
+    const Handle s =
+        kit.stream_create_file(media + "clock.wav", 0, 0, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(s, 0u);
+    const audio::test::Pcm got = audio::test::read_all(kit, s);
+    kit.channel_free(s);
+    program.reset();
+    set_app_folder(previous_app);
+    fs::remove_all(media);
+    EXPECT_GT(got.frames(), 22050) << "about a second of the input";
+    EXPECT_NEAR(audio::test::zero_cross_frequency(got, 0, got.frames()), 1000.0, 10.0);
 }
 
 // The recorder on this machine's sound system: a PulseAudio server with a null sink, into which
