@@ -5,8 +5,6 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -41,17 +39,12 @@ class NetworkStreamsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-        QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("streams");
-        previous_app_ = app_folder();
         app_ = folder_->path() + "app/";
         backend_.set_endpoints({audio::test::endpoint("Studio Monitor", false, true)});
-        ProgramOptions o = test::quiet_program_options(app_);
-        apply_program_settings(o);
-        WiringOptions wiring;
-        wiring.audio.kit.backend = &backend_;
-        program = make_remote_program(std::move(o), std::move(wiring));
-        ASSERT_TRUE(program->start());
+        started_ = std::make_unique<test::StartedProgram>(app_, &backend_);
+        ASSERT_TRUE(started_->started());
+        program = &**started_;
         audio_ = program->ports().find<ProgramAudio>();
         opening_ = program->ports().find<StreamOpening>();
         ASSERT_TRUE(audio_ && opening_);
@@ -59,9 +52,8 @@ protected:
         write_field(program->state().config.settings->studio_password, kStoredPassword);
     }
     void TearDown() override {
-        program.reset();
+        started_.reset();
         sim.reset();
-        set_app_folder(previous_app_);
     }
 
     std::string log() const { return test::read_text(debug_log_path()); }
@@ -105,10 +97,11 @@ protected:
     audio::ScriptedAudioBackend backend_;
     ProgramAudio* audio_ = nullptr;
     StreamOpening* opening_ = nullptr;
-    std::unique_ptr<RemoteProgram> program;
+    std::unique_ptr<test::StartedProgram> started_;
+    RemoteProgram* program = nullptr;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<test::TempFolder> folder_;
-    std::string previous_app_, app_;
+    std::string app_;
 };
 
 TEST_F(NetworkStreamsTest, RadioStreamsPlayAndTheirTitlesReachTheStreamTagCode) {

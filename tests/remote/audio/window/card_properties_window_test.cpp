@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "prelisten_tone.h"
 #include "remote/app/app_test_support.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/remote_wiring.h"
@@ -37,24 +37,18 @@ namespace {
 class CardPropertiesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("cards");
-        previous_app_ = app_folder();
         backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2),
                                 audio::test::endpoint("Desk Mic", true, true, 44100, 2)});
-        ProgramOptions o = test::quiet_program_options(folder_->path() + "app/");
-        WiringOptions wiring;
-        wiring.audio.kit.null_clock = audio::NullClock::offline;
-        wiring.audio.kit.backend = &backend_;
-        program_ = make_remote_program(std::move(o), std::move(wiring));
-        ASSERT_TRUE(program_->start());
+        started_ = std::make_unique<test::StartedProgram>(folder_->path() + "app/", &backend_, true);
+        ASSERT_TRUE(started_->started());
+        program_ = &**started_;
         audio_ = program_->ports().find<ProgramAudio>();
         core_ = &audio_->engine()->core();
     }
     void TearDown() override {
-        program_.reset();
+        started_.reset();
         if (!media_.empty()) std::filesystem::remove_all(media_);
-        set_app_folder(previous_app_);
     }
     card_record& card(int n) { return program_->state().audio.vornacard[static_cast<std::size_t>(n)]; }
     Form* window() {
@@ -81,21 +75,15 @@ protected:
     audio::ScriptedAudioBackend backend_;
     ProgramAudio* audio_ = nullptr;
     RemoteAudio* core_ = nullptr;
-    std::unique_ptr<RemoteProgram> program_;
+    std::unique_ptr<test::StartedProgram> started_;
+    RemoteProgram* program_ = nullptr;
     std::unique_ptr<test::TempFolder> folder_;
-    std::string previous_app_, media_;
+    std::string media_;
 };
 
 TEST_F(CardPropertiesWindowTest, TheVolumeOfAPlayingOutputCardFollowsTheSlider) {
     // A sine at 0.8 on the pre-listen card, which is on the speakers (device 1).
-    media_ = test::make_short_folder("vcp");
-    audio::test::write_wav(media_ + "tone.wav", audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
-    playout_element& e = core_->play().prelisten;
-    write_field(e.second_text, media_);
-    write_field(e.file_name, "tone.wav");
-    e.element_properties.volume = 1.0f;
-    ASSERT_NE(core_->sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
-    core_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
+    test::play_tone_on_prelisten(*core_, media_);
     ASSERT_EQ(card(11).card_device_code, 1);
     card(11).card_buffer_choice = 2;
     // The file's reader fills its buffer first.

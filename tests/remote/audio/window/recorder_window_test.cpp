@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <signal.h>
@@ -58,31 +57,29 @@ constexpr int kTick = 4410;  // 0.1 s of the test input, the meter timer's pull
 class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);
         folder_ = std::make_unique<test::TempFolder>("recorder");
-        previous_app_ = app_folder();
         media_ = test::make_short_folder("vrec");
         inner_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
         audio::TestInputOptions input =
             *audio::parse_test_signal("silence 2; tone 440 3 0.8; silence 4 once");
         input.real_time = false;
         test_input_ = std::make_unique<audio::TestInputBackend>(&inner_, input);
-        ProgramOptions o = test::quiet_program_options(folder_->path() + "app/");
-        o.chooser_dialogs = [this](QWidget*) { return std::make_unique<test::AnsweringDialogs>(&chosen_); };
-        WiringOptions wiring;
-        wiring.audio.kit.null_clock = audio::NullClock::offline;
-        wiring.audio.kit.backend = test_input_.get();
-        program_ = make_remote_program(std::move(o), std::move(wiring));
-        ASSERT_TRUE(program_->start());
+        started_ = std::make_unique<test::StartedProgram>(
+            folder_->path() + "app/", test_input_.get(), true, [this](ProgramOptions& o) {
+                o.chooser_dialogs = [this](QWidget*) {
+                    return std::make_unique<test::AnsweringDialogs>(&chosen_);
+                };
+            });
+        ASSERT_TRUE(started_->started());
+        program_ = &**started_;
         audio_ = program_->ports().find<ProgramAudio>();
         audio_->aggiornameter()->set_enabled(false);  // the test runs its ticks itself
         card(8).card_device_code = 2;                 // the test input, after the speakers
     }
     void TearDown() override {
         set_question_answerer({});
-        program_.reset();
+        started_.reset();
         fs::remove_all(media_);
-        set_app_folder(previous_app_);
     }
 
     card_record& card(int n) { return program_->state().audio.vornacard[static_cast<std::size_t>(n)]; }
@@ -148,10 +145,11 @@ protected:
     audio::ScriptedAudioBackend inner_;
     std::unique_ptr<audio::TestInputBackend> test_input_;
     ProgramAudio* audio_ = nullptr;
-    std::unique_ptr<RemoteProgram> program_;
+    std::unique_ptr<test::StartedProgram> started_;
+    RemoteProgram* program_ = nullptr;
     std::unique_ptr<test::TempFolder> folder_;
     std::vector<std::string> chosen_;
-    std::string previous_app_, media_;
+    std::string media_;
 };
 
 // 2 s of silence, 3 s of tone, 4 s of silence; the start trim waits for the tone, the end trim stops
@@ -383,27 +381,24 @@ TEST_F(RecorderTest, ClosingDuringATakeFinishesIt) {
 // The installation settings name a test input: the kit lists it after the sound system's devices,
 // the recorder's device combo offers it, and it plays on its own clock.
 TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
-    QStandardPaths::setTestModeEnabled(true);
     test::TempFolder folder("setting");
-    const std::string previous_app = app_folder();
     const std::string media = test::make_short_folder("vset");
     const std::string app = folder.path() + "app/";
     fs::create_directories(app);
     test::write_text(app + "VornaStudioRemote.ini", "[Audio]\nTestInput=tone 1000 5\n");
     audio::ScriptedAudioBackend inner;
     inner.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
-    WiringOptions wiring;
-    wiring.audio.kit.backend = &inner;
-    auto program = make_remote_program(test::quiet_program_options(app), std::move(wiring));
-    ASSERT_TRUE(program->start());
-    ProgramAudio* audio = program->ports().find<ProgramAudio>();
+    auto program = std::make_unique<test::StartedProgram>(app, &inner);
+    ASSERT_TRUE(program->started());
+    RemoteProgram& running = **program;
+    ProgramAudio* audio = running.ports().find<ProgramAudio>();
     EXPECT_TRUE(test::log_mentions("Audio: the test input plays \"tone 1000 5\""));
     audio::DeviceInfo info;
     ASSERT_TRUE(audio->engine()->kit().endpoint_get_info(1, info));
     EXPECT_EQ(info.name, "Vorna test input");
 
-    program->state().lists.current_list = 1;
-    program->ports().find<ProgramPlaylists>()->playlistmenu(15);
+    running.state().lists.current_list = 1;
+    running.ports().find<ProgramPlaylists>()->playlistmenu(15);
     ASSERT_TRUE(audio->recorder_window());
     auto* combo = audio->recorder_window()->form()->control<QComboBox>("cbaudioselect", 8);
     ASSERT_TRUE(combo);
@@ -411,10 +406,10 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     ASSERT_GE(at, 0) << "the test input is device 2";
     combo->setCurrentIndex(at);
     emit combo->activated(at);
-    EXPECT_EQ(program->state().audio.vornacard[8].card_device_code, 2);
+    EXPECT_EQ(running.state().audio.vornacard[8].card_device_code, 2);
     ManualRecorder& recorder = *audio->recorder();
-    program->state().config.settings->recorder_silence_start = 0;
-    program->state().config.settings->recorder_silence_end = 0;
+    running.state().config.settings->recorder_silence_start = 0;
+    running.state().config.settings->recorder_silence_end = 0;
     recorder.listaprofilirecm_Click(45);
     set_tag(audio->recorder_window()->file_button_face(), media + "clock.wav");
     recorder.recorder_command(154);
@@ -429,7 +424,6 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     const audio::test::Pcm got = audio::test::read_all(kit, s);
     kit.channel_free(s);
     program.reset();
-    set_app_folder(previous_app);
     fs::remove_all(media);
     EXPECT_GT(got.frames(), 22050) << "about a second of the input";
     EXPECT_NEAR(audio::test::zero_cross_frequency(got, 0, got.frames()), 1000.0, 10.0);
@@ -441,15 +435,13 @@ TEST(RecorderOnPulseAudio, RecordsWhatTheNullSinkPlaysFromItsMonitor) {
     if (access("/usr/bin/paplay", X_OK) != 0) GTEST_SKIP() << "paplay (pulseaudio-utils) is not installed";
     audio::test::PulseNullSink pulse;
     if (!pulse.ready()) GTEST_SKIP() << "no PulseAudio server could be started (pulseaudio not installed?)";
-    QStandardPaths::setTestModeEnabled(true);
     test::TempFolder folder("pulse");
-    const std::string previous_app = app_folder();
     const std::string media = test::make_short_folder("vpul");
     audio::test::write_wav(media + "tone.wav", audio::test::sine(440.0, 6.0, 44100, 2, 0.6f));
-    ProgramOptions o = test::quiet_program_options(folder.path() + "app/");
-    auto program = make_remote_program(std::move(o));
-    ASSERT_TRUE(program->start());
-    ProgramAudio* audio = program->ports().find<ProgramAudio>();
+    auto program = std::make_unique<test::StartedProgram>(folder.path() + "app/", nullptr);  // PortAudio
+    ASSERT_TRUE(program->started());
+    RemoteProgram& running = **program;
+    ProgramAudio* audio = running.ports().find<ProgramAudio>();
     audio::AudioKit& kit = audio->engine()->kit();
     int pulse_input = -1;
     for (int i = 0; i < kit.endpoint_count(); ++i) {
@@ -459,18 +451,17 @@ TEST(RecorderOnPulseAudio, RecordsWhatTheNullSinkPlaysFromItsMonitor) {
     }
     if (pulse_input < 0) {
         program.reset();
-        set_app_folder(previous_app);
         fs::remove_all(media);
         GTEST_SKIP() << "PortAudio lists no PulseAudio input";
     }
-    program->state().audio.vornacard[8].card_device_code = pulse_input + 1;
-    program->state().lists.current_list = 1;
-    program->state().lists.insert_position = 1;
-    program->ports().find<ProgramPlaylists>()->playlistmenu(15);
+    running.state().audio.vornacard[8].card_device_code = pulse_input + 1;
+    running.state().lists.current_list = 1;
+    running.state().lists.insert_position = 1;
+    running.ports().find<ProgramPlaylists>()->playlistmenu(15);
     ManualRecorder& recorder = *audio->recorder();
     ASSERT_TRUE(audio->recorder_window());
-    program->state().config.settings->recorder_silence_start = 0;
-    program->state().config.settings->recorder_silence_end = 0;
+    running.state().config.settings->recorder_silence_start = 0;
+    running.state().config.settings->recorder_silence_end = 0;
     recorder.listaprofilirecm_Click(45);  // WAV
     set_tag(audio->recorder_window()->file_button_face(), media + "monitor.wav");
     recorder.recorder_command(154);
@@ -501,7 +492,6 @@ TEST(RecorderOnPulseAudio, RecordsWhatTheNullSinkPlaysFromItsMonitor) {
         kit.channel_free(s);
     }
     program.reset();
-    set_app_folder(previous_app);
     fs::remove_all(media);
     EXPECT_GT(got.frames(), 44100) << "more than a second of the take";
     EXPECT_GT(audio::test::peak(got, 0, got.frames()), 0.3f) << "the tone came through the monitor";
