@@ -48,7 +48,7 @@ std::optional<TestInputOptions> parse_test_signal(std::string_view text, std::st
     }
     std::size_t start = 0;
     while (start <= rest.size()) {
-        const std::size_t cut = rest.find_first_of(";,", start);
+        const std::size_t cut = rest.find_first_of(";,|", start);
         const std::string item =
             trimmed(rest.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
         start = cut == std::string::npos ? rest.size() + 1 : cut + 1;

@@ -43,8 +43,9 @@ struct TestInputOptions {
     bool real_time = true;  // false: the sound moves only on deliver()
 };
 
-// "silence 2; tone 440 3; silence 4" (a tone's amplitude may follow its seconds: "tone 440 3 0.8"),
-// "file /path/take.wav", each with "once" at the end to play it one time only. nullopt, with the
+// "silence 2; tone 440 3; silence 4" (parts separated by ";", "," or "|"; a tone's amplitude may follow
+// its seconds: "tone 440 3 0.8"), "file /path/take.wav", each with "once" at the end to play it one
+// time only. nullopt, with the
 // reason in error, for a text that does not read so.
 std::optional<TestInputOptions> parse_test_signal(std::string_view text, std::string* error = nullptr);
 

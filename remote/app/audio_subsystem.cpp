@@ -94,7 +94,8 @@ void ProgramAudio::use_test_input(const std::string& settings_file) {
     const QString file = QString::fromStdString(settings_file);
     if (!QFileInfo::exists(file)) return;
     QSettings ini(file, QSettings::IniFormat);
-    const std::string text = ini.value("Audio/TestInput").toString().trimmed().toStdString();
+    // An INI value holding commas reads as a list: its items are the parts.
+    const std::string text = ini.value("Audio/TestInput").toStringList().join(",").trimmed().toStdString();
     if (text.empty()) return;
     std::string why;
     std::optional<audio::TestInputOptions> signal = audio::parse_test_signal(text, &why);
@@ -289,6 +290,10 @@ void ProgramAudio::startup(StartupStep step) {
 void ProgramAudio::end(EndStep step) {
     if (step != EndStep::audio) return;
     if (aggiornameter_) aggiornameter_->set_enabled(false);
+    // A take still running is finished, so that its file is complete; the network streams' workers
+    // give up before the kit goes.
+    if (recorder_) recorder_->close();
+    streams_->cancel();
     engine_->stop();
 }
 

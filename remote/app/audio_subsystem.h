@@ -8,7 +8,7 @@
 // The installation settings (<App>/VornaStudioRemote.ini) may name a test input, an input device
 // that the kit adds after the sound system's with a generated or a file's sound:
 //   [Audio]
-//   TestInput=silence 2; tone 440 3; silence 4     ; or "file /path/take.wav"; " once" plays it once The
+//   TestInput=silence 2 | tone 440 3 | silence 4   ; or "file /path/take.wav"; " once" plays it once The
 //   network streams
 // ask the studio link's StudioRemoteAudio for the studio's remote audio.
 //

@@ -97,7 +97,9 @@ NetworkStreams::NetworkStreams(RemoteAudio& core, std::span<url_entry> url_table
         };
 }
 
-NetworkStreams::~NetworkStreams() {
+NetworkStreams::~NetworkStreams() { cancel(); }
+
+void NetworkStreams::cancel() {
     alive_->store(false);
     cancel_.store(true);
     std::list<Worker> workers;
@@ -110,6 +112,7 @@ NetworkStreams::~NetworkStreams() {
 
 void NetworkStreams::start_worker(std::function<void()> work) {
     std::lock_guard lock(workers_mutex_);
+    if (cancel_.load()) return;
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (it->done->load()) {
             it->thread.join();

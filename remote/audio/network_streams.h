@@ -66,6 +66,8 @@ public:
                            Opened done) override;
 
     NetworkStreamServices& services() { return services_; }
+    // The program ends: the workers give up their waits and are waited for; no answer runs any more.
+    void cancel();
     // The time limits of the remote audio's port answer and first data, in milliseconds (5000).
     void set_port_wait_ms(int ms) { port_wait_ms_ = ms; }
     void set_data_wait_ms(int ms) { data_wait_ms_ = ms; }

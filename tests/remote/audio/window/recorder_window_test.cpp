@@ -318,6 +318,29 @@ TEST_F(RecorderTest, AFullDiskEndsTheTakeAndKeepsTheFileThatWasThere) {
     EXPECT_EQ(names, std::vector<std::string>{"take.wav"});
 }
 
+// The program ends during a take: the take is finished first, so its file is complete.
+TEST_F(RecorderTest, TheProgramsEndFinishesATake) {
+    open_recorder();
+    choose_preset(23);
+    choose_file(media_ + "ending");
+    settings().recorder_silence_start = 0;
+    settings().recorder_silence_end = 0;
+    click(150);
+    for (int i = 0; i < 25; ++i) tick();
+    ASSERT_TRUE(recorder().recording());
+    program_->vornaremotefine(0);
+    EXPECT_FALSE(recorder().recording());
+    EXPECT_TRUE(test::log_mentions("Encode STOP - 1"));
+    const audio::test::Pcm got = [&] {
+        audio::AudioKit kit;  // the program's kit is gone with its end
+        const Handle s =
+            kit.stream_create_file(media_ + "ending.mp3", 0, 0, audio::stream_decode | audio::stream_float);
+        EXPECT_NE(s, 0u);
+        return audio::test::read_all(kit, s);
+    }();
+    EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.5, 0.15);
+}
+
 // The take goes into the edit list at the insert target with the chosen play mode, and the window
 // closes; opened again on that file element (to record it anew) it offers no other codec and no
 // other file.
@@ -385,14 +408,15 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     const std::string media = test::make_short_folder("vset");
     const std::string app = folder.path() + "app/";
     fs::create_directories(app);
-    test::write_text(app + "VornaStudioRemote.ini", "[Audio]\nTestInput=tone 1000 5\n");
+    test::write_text(app + "VornaStudioRemote.ini",
+                     "[Audio]\nTestInput=silence 0.2 | tone 1000 5 ; a comment\n");
     audio::ScriptedAudioBackend inner;
     inner.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
     auto program = std::make_unique<test::StartedProgram>(app, &inner);
     ASSERT_TRUE(program->started());
     RemoteProgram& running = **program;
     ProgramAudio* audio = running.ports().find<ProgramAudio>();
-    EXPECT_TRUE(test::log_mentions("Audio: the test input plays \"tone 1000 5\""));
+    EXPECT_TRUE(test::log_mentions("Audio: the test input plays \"silence 0.2 | tone 1000 5\""));
     audio::DeviceInfo info;
     ASSERT_TRUE(audio->engine()->kit().endpoint_get_info(1, info));
     EXPECT_EQ(info.name, "Vorna test input");
@@ -426,7 +450,9 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     program.reset();
     fs::remove_all(media);
     EXPECT_GT(got.frames(), 22050) << "about a second of the input";
-    EXPECT_NEAR(audio::test::zero_cross_frequency(got, 0, got.frames()), 1000.0, 10.0);
+    const std::int64_t tone = audio::test::first_above(got, 0.3f);  // after the input's 0.2 s of silence
+    ASSERT_GE(tone, 0);
+    EXPECT_NEAR(audio::test::zero_cross_frequency(got, tone, got.frames()), 1000.0, 10.0);
 }
 
 // The recorder on this machine's sound system: a PulseAudio server with a null sink, into which
