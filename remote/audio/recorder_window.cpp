@@ -39,18 +39,18 @@ constexpr colorref kBack = rgb(37, 37, 37);
 constexpr colorref kPanel = rgb(20, 20, 20);
 constexpr colorref kStripQuiet = rgb(100, 80, 100);
 
-struct ButtonSpec {
+struct BarButton {
     int number;
     const char* picture;
     int caption;
 };
-constexpr ButtonSpec kButtons[] = {{150, ":recorder", 513},
-                                   {151, ":pausa", 863},
-                                   {152, ":stop", 203},
-                                   {153, ":suonasubito", 141},
-                                   {154, ":filestandard-icona", 478},
-                                   {155, ":audioeditor32", 516},
-                                   {156, ":inviaconilmouse-icona", 580}};
+constexpr BarButton kButtons[] = {{150, ":recorder", 513},
+                                  {151, ":pausa", 863},
+                                  {152, ":stop", 203},
+                                  {153, ":suonasubito", 141},
+                                  {154, ":filestandard-icona", 478},
+                                  {155, ":audioeditor32", 516},
+                                  {156, ":inviaconilmouse-icona", 580}};
 constexpr int kPlayModeTexts[4] = {255, 861, 259, 260};
 
 void dark(QWidget* w, colorref back = kBack, colorref text = colour_white) {
@@ -108,11 +108,11 @@ QWidget* RecorderWindow::build_command_bar(QWidget* parent) {
     auto* bar = new QWidget(parent);
     dark(bar);
     int left = 4;
-    for (const ButtonSpec& spec : kButtons) {
-        auto* b = new CommandButton(spec.number, bar);
-        buttons_[static_cast<std::size_t>(spec.number - kFirstButton)] = b;
-        set_picture(b->icon(), spec.picture, 32);
-        const QString caption = to_qstring(text(spec.caption));
+    for (const BarButton& entry : kButtons) {
+        auto* b = new CommandButton(entry.number, bar);
+        buttons_[static_cast<std::size_t>(entry.number - kFirstButton)] = b;
+        set_picture(b->icon(), entry.picture, 32);
+        const QString caption = to_qstring(text(entry.caption));
         b->set_caption_text(caption);
         b->icon()->setToolTip(caption);
         b->caption()->setToolTip(caption);
@@ -121,7 +121,7 @@ QWidget* RecorderWindow::build_command_bar(QWidget* parent) {
             c_.add_command_button(b);
         } else {
             style_command_button(b);
-            const int number = spec.number;
+            const int number = entry.number;
             QObject::connect(b, &CommandButton::mouse_down, bar, [this, number](int button, int, int, int) {
                 if (button == 1) guarded("cmdmain_MouseDown", [&] { recorder_.recorder_command(number); });
             });
