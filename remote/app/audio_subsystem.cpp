@@ -15,7 +15,7 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
-#include "remote/main/program_settings.h"
+#include "remote/process/program_settings.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/prelisten/prelisten_window.h"
