@@ -44,9 +44,10 @@ PodcastBreaks::PodcastBreaks(PodcastContext& context, std::function<void()> prep
 PodcastBreaks::~PodcastBreaks() = default;
 
 std::string PodcastBreaks::tail_file(const playout_element& element, std::string_view marker) {
-    const TailContext t{c_.now(), c_.random(), [this](std::string_view text) {
-                            return c_.expanded(text, -1, static_cast<double>(c_.today()));
-                        }};
+    const TailContext t{
+        c_.now(), c_.random(),
+        [this](std::string_view text) { return c_.expanded(text, -1, static_cast<double>(c_.today())); },
+        [this](const std::string& line) { c_.log_once(line); }};
     return dammicodino(element, marker, t);
 }
 

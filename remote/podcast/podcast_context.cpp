@@ -115,10 +115,12 @@ void PodcastContext::message(const std::string& title, const std::string& text) 
     services_.show_message(title, text, 0);
 }
 
-void PodcastContext::not_built(const std::string& what) {
-    if (std::find(not_built_.begin(), not_built_.end(), what) != not_built_.end()) return;
-    not_built_.push_back(what);
-    write_debug_log(what + " is not built yet");
+void PodcastContext::not_built(const std::string& what) { log_once(what + " is not built yet"); }
+
+void PodcastContext::log_once(const std::string& line) {
+    if (std::find(logged_.begin(), logged_.end(), line) != logged_.end()) return;
+    logged_.push_back(line);
+    write_debug_log(line);
 }
 
 bool is_drawn_random_file(const playout_element& e, bool also_kept) {

@@ -156,6 +156,9 @@ public:
 
     // Logs "<what> is not built yet" once per what.
     void not_built(const std::string& what);
+    // Writes the line to the debug log the first time it is given (a fault of the same input met
+    // again on every scan and every render is logged once).
+    void log_once(const std::string& line);
 
 private:
     PodcastTables tables_;
@@ -163,7 +166,7 @@ private:
     const Clock& clock_;
     RandomSource& random_;
     PodcastServices services_;
-    std::vector<std::string> not_built_;
+    std::vector<std::string> logged_;
 };
 
 // A random-file request drawn from a category (kind 4, item flag "drawn", category 1..5000); kept

@@ -59,27 +59,34 @@ bool ends_ignoring_case(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && same_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
-// A month term: a number 1..12 or a month's long or short name, any case.
-std::optional<int> month_of(std::string_view term) {
-    if (const std::optional<int> n = number_of(term)) {
-        if (*n >= 1 && *n <= 12) return n;
-        return std::nullopt;
-    }
+// A month named by its long or short name, any case.
+std::optional<int> month_named(std::string_view term) {
     const std::string_view t = trim_blanks(term);
     for (int m = 1; m <= 12; ++m)
         if (same_ignoring_case(t, month_name(m)) || same_ignoring_case(t, month_abbreviation(m))) return m;
     return std::nullopt;
 }
 
-// A list of terms joined by "+", each a single value or a range a-b, against a value. single reads
-// a term's value (nullopt: unreadable); in_range(a, b) tests a range.
-template <class Read, class InRange>
+// An end of a month range: a number 1..12 or a month's name.
+std::optional<int> month_of(std::string_view term) {
+    if (const std::optional<int> n = number_of(term)) {
+        if (*n >= 1 && *n <= 12) return n;
+        return std::nullopt;
+    }
+    return month_named(term);
+}
+
+// A list of terms joined by "+", each a single value or a range a-b, against a value. read_single
+// reads a single term's value, read_end an end of a range (nullopt: unreadable); in_range(a, b)
+// tests a range.
+template <class ReadSingle, class ReadEnd, class InRange>
 TailCodeResult match_list(std::string_view list, std::size_t min_range_parts, std::size_t max_range_parts,
-                          const Read& read, int value, const InRange& in_range) {
+                          const ReadSingle& read_single, const ReadEnd& read, int value,
+                          const InRange& in_range) {
     TailCodeResult r;
     for (const std::string_view term : split(list, "+")) {
         if (term.find('-') == std::string_view::npos) {
-            const std::optional<int> a = read(term);
+            const std::optional<int> a = read_single(term);
             if (!a) {
                 r.unreadable = true;
             } else if (*a == value) {
@@ -127,20 +134,22 @@ bool name_has_weekday_code(std::string_view marker, std::string_view name) {
 TailCodeResult tail_hour_code(std::int32_t seconds, std::string_view list, double now) {
     const double when = std::floor(now) + static_cast<double>(seconds) / 86'400.0;
     const int hour = civil_from_ole(when).hour;
-    return match_list(list, 2, SIZE_MAX, number_of, hour, [hour](int a, int b) {
+    return match_list(list, 2, SIZE_MAX, number_of, number_of, hour, [hour](int a, int b) {
         return a <= b ? hour >= a && hour < b : hour >= a || hour < b;
     });
 }
 
 TailCodeResult tail_day_code(std::string_view list, double now) {
     const int day = civil_from_ole(now).day;
-    return match_list(list, 2, 2, number_of, day,
+    return match_list(list, 2, 2, number_of, number_of, day,
                       [day](int a, int b) { return a <= b ? day >= a && day <= b : day >= a || day <= b; });
 }
 
 TailCodeResult tail_month_code(std::string_view list, double now) {
     const int month = civil_from_ole(now).month;
-    return match_list(list, 2, 2, month_of, month, [month](int a, int b) {
+    // A single term is a month's name: a number alone names no month (only the ends of a range are
+    // read as month numbers).
+    return match_list(list, 2, 2, month_named, month_of, month, [month](int a, int b) {
         return a <= b ? month >= a && month <= b : month >= a || month <= b;
     });
 }
@@ -217,7 +226,14 @@ std::string dammicodino(const playout_element& element, std::string_view marker,
         std::vector<std::string> candidates;
         for (const std::string& n : found) {
             const TailCodeResult r = tail_name_holds(n, marker, element.break_time, context.now);
-            if (r.unreadable) write_debug_log("Tail file " + folder + n + ": a code cannot be read");
+            if (r.unreadable) {
+                const std::string line = "Tail file " + folder + n + ": a code cannot be read";
+                if (context.log_unreadable) {
+                    context.log_unreadable(line);
+                } else {
+                    write_debug_log(line);
+                }
+            }
             if (!r.holds) continue;
             candidates.push_back(folder + n);
             write_debug_log("found " + std::to_string(candidates.size()) + " " + candidates.back());

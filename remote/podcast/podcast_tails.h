@@ -10,7 +10,8 @@
 //     b, and wraps past midnight when b < a (hh23-2 holds at 23, 0 and 1);
 //   "dd" + list: today's day of the month; a-b includes both ends and wraps past the month's end
 //     (dd28-3 holds from the 28th to the 3rd);
-//   "mm" + list: today's month, each term a number 1..12 or a month name, long or short, any case;
+//   "mm" + list: today's month, a single term its long or short name (any case; a number alone
+//     cannot be read), each end of a range a number 1..12 or a month name;
 //   eight digits ddmmyyyy: that date only; two such codes: every day from the first to the second;
 //   anything else: no condition.
 // A list is terms joined by "+"; it holds when one term holds. A term that cannot be read (not a
@@ -69,6 +70,8 @@ struct TailContext {
     RandomSource& random;
     // The element's file name with its placeholders expanded for today (place -1). Empty: unchanged.
     std::function<std::string(std::string_view text)> expand_placeholders;
+    // Logs the line about a tail whose code cannot be read. Empty: the debug log.
+    std::function<void(const std::string& line)> log_unreadable;
 };
 
 // dammicodino: the full stored path (the element's folder and the found name) of one tail file of the

@@ -111,7 +111,7 @@ TEST_F(BreakExpansion, TailsReplaceOrFollowTheirFileAndNoValidTailKeepsTheFile) 
     const std::string folder = make_short_folder("vtail");
     for (const char* name :
          {"Promo.mp3", "Promo++Monday.mp3", "Promo++Tuesday.mp3", "Jingle.mp3", "Jingle__hh6-7.mp3",
-          "Jingle__hh8-9.mp3", "Spot.mp3", "Spot++Friday.mp3", "Spot__dd1-15.mp3"})
+          "Jingle__hh8-9.mp3", "Spot.mp3", "Spot++Friday.mp3", "Spot++mm12.mp3", "Spot__dd1-15.mp3"})
         write_text(folder + name, "x");
     std::vector<std::pair<int, playout_element>> items;
     int slot = 1;
@@ -128,6 +128,14 @@ TEST_F(BreakExpansion, TailsReplaceOrFollowTheirFileAndNoValidTailKeepsTheFile) 
     EXPECT_EQ(read_field(place(1).second_text), folder);
     EXPECT_TRUE(place(3).item_flags & item_flag::tail_file);
     EXPECT_FALSE(place(2).item_flags & item_flag::tail_file);
+
+    // A tail whose code cannot be read is left out and logged once, however often it is looked at.
+    set_list({break_event(23400)});
+    EXPECT_EQ(expand(), 0);
+    int unreadable = 0;
+    for (const std::string& line : main_log_texts())
+        if (line == "Tail file " + folder + "Spot++mm12.mp3: a code cannot be read") ++unreadable;
+    EXPECT_EQ(unreadable, 1);
     std::filesystem::remove_all(folder);
 }
 

@@ -53,7 +53,6 @@ TEST(TailGrammar, CodesHoldForTheirHoursDaysMonthsAndDates) {
         {"Promo++mmdecember.mp3", 0, at(2026, 11, 30), false},
         {"Promo++mm11-february.mp3", 0, at(2027, 1, 10), true},
         {"Promo++mm11-2.mp3", 0, at(2027, 3, 10), false},
-        {"Promo++mm12.mp3", 0, kMonday, true},
         {"Promo++25122030.mp3", 0, at(2030, 12, 25), true},
         {"Promo++25122030.mp3", 0, at(2030, 12, 26), false},
         {"Promo++20122030++31122030.mp3", 0, at(2030, 12, 20), true},
@@ -78,7 +77,7 @@ TEST(TailGrammar, CodesHoldForTheirHoursDaysMonthsAndDates) {
 
 TEST(TailGrammar, ACodeThatCannotBeReadHoldsNowhere) {
     for (const char* name : {"Promo++hhx.mp3", "Promo++hh.mp3", "Promo++dd5-.mp3", "Promo++dd1-2-3.mp3",
-                             "Promo++mmsmarch.mp3"}) {
+                             "Promo++mmsmarch.mp3", "Promo++mm12.mp3"}) {
         const TailCodeResult r = tail_name_holds(name, kReplacingTail, 6 * 3600, kMonday);
         EXPECT_FALSE(r.holds) << name;
         EXPECT_TRUE(r.unreadable) << name;
