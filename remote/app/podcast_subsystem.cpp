@@ -71,21 +71,6 @@ void ProgramPodcast::wire(RemoteProgram& program) {
         if (!media) program.ports().not_built("Audio engine: sound_header1");
         return media && media->sound_header1(e, flags, no_search) != 0;
     };
-    s.liberarisorseoggetto = [&program](playout_element& e) {
-        if (ElementMedia* media = program.ports().find<ElementMedia>()) {
-            media->liberarisorseoggetto(e);
-        } else {
-            e.stream = 0;
-            e.mixer_channel = 0;
-        }
-    };
-    s.free_stream = [&program](std::uint32_t handle) {
-        if (ElementMedia* media = program.ports().find<ElementMedia>()) media->free_stream(handle);
-    };
-    s.channel_in_mixer = [&program](std::uint32_t handle) {
-        ElementMedia* media = program.ports().find<ElementMedia>();
-        return media && media->channel_in_mixer(handle);
-    };
     s.request_file = [&program](const std::string& name, int kind) {
         if (FileTransfers* t = link_transfers(program)) {
             t->request_file(name, kind);

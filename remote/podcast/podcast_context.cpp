@@ -28,12 +28,6 @@ bool is_file(const std::string& path) {
 
 PodcastServices::PodcastServices() {
     sound_header1 = [](playout_element&, std::uint32_t, bool) { return false; };
-    liberarisorseoggetto = [](playout_element& e) {
-        e.stream = 0;
-        e.mixer_channel = 0;
-    };
-    free_stream = [](std::uint32_t) {};
-    channel_in_mixer = [](std::uint32_t) { return false; };
     media_is_local = [](const playout_element& e) {
         const std::string name = read_field(e.file_name);
         if (e.kind == element_kind::minilist) {
@@ -96,6 +90,20 @@ void PodcastContext::remove(int place) { parts_.lists.oggetto_cancella(0, place)
 void PodcastContext::recompute_times() { parts_.lists.services().calcola_oraprevista(0); }
 
 void PodcastContext::display() { parts_.lists.display_playlist(0); }
+
+void PodcastContext::free_element(playout_element& element) {
+    parts_.lists.services().liberarisorseoggetto(element);
+    reset_object_handles(element);
+}
+
+void PodcastContext::free_own_stream(playout_element& element) {
+    parts_.lists.services().free_stream(element.stream);
+    element.stream = 0;
+}
+
+bool PodcastContext::in_mixer(std::uint32_t handle) {
+    return handle != 0 && parts_.lists.services().channel_in_mixer(handle);
+}
 
 PodcastText PodcastContext::describe(const playout_element& element) {
     playout_element copy = element;

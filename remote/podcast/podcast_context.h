@@ -69,11 +69,6 @@ struct PodcastServices {
     // sound_header1: opens and measures the element's media (no_search: only its own folder); true
     // when it opened. Default: nothing opens.
     std::function<bool(playout_element& element, std::uint32_t flags, bool no_search)> sound_header1;
-    // Frees every stream of the element (liberarisorseoggetto); frees one stream; whether a stream is
-    // plugged into a mixer. Defaults: the handles are cleared; nothing; false.
-    std::function<void(playout_element& element)> liberarisorseoggetto;
-    std::function<void(std::uint32_t handle)> free_stream;
-    std::function<bool(std::uint32_t handle)> channel_in_mixer;
     // Whether the file of a media file or minilist is on this computer. Default: the stored folder
     // and name (a minilist: the playlist folder) name an existing file.
     std::function<bool(const playout_element& element)> media_is_local;
@@ -146,6 +141,12 @@ public:
     // calcola_oraprevista and display_playlist of list 0.
     void recompute_times();
     void display();
+    // The audio engine through the element lists' services: every stream of the element freed
+    // (liberarisorseoggetto) and its handles cleared; the element's own stream freed (an element in
+    // play mode 6 plays without it); whether a stream is plugged into a mixer.
+    void free_element(playout_element& element);
+    void free_own_stream(playout_element& element);
+    bool in_mixer(std::uint32_t handle);
     // descrivioggetto of a copy of the element.
     PodcastText describe(const playout_element& element);
     // check_calendario of today.

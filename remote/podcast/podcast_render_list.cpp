@@ -529,10 +529,8 @@ bool PodcastRenderList::prepare_next() {
                     if (context_.services().sound_header1(scratch, 19, false)) {
                         apply_default_overlay_volume(
                             scratch, context_.tables().config.studio_settings->default_volume);
-                        if (scratch.element_properties.play_mode == play_mode::mode_6) {
-                            context_.services().free_stream(scratch.stream);
-                            scratch.stream = 0;
-                        }
+                        if (scratch.element_properties.play_mode == play_mode::mode_6)
+                            context_.free_own_stream(scratch);
                         context_.at(p) = scratch;
                     }
                     return true;
@@ -575,10 +573,7 @@ void PodcastRenderList::prepare_song(int p) {
         e.song_flags |= song_flag::hit;
     apply_default_overlay_volume(e, context_.tables().config.studio_settings->default_volume);
     e.item_flags |= item_flag::prepared;
-    if (e.element_properties.play_mode == play_mode::mode_6) {
-        context_.services().free_stream(e.stream);
-        e.stream = 0;
-    }
+    if (e.element_properties.play_mode == play_mode::mode_6) context_.free_own_stream(e);
 }
 
 bool PodcastRenderList::prepare_event(int p, bool announcement_pending) {
@@ -653,7 +648,7 @@ void PodcastRenderList::rimozione_casuali(int a) {
     try {
         if (a < 0 || a > kLastPlace) return;
         playout_element& e = context_.at(a);
-        if (e.kind == element_kind::empty || context_.services().channel_in_mixer(e.stream) ||
+        if (e.kind == element_kind::empty || context_.in_mixer(e.stream) ||
             !(e.element_properties.flags & property_flag::remove_near_random_file) ||
             (e.item_flags & (item_flag::live_list_insert | item_flag::from_break)))
             return;
@@ -672,7 +667,7 @@ void PodcastRenderList::rimozione_casuali(int a) {
             write_debug_log("Reset LastPlay to " + format_date(e.last_date, "yyyy.mm.dd hh:nn:ss"));
             context_.tables().random.random_last_play[static_cast<std::size_t>(e.table_index)] = e.last_date;
         }
-        context_.services().liberarisorseoggetto(e);
+        context_.free_element(e);
         e.kind = element_kind::event;
         e.sub_type = kRemovedRandomFile;
         write_field(e.file_name, context_.text(53));
