@@ -70,16 +70,7 @@ TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
 
     // Two rock songs in a folder of the folder list.
     state.config.folder_texts[1] = media_;
-    state.archive.songs.assign(3, song_record{});
-    state.archive.song_count = 2;
-    for (int i = 1; i <= 2; ++i) {
-        song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
-        write_field(s.artist, "Artist " + std::to_string(i));
-        write_field(s.title, "Title " + std::to_string(i));
-        write_field(s.file_name, "song" + std::to_string(i) + ".wav");
-        write_field(s.genre1, "rock");
-        s.validity_rule = {0xFFFFFF, 127, 4095, 1, 0};
-    }
+    test::put_two_rock_songs(state.archive, ".wav");
     // A break with one spot and a liner set without a between liner.
     liner_set& liners = state.breaks.liner_sets[1];
     write_field(liners.name, "Station");
