@@ -140,6 +140,11 @@ QWebEngineProfile* QtWebViewBackend::profile_for(const std::u16string& user_data
 
 bool QtWebViewBackend::create_environment(const std::u16string& user_data_folder, EnvironmentDone done) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    // Without it the web engine's first page brings the process down.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        debug_output("[WebView2] The program set no Qt::AA_ShareOpenGLContexts before its QApplication\n");
+        return false;
+    }
     QWebEngineProfile* profile = profile_for(user_data_folder);
     if (!profile) return false;
     auto environment = std::make_shared<QtEnvironment>(*this, profile);
