@@ -34,6 +34,7 @@ void apply_program_settings(ProgramOptions& options) {
     if (file.password_key) options.password_key = *file.password_key;
     if (file.container_constant) options.container_constant = file.container_constant;
     if (file.service_base_address) options.components.service_base_address = *file.service_base_address;
+    options.online_services = file.online_services;
     for (auto& [name, sum] : file.package_sha256) options.components.package_sha256[name] = sum;
     for (std::string& note : file.notes) options.settings_notes.push_back(std::move(note));
 }
