@@ -155,6 +155,37 @@ bool file_is_picture(const std::string& path) {
     return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
 }
 
+bool fetch_cover_picture(const std::string& address, const std::string& target,
+                         std::string_view cover_size_text, const CatalogueSettings& settings,
+                         long connect_timeout_ms, std::string& error) {
+    std::error_code ec;
+    const std::string part = path_folder(target) + ".cover-" +
+                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                             ".part.jpg";
+    const HttpResult r =
+        http_download(address, part, options_of(settings, connect_timeout_ms, settings.max_picture_bytes));
+    if (!r.success) {
+        fs::remove(part, ec);
+        error =
+            "http.download - " + (r.error_text.empty() ? "status " + std::to_string(r.status) : r.error_text);
+        return false;
+    }
+    if (!file_is_picture(part)) {
+        fs::remove(part, ec);
+        error = "the answer is not a picture - " + address;
+        return false;
+    }
+    if (!fit_picture_to_cover_size(part, std::to_string(lookup_cover_size(cover_size_text))))
+        write_debug_log("The cover could not be squared, kept as downloaded - " + target);
+    fs::rename(part, target, ec);
+    if (ec) {
+        error = target + " - " + ec.message();
+        fs::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
 CatalogueClient::CatalogueClient(CatalogueSettings settings, const LanguageTexts& texts,
                                  CatalogueNotice notice, const CatalogueClock* clock)
     : settings_(std::move(settings)),
@@ -419,31 +450,15 @@ CatalogueCover CatalogueClient::spotify_cover(const std::string& address, const 
     if (folder.back() != '/') folder += '/';
     const std::string base = artist + " - " + title;
     const std::string target = folder + base + ".jpg";
-    const std::string part = folder + ".cover-" + std::to_string(clock_.tick_ms()) + ".part.jpg";
-    const HttpResult r = http_download(
-        address, part, options_of(settings_, kPictureConnectTimeoutMs, settings_.max_picture_bytes));
-    if (!r.success) {
-        fs::remove(part, ec);
-        log("Error on spotify_cover http.download - " +
-            (r.error_text.empty() ? "status " + std::to_string(r.status) : r.error_text));
-        return out;
-    }
-    if (!file_is_picture(part)) {
-        fs::remove(part, ec);
-        log("Error on spotify_cover the answer is not a picture - " + address);
-        return out;
-    }
-    if (!fit_picture_to_cover_size(part, std::to_string(lookup_cover_size(cover_size_text))))
-        log("Error on spotify_cover the cover could not be squared, kept as downloaded - " + target);
-    fs::rename(part, target, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        log("Error on spotify_cover " + target + " - " + ec.message());
+    std::string error;
+    if (!fetch_cover_picture(address, target, cover_size_text, settings_, kPictureConnectTimeoutMs, error)) {
+        log("Error on spotify_cover " + error);
         return out;
     }
     log_main("New cover downloaded from spotify = " + target + " - " + std::to_string(stream_handle));
     out.written = true;
     out.target = target;
+    out.file_name = base + ".jpg";
     return out;
 }
 

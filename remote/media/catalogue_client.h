@@ -82,7 +82,8 @@ struct CatalogueSearch {
 
 struct CatalogueCover {
     bool written = false;
-    std::string target;  // the local path of the cover written
+    std::string target;     // the local path of the cover written
+    std::string file_name;  // its name in the cover folder, "<artist> - <title>.jpg"
 };
 
 class CatalogueClient {
@@ -149,5 +150,13 @@ int lookup_cover_size(std::string_view cover_size_text);
 
 // Whether the file holds a picture (by its content, not its name).
 bool file_is_picture(const std::string& path);
+
+// Downloads the picture at address onto target (a local path) as a cover of the cover size: into a
+// temporary file beside it first, which replaces the target only when it is whole, is a picture and
+// was squared (a picture that cannot be squared is kept as it came). False with error set otherwise;
+// the target is then as it was.
+bool fetch_cover_picture(const std::string& address, const std::string& target,
+                         std::string_view cover_size_text, const CatalogueSettings& settings,
+                         long connect_timeout_ms, std::string& error);
 
 }  // namespace vorna
