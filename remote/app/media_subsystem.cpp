@@ -19,6 +19,7 @@ namespace vorna {
 ProgramMedia::ProgramMedia() = default;
 
 ProgramMedia::~ProgramMedia() {
+    alive_.reset();
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
@@ -56,7 +57,14 @@ void ProgramMedia::attach(RemoteProgram& program) {
                                name, [work = std::move(work)](std::int32_t) { work(); }, 0));
         return true;
     };
-    s.on_ui_thread = [](std::function<void()> task) { run_on_ui_thread(task, false); };
+    // A result that arrives after the subsystem went is dropped.
+    s.on_ui_thread = [alive = std::weak_ptr<int>(alive_)](std::function<void()> task) {
+        run_on_ui_thread(
+            [alive, task = std::move(task)] {
+                if (!alive.expired()) task();
+            },
+            false);
+    };
     s.prelisten_stream = [p]() -> std::int64_t {
         PrelistenPlayer* player = p->ports().find<PrelistenPlayer>();
         return player ? static_cast<std::int64_t>(player->play().prelisten.stream) : 0;

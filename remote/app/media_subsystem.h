@@ -32,6 +32,7 @@ private:
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<CatalogueClient> client_;
     std::unique_ptr<OnlineLookups> lookups_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace vorna

@@ -332,7 +332,10 @@ CatalogueSearch CatalogueClient::spotify_search(const song_record* song, int wan
     if (r.status == 429) {
         std::int64_t seconds = 0;
         if (!retry_after_of(r.headers, seconds)) {
-            out.count = step3;
+            // Refused without a time to wait: a failure, not "nothing found"; nothing is blocked.
+            log("Error on spotify_search respStatusCode=429 - " + r.headers);
+            notify(interactive, texts_.text(1411) + "\r\n" + texts_.text(401) + " = 429");
+            out.count = -1;
             return out;
         }
         {

@@ -395,6 +395,7 @@ void OnlineLookups::downloadcover(const Job& job) {
         post_message(WM_APP_LOOKUP_DONE, kCoverButton, 0);
     } catch (const std::exception& e) {
         write_debug_log("Error on downloadcover " + artist + " - " + title + " - " + e.what());
+        post_message(WM_APP_LOOKUP_DONE, kCoverButton, 0);  // the cover button comes back also then
     }
 }
 

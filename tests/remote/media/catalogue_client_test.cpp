@@ -214,6 +214,15 @@ TEST_F(CatalogueClientTest, ARetryAfterBlocksEveryRequestForThatLong) {
     clock.now += 1;
     EXPECT_EQ(client.spotify_search(&song, 10, false).count, 2);
     EXPECT_EQ(server.request_count(), asked + 1);
+
+    // Refused without a time to wait: a failure (not "nothing found"), and nothing is blocked.
+    busy.headers.clear();
+    server.set("/v1/search", busy);
+    const std::int64_t blocked = client.blocked_until();
+    EXPECT_EQ(client.spotify_search(&song, 10, false).count, -1);
+    EXPECT_EQ(client.blocked_until(), blocked);
+    server.set("/v1/search", found);
+    EXPECT_EQ(client.spotify_search(&song, 10, false).count, 2);
 }
 
 TEST_F(CatalogueClientTest, AnswersOfNoUseFailWithALogLineAndNoSecret) {

@@ -235,8 +235,13 @@ TEST_F(OnlineLookupsTest, TheCoverOfTheBestResultLandsInTheCoverFolderAndGoesToT
     server.set("/first.png", first);
     server.set("/second.png", second);
 
+    test::write_text(app() + "Temp/ArtistTitleLive_320_000000.bmp", "old conversion");
+    test::write_text(app() + "Temp/speech.mp3", "another file");
     ASSERT_TRUE(lookups().start_cover_lookup(element(7, 186)));
     settle();
+    EXPECT_FALSE(
+        fs::exists(app() + "Temp/ArtistTitleLive_320_000000.bmp"));  // the old cover's conversions go
+    EXPECT_TRUE(fs::exists(app() + "Temp/speech.mp3"));
     const std::string target = covers + "Artist - Title (Live).jpg";
     ASSERT_TRUE(fs::exists(target));
     EXPECT_TRUE(file_is_picture(target));
@@ -302,6 +307,16 @@ TEST_F(OnlineLookupsTest, APictureAddressOfThePageThatIsNoPictureWritesNothing) 
     settle();
     EXPECT_TRUE(file_is_picture(covers + "Artist - Title (Live).jpg"));
     ASSERT_NE(sink.find(WM_APP_COVER_READY), nullptr);
+
+    // A name without one letter or digit: the cached conversions are not looked for at all (the
+    // pattern would match every file of the folder).
+    test::write_text(app() + "Temp/speech.mp3", "another file");
+    write_field(songs.songs[1].artist, "!!!");
+    write_field(songs.songs[1].title, "###");
+    ASSERT_TRUE(object->start_picture_lookup(element(7, 186), server.url("/good.png")));
+    settle();
+    EXPECT_TRUE(file_is_picture(covers + "!!! - ###.jpg"));
+    EXPECT_TRUE(fs::exists(app() + "Temp/speech.mp3"));
 }
 
 TEST_F(OnlineLookupsTest, TheVideoImportHandsBackTheDownloadedFileOnlyToTheSameElement) {
