@@ -317,8 +317,8 @@ CatalogueSearch CatalogueClient::spotify_search(const song_record* song, int wan
     log("Spotify request " + artist + " - " + title);
 
     HttpRequest request;
-    request.url = settings_.api_address + "/v1/search?q=" + unreserved_encoding(q) +
-                  "&type=track&market=" + unreserved_encoding(settings_.market) +
+    request.url = settings_.api_address + "/v1/search?q=" + unreserved_encoding(q) + "&type=track" +
+                  (settings_.market.empty() ? "" : "&market=" + unreserved_encoding(settings_.market)) +
                   "&limit=" + std::to_string(wanted);
     request.headers = {"Authorization: Bearer " + token};
     const HttpResult r =

@@ -375,10 +375,7 @@ void OnlineLookups::downloadcover(const Job& job) {
             post_message(WM_APP_PROGRESS_TEXT, 0, 0,
                          text_pair(texts.text(1201), texts.text(324) + " " + artist + " - " + title));
             const int wanted = job.song.record_state == -1 ? 1 : 10;
-            Job named = job;
-            write_field(named.song.artist, artist);
-            write_field(named.song.title, title);
-            const CatalogueSearch s = client_.spotify_search(&named.song, wanted, true);
+            const CatalogueSearch s = client_.spotify_search(&job.song, wanted, true);
             if (s.unknown_track) mark_unknown_track(job.song_index);
             const int best = best_catalogue_result(s.results, s.count, job.original_length);
             if (best < 0) {
