@@ -7,6 +7,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/main/thread_table.h"
+#include "remote/media/browser_host_library.h"
 #include "remote/media/catalogue_client.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/media/online_lookups.h"
@@ -23,6 +24,7 @@ ProgramMedia::~ProgramMedia() {
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
+        if (browser_host_) ports.withdraw<BrowserHostLibrary>(*browser_host_);
         ports.withdraw<ProgramMedia>(*this);
     }
 }
@@ -90,6 +92,8 @@ void ProgramMedia::attach(RemoteProgram& program) {
         std::make_unique<OnlineLookups>(program.state().archive, program.state().config, *client_, catalogue,
                                         repertoire, program.outside_programs(), std::move(s));
     program.ports().provide<CatalogueLookup>(*lookups_);
+    browser_host_ = std::make_unique<BrowserHostLibrary>();
+    program.ports().provide<BrowserHostLibrary>(*browser_host_);
     program.ports().provide<ProgramMedia>(*this);
 }
 

@@ -3,7 +3,8 @@
 // import on workers of the thread table, bound to the song archive, the studio link's upload queue,
 // the pre-listen player's element and the message window.
 //
-// Provides CatalogueLookup (the pre-listen window's lookups) and itself.
+// Provides CatalogueLookup (the pre-listen window's lookups), BrowserHostLibrary (libbrowserhost.so,
+// loaded by its first user with load()) and itself.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
 // lookups' workers reach the program only through run_on_ui_thread and posted messages.
@@ -15,6 +16,7 @@
 
 namespace vorna {
 
+class BrowserHostLibrary;
 class CatalogueClient;
 class OnlineLookups;
 
@@ -32,6 +34,7 @@ private:
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<CatalogueClient> client_;
     std::unique_ptr<OnlineLookups> lookups_;
+    std::unique_ptr<BrowserHostLibrary> browser_host_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

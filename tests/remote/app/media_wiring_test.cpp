@@ -12,6 +12,7 @@
 #include "platform/http/loopback_http_server.h"
 #include "platform/text/fixed_field.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/media/browser_host_library.h"
 #include "remote/media/catalogue_lookup.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -50,6 +51,7 @@ TEST(MediaWiringTest, TheLookupsAskTheInstallationsServicesAndFillTheSong) {
         write_field(songs.songs[1].title, "Title");
         CatalogueLookup* lookup = program->ports().find<CatalogueLookup>();
         ASSERT_NE(lookup, nullptr);
+        EXPECT_NE(program->ports().find<BrowserHostLibrary>(), nullptr);
 
         int found = -2;
         ASSERT_TRUE(lookup->search_song(1, 10, false, [&](int count, const std::vector<catalogue_result>& r) {
