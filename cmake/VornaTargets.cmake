@@ -10,6 +10,10 @@
 #   program a main() that creates a QApplication first (tests/support/qt_gtest_main.cpp).
 # vorna_bench(NAME SOURCES ... [DEPS ...])
 #   A Google Benchmark program, built but not run by ctest.
+# vorna_shared_library(NAME [OUTPUT_NAME name] [DEPS ...])
+#   A shared library (lib<name>.so in build/lib) of every .cpp in the calling folder that exports only
+#   what its code marks visible: the code of the static libraries in DEPS stays inside it. It is
+#   never unloaded once loaded. Skipped with a note when an imported target of DEPS is missing.
 
 function(vorna_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
@@ -105,4 +109,24 @@ function(vorna_forbid_links target)
       list(APPEND queue ${lib})
     endforeach()
   endwhile()
+endfunction()
+
+function(vorna_shared_library name)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "::" AND NOT TARGET ${dep})
+      message(STATUS "${name} is not built: ${dep} is missing")
+      return()
+    endif()
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} SHARED ${sources})
+  if(NOT ARG_OUTPUT_NAME)
+    set(ARG_OUTPUT_NAME ${name})
+  endif()
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME} CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
+  target_link_options(${name} PRIVATE LINKER:-z,nodelete LINKER:--exclude-libs,ALL LINKER:--no-undefined)
 endfunction()

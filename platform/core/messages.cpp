@@ -38,3 +38,7 @@ void post_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lpar
 }
 
 }  // namespace vorna
+
+extern "C" void vorna_post_app_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam) {
+    vorna::post_message(number, wparam, lparam);
+}

@@ -38,3 +38,10 @@ void post_message(std::uint32_t number, std::intptr_t wparam = 0, std::intptr_t 
 void post_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam, std::string text);
 
 }  // namespace vorna
+
+// post_message under a C name, for the shared libraries a program loads (the web-view host posts
+// WM_HOST_CREATED through it). A program that loads them exports it from its executable (linker
+// option --export-dynamic-symbol=vorna_post_app_message); any thread.
+extern "C" __attribute__((visibility("default"))) void vorna_post_app_message(std::uint32_t number,
+                                                                              std::intptr_t wparam,
+                                                                              std::intptr_t lparam);

@@ -1,4 +1,4 @@
-// HTTP GET on libcurl into memory or a file, and the polled download task.
+// HTTP on libcurl into memory or a file, and the polled download task.
 #include "platform/http/http_client.h"
 
 #include <curl/curl.h>
@@ -35,11 +35,18 @@ struct Transfer {
     const std::atomic<bool>* cancel = nullptr;
     long status = 0;
     std::string status_text;
+    std::string head;  // of the last response
+    std::int64_t max_body = 0;
+    bool too_large = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t->max_body > 0 && t->bytes + static_cast<std::int64_t>(n) > t->max_body) {
+        t->too_large = true;
+        return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
+    }
     if (t->memory) {
         t->memory->append(data, n);
     } else if (t->fd >= 0 && !write_all(t->fd, data, n)) {
@@ -56,6 +63,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") t->head.clear();
+    t->head.append(data, n);
     if (line.substr(0, 5) == "HTTP/") {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         const size_t first = line.find(' ');
@@ -124,8 +133,9 @@ int connect_reason(CURLcode code, CURL* curl, const std::string& url, long statu
     }
 }
 
-HttpResult run(const std::string& url, Transfer& t, const HttpOptions& options, const HttpProgress& progress,
-               const std::atomic<bool>* cancel) {
+HttpResult run(const HttpRequest& request, Transfer& t, const HttpOptions& options,
+               const HttpProgress& progress, const std::atomic<bool>* cancel) {
+    const std::string& url = request.url;
     global_init();
     HttpResult r;
     if (!scheme_allowed(url)) {
@@ -150,10 +160,21 @@ HttpResult run(const std::string& url, Transfer& t, const HttpOptions& options, 
     char error_buffer[CURL_ERROR_SIZE] = {};
     t.progress = &progress;
     t.cancel = cancel;
+    t.max_body = options.max_body_bytes;
 
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
+    if (options.ask_no_cache) {
+        headers = curl_slist_append(headers, "Cache-Control: no-cache");
+        headers = curl_slist_append(headers, "Pragma: no-cache");
+    }
+    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    if (request.method == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (options.max_body_bytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
@@ -182,9 +203,13 @@ HttpResult run(const std::string& url, Transfer& t, const HttpOptions& options, 
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     r.curl_code = code;
     r.status_text = t.status_text;
+    r.headers = t.head;
     r.bytes = t.bytes;
+    r.too_large = t.too_large || code == CURLE_FILESIZE_EXCEEDED;
     r.connect_fail_reason = connect_reason(code, curl, url, r.status);
-    if (code != CURLE_OK) {
+    if (r.too_large) {
+        r.error_text = "answer larger than " + std::to_string(options.max_body_bytes) + " bytes";
+    } else if (code != CURLE_OK) {
         r.error_text = "curl error " + std::to_string(code) + ": " +
                        (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
         if (t.write_failed) r.error_text += std::string(" (") + std::strerror(t.write_errno) + ")";
@@ -211,7 +236,17 @@ HttpResult http_get(const std::string& url, const HttpOptions& options, const Ht
     std::string body;
     Transfer t;
     t.memory = &body;
-    HttpResult r = run(url, t, options, progress, cancel);
+    HttpResult r = run(HttpRequest{.url = url}, t, options, progress, cancel);
+    r.body = std::move(body);
+    return r;
+}
+
+HttpResult http_send(const HttpRequest& request, const HttpOptions& options,
+                     const std::atomic<bool>* cancel) {
+    std::string body;
+    Transfer t;
+    t.memory = &body;
+    HttpResult r = run(request, t, options, {}, cancel);
     r.body = std::move(body);
     return r;
 }
@@ -230,7 +265,7 @@ HttpResult http_download(const std::string& url, const std::string& path, const 
     ::fchmod(fd, 0644);
     Transfer t;
     t.fd = fd;
-    HttpResult r = run(url, t, options, progress, cancel);
+    HttpResult r = run(HttpRequest{.url = url}, t, options, progress, cancel);
     if (r.success && ::fsync(fd) != 0) {
         r.success = false;
         r.error_text = "cannot write " + temp + ": " + std::strerror(errno);

@@ -1,4 +1,5 @@
-// HTTP GET on libcurl: into memory or into a file, with progress, time-outs, user agent and cancel.
+// HTTP on libcurl: a GET into memory or into a file, and a request with a method, headers and a body
+// (http_send), with progress, time-outs, a limit on the answer's size, user agent and cancel.
 //
 // Only http and https are allowed, also after a redirect. Requests ask for no cached copy and no
 // compression (the server's bytes arrive as they are stored). A download into a file is written to a
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/background_task.h"
 
@@ -30,6 +32,18 @@ struct HttpOptions {
     long low_speed_timeout_s = 30;    // give up when no byte arrives for this long
     long total_timeout_ms = 0;        // whole transfer; 0 = no limit
     int max_redirects = 5;
+    // The most body bytes taken; a longer answer ends the transfer as a failure (error_text says so).
+    // 0 = no limit.
+    std::int64_t max_body_bytes = 0;
+    bool ask_no_cache = true;  // Cache-Control and Pragma "no-cache" with every request
+};
+
+// A request for http_send. Header lines are "Name: value"; they are sent as given and never logged.
+struct HttpRequest {
+    std::string method = "GET";  // GET or POST
+    std::string url;
+    std::vector<std::string> headers;
+    std::string body;  // POST only
 };
 
 // How a request ended. connect_fail_reason uses the numbering of connect_fail_text (components): 0
@@ -45,7 +59,9 @@ struct HttpResult {
     int curl_code = 0;       // CURLcode
     std::string error_text;  // what went wrong, for the log ("" on success)
     std::int64_t bytes = 0;  // body bytes received
-    std::string body;        // http_get only
+    std::string body;        // http_get and http_send
+    std::string headers;     // the head of the last response: status line and header lines, CR LF each
+    bool too_large = false;  // the answer was longer than max_body_bytes
 };
 
 // Called with the body bytes received so far and the expected total (0 while unknown).
@@ -57,6 +73,11 @@ int percent_of(std::int64_t received, std::int64_t total);
 // GET into memory. cancel, when given, is polled during the transfer; setting it aborts with reason 4.
 HttpResult http_get(const std::string& url, const HttpOptions& options, const HttpProgress& progress = {},
                     const std::atomic<bool>* cancel = nullptr);
+
+// Any request into memory (see HttpRequest): the answer's body and head, also for a status of 400 or
+// more (success is then false).
+HttpResult http_send(const HttpRequest& request, const HttpOptions& options,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // GET into the file at path (see the header comment for how the file is written).
 HttpResult http_download(const std::string& url, const std::string& path, const HttpOptions& options,

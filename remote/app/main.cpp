@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return *vorna::run_post_command(argc, argv, vorna::studio_remote_identity(), kUsage);
     }
+    // The web-view host library's web engine shares its OpenGL contexts with the program's windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     const vorna::CommandLine line = vorna::parse_command_line(argc, argv);
     if (!line.error.empty()) {

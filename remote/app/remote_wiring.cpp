@@ -4,6 +4,7 @@
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/components_subsystem.h"
 #include "remote/app/configuration_subsystem.h"
+#include "remote/app/media_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/podcast_subsystem.h"
 #include "remote/app/prelisten_subsystem.h"
@@ -25,6 +26,7 @@ Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring)
     s.add(std::make_unique<ProgramSongArchive>());
     s.add(std::make_unique<ProgramRotation>());
     s.add(std::make_unique<ProgramPodcast>());
+    s.add(std::make_unique<ProgramMedia>());
     s.add(std::make_unique<ProgramConfiguration>());
     s.add(std::make_unique<ProgramComponents>(options.components));
     return s;
@@ -36,6 +38,7 @@ void apply_program_settings(ProgramOptions& options) {
     if (file.password_key) options.password_key = *file.password_key;
     if (file.container_constant) options.container_constant = file.container_constant;
     if (file.service_base_address) options.components.service_base_address = *file.service_base_address;
+    options.online_services = file.online_services;
     for (auto& [name, sum] : file.package_sha256) options.components.package_sha256[name] = sum;
     for (std::string& note : file.notes) options.settings_notes.push_back(std::move(note));
 }

@@ -38,6 +38,7 @@
 #pragma pop_macro("slots")
 #include "remote/main/subsystems.h"
 #include "remote/process/program_process.h"
+#include "remote/process/program_settings.h"
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/components.h"
 #include "remote/settings/file_choosers.h"
@@ -61,6 +62,7 @@ struct ProgramOptions {
     std::string code_page;
     std::optional<CipherKey> container_constant;
     ComponentSettings components;
+    OnlineServiceSettings online_services;  // the lookups' services
     std::vector<std::string> settings_notes;
     // The error box before the program ends for want of a language file (waits for the operator),
     // and the one for a missing font (does not wait). Default: message boxes.

@@ -36,6 +36,14 @@ bool is_web_address(std::string_view a) {
     return (a.starts_with("https://") || a.starts_with("http://")) && a.find_first_of(" \t\"'") == a.npos;
 }
 
+// A client id or secret: 32 lowercase hexadecimal digits.
+bool is_client_credential(std::string_view v) {
+    if (v.size() != 32) return false;
+    for (char c : v)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
+    return true;
+}
+
 bool is_checksum(std::string_view v) {
     if (v.size() != 64) return false;
     for (char c : v)
@@ -73,6 +81,33 @@ ProgramSettings read_program_settings(const std::string& path) {
             out.service_base_address = v;
         else
             bad("Components/ServiceAddress", v);
+    }
+    OnlineServiceSettings& online = out.online_services;
+    for (auto [key, target] : {std::pair{"Catalogue/AccountsAddress", &online.catalogue_accounts_address},
+                               std::pair{"Catalogue/ApiAddress", &online.catalogue_api_address},
+                               std::pair{"Repertoire/Address", &online.repertoire_address}}) {
+        std::string v = value_of(s, key);
+        while (v.ends_with('/')) v.pop_back();
+        if (v.empty()) continue;
+        if (is_web_address(v))
+            *target = v;
+        else
+            bad(key, v);
+    }
+    for (auto [key, target] : {std::pair{"Catalogue/ClientId", &online.catalogue_client_id},
+                               std::pair{"Catalogue/ClientSecret", &online.catalogue_client_secret}}) {
+        const std::string v = value_of(s, key);
+        if (v.empty()) continue;
+        if (is_client_credential(v))
+            *target = v;
+        else
+            bad(key, "(not shown)");
+    }
+    if (std::string v = value_of(s, "Repertoire/Cookie"); !v.empty()) {
+        if (v.find_first_of("\r\n") == std::string::npos)
+            online.repertoire_cookie = v;
+        else
+            bad("Repertoire/Cookie", "(not shown)");
     }
     s.beginGroup("PackageChecksums");
     for (const QString& name : s.childKeys()) {

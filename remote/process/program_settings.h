@@ -15,9 +15,18 @@
 //   ServiceAddress=https://www.vornaradio.com
 //   [PackageChecksums]
 //   ffmpeg.zip=<SHA-256 in hexadecimal>
+//   [Catalogue]                          ; the music catalogue's web API (client-credentials grant)
+//   AccountsAddress=https://accounts.spotify.com
+//   ApiAddress=https://api.spotify.com
+//   ClientId=<32 lowercase hexadecimal digits>
+//   ClientSecret=<32 lowercase hexadecimal digits>
+//   [Repertoire]                         ; the composer search
+//   Address=https://repertoire.bmi.com
+//   Cookie="a=1; b=2"                    ; a Cookie header to send (in double quotes), none by default
 //
 // A value that cannot be used (a key of the wrong length, an address that is not http or https) keeps
-// the built-in value and leaves a note; the program writes the notes to its log after the STARTUP
+// the built-in value and leaves a note (keys, the client id and secret and the cookie are never
+// written into a note); the program writes the notes to its log after the STARTUP
 // line. The file is only read: the program never writes it.
 //
 // Threading: call on any thread before the program object is made.
@@ -37,13 +46,24 @@ namespace vorna {
 inline constexpr std::string_view kProgramSettingsFileName = "VornaStudioRemote.ini";
 inline constexpr std::string_view kSpotProgramSettingsFileName = "VornaSpotRemote.ini";
 
+// The addresses and credentials of the online services the lookups use.
+struct OnlineServiceSettings {
+    std::string catalogue_accounts_address = "https://accounts.spotify.com";
+    std::string catalogue_api_address = "https://api.spotify.com";
+    std::string catalogue_client_id;      // empty: the catalogue is not asked
+    std::string catalogue_client_secret;  // sent only to the token request
+    std::string repertoire_address = "https://repertoire.bmi.com";
+    std::string repertoire_cookie;  // sent as the Cookie header when not empty
+};
+
 struct ProgramSettings {
     std::string code_page;                        // empty = the built-in code page
     std::optional<CipherKey> password_key;        // unset = the built-in key
     std::optional<CipherKey> container_constant;  // unset = the media engine's stored constant
     std::optional<std::string> service_base_address;
     std::map<std::string, std::string> package_sha256;  // file name in lower case -> checksum
-    std::vector<std::string> notes;                     // lines for the log
+    OnlineServiceSettings online_services;
+    std::vector<std::string> notes;  // lines for the log
 };
 
 // Reads path; a file that does not exist gives no values and no notes.

@@ -315,6 +315,14 @@ void SongArchive::mark_announcement_requested(std::int32_t song) {
         archive_.songs[static_cast<std::size_t>(song)].announcement_requested = 1;
 }
 
+bool SongArchive::edit_song(std::int32_t index, const std::function<void(song_record&)>& change) {
+    std::lock_guard lock(archive_.mutex);
+    song_record* song = archive_.song_at(index);
+    if (!song || !change) return false;
+    change(*song);
+    return true;
+}
+
 void SongArchive::load_holidays() { vorna::load_holidays(archive_.holiday_table.all()); }
 
 void SongArchive::send_song_record(std::int32_t index) {

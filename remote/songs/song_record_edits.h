@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "remote/records/song_record.h"
 
 namespace vorna {
 
@@ -21,6 +24,9 @@ public:
     virtual void clear_song_video_mark(const std::string& file_name) = 0;
     // The song's announcement was asked of the studio (+...: the request mark).
     virtual void mark_announcement_requested(std::int32_t song) = 0;
+    // The change applied to the song at index 1..N under the table's lock (the online lookups' ISRC,
+    // label and composers); false for another index.
+    virtual bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) = 0;
 };
 
 }  // namespace vorna

@@ -136,5 +136,61 @@ TEST(HttpClient, TaskReportsPercentAndCanBeCancelled) {
     EXPECT_FALSE(has_leftovers(dir.path()));
 }
 
+// A request with a method, headers and a body: the server gets them as given, and the caller gets the
+// answer's head and body also for a refusal.
+TEST(HttpClient, SendPostsTheBodyAndHeadersAndReturnsTheAnswerHead) {
+    test::LoopbackHttpServer server;
+    server.set("/api/token", {.status = 429,
+                              .reason = "Too Many Requests",
+                              .body = "{\"error\":\"slow down\"}",
+                              .headers = {"Retry-After: 30"}});
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/api/token");
+    request.headers = {"Content-Type: application/x-www-form-urlencoded", "Authorization: Bearer abc"};
+    request.body = "grant_type=client_credentials&client_id=x";
+    const HttpResult r = http_send(request, test_options());
+
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.status, 429);
+    EXPECT_EQ(r.body, "{\"error\":\"slow down\"}");
+    EXPECT_NE(r.headers.find("HTTP/1.1 429 Too Many Requests\r\n"), std::string::npos);
+    EXPECT_NE(r.headers.find("Retry-After: 30\r\n"), std::string::npos);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("POST /api/token HTTP/1.1", 0), 0u);
+    EXPECT_NE(requests[0].find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_NE(requests[0].find("Authorization: Bearer abc"), std::string::npos);
+    EXPECT_EQ(server.bodies()[0], "grant_type=client_credentials&client_id=x");
+}
+
+// An answer longer than the limit, announced or not, and one that never ends, are failures that keep
+// no more than the limit (the endless one ends at the time limit).
+TEST(HttpClient, SendStopsAtTheSizeLimitAndTheTimeLimit) {
+    test::LoopbackHttpServer server;
+    server.set("/announced", {.body = pattern_bytes(300'000)});
+    server.set("/unannounced", {.body = pattern_bytes(300'000), .chunk = 10'000, .send_length = false});
+    server.set("/endless", {.never_ends = true});
+    HttpOptions o = test_options();
+    o.max_body_bytes = 100'000;
+    o.total_timeout_ms = 1500;
+    struct Case {
+        const char* path;
+        bool too_large;
+    };
+    for (const Case& c : {Case{"/announced", true}, Case{"/unannounced", true}, Case{"/endless", false}}) {
+        SCOPED_TRACE(c.path);
+        const HttpResult r = http_send(HttpRequest{.url = server.url(c.path)}, o);
+        EXPECT_FALSE(r.success);
+        EXPECT_EQ(r.too_large, c.too_large);
+        EXPECT_LE(r.body.size(), 100'000u);
+        if (c.too_large) {
+            EXPECT_EQ(r.error_text, "answer larger than 100000 bytes");
+        } else {
+            EXPECT_NE(r.error_text.find("curl error 28"), std::string::npos) << r.error_text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorna

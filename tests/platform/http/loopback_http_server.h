@@ -1,4 +1,5 @@
-// A tiny HTTP/1.1 server on 127.0.0.1 for tests: fixed answers by path, one request per connection.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests: fixed answers by path (the whole request target, else
+// the path without its query), one request per connection.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -27,7 +29,12 @@ struct HttpAnswer {
     bool close_early = false;
     int chunk = 0;  // bytes per write, 0 = all at once
     int chunk_pause_ms = 0;
-    std::string location;  // a Location header (redirects)
+    std::string location;              // a Location header (redirects)
+    std::vector<std::string> headers;  // further header lines, "Name: value"
+    // Sends the head and then a byte every 50 ms until the client leaves or the server stops (an
+    // answer that never ends).
+    bool never_ends = false;
+    bool send_length = true;  // false: no Content-Length, the body ends when the connection closes
 };
 
 class LoopbackHttpServer {
@@ -66,6 +73,15 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // The body of every request received (empty for a GET), in the same order.
+    std::vector<std::string> bodies() const {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+    std::size_t request_count() const {
+        std::lock_guard lock(mutex_);
+        return requests_.size();
+    }
 
 private:
     void serve() {
@@ -88,13 +104,26 @@ private:
             if (n <= 0) return;
             head.append(buf, static_cast<size_t>(n));
         }
+        const size_t end_of_head = head.find("\r\n\r\n") + 4;
+        std::string body = head.substr(end_of_head);
+        head.resize(end_of_head - 4);
+        const size_t expected = content_length_of(head);
+        while (body.size() < expected) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) return;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            body.append(buf, static_cast<size_t>(n));
+        }
         const size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
         const std::string path = head.substr(sp1 + 1, sp2 - sp1 - 1);
         HttpAnswer a;
         {
             std::lock_guard lock(mutex_);
-            requests_.push_back(head.substr(0, head.find("\r\n\r\n")));
+            requests_.push_back(head);
+            bodies_.push_back(body);
             auto it = answers_.find(path);
+            if (it == answers_.end()) it = answers_.find(path.substr(0, path.find('?')));
             if (it == answers_.end()) {
                 a.status = 404;
                 a.reason = "Not Found";
@@ -106,10 +135,17 @@ private:
         const long long length =
             a.content_length >= 0 ? a.content_length : static_cast<long long>(a.body.size());
         std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + a.reason + "\r\n";
-        out += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
+        if (!a.never_ends && a.send_length) out += "Content-Length: " + std::to_string(length) + "\r\n";
+        out += "Connection: close\r\n";
         if (!a.location.empty()) out += "Location: " + a.location + "\r\n";
+        for (const std::string& h : a.headers) out += h + "\r\n";
         out += "\r\n";
         send_all(c, out);
+        if (a.never_ends) {
+            while (!stop_.load() && send_all(c, " "))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return;
+        }
         const size_t step = a.chunk > 0 ? static_cast<size_t>(a.chunk) : a.body.size();
         for (size_t at = 0; at < a.body.size() && !stop_.load(); at += step) {
             if (!send_all(c, a.body.substr(at, step))) return;
@@ -117,6 +153,12 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(a.chunk_pause_ms));
         }
         if (a.close_early) ::shutdown(c, SHUT_RDWR);
+    }
+    static size_t content_length_of(const std::string& head) {
+        std::string lower = head;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const size_t at = lower.find("\r\ncontent-length:");
+        return at == std::string::npos ? 0 : std::stoul(head.substr(at + 17));
     }
     static bool send_all(int c, const std::string& data) {
         size_t done = 0;
@@ -135,6 +177,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, HttpAnswer> answers_;
     std::vector<std::string> requests_;
+    std::vector<std::string> bodies_;
 };
 
 }  // namespace vorna::test

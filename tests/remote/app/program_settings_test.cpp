@@ -54,6 +54,41 @@ TEST(ProgramSettingsTest, ValuesAreTakenAndBadOnesLeaveANoteWithoutTheKey) {
         EXPECT_EQ(note.find("01020304050607"), std::string::npos) << note;
 }
 
+TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableValues) {
+    test::TempFolder folder("settings-online");
+    const OnlineServiceSettings defaults = read_program_settings(folder.file("none.ini")).online_services;
+    EXPECT_EQ(defaults.catalogue_accounts_address, "https://accounts.spotify.com");
+    EXPECT_EQ(defaults.catalogue_api_address, "https://api.spotify.com");
+    EXPECT_EQ(defaults.repertoire_address, "https://repertoire.bmi.com");
+    EXPECT_TRUE(defaults.catalogue_client_id.empty());
+    EXPECT_TRUE(defaults.repertoire_cookie.empty());
+
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    const std::string secret = "fedcba9876543210fedcba9876543210";
+    test::write_text(folder.file("good.ini"),
+                     "[Catalogue]\nAccountsAddress=http://127.0.0.1:5000/\nApiAddress=http://127.0.0.1:5001\n"
+                     "ClientId=" +
+                         id + "\nClientSecret=" + secret +
+                         "\n[Repertoire]\nAddress=http://127.0.0.1:5002\nCookie=\"a=1; b=2\"\n");
+    const ProgramSettings good = read_program_settings(folder.file("good.ini"));
+    EXPECT_TRUE(good.notes.empty());
+    EXPECT_EQ(good.online_services.catalogue_accounts_address, "http://127.0.0.1:5000");
+    EXPECT_EQ(good.online_services.catalogue_api_address, "http://127.0.0.1:5001");
+    EXPECT_EQ(good.online_services.catalogue_client_id, id);
+    EXPECT_EQ(good.online_services.catalogue_client_secret, secret);
+    EXPECT_EQ(good.online_services.repertoire_address, "http://127.0.0.1:5002");
+    EXPECT_EQ(good.online_services.repertoire_cookie, "a=1; b=2");
+
+    const std::string bad_secret = "FEDCBA9876543210FEDCBA987654321X";
+    test::write_text(folder.file("bad.ini"),
+                     "[Catalogue]\nApiAddress=ftp://x\nClientSecret=" + bad_secret + "\n");
+    const ProgramSettings bad = read_program_settings(folder.file("bad.ini"));
+    EXPECT_EQ(bad.online_services.catalogue_api_address, "https://api.spotify.com");
+    EXPECT_TRUE(bad.online_services.catalogue_client_secret.empty());
+    ASSERT_EQ(bad.notes.size(), 2u);
+    for (const std::string& note : bad.notes) EXPECT_EQ(note.find(bad_secret), std::string::npos) << note;
+}
+
 TEST(ProgramSettingsTest, TheProgramRunsOnTheInstallationsValues) {
     QStandardPaths::setTestModeEnabled(true);
     test::TempFolder folder("settings-program");

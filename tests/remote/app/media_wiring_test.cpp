@@ -1,0 +1,74 @@
+// The online lookups in the running program: the installation's service addresses reach the
+// catalogue client and the composer lookup, whose results arrive in the song archive on the
+// user-interface thread.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include <filesystem>
+
+#include "app_test_support.h"
+#include "platform/core/app_folder.h"
+#include "platform/http/loopback_http_server.h"
+#include "platform/text/fixed_field.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/media/browser_host_library.h"
+#include "remote/media/catalogue_lookup.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+TEST(MediaWiringTest, TheLookupsAskTheInstallationsServicesAndFillTheSong) {
+    QStandardPaths::setTestModeEnabled(true);
+    test::TempFolder folder("media-wiring");
+    const std::string previous_app = app_folder();
+    const std::string app = folder.path() + "app/";
+    std::filesystem::create_directories(app);
+    test::LoopbackHttpServer server;
+    test::HttpAnswer token, search, page;
+    token.body = R"({"access_token":"tok-abcdef"})";
+    search.body =
+        R"({"tracks":{"items":[{"name":"Title","duration_ms":1000,"album":{"id":"a"},"artists":[{"name":"A"}]}]}})";
+    page.body = "<p>1 result found</p><p>IPI #</p><p>WRITER ONE</p><p>Performers</p>";
+    server.set("/api/token", token);
+    server.set("/v1/search", search);
+    server.set("/Search/Search", page);
+    test::write_text(
+        app + "VornaStudioRemote.ini",
+        "[Catalogue]\nAccountsAddress=" + server.url("") + "\nApiAddress=" + server.url("") +
+            "\nClientId=0123456789abcdef0123456789abcdef\nClientSecret=fedcba9876543210fedcba9876543210\n"
+            "[Repertoire]\nAddress=" +
+            server.url("") + "\n");
+    {
+        auto program = make_remote_program(test::quiet_program_options(app));
+        ASSERT_TRUE(program->start());
+        SongTables& songs = program->state().archive;
+        songs.songs.assign(3, song_record{});
+        songs.song_count = 2;
+        write_field(songs.songs[1].artist, "Artist");
+        write_field(songs.songs[1].title, "Title");
+        CatalogueLookup* lookup = program->ports().find<CatalogueLookup>();
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_NE(program->ports().find<BrowserHostLibrary>(), nullptr);
+
+        int found = -2;
+        ASSERT_TRUE(lookup->search_song(1, 10, false, [&](int count, const std::vector<catalogue_result>& r) {
+            found = count;
+            if (count > 0) EXPECT_EQ(read_field(r[0].artist), "A");
+        }));
+        ASSERT_TRUE(test::pump_until([&] { return found != -2; }, 10000));
+        EXPECT_EQ(found, 1);
+
+        ASSERT_TRUE(lookup->start_composer_lookup(1));
+        ASSERT_TRUE(
+            test::pump_until([&] { return read_field(songs.songs[1].composers) == "WRITER ONE"; }, 10000));
+        EXPECT_EQ(server.request_count(), 3u);
+        program.reset();
+    }
+    set_app_folder(previous_app);
+}
+
+}  // namespace
+}  // namespace vorna
