@@ -46,6 +46,8 @@ public:
     RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts, QWidget* owner,
                          RandomCategoryWindowHooks hooks = {});
     ~RandomCategoryWindow() override;
+    // The window the dialog belongs to (the main window, once it exists).
+    void set_owner(QWidget* owner) { owner_ = owner; }
 
     // edita_genere_casuale: the dialog for the entry, built on its first use.
     void edita_genere_casuale(std::int32_t index);

@@ -54,6 +54,8 @@ public:
                             const LanguageTexts& texts, std::uint8_t& play_mode, QWidget* owner,
                             RandomFileChooserHooks hooks = {});
     ~RandomFileChooserWindow() override;
+    // The window the dialog belongs to (the main window, once it exists).
+    void set_owner(QWidget* owner) { owner_ = owner; }
 
     void build_sceltacasuali_window();
     void aggiorna_cbrichiestacasuale();

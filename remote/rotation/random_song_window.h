@@ -62,6 +62,8 @@ public:
     RandomSongWindow(ElementListTables& lists, SettingsState& config, QWidget* owner,
                      RandomSongWindowHooks hooks = {});
     ~RandomSongWindow() override;
+    // The window the dialog belongs to (the main window, once it exists).
+    void set_owner(QWidget* owner) { owner_ = owner; }
 
     // build_frmcanzonecasuale_window: builds the window on its first use, fills and shows it.
     void build_frmcanzonecasuale_window();
