@@ -66,7 +66,10 @@ std::int32_t key_of(const std::string& tag) {
 // tag (the entry index) through a table made once per refresh.
 class RandomFilesWindow::Rows final : public RandomFileRows {
 public:
-    explicit Rows(ListView& view) : view_(view), model_(view.rows()) {}
+    Rows(RandomFilesWindow& w, ListView& view) : w_(w), view_(view), model_(view.rows()) {
+        w_.refreshing_ = true;
+    }
+    ~Rows() override { w_.refreshing_ = false; }
     int row_count() const override { return model_.row_count(); }
     std::int32_t key(int row) const override { return key_of(model_.tag(row)); }
     int find_row(std::int32_t key) const override {
@@ -74,33 +77,42 @@ public:
             row_of_.assign(kRandomFileRowsMax + 1, -1);
             for (int r = 0; r < model_.row_count(); ++r) {
                 const std::int32_t k = key_of(model_.tag(r));
-                if (k >= 1 && k <= kRandomFileRowsMax && row_of_[static_cast<std::size_t>(k)] < 0)
+                if (known_key(k) && row_of_[static_cast<std::size_t>(k)] < 0)
                     row_of_[static_cast<std::size_t>(k)] = r;
             }
             index_valid_ = true;
         }
-        return key >= 1 && key <= kRandomFileRowsMax ? row_of_[static_cast<std::size_t>(key)] : -1;
+        return known_key(key) ? row_of_[static_cast<std::size_t>(key)] : -1;
     }
     bool update_row(int row, const RandomFileRow& value) override {
-        ListRow wanted = list_row(key(row), value);
-        if (same_row(model_.row(row), wanted)) return false;
-        model_.set_row(row, std::move(wanted));
-        return true;
+        const std::int32_t k = key(row);
+        if (known_key(k) && w_.shown_known_[static_cast<std::size_t>(k)] &&
+            w_.shown_rows_[static_cast<std::size_t>(k)] == value)
+            return false;
+        ListRow wanted = list_row(k, value);
+        const bool same = same_row(model_.row(row), wanted);
+        if (!same) model_.set_row(row, std::move(wanted));
+        remember(k, value);
+        return !same;
     }
     bool set_row_back(int row, std::uint32_t back) override {
         const ListRow& r = model_.row(row);
         if (r.back == back) return false;
         model_.set_row_colours(row, back, r.text);
+        const std::int32_t k = key(row);
+        if (known_key(k)) w_.shown_rows_[static_cast<std::size_t>(k)].back = back;
         return true;
     }
     void add_row(std::int32_t key, const RandomFileRow& value) override {
         const int r = model_.add_row(list_row(key, value));
-        if (index_valid_ && key >= 1 && key <= kRandomFileRowsMax &&
-            row_of_[static_cast<std::size_t>(key)] < 0)
+        remember(key, value);
+        if (index_valid_ && known_key(key) && row_of_[static_cast<std::size_t>(key)] < 0)
             row_of_[static_cast<std::size_t>(key)] = r;
     }
     void remove_row(int row) override {
+        const std::int32_t k = key(row);
         model_.remove_row(row);
+        if (known_key(k)) w_.shown_known_[static_cast<std::size_t>(k)] = 0;
         index_valid_ = false;
     }
     void sort_rows() override {
@@ -120,11 +132,23 @@ public:
     }
 
 private:
+    static bool known_key(std::int32_t k) { return k >= 1 && k <= kRandomFileRowsMax; }
+    void remember(std::int32_t k, const RandomFileRow& value) {
+        if (!known_key(k)) return;
+        w_.shown_rows_[static_cast<std::size_t>(k)] = value;
+        w_.shown_known_[static_cast<std::size_t>(k)] = 1;
+    }
+
+    RandomFilesWindow& w_;
     ListView& view_;
     ListModel& model_;
     mutable std::vector<int> row_of_;
     mutable bool index_valid_ = false;
 };
+
+void RandomFilesWindow::forget_shown_rows() {
+    if (!refreshing_) std::fill(shown_known_.begin(), shown_known_.end(), std::uint8_t{0});
+}
 
 RandomFilesWindow::RandomFilesWindow(RandomTables& random, const SongTables& archive,
                                      const LanguageTexts& texts, const ImageList* pictures,
@@ -256,6 +280,12 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         grid->addWidget(side, 0, 1, 2, 1);
         grid->setColumnStretch(0, 1);
 
+        ListModel* model = &list->rows();
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { forget_shown_rows(); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { forget_shown_rows(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { forget_shown_rows(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { forget_shown_rows(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { forget_shown_rows(); });
         connect(filter_, &QComboBox::activated, this, [this](int) { cbricercacasuali_Click(); });
         connect(search_, &QLineEdit::returnPressed, this, [this] { tbricercacasuali_KeyPress(13); });
         w->installEventFilter(this);
@@ -297,14 +327,14 @@ void RandomFilesWindow::show_count() {
 
 void RandomFilesWindow::casuali_display(bool sort) {
     if (!list_) return;
-    Rows rows(*list_);
+    Rows rows(*this, *list_);
     vorna::casuali_display(rows, sources(), current_filter(), sort);
     show_count();
 }
 
 void RandomFilesWindow::refresh_categories(std::span<const std::int32_t> indices) {
     if (!list_) return;
-    Rows rows(*list_);
+    Rows rows(*this, *list_);
     refresh_random_rows(rows, sources(), current_filter(), indices);
     show_count();
 }

@@ -90,6 +90,10 @@ private:
     RandomFilesFilter current_filter() const;
     RandomRowSources sources() const;
     void show_count();
+    // The rows as the last refresh wrote them, by entry index: a refresh converts and writes a row only
+    // when its values differ. Any change of the list's model that a refresh did not make (a sort by a
+    // column, rows cleared or removed elsewhere) forgets them all.
+    void forget_shown_rows();
 
     RandomTables& random_;
     const SongTables& archive_;
@@ -102,6 +106,9 @@ private:
     QComboBox* filter_ = nullptr;
     QLineEdit* search_ = nullptr;
     std::array<QPointer<CommandButton>, 10> buttons_;  // 80..89
+    std::vector<RandomFileRow> shown_rows_ = std::vector<RandomFileRow>(kRandomFileRowsMax + 1);
+    std::vector<std::uint8_t> shown_known_ = std::vector<std::uint8_t>(kRandomFileRowsMax + 1, 0);
+    bool refreshing_ = false;
 };
 
 }  // namespace vorna

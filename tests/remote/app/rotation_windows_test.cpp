@@ -310,6 +310,30 @@ TEST_F(RotationWindowsTest, AFileAddedOnThePageGetsItsCategoryGoesToTheStudioAnd
     EXPECT_EQ(program->state().random.random_table[2].entry_kind, 0);
 }
 
+TEST_F(RotationWindowsTest, TheListIsWrittenAgainWhereItWasChangedElsewhere) {
+    RandomTables& random = program->state().random;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        random_category_record& r = random.random_table[static_cast<std::size_t>(i)];
+        r.entry_kind = 4;
+        write_field(r.entry_name, "f" + std::to_string(i) + ".mp3");
+        r.entry_rule = {0xFFFFFF, 127, 4095, 0, 0};
+    }
+    RandomFilesWindow& page = rotation->files_window();
+    page.casuali_display(true);
+    ListModel& rows = page.list()->rows();
+    ASSERT_EQ(rows.row_count(), 3);
+    // A row's text changed and the rows sorted by another column, outside the refresh.
+    rows.set_row_text(1, "changed;elsewhere");
+    rows.sort_rows(3, false);
+    page.casuali_display(false);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(rows.text(r, 0).toStdString(), "f" + rows.tag(r) + ".mp3") << r;
+    // The link's disconnect clears the list: the next refresh fills it again.
+    rows.clear_rows();
+    page.casuali_display(false);
+    EXPECT_EQ(rows.row_count(), 3);
+    EXPECT_EQ(page.caption(), program->texts().text(588) + "3 " + program->texts().text(24));
+}
+
 TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {
     RandomTables& random = program->state().random;
     for (std::int32_t i = 1; i <= 3; ++i) {
