@@ -84,6 +84,19 @@ Playlists* element_lists(RemoteProgram& program) {
     return playlists ? playlists->element_lists() : nullptr;
 }
 
+// oggetto_inserisci (or oggetto_sostituisci) of the element lists.
+std::function<void(int, int, const playout_element&)> element_inserter(RemoteProgram& program, bool replace) {
+    return [&program, replace](int list, int position, const playout_element& e) {
+        const ElementInsertServices& inserts = program.command_bars().services();
+        const auto& put = replace ? inserts.oggetto_sostituisci : inserts.oggetto_inserisci;
+        if (put) {
+            put(list, position, e);
+        } else {
+            program.ports().not_built("Playlists: oggetto_inserisci");
+        }
+    };
+}
+
 }  // namespace
 
 ProgramRotation::ProgramRotation() = default;
@@ -475,14 +488,8 @@ void ProgramRotation::make_windows() {
     r.count_request = [this, &state] {
         return engine_->CanzoneTrasformaGenere(state.lists.current_list, state.lists.insert_position, -1);
     };
-    r.insert_element = [&program](int list, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) inserts.oggetto_inserisci(list, position, e);
-    };
-    r.replace_element = [&program](int list, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_sostituisci) inserts.oggetto_sostituisci(list, position, e);
-    };
+    r.insert_element = element_inserter(program, false);
+    r.replace_element = element_inserter(program, true);
     r.choose_studio_folder = [&program] {
         program.ports().use<RemoteSearchWindows>(
             "Studio link: build_remote_folders_window",
@@ -593,14 +600,8 @@ RandomFileCommandServices ProgramRotation::command_services() {
     s.hide_progress = [&program] {
         if (ProgressWindows* p = program.progress()) p->hide_progress();
     };
-    s.insert_element = [&program](int list, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) inserts.oggetto_inserisci(list, position, e);
-    };
-    s.replace_element = [&program](int list, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_sostituisci) inserts.oggetto_sostituisci(list, position, e);
-    };
+    s.insert_element = element_inserter(program, false);
+    s.replace_element = element_inserter(program, true);
     return s;
 }
 

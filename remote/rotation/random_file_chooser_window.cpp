@@ -171,12 +171,7 @@ void RandomFileChooserWindow::build_sceltacasuali_window() {
         show_values(v);
         cbrichiestacasuale_Click();
         form_->adjustSize();
-        if (owner_) {
-            const QRect m = owner_->frameGeometry();
-            form_->move(m.center().x() - form_->width() / 2, m.center().y() - form_->height() / 2);
-        }
-        form_->show();
-        form_->raise();
+        show_centred_over(form_, owner_);
     });
 }
 

@@ -71,6 +71,10 @@ void RandomFileCommands::message(int title, const std::string& text, int kind) {
     if (services_.show_message) services_.show_message(config_.texts.text(title), text, kind);
 }
 
+std::vector<std::int32_t> RandomFileCommands::selected_entries() const {
+    return services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+}
+
 std::int32_t RandomFileCommands::entry_named(const std::string& name) const {
     for (std::size_t i = 1; i <= kRandomCategories; ++i) {
         const random_category_record& r = random_.random_table[i];
@@ -126,8 +130,7 @@ void RandomFileCommands::pulsanticasuali(int command) {
 }
 
 void RandomFileCommands::edit_categories() {
-    const std::vector<std::int32_t> selected =
-        services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> selected = selected_entries();
     if (selected.empty()) {
         message(5, config_.texts.text(468), kNotice);
         return;
@@ -137,8 +140,7 @@ void RandomFileCommands::edit_categories() {
 }
 
 void RandomFileCommands::prelisten(int command) {
-    const std::vector<std::int32_t> selected =
-        services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> selected = selected_entries();
     if (selected.empty() || selected.front() < 1 ||
         selected.front() > static_cast<std::int32_t>(kRandomCategories))
         return;
@@ -165,8 +167,7 @@ void RandomFileCommands::start_deletion() {
         message(417, config_.texts.text(1176), kError);
         return;
     }
-    const std::vector<std::int32_t> selected =
-        services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> selected = selected_entries();
     if (selected.empty()) {
         message(5, config_.texts.text(468), kNotice);
         return;
@@ -391,8 +392,7 @@ void RandomFileCommands::insert(int command) {
             while (p < 512 && (*places)[static_cast<std::size_t>(p)].kind != element_kind::empty) ++p;
         l.insert_position = p;
     }
-    const std::vector<std::int32_t> selected =
-        services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> selected = selected_entries();
     const bool replacing = l.replace_mode != 0;
     playout_element work{};
     if (replacing) work = l.element_template[3];

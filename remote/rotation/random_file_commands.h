@@ -127,6 +127,7 @@ private:
     void insert(int command);
     void message(int title, const std::string& text, int kind);
     std::int32_t entry_named(const std::string& name) const;
+    std::vector<std::int32_t> selected_entries() const;
 
     RandomTables& random_;
     ElementListTables& lists_;

@@ -241,12 +241,7 @@ void RandomSongWindow::build_frmcanzonecasuale_window() {
         show_form();
         for (int i = 1; i < kSongRequestChecks; ++i) chkrichiestagenere_Click(i);
         cbrichiestagenere_Click(song_combo::language);
-        if (owner_) {
-            const QRect m = owner_->frameGeometry();
-            window_->move(m.center().x() - window_->width() / 2, m.center().y() - window_->height() / 2);
-        }
-        window_->show();
-        window_->raise();
+        show_centred_over(window_, owner_);
     });
 }
 

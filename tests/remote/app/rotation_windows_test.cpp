@@ -105,12 +105,7 @@ protected:
         test::pump();
     }
     void connect_to_studio() {
-        Form* form = win->form();
-        QTest::keyClicks(find_control<QLineEdit>(form, "tbvornastudionome"), "North");
-        QTest::keyClicks(find_control<QLineEdit>(form, "tbvornastudioip"), "127.0.0.1");
-        QTest::keyClicks(find_control<QLineEdit>(form, "tbvornastudioporta"), QString::number(sim->port()));
-        QTest::keyClicks(find_control<QLineEdit>(form, "tbvornastudiopassword"), "demo");
-        find_control<QPushButton>(form, "cmdconnetto")->click();
+        test::connect_to_local_studio(*program, sim->port());
         ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 1; }, 10000))
             << log();
         test::pump();
@@ -332,6 +327,18 @@ TEST_F(RotationWindowsTest, TheListIsWrittenAgainWhereItWasChangedElsewhere) {
     page.casuali_display(false);
     EXPECT_EQ(rows.row_count(), 3);
     EXPECT_EQ(page.caption(), program->texts().text(588) + "3 " + program->texts().text(24));
+
+    // Enter in the search box searches (button 86 then carries its mark); 87 shows every row again.
+    page.search_box()->setText("F2");
+    QTest::keyClick(page.search_box(), Qt::Key_Return);
+    test::pump();
+    ASSERT_EQ(rows.row_count(), 1);
+    EXPECT_EQ(rows.tag(0), "2");
+    EXPECT_TRUE(page.search_marked());
+    click(87);
+    EXPECT_EQ(rows.row_count(), 3);
+    EXPECT_FALSE(page.search_marked());
+    EXPECT_EQ(page.search(), "");
 }
 
 TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {
@@ -360,6 +367,11 @@ TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {
     test::pump();
     EXPECT_EQ(chooser.count_label()->text(), "2");
     save_picture(chooser.sceltacasuali(), "random_file_chooser");
+    // The studio folder accepted in the folders window goes to the box of the window that asked.
+    rotation->remote_folder_chosen(2, "C:\\Beds\\");
+    EXPECT_EQ(chooser.folder_box()->text(), "C:\\Beds\\");
+    EXPECT_NE(rotation->song_window().folder_box() ? rotation->song_window().folder_box()->text() : QString(),
+              "C:\\Beds\\");
 
     click(165);
     const playout_element& e = lists.edit_list[1];
