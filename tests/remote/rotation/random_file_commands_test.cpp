@@ -69,6 +69,12 @@ protected:
             questions.push_back(text);
             pending = std::move(then);
         };
+        s.prelisten = [this](const playout_element& e, int autoplay, int page) {
+            heard.push_back(e);
+            pages.push_back(page);
+            autoplays.push_back(autoplay);
+        };
+        s.transfer = [this](int code) { transfers.push_back(code); };
         s.insert_element = [this](int list, int position, const playout_element& e) {
             inserted.push_back({list, position, e});
             ++state.lists.insert_position;
@@ -103,6 +109,8 @@ protected:
     std::vector<Inserted> inserted;
     std::function<void(int)> pending;
     int level = 2;
+    std::vector<playout_element> heard;
+    std::vector<int> pages, autoplays, transfers;
 };
 
 TEST_F(RandomFileCommandsTest, AddedMediaFilesAreCopiedQueuedAndSent) {
@@ -218,6 +226,37 @@ TEST_F(RandomFileCommandsTest, AppendingPutsTheSelectionFromTheFirstEmptyPlaceIn
     }
     EXPECT_EQ(inserted[1].element.kind, 2);
     EXPECT_EQ(read_field(inserted[2].element.file_name), "six.mp3");
+}
+
+TEST_F(RandomFileCommandsTest, PreListeningAndTheTransfersTakeTheSelectedEntry) {
+    random_category_record& r = entry(12, "bed.mp3");
+    write_field(r.category_codes[0], "BED");
+    write_field(r.category_codes[2], "LONG");
+    r.entry_rule = {0xFF, 3, 7, 0, 0};
+    state.config.settings->prelisten_autoplay = 1;
+    selected = {12};
+    commands->pulsanticasuali(1);
+    commands->pulsanticasuali(2);
+    ASSERT_EQ(heard.size(), 2u);
+    const playout_element& e = heard[0];
+    EXPECT_EQ(e.kind, 4);
+    EXPECT_EQ(read_field(e.file_name), "bed.mp3");
+    EXPECT_EQ(read_field(e.code_a1), "BED");
+    EXPECT_EQ(read_field(e.code_a3), "LONG");
+    EXPECT_EQ(e.table_index, 12);
+    EXPECT_EQ(test::copy_of(e.validity_rule.hour_mask), 0xFF);
+    EXPECT_EQ(pages, (std::vector<int>{4, 9}));
+    EXPECT_EQ(autoplays, (std::vector<int>{1, 0}));
+
+    commands->pulsanticasuali(5);
+    commands->pulsanticasuali(6);
+    EXPECT_EQ(transfers, (std::vector<int>{704, 705}));
+
+    // Without a selected row the editor is not opened: a notice says to choose one.
+    selected.clear();
+    commands->pulsanticasuali(0);
+    EXPECT_TRUE(edited.empty());
+    EXPECT_TRUE(shown_text("Choose a row first"));
 }
 
 }  // namespace
