@@ -355,6 +355,8 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
         write_debug_log("Error on pulsanticasuali " + std::to_string(command) + " - " +
                         error_report_text(error_info_of(std::current_exception()), std::string_view{}));
     }
+    // The folder the media were last found in is not kept for the next search.
+    config_.folder_texts[0].clear();
     if (services_.hide_progress) services_.hide_progress();
     return added;
 }

@@ -56,7 +56,8 @@ protected:
         s.copy_file = [](const std::string& from, const std::string& to) {
             return copy_file(from, to).empty();
         };
-        s.open_media = [](playout_element& e, tag_trailer& t) {
+        s.open_media = [this](playout_element& e, tag_trailer& t) {
+            state.config.folder_texts[0] = "/somewhere/";  // where the engine found it
             e.duration = 42;
             write_field(t.tag_genre1, "FROMTAG");
             return true;
@@ -134,6 +135,7 @@ TEST_F(RandomFileCommandsTest, AddedMediaFilesAreCopiedQueuedAndSent) {
     EXPECT_EQ(sent, (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(edited, std::vector<std::int32_t>{1}) << "the category editor opens for the first new entry";
     EXPECT_EQ(read_field(state.config.settings->last_folder[kRandomFilesFolderEntry]), source);
+    EXPECT_EQ(state.config.folder_texts[0], "") << "the first entry of the folder list is emptied";
 
     // A minilist: an entry with empty codes and its length, sent but not queued.
     source_file("block.mpl", "list");
