@@ -426,9 +426,14 @@ void ProgramRotation::make_windows() {
     RandomCategoryWindowHooks c;
     c.count_codes = [this] { return catalogue_->CasualeContaGeneri(); };
     c.selected_targets = [this] {
+        // A row selected when the editor opened keeps the name it showed then: an entry the studio
+        // replaced since is left alone.
         std::vector<CategoryTarget> targets;
-        for (const std::int32_t i : files_window_->selected_entries())
-            targets.push_back({i, files_window_->shown_name(i)});
+        for (const std::int32_t i : files_window_->selected_entries()) {
+            const auto opened = editor_names_.find(i);
+            targets.push_back(
+                {i, opened != editor_names_.end() ? opened->second : files_window_->shown_name(i)});
+        }
         return targets;
     };
     c.apply = [this, &program, &state](const CategoryEdit& edit, const std::vector<CategoryTarget>& targets) {
@@ -518,7 +523,12 @@ RandomFileCommandServices ProgramRotation::command_services() {
     s.search = [w] { return w->search(); };
     s.clear_search = [w] { w->clear_search(); };
 
-    s.edit_categories = [this](std::int32_t index) { category_window_->edita_genere_casuale(index); };
+    s.edit_categories = [this](std::int32_t index) {
+        editor_names_.clear();
+        for (const std::int32_t i : files_window_->selected_entries())
+            editor_names_[i] = files_window_->shown_name(i);
+        category_window_->edita_genere_casuale(index);
+    };
     s.prelisten = [&program](const playout_element& e, int autoplay, int page) {
         program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto", [&](PrelistenWindow& p) {
             p.apri_preascolto(e, autoplay);

@@ -22,6 +22,8 @@
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -89,6 +91,8 @@ private:
     std::unique_ptr<RandomCategoryWindow> category_window_;
     std::unique_ptr<RandomFileChooserWindow> chooser_;
     std::unique_ptr<RandomSongWindow> song_window_;
+    // The names the rows selected showed when the category editor opened, by entry.
+    std::map<std::int32_t, std::string> editor_names_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

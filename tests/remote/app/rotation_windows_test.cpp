@@ -41,6 +41,7 @@
 #include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_category_window.h"
 #include "remote/rotation/random_file_chooser_window.h"
+#include "remote/rotation/random_file_commands.h"
 #include "remote/rotation/random_files_window.h"
 #include "remote/rotation/random_song_window.h"
 #include "remote/rotation/song_rotation.h"
@@ -297,11 +298,31 @@ TEST_F(RotationWindowsTest, AFileAddedOnThePageGetsItsCategoryGoesToTheStudioAnd
     EXPECT_NE(page.caption().find("1"), std::string::npos);
     save_picture(win->form(), "random_files_page");
 
-    // The same file again: refused before anything is copied over the entry's file.
-    const auto size = fs::file_size(app_ + "Download/Random/jingle.wav");
+    // The editor open again, and meanwhile the studio puts another file into that entry: OK leaves
+    // the studio's entry alone.
+    rotation->commands().pulsanticasuali(0);
+    ASSERT_TRUE(editor.freditacasuale()->isVisible());
+    random_category_record other = entry;
+    write_field(other.entry_name, "other.mp3");
+    write_field(other.category_codes[0], "STUDIO");
+    other.own_index = 1;
+    ASSERT_TRUE(sim->send_payload(
+        1, std::string("\xF8\xE6", 2) + std::string(reinterpret_cast<const char*>(&other), sizeof other)));
+    ASSERT_TRUE(test::pump_until([&] { return page.list()->rows().text(0, 0) == "other.mp3"; }, 5000)) << log();
+    editor.code_box(0)->setEditText("LOCAL");
+    editor.ok_button()->click();
+    test::pump();
+    EXPECT_EQ(read_field(entry.category_codes[0]), "STUDIO");
+    EXPECT_NE(log().find("jingle.wav: the studio deleted or replaced this entry meanwhile"),
+              std::string::npos);
+
+    // A file whose name is an entry already: refused before anything is copied over the entry's file.
+    audio::test::write_wav(source + "other.mp3", audio::test::sine(220, 1.0));
+    test::write_text(app_ + "Download/Random/other.mp3", "the entry's own file");
+    chosen_paths = {source + "other.mp3"};
     click(80);
     test::pump();
-    EXPECT_EQ(fs::file_size(app_ + "Download/Random/jingle.wav"), size);
+    EXPECT_EQ(test::read_text(app_ + "Download/Random/other.mp3"), "the entry's own file");
     EXPECT_EQ(program->state().random.random_table[2].entry_kind, 0);
 }
 
