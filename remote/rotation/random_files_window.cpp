@@ -174,6 +174,15 @@ CommandButton* RandomFilesWindow::command_button(QWidget* parent, int number, co
     return b;
 }
 
+void RandomFilesWindow::button_pair(QWidget* parent, int first, std::array<const char*, 2> pictures,
+                                    std::array<int, 2> captions, int left, int top) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        CommandButton* b =
+            command_button(parent, first + static_cast<int>(i), pictures[i], texts_.text(captions[i]));
+        place_command_button(b, left + static_cast<int>(i) * 90, top, 0);
+    }
+}
+
 void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
     if (window_ || !page) return;
     guarded("build_editacasuali_window", [&] {
@@ -221,12 +230,7 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         auto* into_caption = make_control<QLabel>(into, "lbfrcasualeinplaylist", ui(t, 127));
         set_colours(into_caption, kWindowBack, colour_green);
         into_caption->setGeometry(4, 0, kSideWidth - 8, 16);
-        for (int i = 0; i < 2; ++i) {
-            CommandButton* b =
-                command_button(into, 88 + i, i == 0 ? ":inserisci32grigio1" : ":accoda32grigio1",
-                               t.text(i == 0 ? 580 : 173));
-            place_command_button(b, 10 + i * 90, 20, 0);
-        }
+        button_pair(into, 88, {":inserisci32grigio1", ":accoda32grigio1"}, {580, 173}, 10, 20);
         column->addWidget(into);
 
         // frcomandicasuali: filter, search, search and cancel.
@@ -256,12 +260,7 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         form->addWidget(search_);
         auto* search_buttons = new QWidget(commands);
         search_buttons->setFixedHeight(kButtonBoxHeight);
-        for (int i = 0; i < 2; ++i) {
-            CommandButton* b =
-                command_button(search_buttons, 86 + i, i == 0 ? ":cerca-icona" : ":annullaricerca",
-                               t.text(i == 0 ? 280 : 1023));
-            place_command_button(b, 6 + i * 90, 4, 0);
-        }
+        button_pair(search_buttons, 86, {":cerca-icona", ":annullaricerca"}, {280, 1023}, 6, 4);
         form->addWidget(search_buttons);
         column->addWidget(commands);
         column->addStretch(1);

@@ -87,6 +87,9 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     CommandButton* command_button(QWidget* parent, int number, const char* picture,
                                   const std::string& caption);
+    // Buttons first and first + 1 side by side (captions: language texts).
+    void button_pair(QWidget* parent, int first, std::array<const char*, 2> pictures,
+                     std::array<int, 2> captions, int left, int top);
     RandomFilesFilter current_filter() const;
     RandomRowSources sources() const;
     void show_count();

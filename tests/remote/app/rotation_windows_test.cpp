@@ -139,6 +139,15 @@ protected:
         emit c->activated(i);
         test::pump();
     }
+    // Entry i of the catalogue: a media file valid at every hour, with one code.
+    random_category_record& category(std::int32_t i, const std::string& name, const std::string& code) {
+        random_category_record& r = program->state().random.random_table[static_cast<std::size_t>(i)];
+        r.entry_kind = 4;
+        write_field(r.entry_name, name);
+        write_field(r.category_codes[0], code);
+        r.entry_rule = {0xFFFFFF, 127, 4095, 0, 0};
+        return r;
+    }
     void save_picture(QWidget* w, const std::string& name) {
         w->repaint();
         EXPECT_TRUE(grab_to_png(w, test::output_dir() + name + ".png"));
@@ -308,7 +317,8 @@ TEST_F(RotationWindowsTest, AFileAddedOnThePageGetsItsCategoryGoesToTheStudioAnd
     other.own_index = 1;
     ASSERT_TRUE(sim->send_payload(
         1, std::string("\xF8\xE6", 2) + std::string(reinterpret_cast<const char*>(&other), sizeof other)));
-    ASSERT_TRUE(test::pump_until([&] { return page.list()->rows().text(0, 0) == "other.mp3"; }, 5000)) << log();
+    ASSERT_TRUE(test::pump_until([&] { return page.list()->rows().text(0, 0) == "other.mp3"; }, 5000))
+        << log();
     editor.code_box(0)->setEditText("LOCAL");
     editor.ok_button()->click();
     test::pump();
@@ -327,13 +337,7 @@ TEST_F(RotationWindowsTest, AFileAddedOnThePageGetsItsCategoryGoesToTheStudioAnd
 }
 
 TEST_F(RotationWindowsTest, TheListIsWrittenAgainWhereItWasChangedElsewhere) {
-    RandomTables& random = program->state().random;
-    for (std::int32_t i = 1; i <= 3; ++i) {
-        random_category_record& r = random.random_table[static_cast<std::size_t>(i)];
-        r.entry_kind = 4;
-        write_field(r.entry_name, "f" + std::to_string(i) + ".mp3");
-        r.entry_rule = {0xFFFFFF, 127, 4095, 0, 0};
-    }
+    for (std::int32_t i = 1; i <= 3; ++i) category(i, "f" + std::to_string(i) + ".mp3", "");
     RandomFilesWindow& page = rotation->files_window();
     page.casuali_display(true);
     ListModel& rows = page.list()->rows();
@@ -363,15 +367,9 @@ TEST_F(RotationWindowsTest, TheListIsWrittenAgainWhereItWasChangedElsewhere) {
 }
 
 TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {
-    RandomTables& random = program->state().random;
-    for (std::int32_t i = 1; i <= 3; ++i) {
-        random_category_record& r = random.random_table[static_cast<std::size_t>(i)];
-        r.entry_kind = 4;
-        write_field(r.entry_name, "j" + std::to_string(i) + ".mp3");
-        write_field(r.category_codes[0], i == 3 ? "NEWS" : "JIN");
-        r.entry_duration = static_cast<float>(10 * i);
-        r.entry_rule = {0xFFFFFF, 127, 4095, 0, 0};
-    }
+    for (std::int32_t i = 1; i <= 3; ++i)
+        category(i, "j" + std::to_string(i) + ".mp3", i == 3 ? "NEWS" : "JIN").entry_duration =
+            static_cast<float>(10 * i);
     ElementListTables& lists = program->state().lists;
     lists.current_list = 1;
     lists.insert_position = 1;
