@@ -32,4 +32,14 @@ void Form::resizeEvent(QResizeEvent* e) {
     if (resize_handler_) guarded(name_ + "_ReSize", [&] { resize_handler_(); });
 }
 
+void show_centred_over(QWidget* window, const QWidget* owner) {
+    if (!window) return;
+    if (owner) {
+        const QRect m = owner->frameGeometry();
+        window->move(m.center().x() - window->width() / 2, m.center().y() - window->height() / 2);
+    }
+    window->show();
+    window->raise();
+}
+
 }  // namespace vorna

@@ -51,4 +51,7 @@ private:
     std::function<void()> resize_handler_;
 };
 
+// Moves the window over the middle of owner (when there is one), shows it and brings it to the front.
+void show_centred_over(QWidget* window, const QWidget* owner);
+
 }  // namespace vorna

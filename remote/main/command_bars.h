@@ -22,6 +22,7 @@
 
 #include "platform/core/not_built.h"
 #include "remote/records/element_record.h"
+#include "remote/rotation/random_file_chooser.h"
 
 namespace vorna {
 
@@ -109,6 +110,8 @@ struct ElementInsertServices {
     // SequenzaTrovaDaOrario without a message: the break at that time of day, -1 when none.
     std::function<std::int32_t(std::int32_t time_of_day)> sequenza_trova_da_orario;
     std::function<float(std::int32_t break_index, std::int32_t day)> sequence_duration;
+    // The random-file chooser of button 165; nullptr (or empty) while there is none.
+    std::function<RandomFileChooser*()> random_file_chooser;
 };
 
 // What an insert did: whether an element went into a list and whether its window is to be hidden.
@@ -118,16 +121,9 @@ struct InsertOutcome {
     bool operator==(const InsertOutcome&) const = default;
 };
 
-// The random-file chooser sceltacasuali as the insert reads it.
-struct RandomFileChooserValues {
-    int tab = 1;              // tbsceltacasuali, tabs counted from 1; 2 = a random file from a folder
-    std::string folder_text;  // tbcasualedacartella
-    int recent_index = -1;    // cbfilerecente list index (-1 none)
-    std::array<std::string, 8> request_text;  // cbrichiestacasuale (2)..(7) at [2]..[7]
-    int request_16_index = -1;                // cbrichiestacasuale (16) list index
-};
-// Button 165. When request_text[2] equals UI text 128, request_text[3] and [4] are cleared (the
-// window writes them back to its combos).
+// Button 165, on the values the random-file chooser hands over (remote/rotation/random_file_chooser.h).
+// When request_text[2] equals UI text 128, request_text[3] and [4] are cleared (the chooser shows them
+// so afterwards).
 InsertOutcome insert_random_file_element(RemoteState& state, RandomFileChooserValues& values,
                                          const ElementInsertServices& services);
 
@@ -184,7 +180,7 @@ public:
 
 private:
     void dispatch(int number, CommandButton* b);
-    void insert_random_file(CommandButton* b);
+    void insert_random_file();
     void insert_event(CommandButton* b);
     void insert_video_site(CommandButton* b);
 

@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTextEdit>
 
 #include <exception>
@@ -45,21 +43,6 @@ std::optional<int> chosen_item_data(const QComboBox* combo) {
     bool ok = false;
     const int v = combo->itemData(combo->currentIndex()).toInt(&ok);
     return ok ? std::optional<int>(v) : std::optional<int>(0);
-}
-
-int list_index(const QComboBox* combo) { return combo ? combo->currentIndex() : -1; }
-
-// The selected tab of a tab strip, counted from 1 (1 when there is no tab strip).
-int selected_tab(const QObject* strip) {
-    if (auto* bar = qobject_cast<const QTabBar*>(strip)) return bar->currentIndex() + 1;
-    if (auto* tabs = qobject_cast<const QTabWidget*>(strip)) return tabs->currentIndex() + 1;
-    return 1;
-}
-
-void clear_combo_text(QComboBox* combo) {
-    if (!combo) return;
-    combo->setCurrentIndex(-1);
-    if (combo->isEditable()) combo->setEditText(QString());
 }
 
 std::string error_text_now() { return error_report_text(error_info_of(std::current_exception())); }
@@ -144,7 +127,7 @@ void CommandBars::dispatch(int n, CommandButton* b) {
     if (dispatch_to_window(n, targets_)) return;
     switch (command_owner(n)) {
         case CommandOwner::random_file_insert:
-            insert_random_file(b);
+            insert_random_file();
             break;
         case CommandOwner::event_insert:
             insert_event(b);
@@ -157,23 +140,15 @@ void CommandBars::dispatch(int n, CommandButton* b) {
     }
 }
 
-void CommandBars::insert_random_file(CommandButton* b) {
-    QWidget* w = b->window();
-    RandomFileChooserValues v;
-    v.tab = selected_tab(find_control_object(w, "tbsceltacasuali"));
-    v.folder_text = ansi_text_of(find_control_object(w, "tbcasualedacartella"));
-    v.recent_index = list_index(find_control<QComboBox>(w, "cbfilerecente"));
-    for (int i = 2; i <= 7; ++i)
-        v.request_text[static_cast<std::size_t>(i)] =
-            ansi_text_of(find_control_object(w, "cbrichiestacasuale", i));
-    v.request_16_index = list_index(find_control<QComboBox>(w, "cbrichiestacasuale", 16));
-    const bool had_3_or_4 = !v.request_text[3].empty() || !v.request_text[4].empty();
-    const InsertOutcome out = insert_random_file_element(state_, v, services_);
-    if (had_3_or_4 && v.request_text[3].empty() && v.request_text[4].empty()) {
-        clear_combo_text(find_control<QComboBox>(w, "cbrichiestacasuale", 3));
-        clear_combo_text(find_control<QComboBox>(w, "cbrichiestacasuale", 4));
+void CommandBars::insert_random_file() {
+    RandomFileChooser* chooser = services_.random_file_chooser ? services_.random_file_chooser() : nullptr;
+    if (!chooser) {
+        write_debug_log("Rotation: sceltacasuali is not built yet");
+        return;
     }
-    if (out.hide_window) w->hide();
+    RandomFileChooserValues v = chooser->chooser_values();
+    const InsertOutcome out = insert_random_file_element(state_, v, services_);
+    chooser->chooser_confirmed(v, out.hide_window);
 }
 
 void CommandBars::insert_event(CommandButton* b) {

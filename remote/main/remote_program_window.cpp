@@ -74,6 +74,7 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
                                [&](RandomDraw& r) { seconds = r.genera_casuale(e, mode); });
         return seconds;
     };
+    command_bars_->services().random_file_chooser = [this] { return ports_.find<RandomFileChooser>(); };
     if (!options_.chooser_dialogs)
         options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
     if (!options_.fatal_message) options_.fatal_message = fatal_message_box;

@@ -9,15 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <memory>
 
 #include "platform/audio/device_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/songs/song_tables.h"
@@ -46,6 +52,17 @@ inline ProgramOptions quiet_program_options(const std::string& app) {
     o.fatal_message = [](const std::string&, const std::string&) {};
     o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
     return o;
+}
+
+// Types the studio's name, 127.0.0.1, the port and the password "demo" into the main window's boxes
+// and clicks connect (the connection then goes on in the event loop).
+inline void connect_to_local_studio(RemoteProgram& program, int port) {
+    Form* win = program.main_window()->form();
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(port));
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
+    find_control<QPushButton>(win, "cmdconnetto")->click();
 }
 
 // VornaStudioRemote on its wired subsystems (quiet_program_options and the test's own options),

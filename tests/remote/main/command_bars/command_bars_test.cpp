@@ -252,38 +252,35 @@ TEST_F(CommandBarsTest, ToggleButtonsShowTheirStateInRed) {
 
 // ---- button 165: random-file chooser ------------------------------------------------------------------
 
+// The chooser as the insert sees it: the values it hands over, and what it was told afterwards.
+struct HandingChooser final : RandomFileChooser {
+    RandomFileChooserValues values;
+    std::vector<std::pair<RandomFileChooserValues, bool>> confirmed;
+    RandomFileChooserValues chooser_values() const override { return values; }
+    void chooser_confirmed(const RandomFileChooserValues& v, bool hide) override {
+        confirmed.emplace_back(v, hide);
+    }
+};
+
 class RandomFileInsert : public CommandBarsTest {
 protected:
     void SetUp() override {
         CommandBarsTest::SetUp();
+        bars_->services().random_file_chooser = [this] { return &chooser_; };
         w_ = window("sceltacasuali");
-        tabs_ = make_control<QTabBar>(w_, "tbsceltacasuali");
-        tabs_->addTab("Request");
-        tabs_->addTab("Folder");
-        folder_ = make_control<QLineEdit>(w_, "tbcasualedacartella");
-        recent_ = make_control<QComboBox>(w_, "cbfilerecente");
-        recent_->addItems({"a", "b", "c"});
-        for (int i : {2, 3, 4, 5, 6, 7, 16}) {
-            auto* c = make_control_at<QComboBox>(w_, "cbrichiestacasuale", i);
-            c->setEditable(true);
-            c->addItems({"(all)", "JINGLE", "SPOT", "x"});
-            c->setCurrentIndex(-1);
-        }
         add(w_, 165, "Insert");
         w_->show();
     }
-    QComboBox* request(int i) { return find_control<QComboBox>(w_, "cbrichiestacasuale", i); }
+    RandomFileChooserValues& values() { return chooser_.values; }
 
+    HandingChooser chooser_;
     Form* w_ = nullptr;
-    QTabBar* tabs_ = nullptr;
-    QLineEdit* folder_ = nullptr;
-    QComboBox* recent_ = nullptr;
 };
 
 TEST_F(RandomFileInsert, FromAFolder) {
-    tabs_->setCurrentIndex(1);
-    folder_->setText("  C:\\Jingles\\Morning\\ ");
-    recent_->setCurrentIndex(2);
+    values().tab = 2;
+    values().folder_text = "  C:\\Jingles\\Morning\\ ";
+    values().recent_index = 2;
     click(165);
     ASSERT_EQ(inserted_.size(), 1u);
     const Inserted& in = inserted_[0];
@@ -301,25 +298,21 @@ TEST_F(RandomFileInsert, FromAFolder) {
     EXPECT_DOUBLE_EQ(e.item_date, 46400.25);  // the expected start of the place it goes to
     EXPECT_EQ(e.element_properties.play_mode, 3);
     EXPECT_FLOAT_EQ(e.element_properties.volume, 1.0f);
-    EXPECT_TRUE(w_->isHidden());
+    ASSERT_EQ(chooser_.confirmed.size(), 1u);
+    EXPECT_TRUE(chooser_.confirmed[0].second) << "the chooser is told to hide";
 }
 
 TEST_F(RandomFileInsert, AnEmptyFolderInsertsNothing) {
-    tabs_->setCurrentIndex(1);
-    folder_->setText("   ");
+    values().tab = 2;
+    values().folder_text = "   ";
     click(165);
     EXPECT_TRUE(inserted_.empty());
     EXPECT_EQ(state_.lists.insert_position, 0);
 }
 
 TEST_F(RandomFileInsert, FromTheRequestFields) {
-    request(2)->setEditText("JINGLE");
-    request(3)->setEditText("MORNING");
-    request(4)->setEditText("SHORT");
-    request(5)->setEditText("B1");
-    request(6)->setEditText("B2");
-    request(7)->setEditText("B3");
-    request(16)->setCurrentIndex(3);
+    values().request_text = {"", "", "JINGLE", "MORNING", "SHORT", "B1", "B2", "B3"};
+    values().request_16_index = 3;
     state_.lists.current_list = 0;
     click(165);
     ASSERT_EQ(inserted_.size(), 1u);
@@ -339,16 +332,18 @@ TEST_F(RandomFileInsert, FromTheRequestFields) {
     EXPECT_FLOAT_EQ(e.duration, 183);
     EXPECT_DOUBLE_EQ(e.item_date, 0.0);  // only the edit list copies the expected start
 
-    // "All" in the first request field clears the second and third, also in the window.
+    // "All" in the first request field clears the second and third, also in what the chooser gets back.
     inserted_.clear();
-    request(2)->setEditText("(all)");
+    values().request_text[2] = "(all)";
     click(165);
     ASSERT_EQ(inserted_.size(), 1u);
     EXPECT_EQ(read_field(inserted_[0].element.code_a2), "");
     EXPECT_EQ(read_field(inserted_[0].element.code_a3), "");
-    EXPECT_EQ(request(3)->currentText(), QString());
-    EXPECT_EQ(request(4)->currentText(), QString());
-    EXPECT_EQ(request(5)->currentText(), QString("B1"));
+    ASSERT_EQ(chooser_.confirmed.size(), 2u);
+    const RandomFileChooserValues& back = chooser_.confirmed[1].first;
+    EXPECT_EQ(back.request_text[3], "");
+    EXPECT_EQ(back.request_text[4], "");
+    EXPECT_EQ(back.request_text[5], "B1");
 }
 
 TEST_F(RandomFileInsert, ReplaceModeStartsFromTheWorkingCopy) {
@@ -357,8 +352,8 @@ TEST_F(RandomFileInsert, ReplaceModeStartsFromTheWorkingCopy) {
     t.element_properties.play_mode = 7;
     t.element_properties.volume = 0.5f;
     write_field(t.title, "kept");
-    tabs_->setCurrentIndex(1);
-    folder_->setText("D:\\Beds\\");
+    values().tab = 2;
+    values().folder_text = "D:\\Beds\\";
     click(165);
     ASSERT_EQ(inserted_.size(), 1u);
     EXPECT_EQ(inserted_[0].op, "replace");
@@ -366,6 +361,15 @@ TEST_F(RandomFileInsert, ReplaceModeStartsFromTheWorkingCopy) {
     EXPECT_EQ(read_field(e.title), "kept");
     EXPECT_EQ(e.element_properties.play_mode, 7);
     EXPECT_FLOAT_EQ(e.element_properties.volume, 0.5f);
+}
+
+TEST_F(CommandBarsTest, WithoutAChooserButton165InsertsNothing) {
+    Form* w = window("sceltacasuali");
+    add(w, 165, "Insert");
+    w->show();
+    click(165);
+    EXPECT_TRUE(inserted_.empty());
+    EXPECT_NE(log().find("Rotation: sceltacasuali is not built yet"), std::string::npos);
 }
 
 // ---- button 190: event dialog -------------------------------------------------------------------------

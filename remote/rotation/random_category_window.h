@@ -1,0 +1,80 @@
+// The category editor freditacasuale: three editable combos with the codes the catalogue uses, the
+// remove-duplicate option and OK, for the entries selected in the random-files list. OK checks and
+// applies the values (random_category_edit) to every row selected then; closing the window only
+// hides it.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/text/language_texts.h"
+#include "remote/rotation/random_category_edit.h"
+#include "remote/rotation/random_tables.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace vorna {
+
+class Form;
+class Label;
+
+struct RandomCategoryWindowHooks {
+    // CasualeContaGeneri: the distinct codes of the catalogue into random_category_codes; their number.
+    std::function<std::int32_t()> count_codes;
+    // The rows of the random-files list selected now.
+    std::function<std::vector<CategoryTarget>()> selected_targets;
+    // Checks and applies the values to those rows (apply_category_edit with the program's services).
+    std::function<CategoryEditResult(const CategoryEdit& edit, const std::vector<CategoryTarget>& targets)>
+        apply;
+    // casuali_display without sorting.
+    std::function<void()> refresh_list;
+};
+
+class RandomCategoryWindow final : public QObject {
+public:
+    RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts, QWidget* owner,
+                         RandomCategoryWindowHooks hooks = {});
+    ~RandomCategoryWindow() override;
+    // The window the dialog belongs to (the main window, once it exists).
+    void set_owner(QWidget* owner) { owner_ = owner; }
+
+    // edita_genere_casuale: the dialog for the entry, built on its first use.
+    void edita_genere_casuale(std::int32_t index);
+    void okeditagenerecasuale_Click();
+    void chkrimuovidoppio_Click();
+    void lbchkrimuovidoppio_Click();
+
+    Form* freditacasuale() const;
+    QComboBox* code_box(int i) const;
+    QCheckBox* remove_duplicate() const { return check_; }
+    QPushButton* ok_button() const { return ok_; }
+    CategoryEdit values() const;
+    // The entry the dialog was opened for (its tag).
+    std::int32_t opened_for() const;
+
+private:
+    void build();
+
+    const RandomTables& random_;
+    const LanguageTexts& texts_;
+    QPointer<QWidget> owner_;
+    RandomCategoryWindowHooks hooks_;
+    QPointer<Form> form_;
+    std::array<QComboBox*, 3> codes_{};
+    QCheckBox* check_ = nullptr;
+    Label* check_caption_ = nullptr;
+    QPushButton* ok_ = nullptr;
+};
+
+}  // namespace vorna

@@ -1,0 +1,117 @@
+// The random-files window editacasuali on the main window's third page: list 22 with the studio's
+// random-file categories (its rows made by random_files_rows), the frame with the insert and append
+// buttons 88 and 89, the filter and search frame with the buttons 86 and 87, and the buttons 80 add
+// files, 81 add minilists and 82 remote search. The buttons' commands are pulsanticasuali
+// (random_file_commands); the command bars hand them over.
+//
+// The window is the RandomFilesList of the catalogue: a loaded file refills the list, the records the
+// studio sends rewrite their rows only.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/text/language_texts.h"
+#include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_files_rows.h"
+#include "remote/rotation/random_tables.h"
+#include "remote/songs/song_tables.h"
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace vorna {
+
+class CommandButton;
+class ImageList;
+class ListView;
+
+struct RandomFilesWindowHooks {
+    std::function<void(CommandButton* button)> add_command_button;  // to the command bars
+    std::function<double()> now;                                    // the clock's date-time
+    // The window's caption changed (the main window shows it while page 3 is shown).
+    std::function<void()> caption_changed;
+};
+
+class RandomFilesWindow final : public QObject, public RandomFilesList {
+public:
+    RandomFilesWindow(RandomTables& random, const SongTables& archive, const LanguageTexts& texts,
+                      const ImageList* pictures, RandomFilesWindowHooks hooks = {});
+    ~RandomFilesWindow() override;
+
+    // build_editacasuali_window: the window over the page (nothing when it exists).
+    void build_editacasuali_window(QWidget* page);
+
+    QWidget* editacasuali() const { return window_; }
+    ListView* list() const { return list_; }  // playlistview 22
+    QComboBox* filter_combo() const { return filter_; }
+    QLineEdit* search_box() const { return search_; }
+    CommandButton* button(int number) const;
+    std::string caption() const;
+
+    // RandomFilesList.
+    void casuali_display(bool sort) override;
+    void refresh_categories(std::span<const std::int32_t> indices) override;
+
+    // What the commands ask of the list.
+    std::vector<std::int32_t> selected_entries() const;
+    std::string shown_name(std::int32_t index) const;
+    void select_all();
+    void clear_selection();
+    void add_selected_row(std::int32_t index, int icon);
+    void remove_row(std::int32_t index);
+    void show_row(std::int32_t index);
+    bool search_marked() const;
+    void mark_search(bool on);
+    int filter() const;
+    std::string search() const;
+    void clear_search();
+
+    // The events.
+    void cbricercacasuali_Click();
+    void tbricercacasuali_KeyPress(int key);
+    void editacasuali_ReSize();
+
+private:
+    class Rows;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    CommandButton* command_button(QWidget* parent, int number, const char* picture,
+                                  const std::string& caption);
+    // Buttons first and first + 1 side by side (captions: language texts).
+    void button_pair(QWidget* parent, int first, std::array<const char*, 2> pictures,
+                     std::array<int, 2> captions, int left, int top);
+    RandomFilesFilter current_filter() const;
+    RandomRowSources sources() const;
+    void show_count();
+    // The rows as the last refresh wrote them, by entry index: a refresh converts and writes a row only
+    // when its values differ. Any change of the list's model that a refresh did not make (a sort by a
+    // column, rows cleared or removed elsewhere) forgets them all.
+    void forget_shown_rows();
+
+    RandomTables& random_;
+    const SongTables& archive_;
+    const LanguageTexts& texts_;
+    const ImageList* pictures_;
+    RandomFilesWindowHooks hooks_;
+    QPointer<QWidget> window_;
+    QPointer<ListView> list_;
+    QPointer<QWidget> side_;
+    QComboBox* filter_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    std::array<QPointer<CommandButton>, 10> buttons_;  // 80..89
+    std::vector<RandomFileRow> shown_rows_ = std::vector<RandomFileRow>(kRandomFileRowsMax + 1);
+    std::vector<std::uint8_t> shown_known_ = std::vector<std::uint8_t>(kRandomFileRowsMax + 1, 0);
+    bool refreshing_ = false;
+};
+
+}  // namespace vorna
