@@ -259,6 +259,23 @@ void PrelistenObject::start_playing() {
     player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
 }
 
+void PrelistenObject::play_from_position() {
+    if (!player_ || !stream_exists()) return;
+    playout_element& o = object();
+    audio::AudioKit& kit = player_->kit();
+    if (o.sync_handle != 0) kit.channel_remove_sync(o.stream, o.sync_handle);
+    o.sync_handle = 0;
+    const std::int64_t length = kit.channel_get_length(o.stream);
+    if (length >= 0 && kit.channel_get_position(o.stream) >= length) kit.channel_set_position(o.stream, 0);
+    stop_prelisten_overlay();
+    if (services_.mpv_play) services_.mpv_play(o, 1);
+    player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+}
+
+bool PrelistenObject::in_mixer() const {
+    return stream_exists() && player_->kit().mixer_channel_get_mixer(player_->play().prelisten.stream) != 0;
+}
+
 double PrelistenObject::position_seconds() const {
     if (!stream_exists()) return -1;
     const playout_element& o = player_->play().prelisten;

@@ -48,6 +48,8 @@ struct PrelistenServices {
     // The companion video (aprifilevideo on videoplayer(22)) and its start (MPVComandoPlay).
     std::function<void(playout_element& element)> aprifilevideo;
     std::function<void(playout_element& element, int command)> mpv_play;
+    // reset_video_sync: the companion video follows a changed Start or Intro cue.
+    std::function<void()> reset_video_sync;
     // connettiurl: a stream address opened as the object's stream.
     std::function<void(playout_element& element)> connettiurl;
 };
@@ -100,6 +102,12 @@ public:
     // Step 14 with play: from the Start cue when it is 1 s or more, the overlay stopped, the video
     // started, the stream on the pre-listen output.
     void start_playing();
+    // The play button on a live stream: the one-time sync of a cue preview removed, a stream at its end
+    // back to its beginning, the overlay stopped, the video started and the stream on the pre-listen
+    // output from where it stands.
+    void play_from_position();
+    // Whether the object's stream is attached to a mixer (playing or paused on an output).
+    bool in_mixer() const;
     // The object's play position in seconds, -1 when it has no stream.
     double position_seconds() const;
 

@@ -107,6 +107,7 @@ public:
     bool forget_song_at(std::int32_t index) override;
     void clear_song_video_mark(const std::string& file_name) override;
     void mark_announcement_requested(std::int32_t song) override;
+    bool song_saved(std::int32_t index) override;
 
     // ---- studio commands: `parameters` are the frame's bytes after the code byte -----------------
 

@@ -21,6 +21,11 @@ public:
     virtual void clear_song_video_mark(const std::string& file_name) = 0;
     // The song's announcement was asked of the studio (+...: the request mark).
     virtual void mark_announcement_requested(std::int32_t song) = 0;
+    // The pre-listen window saved its edits into the song at index 1..N: an empty artist alias is
+    // filled from the featured artists (canzonetrovaalias), the record goes to the studio
+    // (RemoteUpdate type 3) and its rows in the archive window's lists are shown again; false (and
+    // nothing done) for another index.
+    virtual bool song_saved(std::int32_t index) = 0;
 };
 
 }  // namespace vorna
