@@ -79,6 +79,12 @@ void PreascoltoWindow::bind_cue_controls() {
                      [this] { guarded("chkopener_Click", [&] { chkopener_Click(); }); });
     QObject::connect(c_->chkcloser, &QCheckBox::clicked, form_,
                      [this] { guarded("chkcloser_Click", [&] { chkcloser_Click(); }); });
+    if (auto* save = find_control<QPushButton>(form_, "cmdscrivitag"))
+        QObject::connect(save, &QPushButton::clicked, form_, [this] {
+            guarded("cmdscrivitag_Click", [&] {
+                if (object_.services().scrivitag_click) object_.services().scrivitag_click();
+            });
+        });
     QObject::connect(c_->pscorri, &SpinButtons::up_click, form_,
                      [this] { guarded("pscorri_UpClick", [&] { pscorri_UpClick(); }); });
     QObject::connect(c_->pscorri, &SpinButtons::down_click, form_,
