@@ -111,7 +111,10 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         return song_cover_file(object_->current_song(), *state.config.studio_settings);
     };
     s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
-    s.scrivitag_click = [this] { saving_->scrivitag_click(); };
+    // A save the operator did not ask for goes through after the duplicate warning.
+    s.scrivitag_click = [this] {
+        if (saving_->scrivitag_click() == SaveOutcome::duplicate) saving_->scrivitag_click();
+    };
     s.save_static_video_intro = [this] {
         saving_->save_static_video_intro(window_->static_video_offset_shown(),
                                          window_->static_video_offset());
@@ -147,6 +150,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     w.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
         program.popup_menu(entries, std::move(then));
     };
+    w.cmdscrivitag_Click = [this] { saving_->scrivitag_click(); };
     w.step_list_row = [&program](int list, bool up) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
                                           [&](ListRowSteps& rows) { rows.step_list_row(list, up); });

@@ -445,6 +445,7 @@ void PreascoltoWindow::prepare_for_opening() {
     form_->raise();
     form_->activateWindow();
     set_tag(form_, "");
+    object_.tables().duplicate_shown = false;  // each opening warns once of a duplicate
     if (lbpreascolto1_(6)) lbpreascolto1_(6)->setToolTip({});
     c.lbmostratempo->hide();
     c.lbintrovideostatico->hide();
@@ -459,6 +460,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
     try {
         build_prelisten_window();
         object_.save_pending_edits();
+        object_.drop_unsaved_marks();
         // A copy taken after the saving: the caller may hand the pre-listen object itself.
         const playout_element e = element;
         prepare_for_opening();

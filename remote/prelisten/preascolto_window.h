@@ -62,6 +62,9 @@ struct PreascoltoServices {
     // A pop-up menu at the mouse: the entries, then the chosen one (-1 none) once it has closed.
     std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
         popup_menu;
+    // The save button of the tag page (scrivitag_click as the operator asks for it: a duplicate's
+    // first save only warns).
+    std::function<void()> cmdscrivitag_Click;
     // ListRowSteps::step_list_row: list view `list` one row up or down, that row pre-listened.
     std::function<void(int list, bool up)> step_list_row;
 };

@@ -82,7 +82,7 @@ void PreascoltoWindow::bind_cue_controls() {
     if (auto* save = find_control<QPushButton>(form_, "cmdscrivitag"))
         QObject::connect(save, &QPushButton::clicked, form_, [this] {
             guarded("cmdscrivitag_Click", [&] {
-                if (object_.services().scrivitag_click) object_.services().scrivitag_click();
+                if (services_.cmdscrivitag_Click) services_.cmdscrivitag_Click();
             });
         });
     QObject::connect(c_->pscorri, &SpinButtons::up_click, form_,

@@ -71,6 +71,18 @@ void PrelistenObject::save_pending_edits() {
     save(tables_.midstream_changed, services_.save_midstream_tags, "Pre-listen: save_midstream_tags");
 }
 
+void PrelistenObject::drop_unsaved_marks() {
+    PrelistenTables& t = tables_;
+    if (t.song_changed == kMarkSet || t.midstream_changed == kMarkSet || t.intro_offset_changed == kMarkSet)
+        write_debug_log("apri_preascolto: the edits of " + cut_and_trim(read_field(object().file_name)) +
+                        " could not be saved and are dropped");
+    t.song_changed = 0;
+    t.midstream_changed = 0;
+    t.intro_offset_changed = 0;
+    t.validity_changed = 0;
+    t.genres_changed = 0;
+}
+
 void PrelistenObject::clear_midstream_table() {
     const audio::Handle stream = object().stream;
     for (midstream_entry& m : tables_.prelisten_midstream.all()) {

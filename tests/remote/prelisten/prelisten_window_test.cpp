@@ -877,6 +877,10 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
     EXPECT_EQ(test::read_bytes(path), original);
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved) << "the second save of the opening goes through";
     EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.0f);
+    window().apri_preascolto(e, 0);
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::duplicate) << "another opening warns again";
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
 
     // A file that became read-only is written all the same.
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
@@ -912,6 +916,15 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::song_gone);
     EXPECT_EQ(test::read_bytes(fresh), saved_bytes);
     EXPECT_EQ(program->state().archive.songs[3].cue_points.intro, 0.0f);
+
+    // Opening another song saves the duplicate's pending edits after its warning: none is dropped.
+    window().apri_preascolto(e, 0);
+    window().object().object().cue_points.intro = 3.75f;
+    t.song_changed = kMarkSet;
+    window().apri_preascolto(song(2, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.75f);
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.75f);
+    EXPECT_EQ(t.song_changed, 0) << "the next song starts without edits";
 }
 
 TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnInputsCard) {
