@@ -34,6 +34,7 @@
 #include "platform/forms/grab.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "platform/waveform/waveform_kit.h"
@@ -952,6 +953,30 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     EXPECT_EQ(placed.cue_points.intro, 3.25f);
     EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 4.5f);
 
+    // A file from random-file entry 5: the entry takes the cues, and its rule only when it was edited.
+    playout_element from_entry{};
+    from_entry.kind = element_kind::media_file;
+    from_entry.table_index = 5;
+    write_field(from_entry.file_name, "tone.wav");
+    write_field(from_entry.second_text, media_);
+    random_category_record& entry = program->state().random.random_table[5];
+    write_field(entry.entry_name, "tone.wav");
+    entry.entry_rule.hour_mask = 0x7FFFFFFF;
+    window().apri_preascolto(from_entry, 0);
+    window().object().object().cue_points.intro = 1.5f;
+    window().object().current_song().validity_rule.hour_mask = 0xFF;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 1.5f);
+    EXPECT_EQ(entry.entry_rule.hour_mask, 0x7FFFFFFFu) << "the validity was not edited";
+    window().object().object().cue_points.intro = 1.75f;
+    t.song_changed = kMarkSet;
+    t.validity_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 1.75f);
+    EXPECT_EQ(entry.entry_rule.hour_mask, 0xFFu);
+    EXPECT_EQ(t.validity_changed, 0);
+
     // An input event tied to card 3: only that card's fade-out changes, no trailer is written.
     playout_element input{};
     input.kind = element_kind::event;
@@ -963,6 +988,43 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::card_fade);
     EXPECT_EQ(program->state().audio.vornacard[3].ext_fade_out, 2.5f);
     EXPECT_EQ(t.song_changed, 0);
+}
+
+TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
+    wav("tone.wav", tone_with_silent_ends());
+    const std::string folder = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(folder);
+    const std::string video = folder + "tone.mp4";
+    // The last bytes of this video read "TAG" 879 bytes before its end, but no ID3v1 tag follows.
+    std::vector<std::uint8_t> bytes(4000, 'x');
+    std::memcpy(bytes.data() + bytes.size() - sizeof(tag_trailer), "TAG", 3);
+    test::write_bytes(video, bytes);
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    PrelistenSaving& saving = *part_->saving();
+    PrelistenTables& t = program->state().prelisten;
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(true, 1.5f);
+    std::vector<std::uint8_t> after = test::read_bytes(video);
+    ASSERT_EQ(after.size(), bytes.size() + sizeof(tag_trailer)) << "appended, the video's bytes kept";
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), after.begin()));
+    EXPECT_EQ(trailer_of(video).cue_points.intro, 4.0f) << "the offset after the Intro";
+    EXPECT_EQ(t.intro_offset_changed, 0);
+    // With its trailer in place, a new offset changes only the Intro's 4 bytes.
+    const std::vector<std::uint8_t> first = after;
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(true, 0.5f);
+    after = test::read_bytes(video);
+    ASSERT_EQ(after.size(), first.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const bool intro = i >= after.size() - 872 && i < after.size() - 868;
+        if (!intro) EXPECT_EQ(after[i], first[i]) << i;
+    }
+    EXPECT_EQ(trailer_of(video).cue_points.intro, 3.0f);
+    // The offset control not on show: the mark is cleared, nothing written.
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(false, 9.0f);
+    EXPECT_EQ(t.intro_offset_changed, 0);
+    EXPECT_EQ(test::read_bytes(video), after);
 }
 
 }  // namespace
