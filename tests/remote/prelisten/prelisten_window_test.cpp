@@ -708,6 +708,8 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet);
     EXPECT_EQ(from_qstring(control<Label>("lbpreascolto3", 2)->text()), "." + dammi_centesimi(intro));
     EXPECT_EQ(control<Label>("lbcuepoint", 2)->x(), target) << "drawn again where the cue now is";
+    ASSERT_TRUE(picture_arrives());
+    grab_to_png(window().preascolto(), test::output_dir() + "prelisten_intro_dragged.png");
 
     // Saving: the trailer of the media file, the archive's song and the studio.
     window().show_prelisten_page(1);
@@ -988,6 +990,53 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::card_fade);
     EXPECT_EQ(program->state().audio.vornacard[3].ext_fade_out, 2.5f);
     EXPECT_EQ(t.song_changed, 0);
+}
+
+TEST_F(PrelistenWindowTest, TheCueButtonsDemoTheStudiosFadesAndFollowModeTurnsTheView) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u);
+    // The loudest sample the output gives over the next `seconds`.
+    auto peak = [&](double seconds) {
+        std::vector<float> block(441 * 2);
+        float top = 0;
+        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
+            kit().advance(0.01);
+            backend_.pull("out:Speakers", block.data(), 441);
+            for (float v : block) top = std::max(top, std::fabs(v));
+        }
+        return top;
+    };
+    ASSERT_GT(peak(1.0), 0.5f) << "the tone plays";
+    // The Outro button with no Outro: no demo, the tone plays on.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
+    window().object().object().cue_points.outro = 0;
+    window().cmdpreascolto0_Click(5);
+    test::pump();
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 0), Qt::LeftButton);
+    peak(0.2);
+    EXPECT_GT(peak(0.5), 0.5f);
+    // The End button: the fade the studio makes at the End, over the song's fade-out, from here.
+    window().object().object().cue_points.fade_out = 0.5f;
+    window().cmdpreascolto0_Click(6);
+    test::pump();
+    peak(0.7);
+    EXPECT_LT(peak(0.3), 0.01f) << "faded to silence";
+
+    // Follow mode: a position that leaves the view turns it once to a page at the position.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
+    program->state().config.settings->waveform_mode = 1;
+    window().set_waveform_view(0.0f, 3.0f);
+    const playout_element& o = window().object().object();
+    kit().channel_set_position(o.stream, kit().channel_seconds_to_bytes(o.stream, 5.0));
+    window().update_prelisten_position();
+    const PrelistenTables& t = program->state().prelisten;
+    EXPECT_LE(t.view_start, 5.0f);
+    EXPECT_GT(t.view_end, 5.0f);
+    EXPECT_NE(t.view_start, 0.0f) << "the view turned";
+    window().update_prelisten_position();
+    EXPECT_FALSE(t.follow_mark) << "back inside the view";
+    EXPECT_TRUE(control("lbcuepoint", 0)->isVisible());
 }
 
 TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
