@@ -212,6 +212,7 @@ private:
     void prepare_for_opening();
     void bind_cue_controls();
     void show_cue_row(int cue);
+    void step_cue(int index, bool up);
     void cue_menu(float seconds);
     void add_midstream_entry(int kind, float seconds);
     void move_midstream_entry(int entry, float seconds);

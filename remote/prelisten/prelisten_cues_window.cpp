@@ -248,25 +248,16 @@ void PreascoltoWindow::cmdpreascolto1_Click(int index) {
 
 void PreascoltoWindow::seekpreascolto_MouseDown(int) { object_.tables().prelisten_step = kFirstAdjustStep; }
 
-void PreascoltoWindow::seekpreascolto_DownClick(int index) {
-    PrelistenTables& t = object_.tables();
-    if (t.prelisten_step <= 0) t.prelisten_step = kFirstAdjustStep;
-    const int n = index > 6 ? index - 6 : index;
-    if (step_cue_down(object_.object().cue_points, n, t.prelisten_step) &&
-        (n == cue::start || n == cue::intro) && object_.services().reset_video_sync)
-        object_.services().reset_video_sync();
-    t.prelisten_step = next_adjust_step(t.prelisten_step);
-    show_cue_time(index);
-    draw_cue_markers();
-    song_edited();
-}
+void PreascoltoWindow::seekpreascolto_DownClick(int index) { step_cue(index, false); }
+void PreascoltoWindow::seekpreascolto_UpClick(int index) { step_cue(index, true); }
 
-void PreascoltoWindow::seekpreascolto_UpClick(int index) {
+void PreascoltoWindow::step_cue(int index, bool up) {
     PrelistenTables& t = object_.tables();
     if (t.prelisten_step <= 0) t.prelisten_step = kFirstAdjustStep;
     const int n = index > 6 ? index - 6 : index;
-    if (step_cue_up(object_.object().cue_points, n, t.prelisten_step) &&
-        (n == cue::start || n == cue::intro) && object_.services().reset_video_sync)
+    cue_points& c = object_.object().cue_points;
+    const bool moved = up ? step_cue_up(c, n, t.prelisten_step) : step_cue_down(c, n, t.prelisten_step);
+    if (moved && (n == cue::start || n == cue::intro) && object_.services().reset_video_sync)
         object_.services().reset_video_sync();
     t.prelisten_step = next_adjust_step(t.prelisten_step);
     show_cue_time(index);

@@ -9,18 +9,31 @@
 #include <utility>
 #include <vector>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <memory>
 
 #include "platform/audio/device_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/controls.h"
 #include "platform/records/byte_io.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
 
 namespace vorna::test {
+
+// The operator types a studio's name, address, port and password into the main window and connects.
+inline void log_in_through_main_window(QWidget* main_window, int port) {
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudionome"), "North");
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudioip"), "127.0.0.1");
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudioporta"), QString::number(port));
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudiopassword"), "demo");
+    find_control<QPushButton>(main_window, "cmdconnetto")->click();
+}
 
 // The choosers' dialogs answer at once with the paths a test sets.
 class AnsweringDialogs final : public ChooserDialogs {

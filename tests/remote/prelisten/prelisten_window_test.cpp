@@ -198,12 +198,7 @@ protected:
 
     // Logs in to the studio simulator through the main window and waits for its song archive.
     void connect_studio() {
-        Form* win = program->main_window()->form();
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(sim->port()));
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
-        find_control<QPushButton>(win, "cmdconnetto")->click();
+        test::log_in_through_main_window(program->main_window()->form(), sim->port());
         ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 3; }, 10000))
             << log();
     }
