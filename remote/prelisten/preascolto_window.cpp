@@ -974,6 +974,15 @@ bool PreascoltoWindow::eventFilter(QObject* watched, QEvent* event) {
                 guarded("imgmidstream_KeyPress", [&] { imgmidstream_KeyPress(i, text.at(0).toLatin1()); });
             return true;
         }
+        for (int i : cmdpreascolto0_.indices()) {
+            if (watched != cmdpreascolto0_(i)) continue;
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+            guarded("cmdpreascolto0_KeyDown", [&] {
+                cmdpreascolto0_MouseDown(i);
+                cmdpreascolto0_Click(i);
+            });
+            return true;
+        }
         for (int i : seekpreascolto_.indices()) {
             if (watched != seekpreascolto_(i)) continue;
             // The arrow keys and "-" / "+" step a focused pair: a press starts at the smallest step, a

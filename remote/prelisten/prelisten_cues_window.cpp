@@ -47,6 +47,8 @@ void PreascoltoWindow::bind_cue_controls() {
                          [this](int i) { cmdpreascolto0_MouseDown(i); });
     cmdpreascolto0_.bind(&QPushButton::clicked, "cmdpreascolto0_Click",
                          [this](int i) { cmdpreascolto0_Click(i); });
+    // Enter on a focused cue button takes the cue as a click does.
+    for (int i : cmdpreascolto0_.indices()) cmdpreascolto0_(i)->installEventFilter(this);
     cmdpreascolto1_.bind(&QPushButton::clicked, "cmdpreascolto1_Click",
                          [this](int i) { cmdpreascolto1_Click(i); });
     for (int i : seekpreascolto_.indices()) {
@@ -252,6 +254,7 @@ void PreascoltoWindow::seekpreascolto_DownClick(int index) { step_cue(index, fal
 void PreascoltoWindow::seekpreascolto_UpClick(int index) { step_cue(index, true); }
 
 void PreascoltoWindow::step_cue(int index, bool up) {
+    if (index < 1 || index > 12) return;  // the play row's pair has no cue
     PrelistenTables& t = object_.tables();
     if (t.prelisten_step <= 0) t.prelisten_step = kFirstAdjustStep;
     const int n = index > 6 ? index - 6 : index;

@@ -734,6 +734,15 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     EXPECT_EQ(sent.cue_points.intro, intro);
     EXPECT_EQ(read_field(sent.file_name), "tone.wav");
 
+    // The file is about to be offered to the studio with edits pending: they are saved first.
+    window().object().object().cue_points.intro = 2.0f;
+    program->state().prelisten.song_changed = kMarkSet;
+    window().save_before_offer(media_ + "other.wav");
+    EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet) << "another file: nothing saved";
+    window().save_before_offer(path);
+    EXPECT_EQ(program->state().prelisten.song_changed, 0);
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 2.0f);
+
     // A second save overwrites the trailer in place.
     window().object().object().cue_points.intro = 3.0f;
     program->state().prelisten.song_changed = kMarkSet;
@@ -756,6 +765,9 @@ TEST_F(PrelistenWindowTest, CueButtonsTakeThePlayPositionAndKeysStepByThePartsAm
     EXPECT_NEAR(c.intro, at - 0.1, 1e-4);
     EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet);
     EXPECT_EQ(from_qstring(control<Label>("lbpreascolto3", 2)->text()), "." + dammi_centesimi(c.intro));
+    // Enter on a focused cue button takes its cue the same way.
+    QTest::keyClick(control<QPushButton>("cmdpreascolto0", 3), Qt::Key_Return);
+    EXPECT_NEAR(c.ref_in, position_seconds() - 0.1, 1e-4);
     // The End button cannot take a point at or before the Start.
     kit().channel_set_position(window().object().object().stream, 0);
     QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 6), Qt::LeftButton);
