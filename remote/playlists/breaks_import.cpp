@@ -455,8 +455,8 @@ void CommercialBreaks::inserisci_virgola(std::int32_t sequence, int liner, playo
                         services_.expand_placeholders(read_field(element.file_name), app_clock().now()));
             if (element.kind == element_kind::media_file) services_.sound_header1(element, 0);
         }
-        element.item_flags |= item_flag::from_break | (1u << (28 + liner));
-        if (s->forcing_bits & 0x1) element.item_flags |= 0x200u;
+        element.item_flags |= item_flag::from_break | item_flag::liner(liner);
+        if (s->forcing_bits & 0x1) element.item_flags |= item_flag::forced_break;
         if (read_field(element.element_properties.log_title).empty()) {
             write_field(element.element_properties.log_title, band_name(*s));
             write_field(element.element_properties.log_comment, band_liner_name(*s));

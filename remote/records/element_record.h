@@ -275,18 +275,28 @@ inline constexpr std::uint32_t drawn = 0x2;
 inline constexpr std::uint32_t menu_made = 0x4;  // made by the insert menu / filled from a song
 inline constexpr std::uint32_t own_icon = 0x8;
 inline constexpr std::uint32_t plus_mark = 0x20;
+inline constexpr std::uint32_t tail_file = 0x40;  // a "__" tail played after its break element
 inline constexpr std::uint32_t from_break = 0x80;
 inline constexpr std::uint32_t song_icon_100 = 0x100;
+inline constexpr std::uint32_t forced_break = 0x200;
 inline constexpr std::uint32_t hour_announcement = 0x800;
 inline constexpr std::uint32_t date_announcement = 0x1000;
-inline constexpr std::uint32_t live_list_insert = 0x2000;
+inline constexpr std::uint32_t live_list_insert = 0x2000;  // in the render: a kept random file
 inline constexpr std::uint32_t prepared = 0x4000;
 inline constexpr std::uint32_t follows_song = 0x20000;
 inline constexpr std::uint32_t start_time_mark = 0x40000;
+inline constexpr std::uint32_t used_for_refrain = 0x80000;
 inline constexpr std::uint32_t from_minilist = 0x200000;
 inline constexpr std::uint32_t song_icon_400000 = 0x400000;
+inline constexpr std::uint32_t no_automatic_announcement = 0x800000;
 inline constexpr std::uint32_t stream_not_owned = 0x4000000;
 inline constexpr std::uint32_t no_colour = 0x8000000;
+// Liners 1 (opening), 2 (between) and 3 (closing) of a break's liner set: bit 28 + n.
+inline constexpr std::uint32_t opening_liner = 0x20000000;
+inline constexpr std::uint32_t between_liner = 0x40000000;
+inline constexpr std::uint32_t closing_liner = 0x80000000;
+inline constexpr std::uint32_t any_liner = opening_liner | between_liner | closing_liner;
+constexpr std::uint32_t liner(int n) { return 1u << (28 + n); }
 }  // namespace item_flag
 
 // Song flags (+656).
@@ -328,7 +338,9 @@ namespace property_flag {
 inline constexpr std::uint32_t linked_to_next = 0x1;
 inline constexpr std::uint32_t hourly_breaks_off = 0x2;
 inline constexpr std::uint32_t hourly_breaks_on = 0x4;
-inline constexpr std::uint32_t companion_video = 0x8000;  // bit 15
+inline constexpr std::uint32_t remove_next_to_break = 0x800;      // left out beside another break
+inline constexpr std::uint32_t remove_near_random_file = 0x1000;  // left out near a drawn random file
+inline constexpr std::uint32_t companion_video = 0x8000;          // bit 15
 }  // namespace property_flag
 
 // Stream kinds of URL elements (+525).

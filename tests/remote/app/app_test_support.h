@@ -20,9 +20,11 @@
 #include "platform/core/app_folder.h"
 #include "platform/forms/controls.h"
 #include "platform/records/byte_io.h"
+#include "platform/text/fixed_field.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/song_tables.h"
 
 namespace vorna::test {
 
@@ -110,6 +112,21 @@ inline std::vector<std::uint8_t> song_archive_file(
         encode_le<std::int32_t>(r + 704, static_cast<std::int32_t>(i + 1));
     }
     return bytes;
+}
+
+// Two rock songs in the song archive, valid at every hour of every day: "Artist n", "Title n",
+// file "song<n><extension>" (n = 1, 2).
+inline void put_two_rock_songs(SongTables& archive, const std::string& extension) {
+    archive.songs.assign(3, song_record{});
+    archive.song_count = 2;
+    for (int i = 1; i <= 2; ++i) {
+        song_record& s = archive.songs[static_cast<std::size_t>(i)];
+        write_field(s.artist, "Artist " + std::to_string(i));
+        write_field(s.title, "Title " + std::to_string(i));
+        write_field(s.file_name, "song" + std::to_string(i) + extension);
+        write_field(s.genre1, "rock");
+        s.validity_rule = {0xFFFFFF, 127, 4095, 1, 0};
+    }
 }
 
 }  // namespace vorna::test

@@ -195,16 +195,7 @@ TEST_F(RotationWiringTest, TheElementListsDescribeRequestsAndTheRotationFillsThe
         << lists.element_description.line_text;
 
     // Two songs, a request at place 1 of the edit list: the fill makes it a song on a later turn.
-    state.archive.songs.assign(3, song_record{});
-    state.archive.song_count = 2;
-    for (int i = 1; i <= 2; ++i) {
-        song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
-        write_field(s.artist, "Artist " + std::to_string(i));
-        write_field(s.title, "Title " + std::to_string(i));
-        write_field(s.file_name, "song" + std::to_string(i) + ".mp3");
-        write_field(s.genre1, "rock");
-        s.validity_rule = {0xFFFFFF, 127, 4095, 1, 0};
-    }
+    test::put_two_rock_songs(state.archive, ".mp3");
     request.item_date = 0;
     state.lists.edit_list[1] = request;
     std::optional<int> chosen;

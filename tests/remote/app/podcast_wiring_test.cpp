@@ -1,0 +1,123 @@
+// The podcast renderer in the running program (offscreen): its render list works through the
+// program's element lists, commercial breaks, song rotation and audio engine. A random-song request
+// becomes a song of the archive, a break event the break's spot between the liners of its set, and a
+// file that is not on this computer keeps the render from starting.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <optional>
+
+#include "app_test_support.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/core/app_folder.h"
+#include "platform/text/fixed_field.h"
+#include "remote/app/playlists_subsystem.h"
+#include "remote/app/podcast_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/playlists/breaks_import.h"
+#include "remote/podcast/podcast_render_list.h"
+#include "remote/records/element_ops.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+// The break record's element slots are named like Qt's keyword macro; this file uses no signals.
+#undef slots
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PodcastWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("podwiring");
+        previous_app_ = app_folder();
+        program = make_remote_program(test::quiet_program_options(folder_->path() + "app/"));
+        ASSERT_TRUE(program->start());
+        media_ = test::make_short_folder("vpw");
+        for (const char* name : {"song1.wav", "song2.wav", "spot.wav", "open.wav", "close.wav", "tone.wav"})
+            audio::test::write_wav(media_ + name, audio::test::sine(440.0, 2.0));
+    }
+    void TearDown() override {
+        program.reset();
+        set_app_folder(previous_app_);
+        fs::remove_all(media_);
+    }
+    playout_element file(const std::string& name) {
+        playout_element e;
+        init_object(e);
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, name);
+        write_field(e.second_text, media_);
+        return e;
+    }
+
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_, media_;
+    std::unique_ptr<RemoteProgram> program;
+};
+
+TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
+    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ASSERT_NE(podcast, nullptr);
+    PodcastRenderList* render = podcast->render_list();
+    ASSERT_NE(render, nullptr);
+    RemoteState& state = program->state();
+
+    // Two rock songs in a folder of the folder list.
+    state.config.folder_texts[1] = media_;
+    test::put_two_rock_songs(state.archive, ".wav");
+    // A break with one spot and a liner set without a between liner.
+    liner_set& liners = state.breaks.liner_sets[1];
+    write_field(liners.name, "Station");
+    liners.elements[1] = file("open.wav");
+    liners.elements[3] = file("close.wav");
+    state.breaks.sequence_table.assign(2, sequence_record{});
+    sequence_record& b = state.breaks.sequence_table[1];
+    b.time_of_day = 21600;
+    b.liner_set = 1;
+    for (playout_element& slot : b.slots) slot = state.lists.element_template[0];
+    b.slots[1] = file("spot.wav");
+
+    playout_element request = state.lists.element_template[0];
+    request.kind = element_kind::genre_request;
+    write_field(request.code_a1, "rock");
+    request.day_part = 1;
+    playout_element event = state.lists.element_template[0];
+    program->ports().find<ProgramPlaylists>()->commercial_breaks()->make_sequence_object(event, 1);
+    for (playout_element& e : state.lists.player_list.all()) e = playout_element{};
+    state.lists.player_list[1] = request;
+    state.lists.player_list[2] = event;
+    state.lists.player_list[3] = file("tone.wav");
+
+    std::optional<std::int32_t> result;
+    render->podcast_expand([&](std::int32_t r) { result = r; });
+    ASSERT_TRUE(test::pump_until([&] { return result.has_value(); })) << test::read_text(debug_log_path());
+    EXPECT_EQ(*result, 0) << test::read_text(debug_log_path());
+    const auto& list = state.lists.player_list;
+    EXPECT_EQ(list[1].kind, element_kind::song);
+    EXPECT_TRUE(list[1].song_index == 1 || list[1].song_index == 2) << list[1].song_index;
+    const char* expected[] = {nullptr, nullptr, "open.wav", "spot.wav", "close.wav", "tone.wav"};
+    for (int p = 2; p <= 5; ++p)
+        EXPECT_EQ(read_field(list[static_cast<std::size_t>(p)].file_name), expected[p]);
+    EXPECT_EQ(list[6].kind, element_kind::empty);
+    // The break's spot was measured by the engine.
+    EXPECT_NEAR(list[3].cue_points.end, 2.0f, 0.05f);
+
+    // A file that is not on this computer, and no studio to send it: the render must not start.
+    fs::remove(media_ + "tone.wav");
+    for (playout_element& e : state.lists.player_list.all()) e = playout_element{};
+    state.lists.player_list[1] = file("tone.wav");
+    result.reset();
+    render->podcast_expand([&](std::int32_t r) { result = r; });
+    ASSERT_TRUE(test::pump_until([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, -1);
+    EXPECT_TRUE(test::log_mentions("Podcast: tone.wav cannot be opened"));
+}
+
+}  // namespace
+}  // namespace vorna
