@@ -109,6 +109,12 @@ void PreascoltoWindow::bind_cue_controls() {
     });
     imgmidstream_.bind(&Label::mouse_down, "imgmidstream_MouseDown",
                        [this](int i, int button, int, int, int) { imgmidstream_MouseDown(i, button); });
+    // A marker being dragged keeps the mouse: its moves are the panel's, at the panel's x.
+    imgmidstream_.bind(&Label::mouse_move, "wavepreview_MouseMove",
+                       [this](int i, int buttons, int, int x, int) {
+                           if (buttons == 1 && object_.tables().markers.dragged_midstream == i)
+                               wavepreview_MouseMove(imgmidstream_(i)->x() + x);
+                       });
     imgmidstream_.bind(&Label::mouse_up, "imgmidstream_MouseUp",
                        [this](int i, int, int, int, int) { imgmidstream_MouseUp(i); });
     for (int i : imgmidstream_.indices()) {

@@ -46,6 +46,7 @@
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/prelisten/waveform_view.h"
 #include "remote/records/card_record.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/window_placement.h"
@@ -860,6 +861,29 @@ TEST_F(PrelistenWindowTest, TheMenusOfTheWaveformSetAndDeleteCues) {
     QTest::mouseRelease(start, Qt::LeftButton, {}, QPoint(0, 5));
     EXPECT_EQ(c.start, 1.0f);
     EXPECT_EQ(control("lbcuepoint", 1)->x(), std::lround(panel->width() * 1.0 / 10.0)) << "drawn back";
+    // The fade-out label dragged to the right: the fade point follows the mouse at once.
+    window().object().object().cue_points.end = 9.0f;
+    window().object().object().cue_points.fade_out = 0.5f;
+    window().draw_cue_markers();
+    auto* fade = control<Label>("lbcuepoint2", 7);
+    ASSERT_TRUE(fade->isVisible());
+    const int fade_x = static_cast<int>(std::lround(panel->width() * 9.8 / 10.0));
+    QTest::mousePress(fade, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(fade, QPoint(fade_x - fade->x(), 5));
+    EXPECT_NEAR(c.fade_out, fade_x * 10.0 / panel->width() - 9.0, 1e-4);
+    QTest::mouseRelease(fade, Qt::LeftButton, {}, QPoint(fade_x - fade->x(), 5));
+    EXPECT_EQ(from_qstring(control<Label>("lbcuepoint2", 7)->text()),
+              "Fade out " + fade_out_text(c.fade_out, program->texts()));
+    // The midstream tag's marker dragged along the panel: the tag moves with its sync.
+    auto* tag = control<Label>("imgmidstream", 0);
+    const int tag_x = static_cast<int>(std::lround(panel->width() * 3.0 / 10.0));
+    QTest::mousePress(tag, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(tag, QPoint(tag_x - tag->x(), 5));
+    QTest::mouseRelease(tag, Qt::LeftButton, {}, QPoint(0, 5));
+    EXPECT_NEAR(e.position, tag_x * 10.0 / panel->width(), 1e-4);
+    EXPECT_NE(e.sync, 0);
+    EXPECT_EQ(program->state().prelisten.midstream_changed, kMarkSet);
+
     // A left click on the panel seeks and plays from there.
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x, 100));
     test::pump();
