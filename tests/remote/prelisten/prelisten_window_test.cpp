@@ -1009,6 +1009,19 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     EXPECT_EQ(entry.entry_cue.intro, 1.75f);
     EXPECT_EQ(entry.entry_rule.hour_mask, 0xFFu);
     EXPECT_EQ(t.validity_changed, 0);
+    EXPECT_EQ(trailer_of(media_ + "tone.wav").cue_points.intro, 1.75f) << "the file's trailer too";
+
+    // A minilist of the entry: its cues are saved, but no trailer goes into the list file.
+    test::write_bytes(media_ + "short.mpl", std::vector<std::uint8_t>(1000, 'L'));
+    playout_element list_entry = from_entry;
+    list_entry.kind = element_kind::minilist;
+    write_field(list_entry.file_name, "short.mpl");
+    window().apri_preascolto(list_entry, 0);
+    window().object().object().cue_points.intro = 2.25f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 2.25f);
+    EXPECT_EQ(test::read_bytes(media_ + "short.mpl"), std::vector<std::uint8_t>(1000, 'L'));
 
     // An input event tied to card 3: only that card's fade-out changes, no trailer is written.
     playout_element input{};
