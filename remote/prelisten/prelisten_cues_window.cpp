@@ -38,6 +38,11 @@ namespace {
 
 std::string time_text(float seconds) { return nascondizeri(sectotime(seconds), true); }
 
+// The name under which a marker handler logs its failure: "<handler> index <n> -".
+std::string with_index(const char* handler, int index) {
+    return std::string(handler) + " index " + std::to_string(index) + " -";
+}
+
 }  // namespace
 
 // ---- binding ----------------------------------------------------------------------------------------
@@ -101,19 +106,21 @@ void PreascoltoWindow::bind_cue_controls() {
                      [this](int i, int button, int, int x, int) { lbcuepoint_MouseUp(i, button, x); });
     lbcuepoint2_.bind(&Label::mouse_down, "lbcuepoint2_MouseDown",
                       [this](int i, int button, int, int x, int) { lbcuepoint2_MouseDown(i, button, x); });
-    lbcuepoint2_.bind(&Label::mouse_move, "lbcuepoint2_MouseMove",
-                      [this](int i, int, int, int x, int) { lbcuepoint2_MouseMove(i, x); });
+    lbcuepoint2_.bind(&Label::mouse_move, "lbcuepoint2_MouseMove", [this](int i, int, int, int x, int) {
+        guarded(with_index("lbcuepoint2_MouseMove", i), [&] { lbcuepoint2_MouseMove(i, x); });
+    });
     lbcuepoint2_.bind(&Label::mouse_up, "lbcuepoint2_MouseUp", [this](int i, int button, int, int, int) {
-        lbcuepoint2_MouseUp(i);
-        if (button == 2) lbcuepoint2_Click(i);
+        guarded(with_index("lbcuepoint2_MouseUp", i), [&] { lbcuepoint2_MouseUp(i); });
+        if (button == 2) guarded(with_index("lbcuepoint2_Click", i), [&] { lbcuepoint2_Click(i); });
     });
     imgmidstream_.bind(&Label::mouse_down, "imgmidstream_MouseDown",
                        [this](int i, int button, int, int, int) { imgmidstream_MouseDown(i, button); });
     // A marker being dragged keeps the mouse: its moves are the panel's, at the panel's x.
     imgmidstream_.bind(&Label::mouse_move, "wavepreview_MouseMove",
                        [this](int i, int buttons, int, int x, int) {
-                           if (buttons == 1 && object_.tables().markers.dragged_midstream == i)
-                               wavepreview_MouseMove(imgmidstream_(i)->x() + x);
+                           if (buttons != 1 || object_.tables().markers.dragged_midstream != i) return;
+                           guarded(with_index("wavepreview_MouseMove", 0),
+                                   [&] { wavepreview_MouseMove(imgmidstream_(i)->x() + x); });
                        });
     imgmidstream_.bind(&Label::mouse_up, "imgmidstream_MouseUp",
                        [this](int i, int, int, int, int) { imgmidstream_MouseUp(i); });
@@ -126,19 +133,21 @@ void PreascoltoWindow::bind_cue_controls() {
         guarded("wavepreview_MouseDown", [&] { wavepreview_MouseDown(button, x); });
     });
     QObject::connect(w, &Label::mouse_move, form_, [this](int, int, int x, int) {
-        guarded("wavepreview_MouseMove", [&] { wavepreview_MouseMove(x); });
+        guarded(with_index("wavepreview_MouseMove", 0), [&] { wavepreview_MouseMove(x); });
     });
     QObject::connect(w, &Label::mouse_up, form_, [this](int button, int, int x, int) {
-        guarded("wavepreview_MouseUp", [&] { wavepreview_MouseUp(x); });
+        guarded(with_index("wavepreview_MouseUp", 0), [&] { wavepreview_MouseUp(x); });
         // A right-button click opens the cue menu; the left one comes as a click.
         if (button == 2 && c_->wavepreview->rect().contains(x, 1)) {
-            guarded("wavepreview_Click", [&] { wavepreview_Click(); });
+            guarded(with_index("wavepreview_Click", 0), [&] { wavepreview_Click(); });
         }
     });
     QObject::connect(w, &Label::clicked, form_,
-                     [this] { guarded("wavepreview_Click", [&] { wavepreview_Click(); }); });
+                     [this] { guarded(with_index("wavepreview_Click", 0), [&] { wavepreview_Click(); }); });
     lbcuepoint_.bind(&Label::clicked, "lbcuepoint_Click", [this](int i) { lbcuepoint_Click(i); });
-    lbcuepoint2_.bind(&Label::clicked, "lbcuepoint2_Click", [this](int i) { lbcuepoint2_Click(i); });
+    lbcuepoint2_.bind(&Label::clicked, "lbcuepoint2_Click", [this](int i) {
+        guarded(with_index("lbcuepoint2_Click", i), [&] { lbcuepoint2_Click(i); });
+    });
 }
 
 // ---- cue rules and labels ---------------------------------------------------------------------------
