@@ -91,8 +91,10 @@ ProgramPlaylists::~ProgramPlaylists() {
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lists_) ports.withdraw<ElementListDisplay>(*lists_);
+        if (lists_) ports.withdraw<ElementCueEdits>(*lists_);
         if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
         if (views_) ports.withdraw<ListViewAdoption>(*views_);
+        if (views_) ports.withdraw<ListRowSteps>(*views_);
         ports.withdraw<PlaylistEditor>(*this);
         ports.withdraw<LiveList>(*this);
         ports.withdraw<ListContextMenu>(*this);
@@ -273,6 +275,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
     ports.provide<ProgramPlaylists>(*this);
     ports.provide<ElementListDisplay>(*lists_);
+    ports.provide<ElementCueEdits>(*lists_);
     ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
     ports.provide<LiveList>(*this);
@@ -324,9 +327,15 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
         if (SongListRefresh* songs = program.ports().find<SongListRefresh>())
             songs->restart_song_list_timer();
     };
+    hooks.imgmidstream_KeyPress = [&program](int entry, int key) {
+        program.ports().use<PrelistenWindow>("Pre-listen: imgmidstream_KeyPress", [&](PrelistenWindow& w) {
+            w.imgmidstream_KeyPress(entry, key);
+        });
+    };
     hooks.cipher_key = program.options().password_key;
     views_ = std::make_unique<PlaylistViews>(*lists_, std::move(hooks));
     ports.provide<ListViewAdoption>(*views_);
+    ports.provide<ListRowSteps>(*views_);
 
     ElementInsertServices& inserts = program.command_bars().services();
     inserts.oggetto_inserisci = [this](int list, int position, const playout_element& e) {

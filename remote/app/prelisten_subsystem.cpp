@@ -5,28 +5,81 @@
 
 #include <filesystem>
 
+#include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/waveform/waveform_kit.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/playlists/element_cue_edits.h"
+#include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_waveform.h"
+#include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
+#include "remote/rotation/random_files.h"
+#include "remote/settings/device_choices.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/studiolink/studio_sender.h"
 #include "remote/studiolink/studio_uploads.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
+
+namespace {
+
+// What saving the pre-listen edits asks of the other parts, through their ports.
+PrelistenSavingServices saving_services(RemoteProgram& program) {
+    PrelistenSavingServices v;
+    v.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    v.send_to_studio = [&program](std::string payload) {
+        program.ports().use<StudioSender>("Studio link: send_to_studio", [&](StudioSender& link) {
+            link.send_to_studio(std::move(payload));
+        });
+    };
+    v.find_in_folder_list = [&program](const std::string& file_name) {
+        FolderDirectory* folders = program.ports().find<FolderDirectory>();
+        return folders ? folders->find_in_folder_list(file_name) : std::string();
+    };
+    v.song_saved = [&program](std::int32_t song) {
+        program.ports().use<SongRecordEdits>("Song archive: song_saved",
+                                             [&](SongRecordEdits& songs) { songs.song_saved(song); });
+    };
+    v.save_random_entry = [&program](std::int32_t entry, const RandomEntryEdits& edits) {
+        program.ports().use<RandomFiles>("Random files: save_entry_edits",
+                                         [&](RandomFiles& files) { files.save_entry_edits(entry, edits); });
+    };
+    v.copy_cues_to_element = [&program](int list, int position, const std::string& file,
+                                        const cue_points& cues) {
+        program.ports().use<ElementCueEdits>("Playlists: copy_cues_to_element", [&](ElementCueEdits& lists) {
+            lists.copy_cues_to_element(list, position, file, cues);
+        });
+    };
+    v.set_ext_fade_out = [&program](int card, float seconds) {
+        program.ports().use<CardEngine>("Audio cards: set_ext_fade_out",
+                                        [&](CardEngine& cards) { cards.set_ext_fade_out(card, seconds); });
+    };
+    v.static_video_folder = [] { return local_path(app_path("Download\\VideoStatic\\")); };
+    return v;
+}
+
+}  // namespace
 
 ProgramPrelisten::ProgramPrelisten() = default;
 
@@ -37,6 +90,7 @@ ProgramPrelisten::~ProgramPrelisten() {
     window_.reset();
     waveform_.reset();
     renderer_.reset();
+    saving_.reset();
     object_.reset();
 }
 
@@ -56,8 +110,19 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     s.dammi_copertina = [this, &state](const playout_element&) {
         return song_cover_file(object_->current_song(), *state.config.studio_settings);
     };
+    s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
+    // A save the operator did not ask for goes through after the duplicate warning.
+    s.scrivitag_click = [this] {
+        if (saving_->scrivitag_click() == SaveOutcome::duplicate) saving_->scrivitag_click();
+    };
+    s.save_static_video_intro = [this] {
+        saving_->save_static_video_intro(window_->static_video_offset_shown(),
+                                         window_->static_video_offset());
+    };
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
                                                 std::move(s));
+    saving_ =
+        std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, saving_services(program));
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
 
     PreascoltoServices w;
@@ -81,6 +146,14 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         std::vector<std::string> names;
         for (const std::string& n : state.archive.song_genre_names.all()) names.push_back(n);
         return names;
+    };
+    w.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        program.popup_menu(entries, std::move(then));
+    };
+    w.cmdscrivitag_Click = [this] { saving_->scrivitag_click(); };
+    w.step_list_row = [&program](int list, bool up) {
+        program.ports().use<ListRowSteps>("Playlists: step_list_row",
+                                          [&](ListRowSteps& rows) { rows.step_list_row(list, up); });
     };
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, state.config, std::move(w));
     program.ports().provide<ProgramPrelisten>(*this);

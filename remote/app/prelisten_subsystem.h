@@ -1,7 +1,9 @@
 // The pre-listen window in the running program: the pre-listen object on the program's slices with
 // the audio engine's pre-listen output, the waveform renderer, the window (which provides the
 // PrelistenWindow port), its timers, the messages it handles (waveform ready and error, cover ready,
-// midstream click) and the files it takes from the studio (its media, midstream tags, video, cover).
+// midstream click), the saving of its edits into the song, its random-file entry, its list element,
+// its media file's trailer and the studio, and the files it takes from the studio (its media, midstream tags,
+// video, cover).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // renderer's threads use the audio kit: they are stopped at the end's audio step, before the audio
@@ -15,6 +17,7 @@
 namespace vorna {
 
 class PrelistenObject;
+class PrelistenSaving;
 class PrelistenWaveform;
 class PreascoltoWindow;
 class RemoteProgram;
@@ -36,12 +39,14 @@ public:
     PreascoltoWindow* window() const { return window_.get(); }
     PrelistenObject* object() const { return object_.get(); }
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
+    PrelistenSaving* saving() const { return saving_.get(); }
 
 private:
     void stop_renderer();
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<PrelistenObject> object_;
+    std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
     std::unique_ptr<PreascoltoWindow> window_;

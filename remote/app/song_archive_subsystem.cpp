@@ -19,6 +19,7 @@
 #include "remote/main/system_helpers.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/song_tag_copy.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
 #include "remote/settings/folder_directory.h"
@@ -103,6 +104,8 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
                               tag_trailer& tag) {
         return open_song_media(program, folder, file_name, flags, tag);
     };
+    // A song made from a file's trailer takes its fields by the pre-listen window's rules.
+    s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
     s.find_in_folder_list = [&program](const std::string& file_name) {
         std::string folder;
         run_on_ui_thread([&] {

@@ -32,6 +32,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/playlists/live_list.h"
 #include "remote/playlists/playlist_editor.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/process/program_identity.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
@@ -248,6 +249,10 @@ TransferServices ProgramStudioLink::transfer_services() {
             return read_field(e.second_text);
         std::error_code ec;
         return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
+    };
+    t.save_prelisten_tags = [&program](const std::string& local) {
+        if (PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>())
+            prelisten->save_before_offer(local);
     };
     t.pltab_Click = [&program] {
         program.ports().use<PlaylistEditor>("Playlist editor: pltab_Click",

@@ -856,6 +856,10 @@ void RemoteAudio::hide_card_properties_window() {
     if (services_.hide_card_properties_window) services_.hide_card_properties_window();
 }
 
+void RemoteAudio::set_ext_fade_out(int card, float seconds) {
+    if (card >= 1 && card <= 4) this->card(card).ext_fade_out = seconds;
+}
+
 void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
     if (services_.apri_preascolto) {
         services_.apri_preascolto(element, mode);

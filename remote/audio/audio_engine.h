@@ -294,6 +294,7 @@ public:
     void cmdconfigcard_Click(int card) override;
     void hide_card_properties_window() override;
     void apri_preascolto(const playout_element& element, int mode) override;
+    void set_ext_fade_out(int card, float seconds) override;
     std::string descrivideviceaudio(std::int32_t code, std::uint32_t* flags = nullptr);
     // "Webcast", "EXT<n> / <card n's device name>"; nullopt for other numbers (text unchanged).
     std::optional<std::string> output_name(int output) const override;
@@ -333,7 +334,7 @@ public:
 
     // ---- syncs and fades ---------------------------------------------------------------------------
     void syncproc(audio::Handle channel, std::uint32_t code);
-    void myfadeinout(audio::Handle channel, float from_volume, float to_volume, float seconds);
+    void myfadeinout(audio::Handle channel, float from_volume, float to_volume, float seconds) override;
     void envelope_end_sync(audio::Handle channel, std::uint32_t end_code);
     void impostafadeinout(playout_element& element);
     void lanciavoiceintro(playout_element& voice, int card);
@@ -359,7 +360,7 @@ public:
     audio::SyncProc url_stream_end_sync_proc();
     audio::SyncProc render_mixer_free_sync_proc();
     audio::SyncProc remove_from_mixer_sync_proc();
-    audio::SyncProc overlay_cue_sync_proc();
+    audio::SyncProc overlay_cue_sync_proc() override;
     audio::SyncProc duck_current_sync_proc();
     audio::SyncProc cambia_volume_preascolto_proc();
     audio::SyncProc sfumaviacanale_proc();

@@ -13,6 +13,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/records/element_ops.h"
+#include "remote/records/list_numbers.h"
 
 namespace vorna {
 
@@ -283,6 +284,16 @@ void Playlists::refresh_song_objects(std::int32_t index) {
         if (e.kind == element_kind::empty) break;
         if (e.kind == element_kind::song && e.song_index == index) write_field(e.file_name, name);
     }
+}
+
+bool Playlists::copy_cues_to_element(int list, int position, const std::string& file_name,
+                                     const cue_points& cues) {
+    if ((list != list_number::edit && list != list_number::live) || position < 1 || position > kLastPlace)
+        return false;
+    playout_element& e = (*this->list(list))[static_cast<std::size_t>(position)];
+    if (cut_and_trim(read_field(e.file_name)) != cut_and_trim(file_name)) return false;
+    e.cue_points = cues;
+    return true;
 }
 
 void Playlists::aggiungi_canzone(int song_index) {

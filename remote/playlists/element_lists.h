@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
@@ -59,7 +60,7 @@ struct ElementDescription {
 // A row's tag or a typed element number read as a whole decimal number; -1 when it is not one.
 int row_number_of(std::string_view tag);
 
-class Playlists final : public ElementListDisplay {
+class Playlists final : public ElementListDisplay, public ElementCueEdits {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
@@ -98,6 +99,9 @@ public:
     // refresh_song_objects: after song index's file changed its name, the song elements of the edited
     // playlist that hold the song take the archive's file name (up to the first empty place).
     void refresh_song_objects(std::int32_t index);
+    // ElementCueEdits.
+    bool copy_cues_to_element(int list, int position, const std::string& file_name,
+                              const cue_points& cues) override;
     // True after showing UI text 1150 when the current list is 1 or 2 and its place 512 is taken.
     bool list_is_full();
 

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <exception>
@@ -589,6 +590,19 @@ void PlaylistViews::playlistview_ColumnClick(int list, int c) {
         default:
             break;
     }
+}
+
+bool PlaylistViews::step_list_row(int list, bool up) {
+    ListView* v = views_(list);
+    if (!v) return false;
+    // The arrow key as the list view gets it from the keyboard: it moves the selection by one row.
+    QKeyEvent down(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(v, &down);
+    QKeyEvent release(QEvent::KeyRelease, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(v, &release);
+    if (list >= 0 && list < 32) state_.list_mouse_x[static_cast<std::size_t>(list)] = 1;
+    playlistview_Click(list);
+    return true;
 }
 
 void PlaylistViews::playlistview_KeyDown(int list, int, int) {

@@ -12,6 +12,7 @@
 
 // The records first: the customer and break records have a member named like Qt's "slots" keyword.
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/list_row_steps.h"
 #include "remote/playlists/list_view_adoption.h"
 #include "remote/playlists/playlist_view.h"
 
@@ -59,7 +60,7 @@ struct PlaylistViewHooks {
     CipherKey cipher_key = kDefaultTextCipherKey;  // of the address book's stored passwords
 };
 
-class PlaylistViews : public QObject, public ListViewAdoption {
+class PlaylistViews : public QObject, public ListViewAdoption, public ListRowSteps {
 public:
     explicit PlaylistViews(Playlists& playlists, PlaylistViewHooks hooks = {}, QObject* parent = nullptr);
     ~PlaylistViews() override;
@@ -80,6 +81,8 @@ public:
     void adopt_list_view(int list, ListView* view) override {
         if (view && this->view(list) != view) adopt(list, view);
     }
+    // ListRowSteps.
+    bool step_list_row(int list, bool up) override;
 
     // The event procedures (the array's handlers call them; the message hub calls playlista_Timer).
     void playlistview_MouseDown(int list, int button, int shift, int x, int y);

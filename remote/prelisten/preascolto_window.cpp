@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -177,6 +178,11 @@ void PreascoltoWindow::build_prelisten_window() {
     form_->setWindowIcon(picture_icon(":preascolto24-icona", 24));
     set_font_size(form_, 9);
     form_->set_resize_handler([this] { preascolto_ReSize(); });
+    // The window is kept built: a close request runs the close button and only hides it.
+    form_->set_close_handler([this](bool& cancel) {
+        cancel = true;
+        preascolto_Close();
+    });
 
     c_->preascoltofondo = make_control<QStatusBar>(form_, "preascoltofondo");
     c_->preascoltofondo->setSizeGripEnabled(false);
@@ -191,6 +197,7 @@ void PreascoltoWindow::build_prelisten_window() {
     build_pretab1_pages();
     pretab1_->set_current(2);
     build_button_bar();
+    bind_cue_controls();
     built_ = true;
     restore_window_placement(form_, kPlacementKey, program_name(), "Preascolto");
     preascolto_ReSize();
@@ -247,6 +254,7 @@ void PreascoltoWindow::build_waveform_frame() {
     for (int i = 0; i <= 7; ++i) {
         Label* line = lbcuepoint_.create(i, w);
         line->setGeometry(0, 0, 2, 230);
+        line->setMouseTracking(true);  // a line under the mouse is the one a click means
         set_back_colour(line, kMarkerColours[static_cast<std::size_t>(i)]);
         line->setAutoFillBackground(true);
         Label* caption = lbcuepoint2_.create(i, w);
@@ -331,12 +339,8 @@ void PreascoltoWindow::build_button_bar() {
     c_->cmdeliminavideostatico =
         button("cmdeliminavideostatico", "lbeliminavideostatico", ":videodelete", 1182);
     c_->preascoltochiudi = button("preascoltochiudi", nullptr, nullptr, 2);
-    QObject::connect(c_->preascoltochiudi, &QPushButton::clicked, form_, [this] {
-        guarded("preascoltochiudi_Click", [&] {
-            // Closing the window; what the close saves and frees comes with the window's close.
-            if (form_) form_->close();
-        });
-    });
+    QObject::connect(c_->preascoltochiudi, &QPushButton::clicked, form_,
+                     [this] { guarded("preascoltochiudi_Click", [&] { preascoltochiudi_Click(); }); });
     c_->pscorri = make_control<SpinButtons>(bar, "pscorri", Qt::Vertical);
     c_->pscorri->setGeometry(left, 4, 40, 76);
     c_->pscorri->setToolTip(to_qstring(text(306)));
@@ -441,6 +445,7 @@ void PreascoltoWindow::prepare_for_opening() {
     form_->raise();
     form_->activateWindow();
     set_tag(form_, "");
+    object_.tables().duplicate_shown = false;  // each opening warns once of a duplicate
     if (lbpreascolto1_(6)) lbpreascolto1_(6)->setToolTip({});
     c.lbmostratempo->hide();
     c.lbintrovideostatico->hide();
@@ -455,6 +460,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
     try {
         build_prelisten_window();
         object_.save_pending_edits();
+        object_.drop_unsaved_marks();
         // A copy taken after the saving: the caller may hand the pre-listen object itself.
         const playout_element e = element;
         prepare_for_opening();
@@ -958,6 +964,43 @@ bool PreascoltoWindow::eventFilter(QObject* watched, QEvent* event) {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
         guarded("wavepreview_MouseWheel", [&] { wavepreview_MouseWheel(delta); });
         return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        for (int i : imgmidstream_.indices()) {
+            if (watched != imgmidstream_(i)) continue;
+            const QString text = key->text();
+            if (text.size() == 1)
+                guarded("imgmidstream_KeyPress", [&] { imgmidstream_KeyPress(i, text.at(0).toLatin1()); });
+            return true;
+        }
+        for (int i : cmdpreascolto0_.indices()) {
+            if (watched != cmdpreascolto0_(i)) continue;
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+            guarded("cmdpreascolto0_KeyDown", [&] {
+                cmdpreascolto0_MouseDown(i);
+                cmdpreascolto0_Click(i);
+            });
+            return true;
+        }
+        for (int i : seekpreascolto_.indices()) {
+            if (watched != seekpreascolto_(i)) continue;
+            // The arrow keys and "-" / "+" step a focused pair: a press starts at the smallest step, a
+            // held key repeats with the growing step.
+            const int k = key->key();
+            const bool up = k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Plus;
+            const bool down = k == Qt::Key_Left || k == Qt::Key_Down || k == Qt::Key_Minus;
+            if (!up && !down) return false;
+            guarded("seekpreascolto_KeyDown", [&] {
+                if (!key->isAutoRepeat()) seekpreascolto_MouseDown(i);
+                if (up) {
+                    seekpreascolto_UpClick(i);
+                } else {
+                    seekpreascolto_DownClick(i);
+                }
+            });
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

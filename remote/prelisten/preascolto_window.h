@@ -59,6 +59,14 @@ struct PreascoltoServices {
     std::function<void(QProgressBar* meter, int index)> meter_made;
     // The song genres (CanzoneContaGeneri) for the genre combos.
     std::function<std::vector<std::string>()> genre_names;
+    // A pop-up menu at the mouse: the entries, then the chosen one (-1 none) once it has closed.
+    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
+        popup_menu;
+    // The save button of the tag page (scrivitag_click as the operator asks for it: a duplicate's
+    // first save only warns).
+    std::function<void()> cmdscrivitag_Click;
+    // ListRowSteps::step_list_row: list view `list` one row up or down, that row pre-listened.
+    std::function<void(int list, bool up)> step_list_row;
 };
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow {
@@ -89,6 +97,8 @@ public:
     void show_prelisten_page(int page) override;
     bool midstream_page_shown() override;
     void set_midstream_text(const std::string& text) override;
+    void imgmidstream_KeyPress(int entry, int key) override;
+    void save_before_offer(const std::string& local_path) override;
 
     // The window's procedures.
     void build_prelisten_window();
@@ -113,6 +123,52 @@ public:
     // chosen is the menu's answer (0 removes), given by the caller's pop-up.
     void midstream_click(int entry, int button);
     void remove_midstream_entry(int entry);
+
+    // ---- playback, cue setting and seeking (the monitor page) ----------------------------------------
+    // set_cue_point: cue 1..6 through the cue rules, its labels, the monitor page forward. Neither the
+    // markers nor the song-changed mark (the callers' part). Whether the cue took the value.
+    bool set_cue_point(int cue, float seconds);
+    void show_fade_out_point();
+    void cmdpreascolto0_MouseDown(int index);
+    void cmdpreascolto0_Click(int index);
+    // Row 0's stop button (the previews of rows 1..6 belong to the cue preview).
+    void cmdpreascolto1_Click(int index);
+    void seekpreascolto_MouseDown(int index);
+    void seekpreascolto_DownClick(int index);
+    void seekpreascolto_UpClick(int index);
+    // The position scroll bar was moved: the stream seeks to its value.
+    void sclpreascolto_Change();
+    void chkautoplay_Click(int index);
+    void chkimportapreascoltoyoutube_Click();
+    void chkopener_Click();
+    void chkcloser_Click();
+    void pscorri_UpClick() { prelisten_adjacent_row(true); }
+    void pscorri_DownClick() { prelisten_adjacent_row(false); }
+    void prelisten_adjacent_row(bool up);
+    // The static video's intro offset control: on show, and its value in seconds.
+    bool static_video_offset_shown() const;
+    float static_video_offset() const;
+    // preascoltochiudi_Click: pending edits saved, the object's streams freed, the window hidden.
+    void preascoltochiudi_Click();
+    // The window's close request: kept built, only hidden, after preascoltochiudi_Click.
+    void preascolto_Close();
+
+    // ---- cue markers and mouse editing on the waveform (x in the control's pixels) ------------------
+    void lbcuepoint_MouseDown(int index, int button);
+    void lbcuepoint_MouseMove(int index);
+    void lbcuepoint_MouseUp(int index, int button, int x);
+    void lbcuepoint_Click(int index);
+    void lbcuepoint2_MouseDown(int index, int button, int x);
+    void lbcuepoint2_MouseMove(int index, int x);
+    void lbcuepoint2_MouseUp(int index);
+    void lbcuepoint2_Click(int index);
+    void imgmidstream_MouseDown(int index, int button);
+    void imgmidstream_MouseUp(int index);
+    void wavepreview_MouseDown(int button, int x);
+    void wavepreview_MouseMove(int x);
+    void wavepreview_MouseUp(int x);
+    void wavepreview_Click();
+
     // A file the studio sent: the pre-listen file (opened again and played), its midstream tags (kind 17,
     // read again) or its cover (kind 19, shown).
     void file_received(int kind, const std::string& folder, const std::string& file_name);
@@ -154,6 +210,17 @@ private:
     void build_copy_page(QWidget* page);
     void build_midstream_page(QWidget* page);
     void prepare_for_opening();
+    void bind_cue_controls();
+    void show_cue_row(int cue);
+    void step_cue(int index, bool up);
+    void cue_menu(float seconds);
+    void add_midstream_entry(int kind, float seconds);
+    void move_midstream_entry(int entry, float seconds);
+    void marker_tooltip(int entry);
+    void fade_point_moved(int fade_line_left);
+    void song_edited();
+    double panel_time(int x) const;
+    void refuse_cue(int cue, const char* why);
     void show_cue_time(int cue);
     void show_waveform_picture(const QImage& picture);
     void show_waveform_frame();
@@ -177,6 +244,8 @@ private:
     ControlArray<SpinButtons> seekpreascolto_{"seekpreascolto"};
     ControlArray<Label> lbpreascolto1_{"lbpreascolto1"};
     ControlArray<Label> lbpreascolto3_{"lbpreascolto3"};
+    ControlArray<QPushButton> cmdpreascolto0_{"cmdpreascolto0"};
+    ControlArray<QPushButton> cmdpreascolto1_{"cmdpreascolto1"};
     QImage picture_;
     bool built_ = false;  // the last control exists: the resize rules apply
     std::unique_ptr<NamedTimer> aggiornawave_;

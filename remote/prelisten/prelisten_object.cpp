@@ -71,6 +71,18 @@ void PrelistenObject::save_pending_edits() {
     save(tables_.midstream_changed, services_.save_midstream_tags, "Pre-listen: save_midstream_tags");
 }
 
+void PrelistenObject::drop_unsaved_marks() {
+    PrelistenTables& t = tables_;
+    if (t.song_changed == kMarkSet || t.midstream_changed == kMarkSet || t.intro_offset_changed == kMarkSet)
+        write_debug_log("apri_preascolto: the edits of " + cut_and_trim(read_field(object().file_name)) +
+                        " could not be saved and are dropped");
+    t.song_changed = 0;
+    t.midstream_changed = 0;
+    t.intro_offset_changed = 0;
+    t.validity_changed = 0;
+    t.genres_changed = 0;
+}
+
 void PrelistenObject::clear_midstream_table() {
     const audio::Handle stream = object().stream;
     for (midstream_entry& m : tables_.prelisten_midstream.all()) {
@@ -257,6 +269,23 @@ void PrelistenObject::start_playing() {
     stop_prelisten_overlay();
     if (services_.mpv_play) services_.mpv_play(o, 1);
     player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+}
+
+void PrelistenObject::play_from_position() {
+    if (!player_ || !stream_exists()) return;
+    playout_element& o = object();
+    audio::AudioKit& kit = player_->kit();
+    if (o.sync_handle != 0) kit.channel_remove_sync(o.stream, o.sync_handle);
+    o.sync_handle = 0;
+    const std::int64_t length = kit.channel_get_length(o.stream);
+    if (length >= 0 && kit.channel_get_position(o.stream) >= length) kit.channel_set_position(o.stream, 0);
+    stop_prelisten_overlay();
+    if (services_.mpv_play) services_.mpv_play(o, 1);
+    player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+}
+
+bool PrelistenObject::in_mixer() const {
+    return stream_exists() && player_->kit().mixer_channel_get_mixer(player_->play().prelisten.stream) != 0;
 }
 
 double PrelistenObject::position_seconds() const {

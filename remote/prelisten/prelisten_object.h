@@ -33,7 +33,9 @@ inline constexpr std::uint32_t kPrelistenOpenFlag = 0x2000;
 // What the opening asks of other parts of the program. An empty member logs "<part>: <what> is not
 // built yet" once, and the step is skipped.
 struct PrelistenServices {
-    // Saving pending edits (static-video intro, song record and trailer, midstream tags).
+    // Saving pending edits (static-video intro, song record and trailer, midstream tags) before the
+    // object is replaced, the window closed or the file offered: nothing the operator did is dropped
+    // without a word (a duplicate is warned of and saved all the same).
     std::function<void()> save_static_video_intro;
     std::function<void()> scrivitag_click;
     std::function<void()> save_midstream_tags;
@@ -48,6 +50,8 @@ struct PrelistenServices {
     // The companion video (aprifilevideo on videoplayer(22)) and its start (MPVComandoPlay).
     std::function<void(playout_element& element)> aprifilevideo;
     std::function<void(playout_element& element, int command)> mpv_play;
+    // reset_video_sync: the companion video follows a changed Start or Intro cue.
+    std::function<void()> reset_video_sync;
     // connettiurl: a stream address opened as the object's stream.
     std::function<void(playout_element& element)> connettiurl;
 };
@@ -83,6 +87,9 @@ public:
 
     // Step 3: the pending edits of the object shown so far, in their order.
     void save_pending_edits();
+    // After save_pending_edits, before another object is taken: a mark still set (a save that failed
+    // and was reported) does not pass to the next object; it is logged.
+    void drop_unsaved_marks();
     // clear_midstream_table (0): the entries' syncs leave the stream and the table is emptied.
     void clear_midstream_table();
     // reset_prelisten_window's first step: the overlay stopped, the object's streams freed.
@@ -100,6 +107,12 @@ public:
     // Step 14 with play: from the Start cue when it is 1 s or more, the overlay stopped, the video
     // started, the stream on the pre-listen output.
     void start_playing();
+    // The play button on a live stream: the one-time sync of a cue preview removed, a stream at its end
+    // back to its beginning, the overlay stopped, the video started and the stream on the pre-listen
+    // output from where it stands.
+    void play_from_position();
+    // Whether the object's stream is attached to a mixer (playing or paused on an output).
+    bool in_mixer() const;
     // The object's play position in seconds, -1 when it has no stream.
     double position_seconds() const;
 

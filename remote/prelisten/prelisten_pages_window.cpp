@@ -345,7 +345,8 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
         Label* name = make_label(page, "lbpreascolto0", i, i == 0 ? std::string() : text(kCueTexts[i]) + ":");
         name->setFixedSize(126, 26);
         if (i == 0) name->hide();
-        QPushButton* take = picture_button(page, "cmdpreascolto0", i, kCuePictures[i], 28, i == 0 ? 16 : 24);
+        QPushButton* take = cmdpreascolto0_.create(i, page);
+        set_picture(take, kCuePictures[i], i == 0 ? 16 : 24);
         take->setFixedSize(38, 26);
         take->setToolTip(i == 0 ? QStringLiteral("PLAY") : to_qstring(text(168)));
         Label* time = lbpreascolto1_.create(i, page);
@@ -367,8 +368,8 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
         SpinButtons* fine = seekpreascolto_.create(i, page, Qt::Horizontal);
         fine->setFixedSize(38, 24);
         fine->setToolTip(to_qstring(text(336)));
-        QPushButton* listen =
-            picture_button(page, "cmdpreascolto1", i, i == 0 ? ":stop" : ":ear", 28, i == 0 ? 16 : 24);
+        QPushButton* listen = cmdpreascolto1_.create(i, page);
+        set_picture(listen, i == 0 ? ":stop" : ":ear", i == 0 ? 16 : 24);
         listen->setFixedSize(38, 26);
         listen->setToolTip(i == 0 ? QStringLiteral("STOP") : to_qstring(text(414)));
         grid->addWidget(name, row, 0);

@@ -40,6 +40,12 @@ public:
     // page's box tbpremetadata (its change handler runs).
     virtual bool midstream_page_shown() = 0;
     virtual void set_midstream_text(const std::string& text) = 0;
+    // imgmidstream_KeyPress: "-" moves midstream entry 0..100 0.1 s earlier, "+" 0.1 s later (the
+    // midstream list's key presses come here too).
+    virtual void imgmidstream_KeyPress(int entry, int key) = 0;
+    // A local file is about to be offered to the studio: when it is the pre-listen object's file and
+    // its song has edits not yet saved, they are saved first (scrivitag_click).
+    virtual void save_before_offer(const std::string& local_path) = 0;
 };
 
 }  // namespace vorna

@@ -139,6 +139,18 @@ void RandomCatalogue::aggiornalistacasuali_Timer() {
     });
 }
 
+bool RandomCatalogue::save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) {
+    if (index < 1 || index > static_cast<std::int32_t>(kRandomCategories)) return false;
+    random_category_record& r = tables_.random_table[static_cast<std::size_t>(index)];
+    if (edits.rule) r.entry_rule = *edits.rule;
+    if (edits.codes)
+        for (std::size_t c = 0; c < 3; ++c) write_field(r.category_codes[c], (*edits.codes)[c].substr(0, 10));
+    r.entry_cue = edits.cues;
+    send_category(index);
+    mark_changed(index);
+    return true;
+}
+
 void RandomCatalogue::send_category(std::int32_t index) {
     guarded("RemoteUpdate", [&] {
         if (index < 1 || index > static_cast<std::int32_t>(kRandomCategories)) return;

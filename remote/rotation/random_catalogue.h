@@ -71,6 +71,8 @@ public:
 
     // RandomFiles: "<App>/Download/VornaRandom.dat" after a configuration package.
     void load_random_files() override;
+    // RandomFiles: codes are cut to their 10 characters.
+    bool save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) override;
     // The same for a local path: the whole file is read and its size checked before the tables are
     // touched; on success the list is refilled (sorted).
     RandomFileLoad load_random_files_from(const std::string& path);

@@ -124,6 +124,9 @@ void PendingCardEngine::verificacanali(int card) {
 }
 void PendingCardEngine::cmdconfigcard_Click(int) { not_built("cmdconfigcard_Click"); }
 void PendingCardEngine::hide_card_properties_window() {}
+void PendingCardEngine::set_ext_fade_out(int card, float seconds) {
+    if (card >= 1 && card <= 4) cards_[static_cast<std::size_t>(card)].ext_fade_out = seconds;
+}
 void PendingCardEngine::apri_preascolto(const playout_element&, int) { not_built("apri_preascolto"); }
 
 bool apply_device_choice(CardTable cards, int card, std::int32_t code, std::string_view text, bool forced,

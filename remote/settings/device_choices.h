@@ -129,6 +129,9 @@ public:
     virtual void hide_card_properties_window() = 0;
     // Opens an element in the pre-listen window (apri_preascolto with the element and -1).
     virtual void apri_preascolto(const playout_element& element, int mode) = 0;
+    // The fade-out of the events on EXT output card 1..4 (kept with the card settings); nothing for
+    // another card.
+    virtual void set_ext_fade_out(int card, float seconds) = 0;
 };
 
 // The engine until the audio cards are built: the engine steps log "<step> is not built yet" once
@@ -142,6 +145,7 @@ public:
     void verificacanali(int card) override;
     void cmdconfigcard_Click(int card) override;
     void hide_card_properties_window() override;
+    void set_ext_fade_out(int card, float seconds) override;
     void apri_preascolto(const playout_element& element, int mode) override;
 
 private:

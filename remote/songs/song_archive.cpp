@@ -23,6 +23,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
+#include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
@@ -294,6 +295,21 @@ bool SongArchive::forget_song_at(std::int32_t index) {
     if (services_.remove_song_list_item) {
         services_.remove_song_list_item(kSongListAll, index);
         services_.remove_song_list_item(kSongListFound, index);
+    }
+    return true;
+}
+
+bool SongArchive::song_saved(std::int32_t index) {
+    {
+        std::lock_guard lock(archive_.mutex);
+        song_record* song = archive_.song_at(index);
+        if (!song) return false;
+        canzonetrovaalias(*song);
+    }
+    send_song_record(index);
+    if (services_.refresh_song_list_item) {
+        services_.refresh_song_list_item(kSongListAll, index);
+        services_.refresh_song_list_item(kSongListFound, index);
     }
     return true;
 }

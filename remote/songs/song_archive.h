@@ -108,6 +108,7 @@ public:
     void clear_song_video_mark(const std::string& file_name) override;
     void mark_announcement_requested(std::int32_t song) override;
     bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) override;
+    bool song_saved(std::int32_t index) override;
 
     // ---- studio commands: `parameters` are the frame's bytes after the code byte -----------------
 

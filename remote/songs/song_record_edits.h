@@ -27,6 +27,11 @@ public:
     // The change applied to the song at index 1..N under the table's lock (the online lookups' ISRC,
     // label and composers); false for another index.
     virtual bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) = 0;
+    // The pre-listen window saved its edits into the song at index 1..N: an empty artist alias is
+    // filled from the featured artists (canzonetrovaalias), the record goes to the studio
+    // (RemoteUpdate type 3) and its rows in the archive window's lists are shown again; false (and
+    // nothing done) for another index.
+    virtual bool song_saved(std::int32_t index) = 0;
 };
 
 }  // namespace vorna

@@ -91,7 +91,7 @@ void make_writable(const std::string& local) {
 // rule says); build() then fills t; the 879 bytes are written there. A failed write gives the file its
 // old size and bytes back. The error of a failed step is left in *error.
 bool place_trailer(const std::string& local, tag_trailer& t, const std::function<void(tag_trailer&)>& build,
-                   ErrorInfo* error) {
+                   ErrorInfo* error, TrailerPlacement placement = TrailerPlacement::media) {
     make_writable(local);
     const int fd = ::open(local.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
@@ -113,9 +113,10 @@ bool place_trailer(const std::string& local, tag_trailer& t, const std::function
     }
     std::memcpy(&t, old, sizeof t);
     off_t at;
-    if (begins_tag(old)) {
+    const bool own = placement == TrailerPlacement::media || begins_tag(old + kTagTrailerExtendedSize);
+    if (begins_tag(old) && own) {
         at = size - static_cast<off_t>(kTagTrailerSize);
-    } else if (begins_tag(old + kTagTrailerExtendedSize)) {
+    } else if (placement == TrailerPlacement::media && begins_tag(old + kTagTrailerExtendedSize)) {
         at = size - 128;
         std::memset(&t, 0, kTagTrailerExtendedSize);
         initial_block_values(t);
@@ -238,7 +239,8 @@ std::int32_t read_tag_trailer(std::string_view path, tag_trailer& t, bool* unrea
 }
 
 bool write_song_trailer(song_record& s, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services) {
+                        const SongServices& services, bool* write_failed) {
+    if (write_failed) *write_failed = false;
     const std::string name = read_field(s.file_name);
     if (!plain_file_name(name)) {
         write_debug_log("write_song_trailer refuses the file name " + name + ": not a plain file name");
@@ -311,12 +313,13 @@ bool write_song_trailer(song_record& s, std::string_view folder, const LanguageT
     ErrorInfo error;
     const bool written = place_trailer(local, t, build, &error);
     if (!written) show_write_error(path, error, texts, services);
+    if (!written && write_failed) *write_failed = true;
     if (built) RemoteTag(path_file_name(path), t, services.send_to_studio);
     return written;
 }
 
 bool write_tag_trailer(std::string_view path, const tag_trailer& t, const LanguageTexts& texts,
-                       const SongServices& services) {
+                       const SongServices& services, TrailerPlacement placement) {
     const std::string shown = cut_and_trim(path);
     const std::string local = file_of(path);
     bool written = false;
@@ -324,7 +327,7 @@ bool write_tag_trailer(std::string_view path, const tag_trailer& t, const Langua
         tag_trailer work;
         ErrorInfo error;
         written = place_trailer(
-            local, work, [&](tag_trailer& w) { w = t; }, &error);
+            local, work, [&](tag_trailer& w) { w = t; }, &error, placement);
         if (!written) show_write_error(shown, error, texts, services);
     }
     RemoteTag(path_file_name(shown), t, services.send_to_studio);

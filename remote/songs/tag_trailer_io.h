@@ -35,17 +35,25 @@ void init_id3tag(tag_trailer& t);
 // judged the same way, and *unreadable (when given) becomes true.
 std::int32_t read_tag_trailer(std::string_view path, tag_trailer& t, bool* unreadable = nullptr);
 
+// Where a writer may put its trailer. media: over an old trailer, over a bare ID3v1 tag, else
+// appended (a song's or a file's media). own_trailer_only: over an old trailer only when both of its
+// markers ("TAG" at end - 879 and at end - 128) are there, else appended (a static video, whose last
+// bytes may read "TAG" by chance).
+enum class TrailerPlacement { media, own_trailer_only };
+
 // Builds the song's trailer over the file's old one and writes it into folder + the song's file name
 // (found through the folder list when it is not there), then sends it to the studio. The song's first
 // and last day are clamped to 2099-12-31 in the song record itself. A file name that is not a plain
 // name (separators, "..") is refused and logged. Returns whether the file was written.
+// *write_failed (when given) tells a file that was there but could not be written (it is left as it
+// was) from a refused name or a missing file.
 bool write_song_trailer(song_record& song, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services);
+                        const SongServices& services, bool* write_failed = nullptr);
 
 // Writes the trailer unchanged into the file when it exists here, and always sends it to the studio.
 // Returns whether the file was written.
 bool write_tag_trailer(std::string_view path, const tag_trailer& t, const LanguageTexts& texts,
-                       const SongServices& services);
+                       const SongServices& services, TrailerPlacement placement = TrailerPlacement::media);
 
 // CMD_TAG payload: 0xF8, 234, the file name, ";", the 879 bytes.
 std::string remote_tag_payload(std::string_view file_name, const tag_trailer& t);

@@ -30,6 +30,15 @@
 
 namespace vorna::test {
 
+// The operator types a studio's name, address, port and password into the main window and connects.
+inline void log_in_through_main_window(QWidget* main_window, int port) {
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudionome"), "North");
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudioip"), "127.0.0.1");
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudioporta"), QString::number(port));
+    QTest::keyClicks(find_control<QLineEdit>(main_window, "tbvornastudiopassword"), "demo");
+    find_control<QPushButton>(main_window, "cmdconnetto")->click();
+}
+
 // The choosers' dialogs answer at once with the paths a test sets.
 class AnsweringDialogs final : public ChooserDialogs {
 public:
@@ -57,12 +66,7 @@ inline ProgramOptions quiet_program_options(const std::string& app) {
 // Types the studio's name, 127.0.0.1, the port and the password "demo" into the main window's boxes
 // and clicks connect (the connection then goes on in the event loop).
 inline void connect_to_local_studio(RemoteProgram& program, int port) {
-    Form* win = program.main_window()->form();
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(port));
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
-    find_control<QPushButton>(win, "cmdconnetto")->click();
+    log_in_through_main_window(program.main_window()->form(), port);
 }
 
 // VornaStudioRemote on its wired subsystems (quiet_program_options and the test's own options),

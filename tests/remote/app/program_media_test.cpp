@@ -56,6 +56,8 @@ public:
     void draw_cue_markers() override {}
     void lookup_shortcut() override {}
     void play_shortcut() override {}
+    void imgmidstream_KeyPress(int, int) override {}
+    void save_before_offer(const std::string&) override {}
     void show_stream_title(const std::string& title) override {
         if (auto* box = find_control<QLineEdit>(window(), "nuovonome")) box->setText(to_qstring(title));
     }

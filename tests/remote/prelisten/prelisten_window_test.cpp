@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,7 +16,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -26,7 +32,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "platform/waveform/waveform_kit.h"
@@ -36,7 +44,9 @@
 #include "remote/app/remote_wiring.h"
 #include "remote/main/main_window.h"
 #include "remote/prelisten/preascolto_window.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/prelisten/waveform_view.h"
 #include "remote/records/card_record.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/window_placement.h"
@@ -94,6 +104,13 @@ protected:
         backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
         ProgramOptions o = test::quiet_program_options(folder_->path() + "app/");
         apply_program_settings(o);
+        o.popup_menu = [this](const std::vector<std::string>& entries) {
+            menus.push_back(entries);
+            if (menu_answers.empty()) return -1;
+            const int answer = menu_answers.front();
+            menu_answers.erase(menu_answers.begin());
+            return answer;
+        };
         WiringOptions wiring;
         wiring.audio.kit.null_clock = audio::NullClock::offline;
         wiring.audio.kit.backend = &backend_;
@@ -180,6 +197,23 @@ protected:
                   0);
     }
 
+    // Logs in to the studio simulator through the main window and waits for its song archive.
+    void connect_studio() {
+        test::log_in_through_main_window(program->main_window()->form(), sim->port());
+        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 3; }, 10000))
+            << log();
+    }
+    // The frames of one command the studio received.
+    std::vector<std::string> received(std::uint8_t code) {
+        std::vector<std::string> seen;
+        for (const studiosim::ReceivedFrame& f : sim->frames())
+            if (f.type == CMD_COMMAND && f.code == code) seen.push_back(f.parameters);
+        return seen;
+    }
+
+    // The pop-up menus asked for, and the answers given to them in turn (-1 once they run out).
+    std::vector<std::vector<std::string>> menus;
+    std::vector<int> menu_answers;
     audio::ScriptedAudioBackend backend_;
     std::unique_ptr<test::TempFolder> folder_;
     std::string previous_app_, media_, studio_;
@@ -572,13 +606,7 @@ TEST_F(PrelistenWindowTest, ThePlacementIsRestoredAndSavedUnderPreascolto) {
 TEST_F(PrelistenWindowTest, MissingMediaIsAskedOfTheStudioAndPlaysWhenItArrives) {
     // The studio has the song's file; here it is missing.
     fs::copy_file(std::string(VORNA_FIXTURES_DIR) + "/audio/tone_silence.mp3", studio_ + "Beta - Two.mp3");
-    Form* win = program->main_window()->form();
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(sim->port()));
-    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
-    find_control<QPushButton>(win, "cmdconnetto")->click();
-    ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 3; }, 10000)) << log();
+    connect_studio();
 
     // Without play nothing is asked.
     playout_element e{};
@@ -586,12 +614,7 @@ TEST_F(PrelistenWindowTest, MissingMediaIsAskedOfTheStudioAndPlaysWhenItArrives)
     e.song_index = 2;
     window().apri_preascolto(e, 0);
     test::pump();
-    auto requests = [&] {
-        std::vector<std::string> seen;
-        for (const studiosim::ReceivedFrame& f : sim->frames())
-            if (f.type == CMD_COMMAND && f.code == CMD_FILE_REQUEST) seen.push_back(f.parameters);
-        return seen;
-    };
+    auto requests = [&] { return received(CMD_FILE_REQUEST); };
     EXPECT_TRUE(requests().empty());
     // With play: the file, its midstream tags and the song's announcements, in that order.
     window().apri_preascolto(e, -1);
@@ -609,6 +632,492 @@ TEST_F(PrelistenWindowTest, MissingMediaIsAskedOfTheStudioAndPlaysWhenItArrives)
         15000))
         << log();
     EXPECT_EQ(read_field(window().object().object().file_name), "Beta - Two.mp3");
+}
+
+// ---- playback, cues, markers and saving ---------------------------------------------------------------
+
+// The samples ffmpeg decodes from a file (16-bit, interleaved); empty when ffmpeg is missing.
+std::vector<char> decoded(const std::string& path) {
+    std::vector<char> bytes;
+    const std::string command = "ffmpeg -v error -i '" + path + "' -f s16le - 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return bytes;
+    char block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) bytes.insert(bytes.end(), block, block + n);
+    ::pclose(pipe);
+    return bytes;
+}
+
+// While it lives, no file of the process may grow beyond `bytes` (a full disk, as a writer sees it).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = previous_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_signal_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previous_signal_)(int) = nullptr;
+};
+
+tag_trailer trailer_of(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = test::read_bytes(path);
+    tag_trailer t{};
+    if (bytes.size() >= sizeof t) std::memcpy(&t, bytes.data() + bytes.size() - sizeof t, sizeof t);
+    return t;
+}
+
+TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTellsTheStudio) {
+    connect_studio();
+    const std::string path = wav("tone.wav", tone_with_silent_ends());
+    const std::vector<char> before = decoded(path);
+    ASSERT_FALSE(before.empty()) << "ffmpeg decodes the generated file";
+    const std::size_t size = test::read_bytes(path).size();
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    ASSERT_NE(window().object().object().stream, 0u) << log();
+    ASSERT_EQ(program->state().prelisten.view_end, 10.0f) << "the whole file in view";
+    auto* label = control<Label>("lbcuepoint2", 2);
+    auto* line = control<Label>("lbcuepoint", 2);
+    ASSERT_TRUE(label->isVisible());
+    const int w = window().wavepreview()->width();
+    const int target = static_cast<int>(std::lround(w * 4.0 / 10.0));
+
+    // The Intro's caption is dragged to 4 s: the line follows, the cue changes on the release.
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(label, QPoint(target - label->x(), 5));
+    EXPECT_EQ(line->x(), target);
+    EXPECT_EQ(label->x(), target);
+    EXPECT_EQ(window().object().object().cue_points.intro, 2.5f) << "unchanged while it is dragged";
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(0, 5));
+    const float intro = window().object().object().cue_points.intro;
+    EXPECT_NEAR(intro, target * 10.0 / w, 1e-4);
+    EXPECT_NEAR(intro, 4.0, 10.0 / w);
+    EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet);
+    EXPECT_EQ(from_qstring(control<Label>("lbpreascolto3", 2)->text()), "." + dammi_centesimi(intro));
+    EXPECT_EQ(control<Label>("lbcuepoint", 2)->x(), target) << "drawn again where the cue now is";
+    ASSERT_TRUE(picture_arrives());
+    grab_to_png(window().preascolto(), test::output_dir() + "prelisten_intro_dragged.png");
+
+    // Saving: the trailer of the media file, the archive's song and the studio.
+    window().show_prelisten_page(1);
+    control<QPushButton>("cmdscrivitag")->click();
+    EXPECT_EQ(program->state().prelisten.song_changed, 0);
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, intro);
+    const std::vector<std::uint8_t> after_bytes = test::read_bytes(path);
+    ASSERT_EQ(after_bytes.size(), size + sizeof(tag_trailer)) << "the trailer is appended";
+    const tag_trailer t = trailer_of(path);
+    EXPECT_EQ(std::string_view(t.tag_marker, 3), "TAG");
+    EXPECT_EQ(std::lround(t.cue_points.intro * 100), std::lround(intro * 100)) << "to the hundredth";
+    EXPECT_EQ(t.cue_points.start, 1.0f);
+    EXPECT_EQ(t.cue_points.end, 9.0f);
+    EXPECT_EQ(decoded(path), before) << "the audio is untouched";
+    ASSERT_TRUE(test::pump_until(
+        [&] { return !received(CMD_TAG).empty() && !received(CMD_SONG_RECORD).empty(); }, 10000))
+        << log();
+    const std::string tag = received(CMD_TAG).back();
+    ASSERT_EQ(tag.size(), std::string("tone.wav;").size() + sizeof(tag_trailer));
+    EXPECT_EQ(tag.substr(0, 9), "tone.wav;");
+    EXPECT_EQ(std::memcmp(tag.data() + 9, after_bytes.data() + size, sizeof(tag_trailer)), 0)
+        << "the studio gets the trailer written into the file";
+    const std::string record = received(CMD_SONG_RECORD).back();
+    ASSERT_GE(record.size(), sizeof(song_record));
+    song_record sent{};
+    std::memcpy(&sent, record.data() + record.size() - sizeof(song_record), sizeof sent);
+    EXPECT_EQ(sent.cue_points.intro, intro);
+    EXPECT_EQ(read_field(sent.file_name), "tone.wav");
+
+    // The file is about to be offered to the studio with edits pending: they are saved first.
+    window().object().object().cue_points.intro = 2.0f;
+    program->state().prelisten.song_changed = kMarkSet;
+    window().save_before_offer(media_ + "other.wav");
+    EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet) << "another file: nothing saved";
+    window().save_before_offer(path);
+    EXPECT_EQ(program->state().prelisten.song_changed, 0);
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 2.0f);
+
+    // A second save overwrites the trailer in place.
+    window().object().object().cue_points.intro = 3.0f;
+    program->state().prelisten.song_changed = kMarkSet;
+    control<QPushButton>("cmdscrivitag")->click();
+    EXPECT_EQ(test::read_bytes(path).size(), size + sizeof(tag_trailer));
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.0f);
+    EXPECT_EQ(decoded(path), before);
+}
+
+TEST_F(PrelistenWindowTest, CueButtonsTakeThePlayPositionAndKeysStepByThePartsAmounts) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u);
+    play_for(2.0);
+    const double at = position_seconds();
+    ASSERT_NEAR(at, 3.0, 0.05);
+    // The Intro button takes the position heard, a tenth before the decoder's.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 2), Qt::LeftButton);
+    const cue_points& c = window().object().object().cue_points;
+    EXPECT_NEAR(c.intro, at - 0.1, 1e-4);
+    EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet);
+    EXPECT_EQ(from_qstring(control<Label>("lbpreascolto3", 2)->text()), "." + dammi_centesimi(c.intro));
+    // Enter on a focused cue button takes its cue the same way.
+    QTest::keyClick(control<QPushButton>("cmdpreascolto0", 3), Qt::Key_Return);
+    EXPECT_NEAR(c.ref_in, position_seconds() - 0.1, 1e-4);
+    // The End button cannot take a point at or before the Start.
+    kit().channel_set_position(window().object().object().stream, 0);
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 6), Qt::LeftButton);
+    EXPECT_EQ(c.end, 9.0f);
+
+    // The keys of a focused fine-adjust pair: a press steps 0.01 s; held, the step doubles up to 0.1 s.
+    auto* fine = control<SpinButtons>("seekpreascolto", 2);
+    const float intro = c.intro;
+    auto key = [&](Qt::Key k, bool repeat) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(fine, &press);
+    };
+    key(Qt::Key_Left, false);
+    EXPECT_NEAR(c.intro, intro - 0.01f, 1e-4);
+    for (int i = 0; i < 9; ++i) key(Qt::Key_Left, true);
+    EXPECT_NEAR(c.intro, intro - 0.75f, 1e-4) << "0.01 + 0.02 + 0.04 + 0.08 + 6 x 0.1";
+    key(Qt::Key_Right, false);
+    EXPECT_NEAR(c.intro, intro - 0.74f, 1e-4);
+    // The spin buttons above the waveform act on the same cue; the Outro below 1 s is not lowered.
+    QTest::mouseClick(control<SpinButtons>("seekpreascolto", 8)->up_button(), Qt::LeftButton);
+    EXPECT_NEAR(c.intro, intro - 0.73f, 1e-4);
+    window().object().object().cue_points.outro = 0.9f;
+    QTest::mouseClick(control<SpinButtons>("seekpreascolto", 5)->down_button(), Qt::LeftButton);
+    EXPECT_EQ(c.outro, 0.9f);
+
+    // "-" and "+" on a midstream marker move its tag by 0.1 s, never below 0, with its sync.
+    midstream_entry& e = program->state().prelisten.prelisten_midstream[0];
+    e.kind = 1;
+    e.position = 5.0f;
+    window().draw_cue_markers();
+    auto* marker = control<Label>("imgmidstream", 0);
+    ASSERT_TRUE(marker->isVisible());
+    QTest::keyClick(marker, '-');
+    EXPECT_NEAR(e.position, 4.9f, 1e-4);
+    EXPECT_NE(e.sync, 0) << "a position sync at the new place";
+    QTest::keyClick(marker, '+');
+    QTest::keyClick(marker, '+');
+    EXPECT_NEAR(e.position, 5.1f, 1e-4);
+    EXPECT_EQ(marker->x(), std::lround(5.1 * window().wavepreview()->width() / 10.0));
+    EXPECT_EQ(program->state().prelisten.midstream_changed, kMarkSet);
+    e.position = 0.05f;
+    QTest::keyClick(marker, '-');
+    EXPECT_EQ(e.position, 0.0f);
+
+    // Stop keeps the position; play goes on from there, and from the beginning once at the end.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
+    const playout_element& o = window().object().object();
+    EXPECT_EQ(kit().mixer_channel_get_mixer(o.stream), 0u);
+    kit().channel_set_position(o.stream, kit().channel_seconds_to_bytes(o.stream, 6.0));
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 0), Qt::LeftButton);
+    EXPECT_NE(kit().mixer_channel_get_mixer(o.stream), 0u);
+    EXPECT_NEAR(position_seconds(), 6.0, 0.001);
+    // The position scroll bar seeks.
+    window().sclpreascolto()->setValue(8);
+    EXPECT_NEAR(position_seconds(), 8.0, 0.001);
+}
+
+TEST_F(PrelistenWindowTest, TheMenusOfTheWaveformSetAndDeleteCues) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    ASSERT_EQ(program->state().prelisten.view_end, 10.0f);
+    const cue_points& c = window().object().object().cue_points;
+    QWidget* panel = window().wavepreview();
+    const int x = static_cast<int>(std::lround(panel->width() * 6.0 / 10.0));
+    // A right click on the panel: the cue menu, whose second entry sets the Intro there.
+    menu_answers = {1};
+    QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(x, 100));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].size(), 8u);
+    EXPECT_NEAR(c.intro, x * 10.0 / panel->width(), 1e-4);
+    EXPECT_NEAR(position_seconds(), c.intro, 0.03) << "the stream stands at the clicked time";
+    // Its seventh entry adds a midstream tag of the chosen kind at that time.
+    menu_answers = {6, 2};
+    QTest::mouseClick(panel, Qt::RightButton, {}, QPoint(x, 100));
+    const midstream_entry& e = program->state().prelisten.prelisten_midstream[0];
+    EXPECT_EQ(e.kind, 3);
+    EXPECT_NEAR(e.position, x * 10.0 / panel->width(), 1e-4);
+    EXPECT_TRUE(control("imgmidstream", 0)->isVisible());
+    // A right click on the End caption deletes the End: it goes back to the original length.
+    menu_answers = {0};
+    auto* end = control<Label>("lbcuepoint2", 6);
+    ASSERT_TRUE(end->isVisible());
+    QTest::mouseClick(end, Qt::RightButton, {}, QPoint(2, 5));
+    EXPECT_EQ(c.end, c.original_length);
+    EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet);
+    // Dragging the Start caption past the End: the cue rules keep the Start where it was.
+    auto* start = control<Label>("lbcuepoint2", 1);
+    QTest::mousePress(start, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(start, QPoint(panel->width() + 40 - start->x(), 5));
+    QTest::mouseRelease(start, Qt::LeftButton, {}, QPoint(0, 5));
+    EXPECT_EQ(c.start, 1.0f);
+    EXPECT_EQ(control("lbcuepoint", 1)->x(), std::lround(panel->width() * 1.0 / 10.0)) << "drawn back";
+    // The fade-out label dragged to the right: the fade point follows the mouse at once.
+    window().object().object().cue_points.end = 9.0f;
+    window().object().object().cue_points.fade_out = 0.5f;
+    window().draw_cue_markers();
+    auto* fade = control<Label>("lbcuepoint2", 7);
+    ASSERT_TRUE(fade->isVisible());
+    const int fade_x = static_cast<int>(std::lround(panel->width() * 9.8 / 10.0));
+    QTest::mousePress(fade, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(fade, QPoint(fade_x - fade->x(), 5));
+    EXPECT_NEAR(c.fade_out, fade_x * 10.0 / panel->width() - 9.0, 1e-4);
+    QTest::mouseRelease(fade, Qt::LeftButton, {}, QPoint(fade_x - fade->x(), 5));
+    EXPECT_EQ(from_qstring(control<Label>("lbcuepoint2", 7)->text()),
+              "Fade out " + fade_out_text(c.fade_out, program->texts()));
+    // The midstream tag's marker dragged along the panel: the tag moves with its sync.
+    auto* tag = control<Label>("imgmidstream", 0);
+    const int tag_x = static_cast<int>(std::lround(panel->width() * 3.0 / 10.0));
+    QTest::mousePress(tag, Qt::LeftButton, {}, QPoint(1, 5));
+    QTest::mouseMove(tag, QPoint(tag_x - tag->x(), 5));
+    QTest::mouseRelease(tag, Qt::LeftButton, {}, QPoint(0, 5));
+    EXPECT_NEAR(e.position, tag_x * 10.0 / panel->width(), 1e-4);
+    EXPECT_NE(e.sync, 0);
+    EXPECT_EQ(program->state().prelisten.midstream_changed, kMarkSet);
+
+    // A left click on the panel seeks and plays from there.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(x, 100));
+    test::pump();
+    EXPECT_NE(kit().mixer_channel_get_mixer(window().object().object().stream), 0u);
+    EXPECT_NEAR(position_seconds(), x * 10.0 / panel->width(), 0.03);
+}
+
+TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyWere) {
+    connect_studio();
+    const std::string path = wav("tone.wav", tone_with_silent_ends());
+    const std::vector<std::uint8_t> original = test::read_bytes(path);
+    PrelistenSaving& saving = *part_->saving();
+    PrelistenTables& t = program->state().prelisten;
+
+    // The archive already has "Beta - Two": the first save is refused and the edits stay pending.
+    playout_element e = song(1, "tone.wav", 1.0f, 2.5f, 9.0f);
+    write_field(program->state().archive.songs[1].artist, "Beta");
+    write_field(program->state().archive.songs[1].title, "two");
+    window().apri_preascolto(e, 0);
+    window().object().object().cue_points.intro = 3.0f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::duplicate);
+    EXPECT_EQ(t.song_changed, kMarkSet);
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 2.5f);
+    EXPECT_EQ(test::read_bytes(path), original);
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved) << "the second save of the opening goes through";
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.0f);
+    window().apri_preascolto(e, 0);
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::duplicate) << "another opening warns again";
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+
+    // A file that became read-only is written all the same.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    window().object().object().cue_points.intro = 3.5f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.5f);
+
+    // A disk that takes no more bytes: the trailer cannot be appended; the file is as it was.
+    const std::string fresh = wav("fresh.wav", tone_with_silent_ends());
+    const std::vector<std::uint8_t> fresh_bytes = test::read_bytes(fresh);
+    window().apri_preascolto(song(2, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
+    window().object().object().cue_points.intro = 4.0f;
+    t.song_changed = kMarkSet;
+    {
+        FileSizeLimit full(fresh_bytes.size());
+        EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::trailer_failed);
+    }
+    EXPECT_EQ(test::read_bytes(fresh), fresh_bytes);
+    EXPECT_EQ(t.song_changed, kMarkSet) << "the edits are still to be saved";
+    EXPECT_NE(log().find("Error writing custom Tag"), std::string::npos);
+
+    // With room again, the next opening saves the pending edits first.
+    window().apri_preascolto(song(3, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
+    EXPECT_EQ(trailer_of(fresh).cue_points.intro, 4.0f);
+    EXPECT_EQ(t.song_changed, 0);
+
+    // The studio deleted the song while its window was open: nothing is saved into its old record.
+    const std::vector<std::uint8_t> saved_bytes = test::read_bytes(fresh);
+    program->state().archive.songs[3] = song_record{};
+    window().object().object().cue_points.intro = 5.0f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::song_gone);
+    EXPECT_EQ(test::read_bytes(fresh), saved_bytes);
+    EXPECT_EQ(program->state().archive.songs[3].cue_points.intro, 0.0f);
+
+    // Opening another song saves the duplicate's pending edits after its warning: none is dropped.
+    window().apri_preascolto(e, 0);
+    window().object().object().cue_points.intro = 3.75f;
+    t.song_changed = kMarkSet;
+    window().apri_preascolto(song(2, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.75f);
+    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.75f);
+    EXPECT_EQ(t.song_changed, 0) << "the next song starts without edits";
+}
+
+TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnInputsCard) {
+    wav("tone.wav", tone_with_silent_ends());
+    PrelistenSaving& saving = *part_->saving();
+    PrelistenTables& t = program->state().prelisten;
+    // Opened from place 7 of the edited list, which still holds the file: its element takes the cues.
+    playout_element& placed = program->state().lists.edit_list[7];
+    placed = song(1, "tone.wav", 1.0f, 2.5f, 9.0f);
+    write_field(placed.file_name, "tone.wav");
+    playout_element e = placed;
+    e.origin_list = 1;
+    e.origin_place = 7;
+    window().apri_preascolto(e, 0);
+    window().object().object().cue_points.intro = 3.25f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(placed.cue_points.intro, 3.25f);
+    // The place now holds another file: the archive and the trailer are saved, the element is not.
+    write_field(placed.file_name, "other.wav");
+    window().apri_preascolto(e, 0);
+    window().object().object().cue_points.intro = 4.5f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(placed.cue_points.intro, 3.25f);
+    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 4.5f);
+
+    // A file from random-file entry 5: the entry takes the cues, and its rule only when it was edited.
+    playout_element from_entry{};
+    from_entry.kind = element_kind::media_file;
+    from_entry.table_index = 5;
+    write_field(from_entry.file_name, "tone.wav");
+    write_field(from_entry.second_text, media_);
+    random_category_record& entry = program->state().random.random_table[5];
+    write_field(entry.entry_name, "tone.wav");
+    entry.entry_rule.hour_mask = 0x7FFFFFFF;
+    window().apri_preascolto(from_entry, 0);
+    window().object().object().cue_points.intro = 1.5f;
+    window().object().current_song().validity_rule.hour_mask = 0xFF;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 1.5f);
+    EXPECT_EQ(entry.entry_rule.hour_mask, 0x7FFFFFFFu) << "the validity was not edited";
+    window().object().object().cue_points.intro = 1.75f;
+    t.song_changed = kMarkSet;
+    t.validity_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 1.75f);
+    EXPECT_EQ(entry.entry_rule.hour_mask, 0xFFu);
+    EXPECT_EQ(t.validity_changed, 0);
+    EXPECT_EQ(trailer_of(media_ + "tone.wav").cue_points.intro, 1.75f) << "the file's trailer too";
+
+    // A minilist of the entry: its cues are saved, but no trailer goes into the list file.
+    test::write_bytes(media_ + "short.mpl", std::vector<std::uint8_t>(1000, 'L'));
+    playout_element list_entry = from_entry;
+    list_entry.kind = element_kind::minilist;
+    write_field(list_entry.file_name, "short.mpl");
+    window().apri_preascolto(list_entry, 0);
+    window().object().object().cue_points.intro = 2.25f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
+    EXPECT_EQ(entry.entry_cue.intro, 2.25f);
+    EXPECT_EQ(test::read_bytes(media_ + "short.mpl"), std::vector<std::uint8_t>(1000, 'L'));
+
+    // An input event tied to card 3: only that card's fade-out changes, no trailer is written.
+    playout_element input{};
+    input.kind = element_kind::event;
+    input.sub_type = 3;
+    input.cue_points.fade_out = 4.0f;
+    window().apri_preascolto(input, 0);
+    window().object().object().cue_points.fade_out = 2.5f;
+    t.song_changed = kMarkSet;
+    EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::card_fade);
+    EXPECT_EQ(program->state().audio.vornacard[3].ext_fade_out, 2.5f);
+    EXPECT_EQ(t.song_changed, 0);
+}
+
+TEST_F(PrelistenWindowTest, TheCueButtonsDemoTheStudiosFadesAndFollowModeTurnsTheView) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u);
+    // The loudest sample the output gives over the next `seconds`.
+    auto peak = [&](double seconds) {
+        std::vector<float> block(441 * 2);
+        float top = 0;
+        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
+            kit().advance(0.01);
+            backend_.pull("out:Speakers", block.data(), 441);
+            for (float v : block) top = std::max(top, std::fabs(v));
+        }
+        return top;
+    };
+    ASSERT_GT(peak(1.0), 0.5f) << "the tone plays";
+    // The Outro button with no Outro: no demo, the tone plays on.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
+    window().object().object().cue_points.outro = 0;
+    window().cmdpreascolto0_Click(5);
+    test::pump();
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto0", 0), Qt::LeftButton);
+    peak(0.2);
+    EXPECT_GT(peak(0.5), 0.5f);
+    // The End button: the fade the studio makes at the End, over the song's fade-out, from here.
+    window().object().object().cue_points.fade_out = 0.5f;
+    window().cmdpreascolto0_Click(6);
+    test::pump();
+    peak(0.7);
+    EXPECT_LT(peak(0.3), 0.01f) << "faded to silence";
+
+    // Follow mode: a position that leaves the view turns it once to a page at the position.
+    QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
+    program->state().config.settings->waveform_mode = 1;
+    window().set_waveform_view(0.0f, 3.0f);
+    const playout_element& o = window().object().object();
+    kit().channel_set_position(o.stream, kit().channel_seconds_to_bytes(o.stream, 5.0));
+    window().update_prelisten_position();
+    const PrelistenTables& t = program->state().prelisten;
+    EXPECT_LE(t.view_start, 5.0f);
+    EXPECT_GT(t.view_end, 5.0f);
+    EXPECT_NE(t.view_start, 0.0f) << "the view turned";
+    window().update_prelisten_position();
+    EXPECT_FALSE(t.follow_mark) << "back inside the view";
+    EXPECT_TRUE(control("lbcuepoint", 0)->isVisible());
+}
+
+TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
+    wav("tone.wav", tone_with_silent_ends());
+    const std::string folder = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(folder);
+    const std::string video = folder + "tone.mp4";
+    // The last bytes of this video read "TAG" 879 bytes before its end, but no ID3v1 tag follows.
+    std::vector<std::uint8_t> bytes(4000, 'x');
+    std::memcpy(bytes.data() + bytes.size() - sizeof(tag_trailer), "TAG", 3);
+    test::write_bytes(video, bytes);
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    PrelistenSaving& saving = *part_->saving();
+    PrelistenTables& t = program->state().prelisten;
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(true, 1.5f);
+    std::vector<std::uint8_t> after = test::read_bytes(video);
+    ASSERT_EQ(after.size(), bytes.size() + sizeof(tag_trailer)) << "appended, the video's bytes kept";
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), after.begin()));
+    EXPECT_EQ(trailer_of(video).cue_points.intro, 4.0f) << "the offset after the Intro";
+    EXPECT_EQ(t.intro_offset_changed, 0);
+    // With its trailer in place, a new offset changes only the Intro's 4 bytes.
+    const std::vector<std::uint8_t> first = after;
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(true, 0.5f);
+    after = test::read_bytes(video);
+    ASSERT_EQ(after.size(), first.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const bool intro = i >= after.size() - 872 && i < after.size() - 868;
+        if (!intro) EXPECT_EQ(after[i], first[i]) << i;
+    }
+    EXPECT_EQ(trailer_of(video).cue_points.intro, 3.0f);
+    // The offset control not on show: the mark is cleared, nothing written.
+    t.intro_offset_changed = kMarkSet;
+    saving.save_static_video_intro(false, 9.0f);
+    EXPECT_EQ(t.intro_offset_changed, 0);
+    EXPECT_EQ(test::read_bytes(video), after);
 }
 
 }  // namespace

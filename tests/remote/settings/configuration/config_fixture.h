@@ -68,6 +68,7 @@ public:
     }
     void cmdconfigcard_Click(int card) override { calls.push_back("properties " + std::to_string(card)); }
     void hide_card_properties_window() override { ++hides; }
+    void set_ext_fade_out(int card, float) override { calls.push_back("fade " + std::to_string(card)); }
     void apri_preascolto(const playout_element& e, int mode) override {
         calls.push_back("prelisten " + std::string(e.file_name) + " " + std::to_string(mode));
     }
