@@ -269,6 +269,23 @@ void SongArchive::set_artist_distance(std::string_view artist, std::int32_t hour
     }
 }
 
+bool SongArchive::set_song_video_address(std::int32_t index, std::string_view file_name,
+                                         std::string_view address) {
+    std::lock_guard lock(archive_.mutex);
+    song_record* s = archive_.song_at(index);
+    if (!s || song_text(s->file_name) != file_name) return false;
+    write_field(s->video_site_address, address.substr(0, sizeof s->video_site_address));
+    return true;
+}
+
+bool SongArchive::withdraw_new_song(std::int32_t index, std::string_view file_name) {
+    std::lock_guard lock(archive_.mutex);
+    song_record* s = archive_.song_at(index);
+    if (!s || song_text(s->file_name) != file_name) return false;
+    *s = archive_.song_work[0];
+    return true;
+}
+
 bool SongArchive::forget_song(const std::string& file_name) {
     std::int32_t index = 0;
     {
@@ -467,9 +484,10 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
             if (values.year > 1950) write_field(tag.id3_year, std::to_string(values.year));
             if (values.rate > 0) tag.tag_rate = static_cast<std::uint8_t>(values.rate);
         }
+        // The download tool's folder is "Temp/YouTube/": folder names are compared ignoring case.
         auto folder_key = [](std::string p) {
             while (!p.empty() && p.back() == '/') p.pop_back();
-            return p;
+            return ansi_lower_case(p);
         };
         if (folder_key(local_path(folder)) == folder_key(app_path("Temp\\Youtube\\"))) {
             const std::string title = read_field(tag.tag_title);
