@@ -18,6 +18,7 @@ ProgramConfiguration::ProgramConfiguration() = default;
 ProgramConfiguration::~ProgramConfiguration() {
     // The window and the combos call into the folder list, the look and the engine.
     window_.reset();
+    if (program_ && combos_) program_->ports().withdraw<DeviceCombos>(*combos_);
     combos_.reset();
 }
 
@@ -64,6 +65,7 @@ void ProgramConfiguration::make_device_combos() {
         combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
                                                  no_devices_, *pending_engine_);
     }
+    program_->ports().provide<DeviceCombos>(*combos_);
 }
 
 void ProgramConfiguration::wire(RemoteProgram& /*program*/) { make_device_combos(); }

@@ -208,6 +208,7 @@ ProgramStudioLink::~ProgramStudioLink() {
         ports.withdraw<StudioSender>(*link_);
         ports.withdraw<StudioConnection>(*link_);
         ports.withdraw<StudioCommands>(*link_);
+        ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
     }
     link_.reset();
 }
@@ -405,6 +406,7 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     ports.provide<StudioSender>(*link_);
     ports.provide<StudioConnection>(*link_);
     ports.provide<StudioCommands>(*link_);
+    ports.provide<StudioRemoteAudio>(link_->remote_audio());
     ports.provide<StudioUploads>(*this);
     ports.provide<RemoteSearchWindows>(*this);
 

@@ -5,7 +5,7 @@
 // check, the keep-alive and the four transfer timers), and what it registers with the frame: the
 // socket and connect messages, the address book's list command and menu command 102.
 //
-// Provides the link's ports (StudioSender, StudioConnection, StudioCommands) and its own
+// Provides the link's ports (StudioSender, StudioConnection, StudioCommands, StudioRemoteAudio) and its own
 // (StudioUploads, RemoteSearchWindows).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the

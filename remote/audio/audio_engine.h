@@ -173,9 +173,15 @@ public:
     virtual void set_pause_tag(const std::string& tag) = 0;
     virtual void press_pause() = 0;  // cmdmain(151) through cmdmain_MouseDown
     virtual void click_stop() = 0;   // cmdmain(152) by a simulated click
-    // Silence trimming: recorder_peak and recorder_last_sound (time of day in whole seconds).
+    // The recorder's own meters 4 and 5; nullptr: the program's meter display draws them.
+    virtual MeterDisplay* recorder_meters() { return nullptr; }
+    // After each tick's pull: the recorder looks at its encoder (a write that failed ends the take).
+    virtual void after_pull() {}
+    // Silence trimming: recorder_peak and recorder_last_sound. The last sound is kept on the monotonic
+    // clock in milliseconds (the time of day would run backwards at midnight and hold the silence
+    // trim off for the rest of the take).
     std::int32_t peak = 0;
-    std::int32_t last_sound = 0;
+    std::int64_t last_sound_ms = 0;
 };
 
 // Program-wide audio things that other parts of the program own and the engine reads: the pre-listen
@@ -242,6 +248,10 @@ public:
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
 
+    // The message window (any thread: through the show_message service) and UI text n.
+    void message(const std::string& title, const std::string& text, int kind);
+    std::string ui_text(int number) const;
+
     // Reads the timing settings of the studio configuration block into the snapshot.
     void refresh_timing();
     // Whether a handle is a live channel (the kit knows its device).
@@ -289,6 +299,14 @@ public:
     std::optional<std::string> output_name(int output) const override;
     std::string leggistringadamemoria(audio::Handle channel, const std::string& unchanged = {});
     void regolavolumeinput(std::int32_t device_code, std::uint32_t pairs, float volume);
+    // volumecard_Scroll's effect: the card's volume becomes percent / 100 and goes to its device at
+    // once (an input card, 0..9, through regolavolumeinput; an output card on a device through the
+    // device's volume). Errors: "Error on volumecard_Scroll <card> - <error>".
+    void set_card_volume_percent(int card, int percent);
+    // cbamplificazione_Change's effect: the card's amplification step (0..10) and, while the card's
+    // device has a live input stream, that stream's DSP volume at step + 1 at once. Errors: "Error on
+    // cbapmplificazione_change <error>".
+    void set_card_amplification(int card, int step);
     channel_user_data get_channel_user_data(audio::Handle channel) const;
     void set_channel_user_data(audio::Handle channel, const channel_user_data& data);
     // set_bass_file_config / set_bass_url_config / set_bass_remote_audio_config.
@@ -374,8 +392,6 @@ private:
     const card_record& card(int index) const;
     std::uint32_t wasapi_handle(std::int32_t code) const;
     void set_wasapi_handle(std::int32_t code, std::uint32_t handle);
-    void message(const std::string& title, const std::string& text, int kind);
-    std::string ui_text(int number) const;
     std::string handles_text();
     std::string memory_text();
     void refresh_diagnostics();

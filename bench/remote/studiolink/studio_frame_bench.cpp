@@ -1,7 +1,16 @@
 // Frames per second through the splitter and the password check for a song-archive burst, beside a
 // plain memchr scan of the same bytes.
+//
+// Two ways of feeding it:
+//  - the whole 21 MB burst read from memory in reads of a fixed size, and
+//  - reads that are in the cache, as a socket's reads are when the splitter gets them (the kernel has
+//    just copied them there): 200 records, fed again and again.
+// The second set prints "of_memchr", the splitter's speed as a share of a memchr scan over the same
+// bytes in the same state, measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
 
 #include "bench/remote/studiolink/song_burst.h"
@@ -36,6 +45,79 @@ BENCHMARK(split_and_check)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)
 // The floor of any splitter.
 using vorna::bench::memchr_scan;
 BENCHMARK(memchr_scan)->Unit(benchmark::kMillisecond);
+
+constexpr int cached_records = 200;
+
+const std::string& cached_burst() {
+    static const std::string bytes = [] {
+        const std::string& burst = song_burst();
+        // Up to the end of the 200th frame: its terminator is the 200th "&&&&" that ends a frame.
+        std::size_t at = 0;
+        for (int i = 0; i < cached_records; ++i) {
+            at = burst.find(std::string(1, '\xF8') + char(vorna::CMD_SONG_RECORD), at) + 2 +
+                 vorna::song_record_size + 4;
+        }
+        return burst.substr(0, at);
+    }();
+    return bytes;
+}
+
+std::size_t memchr_terminators(const std::string& bytes) {
+    std::size_t found = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)))) !=
+           nullptr) {
+        if (end - p >= 4 && std::memcmp(p, "&&&&", 4) == 0) {
+            ++found;
+            p += 4;
+        } else {
+            ++p;
+        }
+    }
+    return found;
+}
+
+// Seconds per scan of the bytes by memchr, the best of several timed rounds.
+double memchr_seconds(const std::string& bytes) {
+    double best = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::size_t found = 0;
+        for (int i = 0; i < 200; ++i) {
+            found += memchr_terminators(bytes);
+            benchmark::DoNotOptimize(found);
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+        best = std::min(best, took.count() / 200);
+    }
+    return best;
+}
+
+void split_cached_reads(benchmark::State& state) {
+    const std::string& bytes = cached_burst();
+    const std::size_t chunk = static_cast<std::size_t>(state.range(0));
+    const vorna::FramePasswords passwords = vorna::frame_passwords(vorna::bench::burst_password);
+    vorna::FrameSplitter splitter;
+    std::size_t accepted = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        accepted = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+            splitter.feed(std::string_view(bytes).substr(at, chunk), [&](const vorna::Frame& f) {
+                accepted += vorna::check_frame_password(f.bytes, passwords).accepted;
+            });
+        }
+        benchmark::DoNotOptimize(accepted);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    if (accepted != cached_records) state.SkipWithError("records lost");
+    const double per_pass = took.count() / static_cast<double>(state.iterations());
+    state.counters["of_memchr"] = memchr_seconds(bytes) / per_pass;
+    state.SetItemsProcessed(state.iterations() * cached_records);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(split_cached_reads)->Arg(1448)->Arg(4096)->Arg(65536);
 
 }  // namespace
 
