@@ -359,8 +359,9 @@ int OutsidePrograms::run_ytdlp_download(const LanguageTexts& texts, const YtdlpD
         const std::string ytdlp = find("yt-dlp");
         const std::string ffmpeg = find("ffmpeg");
         if (ytdlp.empty() || ffmpeg.empty()) {
-            post_message(WM_APP_SHOW_ERROR, 0, 0,
-                         text_pair("Youtube", missing_video_tool_text(texts, ytdlp.empty() ? "yt-dlp" : "ffmpeg")));
+            post_message(
+                WM_APP_SHOW_ERROR, 0, 0,
+                text_pair("Youtube", missing_video_tool_text(texts, ytdlp.empty() ? "yt-dlp" : "ffmpeg")));
             return -1;
         }
         if (const std::string problem = video_address_problem(download.address); !problem.empty()) {
@@ -369,7 +370,8 @@ int OutsidePrograms::run_ytdlp_download(const LanguageTexts& texts, const YtdlpD
         }
         std::error_code ec;
         std::filesystem::create_directories(download.output_folder, ec);
-        const std::string language = download.language_code.empty() ? user_language_code() : download.language_code;
+        const std::string language =
+            download.language_code.empty() ? user_language_code() : download.language_code;
         const auto arguments = ytdlp_arguments(download.output_folder, language, download.audio_only,
                                                download.plain, ffmpeg, EncodeUTF8(download.address));
         const std::string line = command_line_text(ytdlp, arguments);
@@ -394,7 +396,8 @@ int OutsidePrograms::run_ytdlp(const LanguageTexts& texts, const std::string& ad
         d.audio_only = audio_only;
         d.plain = plain;
         d.language_code = language_code;
-        if (missing_video_tool().empty() && video_address_problem(address).empty()) empty_folder(d.output_folder);
+        if (missing_video_tool().empty() && video_address_problem(address).empty())
+            empty_folder(d.output_folder);
         return run_ytdlp_download(texts, d, on_line);
     } catch (...) {
         log_procedure_error("run_ytdlp");

@@ -26,12 +26,14 @@ std::string cleaned(const char* field, std::size_t width) {
 std::vector<std::string> folder_names(const std::string& local_folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(local_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (fs::directory_iterator it(local_folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::error_code kind;
         if (it->is_regular_file(kind)) names.push_back(it->path().filename().string());
     }
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return ansi_lower_case(a) < ansi_lower_case(b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return ansi_lower_case(a) < ansi_lower_case(b);
+    });
     return names;
 }
 
@@ -68,7 +70,9 @@ SongAnnouncementFiles::SongAnnouncementFiles(SongTables& archive, const studio_s
                                              const LanguageTexts& texts, SongAnnouncementServices services)
     : archive_(archive), studio_(studio), texts_(texts), services_(std::move(services)) {}
 
-std::string SongAnnouncementFiles::stored_folder() const { return read_field(studio_.song_announcement_folder); }
+std::string SongAnnouncementFiles::stored_folder() const {
+    return read_field(studio_.song_announcement_folder);
+}
 
 std::string SongAnnouncementFiles::local_folder() const {
     const std::string stored = stored_folder();

@@ -61,8 +61,8 @@ struct SongAnnouncementServices {
 
 class SongAnnouncementFiles final : public SongAnnouncements {
 public:
-    SongAnnouncementFiles(SongTables& archive, const studio_settings_block& studio, const LanguageTexts& texts,
-                          SongAnnouncementServices services = {});
+    SongAnnouncementFiles(SongTables& archive, const studio_settings_block& studio,
+                          const LanguageTexts& texts, SongAnnouncementServices services = {});
 
     bool pick_song_announcement(playout_element& element, bool second_word) override;
     SongAnnouncementList list_song_announcements(std::int32_t song) override;

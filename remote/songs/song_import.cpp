@@ -53,14 +53,16 @@ FolderEntries list_folder(const std::string& folder) {
     return out;
 }
 
-bool is_utf8(std::string_view text) {
-    return utf16_to_utf8(utf8_to_utf16(text)) == text;
-}
+bool is_utf8(std::string_view text) { return utf16_to_utf8(utf8_to_utf16(text)) == text; }
 
 // A path of this machine for the lists and the progress window: UTF-8 as it is, other bytes read
 // in the ANSI code page.
-std::string utf8_path(std::string_view path) { return is_utf8(path) ? std::string(path) : ansi_to_utf8(path); }
-std::string shown_path(std::string_view path) { return is_utf8(path) ? utf8_to_ansi(path) : std::string(path); }
+std::string utf8_path(std::string_view path) {
+    return is_utf8(path) ? std::string(path) : ansi_to_utf8(path);
+}
+std::string shown_path(std::string_view path) {
+    return is_utf8(path) ? utf8_to_ansi(path) : std::string(path);
+}
 
 bool device_name(std::string_view name) {
     std::string base = ansi_lower_case(name.substr(0, name.find('.')));
@@ -103,9 +105,10 @@ std::string place_song_file(const std::string& source, const std::string& target
 
 bool write_list(const std::string& path, const std::string& text) {
     ErrorInfo error;
-    if (write_file_atomic(path, std::span<const std::uint8_t>(
-                                    reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                          &error))
+    if (write_file_atomic(
+            path,
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            &error))
         return true;
     write_debug_log("Error on songprocess " + path + " " + error_report_text(error, ""));
     return false;
@@ -156,7 +159,8 @@ ImportSummary import_summary(const SongImportResult& result, const LanguageTexts
     ImportSummary s;
     std::string lists;
     if (!result.existing_files.empty()) {
-        lists += std::string(kCrLf) + kCrLf + std::to_string(result.existing_files.size()) + " " + texts.text(1487);
+        lists += std::string(kCrLf) + kCrLf + std::to_string(result.existing_files.size()) + " " +
+                 texts.text(1487);
         s.open_existing_list = true;
     }
     if (!result.rejected.empty()) {
@@ -165,7 +169,8 @@ ImportSummary import_summary(const SongImportResult& result, const LanguageTexts
     }
     s.title = texts.text(400);
     if (!result.new_songs.empty()) {
-        s.text = texts.text(88) + " " + std::to_string(result.new_songs.size()) + " " + texts.text(89) + lists;
+        s.text =
+            texts.text(88) + " " + std::to_string(result.new_songs.size()) + " " + texts.text(89) + lists;
     } else {
         s.error = true;
         s.text = texts.text(90) + lists;
@@ -173,10 +178,16 @@ ImportSummary import_summary(const SongImportResult& result, const LanguageTexts
     return s;
 }
 
-SongImportWorker::SongImportWorker(SongArchive& archive, const LanguageTexts& texts, SongImportServices services)
-    : archive_(archive), texts_(texts), services_(std::move(services)), stage_folder_(app_path("Temp/Import/")) {}
+SongImportWorker::SongImportWorker(SongArchive& archive, const LanguageTexts& texts,
+                                   SongImportServices services)
+    : archive_(archive),
+      texts_(texts),
+      services_(std::move(services)),
+      stage_folder_(app_path("Temp/Import/")) {}
 
-bool SongImportWorker::stop_requested() const { return services_.stop_requested && services_.stop_requested(); }
+bool SongImportWorker::stop_requested() const {
+    return services_.stop_requested && services_.stop_requested();
+}
 
 SongImportResult SongImportWorker::run(const SongImportJob& job) {
     SongImportResult result;
@@ -191,7 +202,8 @@ SongImportResult SongImportWorker::run(const SongImportJob& job) {
     try {
         switch (job.mode) {
             case import_mode::folder: {
-                write_debug_log("Add songs from " + job.folder + " - tag options=" + std::to_string(job.tag_options));
+                write_debug_log("Add songs from " + job.folder +
+                                " - tag options=" + std::to_string(job.tag_options));
                 import_folder(job.folder, job.folder, result);
                 if (!job.include_subfolders || result.stopped) break;
                 // Only the first level of subfolders; a folder reached twice (a link to the folder
@@ -231,11 +243,13 @@ SongImportResult SongImportWorker::run(const SongImportJob& job) {
 
 void SongImportWorker::show_progress_texts(const std::string& folder, int target_text) {
     if (services_.progress_text)
-        services_.progress_text(texts_.text(87) + " " + shown_path(folder),
-                                "   -->    " + texts_.text(target_text) + " " + shown_path(app_path("Download/Songs/")));
+        services_.progress_text(
+            texts_.text(87) + " " + shown_path(folder),
+            "   -->    " + texts_.text(target_text) + " " + shown_path(app_path("Download/Songs/")));
 }
 
-void SongImportWorker::import_folder(const std::string& folder, const std::string& label, SongImportResult& result) {
+void SongImportWorker::import_folder(const std::string& folder, const std::string& label,
+                                     SongImportResult& result) {
     show_progress_texts(label, 462);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -323,11 +337,14 @@ ImportOutcome SongImportWorker::import_file(const std::string& folder, const std
     };
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec) return reject(ec.value() == ELOOP ? "a loop of symbolic links" : "cannot be read: " + ec.message());
+    if (ec)
+        return reject(ec.value() == ELOOP ? "a loop of symbolic links" : "cannot be read: " + ec.message());
     if (!fs::is_regular_file(status)) return reject("not a regular file");
-    if (::access(path.c_str(), R_OK) != 0) return reject(std::string("cannot be read: ") + std::strerror(errno));
+    if (::access(path.c_str(), R_OK) != 0)
+        return reject(std::string("cannot be read: ") + std::strerror(errno));
     std::string ansi;
-    if (!archive_name_of(name, ansi)) return reject("the name has characters the archive's code page cannot hold");
+    if (!archive_name_of(name, ansi))
+        return reject("the name has characters the archive's code page cannot hold");
     if (const std::string problem = song_file_name_problem(ansi); !problem.empty()) return reject(problem);
 
     // The opener works on an element, whose folder and name fields are 128 bytes of the code page:

@@ -43,13 +43,13 @@ inline constexpr int apply_properties = 600;
 // What one run works on (gathered on the user-interface thread before the worker starts).
 struct SongImportJob {
     int mode = import_mode::none;
-    std::string folder;             // folder mode: a local folder ending with "/"
+    std::string folder;  // folder mode: a local folder ending with "/"
     bool include_subfolders = false;
     std::vector<std::string> files;  // files mode: local paths
-    std::string address;            // video-site mode, as typed (ANSI)
-    bool audio_only = false;        // video-site option bit 0
-    std::uint32_t tag_options = 0;  // the import's tag options (bit 0 without tags)
-    std::string language_code;      // of the download's audio; empty: the user's
+    std::string address;             // video-site mode, as typed (ANSI)
+    bool audio_only = false;         // video-site option bit 0
+    std::uint32_t tag_options = 0;   // the import's tag options (bit 0 without tags)
+    std::string language_code;       // of the download's audio; empty: the user's
     // The values the import window gives the new songs (tag option bit 1), taken when the run starts.
     std::optional<ImportTagValues> tag_values;
 };
@@ -62,7 +62,7 @@ struct ImportRejection {
 
 struct SongImportResult {
     int mode = import_mode::none;
-    std::vector<std::int32_t> new_songs;       // indices of the songs added, in order
+    std::vector<std::int32_t> new_songs;      // indices of the songs added, in order
     std::vector<std::string> existing_files;  // local paths of files whose song exists already
     std::vector<ImportRejection> rejected;
     bool stopped = false;  // the stop request ended the run early

@@ -40,7 +40,8 @@ static_assert(offsetof(settings_record, last_folder) + kFileImportFolder * 260 =
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kImportFilter =
-    "AUDIO/VIDEO|*.mp*;*.m4*;*.wav;*.wma;*.o*;*.vornas;*.aac;*.flac;*.aif;*.wmv;*.avi;*.mkv;*.mov;*.web*;*.jpg;"
+    "AUDIO/"
+    "VIDEO|*.mp*;*.m4*;*.wav;*.wma;*.o*;*.vornas;*.aac;*.flac;*.aif;*.wmv;*.avi;*.mkv;*.mov;*.web*;*.jpg;"
     "*.png";
 constexpr std::uint32_t kImportFileFlags = 0x81204;  // explorer, several files, must exist, no read-only box
 
@@ -62,8 +63,8 @@ QLabel* picture_label(QWidget* parent, std::string_view name, int index, std::st
     return image;
 }
 
-QFrame* titled_frame(QWidget* parent, std::string_view name, std::string_view caption_name, const QString& caption,
-                     QVBoxLayout*& inner) {
+QFrame* titled_frame(QWidget* parent, std::string_view name, std::string_view caption_name,
+                     const QString& caption, QVBoxLayout*& inner) {
     auto* frame = make_control<QFrame>(parent, name);
     frame->setFrameShape(QFrame::StyledPanel);
     inner = new QVBoxLayout(frame);
@@ -85,9 +86,15 @@ SongImportWindow::SongImportWindow(SettingsState& config, const SongTables& arch
 
 SongImportWindow::~SongImportWindow() { delete form_.data(); }
 
-QRadioButton* SongImportWindow::source_option(int i) const { return form_ ? options_.at(static_cast<std::size_t>(i)) : nullptr; }
-QCheckBox* SongImportWindow::tag_option(int i) const { return form_ ? tag_options_.at(static_cast<std::size_t>(i)) : nullptr; }
-QComboBox* SongImportWindow::tag_combo(int i) const { return form_ ? tag_combos_.at(static_cast<std::size_t>(i)) : nullptr; }
+QRadioButton* SongImportWindow::source_option(int i) const {
+    return form_ ? options_.at(static_cast<std::size_t>(i)) : nullptr;
+}
+QCheckBox* SongImportWindow::tag_option(int i) const {
+    return form_ ? tag_options_.at(static_cast<std::size_t>(i)) : nullptr;
+}
+QComboBox* SongImportWindow::tag_combo(int i) const {
+    return form_ ? tag_combos_.at(static_cast<std::size_t>(i)) : nullptr;
+}
 QCheckBox* SongImportWindow::subfolders() const { return form_ ? subfolders_ : nullptr; }
 QLineEdit* SongImportWindow::address_box() const { return form_ ? address_ : nullptr; }
 QCheckBox* SongImportWindow::audio_only() const { return form_ ? audio_only_ : nullptr; }
@@ -135,7 +142,8 @@ void SongImportWindow::build() {
         source->addLayout(row);
         connect(options_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
                 [this, i] { guarded("optimporta_Click", [&] { optimporta_Click(i); }); });
-        connect(caption, &Label::clicked, this, [this, i] { guarded("lboptimporta_Click", [&] { lboptimporta_Click(i); }); });
+        connect(caption, &Label::clicked, this,
+                [this, i] { guarded("lboptimporta_Click", [&] { lboptimporta_Click(i); }); });
     }
     subfolders_ = make_control<QCheckBox>(source_frame, "chkimportasottocartellecanzoni");
     auto* subfolder_caption = make_control<Label>(source_frame, "lbimportasottocartellecanzoni", ui(t, 1401));
@@ -148,7 +156,8 @@ void SongImportWindow::build() {
 
     // The video-site address.
     QVBoxLayout* video = nullptr;
-    video_frame_ = titled_frame(form_, "frimportayoutube", "lbfrimportayoutube", QStringLiteral("URL"), video);
+    video_frame_ =
+        titled_frame(form_, "frimportayoutube", "lbfrimportayoutube", QStringLiteral("URL"), video);
     address_ = make_control<QLineEdit>(video_frame_, "tbimportacanzoneyoutube");
     address_->setMaxLength(512);
     video->addWidget(address_);
@@ -216,7 +225,8 @@ void SongImportWindow::build() {
     options_[static_cast<std::size_t>(source_choice)]->setChecked(true);
     optimporta_Click(source_choice);
     audio_only_->setChecked((s.video_site_song_import_options & 1) != 0);
-    for (int i = 0; i < 2; ++i) tag_options_[static_cast<std::size_t>(i)]->setChecked((s.song_import_options & (1 << i)) != 0);
+    for (int i = 0; i < 2; ++i)
+        tag_options_[static_cast<std::size_t>(i)]->setChecked((s.song_import_options & (1 << i)) != 0);
     show_tag_values(tag_options_[1]->isChecked());
     form_->adjustSize();
 }
@@ -236,7 +246,8 @@ void SongImportWindow::show_tag_values(bool shown) {
     for (QComboBox* combo : tag_combos_) combo->setVisible(shown);
 }
 
-// ---- events --------------------------------------------------------------------------------------------------
+// ---- events
+// --------------------------------------------------------------------------------------------------
 
 void SongImportWindow::optimporta_Click(int i) {
     if (i < 0 || i > 2 || !form_) return;
@@ -313,7 +324,8 @@ void SongImportWindow::cmdokaggiungicanzoni_Click() {
         if (s.import_source & 2) {
             job.mode = import_mode::files;
             for (const std::string& path : chosen_file_paths(chosen)) job.files.push_back(ansi_to_utf8(path));
-            if (!job.files.empty()) write_field(s.last_folder[kFileImportFolder], path_folder(chosen_file_paths(chosen).front()));
+            if (!job.files.empty())
+                write_field(s.last_folder[kFileImportFolder], path_folder(chosen_file_paths(chosen).front()));
         } else {
             job.mode = import_mode::folder;
             const std::string folder = cut_and_trim(chosen);
@@ -346,13 +358,14 @@ void SongImportWindow::cmdokaggiungicanzoni_Click() {
     }
     const std::intptr_t handle = window_handle(start_);
     if (mode == import_mode::folder) {
-        if (services_.choose_folder) services_.choose_folder(handle, read_field(s.last_folder[kFolderImportFolder]), t.text(86));
+        if (services_.choose_folder)
+            services_.choose_folder(handle, read_field(s.last_folder[kFolderImportFolder]), t.text(86));
         return;
     }
     if (mode == import_mode::files) {
         if (services_.choose_files)
-            services_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]), t.text(226),
-                                   kImportFileFlags);
+            services_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]),
+                                   t.text(226), kImportFileFlags);
         return;
     }
     SongImportJob job;

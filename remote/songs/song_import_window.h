@@ -41,7 +41,8 @@ struct SongImportWindowServices {
     // The choosers, answered later by a click on the control with that handle (see above): the
     // folder chooser with its start folder and title, the file-open dialog with its filter, start
     // folder, title and flags.
-    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)> choose_folder;
+    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)>
+        choose_folder;
     std::function<void(std::intptr_t control, const std::string& filter, const std::string& start,
                        const std::string& title, std::uint32_t flags)>
         choose_files;

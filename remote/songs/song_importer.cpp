@@ -32,9 +32,12 @@ struct SongImporter::Run {
     SongImportResult result;
 };
 
-SongImporter::SongImporter(SongArchive& archive, const SettingsState& config, SongImportServices worker_services,
-                           SongImporterServices services)
-    : archive_(archive), config_(config), worker_services_(std::move(worker_services)), services_(std::move(services)) {}
+SongImporter::SongImporter(SongArchive& archive, const SettingsState& config,
+                           SongImportServices worker_services, SongImporterServices services)
+    : archive_(archive),
+      config_(config),
+      worker_services_(std::move(worker_services)),
+      services_(std::move(services)) {}
 
 SongImporter::~SongImporter() { request_stop(); }
 
@@ -60,9 +63,11 @@ bool SongImporter::songprocess(SongImportJob job) {
         selection_ = services_.selection ? services_.selection(job.mode) : ImportSelection{};
         if (!selection_.keys.empty()) {
             if (services_.enable_list) services_.enable_list(selection_.list, false);
-            if (services_.progress_value) services_.progress_value(0, static_cast<int>(selection_.keys.size()));
+            if (services_.progress_value)
+                services_.progress_value(0, static_cast<int>(selection_.keys.size()));
         }
-        if (job.mode == import_mode::folder || job.mode == import_mode::files || job.mode == import_mode::video_site) {
+        if (job.mode == import_mode::folder || job.mode == import_mode::files ||
+            job.mode == import_mode::video_site) {
             start_worker(job);
         } else if (job.mode == import_mode::apply_properties) {
             apply_properties();
@@ -139,7 +144,8 @@ void SongImporter::apply_properties() {
         end_on_this_thread(std::move(result));
         return;
     }
-    std::string question = std::to_string(selection_.keys.size()) + " " + t.text(485) + kCrLf + t.text(486) + kCrLf;
+    std::string question =
+        std::to_string(selection_.keys.size()) + " " + t.text(485) + kCrLf + t.text(486) + kCrLf;
     for (const std::string& caption : *captions) question += caption + kCrLf;
     question += t.text(201);
     services_.ask_yes_no(question, t.text(44), [this, question](bool yes) {
@@ -152,8 +158,10 @@ void SongImporter::apply_properties() {
         write_debug_log(question);
         const LanguageTexts& texts = config_.texts;
         if (services_.show_progress)
-            services_.show_progress(texts.text(77), std::to_string(selection_.keys.size()) + " " + texts.text(70));
-        if (services_.progress_value) services_.progress_value(0, static_cast<int>(selection_.keys.size()) + 1);
+            services_.show_progress(texts.text(77),
+                                    std::to_string(selection_.keys.size()) + " " + texts.text(70));
+        if (services_.progress_value)
+            services_.progress_value(0, static_cast<int>(selection_.keys.size()) + 1);
         next_ = 0;
         QTimer::singleShot(0, this, [this] { apply_next(); });
     });
@@ -195,7 +203,8 @@ void SongImporter::apply_next() {
     }
 }
 
-// ---- the end of a run ------------------------------------------------------------------------------------------
+// ---- the end of a run
+// ------------------------------------------------------------------------------------------
 
 void SongImporter::finesongthread(int mode) {
     try {
@@ -209,8 +218,10 @@ void SongImporter::finesongthread(int mode) {
                 services_.show_message(last_.error_title, last_.error_text, kShowMessageError);
             if (services_.show_new_songs) services_.show_new_songs(last_.new_songs);
             const ImportSummary summary = import_summary(last_, t);
-            if (summary.open_existing_list && services_.open_file) services_.open_file(existing_files_list_path(t));
-            if (summary.open_rejected_list && services_.open_file) services_.open_file(rejected_files_list_path(t));
+            if (summary.open_existing_list && services_.open_file)
+                services_.open_file(existing_files_list_path(t));
+            if (summary.open_rejected_list && services_.open_file)
+                services_.open_file(rejected_files_list_path(t));
             if (!summary.error) write_debug_log(summary.text);
             if (services_.show_message)
                 services_.show_message(summary.title, summary.text,
@@ -218,7 +229,8 @@ void SongImporter::finesongthread(int mode) {
         }
         if (import_files_mode(mode) || list_mode(mode)) {
             if (services_.enable_list)
-                for (int list : {list_number::songs, list_number::song_search}) services_.enable_list(list, true);
+                for (int list : {list_number::songs, list_number::song_search})
+                    services_.enable_list(list, true);
             if ((mode == 205 || mode == 301) && services_.reload_song_lists) services_.reload_song_lists();
             if (mode == 304 && services_.refresh_genre_combos) services_.refresh_genre_combos();
             if (mode == import_mode::apply_properties && selection_.list == list_number::random_files) {
@@ -228,7 +240,8 @@ void SongImporter::finesongthread(int mode) {
         }
         if (services_.hide_progress) services_.hide_progress();
     } catch (...) {
-        write_debug_log("Error on finesongthread: " + error_report_text(error_info_of(std::current_exception()), ""));
+        write_debug_log("Error on finesongthread: " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
         busy_ = false;
     }
 }

@@ -63,7 +63,8 @@ struct SongImporterServices {
     // Apply-properties: the Yes/No question (answered later), the captions of the property boxes
     // ticked in the pre-listen window (nullopt when that window is not there) and the copy of the
     // chosen properties to one song or random-file category (by the list it came from).
-    std::function<void(const std::string& text, const std::string& title, std::function<void(bool)> then)> ask_yes_no;
+    std::function<void(const std::string& text, const std::string& title, std::function<void(bool)> then)>
+        ask_yes_no;
     std::function<std::optional<std::vector<std::string>>()> property_captions;
     std::function<void(int list, std::int32_t key)> copy_properties;
     // A random-file category's name for the progress label.

@@ -33,7 +33,8 @@ struct VideoSiteWindowServices {
     std::function<void(CommandButton* button)> add_command_button;  // to the command bars
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     // The folder chooser, answered later by a click on the control with that handle.
-    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)> choose_folder;
+    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)>
+        choose_folder;
     // The download tool missing from the search path ("" when both programs are there), and the
     // download, started on a worker.
     std::function<std::string()> missing_tool;
