@@ -1,6 +1,8 @@
 // The song import's worker: folders, chosen files and a video-site download into the archive.
 #include "remote/songs/song_import.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,8 +86,53 @@ std::string not_imported_reason(const std::string& name, const LanguageTexts& te
     return "the media does not open, or the archive has no free song";
 }
 
-// The file into the songs folder: moved or copied; a file already there is replaced only through a
-// temporary file and a rename. The error text, "" on success.
+// A copy into a temporary file of the target's folder, renamed over the target: a reader never
+// sees half a file under the song's name. The data is not flushed here: the worker flushes the
+// copies of several songs at once (flush_to_disk) before it offers them. The error text, "" when
+// done.
+std::string copy_without_flush(const std::string& source, const std::string& target) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return std::strerror(errno);
+    struct stat st {};
+    ::fstat(in, &st);
+    const std::string temp = target + ".import-" + std::to_string(::getpid()) + ".tmp";
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return std::strerror(e);
+    }
+    std::string failure;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = std::strerror(errno);
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                failure = std::strerror(w < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += w;
+        }
+        if (!failure.empty()) break;
+    }
+    ::close(in);
+    if (failure.empty() && (st.st_mode & 07777) != 0) ::fchmod(out, st.st_mode & 0777);
+    if (::close(out) != 0 && failure.empty()) failure = std::strerror(errno);
+    if (failure.empty() && ::rename(temp.c_str(), target.c_str()) != 0) failure = std::strerror(errno);
+    if (!failure.empty()) ::unlink(temp.c_str());
+    return failure;
+}
+
+// The file into the songs folder: moved (a rename within the file system, else a flushed copy and
+// then the source removed) or copied. The error text, "" on success.
 std::string place_song_file(const std::string& source, const std::string& target, bool move) {
     std::error_code ec;
     if (fs::equivalent(source, target, ec)) return {};
@@ -95,12 +142,25 @@ std::string place_song_file(const std::string& source, const std::string& target
             return {};
         }
         if (errno != EXDEV) return std::strerror(errno);
+        // The only copy is removed only once the new one is on the disk.
+        if (std::string failure = copy_file(source, target); !failure.empty()) return failure;
+        ::unlink(source.c_str());
+        write_debug_log("Moved " + source + " to " + target);
+        return {};
     }
-    std::string failure = copy_file(source, target);
-    if (!failure.empty()) return failure;
-    write_debug_log((move ? "Moved " : "Copied ") + source + " to " + target);
-    if (move) ::unlink(source.c_str());
+    if (std::string failure = copy_without_flush(source, target); !failure.empty()) return failure;
+    write_debug_log("Copied " + source + " to " + target);
     return {};
+}
+
+// Everything written into the folder's file system reaches the disk: one flush for the copies of
+// many songs (a flush per file costs about ten times as much).
+bool flush_to_disk(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool write_list(const std::string& path, const std::string& text) {
@@ -193,7 +253,8 @@ SongImportResult SongImportWorker::run(const SongImportJob& job) {
     SongImportResult result;
     result.mode = job.mode;
     done_ = 0;
-    last_report_ms_ = app_clock().monotonic_ms();
+    last_report_ms_ = last_offer_ms_ = app_clock().monotonic_ms();
+    waiting_offers_.clear();
     std::error_code ec;
     fs::remove_all(stage_folder_, ec);
     const std::string mode_name = job.mode == import_mode::folder  ? "folder"
@@ -236,6 +297,11 @@ SongImportResult SongImportWorker::run(const SongImportJob& job) {
         write_debug_log("Error on songprocess " + mode_name + " - " + error);
         result.error_title = texts_.text(job.mode == import_mode::folder ? 71 : 226);
         result.error_text = error;
+    }
+    try {
+        offer_waiting_songs();
+    } catch (...) {
+        log_procedure_error("songprocess");
     }
     fs::remove_all(stage_folder_, ec);
     return result;
@@ -314,6 +380,17 @@ void SongImportWorker::import_video(const SongImportJob& job, SongImportResult& 
     file_done(entries.files.front(), result);
 }
 
+void SongImportWorker::offer_waiting_songs() {
+    last_offer_ms_ = app_clock().monotonic_ms();
+    if (waiting_offers_.empty()) return;
+    if (!flush_to_disk(app_path("Download/Songs/")))
+        write_debug_log("Error on songprocess the songs folder could not be flushed to the disk");
+    std::vector<std::pair<std::int32_t, std::string>> offers;
+    offers.swap(waiting_offers_);
+    if (services_.offer_new_song)
+        for (const auto& [song, copy] : offers) services_.offer_new_song(song, copy);
+}
+
 void SongImportWorker::file_done(const std::string& name, SongImportResult& result) {
     ++done_;
     const std::int64_t now = app_clock().monotonic_ms();
@@ -376,8 +453,11 @@ ImportOutcome SongImportWorker::import_file(const std::string& folder, const std
         return reject("not copied into the songs folder: " + failure);
     }
     if (!video_address.empty()) archive_.set_song_video_address(r, ansi, video_address);
-    if (services_.offer_new_song) services_.offer_new_song(r, stored_path(target));
     result.new_songs.push_back(r);
+    waiting_offers_.emplace_back(r, stored_path(target));
+    if (waiting_offers_.size() >= kOffersAtOnce ||
+        app_clock().monotonic_ms() - last_offer_ms_ > kOfferIntervalMs)
+        offer_waiting_songs();
     return ImportOutcome::added;
 }
 

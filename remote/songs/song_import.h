@@ -10,7 +10,11 @@
 // anything that is not a regular readable file (a symbolic-link loop, a FIFO, a folder), media that
 // does not open. A song appears in the archive in one step (nuova_canzone); when its file then
 // cannot be copied it is taken back, so the archive never holds a song without its file; a file
-// already in the songs folder is replaced only through a temporary file and a rename.
+// already in the songs folder is replaced only through a temporary file and a rename. New songs are
+// offered to the studio (their copies queued, their records sent) in groups of up to 100 or once a
+// second, each group after one flush of the songs folder's file system, so the studio is never told
+// of a copy that a power cut could still lose; the rest goes at the end of the run, also when it
+// was stopped or ended by an error.
 //
 // Threading contract: SongImportWorker::run runs on the import's worker thread, one run at a time;
 // the worker owns its job and its result until run returns. It touches the song table only through
@@ -24,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text/language_texts.h"
@@ -113,12 +118,20 @@ private:
     void show_progress_texts(const std::string& folder, int target_text);
     void file_done(const std::string& name, SongImportResult& result);
     bool stop_requested() const;
+    // The waiting new songs, their copies flushed to the disk first, offered to the studio.
+    void offer_waiting_songs();
+
+    // New songs are offered in groups, so that one flush to the disk serves many copies.
+    static constexpr std::size_t kOffersAtOnce = 100;
+    static constexpr std::int64_t kOfferIntervalMs = 1000;
 
     SongArchive& archive_;
     const LanguageTexts& texts_;
     SongImportServices services_;
     int done_ = 0;
     std::int64_t last_report_ms_ = 0;
+    std::int64_t last_offer_ms_ = 0;
+    std::vector<std::pair<std::int32_t, std::string>> waiting_offers_;  // song, stored path of its copy
     std::string stage_folder_;  // <App>/Temp/Import/: names the archive can hold, for the opener
 };
 

@@ -30,8 +30,6 @@ protected:
     std::string tone;  // a tagged one-second tone made once per test, copied where files are needed
     std::vector<std::pair<std::int32_t, std::string>> offers;
     std::vector<std::string> labels;
-    int stop_after = -1;  // files done before the stop request, -1 never
-    int done = 0;
 
     void SetUp() override {
         SongsFixture::SetUp();
@@ -62,7 +60,6 @@ protected:
     SongImportServices services() {
         SongImportServices s;
         s.progress_label = [this](const std::string& text) { labels.push_back(text); };
-        s.stop_requested = [this] { return stop_after >= 0 && done >= stop_after; };
         s.offer_new_song = [this](std::int32_t song, const std::string& copy) {
             offers.emplace_back(song, copy);
         };
@@ -193,11 +190,8 @@ TEST_F(SongImportTest, AStopEndsAfterTheCurrentFileAndLeavesAConsistentArchive) 
     for (int i = 1; i <= 6; ++i)
         song_file(root + "song" + std::to_string(i) + ".mp3", "Band", "Tune " + std::to_string(i));
     SongImportServices s = services();
-    s.offer_new_song = [this](std::int32_t song, const std::string& copy) {
-        offers.emplace_back(song, copy);
-        ++done;
-    };
-    stop_after = 2;
+    int asked = 0;
+    s.stop_requested = [&asked] { return ++asked >= 2; };  // the operator closes the window during file 2
     SongImportJob job;
     job.mode = import_mode::folder;
     job.folder = root;
@@ -205,6 +199,7 @@ TEST_F(SongImportTest, AStopEndsAfterTheCurrentFileAndLeavesAConsistentArchive) 
 
     EXPECT_TRUE(r.stopped);
     ASSERT_EQ(r.new_songs.size(), 2u);
+    EXPECT_EQ(offers.size(), 2u) << "the songs imported before the stop are offered";
     int in_archive = 0;
     for (std::int32_t i = 1; i <= state.archive.song_count; ++i) {
         const std::string file = read_field(state.archive.songs[static_cast<std::size_t>(i)].file_name);
