@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
@@ -24,6 +25,7 @@
 #include "remote/main/system_helpers.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
 #include "remote/rotation/random_files.h"
@@ -471,6 +473,24 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
                               std::function<void(bool)> then) {
         program.ask_yes_no(text, title, std::move(then));
     };
+    // The chosen properties come from the pre-listen window's property page.
+    u.property_captions = [&program]() -> std::optional<std::vector<std::string>> {
+        if (PropertyCopies* p = program.ports().find<PropertyCopies>()) return p->chosen_property_captions();
+        return std::nullopt;
+    };
+    u.copy_properties = [&program](int list, std::int32_t key) {
+        program.ports().use<PropertyCopies>("Pre-listen: copy_properties_to_song", [&](PropertyCopies& p) {
+            if (list == list_number::random_files)
+                p.copy_properties_to_random_file(key);
+            else
+                p.copy_properties_to_song(key);
+        });
+    };
+    u.category_name = [&state](std::int32_t category) {
+        if (category < 1 || category >= static_cast<std::int32_t>(state.random.random_table.size()))
+            return std::string();
+        return read_field(state.random.random_table[static_cast<std::size_t>(category)].entry_name);
+    };
     importer_ = std::make_unique<SongImporter>(archive, state.config, std::move(w), std::move(u));
     archive.services().import_tag_values = [this](ImportTagValues& values) {
         return importer_ && importer_->tag_values(values);
@@ -522,13 +542,21 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
     };
     vw.missing_tool = [&program] { return program.outside_programs().missing_video_tool(); };
     vw.download = [&program, &state](const YtdlpDownload& download) {
-        // The tool's own business: nothing waits for its end.
+        // Nothing waits for the tool's end; its lines show in the progress window while it runs.
         ThreadTable& table = state.program.thread_table;
         const int slot = table.take_thread_slot();
         table.store(slot, start_worker(
                               "downloadvideo",
                               [&program, download](std::int32_t) {
-                                  program.outside_programs().run_ytdlp_download(program.texts(), download);
+                                  post_message(WM_APP_PROGRESS_TEXT, 0, 0,
+                                               text_pair("YouTube", download.address + "\r\n   -->    " +
+                                                                        download.output_folder));
+                                  const int code = program.outside_programs().run_ytdlp_download(
+                                      program.texts(), download, [](const std::string& line) {
+                                          post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
+                                      });
+                                  write_download_log("downloadvideo = " + std::to_string(code));
+                                  post_message(WM_APP_PROGRESS_END);
                               },
                               0));
     };

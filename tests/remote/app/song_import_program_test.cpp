@@ -32,6 +32,7 @@
 #include "remote/app/remote_wiring.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
+#include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/song_import_window.h"
@@ -98,6 +99,10 @@ protected:
             return std::make_unique<test::AnsweringDialogs>(&chosen_paths);
         };
         o.program_search_path = {stubs_};
+        o.ask_yes_no = [this](const std::string& text, const std::string&) {
+            questions.push_back(text);
+            return answer_yes;
+        };
         program = make_remote_program(std::move(o));
         ASSERT_TRUE(program->start());
         win = program->main_window()->form();
@@ -174,6 +179,8 @@ protected:
     std::unique_ptr<test::TempFolder> folder_;
     std::string previous_app_, app_, media_, stubs_, stub_out_;
     std::vector<std::string> chosen_paths;
+    std::vector<std::string> questions;
+    bool answer_yes = false;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<RemoteProgram> program;
     QWidget* win = nullptr;
@@ -314,6 +321,36 @@ TEST_F(SongImportProgramTest, TheVideoSiteWindowsInsertAnElementAndDownloadIntoT
     const std::vector<std::string> args = zero_separated(test::read_text(stub_out_));
     EXPECT_EQ(args, ytdlp_arguments(target, user_language_code(), true, false, stubs_ + "ffmpeg",
                                     "https://video.example/watch?v=dl"));
+}
+
+// The pre-listen window's property page as the apply-properties mode sees it.
+class RecordingPropertyCopies final : public PropertyCopies {
+public:
+    std::vector<std::string> chosen_property_captions() override { return {"Intro", "Fade out"}; }
+    void copy_properties_to_song(std::int32_t song) override { songs.push_back(song); }
+    void copy_properties_to_random_file(std::int32_t category) override { categories.push_back(category); }
+    std::vector<std::int32_t> songs, categories;
+};
+
+TEST_F(SongImportProgramTest, ApplyingPropertiesAsksFirstThenCopiesThemToEachSelectedSong) {
+    RecordingPropertyCopies copies;
+    program->ports().provide<PropertyCopies>(copies);
+    answer_yes = true;
+    program->main_window()->show_page(1);
+    ListView* all = songs->window()->list(20);
+    ASSERT_EQ(all->rows().row_count(), 2);
+    all->set_selected(0, true);
+    all->set_selected(1, true);
+    const std::vector<std::int32_t> selected = {songs->window()->model(20)->song_of(0),
+                                                songs->window()->model(20)->song_of(1)};
+    songs->song_import(600);
+    ASSERT_TRUE(test::pump_until([&] { return !songs->importer()->running(); }, 5000));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("2 ", 0), 0u) << questions[0];
+    EXPECT_NE(questions[0].find("Intro\r\nFade out\r\n"), std::string::npos) << questions[0];
+    EXPECT_EQ(copies.songs, selected);
+    EXPECT_TRUE(all->isEnabled());
+    program->ports().withdraw<PropertyCopies>(copies);
 }
 
 }  // namespace
