@@ -507,13 +507,16 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
     iw.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
     };
-    iw.choose_folder = [&program](std::intptr_t control, const std::string& start, const std::string& title) {
+    // The folder chooser of both windows, answered by a second click on the asking control.
+    auto choose_folder = [&program](std::intptr_t control, const std::string& start,
+                                    const std::string& title) {
         if (FileChoosers* c = program.choosers()) {
             c->folder_start = start;
             c->folder_title = title;
             c->BrowseForFolderEx(control);
         }
     };
+    iw.choose_folder = choose_folder;
     iw.choose_files = [&program](std::intptr_t control, const std::string& filter, const std::string& start,
                                  const std::string& title, std::uint32_t flags) {
         if (FileChoosers* c = program.choosers()) {
@@ -533,13 +536,7 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
     vw.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
     };
-    vw.choose_folder = [&program](std::intptr_t control, const std::string& start, const std::string& title) {
-        if (FileChoosers* c = program.choosers()) {
-            c->folder_start = start;
-            c->folder_title = title;
-            c->BrowseForFolderEx(control);
-        }
-    };
+    vw.choose_folder = choose_folder;
     vw.missing_tool = [&program] { return program.outside_programs().missing_video_tool(); };
     vw.download = [&program, &state](const YtdlpDownload& download) {
         // Nothing waits for the tool's end; its lines show in the progress window while it runs.

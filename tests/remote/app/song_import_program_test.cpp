@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,20 +49,6 @@ namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> zero_separated(const std::string& bytes) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : bytes) {
-        if (c == '\0') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    return parts;
-}
 
 class SongImportProgramTest : public ::testing::Test {
 protected:
@@ -200,6 +187,15 @@ TEST_F(SongImportProgramTest, AFolderWithSubfoldersReachesTheArchiveAndTheStudio
     ASSERT_TRUE(w->importacanzoni()->isVisible());
     QTest::mouseClick(w->source_option(0), Qt::LeftButton);
     if (!w->subfolders()->isChecked()) QTest::mouseClick(w->subfolders(), Qt::LeftButton);
+    // The two tag options exclude each other; the values for the new songs show with the second.
+    QTest::mouseClick(w->tag_option(1), Qt::LeftButton);
+    EXPECT_TRUE(w->tag_combo(3)->isVisible());
+    QTest::mouseClick(w->tag_option(0), Qt::LeftButton);
+    EXPECT_FALSE(w->tag_option(1)->isChecked());
+    EXPECT_FALSE(w->tag_combo(3)->isVisible());
+    EXPECT_EQ(program->state().config.settings->song_import_options, 1);
+    QTest::mouseClick(w->tag_option(0), Qt::LeftButton);
+    EXPECT_EQ(program->state().config.settings->song_import_options, 0);
     w->importacanzoni()->resize(520, w->importacanzoni()->sizeHint().height());
     save_png(w->importacanzoni(), "song_import_window.png");
     EXPECT_EQ(program->state().config.settings->import_source, 1);
@@ -255,7 +251,7 @@ TEST_F(SongImportProgramTest, TheVideoSiteImportRunsTheStandInAndKeepsTheAddress
     w->address_box()->setText(QString::fromStdString(address));
     const SongImportResult& r = start_import();
 
-    const std::vector<std::string> args = zero_separated(test::read_text(stub_out_));
+    const std::vector<std::string> args = test::zero_separated(test::read_text(stub_out_));
     EXPECT_EQ(args, ytdlp_arguments(app_ + "app/Temp/YouTube/", user_language_code(), true, true,
                                     stubs_ + "ffmpeg", address));
     ASSERT_EQ(r.new_songs.size(), 1u) << test::read_text(debug_log_path());
@@ -318,7 +314,7 @@ TEST_F(SongImportProgramTest, TheVideoSiteWindowsInsertAnElementAndDownloadIntoT
     EXPECT_FALSE(download->isVisible());
     ASSERT_TRUE(test::pump_until([&] { return fs::exists(target + "Clip.m4a"); }, 10000));
     EXPECT_EQ(test::read_text(target + "Clip.m4a"), "clip bytes");
-    const std::vector<std::string> args = zero_separated(test::read_text(stub_out_));
+    const std::vector<std::string> args = test::zero_separated(test::read_text(stub_out_));
     EXPECT_EQ(args, ytdlp_arguments(target, user_language_code(), true, false, stubs_ + "ffmpeg",
                                     "https://video.example/watch?v=dl"));
 }

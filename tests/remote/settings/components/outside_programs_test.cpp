@@ -19,20 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> zero_separated(const std::string& bytes) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : bytes) {
-        if (c == '\0') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    return parts;
-}
-
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -70,7 +56,7 @@ TEST_F(OutsideProgramsTest, AddressWithQuotesReachesYtdlpAsOneArgument) {
     const std::string address = "https://video.example/watch?v=a\"b c\";touch " + app() + "pwned; -x";
 
     ASSERT_EQ(programs.run_ytdlp(texts, address, 0, true, false, "it"), 0);
-    const auto args = zero_separated(test::read_text(out));
+    const auto args = test::zero_separated(test::read_text(out));
     ASSERT_GE(args.size(), 3u);
     EXPECT_EQ(args[args.size() - 2], "--");
     EXPECT_EQ(args.back(), address);
@@ -239,7 +225,7 @@ TEST_F(OutsideProgramsTest, ADownloadGoesIntoItsFolderAndItsProgressLinesArriveW
     EXPECT_EQ(lines,
               (std::vector<std::string>{"[download]  10.0% of 1.00MiB", "[download] 100% of 1.00MiB"}));
     EXPECT_EQ(test::read_text(app() + "Chosen folder/Clip.m4a"), "media bytes");
-    const auto args = zero_separated(test::read_text(out));
+    const auto args = test::zero_separated(test::read_text(out));
     std::vector<std::string> expected =
         ytdlp_arguments(d.output_folder, "fr", true, false, folder + "ffmpeg", d.address);
     EXPECT_EQ(args, expected);
