@@ -408,12 +408,13 @@ bool SongArchive::handle_file_available(std::string_view parameters) {
 
 // ---- new songs -------------------------------------------------------------------------------------
 
-std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name) {
+std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name,
+                                        bool video_download) {
     int stage = 1;
     const std::string f(folder);
     const std::string name = cut_and_trim(file_name);
     try {
-        return nuova_canzone_steps(f, name, stage);
+        return nuova_canzone_steps(f, name, video_download, stage);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on nuova_canzone " + f + name + " - " +
@@ -423,7 +424,7 @@ std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_vie
 }
 
 std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const std::string& name,
-                                              int& stage) {
+                                              bool video_download, int& stage) {
     stage = 1;
     if (name.empty()) return 0;
     if (name.find_first_of("\\/") != std::string::npos || name == "." || name == "..") {
@@ -489,7 +490,7 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
             while (!p.empty() && p.back() == '/') p.pop_back();
             return ansi_lower_case(p);
         };
-        if (folder_key(local_path(folder)) == folder_key(app_path("Temp\\Youtube\\"))) {
+        if (video_download || folder_key(local_path(folder)) == folder_key(app_path("Temp\\Youtube\\"))) {
             const std::string title = read_field(tag.tag_title);
             const std::string artist = read_field(tag.tag_artist);
             const std::size_t dash = title.find(" - ");

@@ -436,7 +436,7 @@ ImportOutcome SongImportWorker::import_file(const std::string& folder, const std
         if (ec) return reject("cannot be opened through " + stage_folder_ + ": " + ec.message());
         open_folder = stage_folder_;
     }
-    const std::int32_t r = archive_.nuova_canzone(open_folder, ansi);
+    const std::int32_t r = archive_.nuova_canzone(open_folder, ansi, move);
     if (staged) fs::remove(stage_folder_ + ansi, ec);
     if (r < 0) {
         result.existing_files.push_back(path);

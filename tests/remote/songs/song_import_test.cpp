@@ -293,7 +293,7 @@ TEST(SongFileNameProblem, NamesTheStudioCannotHold) {
 }
 
 TEST_F(SongImportTest, AnnouncementFilesAreFoundByTheirPatternsAndSetTheSongsFlag) {
-    const std::string folder = app() + "announce/";
+    const std::string folder = test::make_short_folder("van");  // the setting holds 128 bytes
     write_field(state.config.studio_settings->song_announcement_folder, folder);
     state.config.texts.set(827, "Intro");
     set_song(3, " The Band ", "Tune", "tune.mp3");
@@ -316,6 +316,7 @@ TEST_F(SongImportTest, AnnouncementFilesAreFoundByTheirPatternsAndSetTheSongsFla
     EXPECT_TRUE(none.names.empty());
     EXPECT_TRUE(none.flag_changed);
     EXPECT_EQ(test::copy_of(state.archive.songs[3].announcement_flag), 0);
+    fs::remove_all(folder);
 }
 
 }  // namespace
