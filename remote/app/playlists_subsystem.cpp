@@ -52,6 +52,7 @@
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/songs/video_site_import.h"
 #include "remote/studiolink/remote_search_windows.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_uploads.h"
@@ -394,6 +395,10 @@ void ProgramPlaylists::make_menu_and_popups() {
         });
     };
     m.dimmievento = [this] { build_event_window(); };
+    m.build_youtube_playlist_window = [&program] {
+        program.ports().use<VideoSiteImport>("Song import: build_youtube_playlist_window",
+                                             [](VideoSiteImport& v) { v.build_youtube_playlist_window(); });
+    };
     menu_ = std::make_unique<PlaylistMenu>(*lists_, std::move(m));
 
     InsertPopupServices p;

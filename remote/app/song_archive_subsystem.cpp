@@ -2,13 +2,19 @@
 #include "remote/app/song_archive_subsystem.h"
 
 #include <QDesktopServices>
+#include <QRandomGenerator>
 #include <QUrl>
+
+#include <filesystem>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/list_view.h"
+#include "platform/hub/message_hub.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/stream_channels.h"
@@ -19,18 +25,26 @@
 #include "remote/main/system_helpers.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/property_copies.h"
 #include "remote/prelisten/song_tag_copy.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
+#include "remote/rotation/random_files.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/file_helpers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/songs/csv_export_window.h"
 #include "remote/songs/file_tags.h"
+#include "remote/songs/song_announcements.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_import_window.h"
+#include "remote/songs/song_importer.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/songlist_window.h"
+#include "remote/songs/video_site_window.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_frame.h"
@@ -62,6 +76,11 @@ ProgramSongArchive::ProgramSongArchive() = default;
 
 ProgramSongArchive::~ProgramSongArchive() {
     aggiornalistacanzoni_.reset();
+    if (importer_) importer_->request_stop();
+    if (program_ && video_windows_) program_->ports().withdraw<VideoSiteImport>(*video_windows_);
+    if (program_ && announcements_) program_->ports().withdraw<SongAnnouncements>(*announcements_);
+    video_windows_.reset();
+    import_window_.reset();
     if (program_ && archive_) {
         program_->ports().withdraw<SongArchiveFiles>(*archive_);
         program_->ports().withdraw<SongRecordEdits>(*archive_);
@@ -156,6 +175,7 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     ports.provide<SongListColumns>(*this);
     ports.provide<SongCovers>(*this);
     ports.provide<CsvExports>(*csv_);
+    make_import(program);
 
     // The window's buttons, the right-click commands of its lists and the song menu.
     program.command_targets().set(CommandOwner::song_archive,
@@ -167,6 +187,11 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
         program.menu_commands().on(code, [this, code] { window_->songlist_MenuEvent(code); });
     for (int code : {501, 601, 602})
         program.menu_commands().on(code, [this, code] { window_->songlist_MenuEvent(code); });
+    program.menu_commands().on(214, [this] { video_windows_->build_youtube_download_window(); });
+    program.messages().on(WM_APP_SONG_THREAD_DONE,
+                          [this](std::intptr_t mode, std::intptr_t, const std::string&) {
+                              importer_->finesongthread(static_cast<int>(mode));
+                          });
     program.menu_commands().on(703, [this] { csv_->build_csv_export_window(list_number::random_files); });
 
     program.messages().on(WM_APP_STREAM_META,
@@ -219,6 +244,8 @@ void ProgramSongArchive::startup(StartupStep step) {
 }
 
 void ProgramSongArchive::end(EndStep step) {
+    // A running import stops after its current file; the thread table waits for it.
+    if (step == EndStep::threads && importer_) importer_->request_stop();
     if (step == EndStep::placements && window_) window_->save_column_widths();
 }
 
@@ -312,11 +339,252 @@ SongListServices ProgramSongArchive::services_for_window() {
                                            [&](StudioUploads& u) { u.start_song_transfer(code); });
     };
     w.csv_export = [this](int list) { csv_->build_csv_export_window(list); };
-    w.song_import = [&program](int code) {
-        program.ports().not_built(code == 200 ? "Song import: build_song_import_window"
-                                              : "Song import: songprocess");
-    };
+    w.song_import = [this](int code) { song_import(code); };
     return w;
+}
+
+void ProgramSongArchive::song_import(int code) {
+    if (code == 200) {
+        import_window_->build_song_import_window();
+        return;
+    }
+    SongImportJob job;
+    job.mode = code;
+    importer_->songprocess(std::move(job));
+}
+
+// The song import, the video-site windows and the announcement files.
+void ProgramSongArchive::make_import(RemoteProgram& program) {
+    RemoteState& state = program.state();
+    SongArchive& archive = *archive_;
+
+    // The worker's side: progress through the message hub, the rest run on the user-interface thread.
+    SongImportServices w;
+    w.progress_text = [](const std::string& title, const std::string& text) {
+        post_message(WM_APP_PROGRESS_TEXT, 0, 0, text_pair(title, text));
+    };
+    w.progress_label = [](const std::string& text) { post_message(WM_APP_PROGRESS_LABEL, 0, 0, text); };
+    w.progress_value = [](int value, int maximum) { post_message(WM_APP_PROGRESS_VALUE, value, maximum); };
+    w.stop_requested = [&program] {
+        bool stop = false;
+        run_on_ui_thread([&] {
+            ProgressWindows* p = program.progress();
+            stop = p && p->progress_cancelled != 0;
+        });
+        return stop;
+    };
+    w.offer_new_song = [&program, &archive](std::int32_t song, const std::string& stored_copy) {
+        run_on_ui_thread([&] {
+            program.ports().use<StudioUploads>("Studio link: upload_list_add",
+                                               [&](StudioUploads& u) { u.upload_list_add(stored_copy, 3); });
+            archive.send_song_record(song);
+        });
+    };
+    w.reset_song_filters = [this] {
+        run_on_ui_thread([this] {
+            window_->reset_song_filters();
+            window_->model(list_number::song_search)->clear_rows();
+        });
+    };
+    w.download_video = [&program](const std::string& address, bool audio_only, bool plain,
+                                  const std::string& language,
+                                  const std::function<void(const std::string& line)>& on_line) {
+        return program.outside_programs().run_ytdlp(program.texts(), address, 1, audio_only, plain,
+                                                    language.empty() ? user_language_code() : language,
+                                                    on_line);
+    };
+
+    // The user-interface thread's side.
+    SongImporterServices u;
+    u.start_thread = [&state](std::function<void()> body) {
+        ThreadTable& table = state.program.thread_table;
+        const int slot = table.take_thread_slot();
+        ThreadHandle handle = start_worker(
+            "songprocess", [body = std::move(body)](std::int32_t) { body(); }, 0);
+        if (!handle) return false;
+        table.store(slot, std::move(handle));
+        return true;
+    };
+    u.post_done = [](int mode) { post_message(WM_APP_SONG_THREAD_DONE, mode, 0); };
+    u.selection = [this, &program](int mode) {
+        ImportSelection chosen;
+        chosen.list = window_->visible_list();
+        if (mode == import_mode::apply_properties && program.main_window()) {
+            const int page = program.main_window()->shown_page();
+            ListView* random = program.playlistview()(list_number::random_files);
+            if ((page == 2 || page == 4) && random && random->rows().row_count() > 0)
+                chosen.list = list_number::random_files;
+        }
+        ListView* view = program.playlistview()(chosen.list);
+        if (!view) return chosen;
+        for (int row : view->selected_rows()) {
+            if (chosen.list == list_number::random_files) {
+                chosen.keys.push_back(static_cast<std::int32_t>(std::atoi(view->rows().tag(row).c_str())));
+            } else if (const std::int32_t song = window_->model(chosen.list)->song_of(row); song > 0) {
+                chosen.keys.push_back(song);
+            }
+        }
+        return chosen;
+    };
+    u.enable_list = [&program](int list, bool enabled) {
+        if (ListView* view = program.playlistview()(list)) view->setEnabled(enabled);
+    };
+    u.show_new_songs = [this](const std::vector<std::int32_t>& songs) {
+        ListView* lists[] = {window_->list(list_number::songs), window_->list(list_number::song_search)};
+        for (ListView* view : lists)
+            if (view) view->setUpdatesEnabled(false);
+        window_->model(list_number::song_search)->clear_rows();
+        for (int list : {list_number::songs, list_number::song_search}) {
+            ListView* view = window_->list(list);
+            if (view) view->clear_selected();
+            for (std::int32_t song : songs) {
+                window_->add_song_list_item(list, song, 1);
+                const int row = window_->model(list)->row_of(song);
+                if (view && row >= 0) view->set_selected(row, true);
+            }
+        }
+        for (ListView* view : lists)
+            if (view) view->setUpdatesEnabled(true);
+    };
+    u.reload_song_lists = [this] { window_->listacanzoniricarica(); };
+    u.refresh_genre_combos = [this] { window_->aggiorna_cbgenere(); };
+    u.refill_random_files = [&program] {
+        program.ports().use<RandomFiles>("Rotation: casuali_display",
+                                         [](RandomFiles& r) { r.load_random_files(); });
+    };
+    u.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    u.open_file = [](const std::string& local) { eseguiunoscritto(local, "", 1); };
+    u.show_progress = [&program](const std::string& title, const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, true);
+    };
+    u.progress_label = [&program](const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_label(text);
+    };
+    u.progress_value = [&program](int value, int maximum) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_value(value, maximum);
+    };
+    u.progress_cancelled = [&program] {
+        ProgressWindows* p = program.progress();
+        return p && p->progress_cancelled != 0;
+    };
+    u.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    u.ask_yes_no = [&program](const std::string& text, const std::string& title,
+                              std::function<void(bool)> then) {
+        program.ask_yes_no(text, title, std::move(then));
+    };
+    // The chosen properties come from the pre-listen window's property page.
+    u.property_captions = [&program]() -> std::optional<std::vector<std::string>> {
+        if (PropertyCopies* p = program.ports().find<PropertyCopies>()) return p->chosen_property_captions();
+        return std::nullopt;
+    };
+    u.copy_properties = [&program](int list, std::int32_t key) {
+        program.ports().use<PropertyCopies>("Pre-listen: copy_properties_to_song", [&](PropertyCopies& p) {
+            if (list == list_number::random_files)
+                p.copy_properties_to_random_file(key);
+            else
+                p.copy_properties_to_song(key);
+        });
+    };
+    u.category_name = [&state](std::int32_t category) {
+        if (category < 1 || category >= static_cast<std::int32_t>(state.random.random_table.size()))
+            return std::string();
+        return read_field(state.random.random_table[static_cast<std::size_t>(category)].entry_name);
+    };
+    importer_ = std::make_unique<SongImporter>(archive, state.config, std::move(w), std::move(u));
+    archive.services().import_tag_values = [this](ImportTagValues& values) {
+        return importer_ && importer_->tag_values(values);
+    };
+
+    QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
+    SongImportWindowServices iw;
+    iw.songprocess = [this, &program](SongImportJob job) {
+        // The stop request of the run to come is cleared before the worker first reads it.
+        if (ProgressWindows* p = program.progress()) p->progress_cancelled = 0;
+        return importer_->songprocess(std::move(job));
+    };
+    iw.running = [this] { return importer_->running(); };
+    iw.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    // The folder chooser of both windows, answered by a second click on the asking control.
+    auto choose_folder = [&program](std::intptr_t control, const std::string& start,
+                                    const std::string& title) {
+        if (FileChoosers* c = program.choosers()) {
+            c->folder_start = start;
+            c->folder_title = title;
+            c->BrowseForFolderEx(control);
+        }
+    };
+    iw.choose_folder = choose_folder;
+    iw.choose_files = [&program](std::intptr_t control, const std::string& filter, const std::string& start,
+                                 const std::string& title, std::uint32_t flags) {
+        if (FileChoosers* c = program.choosers()) {
+            c->mycdlg.filter = filter;
+            c->mycdlg.init_dir = start;
+            c->mycdlg.file_name.clear();
+            c->mycdlg.dialog_title = title;
+            c->mycdlg.flags = flags;
+            c->SelectAndOpenFile(control);
+        }
+    };
+    iw.count_genres = [&state] { CanzoneContaGeneri(state.archive); };
+    import_window_ = std::make_unique<SongImportWindow>(state.config, state.archive, owner, std::move(iw));
+
+    VideoSiteWindowServices vw;
+    vw.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    vw.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    vw.choose_folder = choose_folder;
+    vw.missing_tool = [&program] { return program.outside_programs().missing_video_tool(); };
+    vw.download = [&program, &state](const YtdlpDownload& download) {
+        // Nothing waits for the tool's end; its lines show in the progress window while it runs.
+        ThreadTable& table = state.program.thread_table;
+        const int slot = table.take_thread_slot();
+        table.store(slot, start_worker(
+                              "downloadvideo",
+                              [&program, download](std::int32_t) {
+                                  post_message(WM_APP_PROGRESS_TEXT, 0, 0,
+                                               text_pair("YouTube", download.address + "\r\n   -->    " +
+                                                                        download.output_folder));
+                                  const int code = program.outside_programs().run_ytdlp_download(
+                                      program.texts(), download, [](const std::string& line) {
+                                          post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
+                                      });
+                                  write_download_log("downloadvideo = " + std::to_string(code));
+                                  post_message(WM_APP_PROGRESS_END);
+                              },
+                              0));
+    };
+    video_windows_ = std::make_unique<VideoSiteWindows>(state.config, owner, std::move(vw));
+
+    SongAnnouncementServices a;
+    a.random_file = [](const std::string& folder_and_pattern) {
+        const std::string local = existing_local_path(path_folder(folder_and_pattern));
+        const std::string pattern = path_file_name(folder_and_pattern);
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(local, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (wildcard_match(name, pattern)) found.push_back(path_folder(folder_and_pattern) + name);
+        }
+        if (found.empty()) return std::string();
+        return found[QRandomGenerator::global()->bounded(static_cast<std::uint32_t>(found.size()))];
+    };
+    a.open_media = [&program](playout_element& element) {
+        ElementMedia* media = program.ports().find<ElementMedia>();
+        return media && media->sound_header1(element, 19, true, nullptr) != 0;
+    };
+    announcements_ = std::make_unique<SongAnnouncementFiles>(state.archive, *state.config.studio_settings,
+                                                             state.config.texts, std::move(a));
+
+    program.ports().provide<VideoSiteImport>(*video_windows_);
+    program.ports().provide<SongAnnouncements>(*announcements_);
 }
 
 CoverServices ProgramSongArchive::cover_services() {

@@ -5,14 +5,16 @@
 // WM_APP_STREAM_TITLE); the song-list timer aggiornalistacanzoni; the archive window songlist on the
 // main window's first page (lists 20 and 21 join playlistview), its command-bar buttons 50-53, the
 // right-click commands of lists 20 and 21, the song menu (200-213, 501, 601, 602) and the CSV export
-// window (also menu 703 for the random files); the cover pictures.
+// window (also menu 703 for the random files); the cover pictures; the song import (menu 200 opens its
+// window, the other song-menu codes the import worker's modes; WM_APP_SONG_THREAD_DONE ends a run), the
+// two video-site windows (the playlist menu's code 16, main menu 214) and the announcement files.
 //
 // Provides SongArchiveFiles and SongRecordEdits (the archive's), SongListRefresh, SongListColumns,
-// CsvExports (the export window's) and SongCovers.
+// CsvExports (the export window's), SongCovers, VideoSiteImport (the video-site windows') and
+// SongAnnouncements (the announcement files').
 //
-// The pre-listen window, the song import and the rotation's descriptions belong to other subsystems:
-// until they are there, their steps log that they are not built (the pre-listen tag helpers keep their
-// plain forms).
+// The pre-listen window and the rotation's descriptions belong to other subsystems: until they are
+// there, their steps log that they are not built (the pre-listen tag helpers keep their plain forms).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // archive's services that the song-import worker also calls (show_message, send_to_studio,
@@ -34,8 +36,12 @@
 namespace vorna {
 
 class CsvExportWindow;
+class SongAnnouncementFiles;
 class SongArchive;
+class SongImportWindow;
+class SongImporter;
 class SongListWindow;
+class VideoSiteWindows;
 
 class ProgramSongArchive final : public Subsystem,
                                  public SongListRefresh,
@@ -53,6 +59,14 @@ public:
     SongArchive* archive() { return archive_.get(); }
     SongListWindow* window() { return window_.get(); }
     CsvExportWindow* csv_export_window() { return csv_.get(); }
+    SongImporter* importer() { return importer_.get(); }
+    SongImportWindow* import_window() { return import_window_.get(); }
+    VideoSiteWindows* video_site_windows() { return video_windows_.get(); }
+    SongAnnouncementFiles* announcements() { return announcements_.get(); }
+
+    // The song archive window's menu codes that belong to the import: 200 shows the import window,
+    // any other starts songprocess with the code while no run is under way.
+    void song_import(int code);
 
     // SongListRefresh.
     void stop_song_list_timer() override;
@@ -78,12 +92,17 @@ public:
 private:
     struct SongListServices services_for_window();
     CoverServices cover_services();
+    void make_import(RemoteProgram& program);
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<SongArchive> archive_;
     std::unique_ptr<SongListWindow> window_;
     std::unique_ptr<CsvExportWindow> csv_;
     std::unique_ptr<NamedTimer> aggiornalistacanzoni_;
+    std::unique_ptr<SongImporter> importer_;
+    std::unique_ptr<SongImportWindow> import_window_;
+    std::unique_ptr<VideoSiteWindows> video_windows_;
+    std::unique_ptr<SongAnnouncementFiles> announcements_;
     StreamTagResult last_stream_tags_;
 };
 

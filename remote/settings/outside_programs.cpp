@@ -186,6 +186,23 @@ std::vector<std::string> ytdlp_arguments(const std::string& output_folder, const
     return a;
 }
 
+std::string video_address_problem(std::string_view address) {
+    const std::string a(trim_blanks(address));
+    const std::string l = lower(a);
+    if (l.rfind("http://", 0) != 0 && l.rfind("https://", 0) != 0) return "not an http or https address";
+    if (a.size() > 512) return "longer than 512 characters";
+    if (std::any_of(a.begin(), a.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+        }))
+        return "control characters in the address";
+    return {};
+}
+
+std::string missing_video_tool_text(const LanguageTexts& texts, const std::string& program) {
+    return texts.text(558) + kCrLf + program + " (Debian package " + program + ")";
+}
+
 OutsidePrograms::OutsidePrograms(std::vector<std::string> search_path)
     : search_path_(std::move(search_path)) {}
 
@@ -221,13 +238,23 @@ std::vector<std::int64_t> OutsidePrograms::running() const {
 
 int OutsidePrograms::run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
                                   const std::string& working_folder, std::string* error) {
+    return run_and_wait(program, arguments, working_folder, error, {});
+}
+
+int OutsidePrograms::run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::string& working_folder, std::string* error,
+                                  const std::function<void(const std::string& line)>& on_line) {
     QProcess p;
     p.setProgram(QString::fromStdString(program));
     p.setArguments(to_arguments(arguments));
     if (!working_folder.empty()) p.setWorkingDirectory(QString::fromStdString(working_folder));
     p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
+    if (on_line) {
+        p.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+    }
     p.setChildProcessModifier([] { ::setpgid(0, 0); });  // its own group: ending it ends what it started
     p.start();
     if (!p.waitForStarted(-1)) {
@@ -236,6 +263,23 @@ int OutsidePrograms::run_and_wait(const std::string& program, const std::vector<
     }
     const std::int64_t pid = p.processId();
     add({pid, pid, 0, process_key(program)});
+    if (on_line) {
+        std::string pending;
+        auto take = [&](bool last) {
+            pending += p.readAll().toStdString();
+            std::size_t start = 0;
+            for (std::size_t at = pending.find_first_of("\r\n"); at != std::string::npos;
+                 at = pending.find_first_of("\r\n", start)) {
+                if (at > start) on_line(pending.substr(start, at - start));
+                start = at + 1;
+            }
+            pending.erase(0, start);
+            if (last && !pending.empty()) on_line(pending);
+        };
+        // waitForReadyRead answers false once the program has ended and its output is read.
+        while (p.waitForReadyRead(-1)) take(false);
+        take(true);
+    }
     p.waitForFinished(-1);
     remove(pid);
     if (p.exitStatus() != QProcess::NormalExit) {
@@ -303,28 +347,58 @@ int OutsidePrograms::System(std::string_view process_name, std::int64_t process_
     return ended;
 }
 
-int OutsidePrograms::run_ytdlp(const LanguageTexts& texts, const std::string& address, int /*show_mode*/,
-                               bool audio_only, bool plain, const std::string& language_code) {
+std::string OutsidePrograms::missing_video_tool() const {
+    if (find("yt-dlp").empty()) return "yt-dlp";
+    if (find("ffmpeg").empty()) return "ffmpeg";
+    return {};
+}
+
+int OutsidePrograms::run_ytdlp_download(const LanguageTexts& texts, const YtdlpDownload& download,
+                                        const std::function<void(const std::string& line)>& on_line) {
     try {
         const std::string ytdlp = find("yt-dlp");
         const std::string ffmpeg = find("ffmpeg");
         if (ytdlp.empty() || ffmpeg.empty()) {
-            const std::string missing = ytdlp.empty() ? "yt-dlp" : "ffmpeg";
-            post_message(WM_APP_SHOW_ERROR, 0, 0,
-                         text_pair("Youtube",
-                                   texts.text(558) + kCrLf + missing + " (Debian package " + missing + ")"));
+            post_message(
+                WM_APP_SHOW_ERROR, 0, 0,
+                text_pair("Youtube", missing_video_tool_text(texts, ytdlp.empty() ? "yt-dlp" : "ffmpeg")));
             return -1;
         }
-        const std::string folder = app_path("Temp/YouTube/");
-        empty_folder(folder);
-        const auto arguments =
-            ytdlp_arguments(folder, language_code, audio_only, plain, ffmpeg, EncodeUTF8(address));
+        if (const std::string problem = video_address_problem(download.address); !problem.empty()) {
+            write_debug_log("Error on run_ytdlp " + problem + ": " + download.address);
+            return -1;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(download.output_folder, ec);
+        const std::string language =
+            download.language_code.empty() ? user_language_code() : download.language_code;
+        const auto arguments = ytdlp_arguments(download.output_folder, language, download.audio_only,
+                                               download.plain, ffmpeg, EncodeUTF8(download.address));
         const std::string line = command_line_text(ytdlp, arguments);
         write_download_log(line);
         std::string error;
-        const int code = run_and_wait(ytdlp, arguments, app_folder(), &error);
+        const int code = run_and_wait(ytdlp, arguments, app_folder(), &error, on_line);
         if (code == -1 && !error.empty()) write_debug_log("Error " + line + " " + error);
         return code;
+    } catch (...) {
+        log_procedure_error("run_ytdlp");
+        return -1;
+    }
+}
+
+int OutsidePrograms::run_ytdlp(const LanguageTexts& texts, const std::string& address, int /*show_mode*/,
+                               bool audio_only, bool plain, const std::string& language_code,
+                               const std::function<void(const std::string& line)>& on_line) {
+    try {
+        YtdlpDownload d;
+        d.output_folder = app_path("Temp/YouTube/");
+        d.address = address;
+        d.audio_only = audio_only;
+        d.plain = plain;
+        d.language_code = language_code;
+        if (missing_video_tool().empty() && video_address_problem(address).empty())
+            empty_folder(d.output_folder);
+        return run_ytdlp_download(texts, d, on_line);
     } catch (...) {
         log_procedure_error("run_ytdlp");
         return -1;

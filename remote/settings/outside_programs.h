@@ -52,6 +52,22 @@ std::vector<std::string> ytdlp_arguments(const std::string& output_folder, const
                                          bool audio_only, bool plain, const std::string& ffmpeg_path,
                                          const std::string& address);
 
+// One download of the video download tool.
+struct YtdlpDownload {
+    std::string output_folder;  // a local folder ending with "/"; the tool names the file
+    std::string address;        // as the operator typed it (ANSI)
+    bool audio_only = false;
+    bool plain = false;         // without "--add-metadata --embed-thumbnail"
+    std::string language_code;  // empty: user_language_code()
+};
+
+// Why an address may not go to the video download tool, "" when it may: only http and https
+// addresses of at most 512 characters, without control characters (a line break among them).
+std::string video_address_problem(std::string_view address);
+// The error text of a missing download tool (title "Youtube"): language text 558, CR LF, the program
+// and its Debian package.
+std::string missing_video_tool_text(const LanguageTexts& texts, const std::string& program);
+
 // The remote-support tools by menu id, settings of the deliverable: names of programs on the path.
 struct SupportToolSettings {
     std::string tool_807 = "vornasupremo";
@@ -75,6 +91,12 @@ public:
     // says why). The process is in the table while it runs.
     int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& working_folder, std::string* error = nullptr);
+    // The same; every line the program writes on its output or error channel (ended by a line feed
+    // or, as progress lines are, by a carriage return; without its end) goes to on_line, on this
+    // thread, while the program runs.
+    int run_and_wait(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& working_folder, std::string* error,
+                     const std::function<void(const std::string& line)>& on_line);
     // Starts program without waiting; the process stays in the table. Returns its id, or 0.
     std::int64_t start_detached(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::string& working_folder, std::string* error = nullptr);
@@ -87,11 +109,22 @@ public:
     // The ids of the started processes that still run.
     std::vector<std::int64_t> running() const;
 
-    // The video download tool (yt-dlp, with ffmpeg) fetching a video or its audio into
-    // <App>/Temp/YouTube/, emptied first. Returns the tool's exit code (0 = success); a missing tool is
-    // shown as an error titled "Youtube" and, like a failure to start, answers -1.
+    // The download tool that is missing from the search path ("yt-dlp" or "ffmpeg"), "" when both
+    // are there.
+    std::string missing_video_tool() const;
+
+    // The video download tool (yt-dlp, with ffmpeg, both from the search path) fetching a video or
+    // its audio into the download's folder; waits until the tool ends, so it runs on worker threads.
+    // The argument list (ytdlp_arguments) goes to the download log first; each line the tool writes
+    // (its progress lines among them) goes to on_line. Returns the tool's exit code (0 = success); a
+    // missing tool is shown as an error titled "Youtube" (missing_video_tool_text) and, like a
+    // refused address (video_address_problem, logged) or a failure to start, answers -1.
+    int run_ytdlp_download(const LanguageTexts& texts, const YtdlpDownload& download,
+                           const std::function<void(const std::string& line)>& on_line = {});
+    // run_ytdlp_download into <App>/Temp/YouTube/, emptied first.
     int run_ytdlp(const LanguageTexts& texts, const std::string& address, int show_mode, bool audio_only,
-                  bool plain, const std::string& language_code = user_language_code());
+                  bool plain, const std::string& language_code = user_language_code(),
+                  const std::function<void(const std::string& line)>& on_line = {});
 
     // The support-menu thread: ends a running copy of the tool that this program started, then starts
     // the tool of the menu id from the search path; a missing tool is shown as an error. Nothing is

@@ -270,6 +270,23 @@ void SongArchive::set_artist_distance(std::string_view artist, std::int32_t hour
     }
 }
 
+bool SongArchive::set_song_video_address(std::int32_t index, std::string_view file_name,
+                                         std::string_view address) {
+    std::lock_guard lock(archive_.mutex);
+    song_record* s = archive_.song_at(index);
+    if (!s || song_text(s->file_name) != file_name) return false;
+    write_field(s->video_site_address, address.substr(0, sizeof s->video_site_address));
+    return true;
+}
+
+bool SongArchive::withdraw_new_song(std::int32_t index, std::string_view file_name) {
+    std::lock_guard lock(archive_.mutex);
+    song_record* s = archive_.song_at(index);
+    if (!s || song_text(s->file_name) != file_name) return false;
+    *s = archive_.song_work[0];
+    return true;
+}
+
 bool SongArchive::forget_song(const std::string& file_name) {
     std::int32_t index = 0;
     {
@@ -415,12 +432,13 @@ bool SongArchive::handle_file_available(std::string_view parameters) {
 
 // ---- new songs -------------------------------------------------------------------------------------
 
-std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name) {
+std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name,
+                                        bool video_download) {
     int stage = 1;
     const std::string f(folder);
     const std::string name = cut_and_trim(file_name);
     try {
-        return nuova_canzone_steps(f, name, stage);
+        return nuova_canzone_steps(f, name, video_download, stage);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on nuova_canzone " + f + name + " - " +
@@ -430,7 +448,7 @@ std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_vie
 }
 
 std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const std::string& name,
-                                              int& stage) {
+                                              bool video_download, int& stage) {
     stage = 1;
     if (name.empty()) return 0;
     if (name.find_first_of("\\/") != std::string::npos || name == "." || name == "..") {
@@ -491,11 +509,12 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
             if (values.year > 1950) write_field(tag.id3_year, std::to_string(values.year));
             if (values.rate > 0) tag.tag_rate = static_cast<std::uint8_t>(values.rate);
         }
+        // The download tool's folder is "Temp/YouTube/": folder names are compared ignoring case.
         auto folder_key = [](std::string p) {
             while (!p.empty() && p.back() == '/') p.pop_back();
-            return p;
+            return ansi_lower_case(p);
         };
-        if (folder_key(local_path(folder)) == folder_key(app_path("Temp\\Youtube\\"))) {
+        if (video_download || folder_key(local_path(folder)) == folder_key(app_path("Temp\\Youtube\\"))) {
             const std::string title = read_field(tag.tag_title);
             const std::string artist = read_field(tag.tag_artist);
             const std::size_t dash = title.find(" - ");

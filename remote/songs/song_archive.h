@@ -97,7 +97,16 @@ public:
 
     // Adds a song for a media file (folder ending with "\", file name without folder): the new index,
     // minus the index of a song that already stands for the file, or 0. Song-import worker.
-    std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name);
+    // video_download: the file comes from the video download tool's folder "Temp/YouTube/" (also
+    // when the import opens it through another folder), whose titles may carry the artist.
+    std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name,
+                               bool video_download = false);
+    // The song import's corrections of a song it has just added (its worker, under the lock): the
+    // video-site address (+788, cut to its field) before the record is sent, and taking the song back
+    // (the blank record) when its file could not be copied. Each acts only while the record still
+    // names that file (an archive loaded meanwhile has replaced it otherwise); true when it did.
+    bool set_song_video_address(std::int32_t index, std::string_view file_name, std::string_view address);
+    bool withdraw_new_song(std::int32_t index, std::string_view file_name);
     // Sets the artist distance of every song whose artist, trimmed and lower-cased, equals the text.
     void set_artist_distance(std::string_view artist, std::int32_t hours);
     // RemoteUpdate(index, 3): sets +704 and sends CMD_SONG_RECORD with the record.
@@ -137,7 +146,8 @@ private:
     void show_error(int title_text, const std::string& text);
     void recount();
     std::int32_t last_used_locked() const;
-    std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name, int& stage);
+    std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name,
+                                     bool video_download, int& stage);
 
     SongTables& archive_;
     const SettingsState& config_;

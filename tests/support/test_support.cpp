@@ -68,6 +68,20 @@ std::vector<std::uint8_t> read_bytes(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<std::string> zero_separated(const std::string& bytes) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : bytes) {
+        if (c == '\0') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    return parts;
+}
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -41,6 +41,8 @@ std::string make_short_folder(const std::string& prefix = "vt");
 
 std::vector<std::uint8_t> read_bytes(const std::string& path);
 std::string read_text(const std::string& path);
+// The parts of a text, each ended by a zero byte (a last part without its zero byte is dropped).
+std::vector<std::string> zero_separated(const std::string& bytes);
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_text(const std::string& path, const std::string& text);
 std::string output_dir();  // the test program's output folder, ends with "/"

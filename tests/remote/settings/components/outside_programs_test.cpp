@@ -19,20 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> zero_separated(const std::string& bytes) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : bytes) {
-        if (c == '\0') {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part.push_back(c);
-        }
-    }
-    return parts;
-}
-
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -70,7 +56,7 @@ TEST_F(OutsideProgramsTest, AddressWithQuotesReachesYtdlpAsOneArgument) {
     const std::string address = "https://video.example/watch?v=a\"b c\";touch " + app() + "pwned; -x";
 
     ASSERT_EQ(programs.run_ytdlp(texts, address, 0, true, false, "it"), 0);
-    const auto args = zero_separated(test::read_text(out));
+    const auto args = test::zero_separated(test::read_text(out));
     ASSERT_GE(args.size(), 3u);
     EXPECT_EQ(args[args.size() - 2], "--");
     EXPECT_EQ(args.back(), address);
@@ -219,6 +205,70 @@ TEST_F(OutsideProgramsTest, ShellOpenMapsFilesAndAddresses) {
     EXPECT_NE(log.find("Error on eseguiunoscritto " + app() + "missing.txt - -x - result=2"),
               std::string::npos);
     EXPECT_NE(log.find("Error on eseguiunoscritto " + app() + "tool.sh -  - result=5"), std::string::npos);
+}
+
+TEST_F(OutsideProgramsTest, ADownloadGoesIntoItsFolderAndItsProgressLinesArriveWhileItRuns) {
+    const std::string folder = stub_folder({"yt-dlp", "ffmpeg"});
+    test::write_text(app() + "clip-source.m4a", "media bytes");
+    ::setenv("VORNA_STUB_MEDIA", (app() + "clip-source.m4a").c_str(), 1);
+    OutsidePrograms programs({folder});
+    EXPECT_EQ(programs.missing_video_tool(), "");
+    YtdlpDownload d;
+    d.output_folder = app() + "Chosen folder/";
+    d.address = "https://video.example/watch?v=1&list=2";
+    d.audio_only = true;
+    d.language_code = "fr";
+    std::vector<std::string> lines;
+    EXPECT_EQ(programs.run_ytdlp_download(texts, d, [&](const std::string& line) { lines.push_back(line); }),
+              0);
+    ::unsetenv("VORNA_STUB_MEDIA");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"[download]  10.0% of 1.00MiB", "[download] 100% of 1.00MiB"}));
+    EXPECT_EQ(test::read_text(app() + "Chosen folder/Clip.m4a"), "media bytes");
+    const auto args = test::zero_separated(test::read_text(out));
+    std::vector<std::string> expected =
+        ytdlp_arguments(d.output_folder, "fr", true, false, folder + "ffmpeg", d.address);
+    EXPECT_EQ(args, expected);
+    EXPECT_EQ(args[6], "ba[ext=m4a][language=fr]/ba[ext=m4a]/ba");
+}
+
+TEST_F(OutsideProgramsTest, AddressesThatAreNoWebAddressesNeverReachTheTool) {
+    const std::string folder = stub_folder({"yt-dlp", "ffmpeg"});
+    OutsidePrograms programs({folder});
+    const struct {
+        std::string address;
+        bool refused;
+    } cases[] = {{"https://video.example/watch?v=a;b", false},
+                 {"  HTTP://video.example/x  ", false},
+                 {"ftp://video.example/x", true},
+                 {"--exec=touch /tmp/x", true},
+                 {"https://video.example/x\n--exec", true},
+                 {"https://video.example/" + std::string(600, 'a'), true},
+                 {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(!video_address_problem(c.address).empty(), c.refused);
+        if (!c.refused) continue;
+        YtdlpDownload d;
+        d.output_folder = app() + "refused/";
+        d.address = c.address;
+        fs::remove(out);
+        EXPECT_EQ(programs.run_ytdlp_download(texts, d), -1);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(OutsideProgramsTest, DebiansYtdlpAnswersItsVersion) {
+    if (!fs::exists("/usr/bin/yt-dlp")) GTEST_SKIP() << "Debian's yt-dlp is not installed";
+    OutsidePrograms programs({"/usr/bin"});
+    std::vector<std::string> lines;
+    std::string error;
+    ASSERT_EQ(programs.run_and_wait(programs.find("yt-dlp"), {"--version"}, "", &error,
+                                    [&](const std::string& line) { lines.push_back(line); }),
+              0)
+        << error;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().size() >= 10 && lines.back().rfind("20", 0) == 0) << lines.back();
 }
 
 }  // namespace
