@@ -91,8 +91,8 @@ class ElementVideo {
 public:
     using Started = std::function<void(bool playing)>;
 
-    ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media, const LanguageTexts& texts,
-                 ElementVideoServices services = {});
+    ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media,
+                 const LanguageTexts& texts, ElementVideoServices services = {});
     ~ElementVideo();
     ElementVideo(const ElementVideo&) = delete;
     ElementVideo& operator=(const ElementVideo&) = delete;
@@ -172,6 +172,21 @@ private:
     std::list<std::shared_ptr<video::AudioPipe>> pipes_;
     QObject timers_;  // the start limits' timers end with the object
 };
+
+// The numbers SyncStessaPosizione compares (seconds): the kind word of the video stream, the video's
+// duration, the audio's length and position, the video_timing entry and the player's position.
+struct VideoSyncInputs {
+    std::int32_t kind = 0;
+    double duration = 0, audio_length = 0, position = 0;
+    double video_start = 0, video_end = 0, offset = 0;
+    double time_pos = 0;
+};
+// Where the video should be for the audio now; NaN when it is not kept in step at this point (a file
+// element whose audio is over a second longer than its video, the audio before the video's start, a
+// file element past the video's end).
+double video_sync_target(const VideoSyncInputs& in);
+// Whether the player is moved: it leads by half a millisecond or more, or lags by 501 ms or more.
+bool video_needs_seek(double target, double time_pos);
 
 // "user:password@" taken out of an address for the log and the progress window.
 std::string redact_address(const std::string& address);
