@@ -9,10 +9,12 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/waveform/waveform_kit.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/media/url_streams.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_waveform.h"
@@ -55,6 +57,23 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     };
     s.dammi_copertina = [this, &state](const playout_element&) {
         return song_cover_file(object_->current_song(), *state.config.studio_settings);
+    };
+    // The stream of a URL element and the companion video, through the streams.
+    s.connettiurl = [&program](playout_element& e) {
+        program.ports().use<UrlStreams>("Streams: connettiurl", [&](UrlStreams& u) {
+            u.connettiurl(e, [&program, &e](bool) {
+                if (PrelistenPlayer* p = program.ports().find<PrelistenPlayer>())
+                    p->play().prelisten_channel = e.stream;
+            });
+        });
+    };
+    s.aprifilevideo = [&program](playout_element& e) {
+        program.ports().use<UrlStreams>("Streams: aprifilevideo",
+                                        [&](UrlStreams& u) { u.aprifilevideo(e, 22); });
+    };
+    s.mpv_play = [&program](playout_element& e, int command) {
+        program.ports().use<UrlStreams>("Streams: MPVComandoPlay",
+                                        [&](UrlStreams& u) { u.MPVComandoPlay(e, command != 0); });
     };
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
                                                 std::move(s));
@@ -116,9 +135,10 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
             window.file_received(kind, folder, name);
         });
     }
-    files.on(14, [&program](const std::string&, const std::string&) {
-        program.ports().not_built(
-            "Streams: aprifilevideo");  // the companion video opens with the video player
+    // The video the pre-listen element waits for opens with the video player.
+    files.on(14, [this, &program](const std::string&, const std::string&) {
+        program.ports().use<UrlStreams>("Streams: aprifilevideo",
+                                        [&](UrlStreams& u) { u.aprifilevideo(object_->object(), 22); });
     });
 }
 

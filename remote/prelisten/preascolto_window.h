@@ -89,6 +89,7 @@ public:
     void show_prelisten_page(int page) override;
     bool midstream_page_shown() override;
     void set_midstream_text(const std::string& text) override;
+    QWidget* video_output() override;
 
     // The window's procedures.
     void build_prelisten_window();

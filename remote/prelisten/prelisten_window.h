@@ -40,6 +40,9 @@ public:
     // page's box tbpremetadata (its change handler runs).
     virtual bool midstream_page_shown() = 0;
     virtual void set_midstream_text(const std::string& text) = 0;
+    // The video output (videoplayer(22)) in which the video player shows its picture; nullptr
+    // before the window is built.
+    virtual QWidget* video_output() { return nullptr; }
 };
 
 }  // namespace vorna
