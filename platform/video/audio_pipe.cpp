@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,14 @@ AudioPipe::~AudioPipe() {
 
 bool AudioPipe::create(std::int32_t handle) {
     handle_ = handle;
+    // The player writes into the FIFO: when the reader has gone first, its write must fail with EPIPE,
+    // not end the program by SIGPIPE. Only the default action is replaced.
+    struct sigaction now {};
+    if (::sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorna-pipe-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());

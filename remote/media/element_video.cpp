@@ -63,7 +63,8 @@ double video_sync_target(const VideoSyncInputs& in) {
     if (target >= duration) {
         if (file_kind) return none;
         target = duration - (in.audio_length - position);  // both end together
-        if (in.video_start > target) return none;
+        // A video whose length is not known yet (a live source) gives no place before its start.
+        if (in.video_start > target || target < 0) return none;
     }
     return target;
 }

@@ -256,3 +256,18 @@ TEST(VideoSync, ToleranceAndTargets) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST(VideoSync, ALiveVideoWithoutAKnownLengthIsNeverSentBeforeItsStart) {
+    VideoSyncInputs in;
+    in.kind = element_kind::song;
+    in.duration = 0.2;  // what the player knows so far of an endless source
+    in.audio_length = 600;
+    in.position = 3;
+    EXPECT_TRUE(std::isnan(video_sync_target(in)));
+}
+
+}  // namespace
+}  // namespace vorna
