@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -133,6 +134,44 @@ TEST(MpvPlayers, AnAudioOnlySourceHasNoVideoTrackAndABadUrlEndsWithAnError) {
         },
         20s));
     EXPECT_EQ(mpv_end_reason_text(reason), "ERROR");
+}
+
+TEST(MpvPlayers, TheTestPictureReachesTheImageOutput) {
+    const std::filesystem::path dir = std::filesystem::path(VORNA_TEST_OUTPUT_DIR) / "frames";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    MpvPlayers players;
+    const std::int32_t p = players.create();
+    for (const auto& [n, v] : {std::pair<std::string, std::string>{"config", "no"},
+                               {"vo", "image"},
+                               {"vo-image-format", "png"},
+                               {"vo-image-outdir", dir.string()},
+                               {"ao", "null"},
+                               {"frames", "3"}})
+        ASSERT_TRUE(players.set_string(p, n, v)) << n;
+    ASSERT_TRUE(players.initialize(p));
+    WakeWait waits;
+    players.set_wakeup(p, [&] { waits.wake(); });
+    players.command(p, {"loadfile", "av://lavfi:testsrc=d=2:s=64x48:r=25"});
+    bool ended = false;
+    ASSERT_TRUE(waits.until(
+        [&] {
+            for (const PlayerEvent& e : players.take_events(p, 10))
+                if (e.id == 7) ended = true;
+            return ended;
+        },
+        20s));
+    players.terminate_destroy(p);
+    std::vector<std::filesystem::path> frames;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) frames.push_back(f.path());
+    ASSERT_FALSE(frames.empty());
+    // A PNG of the picture's size: the width and height of its IHDR chunk.
+    std::ifstream in(frames.front(), std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 64);
+    EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 48);
 }
 
 // A push target that records what it is given and may refuse for lack of room a few times.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -267,6 +268,80 @@ TEST(VideoSync, ALiveVideoWithoutAKnownLengthIsNeverSentBeforeItsStart) {
     in.audio_length = 600;
     in.position = 3;
     EXPECT_TRUE(std::isnan(video_sync_target(in)));
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// A 2-second silent 16-bit stereo WAV.
+void write_wav(const std::string& path) {
+    const std::uint32_t rate = 44100, bytes = rate * 4 * 2;
+    std::ofstream f(path, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    const std::vector<char> zeros(bytes, 0);
+    f.write(zeros.data(), bytes);
+}
+
+TEST(CompanionVideoTiming, TheCompanionsCuesGiveTheEntry) {
+    const fs::path dir = fs::path(VORNA_TEST_OUTPUT_DIR) / "companion";
+    fs::create_directories(dir / "VideoStatic");
+    write_wav((dir / "song.wav").string());
+    std::ofstream((dir / "VideoStatic" / "song.mp4").string()) << "x";
+    audio::AudioKit kit{audio::KitOptions{audio::NullClock::offline}};
+    kit.init(0, 44100);
+    video::MpvPlayers players;
+    MediaTables media;
+    LanguageTexts texts;
+    ElementVideoServices s;
+    s.static_video_folder = [&] { return (dir / "VideoStatic").string() + "/"; };
+    std::string read_path;
+    s.read_tag_trailer = [&](const std::string& path, tag_trailer& t) {
+        read_path = path;
+        t.cue_points.start = 2;
+        t.cue_points.intro = 10;
+        t.cue_points.end = 0;
+        return true;
+    };
+    ElementVideo video(kit, players, media, texts, std::move(s));
+    playout_element e{};
+    e.kind = element_kind::song;
+    e.cue_points.intro = 8;
+    e.stream = kit.stream_create_file((dir / "song.wav").string(), 0, 0, audio::stream_decode);
+    ASSERT_NE(e.stream, 0u);
+    const std::int32_t index = video.load_companion_video_timing(e);
+    ASSERT_EQ(index, 1);
+    EXPECT_EQ(fs::path(read_path).filename(), "song.mp4");
+    const video_timing& t = media.video_timing_table[1];
+    EXPECT_EQ(t.channel, static_cast<std::int32_t>(e.stream));
+    EXPECT_FLOAT_EQ(t.video_start, 0);  // Start is not below End
+    EXPECT_FLOAT_EQ(t.video_mark, 10);
+    EXPECT_FLOAT_EQ(t.video_end, 0);
+    EXPECT_FLOAT_EQ(t.offset, 2);
+    // The index is kept in the audio stream's user data and found again there.
+    EXPECT_EQ(video.find_video_timing_slot(e.stream), 1);
+    // Entries of channels that are gone are taken again, the ones in use are not; entry 0 stays zero.
+    const audio::Handle other = kit.stream_create_silent(44100, 2, audio::stream_decode, 5);
+    EXPECT_EQ(video.find_video_timing_slot(other), 2);
+    kit.channel_free(e.stream);
+    const audio::Handle third = kit.stream_create_silent(44100, 2, audio::stream_decode, 5);
+    EXPECT_EQ(video.find_video_timing_slot(third), 1);
+    EXPECT_EQ(media.video_timing_table[0].channel, 0);
 }
 
 }  // namespace
