@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,31 +70,44 @@ private:
     int wakes_ = 0;
 };
 
-TEST(MpvPlayers, LavfiVideoStartsReportsTracksAndIsDestroyed) {
+// A player made with the given options, whose events are awaited on its wake-ups.
+class PlayerTest : public ::testing::Test {
+protected:
     MpvPlayers players;
-    ASSERT_TRUE(players.init_libmpv());
-    const std::int32_t p = players.create();
-    ASSERT_NE(p, 0);
-    for (const auto& [n, v] : {std::pair{"config", "no"},
-                               {"vo", "null"},
-                               {"ao", "null"},
-                               {"pause", "no"},
-                               {"audio-fallback-to-null", "yes"},
-                               {"keep-open", "always"}})
-        EXPECT_TRUE(players.set_string(p, n, v)) << n;
-    EXPECT_FALSE(players.set_string(p, "no-such-option", "1"));  // logged, the caller goes on
-    ASSERT_TRUE(players.initialize(p));
+    std::int32_t p = 0;
     WakeWait waits;
-    players.set_wakeup(p, [&] { waits.wake(); });
+
+    void open(const std::vector<std::pair<std::string, std::string>>& options) {
+        p = players.create();
+        ASSERT_NE(p, 0);
+        for (const auto& [n, v] : options) ASSERT_TRUE(players.set_string(p, n, v)) << n;
+        ASSERT_TRUE(players.initialize(p));
+        players.set_wakeup(p, [this] { waits.wake(); });
+    }
+    bool wait_for(const std::function<bool(const PlayerEvent&)>& match) {
+        bool seen = false;
+        return waits.until(
+            [&] {
+                for (const PlayerEvent& e : players.take_events(p, 10))
+                    if (match(e)) seen = true;
+                return seen;
+            },
+            20s);
+    }
+    static bool restarted(const PlayerEvent& e) { return e.id == 21; }
+};
+
+TEST_F(PlayerTest, LavfiVideoStartsReportsTracksAndIsDestroyed) {
+    ASSERT_TRUE(players.init_libmpv());
+    open({{"config", "no"},
+          {"vo", "null"},
+          {"ao", "null"},
+          {"pause", "no"},
+          {"audio-fallback-to-null", "yes"},
+          {"keep-open", "always"}});
+    EXPECT_FALSE(players.set_string(p, "no-such-option", "1"));  // logged, the caller goes on
     ASSERT_TRUE(players.command(p, {"loadfile", "av://lavfi:testsrc=d=5:s=160x120:r=25"}));
-    bool restarted = false;
-    ASSERT_TRUE(waits.until(
-        [&] {
-            for (const PlayerEvent& e : players.take_events(p, 10))
-                if (e.id == 21) restarted = true;
-            return restarted;
-        },
-        20s));
+    ASSERT_TRUE(wait_for(restarted));
     EXPECT_TRUE(players.has_video_track(p));
     EXPECT_EQ(players.get_text(p, "width"), "160");
     EXPECT_EQ(players.get_text(p, "height"), "120");
@@ -106,61 +120,32 @@ TEST(MpvPlayers, LavfiVideoStartsReportsTracksAndIsDestroyed) {
     players.terminate_destroy(0);
 }
 
-TEST(MpvPlayers, AnAudioOnlySourceHasNoVideoTrackAndABadUrlEndsWithAnError) {
-    MpvPlayers players;
-    const std::int32_t p = players.create();
-    for (const auto& [n, v] : {std::pair{"config", "no"}, {"vo", "null"}, {"ao", "null"}})
-        players.set_string(p, n, v);
-    ASSERT_TRUE(players.initialize(p));
-    WakeWait waits;
-    players.set_wakeup(p, [&] { waits.wake(); });
+TEST_F(PlayerTest, AnAudioOnlySourceHasNoVideoTrackAndABadUrlEndsWithAnError) {
+    open({{"config", "no"}, {"vo", "null"}, {"ao", "null"}});
     players.command(p, {"loadfile", "av://lavfi:sine=d=3"});
-    bool restarted = false;
-    ASSERT_TRUE(waits.until(
-        [&] {
-            for (const PlayerEvent& e : players.take_events(p, 10))
-                if (e.id == 21) restarted = true;
-            return restarted;
-        },
-        20s));
+    ASSERT_TRUE(wait_for(restarted));
     EXPECT_FALSE(players.has_video_track(p));
     players.command(p, {"loadfile", "nosuchscheme://nothing/here"});
     int reason = -1;
-    ASSERT_TRUE(waits.until(
-        [&] {
-            for (const PlayerEvent& e : players.take_events(p, 10))
-                if (e.id == 7 && e.reason != 2) reason = e.reason;  // the sine's own end is a stop
-            return reason >= 0;
-        },
-        20s));
+    ASSERT_TRUE(wait_for([&](const PlayerEvent& e) {
+        if (e.id == 7 && e.reason != 2) reason = e.reason;  // the sine's own end is a stop
+        return reason >= 0;
+    }));
     EXPECT_EQ(mpv_end_reason_text(reason), "ERROR");
 }
 
-TEST(MpvPlayers, TheTestPictureReachesTheImageOutput) {
+TEST_F(PlayerTest, TheTestPictureReachesTheImageOutput) {
     const std::filesystem::path dir = std::filesystem::path(VORNA_TEST_OUTPUT_DIR) / "frames";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    MpvPlayers players;
-    const std::int32_t p = players.create();
-    for (const auto& [n, v] : {std::pair<std::string, std::string>{"config", "no"},
-                               {"vo", "image"},
-                               {"vo-image-format", "png"},
-                               {"vo-image-outdir", dir.string()},
-                               {"ao", "null"},
-                               {"frames", "3"}})
-        ASSERT_TRUE(players.set_string(p, n, v)) << n;
-    ASSERT_TRUE(players.initialize(p));
-    WakeWait waits;
-    players.set_wakeup(p, [&] { waits.wake(); });
+    open({{"config", "no"},
+          {"vo", "image"},
+          {"vo-image-format", "png"},
+          {"vo-image-outdir", dir.string()},
+          {"ao", "null"},
+          {"frames", "3"}});
     players.command(p, {"loadfile", "av://lavfi:testsrc=d=2:s=64x48:r=25"});
-    bool ended = false;
-    ASSERT_TRUE(waits.until(
-        [&] {
-            for (const PlayerEvent& e : players.take_events(p, 10))
-                if (e.id == 7) ended = true;
-            return ended;
-        },
-        20s));
+    ASSERT_TRUE(wait_for([](const PlayerEvent& e) { return e.id == 7; }));
     players.terminate_destroy(p);
     std::vector<std::filesystem::path> frames;
     for (const auto& f : std::filesystem::directory_iterator(dir)) frames.push_back(f.path());

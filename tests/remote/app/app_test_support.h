@@ -13,10 +13,17 @@
 
 #include <memory>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include "platform/audio/device_backend.h"
 #include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
 
@@ -97,6 +104,17 @@ inline std::vector<std::uint8_t> song_archive_file(
         encode_le<std::int32_t>(r + 704, static_cast<std::int32_t>(i + 1));
     }
     return bytes;
+}
+
+// The operator connects from the main window: a server "North" on 127.0.0.1 at the port, with the
+// password "demo".
+inline void connect_from_main_window(RemoteProgram& program, int port) {
+    Form* win = program.main_window()->form();
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(port));
+    QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
+    find_control<QPushButton>(win, "cmdconnetto")->click();
 }
 
 }  // namespace vorna::test

@@ -101,12 +101,7 @@ protected:
     }
     std::string log() const { return test::read_text(debug_log_path()); }
     void connect_and_load() {
-        Form* win = program->main_window()->form();
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioporta"), QString::number(sim->port()));
-        QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudiopassword"), "demo");
-        find_control<QPushButton>(win, "cmdconnetto")->click();
+        test::connect_from_main_window(*program, sim->port());
         ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 2; }, 10000))
             << log();
         ASSERT_TRUE(test::pump_until([&] { return list.displays > 0; }, 10000)) << log();
