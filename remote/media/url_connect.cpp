@@ -1,6 +1,7 @@
 // connettiurl: a URL element opened as an internet stream, the studio's remote audio or a video.
 #include "remote/media/url_connect.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 
@@ -27,6 +28,22 @@ bool has_video_site(const std::string& address) {
 }
 
 }  // namespace
+
+bool address_is_valid(const std::string& address) {
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string::npos || scheme == 0) return false;
+    for (std::size_t i = 0; i < scheme; ++i) {
+        const unsigned char c = static_cast<unsigned char>(address[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    const std::size_t host = scheme + 3;
+    if (host >= address.size() || address[host] == '/') return false;
+    for (const char ch : address) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == 0x7F) return false;  // blanks and control characters
+    }
+    return true;
+}
 
 std::string address_with_user(const std::string& address, const std::string& user,
                               const std::string& password, std::size_t from) {
@@ -99,8 +116,19 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
             password = read_field(entry.password);
             kind = entry.kind;
         }
-        // 4.
+        // 4. Nothing to open; an address that is not one is flagged, not handed on.
         if (address.empty()) {
+            if (done) done(false);
+            return;
+        }
+        if (!address_is_valid(address)) {
+            write_debug_log("connettiurl: not a valid address, index " + std::to_string(index) + " - " +
+                            redact_address(address));
+            if (services_.show_message)
+                services_.show_message(
+                    texts_.text(363),
+                    texts_.text(326) + "\r\n" + read_field(e.second_text) + "\r\n" + redact_address(address),
+                    0);
             if (done) done(false);
             return;
         }

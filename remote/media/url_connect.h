@@ -46,6 +46,9 @@ struct UrlConnectServices {
     std::function<std::string(const playout_element& element)> descrivistream;
 };
 
+// Whether an address can be handed to a stream opener: a scheme, "://", a host, and no blanks or
+// control characters.
+bool address_is_valid(const std::string& address);
 // The address with "user:password@" put directly after its "://" (from character position `from`).
 std::string address_with_user(const std::string& address, const std::string& user,
                               const std::string& password, std::size_t from = 0);

@@ -142,6 +142,20 @@ TEST_F(UrlConnectTest, ElementsWithoutEntriesFullTablesAndEmptyAddresses) {
     EXPECT_EQ(song.item_flags, 0u);
 }
 
+TEST_F(UrlConnectTest, AnEntryWhoseAddressIsNotOneIsFlaggedAndNothingOpens) {
+    entry(5, "Bad", "not an address");
+    playout_element e = url_element(5);
+    bool valid = true;
+    connect.connettiurl(e, [&](bool v) { valid = v; });
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(opening.urls.empty());
+    EXPECT_EQ(messages.size(), 1u);
+    for (const char* bad : {"http://", "http:///x", "ht tp://x", "http://a b", "://x"})
+        EXPECT_FALSE(address_is_valid(bad)) << bad;
+    for (const char* good : {"http://x", "vornas://10.0.0.5:7000", "https://u:p@h/p?q=1", "av://lavfi:sine"})
+        EXPECT_TRUE(address_is_valid(good)) << good;
+}
+
 TEST(UrlAddress, UserNameAndPasswordGoRightAfterTheScheme) {
     EXPECT_EQ(address_with_user("http://h/p", "u", "p"), "http://u:p@h/p");
     EXPECT_EQ(address_with_user("http://h/p", "", "p"), "http://h/p");
