@@ -93,6 +93,10 @@ void ProgramStreams::wire(RemoteProgram& program) {
         return read_tag_trailer(path, tag) != 0;
     };
     v.descrivistream = [engine](const playout_element& e) { return engine->descrivistream(e); };
+    // The song archive has no port yet that sets a song's video mark and sends the song.
+    v.song_video_changed = [&program](std::int32_t, bool) {
+        program.ports().not_built("Song archive: the song's video mark sent to the studio");
+    };
     v.sync_timer_running = [this] { return sync_timer_ && sync_timer_->enabled(); };
     v.restart_sync_timer = [this] {
         if (sync_timer_) sync_timer_->restart();

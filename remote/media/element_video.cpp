@@ -39,6 +39,20 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The files of the folder named after the base name with any extension: the first by name (the
+// choice among several is free).
+std::string first_companion_file(const std::string& folder, const std::string& base) {
+    std::error_code ec;
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        const std::string name = entry.path().filename().string();
+        if (path_base_name(name) == base) found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
 }  // namespace
 
 std::string redact_address(const std::string& address) {
@@ -612,9 +626,11 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
             path = source;
         } else if (const std::string folder =
                        services_.static_video_folder ? services_.static_video_folder() : "";
-                   !folder.empty() && services_.filecasualedacartella) {
+                   !folder.empty()) {
             const std::string found =
-                services_.filecasualedacartella(folder + path_base_name(source) + ".*", 0);
+                services_.filecasualedacartella
+                    ? services_.filecasualedacartella(folder + path_base_name(source) + ".*", 0)
+                    : first_companion_file(folder, path_base_name(source));
             const std::string found_ext = lower(path_extension(found));
             if (!found.empty() && (found_ext == ".mp4" || found_ext == ".mkv" || found_ext == ".jpg" ||
                                    found_ext == ".jpeg" || found_ext == ".png")) {

@@ -70,7 +70,7 @@ struct ElementVideoServices {
     // youtubegeturl (address) -> media address, "" on failure. Empty: the address is kept.
     std::function<std::string(const std::string& address)> resolve_video_site;
     // The local static-video folder ("" when not set), a file of a folder by pattern
-    // (filecasualedacartella), a media file's tag trailer.
+    // (filecasualedacartella; empty: the first file of that name), a media file's tag trailer.
     std::function<std::string()> static_video_folder;
     std::function<std::string(const std::string& pattern, int mode)> filecasualedacartella;
     std::function<bool(const std::string& path, tag_trailer& tag)> read_tag_trailer;

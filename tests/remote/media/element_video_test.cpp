@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using audio::Handle;
 
+void write_wav(const std::string& path);
+
 // Runs the event loop until done() or the time is up (a test's own loop; the program never spins).
 template <class F>
 bool run_until(F&& done, int ms) {
@@ -342,6 +344,44 @@ TEST(CompanionVideoTiming, TheCompanionsCuesGiveTheEntry) {
     const audio::Handle third = kit.stream_create_silent(44100, 2, audio::stream_decode, 5);
     EXPECT_EQ(video.find_video_timing_slot(third), 1);
     EXPECT_EQ(media.video_timing_table[0].channel, 0);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST_F(ElementVideoTest, ASongShowsItsCompanionPictureAndTheStudioHearsOfIt) {
+    const fs::path dir = fs::path(VORNA_TEST_OUTPUT_DIR) / "companion-picture";
+    fs::create_directories(dir / "VideoStatic");
+    write_wav((dir / "tune.wav").string());
+    const std::string picture = (dir / "VideoStatic" / "tune.png").string();
+    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=s=64x48 -frames:v 1 '" + picture + "'";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the picture";
+    std::ofstream((dir / "VideoStatic" / "tune.txt").string()) << "not a picture";  // sorts after .png
+    video->services().static_video_folder = [&] { return (dir / "VideoStatic").string() + "/"; };
+    std::vector<std::pair<std::int32_t, bool>> told;
+    video->services().song_video_changed = [&](std::int32_t song, bool has) { told.emplace_back(song, has); };
+    playout_element e{};
+    e.kind = element_kind::song;
+    e.song_index = 12;
+    e.stream = kit->stream_create_file((dir / "tune.wav").string(), 0, 0, audio::stream_decode);
+    ASSERT_NE(e.stream, 0u);
+    bool answered = false, playing = false;
+    video->aprifilevideo(e, 0, [&](bool p) {
+        answered = true;
+        playing = p;
+    });
+    ASSERT_TRUE(run_until([&] { return answered; }, 20000));
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(e.item_flags & kCompanionVideoFlag, kCompanionVideoFlag);
+    EXPECT_EQ(e.media_type, 2);
+    EXPECT_EQ(e.video_card, 22);
+    EXPECT_EQ(video->user_data(e.mixer_channel).kind, kCompanionPictureKind);
+    EXPECT_EQ(told, (std::vector<std::pair<std::int32_t, bool>>{{12, true}}));
+    kit->channel_free(e.stream);
+    ASSERT_TRUE(run_until([&] { return players.count() == 0; }, 10000));
 }
 
 }  // namespace
