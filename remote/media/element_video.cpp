@@ -93,6 +93,9 @@ ElementVideo::ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, Med
     : kit_(kit), players_(players), media_(media), texts_(texts), services_(std::move(services)) {}
 
 ElementVideo::~ElementVideo() {
+    // Position syncs that would call SyncStessaPosizione find it gone; the ones that fired end first.
+    alive_->store(false);
+    kit_.flush_syncs();
     // The pipes end before the kit and the players they feed and read.
     for (auto& p : pipes_) p->cancel();
     pipes_.clear();
@@ -164,7 +167,9 @@ bool ElementVideo::start_network_audio(playout_element& e, Handle video, std::in
     // The video stream frees the sound with it, and the sound the video (step 11).
     kit_.channel_set_sync(
         video, audio::sync_free, 0,
-        [this, push](audio::SyncHandle, Handle, std::uint32_t, std::uintptr_t) { kit_.channel_free(push); },
+        [&kit = kit_, push](audio::SyncHandle, Handle, std::uint32_t, std::uintptr_t) {
+            kit.channel_free(push);
+        },
         0);
     if (services_.start_pull_stream) services_.start_pull_stream(push);
     kit_.channel_set_attribute(push, audio::Attribute::push_limit, static_cast<float>(kVideoPushLimitBytes));
@@ -351,9 +356,10 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
             if (!media.empty()) path = media;
         }
         // 14.
-        players_.set_wakeup(player, [this, video] {
-            if (services_.post_wakeup) {
-                services_.post_wakeup(video);
+        // The wake-up runs on mpv's thread and may come while this object ends: it holds its own copy.
+        players_.set_wakeup(player, [post = services_.post_wakeup, video] {
+            if (post) {
+                post(video);
             } else {
                 post_message(WM_APP_VIDEO_WAKEUP, static_cast<std::intptr_t>(video), 0);
             }
@@ -433,8 +439,9 @@ void ElementVideo::finish_start(Start s) {
             if (e->media_type != 2 && live(e->stream)) {
                 kit_.channel_set_sync(
                     e->stream, audio::sync_set_position, 0,
-                    [this](audio::SyncHandle, Handle audio, std::uint32_t, std::uintptr_t video) {
-                        SyncStessaPosizione(audio, static_cast<Handle>(video), false);
+                    [this, alive = alive_](audio::SyncHandle, Handle audio, std::uint32_t,
+                                           std::uintptr_t video) {
+                        if (alive->load()) SyncStessaPosizione(audio, static_cast<Handle>(video), false);
                     },
                     s.video);
             }

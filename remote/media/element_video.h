@@ -26,6 +26,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -170,6 +171,7 @@ private:
     std::uint32_t clock_ = 0;
     std::map<std::uint32_t, Start> starting_;
     std::list<std::shared_ptr<video::AudioPipe>> pipes_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     QObject timers_;  // the start limits' timers end with the object
 };
 
