@@ -38,6 +38,7 @@ ProgramStreams::~ProgramStreams() {
 void ProgramStreams::stop_video() {
     // The pipes and the players end before the kit that their streams live in.
     connect_.reset();
+    video_site_.reset();
     video_.reset();
     players_.reset();
 }
@@ -116,6 +117,10 @@ void ProgramStreams::wire(RemoteProgram& program) {
     c.start_pull_stream = video_->services().start_pull_stream;
     c.stream_end_sync = [engine] { return engine->url_stream_end_sync_proc(); };
     c.descrivistream = video_->services().descrivistream;
+    video_site_ = std::make_unique<VideoSiteResolver>(program.app_folder());
+    c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
+        video_site_->youtubegeturl(address, std::move(resolved));
+    };
     connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), std::move(c));
     connect_->set_stream_opening(program.ports().find<StreamOpening>());
     program.ports().provide<UrlStreams>(*connect_);

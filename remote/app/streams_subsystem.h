@@ -22,6 +22,7 @@
 #include "remote/media/element_video.h"
 #include "remote/media/url_connect.h"
 #include "remote/media/url_table.h"
+#include "remote/media/video_site.h"
 
 namespace vorna {
 
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<video::MpvPlayers> players_;
     std::unique_ptr<ElementVideo> video_;
     std::unique_ptr<UrlConnect> connect_;
+    std::unique_ptr<VideoSiteResolver> video_site_;
     std::unique_ptr<NamedTimer> sync_timer_;
 };
 

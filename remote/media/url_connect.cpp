@@ -175,36 +175,49 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
         write_debug_log("Run StreamCreateURL Audio " + redact_address(address) +
                         " - index=" + std::to_string(index));
         if (has_video_site(address)) {
-            std::string title;
-            const std::string media =
-                services_.youtubegeturl ? services_.youtubegeturl(address, title) : std::string();
-            if (!services_.youtubegeturl) not_built_("Streams: youtubegeturl");
-            if (!media.empty()) write_field(table[static_cast<std::size_t>(index)].name, title);
-            address = media;
-        }
-        if (!opening_) {
-            not_built_("Audio engine: open_url_stream");
-            finish(e, index, done);
+            if (!services_.youtubegeturl) {
+                not_built_("Streams: youtubegeturl");
+                finish(e, index, done);
+                return;
+            }
+            playout_element* element = &e;
+            services_.youtubegeturl(
+                address, [this, element, index, password, start_ms, done = std::move(done)](
+                             const std::string& media, const std::string& title) mutable {
+                    if (!media.empty() && index >= 1 && index <= 255)
+                        write_field(urls_.tables().url_table[static_cast<std::size_t>(index)].name, title);
+                    open_audio(*element, index, media, password, start_ms, std::move(done));
+                });
             return;
         }
-        playout_element* element = &e;
-        auto opened = [this, element, index, start_ms, done = std::move(done)](std::uint32_t stream) mutable {
-            audio_opened(*element, index, stream, start_ms);
-            finish(*element, index, done);
-        };
-        if (address.rfind("vornas://", 0) == 0) {
-            e.stream_kind = 6;
-            opening_->open_remote_audio(address, password, index, std::move(opened));
-        } else {
-            e.stream_kind = 0;
-            opening_->open_url_stream(address, index, std::move(opened));
-        }
+        open_audio(e, index, address, password, start_ms, std::move(done));
     } catch (...) {
         write_debug_log("Error on connettiurl " +
                         error_report_text(error_info_of(std::current_exception()), ""));
         opening_now_.erase(&e);
         if (services_.hide_progress) services_.hide_progress();
         if (done) done(false);
+    }
+}
+
+void UrlConnect::open_audio(playout_element& e, std::int32_t index, const std::string& address,
+                            const std::string& password, std::int64_t start_ms, Done done) {
+    if (!opening_) {
+        not_built_("Audio engine: open_url_stream");
+        finish(e, index, done);
+        return;
+    }
+    playout_element* element = &e;
+    auto opened = [this, element, index, start_ms, done = std::move(done)](std::uint32_t stream) mutable {
+        audio_opened(*element, index, stream, start_ms);
+        finish(*element, index, done);
+    };
+    if (address.rfind("vornas://", 0) == 0) {
+        e.stream_kind = 6;
+        opening_->open_remote_audio(address, password, index, std::move(opened));
+    } else {
+        e.stream_kind = 0;
+        opening_->open_url_stream(address, index, std::move(opened));
     }
 }
 

@@ -35,8 +35,10 @@ struct UrlConnectServices {
     std::function<void()> hide_progress;
     // expand_placeholders of an address for now.
     std::function<std::string(const std::string& text)> expand_placeholders;
-    // youtubegeturl (address, title out) -> the media address, "" on failure.
-    std::function<std::string(const std::string& address, std::string& title)> youtubegeturl;
+    // youtubegeturl (address): answers later with the media address ("" on failure) and the title.
+    std::function<void(const std::string& address,
+                       std::function<void(const std::string& media, const std::string& title)> resolved)>
+        youtubegeturl;
     // urltrovapodcast (address in/out, kind in/out, index): the feed's first episode.
     std::function<void(std::string& address, std::uint8_t& kind, std::int32_t index)> urltrovapodcast;
     // start_pull_stream of the engine, and the end sync that posts WM_APP_STREAM_ENDED.
@@ -72,6 +74,9 @@ private:
     void video_opened(playout_element& e, std::int32_t index, bool playing, const std::string& address);
     void audio_opened(playout_element& e, std::int32_t index, std::uint32_t stream, std::int64_t start_ms);
     void finish(playout_element& e, std::int32_t index, Done& done);
+    // Steps 8.4 to 8.7: the address handed to the engine's opener.
+    void open_audio(playout_element& e, std::int32_t index, const std::string& address,
+                    const std::string& password, std::int64_t start_ms, Done done);
 
     audio::AudioKit& kit_;
     UrlTable& urls_;

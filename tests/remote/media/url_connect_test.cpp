@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
 #include "platform/text/fixed_field.h"
+#include "remote/media/video_site.h"
 
 namespace vorna {
 namespace {
@@ -154,6 +161,40 @@ TEST_F(UrlConnectTest, AnEntryWhoseAddressIsNotOneIsFlaggedAndNothingOpens) {
         EXPECT_FALSE(address_is_valid(bad)) << bad;
     for (const char* good : {"http://x", "vornas://10.0.0.5:7000", "https://u:p@h/p?q=1", "av://lavfi:sine"})
         EXPECT_TRUE(address_is_valid(good)) << good;
+}
+
+TEST_F(UrlConnectTest, AVideoSitePageIsResolvedByYtDlpWithAnArgumentList) {
+    const std::string app = std::string(VORNA_TEST_OUTPUT_DIR) + "/ytdlp/";
+    std::filesystem::create_directories(app);
+    const std::string fake = app + "fake-yt-dlp";
+    // Prints the title and the media address, and its arguments to the error file.
+    std::ofstream(fake)
+        << "#!/bin/sh\necho \"A Song\"\necho \"https://media.example/a.m4a\"\necho \"$@\" >&2\n";
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    VideoSiteResolver resolver(app, fake);
+    connect.services().youtubegeturl = [&](const std::string& a, VideoSiteResolver::Resolved r) {
+        resolver.youtubegeturl(a, std::move(r));
+    };
+    entry(6, "", "https://youtu.be/abc&touch=/tmp/x");  // the short form; "&" is no shell's business
+    playout_element e = url_element(6);
+    connect.connettiurl(e);
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!opening.urls.empty()) loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    ASSERT_EQ(opening.urls, std::vector<std::string>{"https://media.example/a.m4a"});
+    EXPECT_EQ(read_field(media.url_table[6].name), "A Song");
+    const std::string out = resolver.last_output_file();
+    EXPECT_EQ(std::filesystem::path(out).parent_path().filename(), "Temp");
+    std::ifstream err(app + "Debug/" + std::filesystem::path(out).filename().string());
+    std::string args;
+    std::getline(err, args);
+    EXPECT_EQ(args, "--get-url --get-title https://youtu.be/abc&touch=/tmp/x");
+    opening.pending(0);
 }
 
 TEST(UrlAddress, UserNameAndPasswordGoRightAfterTheScheme) {
