@@ -39,6 +39,7 @@ void ProgramStreams::stop_video() {
     // The pipes and the players end before the kit that their streams live in.
     connect_.reset();
     video_site_.reset();
+    podcasts_.reset();
     video_.reset();
     players_.reset();
 }
@@ -87,8 +88,11 @@ void ProgramStreams::wire(RemoteProgram& program) {
         v.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
     v.start_pull_stream = [engine](std::uint32_t stream) { return engine->start_pull_stream(stream); };
     v.software_decoders = [&state] { return state.config.settings->software_decoding != 0; };
+    // The studio's static-video folder, when it names one, is the program's local folder.
     v.static_video_folder = [&state] {
-        return cut_and_trim(read_field(state.config.studio_settings->static_video_folder));
+        return read_field(state.config.studio_settings->static_video_folder).empty()
+                   ? std::string()
+                   : state.program.static_video_folder;
     };
     v.read_tag_trailer = [](const std::string& path, tag_trailer& tag) {
         return read_tag_trailer(path, tag) != 0;
@@ -118,6 +122,11 @@ void ProgramStreams::wire(RemoteProgram& program) {
     c.stream_end_sync = [engine] { return engine->url_stream_end_sync_proc(); };
     c.descrivistream = video_->services().descrivistream;
     video_site_ = std::make_unique<VideoSiteResolver>(program.app_folder());
+    c.urltrovapodcast = [this, &state](const std::string& address, PodcastFeeds::Found found) {
+        // Made at the first feed: the user agent is known once the start-up ran.
+        if (!podcasts_) podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
+        podcasts_->urltrovapodcast(address, std::move(found));
+    };
     c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
         video_site_->youtubegeturl(address, std::move(resolved));
     };

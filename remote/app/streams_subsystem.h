@@ -20,6 +20,7 @@
 #include "platform/video/mpv_players.h"
 #include "remote/main/subsystems.h"
 #include "remote/media/element_video.h"
+#include "remote/media/podcast_feed.h"
 #include "remote/media/url_connect.h"
 #include "remote/media/url_table.h"
 #include "remote/media/video_site.h"
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<ElementVideo> video_;
     std::unique_ptr<UrlConnect> connect_;
     std::unique_ptr<VideoSiteResolver> video_site_;
+    std::unique_ptr<PodcastFeeds> podcasts_;
     std::unique_ptr<NamedTimer> sync_timer_;
 };
 

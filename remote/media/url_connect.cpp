@@ -137,17 +137,19 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
         if (services_.show_progress)
             services_.show_progress(read_field(e.second_text),
                                     texts_.text(321) + "\r\n" + redact_address(address));
-        // 6. A podcast feed: its newest episode.
+        // 6. A podcast feed: its newest episode, fetched on a worker; then as an audio stream.
         if (kind == 2) {
-            if (services_.urltrovapodcast) {
-                services_.urltrovapodcast(address, kind, index);
-            } else {
+            if (!services_.urltrovapodcast) {
                 not_built_("Streams: urltrovapodcast");
-            }
-            if (kind == 2) {
                 finish(e, index, done);
                 return;
             }
+            playout_element* element = &e;
+            services_.urltrovapodcast(address, [this, element, index, address, user, password, start_ms,
+                                                done = std::move(done)](const PodcastEpisode& found) mutable {
+                podcast_found(*element, index, address, user, password, start_ms, found, std::move(done));
+            });
+            return;
         }
         // 7. A video stream.
         if (kind == 1) {
@@ -166,37 +168,72 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
                 });
             return;
         }
-        // 8. Audio.
-        address = address_with_user(address, user, password, 2);
-        if (live(e.stream)) {
-            finish(e, index, done);
-            return;
-        }
-        write_debug_log("Run StreamCreateURL Audio " + redact_address(address) +
-                        " - index=" + std::to_string(index));
-        if (has_video_site(address)) {
-            if (!services_.youtubegeturl) {
-                not_built_("Streams: youtubegeturl");
-                finish(e, index, done);
-                return;
-            }
-            playout_element* element = &e;
-            services_.youtubegeturl(
-                address, [this, element, index, password, start_ms, done = std::move(done)](
-                             const std::string& media, const std::string& title) mutable {
-                    if (!media.empty() && index >= 1 && index <= 255)
-                        write_field(urls_.tables().url_table[static_cast<std::size_t>(index)].name, title);
-                    open_audio(*element, index, media, password, start_ms, std::move(done));
-                });
-            return;
-        }
-        open_audio(e, index, address, password, start_ms, std::move(done));
+        start_audio(e, index, address, user, password, start_ms, std::move(done));
     } catch (...) {
         write_debug_log("Error on connettiurl " +
                         error_report_text(error_info_of(std::current_exception()), ""));
         opening_now_.erase(&e);
         if (services_.hide_progress) services_.hide_progress();
         if (done) done(false);
+    }
+}
+
+void UrlConnect::start_audio(playout_element& e, std::int32_t index, std::string address,
+                             const std::string& user, const std::string& password, std::int64_t start_ms,
+                             Done done) {
+    // 8.
+    address = address_with_user(address, user, password, 2);
+    if (live(e.stream)) {
+        finish(e, index, done);
+        return;
+    }
+    write_debug_log("Run StreamCreateURL Audio " + redact_address(address) +
+                    " - index=" + std::to_string(index));
+    if (has_video_site(address)) {
+        if (!services_.youtubegeturl) {
+            not_built_("Streams: youtubegeturl");
+            finish(e, index, done);
+            return;
+        }
+        playout_element* element = &e;
+        services_.youtubegeturl(address, [this, element, index, password, start_ms, done = std::move(done)](
+                                             const std::string& media, const std::string& title) mutable {
+            if (!media.empty() && index >= 1 && index <= 255)
+                write_field(urls_.tables().url_table[static_cast<std::size_t>(index)].name, title);
+            open_audio(*element, index, media, password, start_ms, std::move(done));
+        });
+        return;
+    }
+    open_audio(e, index, address, password, start_ms, std::move(done));
+}
+
+void UrlConnect::podcast_found(playout_element& e, std::int32_t index, const std::string& feed,
+                               const std::string& user, const std::string& password, std::int64_t start_ms,
+                               const PodcastEpisode& found, Done done) {
+    try {
+        if (found.status < 200) {
+            if (services_.show_message)
+                services_.show_message(
+                    "Podcast", texts_.text(420) + "\r\n" + redact_address(feed) + "\r\n" + found.status_text,
+                    0);
+        }
+        if (found.status < 200 || !found.is_xml) {
+            if (services_.show_message)
+                services_.show_message("Podcast", texts_.text(1230) + "\r\n" + redact_address(feed), 0);
+            finish(e, index, done);
+            return;
+        }
+        if (index >= 1 && index <= 255) {
+            url_entry& entry = urls_.tables().url_table[static_cast<std::size_t>(index)];
+            const std::string name = read_field(entry.name);
+            if (name.empty() || name == texts_.text(118)) write_field(entry.name, found.channel_title);
+            entry.live_flag = 0;
+        }
+        start_audio(e, index, found.media, user, password, start_ms, std::move(done));
+    } catch (...) {
+        write_debug_log("Error on connettiurl " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
+        finish(e, index, done);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/text/language_texts.h"
 #include "remote/audio/stream_opening.h"
 #include "remote/media/element_video.h"
+#include "remote/media/podcast_feed.h"
 #include "remote/media/url_streams.h"
 #include "remote/media/url_table.h"
 
@@ -39,8 +40,9 @@ struct UrlConnectServices {
     std::function<void(const std::string& address,
                        std::function<void(const std::string& media, const std::string& title)> resolved)>
         youtubegeturl;
-    // urltrovapodcast (address in/out, kind in/out, index): the feed's first episode.
-    std::function<void(std::string& address, std::uint8_t& kind, std::int32_t index)> urltrovapodcast;
+    // urltrovapodcast (feed address): answers later with the feed's newest episode.
+    std::function<void(const std::string& address, std::function<void(const PodcastEpisode& found)> answer)>
+        urltrovapodcast;
     // start_pull_stream of the engine, and the end sync that posts WM_APP_STREAM_ENDED.
     std::function<std::uint32_t(std::uint32_t stream)> start_pull_stream;
     std::function<audio::SyncProc()> stream_end_sync;
@@ -74,6 +76,12 @@ private:
     void video_opened(playout_element& e, std::int32_t index, bool playing, const std::string& address);
     void audio_opened(playout_element& e, std::int32_t index, std::uint32_t stream, std::int64_t start_ms);
     void finish(playout_element& e, std::int32_t index, Done& done);
+    // Step 8: an audio address (a podcast's episode too).
+    void start_audio(playout_element& e, std::int32_t index, std::string address, const std::string& user,
+                     const std::string& password, std::int64_t start_ms, Done done);
+    void podcast_found(playout_element& e, std::int32_t index, const std::string& feed,
+                       const std::string& user, const std::string& password, std::int64_t start_ms,
+                       const PodcastEpisode& found, Done done);
     // Steps 8.4 to 8.7: the address handed to the engine's opener.
     void open_audio(playout_element& e, std::int32_t index, const std::string& address,
                     const std::string& password, std::int64_t start_ms, Done done);

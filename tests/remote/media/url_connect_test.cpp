@@ -205,3 +205,70 @@ TEST(UrlAddress, UserNameAndPasswordGoRightAfterTheScheme) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST(PodcastFeed, TheNewestEpisodeAndTheChannelTitle) {
+    const struct {
+        const char* body;
+        bool xml;
+        const char* title;
+        const char* media;
+    } cases[] = {
+        {R"(<rss><channel><title>Morning</title><item><enclosure url="http://cdn/ep2.mp3"/></item>)"
+         R"(<item><enclosure url="http://cdn/ep1.mp3"/></item></channel></rss>)",
+         true, "Morning", "http://cdn/ep2.mp3"},
+        {R"(<rss><channel><title>No files</title><item><title>x</title></item></channel></rss>)", true,
+         "No files", ""},
+        {"<html><body>not a feed", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        PodcastEpisode e;
+        read_podcast_feed(c.body, e);
+        EXPECT_EQ(e.is_xml, c.xml) << c.body;
+        EXPECT_EQ(e.channel_title, c.title);
+        EXPECT_EQ(e.media, c.media);
+    }
+}
+
+TEST_F(UrlConnectTest, APodcastOpensItsNewestEpisodeAndNamesAnUnnamedEntry) {
+    texts.set(118, "New URL");
+    for (const char* name : {"", "New URL", "Kept"}) {
+        entry(8, name, "http://feeds.example/show.xml", 2);
+        connect.services().urltrovapodcast = [](const std::string& a,
+                                                std::function<void(const PodcastEpisode&)> f) {
+            PodcastEpisode e;
+            e.status = 200;
+            e.is_xml = a == "http://feeds.example/show.xml";
+            e.channel_title = "The Show";
+            e.media = "http://cdn.example/ep9.mp3";
+            f(e);
+        };
+        opening.urls.clear();
+        playout_element e = url_element(8);
+        connect.connettiurl(e);
+        EXPECT_EQ(opening.urls, std::vector<std::string>{"http://cdn.example/ep9.mp3"});
+        EXPECT_EQ(read_field(media.url_table[8].name),
+                  std::string(*name && std::string(name) == "Kept" ? "Kept" : "The Show"));
+        opening.pending(0);
+    }
+    // A feed that is not XML: the podcast message, nothing opened.
+    connect.services().urltrovapodcast = [](const std::string&,
+                                            std::function<void(const PodcastEpisode&)> f) {
+        PodcastEpisode e;
+        e.status = 200;
+        f(e);
+    };
+    opening.urls.clear();
+    messages.clear();
+    playout_element e = url_element(8);
+    bool valid = true;
+    connect.connettiurl(e, [&](bool v) { valid = v; });
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(opening.urls.empty());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorna
