@@ -13,6 +13,7 @@
 
 #include "platform/text/fixed_field.h"
 #include "remote/media/video_site.h"
+#include "support/loopback_http.h"
 
 namespace vorna {
 namespace {
@@ -230,6 +231,34 @@ TEST(PodcastFeed, TheNewestEpisodeAndTheChannelTitle) {
         EXPECT_EQ(e.channel_title, c.title);
         EXPECT_EQ(e.media, c.media);
     }
+}
+
+TEST(PodcastFeed, FetchedOnAWorkerWithTheUserAgentAndAnsweredOnTheEventLoop) {
+    std::string seen;
+    test::LoopbackHttp server([&](const std::string& request, int fd) {
+        seen = request;
+        const std::string body =
+            R"(<rss><channel><title>Loop</title><item><enclosure url="http://e/1.mp3"/></item></channel></rss>)";
+        test::LoopbackHttp::send_all(
+            fd, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    PodcastFeeds feeds("VORNAREMOTE/test");
+    std::vector<PodcastEpisode> got;
+    feeds.urltrovapodcast("http://127.0.0.1:" + std::to_string(server.port()) + "/feed.xml",
+                          [&](const PodcastEpisode& e) { got.push_back(e); });
+    QEventLoop loop;
+    QTimer poll, limit;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!got.empty()) loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(10);
+    limit.start(10000);
+    loop.exec();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, 200);
+    EXPECT_EQ(got[0].media, "http://e/1.mp3");
+    EXPECT_NE(seen.find("User-Agent: VORNAREMOTE/test"), std::string::npos);
 }
 
 TEST_F(UrlConnectTest, APodcastOpensItsNewestEpisodeAndNamesAnUnnamedEntry) {
