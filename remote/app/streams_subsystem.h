@@ -1,7 +1,7 @@
 // The streams in the running program: the URL table (VornaCacheUrl.dat after a configuration package,
 // the studio's code 231), the video players on libmpv with their wake-up message, the video clock
-// mixer, the timer MPVSincroVideo, connettiurl and the element video for the pre-listen window and the
-// audio engine.
+// mixer, the timer MPVSincroVideo, connettiurl (with yt-dlp for video-site pages and the podcast feed
+// reader) and the element video for the pre-listen window and the audio engine.
 //
 // Provides UrlFiles (the table) and, once the audio engine is there, UrlStreams (connettiurl and the
 // element video); registers CMD_URL_ENTRY with the link and WM_APP_VIDEO_WAKEUP; gives the audio
