@@ -15,14 +15,14 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
-#include "remote/process/program_settings.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
-#include "remote/prelisten/prelisten_window.h"
-#include "remote/prelisten/waveform_view.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_menu.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/waveform_view.h"
+#include "remote/process/program_settings.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
@@ -52,6 +52,7 @@ ProgramAudio::~ProgramAudio() {
         ports.withdraw<StreamChannels>(engine_->core());
         ports.withdraw<AudioCounts>(engine_->core());
         ports.withdraw<PrelistenPlayer>(engine_->core());
+        ports.withdraw<StreamPlaying>(engine_->core());
     }
     // The network streams' workers use the engine.
     streams_.reset();
@@ -140,6 +141,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<StreamChannels>(core);
     ports.provide<AudioCounts>(core);
     ports.provide<PrelistenPlayer>(core);
+    ports.provide<StreamPlaying>(core);
     streams_ = std::make_unique<NetworkStreams>(core, program.state().media.url_table.all());
     ports.provide<StreamOpening>(*streams_);
     recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config,

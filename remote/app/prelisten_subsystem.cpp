@@ -11,12 +11,14 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/waveform/waveform_kit.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
+#include "remote/media/url_streams.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_saving.h"
@@ -119,6 +121,23 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         saving_->save_static_video_intro(window_->static_video_offset_shown(),
                                          window_->static_video_offset());
     };
+    // The stream of a URL element and the companion video, through the streams.
+    s.connettiurl = [&program](playout_element& e) {
+        program.ports().use<UrlStreams>("Streams: connettiurl", [&](UrlStreams& u) {
+            u.connettiurl(e, [&program, &e](bool) {
+                if (PrelistenPlayer* p = program.ports().find<PrelistenPlayer>())
+                    p->play().prelisten_channel = e.stream;
+            });
+        });
+    };
+    s.aprifilevideo = [&program](playout_element& e) {
+        program.ports().use<UrlStreams>("Streams: aprifilevideo",
+                                        [&](UrlStreams& u) { u.aprifilevideo(e, 22); });
+    };
+    s.mpv_play = [&program](playout_element& e, int command) {
+        program.ports().use<UrlStreams>("Streams: MPVComandoPlay",
+                                        [&](UrlStreams& u) { u.MPVComandoPlay(e, command != 0); });
+    };
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
                                                 std::move(s));
     saving_ =
@@ -189,9 +208,10 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
             window.file_received(kind, folder, name);
         });
     }
-    files.on(14, [&program](const std::string&, const std::string&) {
-        program.ports().not_built(
-            "Streams: aprifilevideo");  // the companion video opens with the video player
+    // The video the pre-listen element waits for opens with the video player.
+    files.on(14, [this, &program](const std::string&, const std::string&) {
+        program.ports().use<UrlStreams>("Streams: aprifilevideo",
+                                        [&](UrlStreams& u) { u.aprifilevideo(object_->object(), 22); });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "remote/app/prelisten_subsystem.h"
 #include "remote/app/rotation_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
+#include "remote/app/streams_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/process/program_settings.h"
 
@@ -20,6 +21,8 @@ Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring)
     // The pre-listen window comes first: its waveform renderer reads the audio kit, so it ends (and is
     // destroyed) before the audio engine.
     s.add(std::make_unique<ProgramPrelisten>());
+    // The video players and their pipes end before the audio kit their streams live in.
+    s.add(std::make_unique<ProgramStreams>());
     s.add(std::make_unique<ProgramAudio>(std::move(wiring.audio)));
     s.add(std::make_unique<ProgramStudioLink>());
     s.add(std::make_unique<ProgramPlaylists>());

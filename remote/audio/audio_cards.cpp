@@ -699,14 +699,17 @@ void RemoteAudio::mixerattach(int c, std::uint32_t flags, float from, float to, 
         channel_user_data d = get_channel_user_data(stream);
         d.card = c;
         set_channel_user_data(stream, d);
-        // 10. The audio of a video player joins the master mixer.
+        // 10. The audio of a video player joins the master mixer, and the video starts with the audio.
+        // A video whose player reported playback already is in the video clock mixer: it is started
+        // all the same (it waits paused for its audio).
         const Handle video_audio = e.mixer_channel;
-        if (live(video_audio) && get_channel_user_data(video_audio).card == card_index::video_audio_mark &&
-            kit_.mixer_channel_get_mixer(video_audio) == 0) {
-            if (Handle master = play_.master_mixer.load(); live(master)) {
+        if (live(video_audio) && get_channel_user_data(video_audio).card == card_index::video_audio_mark) {
+            const bool in_mixer = kit_.mixer_channel_get_mixer(video_audio) != 0;
+            if (Handle master = play_.master_mixer.load(); !in_mixer && live(master))
                 kit_.mixer_add_channel(master, video_audio, 0);
-                if (services_.play_video_with_audio) services_.play_video_with_audio(e);
-            }
+            if (services_.play_video_with_audio &&
+                (in_mixer || kit_.mixer_channel_get_mixer(video_audio) != 0))
+                services_.play_video_with_audio(e);
         }
     } catch (...) {
         log_procedure_error("mixerattach");

@@ -35,6 +35,7 @@
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/audio/stream_channels.h"
+#include "remote/audio/stream_playing.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
 #include "remote/records/tag_trailer.h"
@@ -228,7 +229,8 @@ class RemoteAudio final : public ElementMedia,
                           public CardEngine,
                           public StreamChannels,
                           public AudioCounts,
-                          public PrelistenPlayer {
+                          public PrelistenPlayer,
+                          public StreamPlaying {
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
@@ -244,7 +246,7 @@ public:
     AudioPlayState& play() override { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
-    AudioServices& services() { return services_; }
+    AudioServices& services() override { return services_; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
 
@@ -339,7 +341,7 @@ public:
     void impostafadeinout(playout_element& element);
     void lanciavoiceintro(playout_element& voice, int card);
     float voice_intro_volume(const playout_element& element) const;
-    audio::Handle start_pull_stream(audio::Handle decoding_channel);
+    audio::Handle start_pull_stream(audio::Handle decoding_channel) override;
     Levels level_of(int card, audio::Handle channel);
     void aggiornameter_Timer();
     std::string descrivistream(const playout_element& element) override;
@@ -357,7 +359,7 @@ public:
 
     // The sync procedures, to hand to the kit.
     audio::SyncProc cue_sync_proc();
-    audio::SyncProc url_stream_end_sync_proc();
+    audio::SyncProc url_stream_end_sync_proc() override;
     audio::SyncProc render_mixer_free_sync_proc();
     audio::SyncProc remove_from_mixer_sync_proc();
     audio::SyncProc overlay_cue_sync_proc() override;

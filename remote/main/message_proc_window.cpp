@@ -16,6 +16,7 @@
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/media/speech_files.h"
 #include "remote/media/url_files.h"
 #include "remote/playlists/break_files.h"
 #include "remote/playlists/list_context_menu.h"
@@ -91,7 +92,7 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
                     [](BreakFiles& f) { f.load_customers_and_sequences(); });
     read_array_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
                     {}, 8.81f);
-    use<UrlFiles>(program, "Streams: load_voice_table", [&](UrlFiles& f) {
+    use<SpeechFiles>(program, "Speech: load_voice_table", [&](SpeechFiles& f) {
         f.load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
     });
     read_array_file(program.app_folder() + "VornaStudioWeather.cfg", table_bytes(state.config.weather_table),
@@ -246,7 +247,8 @@ void composers_done(RemoteProgram& program, std::intptr_t song, std::intptr_t co
     PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>();
     if (count == -1) {
         std::string host;
-        use<UrlFiles>(program, "Streams: repertoire_host", [&](UrlFiles& f) { host = f.repertoire_host(); });
+        use<SpeechFiles>(program, "Online services: repertoire_host",
+                         [&](SpeechFiles& f) { host = f.repertoire_host(); });
         show_message(texts.text(771), texts.text(739) + " " + host, kMessageError);
     } else if (count == 0) {
         show_message(texts.text(771), texts.text(1407), kMessageError);

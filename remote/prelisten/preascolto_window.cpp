@@ -611,6 +611,8 @@ void PreascoltoWindow::show_cover_on_video_output(const std::string& path) {
     imposta_immaginetv(path, &target);
 }
 
+QWidget* PreascoltoWindow::video_output() { return form_ ? c_->videoplayer : nullptr; }
+
 void PreascoltoWindow::show_prelisten_cover(const std::string& picture_file) {
     build_prelisten_window();
     preascolto_copertina(picture_file);

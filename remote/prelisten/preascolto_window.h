@@ -99,6 +99,7 @@ public:
     void set_midstream_text(const std::string& text) override;
     void imgmidstream_KeyPress(int entry, int key) override;
     void save_before_offer(const std::string& local_path) override;
+    QWidget* video_output() override;
 
     // The window's procedures.
     void build_prelisten_window();

@@ -46,6 +46,9 @@ public:
     // A local file is about to be offered to the studio: when it is the pre-listen object's file and
     // its song has edits not yet saved, they are saved first (scrivitag_click).
     virtual void save_before_offer(const std::string& local_path) = 0;
+    // The video output (videoplayer(22)) in which the video player shows its picture; nullptr
+    // before the window is built.
+    virtual QWidget* video_output() { return nullptr; }
 };
 
 }  // namespace vorna

@@ -16,12 +16,16 @@
 
 #include <memory>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include "platform/audio/device_backend.h"
 #include "platform/core/app_folder.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
+#include "platform/forms/controls.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"

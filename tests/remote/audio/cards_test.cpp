@@ -363,3 +363,29 @@ TEST_F(CardOnASoundServerTest, ACardPlaysAFileOnItsPortAudioDevice) {
 
 }  // namespace
 }  // namespace vorna::test
+
+namespace vorna::test {
+namespace {
+
+TEST_F(CardsTest, TheVideoOfAnElementStartsWithItsAudioAlsoWhenItIsOnTheVideoClockAlready) {
+    card(16).mixerhandle = decoding_mixer();
+    engine().play().master_mixer.store(decoding_mixer());
+    int started = 0;
+    engine().services().play_video_with_audio = [&](const playout_element&) { ++started; };
+    for (const bool on_clock : {false, true}) {
+        playout_element e{};
+        e.stream = constant(0.5f);
+        e.mixer_channel = constant(0.0f, 1, 48000);  // the silent video stream
+        channel_user_data d{};
+        d.card = card_index::video_audio_mark;
+        engine().set_channel_user_data(e.mixer_channel, d);
+        const Handle clock = decoding_mixer();
+        if (on_clock) kit().mixer_add_channel(clock, e.mixer_channel, 0);
+        engine().mixerattach(16, 0, 1.0f, 1.0f, 0.0f, e);
+        if (on_clock) EXPECT_EQ(kit().mixer_channel_get_mixer(e.mixer_channel), clock);
+    }
+    EXPECT_EQ(started, 1 + 1) << "each video starts once, in the master mixer or on its clock";
+}
+
+}  // namespace
+}  // namespace vorna::test

@@ -1,0 +1,171 @@
+// The streams bound to the running program.
+#include "remote/app/streams_subsystem.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "platform/core/errors.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/audio/audio_engine.h"
+#include "remote/audio/prelisten_player.h"
+#include "remote/audio/stream_opening.h"
+#include "remote/audio/stream_playing.h"
+#include "remote/main/progress_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/records/command_codes.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/message_window.h"
+#include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/studio_commands.h"
+
+namespace vorna {
+
+ProgramStreams::ProgramStreams() = default;
+
+ProgramStreams::~ProgramStreams() {
+    sync_timer_.reset();
+    if (program_) {
+        PortRegistry& ports = program_->ports();
+        if (urls_) ports.withdraw<UrlFiles>(*urls_);
+        if (connect_) ports.withdraw<UrlStreams>(*connect_);
+        ports.withdraw<ProgramStreams>(*this);
+    }
+    stop_video();
+}
+
+void ProgramStreams::stop_video() {
+    // The pipes and the players end before the kit that their streams live in.
+    connect_.reset();
+    video_site_.reset();
+    podcasts_.reset();
+    video_.reset();
+    players_.reset();
+}
+
+void ProgramStreams::attach(RemoteProgram& program) {
+    program_ = &program;
+    UrlTableServices s;
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.display_url = [&program] { program.ports().not_built("Streams: display_url"); };
+    urls_ = std::make_unique<UrlTable>(program.state().media, program.texts(), program.app_folder(),
+                                       std::move(s));
+    players_ = std::make_unique<video::MpvPlayers>();
+    program.ports().provide<UrlFiles>(*urls_);
+    program.ports().provide<ProgramStreams>(*this);
+    program.messages().on(WM_APP_VIDEO_WAKEUP,
+                          [this](std::intptr_t video, std::intptr_t, const std::string&) {
+                              if (video_) video_->mpvcodaeventi(static_cast<std::uint32_t>(video));
+                          });
+}
+
+void ProgramStreams::wire(RemoteProgram& program) {
+    if (StudioCommands* link = program.ports().find<StudioCommands>()) {
+        UrlTable& urls = *urls_;
+        link->set_command(CMD_URL_ENTRY,
+                          [&urls](const LinkCommand& command) { urls.handle_url_entry(command.parameters); });
+    }
+    StreamPlaying* engine = program.ports().find<StreamPlaying>();
+    if (!engine) return;  // no audio engine: no stream opens and no video plays
+    RemoteState& state = program.state();
+    ElementVideoServices v;
+    v.show_progress = [&program](const std::string& title, const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, false);
+    };
+    v.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    v.video_window = [&program]() -> std::int64_t {
+        PrelistenWindow* w = program.ports().find<PrelistenWindow>();
+        QWidget* output = w ? w->video_output() : nullptr;
+        if (!output || QGuiApplication::platformName() == "offscreen") return 0;
+        return static_cast<std::int64_t>(output->winId());
+    };
+    if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName().isEmpty())
+        v.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
+    v.start_pull_stream = [engine](std::uint32_t stream) { return engine->start_pull_stream(stream); };
+    v.software_decoders = [&state] { return state.config.settings->software_decoding != 0; };
+    // The studio's static-video folder, when it names one, is the program's local folder.
+    v.static_video_folder = [&state] {
+        return read_field(state.config.studio_settings->static_video_folder).empty()
+                   ? std::string()
+                   : state.program.static_video_folder;
+    };
+    v.read_tag_trailer = [](const std::string& path, tag_trailer& tag) {
+        return read_tag_trailer(path, tag) != 0;
+    };
+    v.descrivistream = [engine](const playout_element& e) { return engine->descrivistream(e); };
+    // The song archive has no port yet that sets a song's video mark and sends the song.
+    v.song_video_changed = [&program](std::int32_t, bool) {
+        program.ports().not_built("Song archive: the song's video mark sent to the studio");
+    };
+    v.sync_timer_running = [this] { return sync_timer_ && sync_timer_->enabled(); };
+    v.restart_sync_timer = [this] {
+        if (sync_timer_) sync_timer_->restart();
+    };
+    v.enable_sync_timer = [this](bool on) {
+        if (sync_timer_) sync_timer_->set_enabled(on);
+    };
+    video_ =
+        std::make_unique<ElementVideo>(engine->kit(), *players_, state.media, program.texts(), std::move(v));
+
+    UrlConnectServices c;
+    c.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.show_progress = video_->services().show_progress;
+    c.hide_progress = video_->services().hide_progress;
+    c.start_pull_stream = video_->services().start_pull_stream;
+    c.stream_end_sync = [engine] { return engine->url_stream_end_sync_proc(); };
+    c.descrivistream = video_->services().descrivistream;
+    video_site_ = std::make_unique<VideoSiteResolver>(program.app_folder());
+    c.urltrovapodcast = [this, &state](const std::string& address, PodcastFeeds::Found found) {
+        // Made at the first feed: the user agent is known once the start-up ran.
+        if (!podcasts_) podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
+        podcasts_->urltrovapodcast(address, std::move(found));
+    };
+    c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
+        video_site_->youtubegeturl(address, std::move(resolved));
+    };
+    connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), std::move(c));
+    connect_->set_stream_opening(program.ports().find<StreamOpening>());
+    program.ports().provide<UrlStreams>(*connect_);
+
+    // What the audio engine asks of the video player (nothing once the players ended).
+    AudioServices& a = engine->services();
+    a.video_property = [this](std::int32_t player, const std::string& name) {
+        return video_ ? video_->property_text(player, name) : std::string();
+    };
+    a.play_video_with_audio = [this](const playout_element& e) {
+        if (!video_) return;
+        video_->SyncStessaPosizione(e.stream, e.mixer_channel, true);
+        video_->MPVComandoPlay(e, true);
+    };
+}
+
+void ProgramStreams::startup(StartupStep step) {
+    if (step == StartupStep::timers) {
+        sync_timer_ = std::make_unique<NamedTimer>("MPVSincroVideo", 3000);
+        sync_timer_->set_handler([this] {
+            if (!video_ || !program_) return;
+            if (PrelistenPlayer* p = program_->ports().find<PrelistenPlayer>())
+                video_->MPVSincroVideo_Timer(p->play().prelisten);
+        });
+        sync_timer_->set_enabled(true);
+    } else if (step == StartupStep::shown) {
+        // After the audio engine started device 0.
+        if (video_) video_->start_video_clock();
+    }
+}
+
+void ProgramStreams::end(EndStep step) {
+    if (step != EndStep::audio) return;
+    if (sync_timer_) sync_timer_->set_enabled(false);
+    if (program_ && connect_) program_->ports().withdraw<UrlStreams>(*connect_);
+    stop_video();
+}
+
+}  // namespace vorna

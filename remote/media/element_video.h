@@ -1,0 +1,196 @@
+// The video of elements on libmpv: one player per opened video (MPVPlayerInit) with its fixed option
+// list, its silent video stream in the video clock mixer, the network sound of a video stream through
+// the audio pipe, the drain of the player's events (on its wake-up message), pausing and resuming
+// (MPVComandoPlay), the video kept in step with the element's audio (SyncStessaPosizione, the
+// video_timing table of companion videos) and the companion video or picture of an element
+// (aprifilevideo).
+//
+// The audio stays the clock: every player is represented by a silent decoding stream (48 kHz, mono)
+// that joins the video clock mixer when the player reports that playback (re)started; a video stream
+// in a mixer is the test for a playing video. Freeing that stream is the one way a player ends (its
+// free sync destroys the player); the element's audio stream frees the video stream with it, and for
+// a network video the push stream and the video stream free each other, so sound and picture end
+// together whichever side ends first.
+//
+// Starting is a state machine, not a wait: MPVPlayerInit returns once the player loads; each of the
+// player's wake-ups (WM_APP_MPV_WAKEUP, posted by its wake-up callback, delivered to mpvcodaeventi)
+// drains its events and looks whether the start is over (the video in the mixer and, for a URL
+// element, a play position above 0; or the audio or video gone; or the start limit, 30 s, reached on
+// a timer). The answer `started` then runs on the user-interface thread with whether the video plays.
+//
+// Threading contract: the members run on the user-interface thread, except SyncStessaPosizione, which
+// the kit also calls as a position sync on its relay thread (it then reads the video_timing entry and
+// calls the player and the kit only). The free syncs run on the kit's relay thread and call only the
+// kit and the player table. The pipe readers run on threads of their own (AudioPipe).
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/audio_kit.h"
+#include "platform/text/language_texts.h"
+#include "platform/video/audio_pipe.h"
+#include "platform/video/mpv_players.h"
+#include "remote/media/media_tables.h"
+#include "remote/records/element_record.h"
+#include "remote/records/tag_trailer.h"
+
+namespace vorna {
+
+inline constexpr std::int32_t kVideoStreamMark = 44;
+inline constexpr std::int32_t kVideoChannelType = 0x1080A;
+inline constexpr std::int32_t kCompanionPictureKind = 5;
+inline constexpr std::uint32_t kCompanionVideoFlag = 0x8000;  // bit 15 of the element's flag word
+inline constexpr int kVideoStartLimitMs = 30000;
+inline constexpr int kVideoPushLimitBytes = 96000;  // 0.5 s of 48 kHz stereo s16
+
+struct ElementVideoServices {
+    // The progress window (title, text) and its end. Empty: skipped.
+    std::function<void(const std::string& title, const std::string& text)> show_progress;
+    std::function<void()> hide_progress;
+    // The video output window's id for "wid" (0: none, the player shows nothing or its own output).
+    std::function<std::int64_t()> video_window;
+    // Posts the player's wake-up (WM_APP_MPV_WAKEUP with the video stream). Empty: post_message.
+    std::function<void(std::uint32_t video_stream)> post_wakeup;
+    // start_pull_stream of the audio engine (the stream played on the no-sound device). Empty: the
+    // push stream is left decoding.
+    std::function<std::uint32_t(std::uint32_t stream)> start_pull_stream;
+    // The software-decoders option of the configuration.
+    std::function<bool()> software_decoders;
+    // Whether a path is a stream address. Empty: is_stream_url.
+    std::function<bool(const std::string& path)> is_stream_address;
+    // youtubegeturl (address) -> media address, "" on failure. Empty: the address is kept.
+    std::function<std::string(const std::string& address)> resolve_video_site;
+    // The local static-video folder ("" when not set), a file of a folder by pattern
+    // (filecasualedacartella; empty: the first file of that name), a media file's tag trailer.
+    std::function<std::string()> static_video_folder;
+    std::function<std::string(const std::string& pattern, int mode)> filecasualedacartella;
+    std::function<bool(const std::string& path, tag_trailer& tag)> read_tag_trailer;
+    // descrivistream of the element (the start log line).
+    std::function<std::string(const playout_element& element)> descrivistream;
+    // A song's has-video bit changed: RemoteUpdate (song, 3).
+    std::function<void(std::int32_t song_index, bool has_video)> song_video_changed;
+    // The timer MPVSincroVideo: running, restart, stop, start.
+    std::function<bool()> sync_timer_running;
+    std::function<void()> restart_sync_timer;
+    std::function<void(bool on)> enable_sync_timer;
+    // Options set after the fixed list (headless output: "vo" "null"; tests).
+    std::vector<std::pair<std::string, std::string>> extra_options;
+    int start_limit_ms = kVideoStartLimitMs;
+};
+
+class ElementVideo {
+public:
+    using Started = std::function<void(bool playing)>;
+
+    ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media,
+                 const LanguageTexts& texts, ElementVideoServices services = {});
+    ~ElementVideo();
+    ElementVideo(const ElementVideo&) = delete;
+    ElementVideo& operator=(const ElementVideo&) = delete;
+
+    ElementVideoServices& services() { return services_; }
+    video::MpvPlayers& players() { return players_; }
+
+    // The video clock mixer (44,100 Hz stereo, non-stop) started on the no-sound device; made at the
+    // program's start, and by the first video when it is not there.
+    std::uint32_t start_video_clock();
+    std::uint32_t video_clock() const { return clock_; }
+
+    // MPVPlayerInit: path "" = the element's second text and file-path text; stream_flag -1 from
+    // connettiurl, 0 from aprifilevideo. `started` runs once (also when nothing could start).
+    void MPVPlayerInit(playout_element& element, std::string path, int stream_flag, Started started = {});
+    // mpvcodaeventi: up to 10 events of the video stream's player, then the start's state.
+    void mpvcodaeventi(std::uint32_t video_stream);
+    // MPVComandoPlay: resumes or pauses the element's player.
+    void MPVComandoPlay(const playout_element& element, bool play);
+    // Whether the element's video plays (its video stream has a mixer).
+    bool video_plays(const playout_element& element) const;
+    // The player of a video stream, 0 when it carries none.
+    std::int32_t player_of(std::uint32_t video_stream) const;
+    // A property of a player as text (the audio engine's descrivistream).
+    std::string property_text(std::int32_t player, const std::string& name) const;
+    std::size_t starts_pending() const { return starting_.size(); }
+    // The pipes whose readers still run.
+    std::size_t pipes_running();
+
+    // SyncStessaPosizione: the video re-positioned from the audio position plus the offset when it
+    // leads, or lags by 501 ms or more.
+    void SyncStessaPosizione(std::uint32_t audio, std::uint32_t video, bool on_ui_thread = true);
+    // find_video_timing_slot / load_companion_video_timing.
+    std::int32_t find_video_timing_slot(std::uint32_t channel);
+    std::int32_t load_companion_video_timing(const playout_element& element);
+    // aprifilevideo: the element's own video or picture, or its companion from the static-video
+    // folder; card 0 means 22.
+    void aprifilevideo(playout_element& element, int card, Started started = {});
+    // MPVSincroVideo_Timer for the pre-listen element.
+    void MPVSincroVideo_Timer(const playout_element& prelisten);
+
+    // The video user data words of a channel (player, mark, kind).
+    struct VideoUserData {
+        std::int32_t player = 0, mark = 0, kind = 0;
+    };
+    VideoUserData user_data(std::uint32_t channel) const;
+
+private:
+    struct Start {
+        playout_element* element = nullptr;
+        std::uint32_t video = 0, audio = 0;
+        std::int32_t player = 0;
+        bool audio_valid = false, url = false, companion = false;
+        int stream_flag = 0;
+        std::int64_t start_ms = 0;
+        std::string path, start_text, end_text;
+        bool repeat = false;
+        Started started;
+    };
+
+    bool live(std::uint32_t h) const { return h != 0 && kit_.channel_get_device(h) != -1; }
+    bool in_mixer(std::uint32_t h) const { return h != 0 && kit_.mixer_channel_get_mixer(h) != 0; }
+    void set_user_data(std::uint32_t channel, const VideoUserData& d);
+    void set_option(std::int32_t player, const std::string& name, const std::string& value);
+    void check_start(std::uint32_t video, bool timed_out);
+    void finish_start(Start s);
+    bool start_network_audio(playout_element& e, std::uint32_t video, std::int32_t player);
+    void reap_pipes();
+
+    audio::AudioKit& kit_;
+    video::MpvPlayers& players_;
+    MediaTables& media_;
+    const LanguageTexts& texts_;
+    ElementVideoServices services_;
+    std::uint32_t clock_ = 0;
+    std::map<std::uint32_t, Start> starting_;
+    std::list<std::shared_ptr<video::AudioPipe>> pipes_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    QObject timers_;  // the start limits' timers end with the object
+};
+
+// The numbers SyncStessaPosizione compares (seconds): the kind word of the video stream, the video's
+// duration, the audio's length and position, the video_timing entry and the player's position.
+struct VideoSyncInputs {
+    std::int32_t kind = 0;
+    double duration = 0, audio_length = 0, position = 0;
+    double video_start = 0, video_end = 0, offset = 0;
+    double time_pos = 0;
+};
+// Where the video should be for the audio now; NaN when it is not kept in step at this point (a file
+// element whose audio is over a second longer than its video, the audio before the video's start, a
+// file element past the video's end).
+double video_sync_target(const VideoSyncInputs& in);
+// Whether the player is moved: it leads by half a millisecond or more, or lags by 501 ms or more.
+bool video_needs_seek(double target, double time_pos);
+
+// "user:password@" taken out of an address for the log and the progress window.
+std::string redact_address(const std::string& address);
+
+}  // namespace vorna

@@ -1,0 +1,119 @@
+// The streams in the running program: the URL table from the configuration package and the studio's
+// code 231 on the wire, and the ports the pre-listen window and the audio engine take.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstring>
+#include <filesystem>
+
+#include "app_test_support.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/named_timer.h"
+#include "platform/records/byte_io.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_cipher.h"
+#include "remote/app/playlists_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/app/streams_subsystem.h"
+#include "remote/main/main_window.h"
+#include "remote/media/url_streams.h"
+#include "remote/media/url_table.h"
+#include "remote/playlists/element_lists.h"
+#include "remote/records/command_codes.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+#include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/studio_sim.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
+
+std::string url_record(std::int32_t index, const std::string& name, const std::string& address) {
+    url_entry e{};
+    write_field(e.name, name);
+    write_field(e.address, address);
+    e.own_index = index;
+    e.reserved_648[2] = 0x5C;  // kept as it came
+    return std::string(reinterpret_cast<const char*>(&e), sizeof e);
+}
+
+class StreamsWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("streamswiring");
+        previous_app_ = app_folder();
+        app_ = folder_->path() + "app/";
+        const std::string studio = folder_->path() + "studio/";
+        fs::create_directories(studio);
+        test::write_bytes(studio + "VornaSongs.dat", test::song_archive_file({{"Alpha", "One"}}));
+        // The studio's URL catalogue: entry 2 is a radio.
+        std::vector<std::uint8_t> dat(kUrlFileSize, 0);
+        const auto v = version_bytes(8.81f);
+        std::memcpy(dat.data(), v.data(), 4);
+        const std::string radio = url_record(2, "Radio Two", "http://radio.example/two");
+        std::memcpy(dat.data() + 4 + 2 * kUrlRecordBytes, radio.data(), radio.size());
+        studiosim::SimOptions so;
+        so.password = kStoredPassword;
+        so.fixtures_folder = studio;
+        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
+        so.package_extras["VornaCacheUrl.dat"] = std::string(dat.begin(), dat.end());
+        sim = std::make_unique<studiosim::StudioSim>(so);
+        ASSERT_TRUE(sim->start());
+        program = make_remote_program(test::quiet_program_options(app_));
+        ASSERT_TRUE(program->start());
+        streams = program->ports().find<ProgramStreams>();
+        ASSERT_NE(streams, nullptr);
+    }
+    void TearDown() override {
+        program.reset();
+        sim.reset();
+        set_app_folder(previous_app_);
+    }
+    std::string log() const { return test::read_text(debug_log_path()); }
+    void connect_and_load() {
+        test::connect_to_local_studio(*program, sim->port());
+        ASSERT_TRUE(test::pump_until(
+            [&] { return read_field(program->state().media.url_table[2].name) == "Radio Two"; }, 10000))
+            << log();
+    }
+
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_;
+    std::string app_;
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<RemoteProgram> program;
+    ProgramStreams* streams = nullptr;
+};
+
+TEST_F(StreamsWiringTest, TheTableComesWithThePackageAndThenEntryByEntry) {
+    connect_and_load();
+    RemoteState& state = program->state();
+    EXPECT_EQ(read_field(state.media.url_table[2].address), "http://radio.example/two");
+    ASSERT_TRUE(sim->send_burst(1, {std::string("\xF8\xE7", 2) + url_record(7, "Seven", "http://seven"),
+                                    std::string("\xF8\xE7", 2) + url_record(256, "Outside", "http://no")}));
+    ASSERT_TRUE(test::pump_until([&] { return read_field(state.media.url_table[7].name) == "Seven"; }, 10000))
+        << log();
+    EXPECT_EQ(state.media.url_table[7].reserved_648[2], 0x5C);
+    EXPECT_TRUE(log().find("Streams: display_url is not built yet") != std::string::npos);
+    // The streams and the video are offered once the audio engine is there.
+    EXPECT_NE(program->ports().find<UrlStreams>(), nullptr);
+    EXPECT_NE(streams->element_video(), nullptr);
+    EXPECT_NE(streams->MPVSincroVideo(), nullptr);
+    EXPECT_TRUE(streams->MPVSincroVideo()->enabled());
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,0 +1,190 @@
+// The URL table: VornaCacheUrl.dat byte-exact in both layouts, the version gate, refused files that
+// leave the table alone, free entries and the studio's records.
+#include "remote/media/url_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/records/byte_io.h"
+#include "platform/records/record_file.h"
+#include "platform/text/fixed_field.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UrlTableTest : public ::testing::Test {
+protected:
+    MediaTables tables;
+    LanguageTexts texts;
+    std::vector<std::string> titles;
+    std::vector<float> wrong_versions;
+    int displays = 0;
+    std::unique_ptr<UrlTable> table;
+    fs::path dir;
+
+    void SetUp() override {
+        dir =
+            fs::path(VORNA_TEST_OUTPUT_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Download");
+        texts.set(363, "Error");
+        UrlTableServices s;
+        s.show_message = [this](const std::string& title, const std::string&, int) {
+            titles.push_back(title);
+        };
+        s.report_wrong_file_version = [this](const std::string&, float v) { wrong_versions.push_back(v); };
+        s.display_url = [this] { ++displays; };
+        table = std::make_unique<UrlTable>(tables, texts, dir.string() + "/", std::move(s));
+    }
+
+    std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    static std::vector<std::uint8_t> with_version(float version, std::size_t size) {
+        std::vector<std::uint8_t> bytes(size, 0);
+        const auto v = version_bytes(version);
+        std::memcpy(bytes.data(), v.data(), 4);
+        return bytes;
+    }
+    // A current-layout file whose every byte after the version is a pattern, so any lost or moved
+    // byte shows.
+    static std::vector<std::uint8_t> patterned(float version) {
+        std::vector<std::uint8_t> bytes = with_version(version, kUrlFileSize);
+        for (std::size_t i = 4; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>((i * 7 + 3) % 251);
+        return bytes;
+    }
+};
+
+TEST_F(UrlTableTest, CurrentLayoutRoundTripsByteExact) {
+    const std::vector<std::uint8_t> original = patterned(8.5f);
+    const std::string in = write("in.dat", original);
+    ASSERT_EQ(table->load_url_table_from(in), UrlFileLoad::loaded);
+    const std::string out = (dir / "out.dat").string();
+    ASSERT_TRUE(table->save_url_table(out));
+    EXPECT_EQ(read_file_bytes(out).value(), original);
+}
+
+TEST_F(UrlTableTest, TheProgramFolderFileIsLoadedAfterAPackage) {
+    std::vector<std::uint8_t> bytes = with_version(8.6f, kUrlFileSize);
+    url_entry e{};
+    write_field(e.name, "Radio One");
+    write_field(e.address, "http://radio.example/one");
+    std::memcpy(bytes.data() + 4 + 3 * kUrlRecordBytes, &e, sizeof e);
+    write("Download/VornaCacheUrl.dat", bytes);
+    table->load_url_table();
+    EXPECT_EQ(read_field(tables.url_table[3].name), "Radio One");
+    EXPECT_EQ(read_field(tables.url_table[3].address), "http://radio.example/one");
+}
+
+TEST_F(UrlTableTest, OlderLayoutIsCarriedOverFieldByField) {
+    std::vector<std::uint8_t> bytes = with_version(8.5f, kUrlOldFileSize);
+    url_entry_v1 old{};
+    write_field(old.name, "Old video");
+    std::memset(old.address, 'a', sizeof old.address);  // the whole 128 bytes, no zero
+    old.channel_type = 0x10005;
+    old.bitrate = 128;
+    write_field(old.user_name, "user");
+    write_field(old.password, "secret");
+    old.kind = 1;
+    old.own_index = 5;
+    write_field(old.info_texts[1], "description");
+    std::memset(old.genre, 'g', sizeof old.genre);  // 124 bytes: the first 120 are kept
+    old.temporary_mark = 255;
+    old.live_flag = 1;
+    std::memcpy(bytes.data() + 4 + 5 * sizeof(url_entry_v1), &old, sizeof old);
+    // Fields the older layout lacks keep their values.
+    tables.url_table[5].meta_start_timeout = 17;
+    write_field(tables.url_table[5].player_options, "hwdec=no");
+    ASSERT_EQ(table->load_url_table_from(write("old.dat", bytes)), UrlFileLoad::loaded);
+    const url_entry& e = tables.url_table[5];
+    EXPECT_EQ(read_field(e.name), "Old video");
+    EXPECT_EQ(read_field(e.address), std::string(128, 'a'));
+    EXPECT_TRUE(std::all_of(e.address + 128, e.address + 512, [](char c) { return c == 0; }));
+    EXPECT_EQ(e.kind, 1);
+    EXPECT_EQ(e.channel_type, 0x10005);
+    EXPECT_EQ(e.bitrate, 128);
+    EXPECT_EQ(read_field(e.password), "secret");
+    EXPECT_EQ(e.own_index, 5);
+    EXPECT_EQ(read_field(e.info_texts[1]), "description");
+    EXPECT_EQ(std::string(e.genre, 120), std::string(120, 'g'));
+    EXPECT_EQ(e.temporary_mark, 255);  // widened without sign: not a temporary entry
+    EXPECT_EQ(e.live_flag, 1);
+    EXPECT_EQ(e.meta_start_timeout, 17);
+    EXPECT_EQ(read_field(e.player_options), "hwdec=no");
+}
+
+TEST_F(UrlTableTest, VersionGate) {
+    const struct {
+        float version;
+        std::size_t size;
+        bool accepted;
+    } cases[] = {{8.35f, kUrlFileSize, true},  {8.81f, kUrlFileSize, true},    {8.82f, kUrlFileSize, false},
+                 {8.34f, kUrlFileSize, false}, {9.0f, kUrlOldFileSize, false}, {8.5f, kUrlOldFileSize, true}};
+    for (const auto& c : cases) {
+        tables.url_table[1] = url_entry{};
+        write_field(tables.url_table[1].name, "kept");
+        std::vector<std::uint8_t> bytes = with_version(c.version, c.size);
+        wrong_versions.clear();
+        const UrlFileLoad r = table->load_url_table_from(write("v.dat", bytes));
+        EXPECT_EQ(r == UrlFileLoad::loaded, c.accepted) << c.version << " " << c.size;
+        EXPECT_EQ(wrong_versions.size(), c.accepted ? 0u : 1u) << c.version;
+        EXPECT_EQ(read_field(tables.url_table[1].name), c.accepted ? "" : "kept") << c.version;
+    }
+}
+
+TEST_F(UrlTableTest, AShortFileIsReportedAndChangesNothing) {
+    write_field(tables.url_table[2].name, "kept");
+    std::vector<std::uint8_t> bytes = patterned(8.5f);
+    bytes.resize(4 + 100 * kUrlRecordBytes);
+    EXPECT_EQ(table->load_url_table_from(write("short.dat", bytes)), UrlFileLoad::refused);
+    EXPECT_EQ(titles, std::vector<std::string>{"Error"});
+    EXPECT_EQ(read_field(tables.url_table[2].name), "kept");
+    EXPECT_EQ(table->load_url_table_from((dir / "none.dat").string()), UrlFileLoad::missing);
+    EXPECT_EQ(titles.size(), 1u);
+}
+
+TEST_F(UrlTableTest, FreeEntriesNeverUsedFirstThenTemporary) {
+    for (std::size_t i = 1; i <= 255; ++i)
+        write_field(tables.url_table[i].address, "http://x/" + std::to_string(i));
+    EXPECT_EQ(table->find_url_slot(), 0);
+    tables.url_table[7].temporary_mark = kUrlTemporaryMark;
+    write_field(tables.url_table[7].name, "temp");
+    tables.url_table[9].temporary_mark = kUrlTemporaryMark;
+    tables.url_table[9].address[0] = 0;  // empty and temporary: found by the second pass only
+    tables.url_table[200].address[0] = 0;
+    EXPECT_EQ(table->find_url_slot(), 200);
+    EXPECT_EQ(table->find_url_slot(), 200);  // still empty, not marked
+    write_field(tables.url_table[200].address, "http://taken");
+    EXPECT_EQ(table->find_url_slot(), 7);
+    const url_entry zero{};
+    EXPECT_EQ(std::memcmp(&tables.url_table[7], &zero, sizeof zero), 0);
+}
+
+TEST_F(UrlTableTest, StudioRecordsReplaceOnlyEntriesOneTo255) {
+    for (const std::int32_t index : {0, 256, -1, 1, 255}) {
+        url_entry e{};
+        write_field(e.name, "from studio " + std::to_string(index));
+        e.own_index = index;
+        table->handle_url_entry(std::string_view(reinterpret_cast<const char*>(&e), sizeof e));
+    }
+    EXPECT_EQ(displays, 2);
+    EXPECT_EQ(read_field(tables.url_table[1].name), "from studio 1");
+    EXPECT_EQ(read_field(tables.url_table[255].name), "from studio 255");
+    EXPECT_EQ(read_field(tables.url_table[0].name), "");
+    url_entry half{};
+    half.own_index = 3;
+    table->handle_url_entry(std::string_view(reinterpret_cast<const char*>(&half), 800));
+    EXPECT_EQ(displays, 2);
+}
+
+}  // namespace
+}  // namespace vorna
