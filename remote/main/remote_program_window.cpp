@@ -529,6 +529,7 @@ void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());
     vornaremotefine(code);
     write_debug_log(exit_line(options_.identity, process_id_));
+    close_log_files();
 }
 
 void RemoteProgram::vornaremotefine(int /*close_code*/) {
