@@ -8,9 +8,17 @@ find_package(benchmark QUIET)
 find_package(nlohmann_json REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(CURL REQUIRED)
+# libcurl's headers without the library: platform/http opens it with the first request.
+add_library(vorna_curl_headers INTERFACE)
+target_include_directories(vorna_curl_headers INTERFACE ${CURL_INCLUDE_DIRS})
 find_package(Iconv REQUIRED)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample libavfilter)
+# FFmpeg's headers without its libraries: the programs open the libraries when they first decode or
+# encode (platform/ffmpeg); tests and benchmarks that call FFmpeg themselves link PkgConfig::FFMPEG.
+add_library(vorna_ffmpeg_headers INTERFACE)
+target_include_directories(vorna_ffmpeg_headers INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(vorna_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
@@ -18,6 +26,8 @@ pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 # libzip's CMake config names a program Debian does not ship; pkg-config works.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
+# The start-up benchmark watches the X server for the first shown window.
+pkg_check_modules(XCB QUIET IMPORTED_TARGET xcb)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
