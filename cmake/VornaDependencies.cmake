@@ -20,11 +20,17 @@ add_library(vorna_ffmpeg_headers INTERFACE)
 target_include_directories(vorna_ffmpeg_headers INTERFACE ${FFMPEG_INCLUDE_DIRS})
 target_compile_options(vorna_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
 pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+# Its headers without the library: the audio kit opens it when it first starts the sound system.
+add_library(vorna_portaudio_headers INTERFACE)
+target_include_directories(vorna_portaudio_headers INTERFACE ${PORTAUDIO_INCLUDE_DIRS})
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 # libzip's CMake config names a program Debian does not ship; pkg-config works.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# Its headers without the library: platform/zip opens it with the first archive.
+add_library(vorna_zip_headers INTERFACE)
+target_include_directories(vorna_zip_headers INTERFACE ${LIBZIP_INCLUDE_DIRS})
 pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
 # The start-up benchmark watches the X server for the first shown window.
 pkg_check_modules(XCB QUIET IMPORTED_TARGET xcb)

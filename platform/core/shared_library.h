@@ -39,6 +39,14 @@ namespace vorna {
         missing += #name;                                         \
     }
 
+// A function named like the routine that calls it through the table `table()` (a function returning
+// the routine table), raising the error of a missing routine; `what` names the library in the error.
+#define VORNA_ROUTINE_CALL(what, table, name)                                                 \
+    template <class... Args>                                                                  \
+    decltype(auto) name(Args&&... args) {                                                     \
+        return ::vorna::call_routine(what, table().name, #name, std::forward<Args>(args)...); \
+    }
+
 // One shared library opened by one of its file names (tried in order, then left open for the whole
 // run); empty handle and the loader's message when none opened.
 class SharedLibrary {

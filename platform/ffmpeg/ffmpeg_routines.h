@@ -97,11 +97,7 @@ const Routines& routines();
 // Whether the libraries loaded; why not in `why`.
 bool available(std::string* why = nullptr);
 
-#define VORNA_FFMPEG_CALL(name)                                                             \
-    template <class... Args>                                                                \
-    decltype(auto) name(Args&&... args) {                                                   \
-        return call_routine("FFmpeg", routines().name, #name, std::forward<Args>(args)...); \
-    }
+#define VORNA_FFMPEG_CALL(name) VORNA_ROUTINE_CALL("FFmpeg", routines, name)
 VORNA_FFMPEG_ROUTINES(VORNA_FFMPEG_CALL)
 #undef VORNA_FFMPEG_CALL
 
