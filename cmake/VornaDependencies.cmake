@@ -32,8 +32,9 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_library(vorna_zip_headers INTERFACE)
 target_include_directories(vorna_zip_headers INTERFACE ${LIBZIP_INCLUDE_DIRS})
 pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
-# The start-up benchmark watches the X server for the first shown window.
-pkg_check_modules(XCB QUIET IMPORTED_TARGET xcb)
+# The X11 window list of the window chooser (optional: without it the list is empty) and the
+# start-up benchmark, which watches the X server for the first shown window.
+pkg_check_modules(XCB IMPORTED_TARGET xcb)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)

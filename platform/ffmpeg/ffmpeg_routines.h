@@ -78,8 +78,10 @@ extern "C" {
     X(avformat_open_input)             \
     X(avformat_write_header)           \
     X(avio_alloc_context)              \
+    X(avio_closep)                     \
     X(avio_context_free)               \
     X(avio_flush)                      \
+    X(avio_open2)                      \
     X(swr_alloc_set_opts2)             \
     X(swr_convert)                     \
     X(swr_free)                        \

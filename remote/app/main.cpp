@@ -4,15 +4,13 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/core/app_folder.h"
-#include "platform/core/messages.h"
 #include "remote/app/remote_wiring.h"
-#include "remote/main/command_line.h"
 #include "remote/main/remote_program_window.h"
-#include "remote/main/single_instance.h"
+#include "remote/process/command_line.h"
+#include "remote/process/program_process.h"
 
 namespace {
 
@@ -20,44 +18,12 @@ constexpr const char* kUsage =
     "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
     "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n";
 
-bool wants_post(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--post") == 0) return true;
-    return false;
-}
-
-// The other process of the message filters: WM_APP+N with WPARAM to the running copy.
-int post_to_copy(const vorna::CommandLine& line, const std::string& app) {
-    const std::uint32_t number = vorna::WM_APP + line.post_number;
-    if (!vorna::local_message_allowed(number, static_cast<std::intptr_t>(line.post_wparam))) {
-        std::fprintf(stderr, "VornaStudioRemote: WM_APP+%u is not a message other programs may send\n",
-                     line.post_number);
-        return 2;
-    }
-    switch (vorna::post_to_running_copy(app, number, static_cast<std::intptr_t>(line.post_wparam), 0)) {
-        case vorna::PostResult::delivered:
-            return 0;
-        case vorna::PostResult::refused:
-            std::fprintf(stderr, "VornaStudioRemote: the running copy refused WM_APP+%u\n", line.post_number);
-            return 3;
-        case vorna::PostResult::no_running_copy:
-            break;
-    }
-    std::fprintf(stderr, "VornaStudioRemote: no copy is running on %s\n", app.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (wants_post(argc, argv)) {
+    if (vorna::wants_post(argc, argv)) {
         QCoreApplication app(argc, argv);
-        const vorna::CommandLine line = vorna::parse_command_line(argc, argv);
-        if (!line.error.empty()) {
-            std::fprintf(stderr, "VornaStudioRemote: %s\n%s", line.error.c_str(), kUsage);
-            return 2;
-        }
-        return post_to_copy(line, vorna::resolve_app_folder(argc, argv, "VornaStudioRemote"));
+        return *vorna::run_post_command(argc, argv, vorna::studio_remote_identity(), kUsage);
     }
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     const vorna::CommandLine line = vorna::parse_command_line(argc, argv);

@@ -4,6 +4,9 @@
 // Threading contract: user-interface thread.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace vorna {
 
 class StudioConnection {
@@ -13,6 +16,10 @@ public:
     virtual bool connected() const = 0;
     // Closes the slot's socket and frees the slot.
     virtual void tcp_close(int slot) = 0;
+    // The studio's login answer: the operator's level (0..2) and its second field (a name); 0 and ""
+    // before the first login.
+    virtual std::int32_t login_level() const = 0;
+    virtual std::string login_name() const = 0;
 };
 
 }  // namespace vorna

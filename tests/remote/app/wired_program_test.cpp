@@ -268,15 +268,15 @@ TEST_F(WiredProgramTest, TheInsertPopUpsFileTileInsertsTheChosenFileIntoTheEditL
 }
 
 TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
-    auto* b = new CommandButton(42, win->page(5));
-    b->set_caption_text("Group");
+    auto* b = new CommandButton(71, win->page(4));
+    b->set_caption_text("Stream");
     program->command_bars().add_button(b);
     b->show();
-    EXPECT_EQ(program->command_bars().button(42), b);
+    EXPECT_EQ(program->command_bars().button(71), b);
     QTest::mouseClick(b->icon(), Qt::LeftButton);
     events();
-    EXPECT_TRUE(logged("Click 42: Group")) << log();
-    EXPECT_TRUE(logged("Manual playlists: group_command is not built yet"));
+    EXPECT_TRUE(logged("Click 71: Stream")) << log();
+    EXPECT_TRUE(logged("Streams: url_window_buttons is not built yet"));
 }
 
 TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNextStart) {
