@@ -158,6 +158,10 @@ public:
     // ---- streams -----------------------------------------------------------------------------------
     Handle stream_create_file(const std::string& path, std::uint64_t offset, std::uint64_t length,
                               std::uint32_t flags);
+    // What a stream of the file would report at its start, without making one: no decoder runs
+    // ahead, nothing is left to free. stream_prescan in `flags` scans the file for its exact length,
+    // as a stream with that flag does. False (last_error() set) when the file does not open.
+    bool file_header(const std::string& path, std::uint32_t flags, FileHeader& header);
     Handle stream_create_memory(std::vector<std::uint8_t> data, std::uint32_t flags);
     Handle stream_create_url(const std::string& url, std::uint32_t flags);
     Handle stream_create_file_user(FileProcs procs, std::uint32_t flags);
