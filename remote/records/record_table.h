@@ -33,6 +33,13 @@ public:
     RecordTable() = default;
     // n zero records.
     explicit RecordTable(std::size_t n) : items_(zeroed(n), Free{n}), size_(n) {}
+    // n zero records that the caller overwrites whole at once (a file read into the table).
+    static RecordTable for_overwrite(std::size_t n) {
+        RecordTable t;
+        t.items_ = Block(zeroed(n, ZeroedUse::written_whole), Free{n});
+        t.size_ = n;
+        return t;
+    }
     RecordTable(const RecordTable& other)
         : items_(zeroed(other.size_), Free{other.size_}), size_(other.size_) {
         copy_in(other.data(), size_);
@@ -103,7 +110,9 @@ private:
     };
     using Block = std::unique_ptr<T[], Free>;
 
-    static T* zeroed(std::size_t n) { return n ? static_cast<T*>(allocate_zeroed(n * sizeof(T))) : nullptr; }
+    static T* zeroed(std::size_t n, ZeroedUse use = ZeroedUse::sparse) {
+        return n ? static_cast<T*>(allocate_zeroed(n * sizeof(T), use)) : nullptr;
+    }
     static bool is_zero(const T& value) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
         for (std::size_t i = 0; i < sizeof(T); ++i)

@@ -15,13 +15,15 @@ namespace {
 constexpr std::size_t kMappedFrom = 64 * 1024;
 }
 
-void* allocate_zeroed(std::size_t bytes) {
+void* allocate_zeroed(std::size_t bytes, ZeroedUse use) {
     if (bytes == 0) bytes = 1;
     if (bytes < kMappedFrom) {
         if (void* block = std::calloc(1, bytes)) return block;
         throw std::bad_alloc();
     }
-    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int populate = use == ZeroedUse::written_whole ? MAP_POPULATE : 0;
+    void* block =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
     return block;
 }

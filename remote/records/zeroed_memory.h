@@ -9,8 +9,12 @@
 
 namespace vorna {
 
+// Whether the caller writes the whole block at once (a file read into it): its pages are then taken
+// from the system in one go rather than one by one as they are first written.
+enum class ZeroedUse { sparse, written_whole };
+
 // `bytes` zero bytes (at least one); throws std::bad_alloc when the system has none to give.
-void* allocate_zeroed(std::size_t bytes);
+void* allocate_zeroed(std::size_t bytes, ZeroedUse use = ZeroedUse::sparse);
 // Makes a block of allocate_zeroed all zero again where it is: a mapped block gives its written pages
 // back to the system (they read as zero from then on), a small one is written over.
 void zero_block(void* block, std::size_t bytes) noexcept;

@@ -129,7 +129,7 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                 const std::size_t count = static_cast<std::size_t>(n + 1);
                 if (spare_.size() != count) {
                     spare_.clear();  // its memory goes back before the new block is taken
-                    spare_ = RecordTable<song_record>(count);
+                    spare_ = RecordTable<song_record>::for_overwrite(count);
                 }
                 if (!pread_all(fd, &head, kHeaderSize, 0) ||
                     !pread_all(fd, spare_.data(), count * kRecordSize, static_cast<off_t>(kHeaderSize))) {

@@ -2,12 +2,13 @@
 // plain read and write of the same file, and the artist count over the full table.
 //
 // "plain read" reads the file into a buffer that is reused (the least a loader can do), "fresh buffer"
-// into one allocated for the read; the archive's load reads and checks the header and records into
+// into fresh pages from the system; the archive's load reads and checks the header and records into
 // its spare table (reused from the previous load, or allocated on the first) and swaps it in. "plain write"
 // is fwrite + fsync of the same bytes; the archive's save writes a temporary file, flushes it to the
 // disk and renames it over the old one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,23 +104,26 @@ const std::string& archive_of(std::int32_t count) {
 }
 std::size_t size_of(std::int32_t count) { return 472 + static_cast<std::size_t>(count + 1) * 1036; }
 
-// The file of the argument's song count into a buffer allocated for the read (what a first load costs
-// at the least).
+// The file of the argument's song count into fresh memory from the system, given back after it:
+// what a first load costs at the least (the kernel hands out each page zeroed). A buffer from the heap
+// would, from the second run on, reuse the pages of the last.
 void BM_PlainReadFreshBuffer(benchmark::State& st) {
     const auto count = static_cast<std::int32_t>(st.range(0));
     const std::string& path = archive_of(count);
     const std::size_t size = size_of(count);
     for (auto _ : st) {
-        std::unique_ptr<char[]> buffer(new char[size]);
+        void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        auto* buffer = static_cast<char*>(block);
         const int fd = ::open(path.c_str(), O_RDONLY);
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t r = ::read(fd, buffer.get() + done, size - done);
+            const ssize_t r = ::read(fd, buffer + done, size - done);
             if (r <= 0) break;
             done += static_cast<std::size_t>(r);
         }
         ::close(fd);
-        benchmark::DoNotOptimize(buffer.get());
+        benchmark::DoNotOptimize(buffer);
+        ::munmap(block, size);
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * size));
 }

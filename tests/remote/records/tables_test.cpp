@@ -92,6 +92,13 @@ TEST(ZeroedTables, ARecordTableResizesAndAssignsAsAVectorWould) {
     RecordTable<Record> moved = std::move(copy);
     EXPECT_EQ(moved.size(), 10u);
     EXPECT_TRUE(copy.empty());
+
+    // A table a file is read into takes its pages at once, zero.
+    RecordTable<Record> read_into = RecordTable<Record>::for_overwrite(5000);
+    ASSERT_EQ(read_into.size(), 5000u);
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    EXPECT_GE(resident_pages(read_into.data(), sizeof(Record) * 5000), sizeof(Record) * 5000 / page);
+    EXPECT_TRUE(all_zero(read_into.data(), sizeof(Record) * 5000));
 }
 
 }  // namespace
