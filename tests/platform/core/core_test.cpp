@@ -116,10 +116,24 @@ TEST_F(LogTest, TheFileStaysOpenAndARemovedFileIsMadeAgain) {
     EXPECT_EQ(test::read_text(path), "10:00:00\tafter removal\r\n");
     EXPECT_EQ(descriptors_on(path), 1);
 
+    // Renamed away (as a user keeping an old log does): the next line starts a new file at the name.
+    std::filesystem::rename(path, path + ".old");
+    write_debug_log("after the rename");
+    EXPECT_EQ(test::read_text(path + ".old"), "10:00:00\tafter removal\r\n");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tafter the rename\r\n");
+    EXPECT_EQ(descriptors_on(path + ".old"), 0);
+    std::filesystem::remove(path + ".old");
+    // The whole folder removed and made again.
+    std::filesystem::remove_all(app() + "Debug");
+    std::filesystem::create_directories(app() + "Debug");
+    write_debug_log("in a new folder");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tin a new folder\r\n");
+    EXPECT_EQ(descriptors_on(path), 1);
+
     close_log_files();
     EXPECT_EQ(descriptors_on(path), 0);
     write_debug_log("after the end");
-    EXPECT_EQ(test::read_text(path), "10:00:00\tafter removal\r\n10:00:00\tafter the end\r\n");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tin a new folder\r\n10:00:00\tafter the end\r\n");
     close_log_files();
 }
 
