@@ -80,6 +80,18 @@ void silence_alsa_once() {
     });
 }
 
+// Looking for devices makes ALSA load every plug-in its configuration names (among them one that
+// brings in FFmpeg's codec libraries and a hundred behind them) and keep them; none is in use once
+// the list is made. ALSA's own release of its configuration lets the unused plug-ins go (it
+// reads the configuration again when a device is next opened; open devices keep their own).
+void release_alsa_plugins() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using Release = int (*)();
+    if (auto release = reinterpret_cast<Release>(dlsym(lib, "snd_config_update_free_global"))) release();
+    dlclose(lib);  // only the reference taken here
+}
+
 class PortAudioStream : public EndpointStream {
 public:
     PortAudioStream(std::atomic<int>& open_count) : open_count_(open_count) { open_count_.fetch_add(1); }
@@ -163,6 +175,7 @@ public:
         if (!portaudio_library().available()) return err_driver;  // logged by the loader
         silence_alsa_once();                                      // ALSA and JACK are loaded with PortAudio
         if (pa::Pa_Initialize() != paNoError) return err_driver;
+        release_alsa_plugins();
         initialised_ = true;
         return 0;
     }
@@ -176,6 +189,7 @@ public:
                 initialised_ = false;
                 return {};
             }
+            release_alsa_plugins();
         } else if (listed_) {
             return cached_;
         }
