@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/support/bench_support.h"
 
 namespace {
 
@@ -44,21 +44,14 @@ std::optional<Started> start(const std::string& program, std::vector<std::string
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0) env_text.emplace_back(*e);
     env_text.emplace_back("QT_QPA_PLATFORM=xcb");
-    std::vector<char*> env, argv;
+    std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
     args.insert(args.begin(), program);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     Started s;
     s.at = Clock::now();
-    const int rc = posix_spawn(&s.pid, program.c_str(), &quiet, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return std::nullopt;
+    s.pid = vorna::bench::spawn_quietly(program.c_str(), std::move(args), env.data());
+    if (s.pid == 0) return std::nullopt;
     return s;
 }
 

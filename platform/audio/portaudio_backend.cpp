@@ -34,15 +34,7 @@ namespace {
     X(Pa_StopStream)                \
     X(Pa_Terminate)
 
-struct PortAudioRoutines {
-    VORNA_PORTAUDIO_ROUTINES(VORNA_ROUTINE_SLOT)
-};
-
-std::string bind_portaudio(PortAudioRoutines& table, const std::vector<SharedLibrary>& libraries) {
-    std::string missing;
-    VORNA_PORTAUDIO_ROUTINES(VORNA_ROUTINE_BIND)
-    return missing;
-}
+VORNA_ROUTINE_TABLE(PortAudioRoutines, bind_portaudio, VORNA_PORTAUDIO_ROUTINES)
 
 LazyLibraries<PortAudioRoutines>& portaudio_library() {
     static LazyLibraries<PortAudioRoutines> library("PortAudio", {{"libportaudio.so.2"}}, bind_portaudio);

@@ -2,15 +2,10 @@
 // that a program does not load a library (and everything that library pulls in) before it uses it.
 //
 // A routine table is a struct with one pointer per routine, typed by the library's own declaration,
-// usually written from one list of names:
+// written from one list of names with the function that binds it:
 //
 //     #define CURL_ROUTINES(X) X(curl_easy_init) X(curl_easy_cleanup) ...
-//     struct CurlRoutines { CURL_ROUTINES(VORNA_ROUTINE_SLOT) };
-//     std::string bind(CurlRoutines& table, const std::vector<SharedLibrary>& libraries) {
-//         std::string missing;
-//         CURL_ROUTINES(VORNA_ROUTINE_BIND)
-//         return missing;
-//     }
+//     VORNA_ROUTINE_TABLE(CurlRoutines, bind_curl, CURL_ROUTINES)
 //
 // A LazyLibraries object opens the libraries and fills the table on its first use; callers go through
 // call_routine, which raises run-time error 453 ("Can't find DLL entry point") at the call of a routine
@@ -41,6 +36,18 @@ namespace vorna {
 
 // A function named like the routine that calls it through the table `table()` (a function returning
 // the routine table), raising the error of a missing routine; `what` names the library in the error.
+// The struct `Table` of the routines of the list, and `std::string bind(Table&, const
+// std::vector<SharedLibrary>&)`, which fills it and gives the names none of the libraries has.
+#define VORNA_ROUTINE_TABLE(Table, bind, LIST)                                                    \
+    struct Table {                                                                                \
+        LIST(VORNA_ROUTINE_SLOT)                                                                  \
+    };                                                                                            \
+    inline std::string bind(Table& table, const std::vector<::vorna::SharedLibrary>& libraries) { \
+        std::string missing;                                                                      \
+        LIST(VORNA_ROUTINE_BIND)                                                                  \
+        return missing;                                                                           \
+    }
+
 #define VORNA_ROUTINE_CALL(what, table, name)                                                 \
     template <class... Args>                                                                  \
     decltype(auto) name(Args&&... args) {                                                     \

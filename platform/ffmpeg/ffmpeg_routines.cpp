@@ -14,14 +14,9 @@ constexpr const char* kSwresample = "libswresample.so." AV_STRINGIFY(LIBSWRESAMP
 constexpr const char* kAvcodec = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char* kAvformat = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 
-std::string bind(Routines& table, const std::vector<SharedLibrary>& libraries) {
-    std::string missing;
-    VORNA_FFMPEG_ROUTINES(VORNA_ROUTINE_BIND)
-    return missing;
-}
-
 LazyLibraries<Routines>& libraries() {
-    static LazyLibraries<Routines> libs("FFmpeg", {{kAvutil}, {kSwresample}, {kAvcodec}, {kAvformat}}, bind);
+    static LazyLibraries<Routines> libs("FFmpeg", {{kAvutil}, {kSwresample}, {kAvcodec}, {kAvformat}},
+                                        bind_routines);
     return libs;
 }
 

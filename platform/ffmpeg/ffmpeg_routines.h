@@ -90,9 +90,7 @@ extern "C" {
 
 namespace vorna::ff {
 
-struct Routines {
-    VORNA_FFMPEG_ROUTINES(VORNA_ROUTINE_SLOT)
-};
+VORNA_ROUTINE_TABLE(Routines, bind_routines, VORNA_FFMPEG_ROUTINES)
 
 // The table, FFmpeg's libraries opened on the first call.
 const Routines& routines();

@@ -35,15 +35,7 @@ namespace {
     X(curl_slist_append)       \
     X(curl_slist_free_all)
 
-struct CurlRoutines {
-    VORNA_CURL_ROUTINES(VORNA_ROUTINE_SLOT)
-};
-
-std::string bind_curl(CurlRoutines& table, const std::vector<SharedLibrary>& libraries) {
-    std::string missing;
-    VORNA_CURL_ROUTINES(VORNA_ROUTINE_BIND)
-    return missing;
-}
+VORNA_ROUTINE_TABLE(CurlRoutines, bind_curl, VORNA_CURL_ROUTINES)
 
 // The table with libcurl opened and initialised once, or nullptr (the reason in `why`).
 const CurlRoutines* curl_routines(std::string& why) {

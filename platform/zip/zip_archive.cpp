@@ -44,15 +44,7 @@ namespace {
     X(zip_stat_init)                    \
     X(zip_strerror)
 
-struct ZipRoutines {
-    VORNA_ZIP_ROUTINES(VORNA_ROUTINE_SLOT)
-};
-
-std::string bind_zip(ZipRoutines& table, const std::vector<SharedLibrary>& libraries) {
-    std::string missing;
-    VORNA_ZIP_ROUTINES(VORNA_ROUTINE_BIND)
-    return missing;
-}
+VORNA_ROUTINE_TABLE(ZipRoutines, bind_zip, VORNA_ZIP_ROUTINES)
 
 LazyLibraries<ZipRoutines>& zip_library() {
     static LazyLibraries<ZipRoutines> library("libzip", {{"libzip.so.4", "libzip.so.5"}}, bind_zip);

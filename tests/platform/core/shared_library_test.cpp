@@ -16,14 +16,7 @@ namespace vorna {
 namespace {
 
 #define TEST_C_ROUTINES(X) X(strlen) X(vorna_routine_no_library_has)
-struct CRoutines {
-    TEST_C_ROUTINES(VORNA_ROUTINE_SLOT)
-};
-std::string bind_c(CRoutines& table, const std::vector<SharedLibrary>& libraries) {
-    std::string missing;
-    TEST_C_ROUTINES(VORNA_ROUTINE_BIND)
-    return missing;
-}
+VORNA_ROUTINE_TABLE(CRoutines, bind_c, TEST_C_ROUTINES)
 
 class SharedLibraryTest : public test::AppFolderFixture {};
 
