@@ -121,14 +121,16 @@ std::string mapped_libraries(qint64 pid) {
 }
 
 // A started program has not loaded the demuxing, download and zip libraries (and the libraries behind
-// them): they are opened when it first decodes, fetches or unpacks something. (The sound system's
-// ALSA plug-ins may load some of FFmpeg's codec libraries on their own, so those are not looked for.)
+// them): they are opened when it first decodes, fetches or unpacks something. The ALSA plug-ins the
+// sound system loads to list the devices (one brings in FFmpeg's codec library) are let go once the
+// list is made.
 TEST_F(ProgramTest, TheStartedProgramHasNotLoadedTheMediaDownloadOrZipLibraries) {
     QProcess* first = start();
     ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    ASSERT_TRUE(wait_for_log("List of outputs:")) << log();
     const std::string libraries = mapped_libraries(first->processId());
     EXPECT_NE(libraries.find("libQt6Widgets.so"), std::string::npos) << libraries;
-    for (const char* lazy : {"libavformat.so", "libcurl.so", "libzip.so"})
+    for (const char* lazy : {"libavformat.so", "libavcodec.so", "libcurl.so", "libzip.so"})
         EXPECT_EQ(libraries.find(lazy), std::string::npos) << lazy << " is loaded at start";
     EXPECT_EQ(run_to_end({"--post", "101", "0"}), 0);
     ASSERT_TRUE(first->waitForFinished(30000));
