@@ -38,9 +38,9 @@ struct BenchFolder {
     std::string path;
 };
 
-// Runs the program at its full path with the arguments (args[0] is its name), its output thrown
-// away; true when it ran and exited with 0.
-inline bool run_quietly(const char* program, std::vector<std::string> args) {
+// Starts the program at its full path with the arguments (args[0] is its name) and the environment
+// (this process's when null), its output thrown away; its process id, or 0 when it did not start.
+inline pid_t spawn_quietly(const char* program, std::vector<std::string> args, char* const* env = nullptr) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -49,9 +49,15 @@ inline bool run_quietly(const char* program, std::vector<std::string> args) {
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program, &quiet, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program, &quiet, nullptr, argv.data(), env ? env : environ);
     posix_spawn_file_actions_destroy(&quiet);
-    if (rc != 0) return false;
+    return rc == 0 ? pid : 0;
+}
+
+// Runs the program as spawn_quietly starts it; true when it ran and exited with 0.
+inline bool run_quietly(const char* program, std::vector<std::string> args) {
+    const pid_t pid = spawn_quietly(program, std::move(args));
+    if (pid == 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -158,6 +158,10 @@ public:
     // ---- streams -----------------------------------------------------------------------------------
     Handle stream_create_file(const std::string& path, std::uint64_t offset, std::uint64_t length,
                               std::uint32_t flags);
+    // What a stream of the file would report at its start, without making one: no decoder runs
+    // ahead, nothing is left to free. stream_prescan in `flags` scans the file for its exact length,
+    // as a stream with that flag does. False (last_error() set) when the file does not open.
+    bool file_header(const std::string& path, std::uint32_t flags, FileHeader& header);
     Handle stream_create_memory(std::vector<std::uint8_t> data, std::uint32_t flags);
     Handle stream_create_url(const std::string& url, std::uint32_t flags);
     Handle stream_create_file_user(FileProcs procs, std::uint32_t flags);
@@ -275,10 +279,15 @@ public:
     bool endpoint_get_level_ex(int index, float* levels, double seconds) const;
     // Watches the endpoint list: when the sound system tells of changes (PortAudio: sound cards coming
     // and going), on each change and once a minute, else every poll_ms; proc runs on the watcher
-    // thread. An empty proc stops it.
+    // thread. An empty proc stops it. The first call returns at once: the watcher starts the sound
+    // system and lists its devices (whoever asks for the list first waits for it).
     // PortAudio can list the devices again only while none of its streams is open; while one is, the
     // notices are limited to open endpoints that stopped on their own (notice_failed).
     void set_device_notify(DeviceNotifyProc proc, int poll_ms = 2000);
+    // Starts the sound system and lists its devices on a thread of its own and returns at once, so that
+    // whoever needs the list later finds it made (or waits only for the rest of the listing). Starting
+    // PortAudio takes a while: it opens every ALSA plug-in to look at it.
+    void list_devices_ahead();
     // Compares the endpoint list with the last one now and reports the changes.
     void poll_devices();
 

@@ -190,6 +190,17 @@ struct ChannelInfo {
     std::string filename;     // the file (or address) behind the channel, empty when none
 };
 
+// A media file's format and length as a stream of it would report them (AudioKit::file_header).
+struct FileHeader {
+    int freq = 0;
+    int chans = 0;
+    std::uint32_t ctype = 0;   // ChannelType
+    int origres = 0;           // bits per sample of the source file, 0 when not known
+    double bitrate_kbps = 0;   // as ATTRIB_BITRATE reports it
+    std::int64_t frames = -1;  // the length in sample frames, -1 when not known
+    double seconds() const { return frames >= 0 && freq > 0 ? static_cast<double>(frames) / freq : -1.0; }
+};
+
 // Active states of a channel.
 enum ActiveState : int { active_stopped = 0, active_playing = 1, active_stalled = 2, active_paused = 3 };
 

@@ -9,13 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ffmpeg/ffmpeg_routines.h"
 
 namespace vorna::audio {
 
@@ -26,14 +20,14 @@ constexpr int io_buffer_size = 64 * 1024;
 void init_network_once() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_QUIET);
-        avformat_network_init();
+        ff::av_log_set_level(AV_LOG_QUIET);
+        ff::avformat_network_init();
     });
 }
 
 std::string av_error_string(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof(buf));
+    ff::av_strerror(code, buf, sizeof(buf));
     return buf;
 }
 
@@ -161,7 +155,7 @@ std::uint32_t channel_type_of(const AVFormatContext* fmt, const AVCodecParameter
     if (wav) {
         if (par->codec_id == AV_CODEC_ID_PCM_F32LE || par->codec_id == AV_CODEC_ID_PCM_F64LE)
             return ctype_wav_float;
-        const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id);
+        const AVCodecDescriptor* d = ff::avcodec_descriptor_get(par->codec_id);
         if (d && std::strncmp(d->name, "pcm_", 4) == 0) return ctype_wav_pcm;
         if (d && std::strncmp(d->name, "adpcm", 5) == 0) return ctype_adpcm;
         return ctype_wav;
@@ -259,17 +253,17 @@ struct Decoder::Impl {
     unsigned metadata_changes = 0;  // Decoder::meta_* bits
 
     ~Impl() {
-        if (swr) swr_free(&swr);
-        av_channel_layout_uninit(&swr_in_layout);
-        if (frame) av_frame_free(&frame);
-        if (packet) av_packet_free(&packet);
-        if (codec) avcodec_free_context(&codec);
-        if (fmt) avformat_close_input(&fmt);
+        if (swr) ff::swr_free(&swr);
+        ff::av_channel_layout_uninit(&swr_in_layout);
+        if (frame) ff::av_frame_free(&frame);
+        if (packet) ff::av_packet_free(&packet);
+        if (codec) ff::avcodec_free_context(&codec);
+        if (fmt) ff::avformat_close_input(&fmt);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            ff::av_freep(&io->buffer);
+            ff::avio_context_free(&io);
         }
-        if (url_io) avio_closep(&url_io);
+        if (url_io) ff::avio_closep(&url_io);
     }
 };
 
@@ -278,10 +272,14 @@ Decoder::~Decoder() = default;
 
 std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkOptions& net,
                                        AudioError& error, std::string& detail) {
+    if (!ff::available(&detail)) {
+        error = err_codec;
+        return nullptr;
+    }
     init_network_once();
     std::unique_ptr<Decoder> d(new Decoder());
     Impl& m = *d->impl_;
-    m.fmt = avformat_alloc_context();
+    m.fmt = ff::avformat_alloc_context();
     if (!m.fmt) {
         error = err_memory;
         return nullptr;
@@ -296,13 +294,14 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         case DecoderInput::Kind::url: {
             url = input.location;
             d->network_ = true;
-            av_dict_set(&options, "timeout",
-                        std::to_string(static_cast<std::int64_t>(net.connect_timeout_ms) * 1000).c_str(), 0);
-            av_dict_set(&options, "rw_timeout",
-                        std::to_string(static_cast<std::int64_t>(net.read_timeout_ms) * 1000).c_str(), 0);
-            if (!net.agent.empty()) av_dict_set(&options, "user_agent", net.agent.c_str(), 0);
-            av_dict_set(&options, "icy", "1", 0);
-            av_dict_set(&options, "reconnect", "1", 0);
+            ff::av_dict_set(&options, "timeout",
+                            std::to_string(static_cast<std::int64_t>(net.connect_timeout_ms) * 1000).c_str(),
+                            0);
+            ff::av_dict_set(&options, "rw_timeout",
+                            std::to_string(static_cast<std::int64_t>(net.read_timeout_ms) * 1000).c_str(), 0);
+            if (!net.agent.empty()) ff::av_dict_set(&options, "user_agent", net.agent.c_str(), 0);
+            ff::av_dict_set(&options, "icy", "1", 0);
+            ff::av_dict_set(&options, "reconnect", "1", 0);
             d->interrupt_.open_deadline_ms =
                 steady_ms() + std::max(1, net.connect_timeout_ms) + std::max(1, net.read_timeout_ms);
             break;
@@ -346,12 +345,12 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
                 detail = "the file is empty";
                 return nullptr;
             }
-            auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+            auto* buffer = static_cast<unsigned char*>(ff::av_malloc(io_buffer_size));
             bool can_seek = !src->use_procs || static_cast<bool>(src->procs.seek);
-            m.io = avio_alloc_context(buffer, io_buffer_size, 0, src.get(), source_read, nullptr,
-                                      can_seek ? source_seek : nullptr);
+            m.io = ff::avio_alloc_context(buffer, io_buffer_size, 0, src.get(), source_read, nullptr,
+                                          can_seek ? source_seek : nullptr);
             if (!m.io) {
-                av_free(buffer);
+                ff::av_free(buffer);
                 error = err_memory;
                 return nullptr;
             }
@@ -370,22 +369,22 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
     if (!url.empty()) {
         // The address is opened first on its own, so that a server that answers with a web page
         // (a portal, a login page, an error page with status 200) is told from a broken connection.
-        rc = avio_open2(&m.url_io, url.c_str(), AVIO_FLAG_READ, &m.fmt->interrupt_callback, &options);
+        rc = ff::avio_open2(&m.url_io, url.c_str(), AVIO_FLAG_READ, &m.fmt->interrupt_callback, &options);
         if (rc < 0) {
-            av_dict_free(&options);
+            ff::av_dict_free(&options);
             error = error_of_open(rc, input);
             detail = timed_out() ? "no sound within the time-out" : av_error_string(rc);
             return nullptr;
         }
         std::uint8_t* mime = nullptr;
-        if (av_opt_get(m.url_io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime) >= 0 && mime) {
+        if (ff::av_opt_get(m.url_io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime) >= 0 && mime) {
             const std::string type = reinterpret_cast<const char*>(mime);
-            av_free(mime);
+            ff::av_free(mime);
             std::string lower;
             for (char c : type)
                 lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
             if (lower.rfind("text/html", 0) == 0 || lower.rfind("application/xhtml", 0) == 0) {
-                av_dict_free(&options);
+                ff::av_dict_free(&options);
                 error = err_file_format;
                 detail = "the address answers with a web page (" + type + ")";
                 return nullptr;
@@ -395,8 +394,8 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         m.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     AVFormatContext* fmt = m.fmt;
-    rc = avformat_open_input(&fmt, url.empty() ? nullptr : url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    rc = ff::avformat_open_input(&fmt, url.empty() ? nullptr : url.c_str(), nullptr, &options);
+    ff::av_dict_free(&options);
     if (rc < 0) {
         m.fmt = nullptr;  // freed by avformat_open_input
         error = error_of_open(rc, input);
@@ -412,14 +411,14 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         detail = std::string("the content only resembles ") + m.fmt->iformat->name;
         return nullptr;
     }
-    rc = avformat_find_stream_info(m.fmt, nullptr);
+    rc = ff::avformat_find_stream_info(m.fmt, nullptr);
     if (rc < 0) {
         error = timed_out() ? err_timeout : err_file_format;
         detail = timed_out() ? "no sound within the time-out" : av_error_string(rc);
         return nullptr;
     }
     const AVCodec* codec = nullptr;
-    m.stream_index = av_find_best_stream(m.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    m.stream_index = ff::av_find_best_stream(m.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (m.stream_index == AVERROR_DECODER_NOT_FOUND) {
         error = err_codec;
         detail = "no decoder for the audio";
@@ -434,20 +433,20 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         if (static_cast<int>(i) != m.stream_index) m.fmt->streams[i]->discard = AVDISCARD_ALL;
     }
     AVStream* st = m.fmt->streams[m.stream_index];
-    m.codec = avcodec_alloc_context3(codec);
-    if (!m.codec || avcodec_parameters_to_context(m.codec, st->codecpar) < 0) {
+    m.codec = ff::avcodec_alloc_context3(codec);
+    if (!m.codec || ff::avcodec_parameters_to_context(m.codec, st->codecpar) < 0) {
         error = err_memory;
         return nullptr;
     }
     m.codec->pkt_timebase = st->time_base;
-    rc = avcodec_open2(m.codec, codec, nullptr);
+    rc = ff::avcodec_open2(m.codec, codec, nullptr);
     if (rc < 0) {
         error = err_codec;
         detail = av_error_string(rc);
         return nullptr;
     }
-    m.frame = av_frame_alloc();
-    m.packet = av_packet_alloc();
+    m.frame = ff::av_frame_alloc();
+    m.packet = ff::av_packet_alloc();
     if (!m.frame || !m.packet) {
         error = err_memory;
         return nullptr;
@@ -477,7 +476,7 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
     bool from_stream = false;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
         from_stream = true;
-        length = av_rescale_q(st->duration, st->time_base, AVRational{1, d->rate_});
+        length = ff::av_rescale_q(st->duration, st->time_base, AVRational{1, d->rate_});
         if (st->codecpar->codec_id == AV_CODEC_ID_OPUS || st->codecpar->codec_id == AV_CODEC_ID_VORBIS) {
             length -= st->codecpar->initial_padding;
         }
@@ -487,7 +486,7 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
             d->length_exact_ = true;
         }
     } else if (m.fmt->duration != AV_NOPTS_VALUE && m.fmt->duration > 0) {
-        length = av_rescale(m.fmt->duration, d->rate_, AV_TIME_BASE);
+        length = ff::av_rescale(m.fmt->duration, d->rate_, AV_TIME_BASE);
     }
     if (st->codecpar->codec_id == AV_CODEC_ID_MP3 && m.source && !m.source->use_procs) {
         std::vector<std::uint8_t> head(16384);
@@ -508,7 +507,7 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         st->codecpar->codec_id < AV_CODEC_ID_ADPCM_IMA_QT && st->codecpar->block_align > 0) {
         length = static_cast<std::int64_t>(window_size) / st->codecpar->block_align;
     }
-    if (const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
+    if (const AVCodecDescriptor* desc = ff::avcodec_descriptor_get(st->codecpar->codec_id);
         desc && std::strncmp(desc->name, "pcm_", 4) == 0 && from_stream) {
         d->length_exact_ = true;
     }
@@ -519,9 +518,9 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
     d->bitrate_kbps_ = bit_rate > 0 ? static_cast<double>(bit_rate) / 1000.0 : 0.0;
     if (m.fmt->pb) {
         std::uint8_t* icy = nullptr;
-        if (av_opt_get(m.fmt->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &icy) >= 0 && icy) {
+        if (ff::av_opt_get(m.fmt->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &icy) >= 0 && icy) {
             m.last_icy = reinterpret_cast<char*>(icy);
-            av_free(icy);
+            ff::av_free(icy);
         }
     }
     d->interrupt_.open_deadline_ms = 0;  // opened: from now on only the read time-out counts
@@ -533,14 +532,14 @@ bool Decoder::fill() {
     Impl& m = *impl_;
     if (m.finished) return false;
     for (;;) {
-        int rc = avcodec_receive_frame(m.codec, m.frame);
+        int rc = ff::avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) {
             AVFrame* f = m.frame;
             // the position of this frame's first sample
             std::int64_t pos;
             std::int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             if (pts != AV_NOPTS_VALUE && m.next_pts_frames < 0) {
-                pos = av_rescale_q(pts - m.start_pts, m.time_base, AVRational{1, rate_});
+                pos = ff::av_rescale_q(pts - m.start_pts, m.time_base, AVRational{1, rate_});
                 if (pos < 0) pos = 0;
             } else {
                 pos = m.next_pts_frames >= 0 ? m.next_pts_frames : 0;
@@ -548,36 +547,36 @@ bool Decoder::fill() {
             m.next_pts_frames = pos + f->nb_samples;
             // convert to interleaved float in the first channel count and rate
             if (!m.swr || f->format != m.swr_in_format || f->sample_rate != m.swr_in_rate ||
-                av_channel_layout_compare(&f->ch_layout, &m.swr_in_layout) != 0) {
-                if (m.swr) swr_free(&m.swr);
+                ff::av_channel_layout_compare(&f->ch_layout, &m.swr_in_layout) != 0) {
+                if (m.swr) ff::swr_free(&m.swr);
                 AVChannelLayout out_layout{};
-                av_channel_layout_default(&out_layout, channels_);
+                ff::av_channel_layout_default(&out_layout, channels_);
                 AVChannelLayout in_layout{};
                 if (f->ch_layout.nb_channels > 0) {
-                    av_channel_layout_copy(&in_layout, &f->ch_layout);
+                    ff::av_channel_layout_copy(&in_layout, &f->ch_layout);
                 } else {
-                    av_channel_layout_default(&in_layout, channels_);
+                    ff::av_channel_layout_default(&in_layout, channels_);
                 }
                 if (in_layout.nb_channels == channels_) {
                     // keep the channel order the file has: convert the format only
-                    av_channel_layout_uninit(&out_layout);
-                    av_channel_layout_copy(&out_layout, &in_layout);
+                    ff::av_channel_layout_uninit(&out_layout);
+                    ff::av_channel_layout_copy(&out_layout, &in_layout);
                 }
                 int sr = f->sample_rate > 0 ? f->sample_rate : rate_;
-                int err = swr_alloc_set_opts2(&m.swr, &out_layout, AV_SAMPLE_FMT_FLT, rate_, &in_layout,
-                                              static_cast<AVSampleFormat>(f->format), sr, 0, nullptr);
-                av_channel_layout_uninit(&out_layout);
-                if (err < 0 || swr_init(m.swr) < 0) {
-                    av_channel_layout_uninit(&in_layout);
+                int err = ff::swr_alloc_set_opts2(&m.swr, &out_layout, AV_SAMPLE_FMT_FLT, rate_, &in_layout,
+                                                  static_cast<AVSampleFormat>(f->format), sr, 0, nullptr);
+                ff::av_channel_layout_uninit(&out_layout);
+                if (err < 0 || ff::swr_init(m.swr) < 0) {
+                    ff::av_channel_layout_uninit(&in_layout);
                     m.finished = true;
                     return false;
                 }
-                av_channel_layout_uninit(&m.swr_in_layout);
+                ff::av_channel_layout_uninit(&m.swr_in_layout);
                 m.swr_in_layout = in_layout;
                 m.swr_in_format = f->format;
                 m.swr_in_rate = sr;
             }
-            int max_out = swr_get_out_samples(m.swr, f->nb_samples);
+            int max_out = ff::swr_get_out_samples(m.swr, f->nb_samples);
             if (m.pending_offset > 0) {
                 m.pending.erase(m.pending.begin(), m.pending.begin() + static_cast<std::ptrdiff_t>(
                                                                            m.pending_offset * channels_));
@@ -587,9 +586,9 @@ bool Decoder::fill() {
             std::int64_t pending_frames_before = static_cast<std::int64_t>(old / channels_);
             m.pending.resize(old + static_cast<std::size_t>(std::max(max_out, 0)) * channels_);
             auto* out_ptr = reinterpret_cast<std::uint8_t*>(m.pending.data() + old);
-            int got = swr_convert(m.swr, &out_ptr, max_out,
-                                  const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
-            av_frame_unref(f);
+            int got = ff::swr_convert(m.swr, &out_ptr, max_out,
+                                      const_cast<const std::uint8_t**>(f->extended_data), f->nb_samples);
+            ff::av_frame_unref(f);
             if (got < 0) got = 0;
             m.pending.resize(old + static_cast<std::size_t>(got) * channels_);
             if (pending_frames_before == 0) m.pending_pos = pos;
@@ -608,14 +607,14 @@ bool Decoder::fill() {
             m.finished = true;
             return false;
         }
-        rc = av_read_frame(m.fmt, m.packet);
+        rc = ff::av_read_frame(m.fmt, m.packet);
         if (rc < 0) {
             m.draining = true;
-            avcodec_send_packet(m.codec, nullptr);
+            ff::avcodec_send_packet(m.codec, nullptr);
             continue;
         }
         if (m.packet->stream_index != m.stream_index) {
-            av_packet_unref(m.packet);
+            ff::av_packet_unref(m.packet);
             continue;
         }
         if (m.fmt->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) {
@@ -629,17 +628,17 @@ bool Decoder::fill() {
         }
         if (network_ && m.fmt->pb) {
             std::uint8_t* icy = nullptr;
-            if (av_opt_get(m.fmt->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &icy) >= 0 && icy) {
+            if (ff::av_opt_get(m.fmt->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &icy) >= 0 && icy) {
                 std::string now = reinterpret_cast<char*>(icy);
-                av_free(icy);
+                ff::av_free(icy);
                 if (now != m.last_icy) {
                     m.last_icy = now;
                     m.metadata_changes |= meta_title;
                 }
             }
         }
-        rc = avcodec_send_packet(m.codec, m.packet);
-        av_packet_unref(m.packet);
+        rc = ff::avcodec_send_packet(m.codec, m.packet);
+        ff::av_packet_unref(m.packet);
         if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
             m.finished = true;
             return false;
@@ -713,15 +712,15 @@ bool Decoder::seek(std::int64_t frame) {
     AVStream* st = m.fmt->streams[m.stream_index];
     // start a little before the target so that codecs with a bit reservoir or pre-roll settle
     std::int64_t preroll = 0;
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
+    const AVCodecDescriptor* desc = ff::avcodec_descriptor_get(st->codecpar->codec_id);
     bool lossless = desc && (desc->props & AV_CODEC_PROP_LOSSLESS);
     if (!lossless) preroll = std::max<std::int64_t>(st->codecpar->seek_preroll, rate_ / 10);
     std::int64_t from = std::max<std::int64_t>(0, frame - preroll);
-    std::int64_t ts = av_rescale_q(from, AVRational{1, rate_}, st->time_base) + m.start_pts;
-    int rc = av_seek_frame(m.fmt, m.stream_index, ts, AVSEEK_FLAG_BACKWARD);
-    if (rc < 0) rc = av_seek_frame(m.fmt, m.stream_index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    std::int64_t ts = ff::av_rescale_q(from, AVRational{1, rate_}, st->time_base) + m.start_pts;
+    int rc = ff::av_seek_frame(m.fmt, m.stream_index, ts, AVSEEK_FLAG_BACKWARD);
+    if (rc < 0) rc = ff::av_seek_frame(m.fmt, m.stream_index, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     if (rc < 0) return false;
-    avcodec_flush_buffers(m.codec);
+    ff::avcodec_flush_buffers(m.codec);
     m.pending.clear();
     m.pending_offset = 0;
     m.draining = false;
@@ -758,7 +757,8 @@ std::vector<std::pair<std::string, std::string>> Decoder::tags() const {
     const Impl& m = *impl_;
     auto add_all = [&](const AVDictionary* dict) {
         const AVDictionaryEntry* e = nullptr;
-        while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX))) result.emplace_back(e->key, e->value);
+        while ((e = ff::av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
+            result.emplace_back(e->key, e->value);
     };
     if (m.fmt) {
         add_all(m.fmt->metadata);

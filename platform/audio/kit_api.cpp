@@ -279,6 +279,30 @@ Handle AudioKit::stream_create_file(const std::string& path, std::uint64_t offse
     return impl_->open_file_stream(in, flags, path);
 }
 
+bool AudioKit::file_header(const std::string& path, std::uint32_t flags, FileHeader& header) {
+    DecoderInput in;
+    in.kind = DecoderInput::Kind::path;
+    in.location = path;
+    AudioError error = err_ok;
+    std::string detail;
+    std::unique_ptr<Decoder> dec = Decoder::open(in, impl_->network_options(), error, detail);
+    if (!dec) {
+        impl_->log_failure("cannot open", path, error, detail);
+        impl_->fail(error);
+        return false;
+    }
+    if (flags & stream_prescan) dec->prescan();
+    header = FileHeader{};
+    header.freq = dec->rate();
+    header.chans = dec->channels();
+    header.ctype = dec->channel_type();
+    header.origres = dec->bits();
+    header.bitrate_kbps = dec->bitrate_kbps();
+    header.frames = dec->length();
+    impl_->fail(err_ok);
+    return true;
+}
+
 Handle AudioKit::stream_create_memory(std::vector<std::uint8_t> data, std::uint32_t flags) {
     DecoderInput in;
     in.kind = DecoderInput::Kind::memory;

@@ -150,6 +150,10 @@ Impl::Impl(KitOptions opts) : options(opts) {
     root_scratch.reset(new float[static_cast<std::size_t>(max_block) * max_chans]);
     for (auto& s : render_scratch) s.reset(new float[static_cast<std::size_t>(max_block) * max_chans]);
     backend = options.backend;
+    if (!backend) {  // PortAudio itself is opened and started by the first listing
+        own_backend = make_portaudio_backend();
+        backend = own_backend.get();
+    }
     next_tick = std::chrono::steady_clock::now();
     mix_thread = std::thread([this] {
         t_mix_owner = this;

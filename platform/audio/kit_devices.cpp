@@ -18,13 +18,7 @@ using namespace detail;
 
 namespace detail {
 
-AudioBackend* Impl::backend_locked() {
-    if (!backend) {
-        own_backend = make_portaudio_backend();
-        backend = own_backend.get();
-    }
-    return backend;
-}
+AudioBackend* Impl::backend_locked() { return backend; }
 
 void Impl::ensure_endpoints_locked() {
     if (endpoints_listed) return;
@@ -67,6 +61,7 @@ void Impl::shutdown_devices() {
         std::lock_guard<std::mutex> lock(watcher_mutex);
         watcher_stop = true;
         notify_proc = nullptr;
+        if (lister.joinable()) lister.join();
     }
     stop_watcher();
     std::lock_guard<std::mutex> lock(device_mutex);
@@ -499,6 +494,18 @@ bool Impl::watcher_wait(int changes, AudioBackend* b) {
     return true;
 }
 
+void AudioKit::list_devices_ahead() {
+    Impl& k = *impl_;
+    std::lock_guard<std::mutex> lock(k.watcher_mutex);
+    if (k.lister.joinable()) return;
+    k.lister = std::thread([&k] {
+        guarded("device listing", [&] {
+            std::lock_guard<std::mutex> devices(k.device_mutex);
+            k.ensure_endpoints_locked();
+        });
+    });
+}
+
 void AudioKit::set_device_notify(DeviceNotifyProc proc, int poll_ms) {
     Impl& k = *impl_;
     bool stop = false;
@@ -513,17 +520,19 @@ void AudioKit::set_device_notify(DeviceNotifyProc proc, int poll_ms) {
         k.stop_watcher();
         return;
     }
-    AudioBackend* backend = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(k.device_mutex);
-        k.ensure_endpoints_locked();
-        backend = k.backend_locked();
-    }
+    AudioBackend* backend = k.backend;  // made with the kit, never replaced
     if (!k.watcher.joinable()) {
         const int changes = backend ? backend->change_fd() : -1;
         if (changes >= 0) k.watcher_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         k.watcher = std::thread([this, changes, backend] {
             Impl& kit = *impl_;
+            // The devices are first listed here, not by the caller: starting the sound system takes a
+            // while (PortAudio opens every ALSA plug-in to look at it), and the caller is the start-up
+            // on the user-interface thread. Whoever needs the list first lists it; the other waits.
+            guarded("device watcher", [&] {
+                std::lock_guard<std::mutex> lock(kit.device_mutex);
+                kit.ensure_endpoints_locked();
+            });
             while (kit.watcher_wait(changes, backend)) guarded("device watcher", [&] { poll_devices(); });
         });
     }

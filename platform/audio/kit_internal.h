@@ -753,6 +753,7 @@ struct Impl {
     std::vector<EndpointDescription> endpoint_list;
     bool endpoints_listed = false;
     std::map<int, std::unique_ptr<Endpoint>> open_endpoints;
+    std::thread lister;  // list_devices_ahead's one listing; started and joined under watcher_mutex
     std::thread watcher;
     std::mutex watcher_mutex;
     std::condition_variable_any watcher_cv;
@@ -766,7 +767,7 @@ struct Impl {
     void stop_watcher();
     static constexpr int kDeviceFallbackMs = 60000;  // a sound system that tells of changes is looked at
     static constexpr int kDeviceSettleMs = 200;      // a burst of device nodes settles
-    AudioBackend* backend_locked();                  // with device_mutex held
+    AudioBackend* backend_locked();                  // with device_mutex held for what it is asked
     void ensure_endpoints_locked();
     Endpoint* endpoint_locked(int index) const;
     // The source of a device output: a decoding channel that no mixer, no other output and nothing

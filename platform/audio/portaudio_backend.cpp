@@ -10,10 +10,44 @@
 
 #include "platform/audio/audio_types.h"
 #include "platform/audio/device_backend.h"
+#include "platform/core/shared_library.h"
 
 namespace vorna::audio {
 
 namespace {
+
+// PortAudio's routines, bound when the sound system is first started: the program does not load
+// PortAudio, ALSA and JACK before it lists or opens a device.
+#define VORNA_PORTAUDIO_ROUTINES(X) \
+    X(Pa_AbortStream)               \
+    X(Pa_CloseStream)               \
+    X(Pa_GetDefaultInputDevice)     \
+    X(Pa_GetDefaultOutputDevice)    \
+    X(Pa_GetDeviceCount)            \
+    X(Pa_GetDeviceInfo)             \
+    X(Pa_GetHostApiInfo)            \
+    X(Pa_Initialize)                \
+    X(Pa_IsStreamActive)            \
+    X(Pa_OpenStream)                \
+    X(Pa_SetStreamFinishedCallback) \
+    X(Pa_StartStream)               \
+    X(Pa_StopStream)                \
+    X(Pa_Terminate)
+
+VORNA_ROUTINE_TABLE(PortAudioRoutines, bind_portaudio, VORNA_PORTAUDIO_ROUTINES)
+
+LazyLibraries<PortAudioRoutines>& portaudio_library() {
+    static LazyLibraries<PortAudioRoutines> library("PortAudio", {{"libportaudio.so.2"}}, bind_portaudio);
+    return library;
+}
+const PortAudioRoutines& portaudio_routines() { return portaudio_library().routines(); }
+
+// The routines, called as pa::Pa_Initialize() with PortAudio's own arguments.
+namespace pa {
+#define VORNA_PORTAUDIO_CALL(name) VORNA_ROUTINE_CALL("PortAudio", portaudio_routines, name)
+VORNA_PORTAUDIO_ROUTINES(VORNA_PORTAUDIO_CALL)
+#undef VORNA_PORTAUDIO_CALL
+}  // namespace pa
 
 // ALSA and JACK write every probe failure to stderr while PortAudio looks for devices; keep them quiet.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
@@ -38,29 +72,41 @@ void silence_alsa_once() {
     });
 }
 
+// Looking for devices makes ALSA load every plug-in its configuration names (among them one that
+// brings in FFmpeg's codec libraries and a hundred behind them) and keep them; none is in use once
+// the list is made. ALSA's own release of its configuration lets the unused plug-ins go (it
+// reads the configuration again when a device is next opened; open devices keep their own).
+void release_alsa_plugins() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    using Release = int (*)();
+    if (auto release = reinterpret_cast<Release>(dlsym(lib, "snd_config_update_free_global"))) release();
+    dlclose(lib);  // only the reference taken here
+}
+
 class PortAudioStream : public EndpointStream {
 public:
     PortAudioStream(std::atomic<int>& open_count) : open_count_(open_count) { open_count_.fetch_add(1); }
     ~PortAudioStream() override {
         if (stream_) {
             stopping_.store(true);
-            Pa_AbortStream(stream_);
-            Pa_CloseStream(stream_);
+            pa::Pa_AbortStream(stream_);
+            pa::Pa_CloseStream(stream_);
         }
         open_count_.fetch_sub(1);
     }
     bool start() override {
         stopping_.store(false);
         failed_.store(false);
-        PaError e = Pa_StartStream(stream_);
+        PaError e = pa::Pa_StartStream(stream_);
         return e == paNoError || e == paStreamIsNotStopped;
     }
     bool stop() override {
         stopping_.store(true);
-        PaError e = Pa_StopStream(stream_);
+        PaError e = pa::Pa_StopStream(stream_);
         return e == paNoError || e == paStreamIsStopped;
     }
-    bool is_active() const override { return Pa_IsStreamActive(stream_) == 1; }
+    bool is_active() const override { return pa::Pa_IsStreamActive(stream_) == 1; }
     bool has_failed() const override { return failed_.load(); }
 
     static int output_callback(const void*, void* output, unsigned long frames,
@@ -93,7 +139,7 @@ private:
 class PortAudioBackend : public AudioBackend {
 public:
     ~PortAudioBackend() override {
-        if (initialised_) Pa_Terminate();
+        if (initialised_) pa::Pa_Terminate();
         if (changes_ >= 0) ::close(changes_);
     }
 
@@ -118,8 +164,10 @@ public:
 
     int start() override {
         if (initialised_) return 0;
-        silence_alsa_once();
-        if (Pa_Initialize() != paNoError) return err_driver;
+        if (!portaudio_library().available()) return err_driver;  // logged by the loader
+        silence_alsa_once();                                      // ALSA and JACK are loaded with PortAudio
+        if (pa::Pa_Initialize() != paNoError) return err_driver;
+        release_alsa_plugins();
         initialised_ = true;
         return 0;
     }
@@ -128,23 +176,24 @@ public:
         if (!initialised_) return {};
         // PortAudio lists the devices when it starts; it can look again only while nothing is open
         if (listed_ && open_count_.load() == 0) {
-            Pa_Terminate();
-            if (Pa_Initialize() != paNoError) {
+            pa::Pa_Terminate();
+            if (pa::Pa_Initialize() != paNoError) {
                 initialised_ = false;
                 return {};
             }
+            release_alsa_plugins();
         } else if (listed_) {
             return cached_;
         }
         listed_ = true;
         cached_.clear();
-        int count = Pa_GetDeviceCount();
-        PaDeviceIndex def_out = Pa_GetDefaultOutputDevice();
-        PaDeviceIndex def_in = Pa_GetDefaultInputDevice();
+        int count = pa::Pa_GetDeviceCount();
+        PaDeviceIndex def_out = pa::Pa_GetDefaultOutputDevice();
+        PaDeviceIndex def_in = pa::Pa_GetDefaultInputDevice();
         for (int i = 0; i < count; ++i) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            const PaDeviceInfo* info = pa::Pa_GetDeviceInfo(i);
             if (!info) continue;
-            const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+            const PaHostApiInfo* host = pa::Pa_GetHostApiInfo(info->hostApi);
             std::string host_name = host && host->name ? host->name : "";
             std::string name = info->name ? info->name : "";
             bool loopback =
@@ -192,7 +241,7 @@ private:
     std::unique_ptr<EndpointStream> open(const EndpointDescription& endpoint,
                                          const EndpointStreamParams& params, OutputCallback out,
                                          InputCallback in, int& error) {
-        if (!initialised_ || endpoint.native_index < 0 || endpoint.native_index >= Pa_GetDeviceCount()) {
+        if (!initialised_ || endpoint.native_index < 0 || endpoint.native_index >= pa::Pa_GetDeviceCount()) {
             error = err_device;
             return nullptr;
         }
@@ -205,7 +254,7 @@ private:
         p.sampleFormat = paFloat32;
         p.suggestedLatency = static_cast<double>(params.buffer_frames) / params.rate;
         bool is_input = endpoint.input;
-        PaError e = Pa_OpenStream(
+        PaError e = pa::Pa_OpenStream(
             &stream->stream_, is_input ? &p : nullptr, is_input ? nullptr : &p, params.rate,
             static_cast<unsigned long>(params.period_frames), paNoFlag,
             is_input ? &PortAudioStream::input_callback : &PortAudioStream::output_callback, stream.get());
@@ -215,7 +264,7 @@ private:
                 e == paDeviceUnavailable ? err_busy : (e == paInvalidSampleRate ? err_frequency : err_device);
             return nullptr;
         }
-        Pa_SetStreamFinishedCallback(stream->stream_, &PortAudioStream::finished);
+        pa::Pa_SetStreamFinishedCallback(stream->stream_, &PortAudioStream::finished);
         error = 0;
         return stream;
     }

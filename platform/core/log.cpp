@@ -2,9 +2,12 @@
 #include "platform/core/log.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "platform/core/app_folder.h"
@@ -15,9 +18,110 @@
 namespace vorna {
 
 namespace {
-std::mutex& log_mutex() {
-    static std::mutex m;
-    return m;
+
+// The open file of each kind of log, by the kind's file-name prefix. Only a handful of kinds exist, so
+// a short list serves.
+//
+// A file removed or renamed while open is closed before the next line, which makes a new one at the
+// name. The system tells of that through a watch on each open file (inotify), read without waiting
+// before each line: asking the file itself every line would make the system stamp the file's change
+// time anew on every write, which costs more than the write.
+class LogFiles {
+public:
+    // A text holding line breaks is written as it stands: only its first line carries the time.
+    void append(std::string_view kind, const std::string& path, const std::string& line) {
+        std::lock_guard lock(mutex_);
+        OpenLog& log = entry(kind);
+        take_notices();
+        if (log.fd >= 0 && (log.path != path || log.gone || (watch_fd_ < 0 && removed(log.fd))))
+            close_one(log);
+        if (log.fd < 0) {
+            log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (log.fd < 0) return;  // the line is lost, as the writers promise
+            log.path = path;
+            watch(log);
+        }
+        write_all(log.fd, line.data(), line.size());  // a log line that cannot be written is dropped
+    }
+
+    void close_all() {
+        std::lock_guard lock(mutex_);
+        for (OpenLog& log : open_) close_one(log);
+    }
+
+private:
+    struct OpenLog {
+        std::string kind;
+        std::string path;
+        int fd = -1;
+        int watch = -1;     // the inotify watch on the open file, -1 when none
+        bool gone = false;  // removed or renamed since it was opened
+    };
+
+    // Watches the open file for a removal (its link count changes) or a rename; without the watches
+    // (none to be had) every line asks the file.
+    void watch(OpenLog& log) {
+        log.gone = false;
+        log.watch = -1;
+        if (watch_fd_ == -2) watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watch_fd_ < 0) return;
+        log.watch =
+            ::inotify_add_watch(watch_fd_, log.path.c_str(), IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF);
+        if (log.watch < 0) {
+            ::close(watch_fd_);  // a file that cannot be watched: every line asks the files
+            watch_fd_ = -1;
+        }
+    }
+    // Marks the files the watches report removed or renamed.
+    void take_notices() {
+        if (watch_fd_ < 0) return;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(watch_fd_, buffer, sizeof buffer);
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                for (OpenLog& log : open_) {
+                    if (log.fd < 0 || log.watch != e->wd) continue;
+                    if ((e->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) ||
+                        ((e->mask & IN_ATTRIB) && removed(log.fd)))
+                        log.gone = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+
+    OpenLog& entry(std::string_view kind) {
+        for (OpenLog& log : open_)
+            if (log.kind == kind) return log;
+        open_.push_back(OpenLog{std::string(kind), {}, -1});
+        return open_.back();
+    }
+    // Whether the open file has no name left (removed, or its folder was).
+    static bool removed(int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) != 0 || st.st_nlink == 0;
+    }
+    void close_one(OpenLog& log) {
+        if (log.watch >= 0 && watch_fd_ >= 0) ::inotify_rm_watch(watch_fd_, log.watch);
+        log.watch = -1;
+        if (log.fd >= 0) ::close(log.fd);
+        log.fd = -1;
+        log.gone = false;
+        log.path.clear();
+    }
+
+    std::mutex mutex_;
+    int watch_fd_ = -2;         // the inotify descriptor; -2 before the first file, -1 when there is none
+    std::deque<OpenLog> open_;  // entries keep their place when another kind is added
+};
+
+// Made on the first line and never destroyed, so that a line written while the process ends still
+// finds it; close_log_files closes the files.
+LogFiles& log_files() {
+    static LogFiles* files = new LogFiles;
+    return *files;
 }
 std::mutex& lookup_mutex() {
     static std::mutex m;
@@ -36,13 +140,8 @@ std::string file_for(std::string_view prefix, double now) {
     return path;
 }
 
-// A text holding line breaks is written as it stands: only its first line carries the time.
-void append_line(const std::string& path, const std::string& line) {
-    std::lock_guard lock(log_mutex());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    write_all(fd, line.data(), line.size());  // a log line that cannot be written is dropped
-    ::close(fd);
+void append_line(std::string_view kind, double now, const std::string& line) {
+    log_files().append(kind, file_for(kind, now), line);
 }
 
 void write_plain(std::string_view prefix, std::string_view text) {
@@ -52,7 +151,7 @@ void write_plain(std::string_view prefix, std::string_view text) {
         line += '\t';
         line += text;
         line += "\r\n";
-        append_line(file_for(prefix, now), line);
+        append_line(prefix, now, line);
     } catch (...) {
         // The writers never fail.
     }
@@ -76,6 +175,8 @@ std::string log_time_text(double ole_date) {
 }
 
 std::string debug_log_path() { return file_for(main_prefix(), app_clock().now()); }
+
+void close_log_files() { log_files().close_all(); }
 
 void write_debug_log(std::string_view text) { write_plain(main_prefix(), text); }
 void write_debug_log2(std::string_view text) { write_plain(main_prefix(), text); }
@@ -108,7 +209,7 @@ void write_socket_log(int slot, std::string_view text) {
         }
         line += text;
         line += "\r\n";
-        append_line(file_for("Socket_", now), line);
+        append_line("Socket_", now, line);
     } catch (...) {
     }
 }

@@ -1,9 +1,12 @@
 // The program's plain-text logs under <App>/Debug/, one file per day and kind.
 //
-// Every writer opens, appends one whole line and closes on each call; nothing is buffered, so a line
-// is on disk when the call returns. Lines from concurrent threads never interleave: each line is
-// written with one write() on a file opened for appending, under one process-wide lock. A line that
-// cannot be written (folder missing, disk full) is lost silently: the writers never fail.
+// Each kind of log keeps its file open for appending and writes every line whole with one write()
+// under one process-wide lock: nothing is buffered in the program, so a line is in the file when the
+// call returns (a crash loses none) and lines from concurrent threads never interleave. A kind's file
+// is closed and the next one opened when its name changes (a new day, another data folder) or when the
+// open file was removed; close_log_files closes them all at the end of a run (a later line opens its
+// file again). A line that cannot be written (folder missing, disk full) is lost silently: the writers
+// never fail.
 #pragma once
 
 #include <functional>
@@ -31,6 +34,9 @@ void set_socket_peer_lookup(SocketPeerLookup lookup);
 // The file name part "<dd_MMMM_yyyy>" for a date value, and the log line time "HH:MM:SS".
 std::string log_date_text(double ole_date);
 std::string log_time_text(double ole_date);
+
+// Closes the open log files (the end of a run); any thread.
+void close_log_files();
 
 // Full path of the main log file for today (the diagnostics window reads it back).
 std::string debug_log_path();

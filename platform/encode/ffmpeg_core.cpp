@@ -5,14 +5,7 @@
 
 #include "platform/encode/encoder_core.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ffmpeg/ffmpeg_routines.h"
 
 namespace vorna {
 
@@ -20,7 +13,7 @@ namespace {
 
 std::string av_error_text(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof buf);
+    ff::av_strerror(err, buf, sizeof buf);
     return buf;
 }
 
@@ -77,15 +70,18 @@ public:
     EncodeStatus start(const EncodePlan& plan, ByteTarget& target, const std::string& name) override {
         plan_ = plan;
         io_.target = &target;
-        const AVCodec* codec = avcodec_find_encoder_by_name(plan.codec.c_str());
+        if (std::string why; !ff::available(&why))
+            return EncodeStatus::failure(encode_error::codec,
+                                         std::string(encoder_kind_name(plan.kind)) + ": " + why);
+        const AVCodec* codec = ff::avcodec_find_encoder_by_name(plan.codec.c_str());
         if (!codec)
             return EncodeStatus::failure(encode_error::codec, std::string(encoder_kind_name(plan.kind)) +
                                                                   ": the encoder " + plan.codec +
                                                                   " is not installed");
-        ctx_ = avcodec_alloc_context3(codec);
+        ctx_ = ff::avcodec_alloc_context3(codec);
         if (!ctx_) return EncodeStatus::failure(encode_error::memory, "out of memory");
         ctx_->sample_rate = plan.sample_rate;
-        av_channel_layout_default(&ctx_->ch_layout, plan.channels);
+        ff::av_channel_layout_default(&ctx_->ch_layout, plan.channels);
         ctx_->time_base = AVRational{1, plan.sample_rate};
         ctx_->bit_rate = plan.bit_rate;
         if (plan.compression_level >= 0) ctx_->compression_level = plan.compression_level;
@@ -99,18 +95,18 @@ public:
                 std::string(encoder_kind_name(plan.kind)) + ": no usable sample format");
         if (plan.bits_per_sample == 24) ctx_->bits_per_raw_sample = 24;
 
-        if (avformat_alloc_output_context2(&fmt_, nullptr, plan.container.c_str(), nullptr) < 0 || !fmt_)
+        if (ff::avformat_alloc_output_context2(&fmt_, nullptr, plan.container.c_str(), nullptr) < 0 || !fmt_)
             return EncodeStatus::failure(encode_error::codec, std::string(encoder_kind_name(plan.kind)) +
                                                                   ": the container " + plan.container +
                                                                   " is not available");
-        if (!name.empty()) fmt_->url = av_strdup(name.c_str());
+        if (!name.empty()) fmt_->url = ff::av_strdup(name.c_str());
         if (fmt_->oformat->flags & AVFMT_GLOBALHEADER) ctx_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
         AVDictionary* copts = nullptr;
-        for (const auto& [k, v] : plan.codec_options) av_dict_set(&copts, k.c_str(), v.c_str(), 0);
-        int err = avcodec_open2(ctx_, codec, &copts);
-        const bool leftover = av_dict_count(copts) > 0;
-        av_dict_free(&copts);
+        for (const auto& [k, v] : plan.codec_options) ff::av_dict_set(&copts, k.c_str(), v.c_str(), 0);
+        int err = ff::avcodec_open2(ctx_, codec, &copts);
+        const bool leftover = ff::av_dict_count(copts) > 0;
+        ff::av_dict_free(&copts);
         if (err < 0) {
             // The encoder refuses what the plan's checks let through: a rate or layout it cannot take.
             return EncodeStatus::failure(
@@ -124,19 +120,19 @@ public:
                 encode_error::illegal_parameter,
                 std::string(encoder_kind_name(plan.kind)) + ": the encoder lacks an option");
 
-        stream_ = avformat_new_stream(fmt_, nullptr);
+        stream_ = ff::avformat_new_stream(fmt_, nullptr);
         if (!stream_) return EncodeStatus::failure(encode_error::memory, "out of memory");
         stream_->time_base = ctx_->time_base;
-        if ((err = avcodec_parameters_from_context(stream_->codecpar, ctx_)) < 0)
+        if ((err = ff::avcodec_parameters_from_context(stream_->codecpar, ctx_)) < 0)
             return av_failure(plan, "stream parameters", err);
 
         constexpr int io_buffer_size = 64 * 1024;
-        auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_size));
+        auto* buffer = static_cast<unsigned char*>(ff::av_malloc(io_buffer_size));
         if (!buffer) return EncodeStatus::failure(encode_error::memory, "out of memory");
-        pb_ = avio_alloc_context(buffer, io_buffer_size, 1, &io_, nullptr, io_write,
-                                 target.seekable() ? io_seek : nullptr);
+        pb_ = ff::avio_alloc_context(buffer, io_buffer_size, 1, &io_, nullptr, io_write,
+                                     target.seekable() ? io_seek : nullptr);
         if (!pb_) {
-            av_free(buffer);
+            ff::av_free(buffer);
             return EncodeStatus::failure(encode_error::memory, "out of memory");
         }
         pb_->seekable = target.seekable() ? AVIO_SEEKABLE_NORMAL : 0;
@@ -145,23 +141,23 @@ public:
         if (plan.metadata_padding >= 0) fmt_->metadata_header_padding = plan.metadata_padding;
 
         AVDictionary* mopts = nullptr;
-        for (const auto& [k, v] : plan.container_options) av_dict_set(&mopts, k.c_str(), v.c_str(), 0);
-        err = avformat_write_header(fmt_, &mopts);
-        av_dict_free(&mopts);
+        for (const auto& [k, v] : plan.container_options) ff::av_dict_set(&mopts, k.c_str(), v.c_str(), 0);
+        err = ff::avformat_write_header(fmt_, &mopts);
+        ff::av_dict_free(&mopts);
         if (err < 0) return io_failure("writing the header", err);
         // The header goes out as its own bytes, so a stream target can keep it for a late listener.
-        avio_flush(pb_);
+        ff::avio_flush(pb_);
         if (!io_.error.ok()) return io_.error;
 
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
+        frame_ = ff::av_frame_alloc();
+        packet_ = ff::av_packet_alloc();
         if (!frame_ || !packet_) return EncodeStatus::failure(encode_error::memory, "out of memory");
         frame_size_ = ctx_->frame_size > 0 ? ctx_->frame_size : 4096;
         frame_->nb_samples = frame_size_;
         frame_->format = ctx_->sample_fmt;
         frame_->sample_rate = ctx_->sample_rate;
-        if ((err = av_channel_layout_copy(&frame_->ch_layout, &ctx_->ch_layout)) < 0 ||
-            (err = av_frame_get_buffer(frame_, 0)) < 0)
+        if ((err = ff::av_channel_layout_copy(&frame_->ch_layout, &ctx_->ch_layout)) < 0 ||
+            (err = ff::av_frame_get_buffer(frame_, 0)) < 0)
             return av_failure(plan, "frame buffer", err);
         fill_ = 0;
         return {};
@@ -171,7 +167,7 @@ public:
         const int ch = plan_.channels;
         while (frames > 0) {
             if (fill_ == 0) {
-                const int err = av_frame_make_writable(frame_);
+                const int err = ff::av_frame_make_writable(frame_);
                 if (err < 0) return av_failure(plan_, "frame buffer", err);
             }
             const int n = static_cast<int>(
@@ -193,13 +189,13 @@ public:
             EncodeStatus s = send_frame(fill_);
             if (!s.ok()) return s;
         }
-        int err = avcodec_send_frame(ctx_, nullptr);
+        int err = ff::avcodec_send_frame(ctx_, nullptr);
         if (err < 0 && err != AVERROR_EOF) return av_failure(plan_, "flushing the encoder", err);
         EncodeStatus s = drain_packets();
         if (!s.ok()) return s;
-        err = av_write_trailer(fmt_);
+        err = ff::av_write_trailer(fmt_);
         if (err < 0) return io_failure("writing the end of the file", err);
-        avio_flush(pb_);
+        ff::avio_flush(pb_);
         if (!io_.error.ok()) return io_.error;
         return {};
     }
@@ -269,7 +265,7 @@ private:
         frame_->nb_samples = samples;
         frame_->pts = next_pts_;
         next_pts_ += samples;
-        const int err = avcodec_send_frame(ctx_, frame_);
+        const int err = ff::avcodec_send_frame(ctx_, frame_);
         fill_ = 0;
         frame_->nb_samples = frame_size_;
         if (err < 0) return av_failure(plan_, "encoding", err);
@@ -278,13 +274,13 @@ private:
 
     EncodeStatus drain_packets() {
         for (;;) {
-            int err = avcodec_receive_packet(ctx_, packet_);
+            int err = ff::avcodec_receive_packet(ctx_, packet_);
             if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) return {};
             if (err < 0) return av_failure(plan_, "encoding", err);
             packet_->stream_index = 0;
-            av_packet_rescale_ts(packet_, ctx_->time_base, stream_->time_base);
-            err = av_write_frame(fmt_, packet_);
-            av_packet_unref(packet_);
+            ff::av_packet_rescale_ts(packet_, ctx_->time_base, stream_->time_base);
+            err = ff::av_write_frame(fmt_, packet_);
+            ff::av_packet_unref(packet_);
             if (err < 0) return io_failure("writing", err);
         }
     }
@@ -295,16 +291,16 @@ private:
     }
 
     void release() {
-        av_frame_free(&frame_);
-        av_packet_free(&packet_);
-        avcodec_free_context(&ctx_);
+        ff::av_frame_free(&frame_);
+        ff::av_packet_free(&packet_);
+        ff::avcodec_free_context(&ctx_);
         if (fmt_) {
-            avformat_free_context(fmt_);
+            ff::avformat_free_context(fmt_);
             fmt_ = nullptr;
         }
         if (pb_) {
-            av_freep(&pb_->buffer);
-            avio_context_free(&pb_);
+            ff::av_freep(&pb_->buffer);
+            ff::avio_context_free(&pb_);
         }
     }
 
@@ -330,7 +326,7 @@ std::unique_ptr<EncoderCore> make_ffmpeg_core() { return std::make_unique<Ffmpeg
 InputConverter::~InputConverter() { reset(); }
 
 void InputConverter::reset() {
-    if (swr_) swr_free(&swr_);
+    if (swr_) ff::swr_free(&swr_);
     swr_ = nullptr;
 }
 
@@ -339,14 +335,16 @@ EncodeStatus InputConverter::configure(const PcmFormat& from, const PcmFormat& t
     from_ = from;
     to_ = to;
     if (from.sample_rate == to.sample_rate && from.channels == to.channels) return {};
+    if (std::string why; !ff::available(&why))
+        return EncodeStatus::failure(encode_error::codec, "resampler: " + why);
     AVChannelLayout in_layout{}, out_layout{};
-    av_channel_layout_default(&in_layout, from.channels);
-    av_channel_layout_default(&out_layout, to.channels);
-    int err = swr_alloc_set_opts2(&swr_, &out_layout, AV_SAMPLE_FMT_FLT, to.sample_rate, &in_layout,
-                                  AV_SAMPLE_FMT_FLT, from.sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in_layout);
-    av_channel_layout_uninit(&out_layout);
-    if (err >= 0) err = swr_init(swr_);
+    ff::av_channel_layout_default(&in_layout, from.channels);
+    ff::av_channel_layout_default(&out_layout, to.channels);
+    int err = ff::swr_alloc_set_opts2(&swr_, &out_layout, AV_SAMPLE_FMT_FLT, to.sample_rate, &in_layout,
+                                      AV_SAMPLE_FMT_FLT, from.sample_rate, 0, nullptr);
+    ff::av_channel_layout_uninit(&in_layout);
+    ff::av_channel_layout_uninit(&out_layout);
+    if (err >= 0) err = ff::swr_init(swr_);
     if (err < 0) {
         reset();
         return EncodeStatus::failure(code_of_av_error(err), "resampler " + std::to_string(from.sample_rate) +
@@ -360,14 +358,15 @@ EncodeStatus InputConverter::configure(const PcmFormat& from, const PcmFormat& t
 
 EncodeStatus InputConverter::convert(const float* in, std::size_t frames, const float*& out,
                                      std::size_t& out_frames) {
-    const int capacity = swr_get_out_samples(swr_, static_cast<int>(frames));
+    const int capacity = ff::swr_get_out_samples(swr_, static_cast<int>(frames));
     if (capacity < 0)
         return EncodeStatus::failure(encode_error::unknown, "resampler: " + av_error_text(capacity));
     const std::size_t need = static_cast<std::size_t>(capacity) * static_cast<std::size_t>(to_.channels);
     if (buffer_.size() < need) buffer_.resize(need);
     uint8_t* out_planes[1] = {reinterpret_cast<uint8_t*>(buffer_.data())};
     const uint8_t* in_planes[1] = {reinterpret_cast<const uint8_t*>(in)};
-    const int n = swr_convert(swr_, out_planes, capacity, in ? in_planes : nullptr, static_cast<int>(frames));
+    const int n =
+        ff::swr_convert(swr_, out_planes, capacity, in ? in_planes : nullptr, static_cast<int>(frames));
     if (n < 0) return EncodeStatus::failure(encode_error::unknown, "resampler: " + av_error_text(n));
     out = buffer_.data();
     out_frames = static_cast<std::size_t>(n);

@@ -6,14 +6,14 @@
 namespace vorna {
 
 ImageList::ImageList(std::string name, int size, std::vector<std::string> pictures)
-    : name_(std::move(name)), size_(size), names_(std::move(pictures)) {
-    icons_.reserve(names_.size());
-    for (const std::string& n : names_) icons_.push_back(picture_icon(n, size_));
-}
+    : name_(std::move(name)), size_(size), names_(std::move(pictures)), icons_(names_.size()) {}
 
 const QIcon& ImageList::icon(int number) const {
     static const QIcon none;
-    return has(number) ? icons_[static_cast<std::size_t>(number - 1)] : none;
+    if (!has(number)) return none;
+    QIcon& icon = icons_[static_cast<std::size_t>(number - 1)];
+    if (icon.isNull()) icon = picture_icon(names_[static_cast<std::size_t>(number - 1)], size_);
+    return icon;
 }
 
 QPixmap ImageList::pixmap(int number) const {

@@ -24,7 +24,8 @@ public:
     bool has(int number) const { return number >= 1 && number <= count(); }
 
     // Picture number n (1-based). Numbers outside 1..count give a null icon or pixmap, so that a row
-    // with such a number (0 = no picture, or one past the end) shows no picture.
+    // with such a number (0 = no picture, or one past the end) shows no picture. A picture is drawn
+    // the first time it is asked for: making a list draws none.
     const QIcon& icon(int number) const;
     QPixmap pixmap(int number) const;
     // The picture name at that number ("" outside 1..count).
@@ -34,7 +35,7 @@ private:
     std::string name_;
     int size_ = 32;
     std::vector<std::string> names_;
-    std::vector<QIcon> icons_;
+    mutable std::vector<QIcon> icons_;  // null until drawn
 };
 
 // The picture names of the element lists in their order (numbers 1..56).

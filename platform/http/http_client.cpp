@@ -1,6 +1,8 @@
 // HTTP on libcurl into memory or a file, and the polled download task.
 #include "platform/http/http_client.h"
 
+// The routines are called through a table (below), so curl's type-checking macros stay out of the way.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +16,36 @@
 #include <system_error>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/shared_library.h"
 
 namespace vorna {
 
 namespace {
 
-void global_init() {
+// libcurl's routines, bound when the first request is made: a program that starts does not load
+// libcurl and the TLS, LDAP and Kerberos libraries behind it before it fetches something.
+#define VORNA_CURL_ROUTINES(X) \
+    X(curl_global_init)        \
+    X(curl_easy_init)          \
+    X(curl_easy_setopt)        \
+    X(curl_easy_perform)       \
+    X(curl_easy_getinfo)       \
+    X(curl_easy_strerror)      \
+    X(curl_easy_cleanup)       \
+    X(curl_slist_append)       \
+    X(curl_slist_free_all)
+
+VORNA_ROUTINE_TABLE(CurlRoutines, bind_curl, VORNA_CURL_ROUTINES)
+
+// The table with libcurl opened and initialised once, or nullptr (the reason in `why`).
+const CurlRoutines* curl_routines(std::string& why) {
+    static LazyLibraries<CurlRoutines> library("libcurl", {{"libcurl.so.4", "libcurl-gnutls.so.4"}},
+                                               bind_curl);
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (!library.available(&why)) return nullptr;
+    const CurlRoutines& c = library.routines();
+    std::call_once(once, [&] { c.curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return &c;
 }
 
 // Where the body goes: memory or an open file descriptor.
@@ -98,7 +122,7 @@ bool scheme_allowed(const std::string& url) {
     return name == "http" || name == "https";
 }
 
-int connect_reason(CURLcode code, CURL* curl, const std::string& url, long status) {
+int connect_reason(const CurlRoutines& c, CURLcode code, CURL* curl, const std::string& url, long status) {
     switch (code) {
         case CURLE_OK:
             return status == 407 ? 50 : 0;
@@ -119,8 +143,8 @@ int connect_reason(CURLcode code, CURL* curl, const std::string& url, long statu
             return 106;
         case CURLE_OPERATION_TIMEDOUT: {
             curl_off_t connected = 0, resolved = 0;
-            curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-            curl_easy_getinfo(curl, CURLINFO_NAMELOOKUP_TIME_T, &resolved);
+            c.curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+            c.curl_easy_getinfo(curl, CURLINFO_NAMELOOKUP_TIME_T, &resolved);
             if (connected > 0) return 0;
             return resolved > 0 ? 6 : 3;
         }
@@ -136,7 +160,6 @@ int connect_reason(CURLcode code, CURL* curl, const std::string& url, long statu
 HttpResult run(const HttpRequest& request, Transfer& t, const HttpOptions& options,
                const HttpProgress& progress, const std::atomic<bool>* cancel) {
     const std::string& url = request.url;
-    global_init();
     HttpResult r;
     if (!scheme_allowed(url)) {
         r.curl_code = CURLE_UNSUPPORTED_PROTOCOL;
@@ -150,7 +173,16 @@ HttpResult run(const HttpRequest& request, Transfer& t, const HttpOptions& optio
         r.error_text = "empty host name in " + url;
         return r;
     }
-    CURL* curl = curl_easy_init();
+    std::string why;
+    const CurlRoutines* routines = curl_routines(why);
+    if (!routines) {
+        r.curl_code = CURLE_FAILED_INIT;
+        r.connect_fail_reason = 5;
+        r.error_text = "libcurl: " + why;
+        return r;
+    }
+    const CurlRoutines& c = *routines;
+    CURL* curl = c.curl_easy_init();
     if (!curl) {
         r.curl_code = CURLE_FAILED_INIT;
         r.connect_fail_reason = 5;
@@ -164,62 +196,63 @@ HttpResult run(const HttpRequest& request, Transfer& t, const HttpOptions& optio
 
     curl_slist* headers = nullptr;
     if (options.ask_no_cache) {
-        headers = curl_slist_append(headers, "Cache-Control: no-cache");
-        headers = curl_slist_append(headers, "Pragma: no-cache");
+        headers = c.curl_slist_append(headers, "Cache-Control: no-cache");
+        headers = c.curl_slist_append(headers, "Pragma: no-cache");
     }
-    for (const std::string& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const std::string& h : request.headers) headers = c.curl_slist_append(headers, h.c_str());
     if (request.method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        c.curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        c.curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        c.curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
     if (options.max_body_bytes > 0)
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
+        c.curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_body_bytes));
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (!options.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
-    if (options.total_timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
+    c.curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    c.curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    c.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    c.curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.max_redirects));
+    c.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!options.user_agent.empty()) c.curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+    c.curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms);
+    if (options.total_timeout_ms > 0) c.curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.total_timeout_ms);
     if (options.low_speed_timeout_s > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.low_speed_timeout_s);
+        c.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        c.curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.low_speed_timeout_s);
     }
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    c.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    c.curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    c.curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    c.curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    c.curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    c.curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    const CURLcode code = c.curl_easy_perform(curl);
+    c.curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     r.curl_code = code;
     r.status_text = t.status_text;
     r.headers = t.head;
     r.bytes = t.bytes;
     r.too_large = t.too_large || code == CURLE_FILESIZE_EXCEEDED;
-    r.connect_fail_reason = connect_reason(code, curl, url, r.status);
+    r.connect_fail_reason = connect_reason(c, code, curl, url, r.status);
     if (r.too_large) {
         r.error_text = "answer larger than " + std::to_string(options.max_body_bytes) + " bytes";
     } else if (code != CURLE_OK) {
-        r.error_text = "curl error " + std::to_string(code) + ": " +
-                       (error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(code)));
+        r.error_text =
+            "curl error " + std::to_string(code) + ": " +
+            (error_buffer[0] ? std::string(error_buffer) : std::string(c.curl_easy_strerror(code)));
         if (t.write_failed) r.error_text += std::string(" (") + std::strerror(t.write_errno) + ")";
     } else if (r.status < 200 || r.status > 299) {
         r.error_text = "HTTP status " + std::to_string(r.status) + " " + r.status_text;
     } else {
         r.success = true;
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    c.curl_slist_free_all(headers);
+    c.curl_easy_cleanup(curl);
     return r;
 }
 

@@ -9,12 +9,47 @@
 #include <set>
 
 #include "platform/core/log.h"
+#include "platform/core/shared_library.h"
 
 namespace vorna::video {
 
 namespace {
 
-std::string error_text(int code) { return mpv_error_string(code); }
+// libmpv's routines, bound when the first video is played: a program that starts does not load libmpv
+// and the FFmpeg and output libraries behind it before it shows a video.
+#define VORNA_MPV_ROUTINES(X)   \
+    X(mpv_client_api_version)   \
+    X(mpv_command)              \
+    X(mpv_create)               \
+    X(mpv_error_string)         \
+    X(mpv_event_name)           \
+    X(mpv_free)                 \
+    X(mpv_get_property)         \
+    X(mpv_get_property_string)  \
+    X(mpv_initialize)           \
+    X(mpv_request_log_messages) \
+    X(mpv_set_property)         \
+    X(mpv_set_property_string)  \
+    X(mpv_set_wakeup_callback)  \
+    X(mpv_terminate_destroy)    \
+    X(mpv_wait_event)
+
+VORNA_ROUTINE_TABLE(MpvRoutines, bind_mpv, VORNA_MPV_ROUTINES)
+
+LazyLibraries<MpvRoutines>& mpv_library() {
+    static LazyLibraries<MpvRoutines> library("libmpv", {{"libmpv.so.2", "libmpv.so.1"}}, bind_mpv);
+    return library;
+}
+const MpvRoutines& mpv_routines() { return mpv_library().routines(); }
+
+// The routines, called as lm::mpv_create(...) with libmpv's own arguments.
+namespace lm {
+#define VORNA_MPV_CALL(name) VORNA_ROUTINE_CALL("libmpv", mpv_routines, name)
+VORNA_MPV_ROUTINES(VORNA_MPV_CALL)
+#undef VORNA_MPV_CALL
+}  // namespace lm
+
+std::string error_text(int code) { return lm::mpv_error_string(code); }
 
 }  // namespace
 
@@ -26,8 +61,8 @@ struct MpvPlayers::Player {
 
     ~Player() {
         if (!handle) return;
-        mpv_set_wakeup_callback(handle, nullptr, nullptr);
-        mpv_terminate_destroy(handle);
+        lm::mpv_set_wakeup_callback(handle, nullptr, nullptr);
+        lm::mpv_terminate_destroy(handle);
     }
 };
 
@@ -124,7 +159,7 @@ bool outside_option_allowed(const std::string& name) {
 }
 
 std::string libmpv_version_text() {
-    const unsigned long v = mpv_client_api_version();
+    const unsigned long v = lm::mpv_client_api_version();
     return "client API " + std::to_string(v >> 16) + "." + std::to_string(v & 0xFFFF);
 }
 
@@ -152,15 +187,20 @@ bool MpvPlayers::init_libmpv() {
     }
     bool usable = false;
     std::string version;
-    if (mpv_handle* h = mpv_create()) {
-        if (mpv_initialize(h) >= 0) {
+    std::string why;
+    if (!mpv_library().available(&why)) {
+        write_debug_log("Libmpv cannot be loaded - " + why);
+        return false;  // tried again at the next video
+    }
+    if (mpv_handle* h = lm::mpv_create()) {
+        if (lm::mpv_initialize(h) >= 0) {
             usable = true;
-            if (char* text = mpv_get_property_string(h, "mpv-version")) {
+            if (char* text = lm::mpv_get_property_string(h, "mpv-version")) {
                 version = text;
-                mpv_free(text);
+                lm::mpv_free(text);
             }
         }
-        mpv_terminate_destroy(h);
+        lm::mpv_terminate_destroy(h);
     }
     write_debug_log("Libmpv version: " + version + " - " + libmpv_version_text() +
                     (usable ? "" : " - the library cannot make a player"));
@@ -171,7 +211,7 @@ bool MpvPlayers::init_libmpv() {
 }
 
 std::int32_t MpvPlayers::create() {
-    mpv_handle* h = mpv_create();
+    mpv_handle* h = lm::mpv_create();
     if (!h) {
         write_debug_log("Unable to create MPV Player");
         return 0;
@@ -187,7 +227,7 @@ std::int32_t MpvPlayers::create() {
 
 bool MpvPlayers::initialize(std::int32_t player) {
     const auto p = find(player);
-    if (!p || mpv_initialize(p->handle) < 0) {
+    if (!p || lm::mpv_initialize(p->handle) < 0) {
         write_debug_log("Unable to initialize MPV Player");
         return false;
     }
@@ -218,7 +258,7 @@ void MpvPlayers::set_wakeup(std::int32_t player, std::function<void()> proc) {
     const auto p = find(player);
     if (!p) return;
     auto block = std::make_unique<std::function<void()>>(std::move(proc));
-    mpv_set_wakeup_callback(
+    lm::mpv_set_wakeup_callback(
         p->handle,
         [](void* d) {
             try {
@@ -232,7 +272,7 @@ void MpvPlayers::set_wakeup(std::int32_t player, std::function<void()> proc) {
 }
 
 void MpvPlayers::request_log_messages(std::int32_t player, const std::string& level) {
-    if (const auto p = find(player)) mpv_request_log_messages(p->handle, level.c_str());
+    if (const auto p = find(player)) lm::mpv_request_log_messages(p->handle, level.c_str());
 }
 
 bool MpvPlayers::command(std::int32_t player, const std::vector<std::string>& args) {
@@ -245,7 +285,7 @@ bool MpvPlayers::command(std::int32_t player, const std::vector<std::string>& ar
         joined += a;
     }
     argv.push_back(nullptr);
-    const int r = p ? mpv_command(p->handle, argv.data()) : MPV_ERROR_UNINITIALIZED;
+    const int r = p ? lm::mpv_command(p->handle, argv.data()) : MPV_ERROR_UNINITIALIZED;
     if (r < 0) write_debug_log2("Error on MPVCommand - " + joined + " | " + error_text(r));
     return r >= 0;
 }
@@ -253,7 +293,7 @@ bool MpvPlayers::command(std::int32_t player, const std::vector<std::string>& ar
 bool MpvPlayers::set_string(std::int32_t player, const std::string& name, const std::string& value) {
     const auto p = find(player);
     const int r =
-        p ? mpv_set_property_string(p->handle, name.c_str(), value.c_str()) : MPV_ERROR_UNINITIALIZED;
+        p ? lm::mpv_set_property_string(p->handle, name.c_str(), value.c_str()) : MPV_ERROR_UNINITIALIZED;
     if (r < 0)
         write_debug_log2("Error on MPVSetPropertyString - " + name + " - " + value + " - " + error_text(r));
     return r >= 0;
@@ -263,7 +303,7 @@ bool MpvPlayers::set_int(std::int32_t player, const std::string& name, std::int6
     const auto p = find(player);
     std::int64_t v = value;
     const int r =
-        p ? mpv_set_property(p->handle, name.c_str(), MPV_FORMAT_INT64, &v) : MPV_ERROR_UNINITIALIZED;
+        p ? lm::mpv_set_property(p->handle, name.c_str(), MPV_FORMAT_INT64, &v) : MPV_ERROR_UNINITIALIZED;
     if (r < 0)
         write_debug_log2("Error on MPVSetPropertyInt - " + name + " - " + std::to_string(value) + " - " +
                          error_text(r));
@@ -274,7 +314,7 @@ bool MpvPlayers::set_double(std::int32_t player, const std::string& name, double
     const auto p = find(player);
     double v = value;
     const int r =
-        p ? mpv_set_property(p->handle, name.c_str(), MPV_FORMAT_DOUBLE, &v) : MPV_ERROR_UNINITIALIZED;
+        p ? lm::mpv_set_property(p->handle, name.c_str(), MPV_FORMAT_DOUBLE, &v) : MPV_ERROR_UNINITIALIZED;
     if (r < 0)
         write_debug_log2("Error on MPVSetPropertyDouble - " + name + " - " + mpv_seconds_text(value) + " - " +
                          error_text(r));
@@ -284,24 +324,24 @@ bool MpvPlayers::set_double(std::int32_t player, const std::string& name, double
 std::string MpvPlayers::get_text(std::int32_t player, const std::string& name) const {
     const auto p = find(player);
     if (!p) return {};
-    char* text = mpv_get_property_string(p->handle, name.c_str());
+    char* text = lm::mpv_get_property_string(p->handle, name.c_str());
     if (!text) return {};
     std::string s = text;
-    mpv_free(text);
+    lm::mpv_free(text);
     return s;
 }
 
 std::optional<double> MpvPlayers::get_double(std::int32_t player, const std::string& name) const {
     const auto p = find(player);
     double v = 0;
-    if (!p || mpv_get_property(p->handle, name.c_str(), MPV_FORMAT_DOUBLE, &v) < 0) return std::nullopt;
+    if (!p || lm::mpv_get_property(p->handle, name.c_str(), MPV_FORMAT_DOUBLE, &v) < 0) return std::nullopt;
     return v;
 }
 
 std::optional<std::int64_t> MpvPlayers::get_int(std::int32_t player, const std::string& name) const {
     const auto p = find(player);
     std::int64_t v = 0;
-    if (!p || mpv_get_property(p->handle, name.c_str(), MPV_FORMAT_INT64, &v) < 0) return std::nullopt;
+    if (!p || lm::mpv_get_property(p->handle, name.c_str(), MPV_FORMAT_INT64, &v) < 0) return std::nullopt;
     return v;
 }
 
@@ -314,11 +354,11 @@ std::vector<PlayerEvent> MpvPlayers::take_events(std::int32_t player, int most) 
     const auto p = find(player);
     if (!p) return events;
     for (int i = 0; i < most; ++i) {
-        mpv_event* e = mpv_wait_event(p->handle, 0);
+        mpv_event* e = lm::mpv_wait_event(p->handle, 0);
         if (!e || e->event_id == MPV_EVENT_NONE) break;
         PlayerEvent out;
         out.id = static_cast<int>(e->event_id);
-        out.name = mpv_event_name(e->event_id);
+        out.name = lm::mpv_event_name(e->event_id);
         out.error = e->error;
         if (e->event_id == MPV_EVENT_LOG_MESSAGE && e->data) {
             const auto* m = static_cast<mpv_event_log_message*>(e->data);

@@ -13,16 +13,57 @@
 #include <system_error>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/shared_library.h"
 
 namespace vorna {
 
 namespace {
 
+// libzip's routines, bound when the first archive is opened or made: a program that starts does not
+// load libzip and the cipher and compression libraries behind it before it needs them.
+#define VORNA_ZIP_ROUTINES(X)           \
+    X(zip_close)                        \
+    X(zip_discard)                      \
+    X(zip_error_fini)                   \
+    X(zip_error_init_with_code)         \
+    X(zip_error_strerror)               \
+    X(zip_fclose)                       \
+    X(zip_file_add)                     \
+    X(zip_file_get_external_attributes) \
+    X(zip_file_set_encryption)          \
+    X(zip_file_strerror)                \
+    X(zip_fopen_index)                  \
+    X(zip_fopen_index_encrypted)        \
+    X(zip_fread)                        \
+    X(zip_get_num_entries)              \
+    X(zip_open)                         \
+    X(zip_set_default_password)         \
+    X(zip_source_file)                  \
+    X(zip_source_free)                  \
+    X(zip_stat_index)                   \
+    X(zip_stat_init)                    \
+    X(zip_strerror)
+
+VORNA_ROUTINE_TABLE(ZipRoutines, bind_zip, VORNA_ZIP_ROUTINES)
+
+LazyLibraries<ZipRoutines>& zip_library() {
+    static LazyLibraries<ZipRoutines> library("libzip", {{"libzip.so.4", "libzip.so.5"}}, bind_zip);
+    return library;
+}
+const ZipRoutines& zip_routines() { return zip_library().routines(); }
+
+// The routines, called as lz::zip_open(...) with libzip's own arguments.
+namespace lz {
+#define VORNA_ZIP_CALL(name) VORNA_ROUTINE_CALL("libzip", zip_routines, name)
+VORNA_ZIP_ROUTINES(VORNA_ZIP_CALL)
+#undef VORNA_ZIP_CALL
+}  // namespace lz
+
 std::string zip_error_text(int code) {
     zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    std::string text = zip_error_strerror(&e);
-    zip_error_fini(&e);
+    lz::zip_error_init_with_code(&e, code);
+    std::string text = lz::zip_error_strerror(&e);
+    lz::zip_error_fini(&e);
     return text;
 }
 
@@ -53,7 +94,7 @@ bool ends_with_separator(std::string_view name) {
 bool entry_is_symlink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
+    if (lz::zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return false;
     if (opsys != ZIP_OPSYS_UNIX) return false;
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
@@ -61,7 +102,7 @@ bool entry_is_symlink(zip_t* archive, zip_uint64_t index) {
 mode_t entry_mode(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 &&
+    if (lz::zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 &&
         opsys == ZIP_OPSYS_UNIX) {
         const mode_t mode = (attributes >> 16) & 0755;
         if (mode != 0) return mode | 0600;
@@ -119,8 +160,12 @@ ZipReader::~ZipReader() { close(); }
 bool ZipReader::open(const std::string& path) {
     close();
     error_.clear();
+    if (std::string why; !zip_library().available(&why)) {
+        error_ = "cannot open " + path + ": libzip: " + why;
+        return false;
+    }
     int code = 0;
-    archive_ = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    archive_ = lz::zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive_) {
         error_ = "cannot open " + path + ": " + zip_error_text(code);
         return false;
@@ -130,18 +175,18 @@ bool ZipReader::open(const std::string& path) {
 }
 
 void ZipReader::close() {
-    if (archive_) zip_discard(archive_);
+    if (archive_) lz::zip_discard(archive_);
     archive_ = nullptr;
 }
 
 std::vector<ZipEntry> ZipReader::entries() const {
     std::vector<ZipEntry> list;
     if (!archive_) return list;
-    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    const zip_int64_t count = lz::zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+        lz::zip_stat_init(&st);
+        if (lz::zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
         ZipEntry e;
         e.name = st.name ? st.name : "";
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -156,22 +201,22 @@ std::vector<ZipEntry> ZipReader::entries() const {
 
 bool ZipReader::verify_password(const std::string& password) {
     if (!archive_) return false;
-    zip_set_default_password(archive_, password.empty() ? nullptr : password.c_str());
+    lz::zip_set_default_password(archive_, password.empty() ? nullptr : password.c_str());
     const auto list = entries();
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i].encrypted || list[i].is_folder) continue;
-        zip_file_t* f = zip_fopen_index_encrypted(archive_, i, 0, password.c_str());
+        zip_file_t* f = lz::zip_fopen_index_encrypted(archive_, i, 0, password.c_str());
         if (!f) {
-            error_ = "wrong password for " + path_ + ": " + zip_strerror(archive_);
+            error_ = "wrong password for " + path_ + ": " + lz::zip_strerror(archive_);
             return false;
         }
         char buffer[65536];
         zip_int64_t n = 0;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
+        while ((n = lz::zip_fread(f, buffer, sizeof buffer)) > 0) {
         }
         const bool ok = n == 0;
-        if (!ok) error_ = "wrong password for " + path_ + ": " + zip_file_strerror(f);
-        zip_fclose(f);
+        if (!ok) error_ = "wrong password for " + path_ + ": " + lz::zip_file_strerror(f);
+        lz::zip_fclose(f);
         return ok;
     }
     return true;
@@ -250,17 +295,17 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
             r.error_text = errno_text("cannot create", temp);
             return r;
         }
-        zip_file_t* f = zip_fopen_index(archive_, i, 0);
+        zip_file_t* f = lz::zip_fopen_index(archive_, i, 0);
         if (!f) {
             r.error_text =
-                "cannot read entry \"" + list[i].name + "\" of " + path_ + ": " + zip_strerror(archive_);
+                "cannot read entry \"" + list[i].name + "\" of " + path_ + ": " + lz::zip_strerror(archive_);
             ::close(fd);
             ::unlink(temp.c_str());
             return r;
         }
         bool ok = true;
         zip_int64_t n = 0;
-        while (ok && (n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
+        while (ok && (n = lz::zip_fread(f, buffer.data(), buffer.size())) > 0) {
             if (!write_all(fd, buffer.data(), static_cast<std::size_t>(n))) {
                 r.error_text = errno_text("cannot write", temp);
                 ok = false;
@@ -274,10 +319,10 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         }
         if (ok && n < 0) {
             r.error_text =
-                "cannot read entry \"" + list[i].name + "\" of " + path_ + ": " + zip_file_strerror(f);
+                "cannot read entry \"" + list[i].name + "\" of " + path_ + ": " + lz::zip_file_strerror(f);
             ok = false;
         }
-        zip_fclose(f);
+        lz::zip_fclose(f);
         if (ok) ::fchmod(fd, entry_mode(archive_, i));
         if (::close(fd) != 0 && ok) {
             r.error_text = errno_text("cannot write", temp);
@@ -285,8 +330,8 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         }
         if (ok) {
             zip_stat_t st;
-            zip_stat_init(&st);
-            if (zip_stat_index(archive_, i, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+            lz::zip_stat_init(&st);
+            if (lz::zip_stat_index(archive_, i, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
                 struct timespec times[2];
                 times[0].tv_sec = times[1].tv_sec = st.mtime;
                 times[0].tv_nsec = times[1].tv_nsec = 0;
@@ -318,6 +363,10 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
             return r;
         }
     }
+    if (std::string why; !zip_library().available(&why)) {
+        r.error_text = "cannot create " + zip_path + ": libzip: " + why;
+        return r;
+    }
     // A fresh name beside the target: libzip writes the archive there and we rename it at the end.
     std::string temp = zip_path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
@@ -327,41 +376,41 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
     }
     ::close(fd);
     int code = 0;
-    zip_t* archive = zip_open(temp.c_str(), ZIP_TRUNCATE, &code);
+    zip_t* archive = lz::zip_open(temp.c_str(), ZIP_TRUNCATE, &code);
     if (!archive) {
         r.error_text = "cannot create " + zip_path + ": " + zip_error_text(code);
         ::unlink(temp.c_str());
         return r;
     }
     for (const auto& s : sources) {
-        zip_source_t* source = zip_source_file(archive, s.path.c_str(), 0, -1);
+        zip_source_t* source = lz::zip_source_file(archive, s.path.c_str(), 0, -1);
         if (!source) {
-            r.error_text = "cannot read " + s.path + ": " + zip_strerror(archive);
-            zip_discard(archive);
+            r.error_text = "cannot read " + s.path + ": " + lz::zip_strerror(archive);
+            lz::zip_discard(archive);
             ::unlink(temp.c_str());
             return r;
         }
         const zip_int64_t index =
-            zip_file_add(archive, s.entry_name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            lz::zip_file_add(archive, s.entry_name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
-            zip_source_free(source);
-            r.error_text = "cannot add " + s.entry_name + ": " + zip_strerror(archive);
-            zip_discard(archive);
+            lz::zip_source_free(source);
+            r.error_text = "cannot add " + s.entry_name + ": " + lz::zip_strerror(archive);
+            lz::zip_discard(archive);
             ::unlink(temp.c_str());
             return r;
         }
-        if (!password.empty() && zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
-                                                         ZIP_EM_AES_256, password.c_str()) != 0) {
-            r.error_text = "cannot encrypt " + s.entry_name + ": " + zip_strerror(archive);
-            zip_discard(archive);
+        if (!password.empty() && lz::zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
+                                                             ZIP_EM_AES_256, password.c_str()) != 0) {
+            r.error_text = "cannot encrypt " + s.entry_name + ": " + lz::zip_strerror(archive);
+            lz::zip_discard(archive);
             ::unlink(temp.c_str());
             return r;
         }
         ++r.entries;
     }
-    if (zip_close(archive) != 0) {
-        r.error_text = "cannot write " + zip_path + ": " + zip_strerror(archive);
-        zip_discard(archive);
+    if (lz::zip_close(archive) != 0) {
+        r.error_text = "cannot write " + zip_path + ": " + lz::zip_strerror(archive);
+        lz::zip_discard(archive);
         ::unlink(temp.c_str());
         return r;
     }

@@ -132,6 +132,9 @@ void ProgramAudio::attach(RemoteProgram& program) {
         options_.container_constant = *program.options().container_constant;
     engine_ =
         std::make_unique<RemoteAudioEngine>(AudioEngineTables::of(program.state()), options_, services());
+    // The sound system starts while the windows are built: the start-up's device lines (step 33) and
+    // the cards find the list made.
+    engine_->kit().list_devices_ahead();
     RemoteAudio& core = engine_->core();
     PortRegistry& ports = program.ports();
     ports.provide<ProgramAudio>(*this);

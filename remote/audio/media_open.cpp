@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -327,15 +328,28 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
         // 8.5
         lastsub = 1;
         const bool picture = e.media_type == 2;
+        // A check that only reads the file's format and length takes its header: a stream would start
+        // decoding ahead and be freed again at once.
+        const bool gap_detection =
+            timing_.gap_level.load() != 0 && !(e.element_properties.flags & kNoGapDetection);
+        const bool needs_stream =
+            (F & (media_flag::tempo | media_flag::keep_stream)) ||
+            ((F & media_flag::measure) && gap_detection) ||
+            ((F & media_flag::note_video) && e.kind != element_kind::song && services_.channel_is_video_file);
+        std::optional<audio::FileHeader> header;
         if (picture) {
             write_debug_log("Opening picture ... " + p + " ... " + handles_text() + " - " + memory_text());
             stream = kit_.stream_create_silent(44100, 1, audio::stream_decode, 0);
+        } else if (!needs_stream) {
+            write_debug_log("Opening audio ... " + p + " ... " + handles_text() + " - " + memory_text());
+            audio::FileHeader h;
+            if (kit_.file_header(existing_local_path(p), flags, h)) header = h;
         } else {
             write_debug_log("Opening audio ... " + p + " ... " + handles_text() + " - " + memory_text());
             stream = kit_.stream_create_file(existing_local_path(p), 0, 0, flags);
         }
         // 8.6
-        if (!stream) {
+        if (!stream && !header) {
             message(ui_text(134),
                     ui_text(420) + "\r\n" + p + "\r\n" + bass_error_text(AudioKit::last_error()),
                     kMessageError);
@@ -343,11 +357,15 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
         } else {
             lastsub = 2;
             // 8.7
-            write_debug_log("CreateFile: " + p + " = " + num(static_cast<std::int64_t>(stream)) + " - " +
-                            num(app_clock().monotonic_ms() - opened_at) + " ms - " + handles_text() + " - " +
-                            memory_text());
+            write_debug_log("CreateFile: " + p + " = " +
+                            (header ? std::string("header") : num(static_cast<std::int64_t>(stream))) +
+                            " - " + num(app_clock().monotonic_ms() - opened_at) + " ms - " + handles_text() +
+                            " - " + memory_text());
             audio::ChannelInfo info;
-            if (kit_.channel_get_info(stream, info)) e.channel_type = static_cast<std::int32_t>(info.ctype);
+            if (header)
+                e.channel_type = static_cast<std::int32_t>(header->ctype);
+            else if (kit_.channel_get_info(stream, info))
+                e.channel_type = static_cast<std::int32_t>(info.ctype);
             e.bitrate = 0;
             float length = 0;
             if (picture) {
@@ -403,9 +421,19 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
                     }
                 }
                 // 8.11
-                const std::int64_t bytes = kit_.channel_get_length(stream);
+                const std::int64_t bytes = header ? 0 : kit_.channel_get_length(stream);
                 lastsub = 4;
-                if (bytes < 0) {
+                if (header) {
+                    const double seconds = header->seconds();
+                    if (seconds < 0) {
+                        write_debug_log("Error on ChannelGetLength: " +
+                                        bass_error_text(audio::err_not_available) + " " + p);
+                    } else {
+                        length = static_cast<float>(seconds);
+                        work.cue_points.original_length = length;
+                        e.cue_points.original_length = length;
+                    }
+                } else if (bytes < 0) {
                     write_debug_log("Error on ChannelGetLength: " + bass_error_text(AudioKit::last_error()) +
                                     " " + p);
                 } else {
@@ -422,14 +450,16 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
                 if ((F & media_flag::measure) && length > 0) {
                     lastsub = 5;
                     float kbps = 0;
-                    if (kit_.channel_get_attribute(stream, audio::Attribute::bitrate, kbps)) {
+                    if (header) {
+                        e.bitrate = static_cast<std::int32_t>(std::lround(header->bitrate_kbps));
+                    } else if (kit_.channel_get_attribute(stream, audio::Attribute::bitrate, kbps)) {
                         e.bitrate = static_cast<std::int32_t>(std::lround(kbps));
                     } else {
                         write_debug_log("Error on ChannelGetAttribute ATTRIB_BITRATE: " +
                                         bass_error_text(AudioKit::last_error()) + " " + p);
                     }
                     lastsub = 6;
-                    if (timing_.gap_level.load() != 0 && !(e.element_properties.flags & kNoGapDetection)) {
+                    if (stream && gap_detection) {
                         if (e.element_properties.start_mode == 0 && e.cue_points.start < 0.2f) {
                             write_debug_log(ui_text(425) + " " + ui_text(617) + " ... ");
                             const double g = controlla_gap(stream, 0);

@@ -418,6 +418,7 @@ void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());
     vornaremotefine(code);
     process_->log_exit();
+    close_log_files();
 }
 
 void RemoteProgram::vornaremotefine(int /*close_code*/) {

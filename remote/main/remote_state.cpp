@@ -42,57 +42,58 @@ void default_settings(settings_record& s) {
     s.lookup_field_mask = 1726;  // bits 1, 2, 3, 4, 5, 7, 9, 10
 }
 
-// Zero-fills every table init_defaults gives start values to, so that a second run starts over.
+// Zeroes every table init_defaults gives start values to, so that a second run starts over (a table
+// of plain records takes a fresh zero block: its pages are not written).
 void clear_tables(RemoteState& s) {
-    s.config.folder_texts.fill({});
-    s.config.folder_last_use.fill(0);
-    s.lists.player_list.fill({});
-    s.lists.edit_list.fill({});
-    s.lists.live_list.fill({});
-    s.lists.object_clipboard.fill({});
-    s.lists.expected_time_work.fill({});
-    s.lists.element_template.fill({});
-    s.prelisten.prelisten_midstream.fill({});
-    s.audio.render_midstream.fill({});
-    s.breaks.liner_sets.fill({});
-    s.archive.holiday_table.fill(0);
+    s.config.folder_texts.clear();
+    s.config.folder_last_use.clear();
+    s.lists.player_list.clear();
+    s.lists.edit_list.clear();
+    s.lists.live_list.clear();
+    s.lists.object_clipboard.clear();
+    s.lists.expected_time_work.clear();
+    s.lists.element_template.clear();
+    s.prelisten.prelisten_midstream.clear();
+    s.audio.render_midstream.clear();
+    s.breaks.liner_sets.clear();
+    s.archive.holiday_table.clear();
     s.breaks.customer_table.assign(1, customer_record{});
     zero(*s.breaks.customer_work);
     s.breaks.sequence_table.assign(1, sequence_record{});
     zero(*s.breaks.sequence_work);
-    s.breaks.sequence_working.fill(0);
-    s.random.random_table.fill({});
-    s.random.random_last_play.fill(0);
-    s.random.random_last_scheduled.fill(0);
-    s.random.random_work_a.fill(0);
-    s.random.random_work_b.fill(0);
-    s.random.random_scratch.fill({});
-    s.archive.song_genre_names.fill({});
-    s.random.random_category_codes.fill({});
-    s.archive.song_statistics.fill({});
-    s.lists.playlist_headers.fill({});
-    s.audio.wasapistreamhandle.fill(0);
-    s.media.url_table.fill({});
+    s.breaks.sequence_working.clear();
+    s.random.random_table.clear();
+    s.random.random_last_play.clear();
+    s.random.random_last_scheduled.clear();
+    s.random.random_work_a.clear();
+    s.random.random_work_b.clear();
+    s.random.random_scratch.clear();
+    s.archive.song_genre_names.clear();
+    s.random.random_category_codes.clear();
+    s.archive.song_statistics.clear();
+    s.lists.playlist_headers.clear();
+    s.audio.wasapistreamhandle.clear();
+    s.media.url_table.clear();
     zero(*s.link.url_scratch);
-    s.media.agenda_table.fill({});
-    s.audio.vornacard.fill({});
-    s.config.shortcut_table.fill({});
-    s.media.video_timing_table.fill({});
-    s.config.weather_table.fill({});
-    s.lists.list_sort_column.fill(0);
-    s.lists.song_sort_state.fill(0);
-    s.lists.file_sort_state.fill(0);
-    s.lists.list_view_handles.fill(0);
-    s.lists.list_view_handles_2.fill(0);
-    s.audio.encoder_preset_table.fill({});
-    s.lists.transition_style_names.fill({});
-    s.audio.level_meter_buffer.fill(0);
-    s.lists.cell_back_colour.fill(0);
-    s.lists.cell_text_colour.fill(0);
-    s.config.list_column_widths.fill(0);
-    s.config.csv_column_choices.fill(0);
-    s.link.connection_slots.fill({});
-    s.link.receive_buffers.fill({});
+    s.media.agenda_table.clear();
+    s.audio.vornacard.clear();
+    s.config.shortcut_table.clear();
+    s.media.video_timing_table.clear();
+    s.config.weather_table.clear();
+    s.lists.list_sort_column.clear();
+    s.lists.song_sort_state.clear();
+    s.lists.file_sort_state.clear();
+    s.lists.list_view_handles.clear();
+    s.lists.list_view_handles_2.clear();
+    s.audio.encoder_preset_table.clear();
+    s.lists.transition_style_names.clear();
+    s.audio.level_meter_buffer.clear();
+    s.lists.cell_back_colour.clear();
+    s.lists.cell_text_colour.clear();
+    s.config.list_column_widths.clear();
+    s.config.csv_column_choices.clear();
+    s.link.connection_slots.clear();
+    s.link.receive_buffers.clear();
     zero(*s.config.settings);
 }
 

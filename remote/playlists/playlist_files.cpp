@@ -65,23 +65,6 @@ std::string crlf_to_blank(std::string text) {
     return filtraqualcosa(std::move(text), "\r\n", " ", kReplaceAll);
 }
 
-// Song names are looked up through an index while a file is read; the index is dropped afterwards, so
-// that a changed song table is never searched through an old index.
-struct ReadingScope {
-    ReadingScope(bool& reading, bool& ready) : reading_(reading), ready_(ready) {
-        reading_ = true;
-        ready_ = false;
-    }
-    ~ReadingScope() {
-        reading_ = false;
-        ready_ = false;
-    }
-    ReadingScope(const ReadingScope&) = delete;
-    ReadingScope& operator=(const ReadingScope&) = delete;
-    bool& reading_;
-    bool& ready_;
-};
-
 std::string file_closed(int number) { return std::to_string(number) + "File closed"; }
 
 std::int32_t whole_number(std::string_view text) {
@@ -466,24 +449,40 @@ std::int32_t PlaylistFiles::find_song(const playout_element& element) {
     const std::int32_t last = songs.last_index();
     const std::string wanted = lower(path_base_name(read_field(element.file_name)));
     if (wanted.empty()) return 0;
-    if (!reading_) song_names_ready_ = false;
     const auto base_of = [&](std::int32_t i) {
         return lower(path_base_name(read_field(state_.archive.songs[static_cast<std::size_t>(i)].file_name)));
     };
     if (element.song_index >= 1 && element.song_index <= last && base_of(element.song_index) == wanted) {
         return element.song_index;
     }
-    if (!song_names_ready_) {
-        song_names_.clear();
-        for (std::int32_t i = 1; i <= last; ++i) {
-            if (state_.archive.songs[static_cast<std::size_t>(i)].record_state == -1) continue;
-            std::string key = base_of(i);
-            if (!key.empty()) song_names_.emplace(std::move(key), i);  // the first song of a name wins
-        }
-        song_names_ready_ = true;
+    const auto found = [&]() -> std::int32_t {
+        const auto it = song_names_.index.find(wanted);
+        return it == song_names_.index.end() ? 0 : it->second;
+    };
+    const bool current =
+        song_names_.version == state_.archive.names_version.load(std::memory_order_relaxed) &&
+        song_names_.table == state_.archive.songs.data() && song_names_.last == last;
+    if (!current) build_song_names(last);
+    std::int32_t index = found();
+    // A song renamed behind the table's writers (none should) is found again through a new lookup.
+    if (index > 0 && base_of(index) != wanted && current) {
+        build_song_names(last);
+        index = found();
     }
-    const auto it = song_names_.find(wanted);
-    return it == song_names_.end() ? 0 : it->second;
+    return index > 0 && base_of(index) == wanted ? index : 0;
+}
+
+void PlaylistFiles::build_song_names(std::int32_t last) {
+    song_names_.index.clear();
+    song_names_.version = state_.archive.names_version.load(std::memory_order_relaxed);
+    song_names_.table = state_.archive.songs.data();
+    song_names_.last = last;
+    for (std::int32_t i = 1; i <= last; ++i) {
+        const song_record& s = state_.archive.songs[static_cast<std::size_t>(i)];
+        if (s.record_state == -1) continue;
+        std::string key = lower(path_base_name(read_field(s.file_name)));
+        if (!key.empty()) song_names_.index.emplace(std::move(key), i);  // the first song of a name wins
+    }
 }
 
 int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
@@ -688,7 +687,6 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
             places[static_cast<std::size_t>(p)] = empty;
         }
 
-        const ReadingScope reading(reading_, song_names_ready_);
         const SongTableView songs{std::span<const song_record>(state_.archive.songs),
                                   state_.archive.song_count};
         int place = 0;
@@ -800,7 +798,6 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
         const std::string m_comment = read_field(m.element_properties.log_comment);
         const std::string self = lower(file);
 
-        const ReadingScope reading(reading_, song_names_ready_);
         ListRecordReader reader(*bytes, image->records_offset);
         int next_place = place;
         bool first = true;

@@ -263,6 +263,7 @@ private:
     ListPlaces list_places(int list);
     playlist_header* header_of(int list);
     std::int32_t find_song(const playout_element& element);
+    void build_song_names(std::int32_t last);
     std::int32_t check_minilist_at(const std::string& name, int mode, double date,
                                    std::vector<std::string>& open);
     void insert_into_list(int list, int place, const playout_element& element);
@@ -270,11 +271,15 @@ private:
     PlaylistTables state_;
     CommercialBreaks& breaks_;
     PlaylistFileServices services_;
-    // Song base names (lower case) to the first song index, built on the first search of a read.
-    // Kept only while a file is being read (reading_); a single leggi_playlist call searches afresh.
-    std::unordered_map<std::string, std::int32_t> song_names_;
-    bool song_names_ready_ = false;
-    bool reading_ = false;
+    // Song base names (lower case) to the first song index, built on the first search after the song
+    // table changed (another table, or its names_version moved) and kept for every read after it.
+    struct SongNames {
+        std::unordered_map<std::string, std::int32_t> index;
+        std::uint64_t version = 0;
+        const song_record* table = nullptr;
+        std::int32_t last = -1;
+    };
+    SongNames song_names_;
 };
 
 }  // namespace vorna

@@ -1,6 +1,8 @@
 // The lock file of the running copy and its local message channel.
 #include "remote/process/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -9,13 +11,14 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/core/fd_io.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
 
@@ -76,21 +79,35 @@ SingleInstanceGuard::~SingleInstanceGuard() { release(); }
 SingleInstanceGuard::Result SingleInstanceGuard::acquire(const std::string& app_folder,
                                                          const std::string& program_name) {
     release();
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString(app_folder + program_name + ".lock"));
-    lock->setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (lock->tryLock(0)) {
-        lock_ = std::move(lock);
-        return Result::owned;
+    const std::string path = app_folder + program_name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        write_debug_log("Lock file " + path + ": " + std::strerror(errno));
+        return Result::failed;
     }
-    return lock->error() == QLockFile::LockFailedError ? Result::already_running : Result::failed;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return Result::already_running;
+        write_debug_log("Lock file " + path + ": " + std::strerror(error));
+        return Result::failed;
+    }
+    // The holder's process id, for a person who looks (the lock itself is the kernel's).
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || !pwrite_all(fd, pid.data(), pid.size(), 0))
+        write_debug_log("Lock file " + path + ": the process id was not written");
+    fd_ = fd;
+    return Result::owned;
 }
 
+// The file stays: removing it would let a copy that opened it just before lock a name no other copy
+// sees any more.
 void SingleInstanceGuard::release() {
-    if (lock_) lock_->unlock();
-    lock_.reset();
+    if (fd_ < 0) return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
 }
-
-bool SingleInstanceGuard::owned() const { return lock_ && lock_->isLocked(); }
 
 LocalMessageServer::LocalMessageServer(QObject* parent) : QObject(parent) {}
 LocalMessageServer::~LocalMessageServer() { stop(); }

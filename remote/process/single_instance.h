@@ -1,6 +1,8 @@
 // One running copy per data folder, and the local channel through which other processes reach it.
 //
-// The guard is a lock file in <App> (QLockFile: a lock left by a copy that died is taken over). The
+// The guard is a lock file in <App> held with the system's file lock (flock): the lock goes with the
+// process that holds it, so a copy that died leaves nothing to take over, and taking it writes nothing
+// to the disk that must be waited for (the file only shows the holder's process id to a reader). The
 // channel is a local socket of the user (QLocalServer with user-only access) named after the user and
 // the data folder. A client sends frames of 16 bytes: "VRM1", then the message number, wParam and
 // lParam as little-endian 32-bit integers; the server answers each frame with one byte, 1 when the
@@ -25,7 +27,6 @@
 #include "remote/records/window_messages.h"
 
 class QLocalServer;
-class QLockFile;
 
 namespace vorna {
 
@@ -50,10 +51,10 @@ public:
     // Takes the lock file <App>/<program>.lock.
     Result acquire(const std::string& app_folder, const std::string& program_name);
     void release();
-    bool owned() const;
+    bool owned() const { return fd_ >= 0; }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1;
 };
 
 // The running copy's end of the channel.

@@ -129,9 +129,8 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                 // Read into the spare table, so the one in use stays whole until the new one is.
                 const std::size_t count = static_cast<std::size_t>(n + 1);
                 if (spare_.size() != count) {
-                    spare_.clear();
-                    spare_.shrink_to_fit();
-                    spare_.resize(count);
+                    spare_.clear();  // its memory goes back before the new block is taken
+                    spare_ = RecordTable<song_record>::for_overwrite(count);
                 }
                 if (!pread_all(fd, &head, kHeaderSize, 0) ||
                     !pread_all(fd, spare_.data(), count * kRecordSize, static_cast<off_t>(kHeaderSize))) {
@@ -143,6 +142,7 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                         std::lock_guard lock(archive_.mutex);
                         archive_.songs.swap(spare_);
                         archive_.song_count = static_cast<std::int32_t>(n);
+                        archive_.names_changed();
                         header_ = head;
                         archive_loaded_ = true;
                     }
@@ -308,6 +308,7 @@ bool SongArchive::forget_song_at(std::int32_t index) {
         song_record* song = archive_.song_at(index);
         if (!song) return false;
         *song = archive_.song_work[0];
+        archive_.names_changed();
     }
     if (services_.remove_song_list_item) {
         services_.remove_song_list_item(kSongListAll, index);
@@ -393,6 +394,7 @@ void SongArchive::handle_song_record(std::string_view parameters) {
         song_record& s = archive_.songs[static_cast<std::size_t>(index)];
         was_new = !song_in_use(s);
         s = buffer;
+        archive_.names_changed();
     }
     if (was_new) {
         if (services_.add_song_list_item) services_.add_song_list_item(kSongListAll, index);
@@ -564,6 +566,7 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
         s.artist_last_play = archive_.songs[static_cast<std::size_t>(remembered)].artist_last_play;
     s.daypart_flag = static_cast<std::int16_t>(config_.studio_settings->new_song_daypart & 0xFFFF);
     archive_.songs[static_cast<std::size_t>(index)] = s;
+    archive_.names_changed();
     return index;
 }
 

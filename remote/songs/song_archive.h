@@ -157,9 +157,9 @@ private:
     std::int32_t hit_song_count_ = 0;
     std::int64_t hit_value_sum_ = 0;
     song_play_record play_scratch_{};
-    // The table read next, swapped in once whole; made at the start-up table's size, so that loading a
-    // file of that size allocates nothing.
-    std::vector<song_record> spare_;
+    // The table read next, swapped in once whole; made at the start-up table's size (zero records,
+    // no memory until written), so that loading a file of that size allocates nothing.
+    RecordTable<song_record> spare_;
 };
 
 // Texts of a song as the rules compare them.

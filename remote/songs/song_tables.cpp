@@ -15,8 +15,9 @@ const song_record* SongTables::song_at(std::int64_t index) const {
 }
 
 void SongTables::create() {
-    songs.assign(kSongTableSize, song_record{});
+    songs.assign_zero(kSongTableSize);
     song_count = static_cast<std::int32_t>(kSongTableSize) - 1;
+    names_changed();
     song_work.fill({});
     resize_work_arrays(song_count);
 }

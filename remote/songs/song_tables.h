@@ -11,6 +11,7 @@
 // user-interface thread alone.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "remote/records/fixed_table.h"
+#include "remote/records/record_table.h"
 #include "remote/records/song_record.h"
 
 namespace vorna {
@@ -28,11 +30,16 @@ struct SongTables {
     SongTables();
 
     // Records 0..song_count (re-dimensioned by the archive loader): record 0 is the pre-listen
-    // window's work record.
-    std::vector<song_record> songs;
+    // window's work record. Zero records take no memory until written (see RecordTable).
+    RecordTable<song_record> songs;
     std::int32_t song_count = 0;
     FixedTable<song_record, 3> song_work;  // 0 the blank record, 1 the spare, 2 the receive buffer
     mutable std::mutex mutex;              // taken by every writer of the three above
+    // Counts the changes of which file name stands at which index (a new table, a record from the
+    // studio, a song deleted or added), for lookups built from the names: one built at this count
+    // still holds. Changed by the same writers; read by any thread.
+    std::atomic<std::uint64_t> names_version{0};
+    void names_changed() { names_version.fetch_add(1, std::memory_order_relaxed); }
 
     FixedTable<song_statistics_entry, 1025> song_statistics;  // hit-play history, newest first
     FixedTable<std::string, 513> song_genre_names;
@@ -49,7 +56,8 @@ struct SongTables {
     const song_record* song_at(std::int64_t index) const;
 
     // The table as start-up creates it: 20,481 zero records (song count 20,480), the three work
-    // records zero and the working arrays at the table's size.
+    // records zero and the working arrays at the table's size. The records are a fresh zero block,
+    // so that the start-up writes none of the table's 21 MB.
     void create();
     // Erases the working arrays and dimensions them to 0..count (all entries zero).
     void resize_work_arrays(std::int32_t count);

@@ -1,11 +1,15 @@
-// Speed of the audio kit beside the ffmpeg program on the same work: decoding a 5-minute MP3 to float
-// PCM, and mixing 8 channels with envelopes offline.
+// Speed of the audio kit on decoding a 5-minute MP3 to float PCM and mixing 8 channels with fades
+// offline, beside the limit of the same work: the same FFmpeg libraries called in this process, and a
+// plain mixing loop with the same fades over the same files. The ffmpeg program runs beside them
+// for reference (its times include its own start-up and, for the mix, its filter graph).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +17,15 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/audio/audio_kit.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
 
 namespace {
 
@@ -97,6 +109,60 @@ void BM_FfmpegDecodeMp3ToNull(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegDecodeMp3ToNull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The limit: libavformat and libavcodec decoding the file in this process, one thread, and
+// libswresample converting each frame to interleaved float, as the kit delivers it.
+void BM_LibavDecodeMp3ToFloat(benchmark::State& state) {
+    const std::string& file = mp3_file();
+    av_log_set_level(AV_LOG_QUIET);
+    std::vector<float> out(2 * 8192);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        AVFormatContext* fmt = nullptr;
+        if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0 ||
+            avformat_find_stream_info(fmt, nullptr) < 0) {
+            state.SkipWithError("cannot open the MP3");
+            return;
+        }
+        const AVCodec* codec = nullptr;
+        const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        SwrContext* swr = nullptr;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, ctx->sample_rate, &ctx->ch_layout,
+                            ctx->sample_fmt, ctx->sample_rate, 0, nullptr);
+        swr_init(swr);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const auto drain = [&] {
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                auto* dst = reinterpret_cast<std::uint8_t*>(out.data());
+                const int n =
+                    swr_convert(swr, &dst, 8192, const_cast<const std::uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
+                if (n > 0) frames += n;
+                benchmark::DoNotOptimize(out.data());
+            }
+        };
+        while (av_read_frame(fmt, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(ctx, packet) == 0) drain();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(ctx, nullptr);
+        drain();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&swr);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&fmt);
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(static_cast<double>(frames) / 44100.0, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LibavDecodeMp3ToFloat)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 void BM_KitMixEightWithEnvelopes(benchmark::State& state) {
     const std::vector<std::string>& files = wav_files();
     KitOptions o;
@@ -144,6 +210,85 @@ void BM_FfmpegMixEightWithFades(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegMixEightWithFades)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// Where a float WAV file's samples begin, and how many bytes they take.
+bool wav_data(std::FILE* f, long& offset, std::uint32_t& bytes) {
+    char riff[12];
+    if (std::fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) != 0) return false;
+    for (;;) {
+        char id[4];
+        std::uint32_t size = 0;
+        if (std::fread(id, 1, 4, f) != 4 || std::fread(&size, 4, 1, f) != 1) return false;
+        if (std::memcmp(id, "data", 4) == 0) {
+            offset = std::ftell(f);
+            bytes = size;
+            return true;
+        }
+        std::fseek(f, static_cast<long>(size + (size & 1)), SEEK_CUR);
+    }
+}
+
+// The limit: the eight files read block by block and summed with the same fades (in over 2 s, out
+// over the last 5 s, linear), one gain per frame, into one 4,096-frame block.
+void BM_PlainMixEightWithFades(benchmark::State& state) {
+    const std::vector<std::string>& files = wav_files();
+    constexpr int kBlock = 4096;
+    const double second = 44100;
+    const auto gain = [&](std::int64_t frame) {
+        const double t = static_cast<double>(frame) / second;
+        if (t < 2) return static_cast<float>(t / 2);
+        if (t < 55) return 1.0f;
+        return static_cast<float>(std::max(0.0, (60 - t) / 5));
+    };
+    std::vector<float> in(2 * kBlock), mix(2 * kBlock);
+    for (auto _ : state) {
+        std::vector<std::FILE*> open;
+        std::vector<std::int64_t> left;
+        for (const std::string& name : files) {
+            std::FILE* f = std::fopen(name.c_str(), "rb");
+            long offset = 0;
+            std::uint32_t bytes = 0;
+            if (!f || !wav_data(f, offset, bytes)) {
+                state.SkipWithError("cannot read the WAV files");
+                return;
+            }
+            open.push_back(f);
+            left.push_back(bytes / 8);
+        }
+        for (std::int64_t at = 0;; at += kBlock) {
+            std::fill(mix.begin(), mix.end(), 0.0f);
+            bool any = false;
+            for (std::size_t k = 0; k < open.size(); ++k) {
+                const auto n = static_cast<int>(std::min<std::int64_t>(kBlock, left[k]));
+                if (n <= 0) continue;
+                any = true;
+                const auto got =
+                    static_cast<int>(std::fread(in.data(), 8, static_cast<std::size_t>(n), open[k]));
+                left[k] -= n;
+                for (int i = 0; i < got; ++i) {
+                    const float g = gain(at + i);
+                    mix[2 * i] += in[2 * i] * g;
+                    mix[2 * i + 1] += in[2 * i + 1] * g;
+                }
+            }
+            benchmark::DoNotOptimize(mix.data());
+            if (!any) break;
+        }
+        for (std::FILE* f : open) std::fclose(f);
+    }
+}
+BENCHMARK(BM_PlainMixEightWithFades)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_KitDecodeMp3ToFloat", "BM_LibavDecodeMp3ToFloat",
+                                    "limit: the same FFmpeg libraries in process"},
+                                   {"BM_KitMixEightWithEnvelopes", "BM_PlainMixEightWithFades",
+                                    "limit: a plain mixing loop with the same fades"},
+                                   {"BM_KitDecodeMp3ToFloat", "BM_FfmpegDecodeMp3ToNull",
+                                    "reference: the ffmpeg program, its start-up included"},
+                                   {"BM_KitMixEightWithEnvelopes", "BM_FfmpegMixEightWithFades",
+                                    "reference: the ffmpeg program's amix graph"}});
+    return 0;
+}

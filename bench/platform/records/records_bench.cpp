@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/records/record_file.h"
 
 namespace {
@@ -122,45 +123,21 @@ void BM_RecordLayerRead(benchmark::State& state) {
     set_bytes(state, 1);
 }
 
-BENCHMARK(BM_PlainWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainFsyncWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RecordLayerWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The writes wait for the disk: elapsed time, not the processor's.
+BENCHMARK(BM_PlainWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlainFsyncWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RecordLayerWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RecordLayerRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Prints the usual table, then the record layer's time as a ratio of the plain copies.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const std::string name = r.benchmark_name();
-                times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-            }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* a, const char* b) {
-            if (!times_.count(a) || !times_.count(b) || times_[b] <= 0) return;
-            std::printf("%-24s / %-24s = %.2fx\n", a, b, times_[a] / times_[b]);
-        };
-        ratio("BM_RecordLayerWriteRead", "BM_PlainWriteRead");
-        ratio("BM_RecordLayerWriteRead", "BM_PlainFsyncWriteRead");
-        ratio("BM_RecordLayerRead", "BM_PlainRead");
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_RecordLayerWriteRead", "BM_PlainWriteRead", "limit: fwrite + fread, no flush"},
+         {"BM_RecordLayerWriteRead", "BM_PlainFsyncWriteRead", "limit: fwrite + fsync + fread, elapsed"},
+         {"BM_RecordLayerRead", "BM_PlainRead", "limit: a plain fread"}});
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(bench_file("x")).parent_path(), ec);
     return 0;

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
@@ -143,4 +144,9 @@ BENCHMARK(BM_TagLibPlusFfmpegProbe)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_SoundHeader1Playlist", "BM_TagLibPlusFfmpegProbe",
+                                    "limit: TagLib's tags and length plus an FFmpeg probe of each file"}});
+    return 0;
+}

@@ -2,21 +2,24 @@
 // plain read and write of the same file, and the artist count over the full table.
 //
 // "plain read" reads the file into a buffer that is reused (the least a loader can do), "fresh buffer"
-// into one allocated for the read; the archive's load reads and checks the header and records into
+// into fresh pages from the system; the archive's load reads and checks the header and records into
 // its spare table (reused from the previous load, or allocated on the first) and swaps it in. "plain write"
 // is fwrite + fsync of the same bytes; the archive's save writes a temporary file, flushes it to the
 // disk and renames it over the old one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/playlists/list_tables.h"
@@ -92,24 +95,39 @@ void BM_PlainRead(benchmark::State& st) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
-// The same into a buffer allocated for the read (what a first load costs at the least).
+// An archive of `count` songs (the file made once).
+const std::string& archive_of(std::int32_t count) {
+    static std::map<std::int32_t, std::string> made;
+    auto it = made.find(count);
+    if (it == made.end()) it = made.emplace(count, make_archive(count)).first;
+    return it->second;
+}
+std::size_t size_of(std::int32_t count) { return 472 + static_cast<std::size_t>(count + 1) * 1036; }
+
+// The file of the argument's song count into fresh memory from the system, given back after it:
+// what a first load costs at the least (the kernel hands out each page zeroed). A buffer from the heap
+// would, from the second run on, reuse the pages of the last.
 void BM_PlainReadFreshBuffer(benchmark::State& st) {
-    const std::string& path = archive_path();
+    const auto count = static_cast<std::int32_t>(st.range(0));
+    const std::string& path = archive_of(count);
+    const std::size_t size = size_of(count);
     for (auto _ : st) {
-        std::unique_ptr<char[]> buffer(new char[archive_size()]);
+        void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        auto* buffer = static_cast<char*>(block);
         const int fd = ::open(path.c_str(), O_RDONLY);
         std::size_t done = 0;
-        while (done < archive_size()) {
-            const ssize_t r = ::read(fd, buffer.get() + done, archive_size() - done);
+        while (done < size) {
+            const ssize_t r = ::read(fd, buffer + done, size - done);
             if (r <= 0) break;
             done += static_cast<std::size_t>(r);
         }
         ::close(fd);
-        benchmark::DoNotOptimize(buffer.get());
+        benchmark::DoNotOptimize(buffer);
+        ::munmap(block, size);
     }
-    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * size));
 }
-BENCHMARK(BM_PlainReadFreshBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadFreshBuffer)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSongArchive(benchmark::State& st) {
     const std::string& path = archive_path();
@@ -123,10 +141,11 @@ void BM_LoadSongArchive(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadSongArchive)->Unit(benchmark::kMillisecond);
 
-// The first load of a file whose song count differs from the start-up table's: the table for its size
-// is allocated as well (a file of 20,000 songs).
+// The first load of a file whose song count (the argument) differs from the start-up table's: the
+// table for its size is allocated as well.
 void BM_LoadSongArchiveNewSize(benchmark::State& st) {
-    static const std::string path = make_archive(20000);
+    const auto count = static_cast<std::int32_t>(st.range(0));
+    const std::string& path = archive_of(count);
     for (auto _ : st) {
         st.PauseTiming();
         auto state = std::make_unique<SongsState>();
@@ -139,9 +158,9 @@ void BM_LoadSongArchiveNewSize(benchmark::State& st) {
         state.reset();
         st.ResumeTiming();
     }
-    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * (472 + 20001 * 1036)));
+    st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * size_of(count)));
 }
-BENCHMARK(BM_LoadSongArchiveNewSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSongArchiveNewSize)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWrite(benchmark::State& st) {
     std::vector<char> buffer(archive_size(), 0x11);
@@ -155,7 +174,8 @@ void BM_PlainWrite(benchmark::State& st) {
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
 }
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+// Both writes wait for the disk: elapsed time, not the processor's.
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveSongArchive(benchmark::State& st) {
     auto state = std::make_unique<SongsState>();
@@ -167,7 +187,7 @@ void BM_SaveSongArchive(benchmark::State& st) {
     }
     st.SetBytesProcessed(static_cast<std::int64_t>(st.iterations() * archive_size()));
 }
-BENCHMARK(BM_SaveSongArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSongArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CanzoneContaInterpreti(benchmark::State& st) {
     auto state = std::make_unique<SongsState>();
@@ -182,9 +202,14 @@ BENCHMARK(BM_CanzoneContaInterpreti)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_LoadSongArchive", "BM_PlainRead", "limit: a plain read into a reused buffer"},
+         {"BM_LoadSongArchiveNewSize/5000", "BM_PlainReadFreshBuffer/5000",
+          "limit: a plain read into a fresh buffer"},
+         {"BM_LoadSongArchiveNewSize/20000", "BM_PlainReadFreshBuffer/20000",
+          "limit: a plain read into a fresh buffer"},
+         {"BM_SaveSongArchive", "BM_PlainWrite", "limit: fwrite + fsync of the same bytes, elapsed"}});
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
     return 0;

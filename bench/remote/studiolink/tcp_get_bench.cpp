@@ -1,5 +1,7 @@
 // Frames per second through tcp_get (loopback read, splitting, password check, the socket log line and
-// dispatch) for a burst of 20,481 song records, beside a plain memchr scan of the same bytes.
+// dispatch) for a burst of 20,481 song records, beside its limit: the same bytes received from a
+// plain loopback socket, split at their terminators and each frame copied out, done plainly; and the
+// memchr scan of the bytes alone.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -8,13 +10,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/remote/studiolink/song_burst.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/messages.h"
 #include "platform/net/socket_kit.h"
@@ -29,9 +38,28 @@ using vorna::bench::burst_records;
 using vorna::bench::song_burst;
 const std::string& password = vorna::bench::burst_password;
 
-class NullSink final : public vorna::MessageSink {
+// Keeps only the socket events (the connect's outcome among them), for the benchmark to hand to
+// tcp_get.
+class SocketEvents final : public vorna::MessageSink {
 public:
-    void post(vorna::AppMessage) override {}
+    void post(vorna::AppMessage m) override {
+        if (m.number != vorna::WM_APP_SOCKET_EVENT) return;
+        std::lock_guard lock(mutex_);
+        events_.push_back(m.wparam);
+        arrived_.notify_all();
+    }
+    std::optional<std::intptr_t> next(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, timeout, [&] { return !events_.empty(); })) return std::nullopt;
+        const std::intptr_t e = events_.front();
+        events_.pop_front();
+        return e;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::intptr_t> events_;
 };
 
 void send_all(int fd, std::string_view bytes) {
@@ -47,7 +75,7 @@ void tcp_get_song_burst(benchmark::State& state) {
                                std::to_string(::getpid()) + "/";
     std::filesystem::create_directories(folder + "Debug");
     vorna::set_app_folder(folder);
-    NullSink sink;
+    SocketEvents sink;
     vorna::set_message_sink(&sink);
 
     sockaddr_in a{};
@@ -64,8 +92,22 @@ void tcp_get_song_burst(benchmark::State& state) {
         vorna::write_field(link.slot(0).host, "127.0.0.1");
         link.slot(0).port = ntohs(a.sin_port);
         link.set_payload(0, vorna::keep_alive_payload());
-        const int socket = link.tcp_client(0);
+        link.tcp_client(0);
         const int peer = ::accept(listener, nullptr, nullptr);
+        // The connect finishes on the kit's thread and is reported as a socket event.
+        while (!link.connected(0)) {
+            const auto event = sink.next(std::chrono::seconds(5));
+            if (!event) break;
+            link.tcp_get(static_cast<int>(*event));
+        }
+        const int socket = link.slot(0).socket;
+        if (socket < 0) {
+            state.SkipWithError("no connection");
+            ::close(peer);
+            ::close(listener);
+            vorna::set_message_sink(nullptr);
+            return;
+        }
         std::size_t got = 0;
         link.set_command(vorna::CMD_SONG_RECORD, [&](const vorna::LinkCommand& c) {
             benchmark::DoNotOptimize(c.parameters.data());
@@ -79,6 +121,8 @@ void tcp_get_song_burst(benchmark::State& state) {
                 if (kit.is_readable(socket, 2000) <= 0) break;
                 link.tcp_get(socket);
             }
+            if (got != static_cast<std::size_t>(burst_records))
+                ::shutdown(peer, SHUT_RDWR);  // frees the writer
             writer.join();
             if (got != static_cast<std::size_t>(burst_records)) state.SkipWithError("frames lost");
         }
@@ -92,9 +136,56 @@ void tcp_get_song_burst(benchmark::State& state) {
 }
 BENCHMARK(tcp_get_song_burst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The limit: the burst from a plain loopback socket in 64 KB reads, split at each "&&&&" (a frame cut
+// by a read carried over) and every frame copied out into a reused buffer.
+void plain_receive_split_copy(benchmark::State& state) {
+    sockaddr_in a{};
+    const int listener = vorna::bench::loopback_listener(a);
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    const std::string& burst = song_burst();
+    std::vector<char> buffer(1 << 16);
+    std::string pending, frame;
+    for (auto _ : state) {
+        std::size_t frames = 0;
+        std::thread writer([&] { send_all(peer, burst); });
+        std::size_t received = 0;
+        while (received < burst.size()) {
+            const ssize_t n = ::recv(socket, buffer.data(), buffer.size(), 0);
+            if (n <= 0) break;
+            received += static_cast<std::size_t>(n);
+            pending.append(buffer.data(), static_cast<std::size_t>(n));
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t end = pending.find("&&&&", start);
+                if (end == std::string::npos) break;
+                frame.assign(pending, start, end - start);
+                benchmark::DoNotOptimize(frame.data());
+                ++frames;
+                start = end + 4;
+            }
+            pending.erase(0, start);
+        }
+        writer.join();
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetItemsProcessed(state.iterations() * burst_records);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(burst.size()));
+    ::close(peer);
+    ::close(socket);
+    ::close(listener);
+}
+BENCHMARK(plain_receive_split_copy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 using vorna::bench::memchr_scan;
 BENCHMARK(memchr_scan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"tcp_get_song_burst", "plain_receive_split_copy",
+                                    "limit: loopback receive, split and copy done plainly"}});
+    return 0;
+}

@@ -1,5 +1,6 @@
 // A 100 MB file sent to and received from the studio simulator on loopback through the transfer
-// threads, beside cat-style copying of the same bytes through a plain loopback socket.
+// threads, beside the limit of the same bytes through a loopback socket: memory to memory (the
+// simulator keeps nothing it receives), and cat-style copying from file to file.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,8 +17,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/not_built.h"
 #include "platform/hub/recording_sink.h"
@@ -200,6 +203,47 @@ BENCHMARK(plain_socket_copy_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()
 void plain_socket_copy_100mb_synced(benchmark::State& state) { plain_socket_copy(state, true); }
 BENCHMARK(plain_socket_copy_100mb_synced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The loopback limit: 100 MB from memory through a plain loopback connection into a buffer that is
+// overwritten, in 1 MB calls.
+void loopback_memory_to_memory_100mb(benchmark::State& state) {
+    sockaddr_in a{};
+    const int listener = vorna::bench::loopback_listener(a);
+    std::vector<char> data(1 << 20, 'x');
+    for (auto _ : state) {
+        std::thread sender([&] {
+            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            for (std::int64_t sent = 0; sent < kFileBytes;) {
+                const ssize_t w = ::send(s, data.data(), data.size(), MSG_NOSIGNAL);
+                if (w <= 0) break;
+                sent += w;
+            }
+            ::close(s);
+        });
+        const int peer = ::accept(listener, nullptr, nullptr);
+        std::vector<char> buffer(1 << 20);
+        std::int64_t total = 0;
+        ssize_t n;
+        while ((n = ::recv(peer, buffer.data(), buffer.size(), 0)) > 0) total += n;
+        benchmark::DoNotOptimize(buffer.data());
+        ::close(peer);
+        sender.join();
+        if (total < kFileBytes) state.SkipWithError("short copy");
+    }
+    ::close(listener);
+    state.SetBytesProcessed(state.iterations() * kFileBytes);
+}
+BENCHMARK(loopback_memory_to_memory_100mb)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"send_100mb_to_studiosim", "loopback_memory_to_memory_100mb", "limit: memory-to-memory loopback"},
+         {"receive_100mb_from_studiosim", "loopback_memory_to_memory_100mb",
+          "limit: memory-to-memory loopback"},
+         {"receive_100mb_from_studiosim", "plain_socket_copy_100mb_synced",
+          "limit: file to socket to synced file, 64 KB calls"}});
+    return 0;
+}

@@ -93,6 +93,43 @@ TEST_F(DecodeTest, LengthIsKnownBeforeDecodingForGaplessFiles) {
     }
 }
 
+TEST_F(DecodeTest, TheHeaderReportsWhatAStreamOfTheFileWouldWithoutMakingOne) {
+    if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
+    const std::string wav = media("head.wav");
+    write_wav(wav, sine(300.0, 2.5));
+    ASSERT_TRUE(ffmpeg_encode(wav, media("head.mp3"), {"-c:a", "libmp3lame", "-b:a", "192k"}));
+    ASSERT_TRUE(ffmpeg_encode(wav, media("head.opus"), {"-c:a", "libopus", "-b:a", "64k"}));
+    AudioKit kit(offline());
+    for (const char* name : {"head.wav", "head.mp3", "head.opus"}) {
+        for (const std::uint32_t flags :
+             {stream_decode | stream_float, stream_decode | stream_float | stream_prescan}) {
+            SCOPED_TRACE(std::string(name) + (flags & stream_prescan ? " scanned" : ""));
+            FileHeader header;
+            const int handles = kit.get_config(ConfigOption::handles);
+            ASSERT_TRUE(kit.file_header(media(name), flags, header))
+                << audio_error_text(AudioKit::last_error());
+            EXPECT_LE(kit.get_config(ConfigOption::handles), handles);  // no stream was made
+            Handle h = kit.stream_create_file(media(name), 0, 0, flags);
+            ASSERT_NE(h, 0u);
+            ChannelInfo info;
+            ASSERT_TRUE(kit.channel_get_info(h, info));
+            EXPECT_EQ(header.freq, info.freq);
+            EXPECT_EQ(header.chans, info.chans);
+            EXPECT_EQ(header.ctype, info.ctype);
+            EXPECT_EQ(header.origres, info.origres);
+            EXPECT_EQ(header.frames * header.chans * 4, kit.channel_get_length(h));
+            EXPECT_DOUBLE_EQ(header.seconds(), kit.channel_bytes_to_seconds(h, kit.channel_get_length(h)));
+            float kbps = 0;
+            ASSERT_TRUE(kit.channel_get_attribute(h, Attribute::bitrate, kbps));
+            EXPECT_NEAR(header.bitrate_kbps, kbps, 0.5);
+            EXPECT_TRUE(kit.channel_free(h));
+        }
+    }
+    FileHeader header;
+    EXPECT_FALSE(kit.file_header(media("missing.mp3"), stream_decode, header));
+    EXPECT_EQ(AudioKit::last_error(), err_file_open);
+}
+
 TEST_F(DecodeTest, SeekingLandsOnTheExactFrame) {
     const std::int64_t n = 3 * 44100;
     Pcm r = ramp(n, 44100, 1);

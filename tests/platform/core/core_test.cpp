@@ -1,6 +1,7 @@
 // Logs, error texts and calendar arithmetic of the core layer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,19 @@ TEST(OleDate, KnownDaysAndWeekdays) {
 
 class LogTest : public test::AppFolderFixture {};
 
+namespace {
+// How many of the process's descriptors are open on the file.
+int descriptors_on(const std::string& path) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code link_ec;
+        if (std::filesystem::read_symlink(entry.path(), link_ec).string() == path) ++n;
+    }
+    return n;
+}
+}  // namespace
+
 TEST_F(LogTest, LinesGoToADatedFileAndSocketLinesCarryThePeer) {
     ManualClock clk(ole_from_civil(2026, 3, 5, 23, 59, 58));
     ScopedClock use(clk);
@@ -48,6 +62,8 @@ TEST_F(LogTest, LinesGoToADatedFileAndSocketLinesCarryThePeer) {
     clk.advance_ms(3000);  // past midnight: a new file
     write_debug_log("second");
     set_socket_peer_lookup(nullptr);
+    EXPECT_EQ(descriptors_on(app() + "Debug/VornaStudioRemote_05_March_2026.txt"),
+              0);  // closed on the change
 
     EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_05_March_2026.txt"), "23:59:58\tfirst\r\n");
     EXPECT_EQ(test::read_text(app() + "Debug/VornaStudioRemote_06_March_2026.txt"), "00:00:01\tsecond\r\n");
@@ -78,6 +94,47 @@ TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
         ++lines;
     }
     EXPECT_EQ(lines, 400u);
+}
+
+// The file stays open between lines (one descriptor however many lines), every line is in the file
+// when the call returns, a removed file is made again by the next line, and the end of a run closes it.
+TEST_F(LogTest, TheFileStaysOpenAndARemovedFileIsMadeAgain) {
+    ManualClock clk(ole_from_civil(2026, 3, 5, 10, 0, 0));
+    ScopedClock use(clk);
+    set_program_name("VornaStudioRemote");
+    const std::string path = app() + "Debug/VornaStudioRemote_05_March_2026.txt";
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        write_debug_log("line " + std::to_string(i));
+        expected += "10:00:00\tline " + std::to_string(i) + "\r\n";
+        ASSERT_EQ(test::read_text(path), expected);
+    }
+    EXPECT_EQ(descriptors_on(path), 1);
+
+    std::filesystem::remove(path);
+    write_debug_log("after removal");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tafter removal\r\n");
+    EXPECT_EQ(descriptors_on(path), 1);
+
+    // Renamed away (as a user keeping an old log does): the next line starts a new file at the name.
+    std::filesystem::rename(path, path + ".old");
+    write_debug_log("after the rename");
+    EXPECT_EQ(test::read_text(path + ".old"), "10:00:00\tafter removal\r\n");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tafter the rename\r\n");
+    EXPECT_EQ(descriptors_on(path + ".old"), 0);
+    std::filesystem::remove(path + ".old");
+    // The whole folder removed and made again.
+    std::filesystem::remove_all(app() + "Debug");
+    std::filesystem::create_directories(app() + "Debug");
+    write_debug_log("in a new folder");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tin a new folder\r\n");
+    EXPECT_EQ(descriptors_on(path), 1);
+
+    close_log_files();
+    EXPECT_EQ(descriptors_on(path), 0);
+    write_debug_log("after the end");
+    EXPECT_EQ(test::read_text(path), "10:00:00\tin a new folder\r\n10:00:00\tafter the end\r\n");
+    close_log_files();
 }
 
 TEST_F(LogTest, MissingDebugFolderLosesTheLineQuietly) {

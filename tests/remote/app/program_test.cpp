@@ -108,6 +108,34 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
 }
 
+// The libraries a process has mapped, by file name ("libavcodec.so.59.37.100", ...).
+std::string mapped_libraries(qint64 pid) {
+    std::string names;
+    std::istringstream maps(test::read_text("/proc/" + std::to_string(pid) + "/maps"));
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            names += line.substr(slash + 1) + "\n";
+    }
+    return names;
+}
+
+// A started program has not loaded the demuxing, download and zip libraries (and the libraries behind
+// them): they are opened when it first decodes, fetches or unpacks something. The ALSA plug-ins the
+// sound system loads to list the devices (one brings in FFmpeg's codec library) are let go once the
+// list is made.
+TEST_F(ProgramTest, TheStartedProgramHasNotLoadedTheMediaDownloadOrZipLibraries) {
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    ASSERT_TRUE(wait_for_log("List of outputs:")) << log();
+    const std::string libraries = mapped_libraries(first->processId());
+    EXPECT_NE(libraries.find("libQt6Widgets.so"), std::string::npos) << libraries;
+    for (const char* lazy : {"libavformat.so", "libavcodec.so", "libcurl.so", "libzip.so"})
+        EXPECT_EQ(libraries.find(lazy), std::string::npos) << lazy << " is loaded at start";
+    EXPECT_EQ(run_to_end({"--post", "101", "0"}), 0);
+    ASSERT_TRUE(first->waitForFinished(30000));
+}
+
 // scripts/run --demo as the operator meets it: the studio simulator and the program with
 // --demo-connect; the program fills its panel, logs in, fetches the package on a side connection and
 // opens the studio's announced playlist.

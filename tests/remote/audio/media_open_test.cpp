@@ -138,6 +138,20 @@ TEST_F(MediaOpenTest, TheBitrateIsMeasuredOnlyWhenAsked) {
          64,
          0.5},
         {"FLAC", "lossless.flac", {"-c:a", "flac"}, false, kOpenMeasureKeep, 0, 0.03},
+        {"MP3 checked from its header",
+         "head.mp3",
+         {"-c:a", "libmp3lame", "-b:a", "128k"},
+         false,
+         media_flag::open | media_flag::measure,
+         128,
+         0.5},
+        {"16-bit WAV checked from its header",
+         "head.wav",
+         {},
+         false,
+         media_flag::open | media_flag::measure,
+         1411,
+         0.5},
         {"MP3 opened without measuring",
          "plain.mp3",
          {"-c:a", "libmp3lame", "-b:a", "128k"},
@@ -169,6 +183,7 @@ TEST_F(MediaOpenTest, TheBitrateIsMeasuredOnlyWhenAsked) {
         } else {
             EXPECT_NEAR(e.bitrate, c.kbps, c.within);
         }
+        EXPECT_EQ(e.stream != 0, (c.flags & media_flag::keep_stream) != 0);
         engine().liberarisorseoggetto(e);
     }
 }
@@ -236,16 +251,21 @@ TEST_F(MediaOpenTest, AFileThatIsNotAudioIsReportedAndLeavesNothingOpen) {
     const std::string path = app() + "media/text.mp3";
     write_text(path, "this is no audio at all, only some text that looks like nothing");
     const int handles = kit().get_config(audio::ConfigOption::handles);
-    playout_element e = element_for(path);
-    e.cue_points.end = 4.0f;
-    EXPECT_EQ(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
-    EXPECT_EQ(e.stream, 0u);
-    EXPECT_EQ(kit().get_config(audio::ConfigOption::handles), handles);
-    ASSERT_EQ(calls_.messages.size(), 1u);
-    EXPECT_EQ(calls_.messages[0].title, "Audio");
-    EXPECT_EQ(calls_.messages[0].text.rfind("Cannot open\r\n" + path + "\r\n", 0), 0u);
-    EXPECT_EQ(calls_.messages[0].kind, 0);
-    EXPECT_EQ(e.cue_points.end, 4.0f);  // the element keeps its old cues
+    // Opened to play, and checked from its header only.
+    for (const std::uint32_t flags : {kOpenMeasureKeep, media_flag::open}) {
+        SCOPED_TRACE(flags);
+        calls_.messages.clear();
+        playout_element e = element_for(path);
+        e.cue_points.end = 4.0f;
+        EXPECT_EQ(engine().sound_header1(e, flags, true), 0);
+        EXPECT_EQ(e.stream, 0u);
+        EXPECT_EQ(kit().get_config(audio::ConfigOption::handles), handles);
+        ASSERT_EQ(calls_.messages.size(), 1u);
+        EXPECT_EQ(calls_.messages[0].title, "Audio");
+        EXPECT_EQ(calls_.messages[0].text.rfind("Cannot open\r\n" + path + "\r\n", 0), 0u);
+        EXPECT_EQ(calls_.messages[0].kind, 0);
+        EXPECT_EQ(e.cue_points.end, 4.0f);  // the element keeps its old cues
+    }
 }
 
 TEST_F(MediaOpenTest, APictureWithoutDurationPlaysForTheConfiguredTime) {

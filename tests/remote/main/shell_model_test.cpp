@@ -2,6 +2,9 @@
 // and the local message channel, the menu table, the identity lines, the folder tree, the command
 // line and the system helpers.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QLocalSocket>
@@ -146,6 +149,36 @@ TEST(SingleInstance, OneCopyPerDataFolder) {
     SingleInstanceGuard nowhere;
     EXPECT_EQ(nowhere.acquire(app.path() + "missing/folder/", "VornaStudioRemote"),
               SingleInstanceGuard::Result::failed);
+}
+
+// A copy that dies holding the lock (no end procedure, no unlock) leaves nothing to take over: the
+// lock went with its process. While it lives, the lock file names it.
+TEST(SingleInstance, TheLockOfACopyThatDiedIsFreeAtOnce) {
+    test::TempFolder app;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t copy = ::fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+        SingleInstanceGuard guard;
+        const char taken =
+            guard.acquire(app.path(), "VornaStudioRemote") == SingleInstanceGuard::Result::owned;
+        [[maybe_unused]] auto n = ::write(ready[1], &taken, 1);
+        ::pause();  // killed below
+        ::_exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 1);
+    SingleInstanceGuard second;
+    EXPECT_EQ(second.acquire(app.path(), "VornaStudioRemote"), SingleInstanceGuard::Result::already_running);
+    EXPECT_EQ(test::read_text(app.path() + "VornaStudioRemote.lock"), std::to_string(copy) + "\n");
+    ::kill(copy, SIGKILL);
+    ::waitpid(copy, nullptr, 0);
+    EXPECT_EQ(second.acquire(app.path(), "VornaStudioRemote"), SingleInstanceGuard::Result::owned);
+    EXPECT_EQ(test::read_text(app.path() + "VornaStudioRemote.lock"), std::to_string(::getpid()) + "\n");
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(MenuTable, TheFortyEightEntriesAndTheirMenus) {

@@ -93,7 +93,7 @@ TEST_F(SongArchiveTest, VersionLimitsAreInclusive) {
 TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
     write_bytes(songs_path(), archive_image(8.81f, 5));
     ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
-    const std::vector<song_record> before = state.archive.songs;
+    const RecordTable<song_record> before = state.archive.songs;
     const song_archive_header header = archive.header();
 
     auto wrong = archive_image(8.0f, 9);

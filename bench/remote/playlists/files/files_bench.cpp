@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,16 @@ struct Program {
 Program& program() {
     static Program p;
     return p;
+}
+
+// The process's resident memory in MB.
+double resident_mb() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // 512 elements: songs, media files and events in turn; stale song indexes when asked.
@@ -140,11 +151,14 @@ void BM_LoadSequences5000(benchmark::State& s) {
             return;
         }
     }
+    const double before = resident_mb();
     for (auto _ : s) {
         p.breaks.load_customers_and_sequences();
         if (p.state.breaks.sequence_table.size() != 5002) s.SkipWithError("breaks not read");
     }
     s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * 5000 * 39880);
+    // What holding the loaded breaks costs in memory (the records of the file use far less).
+    s.counters["held_MB"] = resident_mb() - before;
 }
 BENCHMARK(BM_LoadSequences5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -78,6 +78,7 @@ song_record& FilesFixture::song(int n, const std::string& file_name, float end) 
     song_record& s = state->archive.songs[static_cast<std::size_t>(n)];
     write_field(s.file_name, file_name);
     s.cue_points = cue_points{0.0f, 4.0f, 30.0f, 60.0f, end - 10.0f, end, -2.0f, end};
+    state->archive.names_changed();
     return s;
 }
 

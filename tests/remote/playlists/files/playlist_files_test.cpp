@@ -379,6 +379,29 @@ TEST_F(PlaylistFilesTest, ReadingRepairsEachKindForThisMachine) {
     }
 }
 
+TEST_F(PlaylistFilesTest, SongsAreFoundByNameThroughTheArchiveAsItChangesBetweenReads) {
+    song(4, "Found Song.mp3", 180.0f);
+    const auto read_song = [&](int stale_index) {
+        playout_element e = element(element_kind::song);
+        write_field(e.file_name, "C:\\Other\\found song.MP3");
+        e.song_index = stale_index;
+        const auto image = playlist_file_bytes("T", "", 1, 0, std::vector{e});
+        ListRecordReader reader(image, parse_playlist_image(image)->records_offset);
+        playout_element read;
+        files->leggi_playlist(reader, read);
+        return read.kind == element_kind::song ? read.song_index : 0;
+    };
+    EXPECT_EQ(read_song(9), 4);
+    EXPECT_EQ(read_song(9), 4);  // the second read uses the same lookup
+    // The song moves: the archive's writers say so, and the next read finds it at its new place.
+    song(4, "Other.mp3", 100.0f);
+    song(7, "Found Song.mp3", 180.0f);
+    EXPECT_EQ(read_song(9), 7);
+    // A name changed behind the writers is never matched through the old lookup.
+    write_field(state->archive.songs[7].file_name, "Renamed.mp3");
+    EXPECT_EQ(read_song(9), 0);
+}
+
 TEST_F(PlaylistFilesTest, M3uListGivesFileAndStreamElements) {
     test::write_text(
         playlist_folder() + "mix.m3u",
