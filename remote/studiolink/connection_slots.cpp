@@ -15,6 +15,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/net/socket_kit.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/link_host.h"
@@ -81,6 +82,17 @@ std::string_view LinkCommand::field(std::size_t n) const {
     }
     const auto end = parameters.find(';', start);
     return parameters.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+std::optional<std::int32_t> LinkCommand::long_field(std::size_t n) const {
+    std::string_view text = field(n);
+    if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+    const std::optional<std::int32_t> value = vb_val_long(text);
+    if (!value) {
+        write_socket_log(slot, "Refused command " + std::to_string(code) + ": field " + std::to_string(n) +
+                                   " out of range: " + log_cut(text.substr(0, 40)));
+    }
+    return value;
 }
 
 std::vector<std::string_view> LinkCommand::items() const {

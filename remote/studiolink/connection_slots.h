@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,6 +81,10 @@ struct LinkCommand {
     // parameters are empty.
     std::size_t field_count() const;
     std::string_view field(std::size_t n) const;  // "" past the last field
+    // Field n as a whole number: cut at a zero byte, read as Val does and rounded as a Long is.
+    // nullopt when it does not fit 32 bits: the field is invalid, and the caller refuses the command
+    // ("Refused command <code>: field <n> out of range: <text>" is in the socket log by then).
+    std::optional<std::int32_t> long_field(std::size_t n) const;
     // Items split at the list separator 0xFB (one item when there is none; none when empty).
     std::vector<std::string_view> items() const;
 };

@@ -218,6 +218,19 @@ TEST_F(SongArchiveTest, FlagAndDistanceCommands) {
     EXPECT_FALSE(archive.handle_file_available("3;4"));
     EXPECT_EQ(state.archive.songs[3].announcement_requested, 1);
     EXPECT_TRUE(archive.handle_file_available("99;20"));
+
+    // Numbers out of range refuse the command, with a log line.
+    archive.handle_artist_distance(";abba;9e99");
+    EXPECT_EQ(state.archive.songs[2].artist_distance, 5);
+    archive.handle_song_announcement_flag(";3;40000");  // the flag is 16 bits wide
+    archive.handle_song_announcement_flag(";4294967299;7");
+    EXPECT_EQ(state.archive.songs[3].announcement_flag, 1);
+    EXPECT_EQ(calls.timer_restarts, 1);
+    EXPECT_TRUE(archive.handle_file_available("9e99;20"));
+    EXPECT_EQ(state.archive.songs[3].announcement_requested, 1);
+    EXPECT_TRUE(test::log_mentions("CMD_ARTIST_DISTANCE refused, number out of range: 9e99"));
+    EXPECT_TRUE(test::log_mentions("CMD_SONG_ANNOUNCEMENT_FLAG refused, number out of range: 40000"));
+    EXPECT_TRUE(test::log_mentions("CMD_FILE_AVAILABLE refused, number out of range: 9e99"));
 }
 
 TEST_F(SongArchiveTest, SongRecordGoesToTheStudioWithItsIndex) {
