@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/core/app_folder.h"
@@ -19,12 +18,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
     "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n";
-
-bool wants_post(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--post") == 0) return true;
-    return false;
-}
 
 // The other process of the message filters: WM_APP+N with WPARAM to the running copy.
 int post_to_copy(const vorna::CommandLine& line, const std::string& app) {
@@ -50,25 +43,28 @@ int post_to_copy(const vorna::CommandLine& line, const std::string& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (wants_post(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        const vorna::CommandLine line = vorna::parse_command_line(argc, argv);
-        if (!line.error.empty()) {
-            std::fprintf(stderr, "VornaStudioRemote: %s\n%s", line.error.c_str(), kUsage);
-            return 2;
-        }
-        return post_to_copy(line, vorna::resolve_app_folder(argc, argv, "VornaStudioRemote"));
-    }
-    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    // The arguments and the data folder are checked before Qt starts: a wrong one is told on stderr
+    // even where Qt could not start for want of a display.
     const vorna::CommandLine line = vorna::parse_command_line(argc, argv);
     if (!line.error.empty()) {
         std::fprintf(stderr, "VornaStudioRemote: %s\n%s", line.error.c_str(), kUsage);
         return 2;
     }
+    const std::string folder = vorna::resolve_app_folder(argc, argv, "VornaStudioRemote");
+    if (line.post) {
+        QCoreApplication app(argc, argv);
+        return post_to_copy(line, folder);
+    }
+    if (const std::string problem = vorna::prepare_app_folder(folder); !problem.empty()) {
+        std::fprintf(stderr, "VornaStudioRemote: the data folder %s cannot be used: %s\n", folder.c_str(),
+                     problem.c_str());
+        return 2;
+    }
+    QApplication app(argc, argv);
     QApplication::setOrganizationName("VORNARADIO");
     QApplication::setApplicationName("VornaStudioRemote");
     vorna::ProgramOptions options;
-    options.app_folder = vorna::resolve_app_folder(argc, argv, "VornaStudioRemote");
+    options.app_folder = folder;
     options.demo_connect = line.demo_connect;
     options.demo_port = line.demo_port;
     return vorna::make_remote_program(std::move(options))->run();

@@ -228,15 +228,9 @@ void RemoteProgram::prepare_data_folder() {
     const std::string& app = options_.app_folder;
     set_app_folder(app);
     set_program_name(options_.identity.name);
+    data_folder_writable_ = prepare_app_folder(app).empty();
     std::error_code ec;
     fs::create_directories(app + "Debug", ec);
-    const std::string probe = app + ".write-test";
-    FILE* f = std::fopen(probe.c_str(), "wb");
-    data_folder_writable_ = f != nullptr;
-    if (f) {
-        std::fclose(f);
-        std::remove(probe.c_str());
-    }
     resources_folder_ = find_resources_folder();
     if (!resources_folder_.empty() && data_folder_writable_) copy_resources(resources_folder_, app);
 }
@@ -437,7 +431,8 @@ SettingsServices RemoteProgram::settings_services() {
 bool RemoteProgram::activate_previous_instance() {
     // A running copy answers on the data folder's local channel; the window-handle file of the
     // platform (VornaRemoteHwnd.dat) has no meaning here.
-    if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat")) not_applicable("VornaRemoteHwnd.dat");
+    std::error_code ec;
+    if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat", ec)) not_applicable("VornaRemoteHwnd.dat");
     if (post_to_running_copy(options_.app_folder, WM_SYSCOMMAND, SC_RESTORE, 0, 1000) !=
         PostResult::delivered)
         return false;

@@ -1,6 +1,8 @@
 // Logs, error texts and calendar arithmetic of the core layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -82,8 +84,24 @@ TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
 
 TEST_F(LogTest, MissingDebugFolderLosesTheLineQuietly) {
     set_app_folder(app() + "nowhere/");
-    write_debug_log("lost");
-    SUCCEED();
+    write_debug_log("lost");  // neither throws nor makes the folder
+    EXPECT_FALSE(std::filesystem::exists(app() + "nowhere"));
+    set_app_folder(app());
+    write_debug_log("found");
+    const std::vector<std::string> lines = test::main_log_texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "found"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lost"), 0);
+}
+
+TEST(AppFolder, AFolderThatCannotServeIsToldWhy) {
+    test::TempFolder base("app-folders");
+    test::write_text(base.file("a-file"), "x");
+    EXPECT_EQ(prepare_app_folder(base.file("new/nested/")), "");
+    EXPECT_TRUE(std::filesystem::is_directory(base.file("new/nested")));
+    EXPECT_FALSE(std::filesystem::exists(base.file("new/nested/.write-test")));
+    EXPECT_EQ(prepare_app_folder(base.file("a-file")), base.file("a-file") + " is not a folder");
+    EXPECT_EQ(prepare_app_folder(base.file("a-file/app/")).rfind("cannot create " + base.file("a-file/app"), 0), 0u);
+    EXPECT_EQ(prepare_app_folder(""), "no folder was given");
 }
 
 TEST(ErrorReport, TextsOfTheConvention) {

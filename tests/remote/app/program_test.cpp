@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
@@ -166,6 +168,53 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
     const std::size_t exit_line = text.find(" - " + pid + " EXIT ");
     ASSERT_NE(query, std::string::npos) << text;
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
+}
+
+// A wrong argument or a data folder the program cannot use is told on stderr with exit code 2, before
+// Qt starts: also where there is no display at all (Qt would end the process before a word).
+TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
+    env_.remove("QT_QPA_PLATFORM");
+    env_.remove("DISPLAY");
+    env_.remove("WAYLAND_DISPLAY");
+    const std::string base = folder_->path();
+    test::write_text(base + "a-file", "x");
+    fs::create_directories(base + "locked");
+    fs::create_directories(base + "readonly");
+    fs::permissions(base + "locked", fs::perms::none);
+    fs::permissions(base + "readonly", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // Permissions bind every user but root: as root those cases run as the user nobody.
+    const bool as_root = ::geteuid() == 0;
+    struct Case {
+        QStringList arguments;
+        bool permissions;  // the case needs the folder's permissions to bind
+        const char* said;
+    } cases[] = {
+        {{"--bogus"}, false, "unknown argument --bogus\nusage: VornaStudioRemote"},
+        {{"--app-dir", ""}, false, "--app-dir needs a folder"},
+        {{"--app-dir", QString::fromStdString(base + "a-file")}, false, "a-file is not a folder"},
+        {{"--app-dir", QString::fromStdString(base + "a-file/app")}, false, "cannot create"},
+        {{"--app-dir", QString::fromStdString(base + "locked")}, true, "cannot enter and write in"},
+        {{"--app-dir", QString::fromStdString(base + "locked/app")}, true, "cannot create"},
+        {{"--app-dir", QString::fromStdString(base + "readonly")}, true, "cannot enter and write in"},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        if (c.permissions && as_root) {
+            p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kProgram} +
+                                   c.arguments);
+        } else {
+            p.start(kProgram, c.arguments);
+        }
+        const std::string shown = c.arguments.join(' ').toStdString();
+        ASSERT_TRUE(p.waitForFinished(20000)) << shown;
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << shown << ": " << err;
+        EXPECT_EQ(p.exitCode(), 2) << shown << ": " << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << shown << ": " << err;
+    }
+    fs::permissions(base + "locked", fs::perms::owner_all);
 }
 
 // scripts/run --demo as the operator meets it: the studio simulator and the program with
