@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/leftovers.h"
 
 namespace vorna {
 
@@ -243,8 +244,7 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         }
         if (!make_safe_folders(folder, parts, parts.size() - 1, r.error_text)) return r;
         const std::string target = join(folder, parts);
-        std::string temp = join(folder, std::vector<std::string>(parts.begin(), parts.end() - 1)) + "/." +
-                           parts.back() + ".unzip-XXXXXX";
+        std::string temp = temporary_name_beside(target, kUnzipMark);
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
             r.error_text = errno_text("cannot create", temp);
@@ -319,7 +319,7 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
         }
     }
     // A fresh name beside the target: libzip writes the archive there and we rename it at the end.
-    std::string temp = zip_path + ".tmp-XXXXXX";
+    std::string temp = temporary_name_beside(zip_path, kAtomicWriteMark);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         r.error_text = errno_text("cannot create", temp);

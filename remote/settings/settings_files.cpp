@@ -86,7 +86,7 @@ bool read_array_file(const std::string& path, std::span<std::uint8_t> block1, st
 }
 
 bool write_array_file(const std::string& path, std::span<const std::uint8_t> block1,
-                      std::span<const std::uint8_t> block2, float version) {
+                      std::span<const std::uint8_t> block2, float version, FileAccess access) {
     write_debug_log("Write " + path);
     FileChannel channel;
     const auto head = version_bytes(version);
@@ -95,7 +95,8 @@ bool write_array_file(const std::string& path, std::span<const std::uint8_t> blo
     parts.push_back(block1);
     if (!block2.empty()) parts.push_back(block2);
     ErrorInfo e;
-    const bool ok = write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), &e);
+    const bool ok =
+        write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), &e, access);
     if (!ok) {
         const LanguageTexts& texts = ui_texts();
         show_message(texts.text(19), texts.text(191) + kCrLf + path + kCrLf + error_report_text(e),
@@ -163,12 +164,12 @@ bool SettingsFiles::read_table(std::string_view file_name, std::span<std::uint8_
 }
 
 void SettingsFiles::write_table(std::string_view file_name, std::span<const std::uint8_t> block,
-                                float version) {
+                                float version, FileAccess access) {
     if (unreadable(file_name)) {
         write_debug_log("Not saved: " + path(file_name) + " could not be read at start");
         return;
     }
-    write_array_file(path(file_name), block, {}, version);
+    write_array_file(path(file_name), block, {}, version, access);
 }
 
 void SettingsFiles::load_fonts() {
@@ -248,7 +249,8 @@ void SettingsFiles::check_fonts() {
 }
 
 void SettingsFiles::save_settings() {
-    write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion);
+    // The settings hold the connection password: only the user may read them.
+    write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion, FileAccess::owner_only);
     if (s_.save_folder_list) s_.save_folder_list();
     write_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
     write_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
@@ -301,7 +303,10 @@ void SettingsFiles::save_session_state() {
     append_le<std::int32_t>(out, 0);
     for (std::int32_t w : t_.column_widths) append_le<std::int32_t>(out, w);
     out.insert(out.end(), t_.csv_choices.begin(), t_.csv_choices.end());
-    write_file_atomic(p, std::span<const std::uint8_t>(out));  // errors end the write silently
+    // No message at the end of a run; the log tells a failed write, and the old file stays whole.
+    ErrorInfo e;
+    if (!write_file_atomic(p, std::span<const std::uint8_t>(out), &e))
+        write_debug_log("Error on save_session_state " + p + " " + error_report_text(e));
 }
 
 }  // namespace vorna

@@ -134,6 +134,9 @@ TEST_F(ProgramTest, SecondCopyBringsTheFirstForwardAndTheQuitMessageEndsIt) {
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > forms);
     EXPECT_NE(exit, std::string::npos);
     EXPECT_EQ(test::read_bytes(app_ + "VornaRemote.cfg"), cfg) << "loaded and saved back byte for byte";
+    EXPECT_EQ(fs::status(app_ + "VornaRemote.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "it holds the password";
     for (const char* f :
          {"VornaRemoteDevices.cfg", "VornaRemoteKeyboard.cfg", "VornaRemoteFonts.dat", "VornaTemp.dat",
           "Languages/English.lng", "Download/Songs/SongAnnouncement", "Temp/Jolly0", "Download/MidStreamTag"})
@@ -170,6 +173,24 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
 }
 
+TEST_F(ProgramTest, TheLeftoversOfAnInterruptedRunGoAtTheNextStart) {
+    for (const char* f : {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd",
+                          "Temp/.package-K3j4L5/VornaSongs.dat"})
+        test::write_text(app_ + f, "x");
+    test::write_text(app_ + "Download/VornaSongs.dat", "kept");
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    EXPECT_NE(
+        log().find("Removed the leftover of an interrupted write: " + app_ + ".VornaRemote.cfg.tmp-99-1"),
+        std::string::npos);
+    EXPECT_EQ(run_to_end({"--post", "101", "0"}), 0);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    for (const char* f :
+         {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd", "Temp/.package-K3j4L5"})
+        EXPECT_FALSE(fs::exists(app_ + f)) << f;
+    EXPECT_EQ(test::read_text(app_ + "Download/VornaSongs.dat"), "kept");
+}
+
 // A wrong argument or a data folder the program cannot use is told on stderr with exit code 2, before
 // Qt starts: also where there is no display at all (Qt would end the process before a word).
 TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
@@ -182,7 +203,8 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
     fs::create_directories(base + "readonly");
     fs::permissions(base + "locked", fs::perms::none);
     fs::permissions(base + "readonly", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
     // Permissions bind every user but root: as root those cases run as the user nobody.
     const bool as_root = ::geteuid() == 0;
     struct Case {
@@ -202,8 +224,8 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
         QProcess p;
         p.setProcessEnvironment(env_);
         if (c.permissions && as_root) {
-            p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kProgram} +
-                                   c.arguments);
+            p.start("setpriv",
+                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kProgram} + c.arguments);
         } else {
             p.start(kProgram, c.arguments);
         }

@@ -39,6 +39,9 @@ TEST_F(PanelTest, AddressBookAddsReplacesByNameAndRemovesEveryLineOfAName) {
     host.selected = AddressBookRow{"Studio A", "10.0.0.9", "6000", "pw3"};
     panel->rubrica_elimina();
     EXPECT_EQ(read_text(address_book_path()), "\"Studio B\",\"10.0.0.1\",\"5000\",\"pw2\"\r\n");
+    // The book holds the passwords: only its owner may read it, also after the rewrites.
+    EXPECT_EQ(fs::status(address_book_path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PanelTest, TextBoxesAndAddressBookRowStoreTheSettings) {
