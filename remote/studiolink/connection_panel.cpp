@@ -222,22 +222,13 @@ void ConnectionPanel::reset_local_mirror(std::int32_t mode) {
             delete_files_where(app_path("Temp\\"), every);
         }
         if (mode != -1) {
-            for (const char* folder : {"Download\\Playlist\\", "Download\\Playlist\\Archives\\",
-                                       "Download\\Playlist\\Generator\\", "Download\\Sequences\\"}) {
-                delete_files_where(app_path(folder), every);
-            }
-            delete_files_where(app_path("Download\\MidStreamTag\\"),
-                               [](const std::string& name) { return has_extension(name, ".txt"); });
+            // The studio's data stay until the package replaces them (see the header).
             const std::string debug = app_path("Debug\\");
             const double today_value = today();
             delete_files_where(debug, [&](const std::string& name) {
                 const double written = file_write_date(debug + name);
                 return written > 0 && today_value - written > 7.0;
             });
-            for (const char* file : {"Download\\VornaSongs.dat", "Download\\VornaRandom.dat",
-                                     "Download\\VornaCacheUrl.dat", "Download\\Holidays.cfg"}) {
-                delete_file_quietly(app_path(file));
-            }
         }
         if (mode != 0) {
             if (!session_.upload_list_path.empty()) delete_file_quietly(session_.upload_list_path);

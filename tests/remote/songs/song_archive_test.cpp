@@ -122,6 +122,27 @@ TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
     std::filesystem::remove(songs_path());
     EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::missing);
     EXPECT_EQ(state.archive.song_count, 5);
+
+    // The check a configuration package passes before its archive replaces the one in use answers
+    // as the loader would read each file.
+    EXPECT_EQ(archive.song_archive_problem(songs_path()), "") << "a package without an archive";
+    const struct {
+        std::vector<std::uint8_t> image;
+        const char* problem;
+    } checks[] = {{archive_image(8.81f, 5), ""},    {archive_image(8.43f, 0), ""},
+                  {wrong, " has version 8"},        {truncated, " bytes, no whole songs"},
+                  {tiny, " bytes, no whole songs"}, {std::vector<std::uint8_t>(3, 0), " cannot be read"}};
+    for (const auto& c : checks) {
+        write_bytes(songs_path(), c.image);
+        const std::string problem = archive.song_archive_problem(songs_path());
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+            EXPECT_NE(archive.load_song_archive(), SongArchiveLoad::loaded);
+        }
+    }
 }
 
 TEST_F(SongArchiveTest, HistoryIsReadWholeOrNotAtAll) {

@@ -62,22 +62,24 @@ TEST_F(PanelTest, TextBoxesAndAddressBookRowStoreTheSettings) {
 }
 
 TEST_F(PanelTest, LocalMirrorResetAfterLoginAndFromTheMenu) {
+    // The studio's data stay at login: the configuration package replaces them once it is whole and
+    // checked (remote/settings/config_package.h); only the old logs go.
     const char* kept_after_login[] = {"Download/Songs/a.mp3",
                                       "Download/Random/r.mp3",
                                       "Download/MidStreamTag/a.dat",
                                       "Download/VornaStudiocfg.tmp",
                                       "Temp/t.bin",
-                                      "Debug/recent.txt"};
-    const char* removed_after_login[] = {"Download/Playlist/p.vornap",
-                                         "Download/Playlist/Archives/a.vornap",
-                                         "Download/Playlist/Generator/g.vornap",
-                                         "Download/Sequences/Customers.dat",
-                                         "Download/MidStreamTag/a.TXT",
-                                         "Download/VornaSongs.dat",
-                                         "Download/VornaRandom.dat",
-                                         "Download/VornaCacheUrl.dat",
-                                         "Download/Holidays.cfg",
-                                         "Debug/old.txt"};
+                                      "Debug/recent.txt",
+                                      "Download/Playlist/p.vornap",
+                                      "Download/Playlist/Archives/a.vornap",
+                                      "Download/Playlist/Generator/g.vornap",
+                                      "Download/Sequences/Customers.dat",
+                                      "Download/MidStreamTag/a.TXT",
+                                      "Download/VornaSongs.dat",
+                                      "Download/VornaRandom.dat",
+                                      "Download/VornaCacheUrl.dat",
+                                      "Download/Holidays.cfg"};
+    const char* removed_after_login[] = {"Debug/old.txt"};
     for (const char* f : kept_after_login) write_text(app() + f, "x");
     for (const char* f : removed_after_login) write_text(app() + f, "x");
     // Today is the day the files were written; one log is nine days old.
