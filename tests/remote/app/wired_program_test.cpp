@@ -273,10 +273,14 @@ TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
     program->command_bars().add_button(b);
     b->show();
     EXPECT_EQ(program->command_bars().button(42), b);
+    // The owner of buttons 42-45 as its subsystem installs it (replacing the one wired, if any).
+    std::vector<int> reached;
+    program->command_targets().set(CommandOwner::manual_playlists,
+                                   [&](int number, int) { reached.push_back(number); });
     QTest::mouseClick(b->icon(), Qt::LeftButton);
     events();
     EXPECT_TRUE(logged("Click 42: Group")) << log();
-    EXPECT_TRUE(logged("Manual playlists: group_command is not built yet"));
+    EXPECT_EQ(reached, std::vector<int>{42});
 }
 
 TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNextStart) {
