@@ -82,6 +82,8 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
             problem = f->song_archive_problem(staged + "VornaSongs.dat");
         return problem;
     };
+    if (const StudioConnection* link = program.ports().find<StudioConnection>())
+        steps.mirror_at_login = link->mirror_at_login();
     if (!install_configuration_package(zip, program.app_folder(), steps)) return;
     for (const char* folder : {"Download/Playlist/", "Download/Playlist/Archives/",
                                "Download/Playlist/Generator/", "Download/Sequences/"}) {

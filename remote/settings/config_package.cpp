@@ -81,6 +81,25 @@ bool is_mirror_file(std::string_view relative) {
     return std::find(std::begin(kMirrorFiles), std::end(kMirrorFiles), relative) != std::end(kMirrorFiles);
 }
 
+std::vector<std::string> mirror_files(const std::string& app) {
+    const std::string download = app + "Download/";
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const MirrorFolder& f : kMirrorFolders) {
+        const std::string folder(f.folder);
+        for (fs::directory_iterator it(download + folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string relative = folder + it->path().filename().string();
+            std::error_code type_error;
+            if (!it->is_directory(type_error) && is_mirror_file(relative)) found.push_back(relative);
+        }
+        ec.clear();
+    }
+    for (std::string_view file : kMirrorFiles) {
+        if (fs::exists(download + std::string(file), ec)) found.emplace_back(file);
+    }
+    return found;
+}
+
 bool install_configuration_package(const std::string& zip, const std::string& app,
                                    const PackageSteps& steps) {
     const std::string download = app + "Download/";
@@ -123,26 +142,15 @@ bool install_configuration_package(const std::string& zip, const std::string& ap
 
     // 3. What the package does not bring again goes; then every staged file takes its place.
     bool whole = true;
-    const auto remove_stale = [&](const std::string& relative) {
-        if (brought.count(relative) || !is_mirror_file(relative)) return;
+    for (const std::string& relative : steps.mirror_at_login ? *steps.mirror_at_login : mirror_files(app)) {
+        if (brought.count(relative) || !is_mirror_file(relative)) continue;
         std::error_code remove_error;
         fs::remove(download + relative, remove_error);
         if (remove_error) {
             write_debug_log("Error on install_configuration_package " + download + relative + " - " +
                             remove_error.message());
         }
-    };
-    std::vector<std::string> present;
-    for (const MirrorFolder& f : kMirrorFolders) {
-        const std::string folder(f.folder);
-        for (fs::directory_iterator it(download + folder, ec), end; !ec && it != end; it.increment(ec)) {
-            std::error_code type_error;
-            if (!it->is_directory(type_error)) present.push_back(folder + it->path().filename().string());
-        }
-        ec.clear();
     }
-    for (const std::string& relative : present) remove_stale(relative);
-    for (std::string_view file : kMirrorFiles) remove_stale(std::string(file));
 
     std::set<std::string> written;
     for (const std::string& relative : folders) fs::create_directories(download + relative, ec);

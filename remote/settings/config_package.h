@@ -8,9 +8,10 @@
 //     system of Download/, so that step 3 only renames);
 //  2. the staged files are checked: the unpack is whole (every entry read against its checksum) and
 //     the caller's check accepts them (the song archive must be one the archive reads);
-//  3. the mirror files that the package does not bring again are removed (the playlists, archives,
-//     generator lists and sequences folders, the ".txt" of MidStreamTag/ and the four data files),
-//     then every staged file is renamed over its place under Download/, and each folder written is
+//  3. the mirror files of the login that the package does not bring again are removed (the
+//     playlists, archives, generator lists and sequences folders, the ".txt" of MidStreamTag/ and the
+//     four data files, as they stood at the login: a file the studio sent since then stays), then
+//     every staged file is renamed over its place under Download/, and each folder written is
 //     flushed with its entries;
 //  4. the staging folder is removed.
 // A failure in 1 or 2 leaves the mirror as it was (and logs why); a kill in 3 leaves every file either
@@ -22,8 +23,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorna {
 
@@ -32,11 +35,15 @@ struct PackageSteps {
     std::function<bool(const std::string& zip, const std::string& folder)> unzip;
     // "" when the staged package (a folder laid out as Download/) may replace the mirror, else why not.
     std::function<std::string(const std::string& staged)> check;
+    // The mirror files at the login (mirror_files then); without them, the mirror files at the install.
+    std::optional<std::vector<std::string>> mirror_at_login;
 };
 
 // Whether a path relative to Download/ ("Playlist/a.vornap", "VornaSongs.dat") belongs to the mirror
 // that a package replaces.
 bool is_mirror_file(std::string_view relative);
+// The mirror files under <App>/Download/ now, relative to it (app ends with "/").
+std::vector<std::string> mirror_files(const std::string& app);
 
 // Installs the package zip into <App>/Download/ (app ends with "/"). True when the mirror is the
 // package's now; false when it stayed as it was, or (logged) when a step of 3 failed part-way.

@@ -14,6 +14,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/config_package.h"
 #include "remote/studiolink/address_book.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
@@ -222,7 +223,9 @@ void ConnectionPanel::reset_local_mirror(std::int32_t mode) {
             delete_files_where(app_path("Temp\\"), every);
         }
         if (mode != -1) {
-            // The studio's data stay until the package replaces them (see the header).
+            // The studio's data stay until the package replaces them (see the header); what they are now
+            // is what the package replaces.
+            session_.mirror_at_login = mirror_files(app_folder());
             const std::string debug = app_path("Debug\\");
             const double today_value = today();
             delete_files_where(debug, [&](const std::string& name) {

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/records/element_record.h"
 #include "remote/settings/file_helpers.h"
@@ -27,6 +29,9 @@ struct LinkSession {
     std::string upload_list_path;
     // The element the studio completed for the remote search (CMD_ELEMENT).
     playout_element shared_element_buffer{};
+    // The studio's data as they stood at the last login (mirror_files), which its configuration
+    // package replaces; nothing before the first login.
+    std::optional<std::vector<std::string>> mirror_at_login;
 };
 
 struct PanelOptions {

@@ -4,6 +4,10 @@
 // Threading contract: user-interface thread.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace vorna {
 
 class StudioConnection {
@@ -13,6 +17,9 @@ public:
     virtual bool connected() const = 0;
     // Closes the slot's socket and frees the slot.
     virtual void tcp_close(int slot) = 0;
+    // The studio's data as they stood at the last login, which its configuration package replaces
+    // (remote/settings/config_package.h); nullopt before the first login.
+    virtual std::optional<std::vector<std::string>> mirror_at_login() const = 0;
 };
 
 }  // namespace vorna

@@ -60,6 +60,7 @@ public:
     // StudioConnection.
     bool connected() const override;
     void tcp_close(int slot) override;
+    std::optional<std::vector<std::string>> mirror_at_login() const override;
     // StudioCommands.
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;

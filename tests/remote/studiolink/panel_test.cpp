@@ -92,6 +92,8 @@ TEST_F(PanelTest, LocalMirrorResetAfterLoginAndFromTheMenu) {
     panel->reset_local_mirror(0);
     for (const char* f : kept_after_login) EXPECT_TRUE(fs::exists(app() + f)) << f;
     for (const char* f : removed_after_login) EXPECT_FALSE(fs::exists(app() + f)) << f;
+    ASSERT_TRUE(session.mirror_at_login);  // what the package is to replace
+    EXPECT_EQ(session.mirror_at_login->size(), 9u);
     EXPECT_TRUE(fs::exists(session.upload_list_path));
     EXPECT_EQ(host.folder_trees_made, 0);
 

@@ -103,6 +103,17 @@ TEST_F(ConfigPackageTest, AWholeCheckedPackageReplacesTheMirrorAndWhatItDoesNotB
     EXPECT_FALSE(staging_left());
 }
 
+TEST_F(ConfigPackageTest, APlaylistTheStudioSentSinceTheLoginStays) {
+    steps.mirror_at_login = mirror_files(app());  // as the login found them
+    EXPECT_EQ(steps.mirror_at_login->size(), 7u);
+    test::write_text(app() + "Download/Playlist/edit_list.vornap", "sent after the login");
+    const std::string zip = package({{"VornaSongs.dat", "new songs"}});
+    ASSERT_TRUE(install_configuration_package(zip, app(), steps));
+    EXPECT_EQ(text("Download/Playlist/edit_list.vornap"), "sent after the login");
+    EXPECT_FALSE(fs::exists(app() + "Download/Playlist/old.vornap"));
+    EXPECT_EQ(text("Download/VornaSongs.dat"), "new songs");
+}
+
 TEST_F(ConfigPackageTest, ARefusedOrBrokenPackageLeavesTheMirrorAsItWas) {
     const std::string zip = package({{"VornaSongs.dat", "bad songs"}, {"Playlist/new.vornap", "x"}});
     struct Case {
