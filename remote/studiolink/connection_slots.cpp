@@ -541,23 +541,7 @@ void ConnectionSlots::read_slot(int slot_number) {
     }
 
     if (total > 0) {
-        // The frames are taken out first and handled afterwards, so that a handler may close or
-        // reuse slots (also this one) while the later frames of the pass are handled.
-        std::vector<std::string> frames;
-        bool saw_a3 = false;
-        FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
-        const FeedResult fed =
-            splitter.feed(std::string_view(read_buffer_.data(), total), [&](const Frame& f) {
-                frames.emplace_back(f.bytes);
-                if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-            });
-        if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
-            frames.push_back(splitter.take_pending());
-        }
-        // A frame handed out by this read means that the record waiting now (if one is) is another one.
-        if (!splitter.waiting_for_record() || fed.frames > 0) cancel_record_wait(slot_number);
-        if (splitter.waiting_for_record()) arm_record_wait(slot_number);
-        handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+        receive_bytes(slot_number, std::string_view(read_buffer_.data(), total));
         return;
     }
     if (last_result >= 1) return;  // nothing was waiting
@@ -569,6 +553,25 @@ void ConnectionSlots::read_slot(int slot_number) {
     }
     write_socket_log(slot_number, "Error on InetRead - " + socket_error_text());
     tcp_close(slot_number);
+}
+
+void ConnectionSlots::receive_bytes(int slot_number, std::string_view bytes) {
+    // The frames are taken out first and handled afterwards, so that a handler may close or reuse
+    // slots (also this one) while the later frames of the read are handled.
+    std::vector<std::string> frames;
+    bool saw_a3 = false;
+    FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
+    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) {
+        frames.emplace_back(f.bytes);
+        if (f.terminator == FrameTerminator::a3) saw_a3 = true;
+    });
+    if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
+        frames.push_back(splitter.take_pending());
+    }
+    // A frame handed out by this read means that the record waiting now (if one is) is another one.
+    if (!splitter.waiting_for_record() || fed.frames > 0) cancel_record_wait(slot_number);
+    if (splitter.waiting_for_record()) arm_record_wait(slot_number);
+    handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
 }
 
 void ConnectionSlots::handle_frames(int slot_number, const std::vector<std::string>& frames, bool saw_a3,

@@ -158,6 +158,9 @@ public:
 
     // Reads the slot whose socket this is (0: every slot) and dispatches what came.
     void tcp_get(std::intptr_t socket);
+    // What a read of the slot brought: cut into frames and dispatched, as tcp_get does with the bytes
+    // it read (also the way the readers are fuzzed).
+    void receive_bytes(int slot, std::string_view bytes);
     // The handler for a command code (an empty one removes it).
     void set_command(std::uint8_t code, CommandHandler handler);
     // The password check of one frame: accepted frames give the place of their payload's type byte.
