@@ -18,6 +18,8 @@ pkg_check_modules(MPV REQUIRED IMPORTED_TARGET mpv)
 # libzip's CMake config names a program Debian does not ship; pkg-config works.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(EBUR128 IMPORTED_TARGET libebur128)
+# The X11 window list of the window chooser (optional: without it the list is empty).
+pkg_check_modules(XCB IMPORTED_TARGET xcb)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)

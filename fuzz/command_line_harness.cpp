@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz/harnesses.h"
-#include "remote/main/command_line.h"
+#include "remote/process/command_line.h"
 
 namespace vorna::fuzz {
 

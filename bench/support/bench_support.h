@@ -1,4 +1,5 @@
-// Helpers the benchmark programs share: an outside program run quietly, a loopback listener.
+// Helpers the benchmark programs share: an outside program run quietly, a loopback listener, a program
+// folder for the run.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,13 +9,34 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/app_folder.h"
+
 extern char** environ;
 
 namespace vorna::bench {
+
+// A program folder (<App>) for the whole run, with its Debug folder, removed at the end. pattern is a
+// mkdtemp pattern ("/tmp/vorna-x-bench-XXXXXX").
+struct BenchFolder {
+    explicit BenchFolder(std::string pattern) {
+        path = std::string(::mkdtemp(pattern.data())) + "/";
+        std::filesystem::create_directories(path + "Debug");
+        set_app_folder(path);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    std::string path;
+};
 
 // Runs the program at its full path with the arguments (args[0] is its name), its output thrown
 // away; true when it ran and exited with 0.

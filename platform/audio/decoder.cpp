@@ -2,7 +2,9 @@
 #include "platform/audio/decoder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -101,9 +103,20 @@ std::int64_t source_seek(void* opaque, std::int64_t offset, int whence) {
     return target;
 }
 
+std::int64_t steady_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Gives up a blocking read when the kit asks for it, and the opening of a network stream once its
+// time is up: a server that answers with headers that never end, or trickles a few bytes at a time,
+// never trips the read time-out on its own.
 int interrupt_callback(void* opaque) {
-    auto* flag = static_cast<std::atomic<bool>*>(opaque);
-    return flag->load() ? 1 : 0;
+    const auto* guard = static_cast<const Decoder::Interrupt*>(opaque);
+    if (guard->abort->load()) return 1;
+    const std::int64_t deadline = guard->open_deadline_ms.load();
+    return deadline > 0 && steady_ms() > deadline ? 1 : 0;
 }
 
 bool is_mov_family(const AVFormatContext* fmt) {
@@ -222,7 +235,8 @@ Mp3Gapless read_mp3_gapless(const std::uint8_t* head, std::size_t size) {
 struct Decoder::Impl {
     AVFormatContext* fmt = nullptr;
     AVCodecContext* codec = nullptr;
-    AVIOContext* io = nullptr;
+    AVIOContext* io = nullptr;      // our reader of a file, memory or the caller's procedures
+    AVIOContext* url_io = nullptr;  // FFmpeg's reader of a network address
     std::unique_ptr<ByteSource> source;
     SwrContext* swr = nullptr;
     AVFrame* frame = nullptr;
@@ -255,6 +269,7 @@ struct Decoder::Impl {
             av_freep(&io->buffer);
             avio_context_free(&io);
         }
+        if (url_io) avio_closep(&url_io);
     }
 };
 
@@ -271,8 +286,9 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
         error = err_memory;
         return nullptr;
     }
+    d->interrupt_.abort = &d->abort_;
     m.fmt->interrupt_callback.callback = interrupt_callback;
-    m.fmt->interrupt_callback.opaque = &d->abort_;
+    m.fmt->interrupt_callback.opaque = &d->interrupt_;
     AVDictionary* options = nullptr;
     std::string url;
     std::uint64_t window_size = 0;
@@ -287,6 +303,8 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
             if (!net.agent.empty()) av_dict_set(&options, "user_agent", net.agent.c_str(), 0);
             av_dict_set(&options, "icy", "1", 0);
             av_dict_set(&options, "reconnect", "1", 0);
+            d->interrupt_.open_deadline_ms =
+                steady_ms() + std::max(1, net.connect_timeout_ms) + std::max(1, net.read_timeout_ms);
             break;
         }
         case DecoderInput::Kind::path:
@@ -344,13 +362,45 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
             break;
         }
     }
+    const auto timed_out = [&] {
+        const std::int64_t deadline = d->interrupt_.open_deadline_ms.load();
+        return deadline > 0 && steady_ms() > deadline && !d->abort_.load();
+    };
+    int rc = 0;
+    if (!url.empty()) {
+        // The address is opened first on its own, so that a server that answers with a web page
+        // (a portal, a login page, an error page with status 200) is told from a broken connection.
+        rc = avio_open2(&m.url_io, url.c_str(), AVIO_FLAG_READ, &m.fmt->interrupt_callback, &options);
+        if (rc < 0) {
+            av_dict_free(&options);
+            error = error_of_open(rc, input);
+            detail = timed_out() ? "no sound within the time-out" : av_error_string(rc);
+            return nullptr;
+        }
+        std::uint8_t* mime = nullptr;
+        if (av_opt_get(m.url_io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime) >= 0 && mime) {
+            const std::string type = reinterpret_cast<const char*>(mime);
+            av_free(mime);
+            std::string lower;
+            for (char c : type)
+                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            if (lower.rfind("text/html", 0) == 0 || lower.rfind("application/xhtml", 0) == 0) {
+                av_dict_free(&options);
+                error = err_file_format;
+                detail = "the address answers with a web page (" + type + ")";
+                return nullptr;
+            }
+        }
+        m.fmt->pb = m.url_io;
+        m.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     AVFormatContext* fmt = m.fmt;
-    int rc = avformat_open_input(&fmt, url.empty() ? nullptr : url.c_str(), nullptr, &options);
+    rc = avformat_open_input(&fmt, url.empty() ? nullptr : url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
         m.fmt = nullptr;  // freed by avformat_open_input
         error = error_of_open(rc, input);
-        detail = av_error_string(rc);
+        detail = timed_out() ? "no sound within the time-out" : av_error_string(rc);
         return nullptr;
     }
     m.fmt = fmt;
@@ -364,8 +414,8 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
     }
     rc = avformat_find_stream_info(m.fmt, nullptr);
     if (rc < 0) {
-        error = err_file_format;
-        detail = av_error_string(rc);
+        error = timed_out() ? err_timeout : err_file_format;
+        detail = timed_out() ? "no sound within the time-out" : av_error_string(rc);
         return nullptr;
     }
     const AVCodec* codec = nullptr;
@@ -474,6 +524,7 @@ std::unique_ptr<Decoder> Decoder::open(const DecoderInput& input, const NetworkO
             av_free(icy);
         }
     }
+    d->interrupt_.open_deadline_ms = 0;  // opened: from now on only the read time-out counts
     error = err_ok;
     return d;
 }

@@ -75,6 +75,14 @@ public:
     // Asks a blocking network read to give up (any thread).
     void abort() { abort_.store(true); }
 
+    // What FFmpeg's interrupt callback looks at: the abort request, and while a network address is
+    // opened the time by which it must have answered with sound (the connect and the read time-out
+    // together; steady-clock milliseconds, 0 = none).
+    struct Interrupt {
+        const std::atomic<bool>* abort = nullptr;
+        std::atomic<std::int64_t> open_deadline_ms{0};
+    };
+
 private:
     struct Impl;
     Decoder();
@@ -93,6 +101,7 @@ private:
     bool segmented_ = false;
     std::int64_t position_ = 0;
     std::atomic<bool> abort_{false};
+    Interrupt interrupt_;
 };
 
 // The formats the decoder reads, for the start-up log.

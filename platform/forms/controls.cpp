@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <initializer_list>
 #include <vector>
@@ -63,6 +64,14 @@ int control_index(const QObject* control) {
     if (!control) return no_index;
     const QVariant v = control->property(index_property);
     return v.isValid() ? v.toInt() : no_index;
+}
+
+void fill_page(QWidget* page, QWidget* window) {
+    if (!page || !window) return;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    if (!layout) layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
 }
 
 QObject* find_control_object(const QObject* root, std::string_view name, int index) {

@@ -45,6 +45,9 @@ W* make_control_at(QWidget* parent, std::string_view name, int index, Args&&... 
     return w;
 }
 
+// A window that fills a page of a tab strip (the page's layout holds only it, without margins).
+void fill_page(QWidget* page, QWidget* window);
+
 // The control of that name (and index) below root, nullptr when none; the first match wins.
 QObject* find_control_object(const QObject* root, std::string_view name, int index = no_index);
 template <class W = QWidget>

@@ -78,7 +78,7 @@ void ListModel::set_rows(std::vector<ListRow> rows) {
 }
 
 void ListModel::set_row(int r, ListRow value) {
-    if (!has_row(r)) return;
+    if (!stored(r)) return;
     rows_[static_cast<std::size_t>(r)] = std::move(value);
     changed(r, 0, column_count() - 1);
 }
@@ -89,7 +89,7 @@ void ListModel::remove_rows_tagged(std::string_view tag) {
 }
 
 void ListModel::remove_row(int r) {
-    if (!has_row(r)) return;
+    if (!stored(r)) return;
     beginRemoveRows({}, r, r);
     rows_.erase(rows_.begin() + r);
     endRemoveRows();
@@ -105,13 +105,13 @@ void ListModel::changed(int r, int first_column, int last_column) {
 }
 
 QString ListModel::text(int r, int c) const {
-    if (!has_row(r) || c < 0) return {};
+    if (!stored(r) || c < 0) return {};
     const auto& t = rows_[static_cast<std::size_t>(r)].texts;
     return static_cast<std::size_t>(c) < t.size() ? t[static_cast<std::size_t>(c)] : QString();
 }
 
 void ListModel::set_text(int r, int c, const QString& value) {
-    if (!has_row(r) || c < 0) return;
+    if (!stored(r) || c < 0) return;
     auto& t = rows_[static_cast<std::size_t>(r)].texts;
     if (static_cast<std::size_t>(c) >= t.size()) t.resize(static_cast<std::size_t>(c) + 1);
     if (t[static_cast<std::size_t>(c)] == value) return;
@@ -120,37 +120,37 @@ void ListModel::set_text(int r, int c, const QString& value) {
 }
 
 void ListModel::set_texts(int r, std::vector<QString> texts) {
-    if (!has_row(r)) return;
+    if (!stored(r)) return;
     rows_[static_cast<std::size_t>(r)].texts = std::move(texts);
     changed(r, 0, column_count() - 1);
 }
 
-int ListModel::icon(int r) const { return has_row(r) ? rows_[static_cast<std::size_t>(r)].icon : 0; }
+int ListModel::icon(int r) const { return stored(r) ? rows_[static_cast<std::size_t>(r)].icon : 0; }
 
 void ListModel::set_icon(int r, int n) {
-    if (!has_row(r) || rows_[static_cast<std::size_t>(r)].icon == n) return;
+    if (!stored(r) || rows_[static_cast<std::size_t>(r)].icon == n) return;
     rows_[static_cast<std::size_t>(r)].icon = n;
     changed(r, 0, 0);
 }
 
 std::string ListModel::tag(int r) const {
-    return has_row(r) ? rows_[static_cast<std::size_t>(r)].tag : std::string();
+    return stored(r) ? rows_[static_cast<std::size_t>(r)].tag : std::string();
 }
 
 void ListModel::set_tag(int r, std::string value) {
-    if (has_row(r)) rows_[static_cast<std::size_t>(r)].tag = std::move(value);
+    if (stored(r)) rows_[static_cast<std::size_t>(r)].tag = std::move(value);
 }
 
-bool ListModel::checked(int r) const { return has_row(r) && rows_[static_cast<std::size_t>(r)].checked; }
+bool ListModel::checked(int r) const { return stored(r) && rows_[static_cast<std::size_t>(r)].checked; }
 
 void ListModel::set_checked(int r, bool on) {
-    if (!has_row(r) || rows_[static_cast<std::size_t>(r)].checked == on) return;
+    if (!stored(r) || rows_[static_cast<std::size_t>(r)].checked == on) return;
     rows_[static_cast<std::size_t>(r)].checked = on;
     changed(r, 0, 0);
 }
 
 void ListModel::set_row_colours(int r, colorref back, colorref text) {
-    if (!has_row(r)) return;
+    if (!stored(r)) return;
     ListRow& row = rows_[static_cast<std::size_t>(r)];
     row.back = back;
     row.text = text;
@@ -158,7 +158,7 @@ void ListModel::set_row_colours(int r, colorref back, colorref text) {
 }
 
 void ListModel::set_cell_colours(int r, int c, colorref back, colorref text) {
-    if (!has_row(r) || c < 0) return;
+    if (!stored(r) || c < 0) return;
     auto& cells = rows_[static_cast<std::size_t>(r)].cells;
     if (static_cast<std::size_t>(c) >= cells.size()) cells.resize(static_cast<std::size_t>(c) + 1);
     cells[static_cast<std::size_t>(c)] = {back, text};
@@ -166,7 +166,7 @@ void ListModel::set_cell_colours(int r, int c, colorref back, colorref text) {
 }
 
 CellColours ListModel::cell_colours(int r, int c) const {
-    if (!has_row(r)) return {};
+    if (!stored(r)) return {};
     const ListRow& row = rows_[static_cast<std::size_t>(r)];
     CellColours out{row.back, row.text};
     if (c >= 0 && static_cast<std::size_t>(c) < row.cells.size()) {
@@ -178,7 +178,7 @@ CellColours ListModel::cell_colours(int r, int c) const {
 }
 
 QString ListModel::row_text(int r) const {
-    if (!has_row(r)) return {};
+    if (!stored(r)) return {};
     QString out;
     const auto& t = rows_[static_cast<std::size_t>(r)].texts;
     const int n = std::max(column_count(), static_cast<int>(t.size()));
@@ -190,7 +190,7 @@ QString ListModel::row_text(int r) const {
 }
 
 void ListModel::set_row_text(int r, const QString& joined) {
-    if (!has_row(r)) return;
+    if (!stored(r)) return;
     std::vector<QString> texts;
     for (const QString& part : joined.split(QLatin1Char(';'))) texts.push_back(part);
     set_texts(r, std::move(texts));
@@ -224,13 +224,17 @@ void ListModel::sort_rows(int column, bool ascending) {
         sorted.push_back(std::move(rows_[static_cast<std::size_t>(order[i])]));
     }
     rows_ = std::move(sorted);
+    move_persistent_rows(new_position);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ListModel::move_persistent_rows(const std::vector<int>& new_position) {
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& i : before)
         after.push_back(index(new_position[static_cast<std::size_t>(i.row())], i.column()));
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ListModel::set_image_list(const ImageList* list) {
@@ -257,7 +261,7 @@ int ListModel::columnCount(const QModelIndex& parent) const { return parent.isVa
 
 QVariant ListModel::data(const QModelIndex& idx, int role) const {
     const int r = idx.row(), c = idx.column();
-    if (!idx.isValid() || !has_row(r)) return {};
+    if (!idx.isValid() || !stored(r)) return {};
     const ListRow& row = rows_[static_cast<std::size_t>(r)];
     switch (role) {
         case Qt::DisplayRole: {
@@ -293,7 +297,7 @@ QVariant ListModel::data(const QModelIndex& idx, int role) const {
 }
 
 bool ListModel::setData(const QModelIndex& idx, const QVariant& value, int role) {
-    if (!idx.isValid() || !has_row(idx.row()) || role != Qt::CheckStateRole || idx.column() != 0 ||
+    if (!idx.isValid() || !stored(idx.row()) || role != Qt::CheckStateRole || idx.column() != 0 ||
         !check_boxes_)
         return false;
     const bool on = value.toInt() == Qt::Checked;
@@ -345,8 +349,11 @@ QSize ListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
 // ---------------------------------------------------------------------------------------------------
 // ListView
 
-ListView::ListView(QWidget* parent) : QTreeView(parent) {
-    model_ = new ListModel(this);
+ListView::ListView(QWidget* parent) : ListView(new ListModel, parent) {}
+
+ListView::ListView(ListModel* model, QWidget* parent) : QTreeView(parent) {
+    model_ = model;
+    model_->setParent(this);
     delegate_ = new ListDelegate(this);
     setModel(model_);
     setItemDelegate(delegate_);
@@ -397,6 +404,15 @@ void ListView::set_column_width_twips(int column, int twips) {
 int ListView::column_left_px(int column) const { return header()->sectionPosition(column); }
 int ListView::column_width_px(int column) const { return header()->sectionSize(column); }
 int ListView::horizontal_scroll_px() const { return horizontalScrollBar()->value(); }
+
+void ListView::fill_last_column(int min_twips) {
+    const int last = model_->column_count() - 1;
+    if (last < 0) return;
+    const int room =
+        pixels_to_twips(viewport()->width(), dpi()) - pixels_to_twips(column_left_px(last), dpi());
+    const int width = std::max(min_twips, room);
+    if (column_width_twips(last) != width) set_column_width_twips(last, width);
+}
 
 void ListView::set_image_list(const ImageList* list) {
     model_->set_image_list(list);

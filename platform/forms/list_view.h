@@ -47,7 +47,9 @@ struct ListRow {
     std::vector<CellColours> cells;  // per-cell colours, by column; may be shorter than the columns
 };
 
-// The rows of one list view.
+// The rows of one list view. A model whose rows live elsewhere (the song lists show the song table
+// itself) derives from it and overrides the readers marked virtual, rowCount and data; the writers of
+// stored rows then leave it alone (they only touch rows the model stores itself).
 class ListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -63,44 +65,44 @@ public:
     void set_column_caption(int c, const QString& caption);
 
     // Rows.
-    int row_count() const { return static_cast<int>(rows_.size()); }
+    virtual int row_count() const { return static_cast<int>(rows_.size()); }
     int add_row(ListRow row);                    // appends; returns the row
     void insert_row(int position, ListRow row);  // position 0..row_count
     void append_rows(std::vector<ListRow> rows);
     void set_rows(std::vector<ListRow> rows);  // replaces every row
     void set_row(int row, ListRow value);
-    void remove_row(int row);
+    virtual void remove_row(int row);
     // Every row whose tag is that text leaves the list.
-    void remove_rows_tagged(std::string_view tag);
-    void clear_rows();
+    virtual void remove_rows_tagged(std::string_view tag);
+    virtual void clear_rows();
     const ListRow& row(int r) const { return rows_.at(static_cast<std::size_t>(r)); }
     bool has_row(int r) const { return r >= 0 && r < row_count(); }
 
     // Cells and row fields; calls for a row that does not exist do nothing (getters answer empty).
-    QString text(int row, int column) const;
+    virtual QString text(int row, int column) const;
     void set_text(int row, int column, const QString& text);
     void set_texts(int row, std::vector<QString> texts);
-    int icon(int row) const;
+    virtual int icon(int row) const;
     void set_icon(int row, int picture_number);
-    std::string tag(int row) const;
+    virtual std::string tag(int row) const;
     void set_tag(int row, std::string tag);
-    bool checked(int row) const;
-    void set_checked(int row, bool on);
+    virtual bool checked(int row) const;
+    virtual void set_checked(int row, bool on);
     void set_row_colours(int row, colorref back, colorref text);
     void set_cell_colours(int row, int column, colorref back, colorref text);
     // The colours a cell shows: its own, else its row's, else no_colour (the list's).
-    CellColours cell_colours(int row, int column) const;
+    virtual CellColours cell_colours(int row, int column) const;
 
     // The row's texts joined by ";" (the form the element lists compare), and the reverse.
-    QString row_text(int row) const;
+    virtual QString row_text(int row) const;
     void set_row_text(int row, const QString& joined);
 
     // The first row whose tag is that text, -1 when none.
-    int find_tag(const std::string& tag) const;
+    virtual int find_tag(const std::string& tag) const;
 
     // Sorts the rows by the text of one column, case-insensitive, keeping equal rows in their order;
     // selection and current row follow their rows.
-    void sort_rows(int column, bool ascending);
+    virtual void sort_rows(int column, bool ascending);
 
     void set_image_list(const ImageList* list);
     const ImageList* image_list() const { return images_; }
@@ -119,8 +121,15 @@ signals:
     // The operator set or cleared a row's check box.
     void item_check(int row, bool checked);
 
-private:
+protected:
     void changed(int row, int first_column, int last_column);
+    // Inside a layout change that reordered the rows: the selection and the current row follow their
+    // rows (new_position[old row] = its new row).
+    void move_persistent_rows(const std::vector<int>& new_position);
+
+private:
+    // Whether the row is one this model stores (the writers act only on those).
+    bool stored(int r) const { return r >= 0 && r < static_cast<int>(rows_.size()); }
 
     std::vector<ListColumn> columns_;
     std::vector<ListRow> rows_;
@@ -156,6 +165,8 @@ class ListView : public QTreeView {
     Q_OBJECT
 public:
     explicit ListView(QWidget* parent = nullptr);
+    // A view on a model of its own kind (a derived ListModel); the view takes ownership of it.
+    ListView(ListModel* model, QWidget* parent);
 
     ListModel& rows() { return *model_; }
     const ListModel& rows() const { return *model_; }
@@ -167,6 +178,8 @@ public:
     void set_column_width_twips(int column, int twips);
     int column_left_px(int column) const;  // left edge in the list's content, before scrolling
     int column_width_px(int column) const;
+    // The last column takes the rest of the view's width, never less than min_twips.
+    void fill_last_column(int min_twips);
     int horizontal_scroll_px() const;
 
     void set_image_list(const ImageList* list);

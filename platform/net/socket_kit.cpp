@@ -413,6 +413,16 @@ int SocketKit::is_readable(int socket, int timeout_ms) {
     return waiting;
 }
 
+bool SocketKit::peer_closed(int socket) {
+    if (!known(socket)) {
+        fail(socket_error_invalid_handle);
+        return false;
+    }
+    short revents = 0;
+    if (poll_one(socket, POLLRDHUP, 0, &revents) < 0) return true;
+    return (revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int SocketKit::read(int socket, void* buffer, int size) {
     if (!known(socket)) return fail(socket_error_invalid_handle);
     if (size <= 0 || !buffer) return fail(socket_error_invalid_argument);

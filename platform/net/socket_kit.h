@@ -5,6 +5,7 @@
 //   the same without waiting for it ................. SocketKit::connect_async, take_connected
 //   readable/closed events to the main window ....... SocketKit::enable_events (WM_APP_SOCKET_EVENT)
 //   bytes waiting, non-blocking read ................ SocketKit::is_readable, SocketKit::read
+//   whether the peer has closed its side ............ SocketKit::peer_closed
 //   whole-buffer write .............................. SocketKit::write
 //   disconnect ...................................... SocketKit::disconnect
 //   last error code and its text .................... SocketKit::last_error, SocketKit::error_text
@@ -112,6 +113,10 @@ public:
     // socket whose peer closed or that failed reports 1, so that the next read() tells which),
     // 0 when nothing is waiting, -1 for an unknown socket.
     int is_readable(int socket, int timeout_ms = 0);
+
+    // Whether the peer has closed its side of the connection (or the connection failed), whatever
+    // bytes still wait to be read; false for an unknown socket.
+    bool peer_closed(int socket);
 
     // Non-blocking read of up to size bytes: the count read, 0 when the peer closed the connection,
     // -1 on error (also EWOULDBLOCK when nothing was waiting). Re-arms the socket's event.

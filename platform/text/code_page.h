@@ -63,6 +63,9 @@ char ascii_best_fit(char16_t unit);
 // Letter case in the code page in use. Single-byte code pages fold every letter that has a lower-case
 // form in the same code page (Latin, Greek, Cyrillic); multibyte code pages fold ASCII letters only.
 std::string ansi_lower_case(std::string_view text);
+// Every letter in its upper-case form, through Unicode (the Qt edge, qt_text.cpp); characters the code
+// page cannot hold in upper case keep their form as the conversion gives it ("?" for none).
+std::string ansi_upper_case(std::string_view text);
 // First position (0-based) of needle in text at or after from, npos when absent; an empty needle is
 // found at from (when from <= text.size()). ignore_case uses the folding above.
 std::size_t ansi_find(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case);

@@ -15,6 +15,8 @@ std::string from_qstring(const QString& text) {
                                              static_cast<std::size_t>(text.size())));
 }
 
+std::string ansi_upper_case(std::string_view text) { return from_qstring(to_qstring(text).toUpper()); }
+
 QString utf8_to_qstring(std::string_view utf8) {
     const std::u16string units = utf8_to_utf16(utf8);
     return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));

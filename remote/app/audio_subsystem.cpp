@@ -2,32 +2,59 @@
 #include "remote/app/audio_subsystem.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSettings>
 
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
+#include "remote/process/program_settings.h"
+#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/waveform_view.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_lists.h"
+#include "remote/playlists/playlist_menu.h"
 #include "remote/settings/card_labels.h"
+#include "remote/settings/configuration_window.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/styled_controls.h"
+#include "remote/settings/text_variables.h"
+#include "remote/studiolink/studio_remote_audio.h"
 
 namespace vorna {
 
 ProgramAudio::ProgramAudio(AudioEngineOptions options) : options_(std::move(options)) {}
 
 ProgramAudio::~ProgramAudio() {
+    recorder_window_.reset();
+    if (engine_) engine_->core().set_recorder_panel(nullptr);
+    recorder_.reset();
+    card_window_.reset();
     // The timers call the core: they go first.
     aggiornameter_.reset();
     bass_aumenta_x4_.reset();
     if (program_) {
         PortRegistry& ports = program_->ports();
+        ports.withdraw<StreamOpening>(*streams_);
         ports.withdraw<ElementMedia>(engine_->core());
         ports.withdraw<CardEngine>(engine_->core());
         ports.withdraw<DeviceListProvider>(engine_->devices());
         ports.withdraw<StreamChannels>(engine_->core());
         ports.withdraw<AudioCounts>(engine_->core());
+        ports.withdraw<PrelistenPlayer>(engine_->core());
     }
+    // The network streams' workers use the engine.
+    streams_.reset();
     engine_.reset();
 }
 
@@ -44,14 +71,61 @@ AudioServices ProgramAudio::services() {
             },
             Qt::QueuedConnection);
     };
+    // An element opened in the pre-listen window (the configuration window's pre-listen buttons).
+    s.apri_preascolto = [&program](const playout_element& element, int mode) {
+        program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                             [&](PrelistenWindow& w) { w.apri_preascolto(element, mode); });
+    };
+    s.fade_out_text = [&program](float seconds) { return fade_out_text(seconds, program.texts()); };
+    s.open_card_properties = [this, &program](int card) {
+        if (!card_window_) {
+            DeviceCombos* combos = program.ports().find<DeviceCombos>();
+            if (!combos) {
+                program.ports().not_built("Configuration: the device combos");
+                return;
+            }
+            MainWindow* main = program.main_window();
+            card_window_ = std::make_unique<CardPropertiesWindow>(engine_->core(), *combos, program.texts(),
+                                                                  main ? main->form() : nullptr);
+        }
+        card_window_->cmdconfigcard_Click(card);
+    };
+    s.hide_card_properties_window = [this] {
+        if (card_window_) card_window_->hide_card_properties_window();
+    };
     s.set_card_label = [&program](int card, const std::string& caption) {
         if (CardLabels* labels = program.ports().find<CardLabels>()) labels->set_card_label(card, caption);
     };
     return s;
 }
 
+void ProgramAudio::use_test_input(const std::string& settings_file) {
+    const QString file = QString::fromStdString(settings_file);
+    if (!QFileInfo::exists(file)) return;
+    QSettings ini(file, QSettings::IniFormat);
+    // An INI value holding commas reads as a list: its items are the parts.
+    const std::string text = ini.value("Audio/TestInput").toStringList().join(",").trimmed().toStdString();
+    if (text.empty()) return;
+    std::string why;
+    std::optional<audio::TestInputOptions> signal = audio::parse_test_signal(text, &why);
+    if (!signal) {
+        test_input_note_ = "Installation settings " + settings_file + ": Audio/TestInput \"" + text +
+                           "\" cannot be used (" + why + "): no test input";
+        return;
+    }
+    // The sound system's devices stay; the test input comes after them.
+    if (options_.kit.backend) {
+        test_input_ = std::make_unique<audio::TestInputBackend>(options_.kit.backend, *signal);
+    } else {
+        test_input_ = std::make_unique<audio::TestInputBackend>(audio::make_portaudio_backend(), *signal);
+    }
+    options_.kit.backend = test_input_.get();
+    test_input_note_ = "Audio: the test input plays \"" + text + "\"";
+}
+
 void ProgramAudio::attach(RemoteProgram& program) {
     program_ = &program;
+    use_test_input(program.app_folder() + std::string(kProgramSettingsFileName));
     options_.program_key = program.options().password_key;
     if (program.options().container_constant)
         options_.container_constant = *program.options().container_constant;
@@ -65,6 +139,14 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<DeviceListProvider>(engine_->devices());
     ports.provide<StreamChannels>(core);
     ports.provide<AudioCounts>(core);
+    ports.provide<PrelistenPlayer>(core);
+    streams_ = std::make_unique<NetworkStreams>(core, program.state().media.url_table.all());
+    ports.provide<StreamOpening>(*streams_);
+    recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config,
+                                                 recorder_services());
+    core.set_recorder_panel(recorder_.get());
+    program.command_targets().set(CommandOwner::recorder,
+                                  [this](int number, int) { recorder_->recorder_command(number); });
 
     MessageTable& messages = program.messages();
     messages.on(WM_APP_BASS_SYNC, [&core](std::intptr_t channel, std::intptr_t code, const std::string&) {
@@ -81,6 +163,106 @@ void ProgramAudio::attach(RemoteProgram& program) {
                 });
 }
 
+void ProgramAudio::wire(RemoteProgram& program) {
+    NetworkStreamServices& s = streams_->services();
+    s.studio_link = [&program] { return program.ports().find<StudioRemoteAudio>(); };
+    if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
+        playlists && playlists->menu())
+        playlists->menu()->services().crea_form_registratoremanuale = [this](playout_element& work) {
+            crea_form_registratoremanuale(work);
+        };
+}
+
+void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
+    RemoteProgram& program = *program_;
+    if (!recorder_window_) {
+        RecorderWindowContext c;
+        MainWindow* main = program.main_window();
+        c.owner = main ? main->form() : nullptr;
+        c.texts = &program.texts();
+        c.studio = &*program.state().config.studio_settings;
+        c.presets = program.state().audio.encoder_preset_table.all();
+        c.combos = program.ports().find<DeviceCombos>();
+        c.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+        recorder_window_ = std::make_unique<RecorderWindow>(*recorder_, std::move(c));
+    }
+    const ElementListTables& lists = program.state().lists;
+    recorder_window_->crea_form_registratoremanuale(work, lists.current_list, lists.insert_position);
+}
+
+RecorderServices ProgramAudio::recorder_services() {
+    RemoteProgram& program = *program_;
+    RecorderServices r;
+    r.ask = [&program](const std::string&, const std::string& text, std::function<void(int)> answer) {
+        const LanguageTexts& t = program.texts();
+        QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
+        ask_with_buttons(program, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64), owner,
+                         [answer = std::move(answer)](int a) {
+                             answer(a == 11 ? 6 : a == 12 ? 7 : 2);
+                         });
+    };
+    r.take_chosen_file = [this]() -> std::optional<std::string> {
+        return recorder_window_ ? recorder_window_->take_chosen_file() : std::nullopt;
+    };
+    r.open_file_chooser = [this, &program](const std::string& filter, const std::string& folder) {
+        FileChoosers* choosers = program.choosers();
+        QWidget* face = recorder_window_ ? recorder_window_->file_button_face() : nullptr;
+        if (!choosers || !face) return;
+        choosers->mycdlg.filter = filter;
+        choosers->mycdlg.init_dir = folder;
+        choosers->mycdlg.file_name.clear();
+        choosers->mycdlg.flags = 0x80004;
+        choosers->SelectAndSaveFile(window_handle(face));
+    };
+    r.press_button = [this](int number) {
+        if (recorder_window_) recorder_window_->press_button(number);
+    };
+    r.post_click = [this](int number) {
+        if (recorder_window_) recorder_window_->post_click(number);
+    };
+    r.prelisten_source = [this] {
+        RemoteAudio& core = engine_->core();
+        return core.leggistringadamemoria(core.prelisten_stream_channel());
+    };
+    r.reset_prelisten_window = [&program] {
+        program.ports().not_built("Pre-listen window: reset_prelisten_window");
+    };
+    r.apri_preascolto = [this](const playout_element& e) { engine_->core().apri_preascolto(e, -1); };
+    r.edit_in_audio_editor = [&program](const playout_element& e) {
+        ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
+        if (playlists && playlists->menu()) playlists->menu()->services().edit_in_audio_editor(e);
+    };
+    r.oggetto_inserisci = [&program](int list, int position, const playout_element& e) {
+        if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>(); p && p->element_lists())
+            p->element_lists()->oggetto_inserisci(list, position, e);
+    };
+    r.oggetto_sostituisci = [&program](int list, int position, const playout_element& e) {
+        if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>(); p && p->element_lists())
+            p->element_lists()->oggetto_sostituisci(list, position, e);
+    };
+    r.insert_replaces = [&program] { return program.state().lists.replace_mode != 0; };
+    r.studio_list = [&program] { return program.state().lists.edit_list.all(); };
+    r.display_studio_list = [&program] {
+        program.ports().use<ElementListDisplay>("Playlists: display_playlist",
+                                                [](ElementListDisplay& d) { d.display_playlist(1); });
+    };
+    r.aggiorna_percorsi = [&program](const std::string& folder) {
+        program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
+                                             [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
+    };
+    r.expand_placeholders = [&program](const std::string& text) {
+        std::string t = text;
+        TextVariableContext context;
+        context.weather = program.state().config.weather_table.all();
+        context.folders = program.state().config.folder_texts.all();
+        return expand_placeholders(t, -1, app_clock().now(), context);
+    };
+    r.close_window = [this] {
+        if (recorder_window_ && recorder_window_->form()) recorder_window_->form()->hide();
+    };
+    return r;
+}
+
 void ProgramAudio::startup(StartupStep step) {
     RemoteProgram& program = *program_;
     RemoteAudio& core = engine_->core();
@@ -93,6 +275,7 @@ void ProgramAudio::startup(StartupStep step) {
             aggiornameter_->set_enabled(true);
             break;
         case StartupStep::audio: {
+            if (!test_input_note_.empty()) write_debug_log(test_input_note_);
             engine_->start(program.state().program.user_agent);
             if (MainWindow* main = program.main_window(); main && main->maintool()) {
                 MetersPanel* panel = make_band_meters_panel(main->maintool());
@@ -116,6 +299,10 @@ void ProgramAudio::startup(StartupStep step) {
 void ProgramAudio::end(EndStep step) {
     if (step != EndStep::audio) return;
     if (aggiornameter_) aggiornameter_->set_enabled(false);
+    // A take still running is finished, so that its file is complete; the network streams' workers
+    // give up before the kit goes.
+    if (recorder_) recorder_->close();
+    streams_->cancel();
     engine_->stop();
 }
 

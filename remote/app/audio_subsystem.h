@@ -1,6 +1,16 @@
 // The audio engine in the running program: the engine on the program's slices, its ports (the
-// element media and card engine of the core, the device list), the messages of its syncs, the level
-// meters in the main window's tool band, and its timers aggiornameter and Bass_AumentaX4.
+// element media and card engine of the core, the device list, the network streams' StreamOpening),
+// the messages of its syncs, the level meters in the main window's tool band, and its timers
+// aggiornameter and Bass_AumentaX4, the card properties window (opened by the engine's
+// cmdconfigcard_Click on the configuration's device combos), and the manual recorder with its window
+// (the playlist menu's crea_form_registratoremanuale, the command-bar buttons 150..156).
+//
+// The installation settings (<App>/VornaStudioRemote.ini) may name a test input, an input device
+// that the kit adds after the sound system's with a generated or a file's sound:
+//   [Audio]
+//   TestInput=silence 2 | tone 440 3 | silence 4   ; or "file /path/take.wav"; " once" plays it once The
+//   network streams
+// ask the studio link's StudioRemoteAudio for the studio's remote audio.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the one
 // service the kit's threads call (the speed-up timer) hands its change to that thread with a queued
@@ -9,7 +19,12 @@
 
 #include <memory>
 
+#include "platform/audio/test_input.h"
 #include "platform/forms/named_timer.h"
+#include "remote/audio/card_properties_window.h"
+#include "remote/audio/manual_recorder.h"
+#include "remote/audio/network_streams.h"
+#include "remote/audio/recorder_window.h"
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/main/subsystems.h"
 
@@ -21,20 +36,38 @@ public:
     ~ProgramAudio() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
     // nullptr before attach.
     RemoteAudioEngine* engine() const { return engine_.get(); }
+    NetworkStreams* network_streams() const { return streams_.get(); }
+    // nullptr until a card's properties were first opened.
+    CardPropertiesWindow* card_properties_window() const { return card_window_.get(); }
+    ManualRecorder* recorder() const { return recorder_.get(); }
+    // nullptr until the recorder was first opened.
+    RecorderWindow* recorder_window() const { return recorder_window_.get(); }
+    // crea_form_registratoremanuale for the playlist menu's work element and insert target.
+    void crea_form_registratoremanuale(playout_element& work);
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
 private:
     AudioServices services();
+    RecorderServices recorder_services();
+    // The test input the installation settings name, wrapped around the kit's sound system.
+    void use_test_input(const std::string& settings_file);
 
     RemoteProgram* program_ = nullptr;
     AudioEngineOptions options_;
+    std::unique_ptr<audio::TestInputBackend> test_input_;  // outlives the engine's kit
+    std::string test_input_note_;                          // logged at the start of the audio
     std::unique_ptr<RemoteAudioEngine> engine_;
+    std::unique_ptr<NetworkStreams> streams_;
+    std::unique_ptr<CardPropertiesWindow> card_window_;
+    std::unique_ptr<ManualRecorder> recorder_;
+    std::unique_ptr<RecorderWindow> recorder_window_;
     std::unique_ptr<NamedTimer> aggiornameter_;
     std::unique_ptr<NamedTimer> bass_aumenta_x4_;
 };

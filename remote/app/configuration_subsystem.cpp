@@ -8,6 +8,7 @@
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/song_list_columns.h"
 #include "remote/studiolink/studio_settings_loader.h"
 
 namespace vorna {
@@ -17,6 +18,7 @@ ProgramConfiguration::ProgramConfiguration() = default;
 ProgramConfiguration::~ProgramConfiguration() {
     // The window and the combos call into the folder list, the look and the engine.
     window_.reset();
+    if (program_ && combos_) program_->ports().withdraw<DeviceCombos>(*combos_);
     combos_.reset();
 }
 
@@ -63,6 +65,7 @@ void ProgramConfiguration::make_device_combos() {
         combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
                                                  no_devices_, *pending_engine_);
     }
+    program_->ports().provide<DeviceCombos>(*combos_);
 }
 
 void ProgramConfiguration::wire(RemoteProgram& /*program*/) { make_device_combos(); }
@@ -136,7 +139,8 @@ void ProgramConfiguration::load_studio_settings() {
     hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
     hooks.apply_list_looks = [this, &program] {
         look_->apply_song_list_style();
-        program.ports().not_built("Song archive: impostacolonnecanzoni");
+        program.ports().use<SongListColumns>("Song archive: impostacolonnecanzoni",
+                                             [](SongListColumns& c) { c.impostacolonnecanzoni(); });
         look_->imposta_listview(-1);
     };
     vorna::load_studio_settings(*program.state().config.studio_settings, hooks);

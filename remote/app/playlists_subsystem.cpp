@@ -5,7 +5,13 @@
 #include "remote/playlists/context_menu_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/element_properties_ops.h"
+#include "remote/playlists/event_element.h"
+#include "remote/playlists/event_window.h"
 #include "remote/playlists/insert_popups.h"
+#include "remote/playlists/live_groups.h"
+#include "remote/playlists/live_list_window.h"
+#include "remote/playlists/playlist_editing.h"
+#include "remote/playlists/playlist_editor_window.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/playlist_menu.h"
 #include "remote/playlists/playlistview_window.h"
@@ -13,15 +19,15 @@
 #include "remote/playlists/properties_window.h"
 #include "remote/playlists/start_times.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include "platform/core/clock.h"
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
@@ -30,22 +36,35 @@
 #include "remote/audio/element_media.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
+#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/text_variables.h"
+#include "remote/songs/date_picker_window.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/studiolink/remote_search_windows.h"
+#include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
 namespace {
+
+// Every list pre-listens through the pre-listen window.
+void apri_preascolto(RemoteProgram& program, const playout_element& element, int autoplay) {
+    program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                         [&](PrelistenWindow& w) { w.apri_preascolto(element, autoplay); });
+}
 
 // The %variables% of a text for a reference date-time, from the studio's weather table and the
 // folder list; the jolly counters are only looked at (the lists' and readers' mode -1).
@@ -63,7 +82,10 @@ void with_media(RemoteProgram& program, std::string_view what, F&& f) {
 
 }  // namespace
 
-ProgramPlaylists::ProgramPlaylists() = default;
+ProgramPlaylists::ProgramPlaylists() {
+    shell_open_ = [](const std::string& path) { eseguiunoscritto(path, "", 1); };
+    desktop_windows_ = [] { return desktop_windows(); };
+}
 
 ProgramPlaylists::~ProgramPlaylists() {
     if (program_) {
@@ -72,9 +94,14 @@ ProgramPlaylists::~ProgramPlaylists() {
         if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
         if (views_) ports.withdraw<ListViewAdoption>(*views_);
         ports.withdraw<PlaylistEditor>(*this);
+        ports.withdraw<LiveList>(*this);
         ports.withdraw<ListContextMenu>(*this);
     }
     // The windows and views leave the lists before the lists go.
+    date_picker_.reset();
+    event_window_.reset();
+    live_window_.reset();
+    editor_window_.reset();
     context_menu_.reset();
     properties_.reset();
     popup_windows_.reset();
@@ -85,7 +112,7 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     PlaylistServices s;
-    // Until the editor window exists its fields are kept in memory by the start times themselves.
+    // The playlist editor's day, hours, page and total label.
     StartTimeInputs inputs;
     inputs.find_break = [this](std::int32_t t) {
         return breaks_ ? breaks_->SequenzaTrovaDaOrario(t, false) : -1;
@@ -93,7 +120,9 @@ PlaylistServices ProgramPlaylists::element_list_services() {
     inputs.sequence_duration = [this](std::int32_t index, std::int32_t day) {
         return breaks_ ? breaks_->sequence_duration(index, day) : 0.0f;
     };
-    install_start_times(s, PlaylistTables::of(state), {}, std::move(inputs));
+    install_start_times(
+        s, PlaylistTables::of(state), [this]() -> PlaylistEditorFields* { return editing_.get(); },
+        std::move(inputs));
     s.show_message = [](std::string_view title, std::string_view text, int kind) {
         show_message(title, text, kind);
     };
@@ -145,7 +174,12 @@ PlaylistServices ProgramPlaylists::element_list_services() {
         return card_channels_text(state.audio.vornacard[static_cast<std::size_t>(card)]);
     };
     s.song_language_name = [&state](int language) { return state.config.language_list.name(language); };
-    s.playlist_filter = [this] { return playlist_filter(); };
+    s.playlist_filter = [this] {
+        return editor_window_ ? editor_window_->playlist_filter() : std::optional<std::string>();
+    };
+    s.agenda_entry_text = [&state](int entry) {
+        return agenda_entry_text(state.media.agenda_table.all(), entry, state.config.texts);
+    };
     // The files of new elements of lists 1 and 2 go to the studio's upload list.
     s.upload_list_add = [&program](const std::string& path, int kind) {
         program.ports().use<StudioUploads>("Studio link: upload_list_add",
@@ -202,6 +236,21 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
         if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>(); songs && songs->archive())
             songs->archive()->aggiornastatcanzone(e, mode);
     };
+    // A playlist read into the edit list shows its properties; a save refreshes the file lists.
+    s.playlist_loaded = [this](int) {
+        if (!editing_) return;
+        editing_->visualizzaproprietaplaylist();
+        if (editor_window_) editor_window_->show_values();
+    };
+    s.pltab_Click = [this] { pltab_Click(); };
+    // A save writes the expected times it computes, and the edit list's total as its label shows it.
+    s.calcola_oraprevista = [this, &state](int list) -> std::int32_t {
+        lists_->services().calcola_oraprevista(list);
+        if (list == 1 && editing_ && !editing_->values().total_tag.empty())
+            return static_cast<std::int32_t>(vb_val(editing_->values().total_tag));
+        const auto& places = list == 0 ? state.lists.player_list : state.lists.edit_list;
+        return list_total_seconds(std::span<const playout_element>(places.all()).subspan(1, kListLastPlace));
+    };
     // Saved list files are offered to the studio.
     s.offer_file = [&program](const std::string& file_name, int kind) {
         program.ports().use<StudioUploads>("Studio link: offer_file",
@@ -226,17 +275,35 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     ports.provide<ElementListDisplay>(*lists_);
     ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
+    ports.provide<LiveList>(*this);
     ports.provide<ListContextMenu>(*this);
     program.list_commands().on(kOtherLists, [this](int list) { playlista_Timer(list); });
-    program.received_files().on(2, [this](const std::string& folder, const std::string& file_name) {
-        playlist_file_received(folder, file_name);
+    // A playlist of the studio appears in the editor's file lists (the frame refreshes them next).
+    program.received_files().on(2, [](const std::string& folder, const std::string& file_name) {
+        write_debug_log("Playlist received: " + folder + file_name);
     });
     program.command_targets().set(CommandOwner::playlist_editor,
                                   [this](int number, int) { playlist_editor_command(number); });
+    program.command_targets().set(CommandOwner::manual_playlists, [this](int number, int) {
+        if (groups_) groups_->group_command(number);
+    });
+    program.messages().on(WM_APP_PLAYLIST_FILES_MENU,
+                          [this](std::intptr_t list, std::intptr_t, const std::string&) {
+                              if (editor_window_)
+                                  editor_window_->elencoplaylist_tastodestro(static_cast<int>(list));
+                          });
+    program.messages().on(WM_APP_LIVE_LIST_CLEARED, [this](std::intptr_t, std::intptr_t, const std::string&) {
+        clear_live_list_title();
+    });
 
     make_menu_and_popups();
+    make_editor();
+    make_live_groups();
 
     PlaylistViewHooks hooks;
+    hooks.apri_preascolto = [&program](const playout_element& element, int autoplay) {
+        apri_preascolto(program, element, autoplay);
+    };
     hooks.playlistmenu = [this](int code) { playlistmenu(code); };
     hooks.show_insert_popup = [this](int mode) { show_insert_popup(mode); };
     hooks.pulsanticasuali = [&program](int code) { program.command_targets().pulsanticasuali(code); };
@@ -282,6 +349,9 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
 void ProgramPlaylists::make_menu_and_popups() {
     RemoteProgram& program = *program_;
     PlaylistMenuServices m;
+    m.apri_preascolto = [&program](const playout_element& element, int autoplay) {
+        apri_preascolto(program, element, autoplay);
+    };
     m.aggiorna_percorsi = [&program](const std::string& folder) {
         program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
                                              [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
@@ -314,6 +384,7 @@ void ProgramPlaylists::make_menu_and_popups() {
             u.start_playlist_transfer(code);
         });
     };
+    m.dimmievento = [this] { build_event_window(); };
     menu_ = std::make_unique<PlaylistMenu>(*lists_, std::move(m));
 
     InsertPopupServices p;
@@ -354,31 +425,186 @@ void ProgramPlaylists::show_context_menu_window(int list) {
     context_menu_->show_context_menu_window(list);
 }
 
-ListView* ProgramPlaylists::show_list_on_page(int list, QWidget* page, const char* window_name) {
-    if (!page || !views_) return nullptr;
-    // The window that stands in for the page's own window keeps its caption text in its tag.
-    auto* window = make_control<QWidget>(page, window_name);
-    auto* page_layout = new QVBoxLayout(page);
-    page_layout->setContentsMargins(0, 0, 0, 0);
-    page_layout->addWidget(window);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(4, 4, 4, 4);
-    ListView* view = views_->create_element_list(list, window);
-    layout->addWidget(view);
-    program_->playlistview().add(list, view);
+ListView* ProgramPlaylists::create_element_list(int list, QWidget* parent) {
+    if (!views_ || !parent) return nullptr;
+    ListView* view = views_->create_element_list(list, parent);
+    if (view) program_->playlistview().add(list, view);
     return view;
 }
 
-void ProgramPlaylists::startup(StartupStep step) {
+void ProgramPlaylists::make_editor() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    PlaylistEditorServices e;
+    e.ask_yes_no = [&program](const std::string& text, const std::string& title,
+                              std::function<void(bool)> then) {
+        program.ask_yes_no(text, title, std::move(then));
+    };
+    e.ask_with_buttons = [this](const std::string& text, const std::string& buttons,
+                                std::function<void(int)> then) {
+        QWidget* owner = editor_window_ ? editor_window_->editascaletta() : nullptr;
+        ask_with_buttons(*program_, text, buttons, owner, std::move(then));
+    };
+    e.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        program.popup_menu(entries, std::move(then));
+    };
+    e.question_open = [&program] { return program.question_dialog_open != 0; };
+    e.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    e.show_values = [this] {
+        if (editor_window_) editor_window_->show_values();
+    };
+    e.focus_title = [this] {
+        if (editor_window_) editor_window_->focus_title();
+    };
+    e.click_command = [this](int command) {
+        if (editor_window_) editor_window_->click_command(command);
+    };
+    e.pltab_Click = [this] { pltab_Click(); };
+    e.show_total = [this](const std::string& caption) {
+        if (editor_window_) editor_window_->show_total(caption);
+    };
+    e.refresh_main_tab = [this] {
+        if (editor_window_) editor_window_->show_values();
+        MainWindow* w = program_->main_window();
+        if (w && w->shown_page() == 2) w->maintab_Change();
+    };
+    e.CanzoneTrasformaGenere = [&program](int, int) {
+        program.ports().not_built("Rotation: CanzoneTrasformaGenere");
+    };
+    e.song_list_has_songs = [&state] { return state.archive.song_count > 0; };
+    e.build_csv_export_window = [&program](int) {
+        program.ports().not_built("Song archive: build_csv_export_window");
+    };
+    e.dammi_copertina = [&program](const std::string& title) {
+        if (!title.empty()) program.ports().not_built("Song archive: dammi_copertina");
+        return std::string();
+    };
+    e.request_media_delete = [&program](const std::string& name, int kind) {
+        program.ports().use<StudioUploads>("Studio link: request_media_delete",
+                                           [&](StudioUploads& u) { u.request_media_delete(name, kind, -1); });
+    };
+    e.login = [&program] {
+        EditorLogin login;
+        if (const StudioConnection* c = program.ports().find<StudioConnection>()) {
+            login.level = c->login_level();
+            login.name = c->login_name();
+        }
+        return login;
+    };
+    e.choose_picture = [this](std::function<void(const std::string&)> then) {
+        if (editor_window_) editor_window_->choose_picture(std::move(then));
+    };
+    editing_ = std::make_unique<PlaylistEditing>(PlaylistTables::of(state), state.archive, *lists_, *files_,
+                                                 std::move(e));
+}
+
+void ProgramPlaylists::make_live_groups() {
+    RemoteProgram& program = *program_;
+    LiveGroupServices g;
+    g.ask_with_buttons = [this](const std::string& text, const std::string& buttons,
+                                std::function<void(int)> then) {
+        QWidget* owner = live_window_ ? live_window_->frplaylistmanuali() : nullptr;
+        ask_with_buttons(*program_, text, buttons, owner, std::move(then));
+    };
+    g.question_open = [&program] { return program.question_dialog_open != 0; };
+    g.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    g.group_name = [this] { return live_window_ ? live_window_->group_name() : std::string(); };
+    g.set_group_name = [this](const std::string& name) {
+        if (live_window_) live_window_->set_group_name(name);
+    };
+    g.selected_group = [this] { return live_window_ ? live_window_->selected_group() : std::string(); };
+    g.aggiorna_elenco_gruppi = [this] { aggiorna_elenco_gruppi(); };
+    g.focus_group_name = [this] {
+        if (live_window_) live_window_->focus_group_name();
+    };
+    groups_ =
+        std::make_unique<LiveGroups>(PlaylistTables::of(program.state()), *lists_, *files_, std::move(g));
+}
+
+void ProgramPlaylists::build_work_windows() {
     MainWindow* main = program_->main_window();
+    RemoteProgram& program = *program_;
+    PlaylistEditorWindowHooks e;
+    e.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    e.create_element_list = [this](int list, QWidget* parent) { return create_element_list(list, parent); };
+    e.open_date_picker = [this](int label, std::int32_t day, std::function<void(int, std::int32_t)> then) {
+        open_date_picker(label, day, std::move(then));
+    };
+    e.open_file = [this](const std::string& path) { shell_open_(path); };
+    e.post_files_menu = [](int list) { post_message(WM_APP_PLAYLIST_FILES_MENU, list); };
+    e.open_picture_chooser = [this](std::intptr_t handle) {
+        use_choosers();
+        FileChoosers* choosers = program_->choosers();
+        if (!choosers) return;
+        const LanguageTexts& t = program_->texts();
+        choosers->mycdlg.filter = cut_and_trim(t.text(732)) + "|*.jpg;*.jpeg;*.png";
+        choosers->mycdlg.init_dir.clear();
+        choosers->mycdlg.file_name.clear();
+        choosers->mycdlg.dialog_title = cut_and_trim(t.text(1056));
+        choosers->mycdlg.flags =
+            chooser_flag::explorer | chooser_flag::file_must_exist | chooser_flag::hide_read_only;
+        choosers->SelectAndOpenFile(handle);
+    };
+    editor_window_ = std::make_unique<PlaylistEditorWindow>(*editing_, *lists_,
+                                                            main ? main->page(2) : nullptr, std::move(e));
+    editor_window_->build_playlist_editor_window();
+
+    LiveListWindowHooks l;
+    l.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    l.create_element_list = [this](int list, QWidget* parent) { return create_element_list(list, parent); };
+    live_window_ =
+        std::make_unique<LiveListWindow>(program.texts(), main ? main->page(5) : nullptr, std::move(l));
+    live_window_->build_manual_playlists_window();
+}
+
+void ProgramPlaylists::open_date_picker(int label, std::int32_t day,
+                                        std::function<void(int, std::int32_t)> then) {
+    if (!date_picker_) {
+        MainWindow* w = program_->main_window();
+        date_picker_ = std::make_unique<DatePicker>(w ? w->form() : nullptr, program_->texts());
+    }
+    date_picker_->build_salvadata_window(label, day, std::move(then));
+}
+
+void ProgramPlaylists::build_event_window() {
+    if (!event_window_) {
+        RemoteProgram& program = *program_;
+        EventWindowHooks h;
+        h.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+        h.output_name = [this](int output) { return lists_->services().output_name(output); };
+        h.select_and_open_file = [this](const CommonDialog& dialog, std::intptr_t handle) {
+            use_choosers();
+            if (FileChoosers* choosers = program_->choosers()) {
+                choosers->mycdlg = dialog;
+                choosers->SelectAndOpenFile(handle);
+            }
+        };
+        h.aggiorna_percorsi = [&program](const std::string& folder) {
+            program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
+                                                 [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
+        };
+        h.upload_list_add = [this](const std::string& path, int kind) {
+            lists_->services().upload_list_add(path, kind);
+        };
+        h.show_message = [](std::string_view title, std::string_view text, int kind) {
+            show_message(title, text, kind);
+        };
+        h.desktop_windows = [this] { return desktop_windows_(); };
+        MainWindow* w = program.main_window();
+        event_window_ = std::make_unique<EventWindow>(PlaylistTables::of(program.state()),
+                                                      w ? w->form() : nullptr, std::move(h));
+    }
+    event_window_->build_event_window();
+}
+
+void ProgramPlaylists::startup(StartupStep step) {
     switch (step) {
         case StartupStep::work_windows:
-            // Page 2: the edit list under the editor's search frame; page 5: the live list.
-            if (ListView* view = show_list_on_page(1, main ? main->page(2) : nullptr, "editascaletta")) {
-                editor_window_ = view->parentWidget();
-                build_filter_frame(view->parentWidget());
-            }
-            show_list_on_page(2, main ? main->page(5) : nullptr, "frplaylistmanuali");
+            build_work_windows();
             break;
         case StartupStep::shown:
             playlist_editor_command(59);
@@ -389,103 +615,62 @@ void ProgramPlaylists::startup(StartupStep step) {
     }
 }
 
-void ProgramPlaylists::build_filter_frame(QWidget* window) {
-    auto* layout = window ? qobject_cast<QVBoxLayout*>(window->layout()) : nullptr;
-    if (!layout || filter_box_) return;
-    RemoteProgram& program = *program_;
-    const LanguageTexts& texts = program.texts();
-    auto* frame = make_control<QWidget>(window, "frfiltroplaylist");
-    frame->setFixedSize(300, 70);
-    auto* label = make_control<QLabel>(frame, "lbfrfiltroplaylist");
-    label->setText(to_qstring(cut_and_trim(texts.text(660)) + ":"));
-    label->setGeometry(4, 4, 146, 16);
-    auto* box = make_control<QLineEdit>(frame, "tbfrfiltroplaylist");
-    box->setMaxLength(60);
-    box->setGeometry(4, 24, 146, 24);
-    filter_box_ = box;
-    QObject::connect(box, &QObject::destroyed, views_.get(), [this] { filter_box_ = nullptr; });
-    struct Button {
-        int number;
-        const char* picture;
-        int caption;
-        int left;
-    };
-    for (const Button& spec :
-         {Button{140, ":cerca-icona", 280, 154}, Button{141, ":annullaricerca", 421, 228}}) {
-        auto* b = new CommandButton(spec.number, frame);
-        set_picture(b->icon(), spec.picture, 32);
-        b->set_caption_text(to_qstring(cut_and_trim(texts.text(spec.caption))));
-        program.command_bars().add_button(b);
-        program.command_bars().place_command_button(spec.number, spec.left, 4, 0);
-    }
-    // Enter in the box is a click on the search button.
-    QObject::connect(box, &QLineEdit::returnPressed, frame, [&program] {
-        if (CommandButton* b = program.command_bars().button(140)) post_click(b->face());
-    });
-    layout->insertWidget(0, frame);
-}
-
-std::optional<std::string> ProgramPlaylists::playlist_filter() const {
-    CommandButton* search = program_ ? program_->command_bars().button(140) : nullptr;
-    if (!search || !search->toggled() || !filter_box_) return std::nullopt;
-    return from_qstring(filter_box_->text());
-}
-
 void ProgramPlaylists::playlist_editor_command(int command) {
-    if (command != 140 && command != 141) {
-        program_->ports().not_built("Playlists: playlist_editor_command");
-        return;
-    }
-    CommandButton* search = program_->command_bars().button(140);
-    if (command == 141 && filter_box_) filter_box_->clear();
-    const bool has_text = filter_box_ && !cut_and_trim(from_qstring(filter_box_->text())).empty();
-    if (search) {
-        if (command == 141 || (search->toggled() && !has_text)) {
-            search->set_toggled(false);
-        } else if (has_text) {
-            search->set_toggled(true);
+    guarded("playlist_editor_command", [&] {
+        if (command == 140 || command == 141) {
+            if (editor_window_) editor_window_->filter_command(command);
+            return;
         }
-        show_toggle_state(search);
-    }
-    lists_->display_playlist(1);
+        if (editor_window_) editor_window_->take_selection();
+        editing_->command(command);
+    });
 }
 
-void ProgramPlaylists::pltab_Change() { program_->ports().not_built("Playlists: pltab_Change"); }
+void ProgramPlaylists::pltab_Change() {
+    if (editor_window_) editor_window_->pltab_Change();
+}
 
-void ProgramPlaylists::pltab_Click() { program_->ports().not_built("Playlists: pltab_Click"); }
+void ProgramPlaylists::pltab_Click() {
+    if (editor_window_) editor_window_->pltab_Click();
+}
 
-bool ProgramPlaylists::playlist_generator_running() { return false; }
+bool ProgramPlaylists::playlist_generator_running() {
+    return editing_ && editing_->values().generator_running;
+}
 
-// The editor's file lists are not built yet: there is nothing to empty.
-void ProgramPlaylists::clear_file_lists() {}
+void ProgramPlaylists::clear_file_lists() {
+    if (editor_window_) editor_window_->clear_file_lists();
+}
+
+std::string ProgramPlaylists::live_list_title() {
+    return live_window_ ? live_window_->group_name() : std::string();
+}
+
+void ProgramPlaylists::clear_live_list_title() {
+    if (live_window_) live_window_->set_group_name("");
+}
+
+void ProgramPlaylists::ask_save_live_list(const std::string& title) {
+    if (groups_) groups_->chiedisalvarelistadalvivo(title);
+}
+
+void ProgramPlaylists::aggiorna_elenco_gruppi() {
+    if (live_window_) live_window_->aggiorna_elenco_gruppi();
+}
+
+void ProgramPlaylists::group_deleted(const std::string& path, int answer) {
+    if (groups_) groups_->group_deleted(path, answer);
+}
 
 void ProgramPlaylists::playlista_Timer(int list) {
     if (views_) views_->playlista_Timer(list);
 }
 
-void ProgramPlaylists::playlist_file_received(const std::string& folder, const std::string& file_name) {
-    // The editor's file lists are not built yet: the studio's playlist opens as the edit list, unless
-    // the operator has unsaved changes there.
-    if (!program_ || !files_ || local_path(folder) != playlist_folder()) return;
-    if (program_->state().lists.edit_list_changed != 0) {
-        write_debug_log("Playlist " + file_name + " received; the edit list keeps its unsaved changes");
-        return;
-    }
-    load_edit_list("", file_name);
-}
-
 std::optional<int> ProgramPlaylists::load_edit_list(const std::string& folder, const std::string& file_name) {
-    if (!files_) return std::nullopt;
-    const std::optional<int> placed = files_->load_playlist_file(1, folder, file_name);
-    if (!placed) return placed;
-    RemoteState& state = program_->state();
-    state.lists.edit_list_changed = 0;
-    if (MainWindow* w = program_->main_window()) {
-        if (editor_window_)
-            set_tag(editor_window_, state.config.texts.text(63) + " " +
-                                        read_field(state.lists.playlist_headers[1].playlist_name));
-        if (w->shown_page() == 2) w->maintab_Change();
-    }
+    if (!editing_) return std::nullopt;
+    const std::optional<int> placed =
+        editing_->load_file(folder.empty() ? std::string() : local_path(folder), file_name);
+    if (placed && editor_window_) editor_window_->show_values();
     return placed;
 }
 

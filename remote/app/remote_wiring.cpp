@@ -5,18 +5,24 @@
 #include "remote/app/components_subsystem.h"
 #include "remote/app/configuration_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
+#include "remote/app/prelisten_subsystem.h"
+#include "remote/app/rotation_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
-#include "remote/main/program_settings.h"
+#include "remote/process/program_settings.h"
 
 namespace vorna {
 
 Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring) {
     Subsystems s;
+    // The pre-listen window comes first: its waveform renderer reads the audio kit, so it ends (and is
+    // destroyed) before the audio engine.
+    s.add(std::make_unique<ProgramPrelisten>());
     s.add(std::make_unique<ProgramAudio>(std::move(wiring.audio)));
     s.add(std::make_unique<ProgramStudioLink>());
     s.add(std::make_unique<ProgramPlaylists>());
     s.add(std::make_unique<ProgramSongArchive>());
+    s.add(std::make_unique<ProgramRotation>());
     s.add(std::make_unique<ProgramConfiguration>());
     s.add(std::make_unique<ProgramComponents>(options.components));
     return s;

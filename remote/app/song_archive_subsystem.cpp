@@ -1,20 +1,40 @@
 // The song archive bound to the running program.
 #include "remote/app/song_archive_subsystem.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "platform/core/log.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "remote/app/playlists_subsystem.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/stream_channels.h"
+#include "remote/main/main_window.h"
+#include "remote/main/progress_window.h"
+#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/playlists/element_lists.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/list_numbers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/settings/picture_helpers.h"
+#include "remote/songs/csv_export_window.h"
+#include "remote/songs/file_tags.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/songlist_window.h"
 #include "remote/studiolink/studio_commands.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_frame.h"
 #include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -45,6 +65,9 @@ ProgramSongArchive::~ProgramSongArchive() {
         program_->ports().withdraw<SongArchiveFiles>(*archive_);
         program_->ports().withdraw<SongRecordEdits>(*archive_);
     }
+    if (program_ && csv_) program_->ports().withdraw<CsvExports>(*csv_);
+    csv_.reset();
+    window_.reset();
 }
 
 void ProgramSongArchive::attach(RemoteProgram& program) {
@@ -57,9 +80,16 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
         report_wrong_file_version(path, version);
     };
     s.restart_song_list_timer = [this] { restart_song_list_timer(); };
-    s.remove_song_list_item = [&program](int list, std::int32_t index) {
-        program.remove_keyed_rows(list, index);
+    // The archive window's rows follow every change of a song.
+    s.add_song_list_item = [this](int list, std::int32_t index) { window_->add_song_list_item(list, index); };
+    s.refresh_song_list_item = [this](int list, std::int32_t index) {
+        window_->refresh_song_list_item(list, index);
     };
+    s.remove_song_list_item = [this](int list, std::int32_t index) {
+        window_->remove_list_item(list, index);
+    };
+    s.rebuild_song_list = [this] { window_->listacanzoniricarica(); };
+    s.refresh_genre_filters = [this] { window_->aggiorna_cbgenere(); };
     s.song_table_resized = [&program](std::int32_t song_count) {
         program.state().archive.resize_work_arrays(song_count);
     };
@@ -83,11 +113,58 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     };
     archive_ = std::make_unique<SongArchive>(program.state().archive, program.state().config, std::move(s));
 
+    RemoteState& state = program.state();
+    SongListTargets targets;
+    targets.current_list = &state.lists.current_list;
+    targets.insert_position = &state.lists.insert_position;
+    targets.replace_mode = &state.lists.replace_mode;
+    targets.edit_list = state.lists.edit_list.all();
+    targets.live_list = state.lists.live_list.all();
+    window_ = std::make_unique<SongListWindow>(state.archive, state.config, targets, &program.iml(),
+                                               services_for_window());
+
+    CsvExportServices c;
+    c.list_view = [&program](int list) { return program.playlistview()(list); };
+    c.playlist_name = [&state] { return read_field(state.lists.playlist_headers[1].playlist_name); };
+    c.show_progress = [&program](const std::string& title, const std::string& text, bool bar) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, bar);
+    };
+    c.progress_value = [&program](int value, int maximum) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_value(value, maximum);
+    };
+    c.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    c.progress_cancelled = [&program] {
+        ProgressWindows* p = program.progress();
+        return p && p->progress_cancelled != 0;
+    };
+    c.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.open_file = [](const std::string& local) { eseguiunoscritto(local, "", 1); };
+    csv_ = std::make_unique<CsvExportWindow>(state.config, std::move(c), nullptr);
+
     PortRegistry& ports = program.ports();
     ports.provide<ProgramSongArchive>(*this);
     ports.provide<SongArchiveFiles>(*archive_);
     ports.provide<SongRecordEdits>(*archive_);
     ports.provide<SongListRefresh>(*this);
+    ports.provide<SongListColumns>(*this);
+    ports.provide<SongCovers>(*this);
+    ports.provide<CsvExports>(*csv_);
+
+    // The window's buttons, the right-click commands of its lists and the song menu.
+    program.command_targets().set(CommandOwner::song_archive,
+                                  [this](int number, int) { window_->pulsantiarchiviocanzoni(number); });
+    for (int list : {list_number::songs, list_number::song_search})
+        program.list_commands().on(
+            list, [this, list](int command) { window_->listadellecanzoni_Timer(list, command); });
+    for (int code = 200; code <= 213; ++code)
+        program.menu_commands().on(code, [this, code] { window_->songlist_MenuEvent(code); });
+    for (int code : {501, 601, 602})
+        program.menu_commands().on(code, [this, code] { window_->songlist_MenuEvent(code); });
+    program.menu_commands().on(703, [this] { csv_->build_csv_export_window(list_number::random_files); });
 
     program.messages().on(WM_APP_STREAM_META,
                           [this](std::intptr_t channel, std::intptr_t value, const std::string&) {
@@ -119,18 +196,166 @@ void ProgramSongArchive::wire(RemoteProgram& program) {
 void ProgramSongArchive::startup(StartupStep step) {
     switch (step) {
         case StartupStep::work_windows:
-            program_->ports().not_built("Song archive: build_songlist_window");
+            if (MainWindow* main = program_->main_window(); main && main->page(1)) {
+                window_->build_songlist_window(main->page(1));
+                for (int list : {list_number::songs, list_number::song_search})
+                    program_->adopt_list_view(list, window_->list(list));
+            }
             break;
         case StartupStep::timers:
             aggiornalistacanzoni_ = std::make_unique<NamedTimer>("aggiornalistacanzoni", 250);
             aggiornalistacanzoni_->set_handler([this] { aggiornalistacanzoni_Timer(); });
+            window_->create_timers();
             break;
         case StartupStep::song_columns:
-            program_->ports().not_built("Song archive: impostacolonnecanzoni");
+            impostacolonnecanzoni();
             break;
         default:
             break;
     }
+}
+
+void ProgramSongArchive::end(EndStep step) {
+    if (step == EndStep::placements && window_) window_->save_column_widths();
+}
+
+void ProgramSongArchive::impostacolonnecanzoni() { window_->impostacolonnecanzoni(); }
+
+SongListServices ProgramSongArchive::services_for_window() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    SongListServices w;
+    w.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    w.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    w.ask_with_buttons = [&program](const std::string& text, const std::string& buttons,
+                                    std::function<void(int)> then) {
+        QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
+        ask_with_buttons(program, text, buttons, owner, std::move(then));
+    };
+    w.show_progress = [&program](const std::string& title, const std::string& text, bool bar) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, bar);
+    };
+    w.progress_value = [&program](int value, int maximum) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_value(value, maximum);
+    };
+    w.progress_label = [&program](const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->set_progress_label(text);
+    };
+    w.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
+    };
+    w.progress_cancelled = [&program] {
+        ProgressWindows* p = program.progress();
+        return p && p->progress_cancelled != 0;
+    };
+    w.connected = [&program] { return program.connected(); };
+    w.login_level = [&program] {
+        const StudioConnection* link = program.ports().find<StudioConnection>();
+        return link ? link->login_level() : 0;
+    };
+    w.request_media_delete = [&program](const std::string& file, int kind, int flag) {
+        program.ports().use<StudioUploads>("Studio link: request_media_delete", [&](StudioUploads& u) {
+            u.request_media_delete(file, kind, flag);
+        });
+    };
+    w.forget_song = [this](std::int32_t song) { return archive_->forget_song_at(song); };
+    w.song_available_now = [&state](std::int32_t song, int hour) {
+        return song_available_now(RotationTables::of(state), song, hour) != 0;
+    };
+    w.count_artists = [&state](int list, std::span<const std::int32_t> songs) {
+        return CanzoneContaInterpreti(RotationTables::of(state), list, songs);
+    };
+    w.count_songs = [this] { archive_->count_songs(); };
+    w.count_genres = [&state] { CanzoneContaGeneri(state.archive); };
+    w.restart_refresh = [this] { restart_song_list_timer(); };
+    w.list_is_full = [&program] {
+        ProgramPlaylists* p = program.ports().find<ProgramPlaylists>();
+        return p && p->element_lists() && p->element_lists()->list_is_full();
+    };
+    w.add_song = [&program](std::int32_t song) {
+        ProgramPlaylists* p = program.ports().find<ProgramPlaylists>();
+        if (p && p->element_lists()) {
+            p->element_lists()->aggiungi_canzone(song);
+        } else {
+            program.ports().not_built("Playlists: aggiungi_canzone");
+        }
+    };
+    w.show_page = [&program](int page) {
+        if (MainWindow* main = program.main_window()) main->show_page(page);
+    };
+    w.shown_page = [&program] { return program.main_window() ? program.main_window()->shown_page() : 0; };
+    w.maintab_Change = [&program] {
+        if (MainWindow* main = program.main_window(); main && main->shown_page() == 1) main->maintab_Change();
+    };
+    w.list_view = [&program](int list) { return program.playlistview()(list); };
+    w.apri_preascolto = [&program](const playout_element& e, int flag) {
+        program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                             [&](PrelistenWindow& p) { p.apri_preascolto(e, flag); });
+    };
+    w.show_prelisten_page = [&program](int page) {
+        if (PrelistenWindow* p = program.ports().find<PrelistenWindow>()) p->show_prelisten_page(page);
+    };
+    w.midstream_page_shown = [&program] {
+        PrelistenWindow* p = program.ports().find<PrelistenWindow>();
+        return p && p->midstream_page_shown();
+    };
+    w.set_midstream_text = [&program](const std::string& text) {
+        if (PrelistenWindow* p = program.ports().find<PrelistenWindow>()) p->set_midstream_text(text);
+    };
+    w.start_song_transfer = [&program](int code) {
+        program.ports().use<StudioUploads>("Studio link: trasferiscicanzoni_Timer",
+                                           [&](StudioUploads& u) { u.start_song_transfer(code); });
+    };
+    w.csv_export = [this](int list) { csv_->build_csv_export_window(list); };
+    w.song_import = [&program](int code) {
+        program.ports().not_built(code == 200 ? "Song import: build_song_import_window"
+                                              : "Song import: songprocess");
+    };
+    return w;
+}
+
+CoverServices ProgramSongArchive::cover_services() {
+    RemoteProgram& program = *program_;
+    const studio_settings_block& studio = *program.state().config.studio_settings;
+    CoverServices c;
+    c.cover_folder = read_field(studio.cover_folder);
+    if (c.cover_folder.empty()) c.cover_folder = "\\Download\\Pictures\\";
+    c.covers_from_tags = studio.cover_from_tag != 0;
+    const std::string size = read_field(studio.cover_size);
+    c.fit_to_cover_size = [size, &program](const std::string& local) {
+        PictureTools tools;
+        tools.program_search_path = program.options().program_search_path;
+        tools.texts = &program.texts();
+        fit_picture_to_cover_size(local, size, tools);
+    };
+    c.shows_file_metadata = [&studio](const playout_element& e) {
+        return object_shows_file_metadata(e, studio.show_file_metadata) != 0;
+    };
+    // RemoteOggetto (e, 20): the element's 972 bytes after the code.
+    c.request_cover = [&program](const playout_element& e) {
+        program.ports().use<StudioSender>("Studio link: RemoteOggetto", [&](StudioSender& link) {
+            link.send_to_studio(record_payload(CMD_COVER_REQUEST, &e, sizeof e));
+        });
+    };
+    c.upload_list_add = [&program](const std::string& path, int kind) {
+        program.ports().use<StudioUploads>("Studio link: upload_list_add",
+                                           [&](StudioUploads& u) { u.upload_list_add(path, kind); });
+    };
+    return c;
+}
+
+std::string ProgramSongArchive::dammi_copertina(playout_element& element, bool local_only) {
+    return vorna::dammi_copertina(element, local_only, &program_->state().archive, cover_services());
+}
+
+std::string ProgramSongArchive::dammi_copertinadatag(const playout_element& element) {
+    return vorna::dammi_copertinadatag(element, program_->state().archive, cover_services());
+}
+
+bool ProgramSongArchive::estrai_copertina(const std::string& media_path, const std::string& picture_path) {
+    return vorna::estrai_copertina(media_path, picture_path, cover_services());
 }
 
 void ProgramSongArchive::stop_song_list_timer() {
@@ -142,7 +367,8 @@ void ProgramSongArchive::restart_song_list_timer() {
 }
 
 void ProgramSongArchive::aggiornalistacanzoni_Timer() {
-    program_->ports().not_built("Song archive: aggiornalistacanzoni_Timer");
+    stop_song_list_timer();
+    if (window_) window_->aggiornalistacanzoni_Timer();
 }
 
 void ProgramSongArchive::read_stream_tags(std::intptr_t channel, std::intptr_t value) {

@@ -1,13 +1,18 @@
 // The song archive in the running program: one SongArchive on the program's song and settings slices,
 // its services bound to the message window, the studio link, the folder list, the audio engine's media
-// opener and the per-song working arrays; the studio's song commands (224, 4, 9, 19 and 232 of kind
-// 20); the stream titles of playing URL streams (WM_APP_STREAM_META, WM_APP_STREAM_TITLE); and the
-// song-list timer aggiornalistacanzoni.
+// opener, the per-song working arrays and the archive window; the studio's song commands (224, 4, 9,
+// 19 and 232 of kind 20); the stream titles of playing URL streams (WM_APP_STREAM_META,
+// WM_APP_STREAM_TITLE); the song-list timer aggiornalistacanzoni; the archive window songlist on the
+// main window's first page (lists 20 and 21 join playlistview), its command-bar buttons 50-53, the
+// right-click commands of lists 20 and 21, the song menu (200-213, 501, 601, 602) and the CSV export
+// window (also menu 703 for the random files); the cover pictures.
 //
-// Provides SongArchiveFiles and SongRecordEdits (the archive's) and SongListRefresh.
+// Provides SongArchiveFiles and SongRecordEdits (the archive's), SongListRefresh, SongListColumns,
+// CsvExports (the export window's) and SongCovers.
 //
-// The archive window (songlist) is not built yet: its list refreshes are left out, so the archive
-// skips them; the pre-listen tag helpers belong to a later subsystem and keep their plain forms.
+// The pre-listen window, the song import and the rotation's descriptions belong to other subsystems:
+// until they are there, their steps log that they are not built (the pre-listen tag helpers keep their
+// plain forms).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // archive's services that the song-import worker also calls (show_message, send_to_studio,
@@ -20,14 +25,22 @@
 
 #include "platform/forms/named_timer.h"
 #include "remote/main/subsystems.h"
+#include "remote/songs/covers.h"
+#include "remote/songs/song_covers.h"
+#include "remote/songs/song_list_columns.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/stream_tags.h"
 
 namespace vorna {
 
+class CsvExportWindow;
 class SongArchive;
+class SongListWindow;
 
-class ProgramSongArchive final : public Subsystem, public SongListRefresh {
+class ProgramSongArchive final : public Subsystem,
+                                 public SongListRefresh,
+                                 public SongListColumns,
+                                 public SongCovers {
 public:
     ProgramSongArchive();
     ~ProgramSongArchive() override;
@@ -35,13 +48,22 @@ public:
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
+    void end(EndStep step) override;
 
     SongArchive* archive() { return archive_.get(); }
+    SongListWindow* window() { return window_.get(); }
+    CsvExportWindow* csv_export_window() { return csv_.get(); }
 
     // SongListRefresh.
     void stop_song_list_timer() override;
     void restart_song_list_timer() override;
     void aggiornalistacanzoni_Timer() override;
+    // SongListColumns.
+    void impostacolonnecanzoni() override;
+    // SongCovers.
+    std::string dammi_copertina(playout_element& element, bool local_only) override;
+    std::string dammi_copertinadatag(const playout_element& element) override;
+    bool estrai_copertina(const std::string& media_path, const std::string& picture_path) override;
 
     // WM_APP_STREAM_META: the stream's metadata from the audio kit into URL entry `value` and the
     // pre-listen window's title, shown when the audio now arriving is heard.
@@ -54,8 +76,13 @@ public:
     const StreamTagResult& last_stream_tags() const { return last_stream_tags_; }
 
 private:
+    struct SongListServices services_for_window();
+    CoverServices cover_services();
+
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<SongArchive> archive_;
+    std::unique_ptr<SongListWindow> window_;
+    std::unique_ptr<CsvExportWindow> csv_;
     std::unique_ptr<NamedTimer> aggiornalistacanzoni_;
     StreamTagResult last_stream_tags_;
 };

@@ -25,7 +25,6 @@
 #include "remote/main/command_bars.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
-#include "remote/main/program_identity.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
@@ -33,6 +32,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/playlists/live_list.h"
 #include "remote/playlists/playlist_editor.h"
+#include "remote/process/program_identity.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
 #include "remote/rotation/random_tables.h"
@@ -48,6 +48,11 @@
 namespace vorna {
 
 namespace {
+
+// Entry i of the folder list ("" outside it).
+std::string folder_entry(const RemoteState& state, int i) {
+    return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+}
 
 // The keys of a list's ticked rows (its selected rows when none is ticked).
 std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
@@ -203,6 +208,7 @@ ProgramStudioLink::~ProgramStudioLink() {
         ports.withdraw<StudioSender>(*link_);
         ports.withdraw<StudioConnection>(*link_);
         ports.withdraw<StudioCommands>(*link_);
+        ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
     }
     link_.reset();
 }
@@ -211,9 +217,7 @@ TransferServices ProgramStudioLink::transfer_services() {
     RemoteProgram& program = *program_;
     RemoteState& state = program.state();
     TransferServices t;
-    t.folder_list = [&state](int i) {
-        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
-    };
+    t.folder_list = [&state](int i) { return folder_entry(state, i); };
     t.delete_song = [&program](const std::string& name) {
         SongRecordEdits* songs = program.ports().find<SongRecordEdits>();
         return songs && songs->forget_song(name);
@@ -402,6 +406,7 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     ports.provide<StudioSender>(*link_);
     ports.provide<StudioConnection>(*link_);
     ports.provide<StudioCommands>(*link_);
+    ports.provide<StudioRemoteAudio>(link_->remote_audio());
     ports.provide<StudioUploads>(*this);
     ports.provide<RemoteSearchWindows>(*this);
 
@@ -510,6 +515,10 @@ void ProgramStudioLink::offer_file(const std::string& path, int kind) {
                         offer_result_text(result) + ")");
 }
 
+void ProgramStudioLink::request_file(const std::string& name, int kind) {
+    link_->transfers().request_file(std::string_view(name), kind);
+}
+
 void ProgramStudioLink::start_random_file_transfer(int code) {
     NamedTimer* t = timer(TransferTimer::trasferiscicasuali);
     if (!t) return;
@@ -524,6 +533,22 @@ void ProgramStudioLink::start_playlist_transfer(int code) {
     if (!t) return;
     set_tag(t, std::to_string(code));
     link_->queue().trasferisciplaylist_Timer();
+}
+
+void ProgramStudioLink::start_song_transfer(int code) {
+    NamedTimer* t = timer(TransferTimer::trasferiscicanzoni);
+    if (!t || (code != 601 && code != 602)) return;
+    set_tag(t, code == 601 ? "3" : "4");
+    link_->queue().clear_transfer_answer();
+    t->set_enabled(true);
+    link_->queue().trasferiscicanzoni_Timer();
+}
+
+void ProgramStudioLink::request_media_delete(const std::string& file_name, int kind, int flag) {
+    RemoteState& state = program_->state();
+    vorna::request_media_delete(
+        link_->connection_slots(), file_name, kind, flag, [&state](int i) { return folder_entry(state, i); },
+        [this](const std::string& stored) { upload_list_remove(stored); });
 }
 
 void ProgramStudioLink::stop_song_transfer() {

@@ -5,7 +5,7 @@
 // check, the keep-alive and the four transfer timers), and what it registers with the frame: the
 // socket and connect messages, the address book's list command and menu command 102.
 //
-// Provides the link's ports (StudioSender, StudioConnection, StudioCommands) and its own
+// Provides the link's ports (StudioSender, StudioConnection, StudioCommands, StudioRemoteAudio) and its own
 // (StudioUploads, RemoteSearchWindows).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
@@ -41,9 +41,12 @@ public:
     void upload_list_remove(const std::string& path) override;
     bool upload_list_exists() override;
     void offer_file(const std::string& path, int kind) override;
+    void request_file(const std::string& name, int kind) override;
     void start_random_file_transfer(int code) override;
     void start_playlist_transfer(int code) override;
     void stop_song_transfer() override;
+    void start_song_transfer(int code) override;
+    void request_media_delete(const std::string& file_name, int kind, int flag) override;
 
     // RemoteSearchWindows.
     void show_remote_search_window() override;

@@ -193,6 +193,41 @@ void RemoteAudio::regolavolumeinput(std::int32_t device_code, std::uint32_t pair
     }
 }
 
+void RemoteAudio::set_card_volume_percent(int c, int percent) {
+    try {
+        if (!valid_card(c)) return;
+        card_record& r = card(c);
+        const float volume = static_cast<float>(std::clamp(percent, 0, 100)) / 100.0f;
+        r.set_card_volume(volume);
+        const std::int32_t d = r.card_device_code;
+        if (c < 10) {
+            regolavolumeinput(d, r.card_channel_pairs, volume);
+        } else if (d >= 1 && d <= kLastDeviceCode) {
+            if (!kit_.endpoint_set_volume(d - 1, volume)) throw Error(5, bass_error_text(last_error()));
+        }
+    } catch (...) {
+        write_debug_log("Error on volumecard_Scroll " + num(c) + " - " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
+    }
+}
+
+void RemoteAudio::set_card_amplification(int c, int step) {
+    try {
+        if (!valid_card(c)) return;
+        card_record& r = card(c);
+        r.card_amplification = std::clamp(step, 0, 10);
+        const std::int32_t d = r.card_device_code;
+        if (d < 1 || d > kLastDeviceCode) return;
+        const Handle input = wasapi_handle(d);
+        if (live(input) && !kit_.channel_set_attribute(input, audio::Attribute::volume_dsp,
+                                                       static_cast<float>(r.card_amplification + 1)))
+            throw Error(5, bass_error_text(last_error()));
+    } catch (...) {
+        write_debug_log("Error on cbapmplificazione_change " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
+    }
+}
+
 void RemoteAudio::set_bass_file_config() {
     kit_.set_config(audio::ConfigOption::mf_disable, 0);
     kit_.set_config(audio::ConfigOption::mf_video, 1);

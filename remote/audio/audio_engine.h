@@ -33,6 +33,7 @@
 #include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/prelisten_player.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_record.h"
@@ -172,9 +173,15 @@ public:
     virtual void set_pause_tag(const std::string& tag) = 0;
     virtual void press_pause() = 0;  // cmdmain(151) through cmdmain_MouseDown
     virtual void click_stop() = 0;   // cmdmain(152) by a simulated click
-    // Silence trimming: recorder_peak and recorder_last_sound (time of day in whole seconds).
+    // The recorder's own meters 4 and 5; nullptr: the program's meter display draws them.
+    virtual MeterDisplay* recorder_meters() { return nullptr; }
+    // After each tick's pull: the recorder looks at its encoder (a write that failed ends the take).
+    virtual void after_pull() {}
+    // Silence trimming: recorder_peak and recorder_last_sound. The last sound is kept on the monotonic
+    // clock in milliseconds (the time of day would run backwards at midnight and hold the silence
+    // trim off for the rest of the take).
     std::int32_t peak = 0;
-    std::int32_t last_sound = 0;
+    std::int64_t last_sound_ms = 0;
 };
 
 // Program-wide audio things that other parts of the program own and the engine reads: the pre-listen
@@ -217,7 +224,11 @@ struct Levels {
     std::int32_t right = 0;
 };
 
-class RemoteAudio final : public ElementMedia, public CardEngine, public StreamChannels, public AudioCounts {
+class RemoteAudio final : public ElementMedia,
+                          public CardEngine,
+                          public StreamChannels,
+                          public AudioCounts,
+                          public PrelistenPlayer {
 public:
     // The container key is the stored constant enciphered with the program's text-cipher key; both
     // are settings of the installation.
@@ -228,14 +239,18 @@ public:
     RemoteAudio(const RemoteAudio&) = delete;
     RemoteAudio& operator=(const RemoteAudio&) = delete;
 
-    audio::AudioKit& kit() { return kit_; }
+    audio::AudioKit& kit() override { return kit_; }
     AudioEngineTables& tables() { return state_; }
-    AudioPlayState& play() { return play_; }
+    AudioPlayState& play() override { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
     AudioServices& services() { return services_; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
+
+    // The message window (any thread: through the show_message service) and UI text n.
+    void message(const std::string& title, const std::string& text, int kind);
+    std::string ui_text(int number) const;
 
     // Reads the timing settings of the studio configuration block into the snapshot.
     void refresh_timing();
@@ -261,7 +276,7 @@ public:
     static void wasapi_notify_relay(std::uint32_t type, int device);
     void WASAPINOTIFYPROC(std::intptr_t type, std::intptr_t device);
     void mixerattach(int card, std::uint32_t flags, float from_volume, float to_volume, float seconds,
-                     playout_element& element);
+                     playout_element& element) override;
     void faimatrix(audio::Handle channel, int source_channels, int mixer_channels, std::uint32_t source_pairs,
                    std::uint32_t mixer_pairs);
     audio::Handle startrecordevice(int card);
@@ -284,6 +299,14 @@ public:
     std::optional<std::string> output_name(int output) const override;
     std::string leggistringadamemoria(audio::Handle channel, const std::string& unchanged = {});
     void regolavolumeinput(std::int32_t device_code, std::uint32_t pairs, float volume);
+    // volumecard_Scroll's effect: the card's volume becomes percent / 100 and goes to its device at
+    // once (an input card, 0..9, through regolavolumeinput; an output card on a device through the
+    // device's volume). Errors: "Error on volumecard_Scroll <card> - <error>".
+    void set_card_volume_percent(int card, int percent);
+    // cbamplificazione_Change's effect: the card's amplification step (0..10) and, while the card's
+    // device has a live input stream, that stream's DSP volume at step + 1 at once. Errors: "Error on
+    // cbapmplificazione_change <error>".
+    void set_card_amplification(int card, int step);
     channel_user_data get_channel_user_data(audio::Handle channel) const;
     void set_channel_user_data(audio::Handle channel, const channel_user_data& data);
     // set_bass_file_config / set_bass_url_config / set_bass_remote_audio_config.
@@ -345,7 +368,7 @@ public:
     audio::SyncProc time_mark_sync_proc();
     audio::SyncProc fade_channel_sync_proc();
     audio::SyncProc envelope_end_sync_proc();
-    audio::SyncProc free_stream_sync_proc();  // frees the stream given as the user value
+    audio::SyncProc free_stream_sync_proc() override;  // frees the stream given as the user value
     // stream_meta_sync: posts WM_APP_STREAM_META (channel, user value = the URL entry index).
     audio::SyncProc stream_meta_sync_proc();
     // The stream opener's relay of a URL stream's metadata: a new title, a new logical Ogg stream and a
@@ -360,15 +383,15 @@ public:
     bool schedule_stream_title(std::uint32_t channel, double delay, const std::string& title) override;
     std::uint32_t prelisten_stream_channel() const override;
     // A DSP that copies every block into the push stream `push` and removes itself when it is gone.
-    audio::DspProc push_copy_dsp(audio::Handle push);
+    audio::DspProc push_copy_dsp(audio::Handle push) override;
+    // PrelistenPlayer: leggitagtxt (0, stream) on the kit's channel.
+    void read_midstream_tags(audio::Handle stream, std::span<midstream_entry, 101> table) override;
 
 private:
     card_record& card(int index);
     const card_record& card(int index) const;
     std::uint32_t wasapi_handle(std::int32_t code) const;
     void set_wasapi_handle(std::int32_t code, std::uint32_t handle);
-    void message(const std::string& title, const std::string& text, int kind);
-    std::string ui_text(int number) const;
     std::string handles_text();
     std::string memory_text();
     void refresh_diagnostics();

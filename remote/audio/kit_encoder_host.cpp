@@ -65,8 +65,7 @@ bool KitEncoderHost::stop(std::int32_t handle) {
         held = it->second;
         encoders_.erase(it);
     }
-    kit_.sink_detach(static_cast<audio::SinkHandle>(handle));
-    return true;
+    return kit_.sink_detach(static_cast<audio::SinkHandle>(handle));
 }
 
 }  // namespace vorna

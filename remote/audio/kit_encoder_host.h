@@ -29,7 +29,8 @@ public:
 
     // The encoder behind a handle, nullptr when there is none (any more).
     std::shared_ptr<Encoder> encoder(std::int32_t handle);
-    // BASS_Encode_Stop: detaches the sink and closes the encoder; false when the handle is unknown.
+    // BASS_Encode_Stop: detaches the sink and closes the encoder; false when the handle is unknown or
+    // the encoder could not finish its output (a file that failed is removed, the old one kept).
     bool stop(std::int32_t handle);
 
 private:

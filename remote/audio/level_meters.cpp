@@ -92,13 +92,15 @@ void RemoteAudio::aggiornameter_Timer() {
     int step = 0;
     try {
         refresh_timing();
-        const auto show = [this](int meter_left, int label_left, Levels v) {
-            if (v.left == meters_->meter_value(meter_left) && v.right == meters_->meter_value(meter_left + 1))
-                return;
-            meters_->set_meter_value(meter_left, v.left);
-            meters_->set_meter_value(meter_left + 1, v.right);
-            meters_->set_meter_label_colour(label_left, v.left >= kLoudLevel ? kMeterLoud : kMeterQuiet);
-            meters_->set_meter_label_colour(label_left + 1, v.right >= kLoudLevel ? kMeterLoud : kMeterQuiet);
+        const auto show_on = [](MeterDisplay& m, int meter_left, int label_left, Levels v) {
+            if (v.left == m.meter_value(meter_left) && v.right == m.meter_value(meter_left + 1)) return;
+            m.set_meter_value(meter_left, v.left);
+            m.set_meter_value(meter_left + 1, v.right);
+            m.set_meter_label_colour(label_left, v.left >= kLoudLevel ? kMeterLoud : kMeterQuiet);
+            m.set_meter_label_colour(label_left + 1, v.right >= kLoudLevel ? kMeterLoud : kMeterQuiet);
+        };
+        const auto show = [this, &show_on](int meter_left, int label_left, Levels v) {
+            show_on(*meters_, meter_left, label_left, v);
         };
         // 2. The pre-listen meters.
         step = 7;
@@ -133,8 +135,8 @@ void RemoteAudio::aggiornameter_Timer() {
             if (recorder_->pause_tag() != "1") {
                 const settings_record& s = *state_.config.settings;
                 const std::int32_t sum = v.left + v.right;
-                const std::int32_t now = omstosecint(app_clock().now());
-                if (sum > kSoundThreshold) recorder_->last_sound = now;
+                const std::int64_t now = app_clock().monotonic_ms();
+                if (sum > kSoundThreshold) recorder_->last_sound_ms = now;
                 if (sum > recorder_->peak) {
                     recorder_->peak = sum;
                     if (s.recorder_silence_start > 0 && recorder_->peak > kSoundThreshold &&
@@ -145,11 +147,15 @@ void RemoteAudio::aggiornameter_Timer() {
                 }
                 if (s.recorder_silence_end == 1 && recorder_->peak > kSoundThreshold &&
                     state == audio::sink_running &&
-                    now - recorder_->last_sound >= s.recorder_silence_threshold)
+                    now - recorder_->last_sound_ms >= std::int64_t{s.recorder_silence_threshold} * 1000)
                     recorder_->click_stop();
             }
             step = 16;
-            if (meters_) show(4, 4, v);
+            if (MeterDisplay* own = recorder_->recorder_meters()) {
+                show_on(*own, 4, 4, v);
+            } else if (meters_) {
+                show(4, 4, v);
+            }
             step = 17;
             // Pulling card 8's mixer drives the recording chain (mixer and encoder).
             if (live(rec.mixerhandle)) {
@@ -160,6 +166,7 @@ void RemoteAudio::aggiornameter_Timer() {
                     kit_.channel_get_data(rec.mixerhandle, state_.audio.level_meter_buffer.data(),
                                           static_cast<std::uint32_t>(want) | audio::data_float);
             }
+            recorder_->after_pull();
             step = 18;
         }
         meter_counter_ = (meter_counter_ + 1) % 4;

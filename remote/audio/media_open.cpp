@@ -32,6 +32,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/file_tags.h"
+#include "remote/songs/song_columns.h"
 #include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
@@ -61,13 +62,6 @@ std::string local_file(const std::string& path) {
 
 // Whole calendar minutes of a date value.
 std::int64_t ole_minutes(double date) { return static_cast<std::int64_t>(std::floor(date * 1440.0 + 1e-7)); }
-
-std::string plain_fade_out_text(float s, const LanguageTexts& texts) {
-    if (std::fabs(s + 10.1f) < 0.001f) return texts.text(550);
-    if (s >= -10.0f && s <= -0.2f) return vb_format_single(s, "0.0") + " sec.";
-    if (s >= 0.2f && s <= 10.0f) return "+" + vb_format_single(s, "0.0") + " sec.";
-    return texts.text(383);
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ void RemoteAudio::refresh_diagnostics() {
 
 std::string RemoteAudio::fade_out_text(float seconds) {
     if (services_.fade_out_text) return services_.fade_out_text(seconds);
-    return plain_fade_out_text(seconds, state_.config.texts);
+    return fade_out_text_plain(seconds, state_.config.texts);
 }
 
 // ---- the container ----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/main/remote_state.h"
+#include "remote/records/element_ops.h"
 
 namespace vorna {
 
@@ -229,7 +230,14 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
 
 InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
                                    const ElementInsertServices& services) {
-    playout_element e = work_element(s);
+    // A new event starts as a new element (every hour, weekday and month valid from today, no break),
+    // so that the validity test admits it; a replacement keeps the working copy's fields.
+    playout_element e;
+    if (s.lists.replace_mode != 0) {
+        e = s.lists.element_template[3];
+    } else {
+        init_object(e);
+    }
     const std::string name(trim_blanks(v.event_name));
     copy_expected_start(s, e);
     e.kind = element_kind::event;

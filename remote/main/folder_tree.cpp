@@ -5,16 +5,6 @@
 
 namespace vorna {
 
-int make_folders(const std::string& app_folder) {
-    int missing = 0;
-    for (std::string_view stored : kFolderTree) {
-        std::string local = app_folder;
-        for (char c : stored.substr(1)) local += c == '\\' ? '/' : c;
-        if (path_is_folder(local, 0)) continue;
-        SHCreateDirectoryEx(nullptr, local);
-        if (!path_is_folder(local, 0)) ++missing;
-    }
-    return missing;
-}
+int make_folders(const std::string& app_folder) { return make_folder_tree(app_folder, kFolderTree); }
 
 }  // namespace vorna

@@ -271,22 +271,9 @@ void composers_done(RemoteProgram& program, std::intptr_t song, std::intptr_t co
     if (prelisten) prelisten->enable_composer_lookup();
 }
 
-void group_deleted(RemoteProgram& program, const std::string& stored, std::intptr_t answer) {
-    if (answer != 6) return;
-    if (delete_file(local_path(stored), true) != -1) return;
-    LiveList* live = program.ports().find<LiveList>();
-    if (!live) {
-        program.ports().not_built("Live list: aggiorna_elenco_gruppi");
-        return;
-    }
-    live->aggiorna_elenco_gruppi();
-    if (path_base_name(stored) != cut_and_trim(live->live_list_title())) return;
-    RemoteState& state = program.state();
-    ElementMedia* media = program.ports().find<ElementMedia>();
-    for (std::size_t i = 0; i <= 512; ++i) {
-        if (media) media->liberarisorseoggetto(state.lists.live_list[i]);
-        init_object(state.lists.live_list[i]);
-    }
+void group_deleted(RemoteProgram& program, const std::string& path, std::intptr_t answer) {
+    use<LiveList>(program, "Live list: group_deleted",
+                  [&](LiveList& l) { l.group_deleted(path, static_cast<int>(answer)); });
 }
 
 void dialog_activated(RemoteProgram& program, std::intptr_t handle) {
@@ -382,11 +369,9 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
             file_sent(program, w, l);
             return;
         case WM_APP_SHOW_INFO:
-        case WM_APP_SHOW_ERROR: {
-            auto [title, message] = split_text_pair(text);
-            show_message(title, message, number == WM_APP_SHOW_ERROR ? kMessageError : kMessageConfirmation);
+        case WM_APP_SHOW_ERROR:
+            show_posted_message(number, text);
             return;
-        }
         case WM_APP_LIST_COMMAND:
             list_command(program, w, l);
             return;

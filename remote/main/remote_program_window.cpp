@@ -1,16 +1,11 @@
 // The main program's start-up, main loop and end.
 #include "remote/main/remote_program_window.h"
 
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QTabWidget>
 
 #include <chrono>
@@ -57,16 +52,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// SIGTERM and SIGINT (the session ending, a service manager, Ctrl+C) reach the user-interface thread
-// through this pipe; the signal handler only writes one byte.
-int signal_pipe[2] = {-1, -1};
-
-void on_end_signal(int) {
-    const char byte = 1;
-    if (signal_pipe[1] >= 0) [[maybe_unused]]
-        auto n = ::write(signal_pipe[1], &byte, 1);
-}
-
 void not_applicable(std::string_view step) {
     write_debug_log(std::string(step) + " does not apply on this system");
 }
@@ -82,7 +67,7 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
       outside_programs_(std::make_unique<OutsidePrograms>(options_.program_search_path)) {
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
     if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
-    process_id_ = static_cast<long>(::getpid());
+    process_ = std::make_unique<ProgramProcess>(options_.identity, options_.app_folder);
     // Without the rotation a request element keeps its stored length.
     command_bars_->services().genera_casuale = [this](playout_element& e, int mode) {
         float seconds = e.duration;
@@ -92,27 +77,14 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     };
     if (!options_.chooser_dialogs)
         options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
-    if (!options_.fatal_message) {
-        options_.fatal_message = [](const std::string& caption, const std::string& text) {
-            QMessageBox box(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
-            box.setWindowModality(Qt::ApplicationModal);
-            box.exec();
-        };
-    }
-    if (!options_.font_message) {
-        options_.font_message = [](const std::string& caption, const std::string& text) {
-            auto* box = new QMessageBox(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::ApplicationModal);
-            box->open();
-        };
-    }
+    if (!options_.fatal_message) options_.fatal_message = fatal_message_box;
+    if (!options_.font_message) options_.font_message = open_error_box;
     subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
     subsystems_.for_each([this](Subsystem& s) { s.wire(*this); });
 }
 
 RemoteProgram::~RemoteProgram() {
-    if (local_server_) local_server_->stop();
+    process_->close_message_filters();
     settings_files_.reset();
     choosers_.reset();
     progress_.reset();
@@ -223,32 +195,14 @@ void RemoteProgram::popup_menu(const std::vector<std::string>& entries,
     menu->popup(QCursor::pos());
 }
 
-// <App> is created and seeded from the shipped resources before anything else, with its Debug folder,
-// so that even the first run's STARTUP line reaches the log.
-void RemoteProgram::prepare_data_folder() {
-    const std::string& app = options_.app_folder;
-    set_app_folder(app);
-    set_program_name(options_.identity.name);
-    data_folder_writable_ = prepare_app_folder(app).empty();
-    std::error_code ec;
-    fs::create_directories(app + "Debug", ec);
-    resources_folder_ = find_resources_folder();
-    if (!resources_folder_.empty() && data_folder_writable_) copy_resources(resources_folder_, app);
-}
-
 void RemoteProgram::load_texts() {
-    LanguageLoadResult r = load_language(state_->config.texts, state_->config.language_list);
-    if (!r.loaded && !resources_folder_.empty()) {
-        write_debug_log(r.path + " could not be read: the shipped language files are used");
-        r = load_language(resources_folder_ + "Languages/", system_language_name(), state_->config.texts,
-                          state_->config.language_list);
-    }
+    const LanguageLoadResult r = process_->load_texts(state_->config.texts, state_->config.language_list);
     language_loaded_ = r.loaded;
     if (!r.loaded) options_.fatal_message(main_caption(options_.identity), language_failure_text(r));
 }
 
 bool RemoteProgram::start() {
-    prepare_data_folder();
+    process_->prepare_data_folder();
     RemoteState& state = *state_;
     const std::string& app = options_.app_folder;
     const ProgramIdentity& id = options_.identity;
@@ -262,7 +216,7 @@ bool RemoteProgram::start() {
     default_fonts(state.config.font_table.all());
 
     // 2.
-    write_debug_log(startup_line(id, process_id_));
+    process_->log_startup();
     for (const std::string& note : options_.settings_notes) write_debug_log(note);
     if (!options_.code_page.empty() && set_ansi_code_page(options_.code_page))
         write_debug_log("Code page " + options_.code_page);
@@ -294,7 +248,9 @@ bool RemoteProgram::start() {
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(*this, number, w, l, text); });
-    install_signal_handlers();
+    process_->install_end_signals(main_->form(), [this] {
+        if (main_) main_->Win_1_QueryEndSession();
+    });
 
     // 9. The common-dialog object mycdlg with the choosers on the main window.
     chooser_dialogs_ = options_.chooser_dialogs(main_->form());
@@ -310,14 +266,14 @@ bool RemoteProgram::start() {
     not_applicable("OLE start");
 
     // 13.
-    if (!data_folder_writable_) {
+    if (!process_->data_folder_writable()) {
         const LanguageTexts& texts = state.config.texts;
         show_message(texts.text(19), texts.text(191) + kCrLf + app, kMessageError);
     }
     settings_files_->load_settings();
 
     // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left.
-    if (!single_instance_check()) return false;
+    if (!process_->single_instance_check()) return false;
     remove_leftovers(app);
 
     // 15. The work windows of the five pages.
@@ -356,7 +312,7 @@ bool RemoteProgram::start() {
     main_->form()->activateWindow();
 
     // 38.
-    open_message_filters();
+    process_->open_message_filters([this] { bring_to_front(main_ ? main_->form() : nullptr); });
 
     // 39-42.
     startup_step(StartupStep::shown);
@@ -435,28 +391,7 @@ bool RemoteProgram::activate_previous_instance() {
     // platform (VornaRemoteHwnd.dat) has no meaning here.
     std::error_code ec;
     if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat", ec)) not_applicable("VornaRemoteHwnd.dat");
-    if (post_to_running_copy(options_.app_folder, WM_SYSCOMMAND, SC_RESTORE, 0, 1000) !=
-        PostResult::delivered)
-        return false;
-    write_debug_log(options_.identity.title + " already running....exiting");
-    write_debug_log(closed_line());
-    return true;
-}
-
-bool RemoteProgram::single_instance_check() {
-    const std::string& name = options_.identity.name;
-    write_debug_log("CreateMutex: " + name);
-    switch (guard_.acquire(options_.app_folder, name)) {
-        case SingleInstanceGuard::Result::already_running:
-            write_debug_log(name + " already running....exiting");
-            return false;
-        case SingleInstanceGuard::Result::failed:
-            write_debug_log("Can't create Mutex....");
-            break;
-        case SingleInstanceGuard::Result::owned:
-            break;
-    }
-    return true;  // HSoundMutex is state.audio.sound_mutex, created with the state
+    return process_->activate_previous_instance();
 }
 
 void RemoteProgram::create_timers() {
@@ -481,51 +416,10 @@ void RemoteProgram::start_audio() {
     guarded("start_audio", [&] { startup_step(StartupStep::audio); });
 }
 
-void RemoteProgram::open_message_filters() {
-    local_server_ = std::make_unique<LocalMessageServer>();
-    local_server_->set_handler([this](std::uint32_t number, std::intptr_t w, std::intptr_t l) {
-        guarded("message filters", [&] { handle_local_message(number, w, l); });
-    });
-    local_server_->start(options_.app_folder);
-}
-
-void RemoteProgram::handle_local_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam) {
-    if (number == WM_SYSCOMMAND && wparam == SC_RESTORE) {
-        if (!main_ || !main_->form()) return;
-        QWidget* w = main_->form();
-        write_debug_log("Brought to the front by a second copy");
-        if (w->isMinimized()) w->showNormal();
-        w->show();
-        w->raise();
-        w->activateWindow();
-        return;
-    }
-    post_message(number, wparam, lparam);
-}
-
-void RemoteProgram::install_signal_handlers() {
-    if (signal_pipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_pipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, main_->form());
-    QObject::connect(notifier, &QSocketNotifier::activated, main_->form(), [this] {
-        char byte;
-        [[maybe_unused]] auto n = ::read(signal_pipe[0], &byte, 1);
-        if (main_) main_->Win_1_QueryEndSession();
-    });
-    struct sigaction sa {};
-    sa.sa_handler = on_end_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, main_->form(), [this] {
-        if (main_) main_->Win_1_QueryEndSession();
-    });
-}
-
 void RemoteProgram::finish() {
     const int code = std::atoi(close_request().c_str());
     vornaremotefine(code);
-    write_debug_log(exit_line(options_.identity, process_id_));
+    process_->log_exit();
 }
 
 void RemoteProgram::vornaremotefine(int /*close_code*/) {
@@ -547,8 +441,8 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
         // 9.
         end_step(EndStep::list_look);
         // 10.
-        if (local_server_) local_server_->stop();
-        guard_.release();
+        process_->close_message_filters();
+        process_->release_instance();
         // 11.
         if (settings_files_) settings_files_->save_settings();
         // 12.

@@ -30,14 +30,14 @@
 #include "platform/text/text_cipher.h"
 #include "remote/main/command_bars.h"
 #include "remote/main/handler_table.h"
-#include "remote/main/program_identity.h"
+#include "remote/process/program_identity.h"
 // The state's records have a field named like Qt's "slots" keyword: keep the keyword out of them.
 #pragma push_macro("slots")
 #undef slots
 #include "remote/main/remote_state.h"
 #pragma pop_macro("slots")
-#include "remote/main/single_instance.h"
 #include "remote/main/subsystems.h"
+#include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/components.h"
 #include "remote/settings/file_choosers.h"
@@ -181,13 +181,8 @@ private:
     void end_step(EndStep step);
     SettingsServices settings_services();
     bool activate_previous_instance();
-    bool single_instance_check();
-    void open_message_filters();
-    void handle_local_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam);
     void close_all_forms();
-    void prepare_data_folder();
     void load_texts();
-    void install_signal_handlers();
 
     ProgramOptions options_;
     // The state outlives the subsystems, which hold references into it.
@@ -211,12 +206,8 @@ private:
     std::unique_ptr<NamedTimer> tmaggiornadialog_;
     ControlArray<ListView> playlistview_{"playlistview"};
     ImageList iml_, iml48_, iml24_;
-    SingleInstanceGuard guard_;
-    std::unique_ptr<LocalMessageServer> local_server_;
+    std::unique_ptr<ProgramProcess> process_;
     bool loop_running_ = false;  // run() is inside the event loop
-    long process_id_ = 0;
-    std::string resources_folder_;
-    bool data_folder_writable_ = true;
     bool language_loaded_ = false;
     bool started_ = false;
     bool ended_ = false;

@@ -6,6 +6,7 @@
 
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/card_defaults.h"
 #include "remote/audio/encoder_presets.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/shortcuts.h"
@@ -20,9 +21,6 @@ template <class T>
 void zero(T& record) {
     std::memset(&record, 0, sizeof record);
 }
-
-// A language text as a field value: trimmed.
-std::string trimmed(std::string_view text) { return std::string(trim_blanks(text)); }
 
 constexpr std::int32_t rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
 
@@ -42,32 +40,6 @@ void default_settings(settings_record& s) {
     for (int i = 1; i < 256; ++i) s.colour_table[i] = rgb(17, 60, 77);
     std::memset(s.unused_428, 1, sizeof s.unused_428);
     s.lookup_field_mask = 1726;  // bits 1, 2, 3, 4, 5, 7, 9, 10
-}
-
-void default_cards(RemoteState& state, const LanguageTexts& texts) {
-    for (std::size_t i = 0; i < state.audio.vornacard.size(); ++i)
-        state.audio.vornacard[i].set_card_volume(1.0f);
-    element_properties& c13 = state.audio.vornacard[13].default_properties;
-    c13.flags |= 0x2000;
-    c13.metadata_display = 1;  // +874
-    c13.transition_style = 1;  // +875
-    for (int i : {17, 18, 32, 41})
-        state.audio.vornacard[static_cast<std::size_t>(i)].default_properties.title_overlay_position = 8;
-    state.audio.vornacard[19].default_properties.video_position = 3;
-    card_record& c25 = state.audio.vornacard[25];
-    write_field(c25.default_properties.log_title, trimmed(texts.text(263)));  // card_label
-    c25.default_properties.video_position = 1;
-    c25.event_value_904 = 15.0f;
-    element_properties& c34 = state.audio.vornacard[34].default_properties;
-    c34.video_position = 0;
-    c34.video_x = 1;
-    c34.video_y = 1;
-    c34.video_shrink = 40;
-    element_properties& c37 = state.audio.vornacard[37].default_properties;
-    c37.video_position = 0;
-    c37.video_x = 16;
-    c37.video_y = 78;
-    c37.video_shrink = 33;
 }
 
 // Zero-fills every table init_defaults gives start values to, so that a second run starts over.
@@ -142,11 +114,7 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     state.lists.object_clipboard.fill(blank);
 
     // 4. Liner sets.
-    for (std::size_t i = 0; i < state.breaks.liner_sets.size(); ++i) {
-        liner_set& set = state.breaks.liner_sets[i];
-        write_field(set.name, i == 1 ? trimmed(texts.text(500)) : trimmed(texts.text(142)));
-        for (playout_element& e : set.elements) e = blank;
-    }
+    default_liner_sets(state.breaks, blank, texts);
 
     // 5. Customer and break work records.
     customer_record& customer = *state.breaks.customer_work;
@@ -186,7 +154,7 @@ void init_defaults(RemoteState& state, const StartupHooks& hooks) {
     state.config.studio_settings->list_option_word |= (1u << 9) | (1u << 10);
 
     // 9. Cards.
-    default_cards(state, texts);
+    default_card_table(state.audio.vornacard.all(), texts);
 
     // 10. Keyboard shortcuts.
     default_shortcuts(ShortcutTable(state.config.shortcut_table.all()));

@@ -67,12 +67,16 @@ public:
     virtual void end(EndStep /*step*/) {}
 };
 
-// The subsystems a program runs on, in the order their steps run.
+// The subsystems a program runs on, in the order their steps run. They are destroyed in that order
+// too: a part whose threads use another's objects comes before it.
 class Subsystems {
 public:
     Subsystems() = default;
     Subsystems(Subsystems&&) = default;
     Subsystems& operator=(Subsystems&&) = default;
+    ~Subsystems() {
+        for (std::unique_ptr<Subsystem>& s : parts_) s.reset();
+    }
 
     void add(std::unique_ptr<Subsystem> subsystem) { parts_.push_back(std::move(subsystem)); }
     template <class F>

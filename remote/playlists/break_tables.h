@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "remote/records/fixed_table.h"
 // The spot records have a field named like Qt's "slots" keyword: keep the keyword out of them, so
@@ -29,5 +30,9 @@ struct BreakTables {
 
     FixedTable<liner_set, 21> liner_sets;
 };
+
+// The liner sets before VornaLiners.cfg is read: set 1 named by UI text 500, every other set by UI text
+// 142, each liner the blank element.
+void default_liner_sets(BreakTables& tables, const playout_element& blank, const LanguageTexts& texts);
 
 }  // namespace vorna

@@ -23,6 +23,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/playlist_tables.h"
+#include "remote/playlists/spot_data_file.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -57,34 +58,6 @@ void limit_seconds(float& value, float limit) {
 
 std::string crlf_to_blank(std::string text) {
     return filtraqualcosa(std::move(text), "\r\n", " ", kReplaceAll);
-}
-
-// The file's size in bytes, nullopt (with the error) when it cannot be read.
-std::optional<std::uintmax_t> file_size_of(const std::string& path, ErrorInfo& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error.number = ec == std::errc::no_such_file_or_directory ? 53 : 75;
-        error.description = ec == std::errc::no_such_file_or_directory ? "File not found" : ec.message();
-        error.last_os_error = static_cast<std::uint32_t>(ec.value());
-        return std::nullopt;
-    }
-    return size;
-}
-
-// The 4-byte version at the start of the file; nullopt (with the error) when the file is shorter or
-// cannot be read.
-std::optional<float> file_version(const std::string& path, ErrorInfo& error) {
-    std::array<std::uint8_t, kVersionSize> head{};
-    const std::span<std::uint8_t> blocks[1] = {head};
-    const auto got = read_file_into(path, 0, blocks, &error);
-    if (!got) return std::nullopt;
-    if (*got < kVersionSize) {
-        error.number = 62;
-        error.description = "Input past end of file";
-        return std::nullopt;
-    }
-    return decode_le<float>(head.data());
 }
 
 // The runtime's rounding of a record count: to the nearest whole number, halves to even.
@@ -217,40 +190,34 @@ bool CommercialBreaks::load_customers(const std::string& path) {
     write_debug_log("Importa Clienti " + path + " - " + general_date_text(file_write_date(path)));
     services_.show_progress(texts.text(83) + " " + path, "");
     constexpr int file_number = 1;
-    const auto read_error = [&](const ErrorInfo& error) {
+    std::int64_t n = 0;
+    const SpotFileRead r =
+        read_customers_file(path, state_.breaks.customer_table, [&](const SpotFileRead& f) {
+            n = rounded_count(f.length, sizeof(customer_record));
+            if (n < 0 || n > kMaxImportRecords) {
+                write_debug_log("Customers file " + path + " holds " + std::to_string(n) +
+                                " records, more than " + std::to_string(kMaxImportRecords) +
+                                ": no customer is read");
+                n = 0;
+            }
+            write_debug_log("Allocate array maxcliente: " + std::to_string(n));
+            return static_cast<std::size_t>(n) + 1;
+        });
+    if (r.status == SpotFileStatus::wrong_version) {
+        services_.report_wrong_file_version(path, r.version);
+        write_debug_log("File closed" + std::to_string(file_number));
+        return false;
+    }
+    if (r.status != SpotFileStatus::read) {
         services_.show_message(texts.text(18),
-                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
-        write_debug_log("File closed" + std::to_string(file_number));
-        return false;
-    };
-    ErrorInfo error;
-    const auto length = file_size_of(path, error);
-    const auto version = length ? file_version(path, error) : std::nullopt;
-    if (!version) return read_error(error);
-    if (!kArchiveVersions.contains(*version)) {
-        services_.report_wrong_file_version(path, *version);
+                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(r.error), 0);
         write_debug_log("File closed" + std::to_string(file_number));
         return false;
     }
-    std::int64_t n = rounded_count(*length, sizeof(customer_record));
-    if (n < 0 || n > kMaxImportRecords) {
-        write_debug_log("Customers file " + path + " holds " + std::to_string(n) + " records, more than " +
-                        std::to_string(kMaxImportRecords) + ": no customer is read");
-        n = 0;
-    }
-    write_debug_log("Allocate array maxcliente: " + std::to_string(n));
-    std::vector<customer_record> table(static_cast<std::size_t>(n) + 1);
-    const std::size_t whole = static_cast<std::size_t>((*length - kVersionSize) / sizeof(customer_record));
-    const std::size_t count = std::min(whole, table.size());
-    const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
-        reinterpret_cast<std::uint8_t*>(table.data()), count * sizeof(customer_record))};
-    if (!read_file_into(path, kVersionSize, blocks, &error)) return read_error(error);
-    const std::uintmax_t tail = (*length - kVersionSize) % sizeof(customer_record);
-    if (tail != 0) {
-        write_debug_log("Customers file " + path + " ends inside a record: " + std::to_string(tail) +
+    if (r.tail_bytes != 0) {
+        write_debug_log("Customers file " + path + " ends inside a record: " + std::to_string(r.tail_bytes) +
                         " bytes ignored");
     }
-    state_.breaks.customer_table = std::move(table);
     write_debug_log("File closed" + std::to_string(file_number));
     return true;
 }
@@ -261,54 +228,40 @@ bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
     write_debug_log("Importa Sequenze " + path);
     services_.show_progress(texts.text(83) + " " + path, "");
     constexpr int file_number = 1;
-    ErrorInfo error;
-    const auto length = file_size_of(path, error);
-    const auto version = length ? file_version(path, error) : std::nullopt;
-    if (!version) {
-        services_.show_message(texts.text(18),
-                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
-        write_debug_log("File closed" + std::to_string(file_number));
-        services_.hide_progress();
-        return false;
-    }
-    if (!kArchiveVersions.contains(*version)) {
-        services_.report_wrong_file_version(path, *version);
-        services_.hide_progress();
-        return false;
-    }
-    std::int64_t n = rounded_count(*length, sizeof(sequence_record));
-    write_debug_log("Allocate array maxfascia: " + std::to_string(n));
-    if (n > kMaxImportRecords) {
-        write_debug_log("Sequences file " + path + " holds " + std::to_string(n) + " records: only " +
-                        std::to_string(kMaxImportRecords + 2) + " are read");
-        n = kMaxImportRecords;
-    }
-    if (n < 0) n = 0;
-
     // The table only grows: at least entries 0..n+1, all zero before the file's records go in.
-    const std::size_t size = std::max(state_.breaks.sequence_table.size(), static_cast<std::size_t>(n) + 2);
-    std::vector<sequence_record> table(size);
-    const std::size_t whole = static_cast<std::size_t>((*length - kVersionSize) / sizeof(sequence_record));
-    const std::size_t count = std::min(whole, table.size());
-    const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
-        reinterpret_cast<std::uint8_t*>(table.data()), count * sizeof(sequence_record))};
-    if (!read_file_into(path, kVersionSize, blocks, &error)) {
+    const std::size_t old_size = state_.breaks.sequence_table.size();
+    const SpotFileRead r =
+        read_sequences_file(path, state_.breaks.sequence_table, [&](const SpotFileRead& f) {
+            std::int64_t n = rounded_count(f.length, sizeof(sequence_record));
+            write_debug_log("Allocate array maxfascia: " + std::to_string(n));
+            if (n > kMaxImportRecords) {
+                write_debug_log("Sequences file " + path + " holds " + std::to_string(n) + " records: only " +
+                                std::to_string(kMaxImportRecords + 2) + " are read");
+                n = kMaxImportRecords;
+            }
+            if (n < 0) n = 0;
+            return std::max(old_size, static_cast<std::size_t>(n) + 2);
+        });
+    if (r.status == SpotFileStatus::wrong_version) {
+        services_.report_wrong_file_version(path, r.version);
+        services_.hide_progress();
+        return false;
+    }
+    if (r.status != SpotFileStatus::read) {
         services_.show_message(texts.text(18),
-                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error), 0);
+                               texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(r.error), 0);
         write_debug_log("File closed" + std::to_string(file_number));
         services_.hide_progress();
         return false;
     }
-    const std::uintmax_t tail = (*length - kVersionSize) % sizeof(sequence_record);
-    if (tail != 0) {
-        write_debug_log("Sequences file " + path + " ends inside a record: " + std::to_string(tail) +
+    if (r.tail_bytes != 0) {
+        write_debug_log("Sequences file " + path + " ends inside a record: " + std::to_string(r.tail_bytes) +
                         " bytes ignored");
     }
-    if (whole > table.size()) {
-        write_debug_log("Sequences file " + path + ": " + std::to_string(whole - table.size()) +
+    if (r.whole_records > r.records_read) {
+        write_debug_log("Sequences file " + path + ": " + std::to_string(r.whole_records - r.records_read) +
                         " records beyond the table are not read");
     }
-    state_.breaks.sequence_table = std::move(table);
     last_expanded_sequence = -1;
     state_.breaks.sequence_working.fill(0);
     write_debug_log("File closed" + std::to_string(file_number));

@@ -39,7 +39,12 @@ constexpr std::string_view kMediaExtensions[] = {
 
 std::string lower(std::string_view text) { return ansi_lower_case(text); }
 
-std::string lower_extension(std::string_view name) { return lower(path_extension(name)); }
+// The whole extension of the file name (".vornap", ".vornas"), in lower case; empty without one.
+std::string lower_extension(std::string_view name) {
+    const std::string file = path_file_name(name);
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(std::string_view(file).substr(dot));
+}
 
 bool file_exists(const std::string& path) {
     std::error_code ec;
@@ -375,6 +380,13 @@ PlaylistNameFields split_playlist_file_name(std::string_view name) {
         if (second != std::string_view::npos) f.last_day = std::string(dates.substr(second + 2, 6));
     }
     return f;
+}
+
+std::int32_t list_total_seconds(std::span<const playout_element> places) {
+    double sum = 0;
+    for (const playout_element& e : places)
+        if (e.kind != element_kind::empty && e.duration > 0) sum += e.duration;
+    return static_cast<std::int32_t>(std::min(sum, 2147483647.0));
 }
 
 // ---- services -----------------------------------------------------------------------------------------
@@ -947,15 +959,9 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
     const std::string dir = request.folder.empty() ? playlist_folder() : with_separator(request.folder);
     bool written = false;
     try {
-        const std::int32_t total = [&] {
-            if (services_.calcola_oraprevista) return services_.calcola_oraprevista(request.list);
-            double sum = 0;
-            for (int p = 1; p <= kListLastPlace; ++p) {
-                const playout_element& e = places[static_cast<std::size_t>(p)];
-                if (e.kind != element_kind::empty && e.duration > 0) sum += e.duration;
-            }
-            return static_cast<std::int32_t>(std::min(sum, 2147483647.0));
-        }();
+        const std::int32_t total = services_.calcola_oraprevista
+                                       ? services_.calcola_oraprevista(request.list)
+                                       : list_total_seconds(places.subspan(1, kListLastPlace));
         write_debug_log("Save " + dir + name);
         services_.show_progress(texts.text(127), name);
         for (int p = 1; p <= kListLastPlace; ++p) {

@@ -161,6 +161,9 @@ struct PlaylistNameFields {
 };
 PlaylistNameFields split_playlist_file_name(std::string_view name);
 
+// The whole seconds of the elements' durations (at most the largest 32-bit number).
+std::int32_t list_total_seconds(std::span<const playout_element> places);
+
 // ---- the readers and writers ----------------------------------------------------------------------------
 
 // What the playlist files ask of the element lists, the editor, the rotation, the song statistics and

@@ -1,17 +1,43 @@
-// The pre-listen window's slice of a program's state: its midstream tags and the step of its
-// position slider.
+// The pre-listen window's slice of a program's state: its midstream tags, the step of its position
+// slider, the marks of its pending edits, the opening guard, the transition mixer and the waveform
+// view with its cancel channel. The pre-listen object itself is the audio engine's pre-listen element
+// (AudioPlayState::prelisten) and its edit song record is record 0 of the song table.
 //
-// Threading contract: the user-interface thread owns the slice.
+// Threading contract: the user-interface thread owns the slice. The one exception is
+// waveform_cancel_channel, which the waveform renderer's threads read and clear (an atomic word,
+// the last writer wins).
 #pragma once
+
+#include <atomic>
+#include <cstdint>
 
 #include "remote/records/catalogue_records.h"
 #include "remote/records/fixed_table.h"
 
 namespace vorna {
 
+// The marks of a pending edit: -1 set, 0 clear.
+inline constexpr std::int32_t kMarkSet = -1;
+
 struct PrelistenTables {
     FixedTable<midstream_entry, 101> prelisten_midstream;
     float prelisten_step = 0;
+
+    std::int32_t opening_guard = 0;         // -1 while apri_preascolto runs
+    std::int32_t song_changed = 0;          // the song (cues, tags, options) has edits
+    std::int32_t midstream_changed = 0;     // the midstream tags have edits
+    std::int32_t intro_offset_changed = 0;  // the static video's intro offset has an edit
+    std::uint32_t transition_mixer = 0;     // the transition picture's mixer, 0 when none
+
+    // The waveform: the view (seconds; end 0 = no view yet), the channel the shown picture belongs
+    // to (the tag of wavepreview(0), "" when none), the push stream of the real-time picture, the
+    // view-end sync of modes 2 and 3 and the follow mark of mode 1.
+    float view_start = 0;
+    float view_end = 0;
+    std::uint32_t real_time_stream = 0;
+    std::uint32_t view_end_sync = 0;
+    bool follow_mark = false;
+    std::atomic<std::uint32_t> waveform_cancel_channel{0};
 };
 
 }  // namespace vorna

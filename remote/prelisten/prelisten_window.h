@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "remote/records/element_record.h"
+
 class QWidget;
 
 namespace vorna {
@@ -14,6 +16,14 @@ public:
     virtual ~PrelistenWindow() = default;
     // "Preascolto", nullptr until it is built.
     virtual QWidget* window() = 0;
+    // apri_preascolto: the one way every window pre-listens something. The element is copied (the
+    // caller's is never written); play non-zero plays it at once on the pre-listen output and asks
+    // the studio for media that is missing here.
+    virtual void apri_preascolto(const playout_element& element, int play) = 0;
+    // preascolto_copertina and show_cover_on_video_output with the same picture file ("" clears).
+    virtual void show_prelisten_cover(const std::string& picture_file) = 0;
+    // draw_cue_markers (0): the cue and midstream markers over the waveform again.
+    virtual void draw_cue_markers() = 0;
     // Shortcut 41 (the lookup button) and 90 (play or stop) while the window is visible.
     virtual void lookup_shortcut() = 0;
     virtual void play_shortcut() = 0;
@@ -23,6 +33,13 @@ public:
     // button cmdscaricaautori is enabled again after any answer.
     virtual void composers_received(int song) = 0;
     virtual void enable_composer_lookup() = 0;
+    // Selects page `page` of the tab strip pretab1 and fills it (pretab1_Change runs also when the
+    // page was shown already).
+    virtual void show_prelisten_page(int page) = 0;
+    // Whether the window is visible with its midstream-tag page (10) shown, and the text of that
+    // page's box tbpremetadata (its change handler runs).
+    virtual bool midstream_page_shown() = 0;
+    virtual void set_midstream_text(const std::string& text) = 0;
 };
 
 }  // namespace vorna

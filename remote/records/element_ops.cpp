@@ -34,7 +34,8 @@ void init_object(playout_element& e) {
     e.break_index = -1;
 }
 
-void reset_object_handles(playout_element& e) {
+void reset_object_handles(playout_element& e, ElementHandles handles) {
+    if (handles == ElementHandles::spot) e.spot_runtime_320 = 0;
     e.stream = 0;
     e.mixer_channel = 0;
     e.player_index = 0;
@@ -157,8 +158,10 @@ std::string lower_extension(std::string_view path) {
 
 }  // namespace
 
-bool is_vornas_object(const playout_element& e) {
-    return lower_extension(read_field(e.file_name)) == ".vornas";
+bool is_vornas_object(const playout_element& e, VornasTest test) {
+    const std::string name = read_field(e.file_name);
+    if (test == VornasTest::anywhere) return ansi_lower_case(name).find(".vornas") != std::string::npos;
+    return lower_extension(name) == ".vornas";
 }
 
 bool is_m3u_file(std::string_view path) {

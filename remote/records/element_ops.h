@@ -30,9 +30,11 @@ struct SongTableView {
 // stop point 5 (End), volume 1.0, validity rule "always" from today, break index -1.
 void init_object(playout_element& e);
 
+// Which run-time fields reset_object_handles clears: the spot program clears +320 as well.
+enum class ElementHandles { studio, spot };
 // Clears the run-time fields (stream, mixer channel, video player, video card, channel type, bitrate,
 // sync handle and byte +524) without freeing anything; the caller frees open streams first.
-void reset_object_handles(playout_element& e);
+void reset_object_handles(playout_element& e, ElementHandles handles = ElementHandles::studio);
 
 // Fills a song element (kind 3) from song n of the archive; nothing happens when n is not in
 // 1..song count. copy_date 1 (an element meant for list 1) also copies the song's scheduled time.
@@ -60,8 +62,10 @@ void check_object_song_index(playout_element& e, std::int32_t song_count);
 // announcement; 254 when nothing matches. A language text that is empty matches no name.
 std::int32_t event_code_of_name(std::string_view name, const LanguageTexts& texts);
 
-// Whether the element's file name has the extension ".vornas" (the program's media container).
-bool is_vornas_object(const playout_element& e);
+// Whether the element's file name has the extension ".vornas" (the program's media container); the
+// spot program accepts ".vornas" anywhere in the name (letter case ignored).
+enum class VornasTest { extension, anywhere };
+bool is_vornas_object(const playout_element& e, VornasTest test = VornasTest::extension);
 
 // Whether the path's extension, in lower case, is ".m3u".
 bool is_m3u_file(std::string_view path);

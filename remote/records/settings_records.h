@@ -53,31 +53,34 @@ struct settings_record {
     std::int32_t unused_1056;        // +1056 (0)
     std::int32_t colour_table[256];  // +1060 0x00BBGGRR
     std::uint8_t reserved_2084[132];
-    char last_folder[65][260];              // +2216 start folder of each chooser
-    std::uint8_t reserved_19116[168];       // spot program options at 19,244..19,280
-    char studio_name[64];                   // +19284 tbvornastudionome
-    std::int32_t remote_list_grid_lines;    // +19348
-    std::int32_t song_import_options;       // +19352 chkoperazione bits
-    char podcast_folder[256];               // +19356 cmdcartellapodcast
-    std::int32_t podcast_encoder;           // +19612 cbcfgcodecpodcast
-    std::int32_t podcast_options;           // +19616 chkcfgpodcast bits
-    std::int32_t podcast_speed;             // +19620 cbcfgpodcastvelocita
-    std::int32_t podcast_count;             // +19624 cbcfgpodcastquanti
-    char podcast_dsp_plugin[128];           // +19628 cbpodcastplugin
-    char video_site_download_folder[128];   // +19756 cmdcartellamenuyoutube
-    std::int32_t spot_19884;                // spot program option
-    std::int32_t picture_default_duration;  // +19888 seconds
-    std::int32_t spot_19892;                // spot program option
+    char last_folder[65][260];  // +2216 start folder of each chooser
+    std::uint8_t reserved_19116[128];
+    std::int32_t spot_card_option;           // +19244 spot program: customer card option (1)
+    std::int32_t spot_card_first_position;   // +19248 spot program: first position combo (0..3)
+    std::int32_t spot_card_choices[8];       // +19252..+19280 spot program: the card's other choices
+    char studio_name[64];                    // +19284 tbvornastudionome
+    std::int32_t remote_list_grid_lines;     // +19348
+    std::int32_t song_import_options;        // +19352 chkoperazione bits
+    char podcast_folder[256];                // +19356 cmdcartellapodcast
+    std::int32_t podcast_encoder;            // +19612 cbcfgcodecpodcast
+    std::int32_t podcast_options;            // +19616 chkcfgpodcast bits
+    std::int32_t podcast_speed;              // +19620 cbcfgpodcastvelocita
+    std::int32_t podcast_count;              // +19624 cbcfgpodcastquanti
+    char podcast_dsp_plugin[128];            // +19628 cbpodcastplugin
+    char video_site_download_folder[128];    // +19756 cmdcartellamenuyoutube
+    std::int32_t spot_purge_month;           // +19884 spot program: month 1..12 of the last purge
+    std::int32_t picture_default_duration;   // +19888 seconds
+    std::int32_t spot_card_second_position;  // +19892 spot program: second position combo
     std::int32_t reserved_19896;
     std::int32_t software_decoding;                   // +19900 chksoftwaredecoders
-    std::int32_t spot_19904;                          // spot program option
+    std::int32_t spot_purge_months;                   // +19904 spot program: months before a purge
     std::int32_t lookup_field_mask;                   // +19908 chkspotifyopzioni bits
     std::int32_t video_site_song_import_options;      // +19912 chkimportacanzoneyoutube bits
     std::int32_t import_source;                       // +19916 optimporta bit
     std::int32_t video_site_playlist_import_options;  // +19920 chkimportaplaylistyoutube bits
     std::int32_t video_site_menu_import;              // +19924 chkimportamenuyoutube
     std::int32_t prelisten_video_import;              // +19928 chkimportapreascoltoyoutube
-    std::int32_t spot_19932;                          // spot program option
+    std::int32_t spot_calendar_all_customers;         // +19932 spot program
 };
 
 // One keyboard shortcut (12 bytes); the table holds 351 entries, one per function number.
@@ -243,6 +246,9 @@ static_assert(offsetof(settings_record, unused_1056) == 1056 &&
               offsetof(settings_record, colour_table) == 1060 &&
               offsetof(settings_record, last_folder) == 2216 &&
               offsetof(settings_record, reserved_19116) == 19116 &&
+              offsetof(settings_record, spot_card_option) == 19244 &&
+              offsetof(settings_record, spot_card_first_position) == 19248 &&
+              offsetof(settings_record, spot_card_choices) == 19252 &&
               offsetof(settings_record, studio_name) == 19284);
 static_assert(offsetof(settings_record, remote_list_grid_lines) == 19348 &&
               offsetof(settings_record, song_import_options) == 19352 &&
@@ -251,6 +257,10 @@ static_assert(offsetof(settings_record, remote_list_grid_lines) == 19348 &&
               offsetof(settings_record, podcast_count) == 19624 &&
               offsetof(settings_record, podcast_dsp_plugin) == 19628 &&
               offsetof(settings_record, video_site_download_folder) == 19756);
+static_assert(offsetof(settings_record, spot_purge_month) == 19884 &&
+              offsetof(settings_record, spot_card_second_position) == 19892 &&
+              offsetof(settings_record, spot_purge_months) == 19904 &&
+              offsetof(settings_record, spot_calendar_all_customers) == 19932);
 static_assert(offsetof(settings_record, picture_default_duration) == 19888 &&
               offsetof(settings_record, software_decoding) == 19900 &&
               offsetof(settings_record, lookup_field_mask) == 19908 &&

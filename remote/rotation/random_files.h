@@ -1,5 +1,5 @@
 // Port: the random-file categories loaded again after a configuration package (provided by the
-// rotation).
+// rotation's catalogue).
 //
 // Threading contract: user-interface thread.
 #pragma once
@@ -9,7 +9,8 @@ namespace vorna {
 class RandomFiles {
 public:
     virtual ~RandomFiles() = default;
-    virtual void load_random_files() = 0;  // Download/VornaRandom.dat and VornaGenres.dat
+    // Download/VornaRandom.dat into the categories and their dates; the random-files list is refilled.
+    virtual void load_random_files() = 0;
 };
 
 }  // namespace vorna

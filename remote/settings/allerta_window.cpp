@@ -2,6 +2,7 @@
 #include "remote/settings/allerta_window.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/forms/controls.h"
@@ -71,6 +72,19 @@ void MessageWindow::present(const ShownMessage& m) {
         form_->raise();
         form_->repaint();
     }
+}
+
+void fatal_message_box(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void open_error_box(const std::string& caption, const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Critical, to_qstring(caption), to_qstring(text));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->open();
 }
 
 std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,

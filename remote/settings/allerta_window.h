@@ -45,6 +45,11 @@ private:
     std::function<void(QWidget*)> place_;
 };
 
+// The error box before a program ends at start-up (it waits for the operator, before the main loop
+// runs), and the one that reports a missing font (it does not wait).
+void fatal_message_box(const std::string& caption, const std::string& text);
+void open_error_box(const std::string& caption, const std::string& text);
+
 // build_message_window: creates the window and its three controls and installs it as the presenter
 // of show_message. The caller keeps the object for the whole run.
 std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,

@@ -184,9 +184,10 @@ int delete_files_matching(const std::string& pattern) {
     return result;
 }
 
-std::string rename_file(const std::string& old_path, const std::string& new_path) {
+std::string rename_file(const std::string& old_path, const std::string& new_path, RenameRule rule) {
     if (ansi_lower_case(old_path) == ansi_lower_case(new_path)) return {};
     if (!file_exists(old_path)) return {};
+    if (rule == RenameRule::keep_existing && file_exists(new_path)) return {};
     int err = 0;
     if (is_regular_or_link(new_path) && ::unlink(new_path.c_str()) != 0 && errno != ENOENT) err = errno;
     if (err == 0 && ::rename(old_path.c_str(), new_path.c_str()) != 0) err = errno;
@@ -326,8 +327,10 @@ void write_text_to_channel(std::string& channel, std::string_view text) {
     }
 }
 
-std::string value_text(const LineValue& value) {
+std::string value_text(const LineValue& value, RealForm reals) {
     if (const auto* i = std::get_if<std::int32_t>(&value)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value); f && reals == RealForm::quoted_text)
+        return "\"" + vb_cstr_single(*f) + "\"";
     if (const auto* f = std::get_if<float>(&value)) {
         const double whole = std::trunc(static_cast<double>(*f));
         std::string out = vb_format_number(whole, "0");
@@ -337,19 +340,19 @@ std::string value_text(const LineValue& value) {
     return "\"" + std::get<std::string>(value) + "\"";
 }
 
-void write_values_to_channel(std::string& channel, std::initializer_list<LineValue> values) {
+void write_values_to_channel(std::string& channel, std::initializer_list<LineValue> values, RealForm reals) {
     bool first = true;
     for (const LineValue& v : values) {
         if (!first) write_text_to_channel(channel, ",");
         first = false;
-        write_text_to_channel(channel, value_text(v));
+        write_text_to_channel(channel, value_text(v, reals));
     }
     write_text_to_channel(channel, kCrLf);
 }
 
-std::string value_line(std::initializer_list<LineValue> values) {
+std::string value_line(std::initializer_list<LineValue> values, RealForm reals) {
     std::string out;
-    write_values_to_channel(out, values);
+    write_values_to_channel(out, values, reals);
     return out;
 }
 
@@ -469,6 +472,18 @@ bool path_is_folder(const std::string& path, std::int32_t create_flag) {
 void list_files_into_table(const std::string& pattern, std::vector<std::string>& table) {
     for (std::string& name : matching_files(folder_of(pattern), path_file_name(pattern)))
         table.push_back(std::move(name));
+}
+
+int make_folder_tree(const std::string& app_folder, std::span<const std::string_view> tree) {
+    int missing = 0;
+    for (std::string_view stored : tree) {
+        std::string local = app_folder;
+        for (char c : stored.substr(stored.starts_with('\\') ? 1 : 0)) local += c == '\\' ? '/' : c;
+        if (path_is_folder(local, 0)) continue;
+        SHCreateDirectoryEx(nullptr, local);
+        if (!path_is_folder(local, 0)) ++missing;
+    }
+    return missing;
 }
 
 }  // namespace vorna

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -55,9 +56,13 @@ int delete_file(const std::string& path, bool show_errors);
 // of the last one, 0 when nothing matched.
 int delete_files_matching(const std::string& pattern);
 
+// What rename_file does with a file already at the new path: the main program replaces it, the spot
+// program never does (the rename is then left undone, without an error).
+enum class RenameRule { replace_existing, keep_existing };
 // The error text, empty on success. Equal paths (letter case ignored) and a missing old file do
-// nothing; an existing file at the new path is replaced.
-std::string rename_file(const std::string& old_path, const std::string& new_path);
+// nothing.
+std::string rename_file(const std::string& old_path, const std::string& new_path,
+                        RenameRule rule = RenameRule::replace_existing);
 // The error text, empty on success. The target is replaced through a temporary file in its folder.
 std::string copy_file(const std::string& source, const std::string& target);
 
@@ -81,18 +86,21 @@ void read_number_text_file(const std::string& path, std::int32_t& number, std::s
 // Writes one value line of the number and the text (cut and trimmed); failures are logged.
 void write_number_text_file(const std::string& path, std::int32_t number, std::string_view text);
 
-// A value of a value line: 32-bit integers in decimal, 32-bit floats as whole part "." hundredths,
-// everything else as a text in double quotes (no escaping).
+// A value of a value line: 32-bit integers in decimal, 32-bit floats as whole part "." hundredths
+// (the spot program's writer: as their text in double quotes), everything else as a text in double
+// quotes (no escaping).
 using LineValue = std::variant<std::int32_t, float, std::string>;
+enum class RealForm { hundredths, quoted_text };
 
 // Appends the bytes of the text to an open channel (a buffer that is written to its file whole);
 // never fails.
 void write_text_to_channel(std::string& channel, std::string_view text);
 // Appends one value line: the values separated by ",", then CR LF.
-void write_values_to_channel(std::string& channel, std::initializer_list<LineValue> values);
-std::string value_line(std::initializer_list<LineValue> values);
+void write_values_to_channel(std::string& channel, std::initializer_list<LineValue> values,
+                             RealForm reals = RealForm::hundredths);
+std::string value_line(std::initializer_list<LineValue> values, RealForm reals = RealForm::hundredths);
 // The text form of one value.
-std::string value_text(const LineValue& value);
+std::string value_text(const LineValue& value, RealForm reals = RealForm::hundredths);
 
 // Reads the values of value lines one after the other, as the runtime's comma-separated input does:
 // a field in double quotes is the text between them; another field runs to the next "," or line end
@@ -133,6 +141,12 @@ std::int64_t free_disk_space_gb(const std::string& path);
 // True when the path is a folder; when not and bit 0 of create_flag is set, the folder is made (one
 // level) and the result tells whether that worked.
 bool path_is_folder(const std::string& path, std::int32_t create_flag);
+
+// make_folders of a program: every folder of the tree (paths relative to app_folder, written with "\"
+// as the program names them) that is missing is created with its missing parents, in the tree's order;
+// a failure is logged by SHCreateDirectoryEx and the next folder follows. Returns the number of folders
+// missing afterwards.
+int make_folder_tree(const std::string& app_folder, std::span<const std::string_view> tree);
 
 // Appends the names (without folder, sorted) of the files (not folders) matching the pattern.
 void list_files_into_table(const std::string& pattern, std::vector<std::string>& table);

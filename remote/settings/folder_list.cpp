@@ -50,8 +50,8 @@ bool folder_text_before(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-FolderList::FolderList(FolderTable table, std::string app_folder_text)
-    : t_(table), app_(std::move(app_folder_text)) {
+FolderList::FolderList(FolderTable table, std::string app_folder_text, int full_list_text)
+    : t_(table), app_(std::move(app_folder_text)), full_list_text_(full_list_text) {
     if (app_.empty()) app_ = app_folder();
     if (!app_.empty() && app_.back() != '/') app_ += '/';
 }
@@ -103,16 +103,17 @@ void FolderList::percorsi_carica(const std::string& path) {
         log_procedure_error("percorsi_carica");
     }
     if (last >= 2) {
-        // Entries 0..last by folder text, each day moving with its text (entry 0 is empty and stays first).
+        // Entries 1..last by folder text, each day moving with its text; entry 0 (the spot program's
+        // own folder, empty in the main program) keeps its place.
         std::vector<FolderRow> rows;
-        for (int i = 0; i <= last; ++i)
+        for (int i = 1; i <= last; ++i)
             rows.push_back({t_.texts[static_cast<std::size_t>(i)], t_.days[static_cast<std::size_t>(i)]});
         std::stable_sort(rows.begin(), rows.end(), [](const FolderRow& a, const FolderRow& b) {
             return folder_text_before(a.folder, b.folder);
         });
-        for (int i = 0; i <= last; ++i) {
-            t_.texts[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i)].folder;
-            t_.days[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i)].day;
+        for (int i = 1; i <= last; ++i) {
+            t_.texts[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i - 1)].folder;
+            t_.days[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(i - 1)].day;
         }
     }
 }
@@ -143,36 +144,37 @@ void FolderList::percorsi_salva() {
     delete_file(app_ + kOldFileName, false);
 }
 
-void FolderList::aggiorna_percorsi(const std::string& folder_in, bool quiet) {
-    std::string f = folder_in;
+std::string FolderList::aggiorna_percorsi(const std::string& folder_in, bool quiet) {
+    std::string f = cut_and_trim(folder_in);
     try {
-        if (f.empty()) return;
+        if (f.empty()) return f;
         // Temporary files are never remembered.
         std::string temp = app_ + "Temp";
-        if (local_path(f).find(temp) != std::string::npos || f.find(temp) != std::string::npos) return;
         if (f.size() >= 2 && is_separator(f[f.size() - 1]) && is_separator(f[f.size() - 2])) f.pop_back();
+        if (local_path(f).find(temp) != std::string::npos || f.find(temp) != std::string::npos) return f;
         const std::string lower = ansi_lower_case(f);
         for (int i = 1; i <= kLastFolderEntry; ++i) {
             if (ansi_lower_case(t_.texts[static_cast<std::size_t>(i)]) != lower) continue;
             t_.days[static_cast<std::size_t>(i)] = today_day_number();
-            return;
+            return f;
         }
         for (int i = 1; i <= kLastFolderEntry; ++i) {
             if (!t_.texts[static_cast<std::size_t>(i)].empty()) continue;
             t_.texts[static_cast<std::size_t>(i)] = f;
             t_.days[static_cast<std::size_t>(i)] = today_day_number();
             write_debug_log("Add folder " + std::to_string(i) + " " + f);
-            return;
+            return f;
         }
         // A full list never drops an old folder.
         if (!quiet) {
             const LanguageTexts& texts = ui_texts();
-            show_message(texts.text(140), f + "\r\n" + texts.text(1149), kMessageError);
+            show_message(texts.text(140), f + "\r\n" + texts.text(full_list_text_), kMessageError);
         }
     } catch (...) {
         write_debug_log("Error on aggiorna_percorsi: " + f + " - " +
                         error_report_text(error_info_of(std::current_exception())));
     }
+    return f;
 }
 
 bool FolderList::holds_file(int entry, const std::string& file_name) const {

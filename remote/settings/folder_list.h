@@ -46,16 +46,19 @@ bool folder_text_before(const std::string& a, const std::string& b);
 
 class FolderList {
 public:
-    // app_folder is <App> (ends with "/"); empty = the process-wide app_folder().
-    explicit FolderList(FolderTable table, std::string app_folder = {});
+    // app_folder is <App> (ends with "/"); empty = the process-wide app_folder(). full_list_text is the
+    // UI text that tells the operator the list is full (the spot program's is 384).
+    explicit FolderList(FolderTable table, std::string app_folder = {}, int full_list_text = 1149);
 
     // Reads up to 512 entries from the file into entries 1, 2, ... and sorts entries 0..last read by
     // folder text. Entries after the last one read keep what they held.
     void percorsi_carica(const std::string& path);
     // Writes <App>/VornaRemoteFolders.dat and deletes the old <App>/VornaRemoteFolders.cfg.
     void percorsi_salva();
-    // Adds a folder or marks it used today; quiet suppresses the message for a full list.
-    void aggiorna_percorsi(const std::string& folder, bool quiet);
+    // Adds a folder or marks it used today; quiet suppresses the message for a full list. The folder is
+    // taken up to its first zero byte and trimmed, and a trailing pair of separators becomes one: the
+    // result is the folder in that form (what the list holds).
+    std::string aggiorna_percorsi(const std::string& folder, bool quiet);
     // The entry whose folder holds a file of that name (folders inside <App> first), -1 when none.
     // The found folder goes into entry 0 and the found entry's day becomes today.
     int find_in_folder_list(const std::string& file_name);
@@ -85,6 +88,7 @@ private:
 
     FolderTable t_;
     std::string app_;
+    int full_list_text_;
     bool unreadable_ = false;
 };
 

@@ -54,6 +54,10 @@ inline void show_message(std::string_view title, std::string_view text, int kind
     show_message(t, text, kind);
 }
 
+// A message another thread posted (WM_APP_SHOW_INFO or WM_APP_SHOW_ERROR with its text pair) shown on
+// the user-interface thread; false for any other message number.
+bool show_posted_message(std::uint32_t number, const std::string& text);
+
 // The picture and text colour of a kind.
 const char* message_picture(int kind);
 std::uint32_t message_text_colour(int kind);

@@ -98,6 +98,14 @@ void place_at_cursor(QWidget* form) {
     form->raise();
 }
 
+void bring_to_front(QWidget* w) {
+    if (!w) return;
+    if (w->isMinimized()) w->showNormal();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 void client_size(QWidget* window, int& width, int& height) {
     width = window ? window->width() : 0;
     height = window ? window->height() : 0;

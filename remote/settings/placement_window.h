@@ -28,6 +28,10 @@ void move_to_owner_monitor(QWidget* window, QWidget* reference);
 // shown and brought to the front.
 void place_at_cursor(QWidget* form);
 
+// A window brought to the front as a second copy of the program asks: restored when minimised, shown,
+// raised and activated.
+void bring_to_front(QWidget* window);
+
 // The client area's width and height (0 for no window).
 void client_size(QWidget* window, int& width, int& height);
 // The title bar in the dark look: the program's palette already gives every window its dark colours,

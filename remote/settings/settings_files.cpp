@@ -172,51 +172,73 @@ void SettingsFiles::write_table(std::string_view file_name, std::span<const std:
     write_array_file(path(file_name), block, {}, version, access);
 }
 
-void SettingsFiles::load_fonts() {
+void SettingsFiles::load_fonts(const std::function<void(std::span<font_record>)>& reset_fonts) {
     const std::string p = path("VornaFonts.dat");
     if (!file_exists(p)) return;
     if (!read_array_file(p, bytes_of(t_.fonts), {}, 0)) {
         unreadable_.emplace_back("VornaFonts.dat");
         // The table may hold part of the file: start from the defaults again.
         std::memset(t_.fonts.data(), 0, t_.fonts.size_bytes());
-        default_fonts(t_.fonts);
+        if (reset_fonts) {
+            reset_fonts(t_.fonts);
+        } else if (t_.fonts.size() == kFontCount) {
+            default_fonts(t_.fonts.first<kFontCount>());
+        }
     }
+}
+
+bool SettingsFiles::read_settings_record() {
+    if (!read_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion)) return false;
+    const settings_record& s = *t_.settings;
+    if (s_.fill_connection_panel) {
+        const std::string password = decipher_text(read_field(s.studio_password), key_);
+        s_.fill_connection_panel(read_field(s.studio_name), read_field(s.studio_address),
+                                 std::to_string(s.studio_port), password);
+    }
+    return true;
+}
+
+void SettingsFiles::load_folder_list(std::span<const std::string_view> registered) {
+    if (s_.load_folder_list) s_.load_folder_list(path("VornaRemoteFolders.dat"));
+    if (s_.register_folder) {
+        for (std::string_view folder : registered) s_.register_folder(path(folder));
+    }
+}
+
+void SettingsFiles::load_cards(DeviceChangeLine line) {
+    read_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
+    remap_devices(line);
+}
+
+void SettingsFiles::load_shortcuts() {
+    read_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
 }
 
 void SettingsFiles::load_settings() {
     // 1-3. The settings record.
-    if (read_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion)) {
-        settings_record& s = *t_.settings;
-        check_settings_ranges(s, *t_.studio);
-        if (s_.fill_connection_panel) {
-            const std::string password = decipher_text(read_field(s.studio_password), key_);
-            s_.fill_connection_panel(read_field(s.studio_name), read_field(s.studio_address),
-                                     std::to_string(s.studio_port), password);
-        }
+    if (read_settings_record()) {
+        check_settings_ranges(*t_.settings, *t_.studio);
     } else if (s_.default_output_device) {
         t_.cards[card_index::prelisten_output].card_device_code = s_.default_output_device();
     }
 
     // 4. The folder list.
-    if (s_.load_folder_list) s_.load_folder_list(path("VornaRemoteFolders.dat"));
-    if (s_.register_folder) {
-        for (const char* folder : {"Download/Songs/", "Download/Songs/SongAnnouncement/", "Download/Random/",
-                                   "Download/AudioFiles/", "Download/Spot/"})
-            s_.register_folder(path(folder));
-    }
+    static constexpr std::string_view kRegistered[] = {"Download/Songs/", "Download/Songs/SongAnnouncement/",
+                                                       "Download/Random/", "Download/AudioFiles/",
+                                                       "Download/Spot/"};
+    load_folder_list(kRegistered);
 
     // 5. The card table and the devices that moved.
-    read_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
-    remap_devices();
+    load_cards();
 
     // 6. The shortcut table.
-    read_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
+    load_shortcuts();
 
     // 7. The font check.
     check_fonts();
 }
 
-void SettingsFiles::remap_devices() {
+void SettingsFiles::remap_devices(DeviceChangeLine line) {
     for (std::size_t i = 0; i < t_.cards.size(); ++i) {
         card_record& card = t_.cards[i];
         if (card.card_device_code < -2 || card.card_device_code > 500) card.card_device_code = 0;
@@ -228,8 +250,12 @@ void SettingsFiles::remap_devices() {
         for (int j = 0; j < 500; ++j) {
             const auto name = s_.device_name(j);
             if (!name || cut_and_trim(*name) != stored) continue;
-            write_debug_log("Device index change: " + stored + " from index " + std::to_string(code - 1) +
-                            " to index " + std::to_string(j));
+            const std::string moved =
+                " from index " + std::to_string(code - 1) + " to index " + std::to_string(j);
+            write_debug_log(line == DeviceChangeLine::by_identifier
+                                ? "Device index change: " + stored + moved
+                                : "Device index change: " + read_field(card.card_device_name) + moved +
+                                      " - ID=" + stored);
             card.card_device_code = j + 1;
             break;
         }
@@ -248,28 +274,48 @@ void SettingsFiles::check_fonts() {
     }
 }
 
-void SettingsFiles::save_settings() {
+void SettingsFiles::save_settings_record() {
     // The settings hold the connection password: only the user may read them.
     write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion, FileAccess::owner_only);
-    if (s_.save_folder_list) s_.save_folder_list();
-    write_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
-    write_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
-    write_table("VornaRemoteFonts.dat", bytes_of(t_.fonts), 0);
 }
 
-void SettingsFiles::load_session_state() {
-    const std::string p = path("VornaTemp.dat");
+void SettingsFiles::save_folder_list() {
+    if (s_.save_folder_list) s_.save_folder_list();
+}
+
+void SettingsFiles::save_cards() { write_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion); }
+
+void SettingsFiles::save_shortcuts() {
+    write_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
+}
+
+void SettingsFiles::save_font_table(std::string_view file_name) {
+    write_table(file_name, bytes_of(t_.fonts), 0);
+}
+
+void SettingsFiles::save_settings() {
+    save_settings_record();
+    save_folder_list();
+    save_cards();
+    save_shortcuts();
+    save_font_table("VornaRemoteFonts.dat");
+}
+
+void SettingsFiles::load_column_state(const ColumnStateFile& file) {
+    const std::string p = path(file.name);
     write_debug_log("Read " + p);
     if (!file_exists(p)) return;
     ErrorInfo e;
     const auto bytes = read_file_bytes(p, &e);
     if (!bytes) {
-        unreadable_.emplace_back("VornaTemp.dat");
+        unreadable_.emplace_back(file.name);
+        write_debug_log(p + " could not be read: the defaults are used and the file is kept as it is");
         return;
     }
     ByteReader r(*bytes);
-    if (!version_is(r.f32(), kVersion) || !r.ok()) return;
-    r.i32();
+    const float version = r.f32();
+    if (!r.ok() || (file.version_checked && !version_is(version, kVersion))) return;
+    if (file.leading_word) r.i32();
     auto fill = [&r](std::span<std::uint8_t> block) {
         const std::size_t n = std::min(block.size(), r.remaining());
         if (n > 0) r.read_bytes(block.first(n));
@@ -278,14 +324,28 @@ void SettingsFiles::load_session_state() {
     fill(bytes_of(t_.csv_choices));
 }
 
-void SettingsFiles::save_session_state() {
-    const std::string p = path("VornaTemp.dat");
+void SettingsFiles::save_column_state(const ColumnStateFile& file) {
+    const std::string p = path(file.name);
     write_debug_log("Write " + p);
-    if (unreadable("VornaTemp.dat")) {
+    if (unreadable(file.name)) {
         write_debug_log("Not saved: " + p + " could not be read at start");
         return;
     }
-    if (s_.column_widths) {
+    std::vector<std::uint8_t> out;
+    out.reserve(8 + t_.column_widths.size_bytes() + t_.csv_choices.size_bytes());
+    append_le<float>(out, kVersion);
+    if (file.leading_word) append_le<std::int32_t>(out, 0);
+    for (std::int32_t w : t_.column_widths) append_le<std::int32_t>(out, w);
+    out.insert(out.end(), t_.csv_choices.begin(), t_.csv_choices.end());
+    ErrorInfo e;
+    if (!write_file_atomic(p, std::span<const std::uint8_t>(out), &e))
+        write_debug_log("Error writing " + p + " - " + error_report_text(e));
+}
+
+void SettingsFiles::load_session_state() { load_column_state(kSessionStateFile); }
+
+void SettingsFiles::save_session_state() {
+    if (s_.column_widths && !unreadable(kSessionStateFile.name)) {
         for (int list = 1; list <= 24; ++list) {
             const auto widths = s_.column_widths(list);
             if (!widths) continue;
@@ -297,16 +357,7 @@ void SettingsFiles::save_session_state() {
             }
         }
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(8 + t_.column_widths.size_bytes() + t_.csv_choices.size_bytes());
-    append_le<float>(out, kVersion);
-    append_le<std::int32_t>(out, 0);
-    for (std::int32_t w : t_.column_widths) append_le<std::int32_t>(out, w);
-    out.insert(out.end(), t_.csv_choices.begin(), t_.csv_choices.end());
-    // No message at the end of a run; the log tells a failed write, and the old file stays whole.
-    ErrorInfo e;
-    if (!write_file_atomic(p, std::span<const std::uint8_t>(out), &e))
-        write_debug_log("Error on save_session_state " + p + " " + error_report_text(e));
+    save_column_state(kSessionStateFile);
 }
 
 }  // namespace vorna

@@ -1,7 +1,10 @@
-// The main program's settings files in <App>: VornaRemote.cfg (settings record), VornaRemoteDevices.cfg
+// The programs' settings files in <App>: VornaRemote.cfg (settings record), VornaRemoteDevices.cfg
 // (card table), VornaRemoteKeyboard.cfg (shortcut table), VornaFonts.dat / VornaRemoteFonts.dat (font
-// table) and VornaTemp.dat (list-column state), with the raw block reader and writer and the version
-// reader every data file of the program goes through.
+// table) and the list-column state (VornaTemp.dat of the main program, VornaSpotRemoteCsv.cfg of the
+// spot program), with the raw block reader and writer and the version reader every data file of the
+// programs goes through. Each file has its step (read_settings_record, load_cards, ...); the main
+// program's load_settings and save_settings run them in its order, the spot program runs them in its
+// own with its own rules.
 //
 // The files are raw little-endian images of fixed tables; most start with the f32 version 1.81, which
 // is skipped, not tested, when they are read: a shorter file fills only the beginning of its table
@@ -18,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/records/record_file.h"
@@ -29,7 +33,7 @@ namespace vorna {
 
 inline constexpr std::size_t kCardCount = 47;
 inline constexpr std::size_t kShortcutCount = 351;
-inline constexpr std::size_t kFontCount = 21;
+inline constexpr std::size_t kFontCount = 21;               // the main program's; the spot program uses 5
 inline constexpr std::size_t kColumnWidthCount = 31 * 101;  // list l + 31 x column c
 inline constexpr std::size_t kCsvChoiceCount = 24 * 64;     // list k + 24 x column c
 
@@ -47,16 +51,31 @@ bool write_array_file(const std::string& path, std::span<const std::uint8_t> blo
 // The f32 in the first 4 bytes of a data file (0 when the file does not exist or is shorter).
 float vornadatversion(const std::string& path);
 
-// The tables the settings files mirror, owned by the program's state object.
+// The tables the settings files mirror, owned by the program's state object. The font table and the
+// CSV column choices are as long as the program keeps them (21 fonts and 24 lists of 64 columns in the
+// main program, 5 fonts and 5 lists in the spot program).
 struct SettingsTables {
     settings_record* settings = nullptr;
     studio_settings_block* studio = nullptr;
     std::span<card_record, kCardCount> cards;
     std::span<shortcut_entry, kShortcutCount> shortcuts;
-    std::span<font_record, kFontCount> fonts;
+    std::span<font_record> fonts;
     std::span<std::int32_t, kColumnWidthCount> column_widths;
-    std::span<std::uint8_t, kCsvChoiceCount> csv_choices;
+    std::span<std::uint8_t> csv_choices;
 };
+
+// A file of the list-column state: the f32 version 1.81, an i32 0 when leading_word, the 3,131 column
+// widths, then the CSV column choices.
+struct ColumnStateFile {
+    std::string_view name;
+    bool leading_word = false;
+    bool version_checked = false;  // another version leaves the tables as they are
+};
+inline constexpr ColumnStateFile kSessionStateFile{"VornaTemp.dat", true, true};
+
+// How a card whose device moved to another index is logged: "Device index change: <identifier> from
+// index i to index j", or with the card's name first and " - ID=<identifier>" after.
+enum class DeviceChangeLine { by_identifier, by_card_name };
 
 // What the settings files need of other parts of the program. Every member may be empty.
 struct SettingsServices {
@@ -91,15 +110,36 @@ public:
 
     std::string path(std::string_view file_name) const { return app_ + std::string(file_name); }
 
-    // VornaFonts.dat over the font table; defaults when it exists but cannot be read.
-    void load_fonts();
-    // The settings record, the folder list, the card table with its device remapping, the shortcut
-    // table, and the font check.
+    // VornaFonts.dat over the font table; reset_fonts restores the defaults when it exists but cannot
+    // be read (default: the main program's default_fonts).
+    void load_fonts(const std::function<void(std::span<font_record>)>& reset_fonts = {});
+    // The main program: the settings record (with check_settings_ranges), the folder list, the card
+    // table with its device remapping, the shortcut table, and the font check.
     void load_settings();
-    // The record, folder list, cards, shortcuts and VornaRemoteFonts.dat (not VornaFonts.dat).
+    // The main program: the record, folder list, cards, shortcuts and VornaRemoteFonts.dat (not
+    // VornaFonts.dat).
     void save_settings();
+    // The main program's VornaTemp.dat.
     void load_session_state();
     void save_session_state();
+
+    // The steps. VornaRemote.cfg into the record; when it was read, the connection panel is filled.
+    bool read_settings_record();
+    // The folder list, then the registered folders (relative to <App>) join it.
+    void load_folder_list(std::span<const std::string_view> registered);
+    // VornaRemoteDevices.cfg, then a device code outside -2..500 becomes 0 and a card whose device
+    // identifier is found at another index takes that index.
+    void load_cards(DeviceChangeLine line = DeviceChangeLine::by_identifier);
+    void load_shortcuts();
+    void load_column_state(const ColumnStateFile& file);
+    // Only the first font of the table that is not installed is reported.
+    void check_fonts();
+    void save_settings_record();
+    void save_folder_list();
+    void save_cards();
+    void save_shortcuts();
+    void save_font_table(std::string_view file_name);
+    void save_column_state(const ColumnStateFile& file);
 
     // Files that existed but could not be read, which no save overwrites.
     bool unreadable(std::string_view file_name) const;
@@ -108,8 +148,7 @@ private:
     bool read_table(std::string_view file_name, std::span<std::uint8_t> block, float version);
     void write_table(std::string_view file_name, std::span<const std::uint8_t> block, float version,
                      FileAccess access = FileAccess::usual);
-    void remap_devices();
-    void check_fonts();
+    void remap_devices(DeviceChangeLine line);
 
     std::string app_;
     SettingsTables t_;

@@ -46,6 +46,13 @@ void remove_message_presenter(MessagePresenter* presenter) {
     installed_presenter.compare_exchange_strong(expected, nullptr);
 }
 
+bool show_posted_message(std::uint32_t number, const std::string& text) {
+    if (number != WM_APP_SHOW_INFO && number != WM_APP_SHOW_ERROR) return false;
+    auto [title, message] = split_text_pair(text);
+    show_message(title, message, number == WM_APP_SHOW_ERROR ? kMessageError : kMessageConfirmation);
+    return true;
+}
+
 const char* message_picture(int kind) {
     if (kind == kMessageError) return ":error";
     if (kind == kMessageInformation) return ":about";

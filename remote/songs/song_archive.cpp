@@ -281,14 +281,22 @@ bool SongArchive::forget_song(const std::string& file_name) {
         std::lock_guard lock(archive_.mutex);
         for (std::int32_t i = 1;
              i <= archive_.song_count && static_cast<std::size_t>(i) < archive_.songs.size(); ++i) {
-            song_record& song = archive_.songs[static_cast<std::size_t>(i)];
+            const song_record& song = archive_.songs[static_cast<std::size_t>(i)];
             if (song.record_state == -1 || song_text(song.file_name) != file_name) continue;
-            song = archive_.song_work[0];
             index = i;
             break;
         }
     }
-    if (index == 0) return false;
+    return index != 0 && forget_song_at(index);
+}
+
+bool SongArchive::forget_song_at(std::int32_t index) {
+    {
+        std::lock_guard lock(archive_.mutex);
+        song_record* song = archive_.song_at(index);
+        if (!song) return false;
+        *song = archive_.song_work[0];
+    }
     if (services_.remove_song_list_item) {
         services_.remove_song_list_item(kSongListAll, index);
         services_.remove_song_list_item(kSongListFound, index);

@@ -107,6 +107,7 @@ public:
     void send_song_record(std::int32_t index);
     // The studio's delete order and the upload queue's marks (SongRecordEdits), each under the lock.
     bool forget_song(const std::string& file_name) override;
+    bool forget_song_at(std::int32_t index) override;
     void clear_song_video_mark(const std::string& file_name) override;
     void mark_announcement_requested(std::int32_t song) override;
 

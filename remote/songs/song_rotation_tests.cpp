@@ -45,6 +45,13 @@ constexpr std::int64_t kUnlimited = INT64_MAX;
 
 bool later_than_now(double value, double now) { return date_diff_minutes(now, value) > 0; }
 
+// The time the distances count from: the place's expected time, or now when it has none or lies
+// before now.
+double place_time(const std::span<const playout_element, kListSlots>& table, std::int32_t place, double now) {
+    const double t = table[static_cast<std::size_t>(place)].item_date;
+    return !(t >= kFirstDate) || date_diff_minutes(now, t) < 0 ? now : t;
+}
+
 // The texts of a song the distance test compares, folded to lower case.
 struct SongKeys {
     std::string artist, stem, artist_aliases, title_aliases;
@@ -81,8 +88,14 @@ std::string without_brackets_and_dots(std::string text) {
     return text;
 }
 
+// Whether "|" genre "|" occurs in the list (no text is built: the rotation asks this of every song).
 bool genre_in(std::string_view genre, std::string_view list) {
-    return list.find("|" + std::string(genre) + "|") != std::string_view::npos;
+    for (std::size_t at = list.find(genre); at != std::string_view::npos; at = list.find(genre, at + 1)) {
+        if (at > 0 && list[at - 1] == '|' && at + genre.size() < list.size() &&
+            list[at + genre.size()] == '|')
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -115,10 +128,33 @@ std::int32_t check_lingua_canzone(const RotationTables& state, std::span<const p
     }
 }
 
+void collect_list_song_keys(const RotationTables& state, int list, std::int32_t place, ListSongKeys& keys) {
+    keys.list = list;
+    keys.place = place == 0 ? 1 : place;
+    keys.entries.clear();
+    const auto* table = list_of(state, list);
+    if (!table || keys.place < 0 || keys.place > 512) return;
+    keys.time = place_time(*table, keys.place, app_clock().now());
+    for (std::int32_t i = 0; i <= 512; ++i) {
+        if (i == keys.place) continue;
+        const playout_element& e = (*table)[static_cast<std::size_t>(i)];
+        if (e.kind == element_kind::empty) {
+            if (i == 0) continue;
+            return;
+        }
+        if (e.kind != element_kind::song) continue;
+        const song_record* other = song_at(state, e.song_index);
+        if (!other) continue;
+        SongKeys k = keys_of(*other);
+        keys.entries.push_back({DateDiff(keys.time, e.item_date), std::move(k.artist), std::move(k.stem),
+                                std::move(k.artist_aliases), std::move(k.title_aliases)});
+    }
+}
+
 std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
-                                    std::int32_t hit_distance) {
+                                    std::int32_t hit_distance, const ListSongKeys* keys) {
     try {
         const SongKeys own = keys_of(s);
         if (place == 0) place = 1;
@@ -127,8 +163,7 @@ std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_
         if (!table || place < 0) return -1;
 
         const double now = app_clock().now();
-        double t = (*table)[static_cast<std::size_t>(place)].item_date;
-        if (!(t >= kFirstDate) || date_diff_minutes(now, t) < 0) t = now;
+        const double t = place_time(*table, place, now);
 
         std::int32_t a, d;
         if (song_is_hit(s, today_day_number())) {
@@ -181,25 +216,24 @@ std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_
             if (behind < a || ahead < a) return 0;
         }
 
-        for (std::int32_t i = 0; i <= 512; ++i) {
-            if (i == place) continue;
-            const playout_element& e = (*table)[static_cast<std::size_t>(i)];
-            if (e.kind == element_kind::empty) {
-                if (i == 0) continue;
-                return -1;
-            }
-            if (e.kind != element_kind::song) continue;
-            const song_record* other = song_at(state, e.song_index);
-            if (!other) continue;
-            const SongKeys k = keys_of(*other);
-            const std::int64_t h = hours(t, e.item_date);
-            if (a > 0 && h < a && !k.artist.empty()) {
+        ListSongKeys collected;
+        if (!keys || keys->list != list || keys->place != place || keys->time != t) {
+            collect_list_song_keys(state, list, place, collected);
+            keys = &collected;
+        }
+        // (Without an alias list on either side checkalias finds nothing: it is not asked.)
+        for (const ListSongKeys::Entry& k : keys->entries) {
+            if (a > 0 && !k.artist.empty() && k.hours < a) {
                 if (k.artist == own.artist) return 0;
-                if (checkalias(own.artist, k.artist, k.artist_aliases, own.artist_aliases) == 0) return 0;
+                if ((!k.artist_aliases.empty() || !own.artist_aliases.empty()) &&
+                    checkalias(own.artist, k.artist, k.artist_aliases, own.artist_aliases) == 0)
+                    return 0;
             }
             if (!k.stem.empty()) {
                 if (k.stem == own.stem) return 0;
-                if (checkalias(own.stem, k.stem, k.title_aliases, own.title_aliases) == 0) return 0;
+                if ((!k.title_aliases.empty() || !own.title_aliases.empty()) &&
+                    checkalias(own.stem, k.stem, k.title_aliases, own.title_aliases) == 0)
+                    return 0;
             }
         }
         return -1;
@@ -265,9 +299,8 @@ std::int32_t controllageneri(std::string_view w1, std::string_view w2, std::stri
                              std::string_view list, bool all_wanted) {
     std::int32_t result = -1;
     try {
-        std::string wanted_set;
-        if (!w1.empty() || !w2.empty() || !w3.empty()) {
-            wanted_set = "|" + std::string(w1) + "|" + std::string(w2) + "|" + std::string(w3) + "|";
+        const bool any_wanted = !w1.empty() || !w2.empty() || !w3.empty();
+        if (any_wanted) {
             if (all_wanted) {
                 for (std::string_view w : {w1, w2, w3})
                     if (!w.empty() && !genre_in(w, list)) result = 0;
@@ -279,6 +312,9 @@ std::int32_t controllageneri(std::string_view w1, std::string_view w2, std::stri
             }
         }
         if (!u1.empty() || !u2.empty() || !u3.empty()) {
+            const std::string wanted_set =
+                any_wanted ? "|" + std::string(w1) + "|" + std::string(w2) + "|" + std::string(w3) + "|"
+                           : std::string();
             int n = 0;
             for (std::string_view u : {u1, u2, u3}) {
                 if (n++ > 0 && result == 0) break;

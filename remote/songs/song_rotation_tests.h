@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/records/element_record.h"
 #include "remote/records/song_record.h"
@@ -51,12 +52,28 @@ struct RotationTables {
 std::int32_t check_lingua_canzone(const RotationTables& state, std::span<const playout_element> history,
                                   int list, std::int32_t language, std::int32_t place);
 
+// The texts of the songs around a place of list 0 or 1 that the distance test compares with a
+// candidate (folded to lower case): the songs of the list's places up to its first empty place, the
+// place itself left out. A caller that tests many candidates at one place collects them once.
+struct ListSongKeys {
+    struct Entry {
+        std::int32_t hours = 0;  // whole hours between the place's time and the song's
+        std::string artist, stem, artist_aliases, title_aliases;
+    };
+    int list = -1;
+    std::int32_t place = -1;
+    double time = 0;  // the place's time the hours count from
+    std::vector<Entry> entries;
+};
+void collect_list_song_keys(const RotationTables& state, int list, std::int32_t place, ListSongKeys& keys);
+
 // -1 pass / 0 fail: the artist and title distance rules for song s at place of list (0 or 1), at the
 // relaxation level, with or without the refrain, and the default and hit-list distances in hours.
+// keys, when given and collected for this list and place, stand for the list's songs.
 std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
-                                    std::int32_t hit_distance);
+                                    std::int32_t hit_distance, const ListSongKeys* keys = nullptr);
 
 // 0 when a matches b through an alias (a part of b's list equals a, a part of a's list equals b, or
 // the two lists share a part; parts split at ";" and ",", trimmed), -1 otherwise. Exact comparison:

@@ -20,9 +20,11 @@ class NotBuiltLog;
 // 225, 226, 228, 232, 254) when transfers are given, and the stand-ins of the others' codes (224, 4,
 // 9, 19 of the song archive, 230 of the rotation, 231 of the streams, 21-23 and 201-203 of the remote
 // search and folders; 232 of kind 20 and 20 with "----").
-// element_completed runs after the element is in the buffer (the remote search waits for it).
+// element_completed runs after the element is in the buffer (the remote search waits for it);
+// remote_audio_port after a remote-audio port was stored into its slot (the request waits for it).
 void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
                            FileTransfers* transfers, const NotBuiltLog& not_built,
-                           std::function<void()> element_completed = {});
+                           std::function<void()> element_completed = {},
+                           std::function<void(int slot)> remote_audio_port = {});
 
 }  // namespace vorna

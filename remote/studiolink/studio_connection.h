@@ -4,6 +4,7 @@
 // Threading contract: user-interface thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     // The studio's data as they stood at the last login, which its configuration package replaces
     // (remote/settings/config_package.h); nullopt before the first login.
     virtual std::optional<std::vector<std::string>> mirror_at_login() const = 0;
+    // The studio's login answer: the operator's level (0..2) and its second field (a name); 0 and ""
+    // before the first login.
+    virtual std::int32_t login_level() const = 0;
+    virtual std::string login_name() const = 0;
 };
 
 }  // namespace vorna

@@ -22,8 +22,10 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
     queue_ = std::make_unique<UploadQueue>(*transfers_, session_, std::move(services.queue));
     search_ =
         std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
-    install_main_commands(*slots_, *panel_, session_, transfers_.get(), not_built_,
-                          [this] { search_->element_completed(); });
+    remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);
+    install_main_commands(
+        *slots_, *panel_, session_, transfers_.get(), not_built_, [this] { search_->element_completed(); },
+        [this](int slot) { remote_audio_->port_arrived(slot); });
     for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
         slots_->set_command(code, [this](const LinkCommand& c) { search_->folder_list_reply(c); });
     for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})
@@ -31,6 +33,7 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
 }
 
 StudioLink::~StudioLink() {
+    remote_audio_.reset();
     search_.reset();
     queue_.reset();
     transfers_.reset();

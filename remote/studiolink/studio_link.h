@@ -1,8 +1,8 @@
 // The studio link of a program as one object: the sockets kit, the 32 connection slots on the link's
 // slice, the session, the connection panel's logic, the file transfers, the upload queue, the remote
 // search and the main program's table of received codes. It provides the ports the rest of the
-// program uses (StudioSender, StudioConnection, StudioCommands); the program's wiring gives it a
-// host for its windows and the services that reach the other parts.
+// program uses (StudioSender, StudioConnection, StudioCommands, StudioRemoteAudio); the program's wiring
+// gives it a host for its windows and the services that reach the other parts.
 //
 //     vorna::StudioLink link(state.link, state.config, host, {});
 //     link.set_command(vorna::CMD_SONG_RECORD, [&](const vorna::LinkCommand& c) { ... });
@@ -22,6 +22,7 @@
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/remote_audio_requests.h"
 #include "remote/studiolink/remote_search.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
@@ -54,6 +55,8 @@ public:
     FileTransfers& transfers() { return *transfers_; }
     UploadQueue& queue() { return *queue_; }
     RemoteSearch& search() { return *search_; }
+    // The StudioRemoteAudio port.
+    RemoteAudioRequests& remote_audio() { return *remote_audio_; }
 
     // StudioSender.
     void send_to_studio(std::string payload) override;
@@ -61,6 +64,8 @@ public:
     bool connected() const override;
     void tcp_close(int slot) override;
     std::optional<std::vector<std::string>> mirror_at_login() const override;
+    std::int32_t login_level() const override { return session_.login_level; }
+    std::string login_name() const override { return session_.server_studio_name; }
     // StudioCommands.
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<FileTransfers> transfers_;
     std::unique_ptr<UploadQueue> queue_;
     std::unique_ptr<RemoteSearch> search_;
+    std::unique_ptr<RemoteAudioRequests> remote_audio_;
 };
 
 }  // namespace vorna

@@ -1,6 +1,7 @@
 // Loading the studio configuration block from VornaStudiocfg.tmp.
 #include "remote/studiolink/studio_settings_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,12 +50,13 @@ bool load_studio_settings(studio_settings_block& block, const StudioSettingsHook
             write_debug_log("VornaStudiocfg.tmp holds " + std::to_string(held) + " bytes of a block of " +
                             std::to_string(sizeof block));
         }
-        std::memcpy(&block, bytes.data() + sizeof version, std::min(held, sizeof block));
+        std::memcpy(&block, bytes.data() + sizeof version, std::min({held, sizeof block, hooks.block_bytes}));
         if (held > 0 && hooks.apply_list_looks) hooks.apply_list_looks();
 
         write_field(block.static_video_folder, "\\Download\\VideoStatic\\");
         write_field(block.cover_folder, "\\Download\\Pictures\\");
-        write_field(block.song_announcement_folder, "\\Download\\Songs\\SongAnnouncement\\");
+        if (hooks.song_announcement_folder)
+            write_field(block.song_announcement_folder, "\\Download\\Songs\\SongAnnouncement\\");
 
         write_debug_log(text(149) + "=" + std::to_string(block.default_artist_distance));
         write_debug_log(text(636) + "=" + std::to_string(block.default_title_distance));

@@ -3,9 +3,11 @@
 //
 // The file is the 4-byte version 8.81 followed by the 50,076-byte block. Only that version is
 // accepted: any other (or a missing file) leaves the block zero, tells the operator the accepted and
-// the found version, and ends the program. A block shorter than 50,076 bytes loads what it holds (the
-// rest stays zero) and a longer one its first 50,076 bytes; either is logged. The three folder fields
-// are then set to this installation's download folders, in their stored form.
+// the found version, and asks the program to end (the main program ends; the spot program goes on
+// without the studio's settings). A block shorter than the bytes the program reads loads what it holds
+// (the rest stays zero) and a longer one its first bytes; a size other than 50,076 is logged. The
+// folder fields are then set to this installation's download folders, in their stored form (the spot
+// program keeps no song announcements and sets only the static-video and cover folders).
 //
 // Threading contract: user-interface thread (the message hub after a package was unpacked).
 #pragma once
@@ -27,6 +29,9 @@ struct StudioSettingsHooks {
     std::function<void(const std::string& code)> end_program;
     // The list looks that follow the block: the song-list style and columns, every list view.
     std::function<void()> apply_list_looks;
+    // How much of the block the program reads (the spot program: its first 50,012 bytes).
+    std::size_t block_bytes = sizeof(studio_settings_block);
+    bool song_announcement_folder = true;
 };
 
 // Reads <App>/Download/VornaStudiocfg.tmp (or the given path). True when the version was accepted.

@@ -15,6 +15,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/songs/covers.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
 
@@ -112,18 +113,7 @@ std::string song_cover_file(const song_record& song, const studio_settings_block
     const std::string folder = upload_folder(19, studio);
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(local_folder(folder), ec)) return {};
-    const std::string artist = read_field(song.artist);
-    const std::string artist_title = artist + " - " + read_field(song.title);
-    const std::string bases[] = {artist_title, strip_brackets(artist_title),
-                                 strip_brackets(read_field(song.album)), strip_brackets(artist)};
-    for (std::string base : bases) {
-        clean_file_name(base);
-        if (base.empty()) continue;
-        for (const char* extension : {".jpg", ".png", ".jpeg"}) {
-            if (exists(folder + base + extension)) return folder + base + extension;
-        }
-    }
-    return {};
+    return song_cover_in_folder(song, folder);
 }
 
 std::string song_announcement_file(const song_record& song, const studio_settings_block& studio,

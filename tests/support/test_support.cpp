@@ -1,6 +1,9 @@
 // Helpers shared by the test programs.
 #include "support/test_support.h"
 
+#include <cstring>
+#include <random>
+
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
@@ -108,6 +111,23 @@ std::vector<std::string> main_log_texts() {
 
 bool log_mentions(const std::string& text) {
     return read_text(debug_log_path()).find(text) != std::string::npos;
+}
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> out(n);
+    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+    return out;
+}
+
+std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> body, float version) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &version, 4);
+    const std::uint8_t head[4] = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                                  static_cast<std::uint8_t>(bits >> 16),
+                                  static_cast<std::uint8_t>(bits >> 24)};
+    body.insert(body.begin(), head, head + 4);
+    return body;
 }
 
 }  // namespace vorna::test

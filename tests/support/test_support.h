@@ -52,4 +52,15 @@ std::vector<std::string> main_log_texts();
 // Whether today's main log holds the text anywhere.
 bool log_mentions(const std::string& text);
 
+// n bytes of a fixed pseudo-random sequence (the same for the same seed).
+std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed);
+// The 4-byte f32 version, then the body: a settings or data file.
+std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> body, float version = 1.81f);
+// A data file of the version and the records' images.
+template <class R>
+std::vector<std::uint8_t> data_file(float version, const std::vector<R>& records) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(records.data());
+    return with_version(std::vector<std::uint8_t>(p, p + records.size() * sizeof(R)), version);
+}
+
 }  // namespace vorna::test

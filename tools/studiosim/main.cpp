@@ -23,20 +23,26 @@ constexpr const char* kDemoPlaylists[] = {"edit_list.vornap"};
 constexpr int kPlaylistKind = 2;
 
 void usage() {
-    std::cerr << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
-                 "                 [--level N] [--studio-name NAME] [--a3]\n"
-                 "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect;\n"
-                 "                   0 takes any free port, printed when listening)\n"
-                 "  --password P     the password as the operator types it (default \"demo\"); frames carry\n"
-                 "                   its stored form, enciphered with the password key\n"
-                 "  --password-key   the installation's 8-byte password key as 16 hexadecimal digits\n"
-                 "  --fixtures DIR   files of the configuration package and of downloads (default: the\n"
-                 "                   demo studio's song archive and playlists); the package always holds a\n"
-                 "                   VornaStudiocfg.tmp (a generated one when DIR has none); after the\n"
-                 "                   login the studio announces DIR's edit_list.vornap as a playlist; the\n"
-                 "                   remote search and the remote folders see DIR's songs and media\n"
-                 "                   under C:\\VornaStudio\\\n"
-                 "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n";
+    std::cerr
+        << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
+           "                 [--level N] [--studio-name NAME] [--a3]\n"
+           "                 [--remote-audio FILE [--remote-audio-rate N]]\n"
+           "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect;\n"
+           "                   0 takes any free port, printed when listening)\n"
+           "  --password P     the password as the operator types it (default \"demo\"); frames carry\n"
+           "                   its stored form, enciphered with the password key\n"
+           "  --password-key   the installation's 8-byte password key as 16 hexadecimal digits\n"
+           "  --fixtures DIR   files of the configuration package and of downloads (default: the\n"
+           "                   demo studio's song archive and playlists); the package always holds a\n"
+           "                   VornaStudiocfg.tmp (a generated one when DIR has none); after the\n"
+           "                   login the studio announces DIR's edit_list.vornap as a playlist; the\n"
+           "                   remote search and the remote folders see DIR's songs and media\n"
+           "                   under C:\\VornaStudio\\\n"
+           "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n"
+           "  --remote-audio FILE\n"
+           "                   the studio's live audio: a remote-audio request (15) is answered with a\n"
+           "                   port (16) on which FILE's bytes are sent plain, in real time at\n"
+           "                   --remote-audio-rate bytes a second (default 16000, 0 = at once)\n";
 }
 
 // Printable form of frame bytes for the console: the password is never part of it.
@@ -88,6 +94,7 @@ int main(int argc, char** argv) {
     vorna::CipherKey key = vorna::kDefaultTextCipherKey;
     bool demo = false;
     bool fixtures_given = false;
+    int remote_audio_rate = 16000;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
@@ -120,6 +127,14 @@ int main(int argc, char** argv) {
             options.login_level = static_cast<std::int32_t>(std::strtol(value().c_str(), nullptr, 10));
         } else if (arg == "--studio-name") {
             options.studio_name = value();
+        } else if (arg == "--remote-audio") {
+            options.remote_audio.file = value();
+        } else if (arg == "--remote-audio-rate") {
+            remote_audio_rate = static_cast<int>(std::strtol(value().c_str(), nullptr, 10));
+            if (remote_audio_rate < 0) {
+                usage();
+                return 2;
+            }
         } else if (arg == "--a3") {
             options.terminator = vorna::FrameTerminator::a3;
         } else {
@@ -131,6 +146,7 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    options.remote_audio.bytes_per_second = remote_audio_rate;
     if (!fixtures_given) {
         std::error_code ec;
         if (std::filesystem::is_directory(kDemoFixtures, ec)) {

@@ -40,6 +40,10 @@ std::string demo_studio_settings_file() {
     std::string file("\xC3\xF5\x0C\x41", 4);
     std::string block(50076, '\0');
     block.replace(86, 3, "300");  // cover size
+    // The song lists' column flags (+2064): artist to duration, hits, last play, hit list, rate,
+    // album and file name.
+    for (int column : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 19, 22, 29, 34})
+        block[static_cast<std::size_t>(2064 + column)] = 1;
     return file + block;
 }
 

@@ -70,6 +70,10 @@ struct StudioSim::Client {
 
 StudioSim::StudioSim(SimOptions options) : options_(std::move(options)) {
     passwords_ = frame_passwords(options_.password);
+    remote_audio_ = std::make_unique<RemoteAudioService>(
+        options_.remote_audio, [this](int client, std::string_view digits) {
+            return send_command(client, CMD_REMOTE_AUDIO_PORT, digits);
+        });
     install_default_handlers();
 }
 
@@ -92,6 +96,9 @@ void StudioSim::install_default_handlers() {
                              announced[0].first + ";" + std::to_string(announced[0].second));
         };
     }
+    handlers_[CMD_REMOTE_AUDIO] = [](StudioSim& sim, const ReceivedFrame& f) {
+        sim.remote_audio().request(f.client);
+    };
     handlers_[CMD_KEEP_ALIVE] = [](StudioSim& sim, const ReceivedFrame& f) {
         if (sim.options().answer_keep_alive) sim.send_payload(f.client, keep_alive_payload());
     };
@@ -219,6 +226,7 @@ bool StudioSim::send_list_reply(int client, std::uint8_t first_code, const std::
 
 bool StudioSim::start() {
     if (running_) return true;
+    remote_audio_->resume();
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listen_fd_ < 0) {
         std::perror("studiosim: socket");
@@ -252,6 +260,7 @@ void StudioSim::wake() {
 }
 
 void StudioSim::stop() {
+    remote_audio_->stop();
     if (!running_) return;
     {
         std::lock_guard lock(mutex_);

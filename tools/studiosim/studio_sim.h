@@ -22,6 +22,9 @@
 //   237 CMD_ELEMENT .......... an element of the remote search: sent back with the length and cue
 //                              points the studio knows for its file and byte 968 set to 17; not
 //                              answered when the studio does not have the file
+//   15  CMD_REMOTE_AUDIO ..... with remote audio configured: 16 CMD_REMOTE_AUDIO_PORT with the port of
+//                              a listener that serves the file's bytes plain to its first connection
+//                              (see RemoteAudioService); unanswered without
 //   0xED logout .............. the connection is closed
 // A frame whose password does not match is recorded and not answered.
 //
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "remote/studiolink/studio_frame.h"
+#include "tools/studiosim/remote_audio_service.h"
 
 namespace vorna::studiosim {
 
@@ -72,6 +76,8 @@ struct SimOptions {
     std::vector<std::string> studio_files;
     // The most parameter bytes of one search or folder reply frame.
     std::size_t reply_part_bytes = 2000;
+    // The studio's remote audio (CMD_REMOTE_AUDIO); without a file the request is not answered.
+    RemoteAudioOptions remote_audio;
 };
 
 struct ReceivedFrame {
@@ -154,6 +160,9 @@ public:
     // A delete order to one client: "name;kind".
     bool send_delete_order(int client, std::string_view name, int kind);
 
+    // The remote audio's counters, and other options for the next requests.
+    RemoteAudioService& remote_audio() { return *remote_audio_; }
+
     // A list reply in parts: items joined with 0xFB, at most reply_part_bytes of them a frame (an item
     // longer than that goes alone), first_code for the first part, first_code + 1 for the others,
     // first_code + 2 with no parameters at the end.
@@ -179,6 +188,7 @@ private:
     void wake();
 
     SimOptions options_;
+    std::unique_ptr<RemoteAudioService> remote_audio_;
     FramePasswords passwords_;
     std::uint16_t port_ = 0;
     int listen_fd_ = -1;

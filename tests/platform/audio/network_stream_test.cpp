@@ -1,5 +1,7 @@
-// Network streams from a loopback HTTP server (with stream titles), streams read through the caller's
-// procedures (the studio's remote audio), and an address nobody answers.
+// Network streams from a loopback HTTP server (with stream titles, and a segmented stream of two
+// segments), streams read through the caller's procedures (the studio's remote audio), and the
+// servers that must not be taken for a stream: nobody answers, a web page, a redirect loop, headers
+// that never end.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "audio_test_support.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/log.h"
+#include "support/loopback_http.h"
 #include "support/radio_station.h"
 #include "support/test_support.h"
 
@@ -159,6 +163,82 @@ TEST_F(NetworkStreamTest, AnAddressNobodyAnswersIsReported) {
               std::string::npos);
     EXPECT_EQ(kit_->stream_create_url("gopher2://x/y", stream_decode), 0u);
     EXPECT_EQ(AudioKit::last_error(), err_protocol);
+}
+
+TEST_F(NetworkStreamTest, ASegmentedStreamPlaysBothItsSegments) {
+    const std::string hls = folder_->file("hls/");
+    std::filesystem::create_directories(hls);
+    write_wav(folder_->file("long.wav"), sine(440.0, 3.9));
+    ASSERT_TRUE(ffmpeg_encode(folder_->file("long.wav"), hls + "list.m3u8",
+                              {"-c:a", "aac", "-b:a", "128k", "-f", "hls", "-hls_time", "2", "-hls_list_size",
+                               "0", "-hls_segment_filename", hls + "seg%d.ts"}));
+    const std::string playlist = vorna::test::read_text(hls + "list.m3u8");
+    ASSERT_NE(playlist.find("seg1.ts"), std::string::npos) << playlist;
+    ASSERT_EQ(playlist.find("seg2.ts"), std::string::npos) << "two segments: " << playlist;
+    vorna::test::LoopbackHttp server([&](const std::string& request, int fd) {
+        const std::string path = vorna::test::LoopbackHttp::path_of(request);
+        const std::string file = hls + path.substr(path.rfind('/') + 1);
+        if (!std::filesystem::exists(file)) {
+            vorna::test::LoopbackHttp::send_all(fd, "HTTP/1.0 404 Not Found\r\n\r\n");
+            return;
+        }
+        const std::string body = vorna::test::read_text(file);
+        const char* type = path.ends_with(".m3u8") ? "application/vnd.apple.mpegurl" : "video/mp2t";
+        vorna::test::LoopbackHttp::send_all(fd, std::string("HTTP/1.0 200 OK\r\nContent-Type: ") + type +
+                                                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                    "\r\n\r\n" + body);
+    });
+    Handle s = kit_->stream_create_url(server.url("/radio/list.m3u8"), stream_decode | stream_float);
+    ASSERT_NE(s, 0u) << audio_error_text(AudioKit::last_error());
+    Pcm got = read_all(*kit_, s);
+    EXPECT_NEAR(static_cast<double>(got.frames()), 3.9 * 44100, 0.1 * 44100);
+    EXPECT_NEAR(zero_cross_frequency(got, 4410, got.frames() - 4410), 440.0, 3.0);
+    EXPECT_GE(server.requests(), 3) << "the playlist and both segments";
+}
+
+// Each server answers something that is no sound; the opening fails with the reason, in time, and
+// asks no more of the server than a few requests.
+TEST_F(NetworkStreamTest, ServersThatSendNoSoundAreRefusedWithTheirReason) {
+    kit_->set_config(ConfigOption::net_timeout, 1000);
+    kit_->set_config(ConfigOption::net_read_timeout, 1000);
+    vorna::test::LoopbackHttp page([](const std::string&, int fd) {
+        vorna::test::LoopbackHttp::send_all(
+            fd,
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+            "<html><body>Welcome to the hotel network. Please log in.</body></html>\n");
+    });
+    vorna::test::LoopbackHttp* loop_self = nullptr;
+    vorna::test::LoopbackHttp loop([&](const std::string&, int fd) {
+        vorna::test::LoopbackHttp::send_all(
+            fd, "HTTP/1.0 302 Found\r\nLocation: " + loop_self->url("/again") + "\r\n\r\n");
+    });
+    loop_self = &loop;
+    vorna::test::LoopbackHttp* endless_self = nullptr;
+    vorna::test::LoopbackHttp endless([&](const std::string&, int fd) {
+        vorna::test::LoopbackHttp::send_all(fd, "HTTP/1.0 200 OK\r\n");
+        for (int i = 0; !endless_self->stopping(); ++i) {
+            if (!vorna::test::LoopbackHttp::send_all(fd, "X-Pad-" + std::to_string(i) + ": more\r\n")) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    endless_self = &endless;
+    struct Case {
+        std::string url;
+        int error;
+        std::string logged;
+    };
+    for (const Case& c :
+         {Case{page.url("/live"), err_file_format, "the address answers with a web page (text/html"},
+          Case{loop.url("/again"), err_no_internet, "no internet connection could be opened"},
+          Case{endless.url("/live"), err_timeout, "no sound within the time-out"}}) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(kit_->stream_create_url(c.url, stream_decode | stream_float), 0u) << c.url;
+        EXPECT_EQ(AudioKit::last_error(), c.error) << c.url;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8)) << c.url;
+        EXPECT_TRUE(vorna::test::log_mentions("Audio: cannot open \"" + c.url + "\": ")) << c.url;
+        EXPECT_TRUE(vorna::test::log_mentions(c.logged)) << c.url;
+    }
+    EXPECT_LE(loop.requests(), 10) << "the redirects are followed a few times only";
 }
 
 }  // namespace

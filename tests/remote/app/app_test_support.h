@@ -1,5 +1,5 @@
-// What the tests of the running program share: choosers that answer at once, and the studio's song
-// archive file as a package brings it.
+// What the tests of the running program share: choosers that answer at once, the program started on
+// a sound system of the test's, and the studio's song archive file as a package brings it.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include <QStandardPaths>
+
+#include <memory>
+
+#include "platform/audio/device_backend.h"
+#include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
+#include "remote/app/remote_wiring.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/settings/file_choosers.h"
 
@@ -38,6 +45,40 @@ inline ProgramOptions quiet_program_options(const std::string& app) {
     o.ask_yes_no = [](const std::string&, const std::string&) { return false; };
     return o;
 }
+
+// VornaStudioRemote on its wired subsystems (quiet_program_options and the test's own options),
+// started inside the test on the data folder app, its audio kit on the test's sound system (device 0
+// on the offline clock when asked). The data folder before it comes back when the object goes.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& app, audio::AudioBackend* backend, bool offline = false,
+                   const std::function<void(ProgramOptions&)>& options = {})
+        : previous_app_(app_folder()) {
+        QStandardPaths::setTestModeEnabled(true);
+        ProgramOptions o = quiet_program_options(app);
+        if (options) options(o);
+        WiringOptions wiring;
+        wiring.audio.kit.backend = backend;
+        if (offline) wiring.audio.kit.null_clock = audio::NullClock::offline;
+        program_ = make_remote_program(std::move(o), std::move(wiring));
+        started_ = program_->start();
+    }
+    ~StartedProgram() {
+        program_.reset();
+        set_app_folder(previous_app_);
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    bool started() const { return started_; }
+    RemoteProgram* operator->() const { return program_.get(); }
+    RemoteProgram& operator*() const { return *program_; }
+
+private:
+    std::string previous_app_;
+    std::unique_ptr<RemoteProgram> program_;
+    bool started_ = false;
+};
 
 // VornaSongs.dat: the version, the rest of the 472-byte header, record 0 and the songs (artist,
 // title; the file "<artist> - <title>.mp3"), each with its index at +704.

@@ -1,6 +1,6 @@
 // VornaStudioRemote on its wired subsystems against the studio simulator on loopback (offscreen): the
 // operator connects through the panel and sees the session; the studio's package, song records and
-// playlists reach the archive and the edit list; a new file of the edit list goes to the studio; the
+// playlists reach the archive and the editor's file list; a new file of the edit list goes to the studio; the
 // configuration window opens from the menu; closing while connected asks first.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,9 @@
 #include "remote/app/remote_wiring.h"
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
+#include "remote/main/question_window.h"
 #include "remote/playlists/insert_popups.h"
+#include "remote/playlists/playlist_editor_window.h"
 #include "remote/playlists/playlistview_window.h"
 #include "remote/records/command_codes.h"
 #include "support/qt_test_support.h"
@@ -187,12 +189,22 @@ TEST_F(LinkedProgramTest, ASongRecordFromTheStudioReplacesTheArchiveSong) {
     EXPECT_EQ(state.archive.song_count, 3);
 }
 
-TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
+TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesIsListedByTheEditorAndLoadOpensIt) {
     connect_and_load();
     ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
     const auto request = side_frame(CMD_FILE_REQUEST);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->parameters, "edit_list.vornap;2");
+
+    auto& playlists = *program->ports().find<ProgramPlaylists>();
+    ListView* files = playlists.editor_window()->elencoplaylist(0);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("edit_list.vornap") >= 0; }, 10000))
+        << log();
+    files->select_only(files->rows().find_tag("edit_list.vornap"));
+    CommandButton* load = program->command_bars().button(63);
+    ASSERT_NE(load, nullptr);
+    QTest::mouseClick(load->icon(), Qt::LeftButton);
 
     ListView* view = program->playlistview()(1);
     ASSERT_NE(view, nullptr);
@@ -201,12 +213,20 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesOpensAsTheEditList) {
     EXPECT_EQ(program->state().lists.edit_list_changed, 0);
     EXPECT_TRUE(program->main_window()->page(2)->isAncestorOf(view));
 
-    // Unsaved changes of the operator are not replaced by the next one.
+    // Unsaved changes of the operator: Load asks first, and a dismissed question replaces nothing.
+    std::vector<std::string> asked;
+    set_question_answerer([&](const QuestionRequest& q) {
+        asked.push_back(q.text);
+        return 2;
+    });
+    write_field(program->state().lists.edit_list[1].file_name, "changed.mp3");
     program->state().lists.edit_list_changed = -1;
-    const std::string note = "Playlist edit_list.vornap received; the edit list keeps its unsaved changes";
-    ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
-    ASSERT_TRUE(test::pump_until([&] { return log().find(note) != std::string::npos; }, 10000));
+    QTest::mouseClick(load->icon(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return !asked.empty(); }));
+    set_question_answerer(nullptr);
+    EXPECT_NE(asked.front().find(text(502)), std::string::npos) << asked.front();
     EXPECT_EQ(program->state().lists.edit_list_changed, -1);
+    EXPECT_EQ(read_field(program->state().lists.edit_list[1].file_name), "changed.mp3");
 }
 
 TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudio) {

@@ -31,6 +31,7 @@
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/playlist_editor_window.h"
 #include "remote/playlists/playlistview_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/remote_search.h"
@@ -338,24 +339,32 @@ protected:
     Form* win = nullptr;
 };
 
-TEST_F(StudioListsTest, TheStudiosPlaylistsOpenAsTheEditListAndThePlayerListStaysTheProgramsOwn) {
-    // Unsaved changes of the edit list hold back the studio's playlist.
-    state().lists.edit_list_changed = -1;
+TEST_F(StudioListsTest, TheStudiosPlaylistsAreListedAndOpenAsTheEditListButNeverAsThePlayerList) {
+    ListView* files = playlists().editor_window()->elencoplaylist(0);
+    ASSERT_NE(files, nullptr);
     announce("player_list.vornap");
-    ASSERT_TRUE(test::pump_until([&] { return test::log_mentions("keeps its unsaved changes"); }, 10000))
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("player_list.vornap") >= 0; }, 10000))
         << log();
-    EXPECT_TRUE(names(state().lists.edit_list).empty());
-
-    state().lists.edit_list_changed = 0;
     announce("edit_list.vornap");
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("edit_list.vornap") >= 0; }, 10000))
+        << log();
+    EXPECT_TRUE(names(state().lists.edit_list).empty()) << "a received playlist waits in the list";
+
+    // A double click on a row loads it (button 63).
     ListView* view = program->playlistview()(1);
     ASSERT_NE(view, nullptr);
+    auto open = [&](const std::string& name) {
+        const int row = files->rows().find_tag(name);
+        files->select_only(row);
+        emit files->double_click();
+    };
+    open("edit_list.vornap");
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 16; }, 10000)) << log();
     EXPECT_EQ(names(state().lists.edit_list).size(), 15u);
     EXPECT_EQ(read_field(state().lists.playlist_headers[1].playlist_name), "edit_list.vornap");
 
     // Another playlist replaces the edit list whole; the player list is never filled from the studio.
-    announce("player_list.vornap");
+    open("player_list.vornap");
     ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 4; }, 10000)) << log();
     EXPECT_EQ(names(state().lists.edit_list),
               (std::vector<std::string>{"song2.mp3", "Morning jingle.mp3", "song1.mp3"}));

@@ -51,6 +51,9 @@ public:
         }
         return window_.get();
     }
+    void apri_preascolto(const playout_element&, int) override {}
+    void show_prelisten_cover(const std::string&) override {}
+    void draw_cue_markers() override {}
     void lookup_shortcut() override {}
     void play_shortcut() override {}
     void show_stream_title(const std::string& title) override {
@@ -58,6 +61,9 @@ public:
     }
     void composers_received(int) override {}
     void enable_composer_lookup() override {}
+    void show_prelisten_page(int) override {}
+    bool midstream_page_shown() override { return false; }
+    void set_midstream_text(const std::string&) override {}
     std::string title() const {
         return window_ ? from_qstring(find_control<QLineEdit>(window_.get(), "nuovonome")->text()) : "";
     }

@@ -12,7 +12,7 @@
 #include "platform/text/code_page.h"
 #include "remote/app/components_subsystem.h"
 #include "remote/app/remote_wiring.h"
-#include "remote/main/program_settings.h"
+#include "remote/process/program_settings.h"
 #include "support/test_support.h"
 
 namespace vorna {

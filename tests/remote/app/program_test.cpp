@@ -16,77 +16,17 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
-#include "remote/main/program_identity.h"
+#include "remote/process/program_identity.h"
+#include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
 namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
-const QString kProgram = QStringLiteral(VORNA_BIN_DIR "/VornaStudioRemote");
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public test::ProgramProcessFixture {
 protected:
-    void SetUp() override {
-        folder_ = std::make_unique<test::TempFolder>("program");
-        app_ = folder_->path() + "app/";
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
-        env_.insert("XDG_CONFIG_HOME", QString::fromStdString(folder_->path() + "config"));
-        env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder_->path() + "runtime"));
-        env_.insert("LANG", "C");
-        env_.remove("LC_ALL");
-        fs::create_directories(folder_->path() + "runtime");
-        fs::permissions(folder_->path() + "runtime", fs::perms::owner_all);
-    }
-    void TearDown() override {
-        for (auto& p : running_) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    QProcess* start(const QStringList& extra = {}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(env_);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(kProgram, QStringList{"--app-dir", QString::fromStdString(app_)} + extra);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        running_.push_back(std::move(p));
-        return running_.back().get();
-    }
-
-    int run_to_end(const QStringList& extra, int timeout_ms = 30000) {
-        QProcess* p = start(extra);
-        EXPECT_TRUE(p->waitForFinished(timeout_ms)) << "the program did not end";
-        return p->exitCode();
-    }
-
-    // Today's main log of the data folder.
-    std::string log() const {
-        std::string all;
-        std::error_code ec;
-        for (fs::directory_iterator it(app_ + "Debug", ec), end; !ec && it != end; it.increment(ec)) {
-            if (it->path().filename().string().rfind("VornaStudioRemote_", 0) == 0)
-                all += test::read_text(it->path());
-        }
-        return all;
-    }
-
-    bool wait_for_log(const std::string& text, int timeout_ms = 30000) {
-        for (int waited = 0; waited < timeout_ms; waited += 50) {
-            if (log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    std::unique_ptr<test::TempFolder> folder_;
-    std::string app_;
-    QProcessEnvironment env_;
-    std::vector<std::unique_ptr<QProcess>> running_;
+    ProgramTest() : ProgramProcessFixture("VornaStudioRemote") {}
 };
 
 std::vector<std::uint8_t> settings_file() {
@@ -212,7 +152,7 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
         bool permissions;  // the case needs the folder's permissions to bind
         const char* said;
     } cases[] = {
-        {{"--bogus"}, false, "unknown argument --bogus\nusage: VornaStudioRemote"},
+        {{"--bogus"}, false, "unknown argument --bogus\nusage: Vorna"},
         {{"--app-dir", ""}, false, "--app-dir needs a folder"},
         {{"--app-dir", QString::fromStdString(base + "a-file")}, false, "a-file is not a folder"},
         {{"--app-dir", QString::fromStdString(base + "a-file/app")}, false, "cannot create"},
@@ -220,29 +160,32 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
         {{"--app-dir", QString::fromStdString(base + "locked/app")}, true, "cannot create"},
         {{"--app-dir", QString::fromStdString(base + "readonly")}, true, "cannot enter and write in"},
     };
-    for (const Case& c : cases) {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        if (c.permissions && as_root) {
-            p.start("setpriv",
-                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", kProgram} + c.arguments);
-        } else {
-            p.start(kProgram, c.arguments);
+    // Both programs share the check.
+    for (const char* name : {"VornaStudioRemote", "VornaSpotRemote"})
+        for (const Case& c : cases) {
+            const QString program = QStringLiteral(VORNA_BIN_DIR "/") + name;
+            QProcess p;
+            p.setProcessEnvironment(env_);
+            if (c.permissions && as_root) {
+                p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} +
+                                       c.arguments);
+            } else {
+                p.start(program, c.arguments);
+            }
+            const std::string shown = name + (" " + c.arguments.join(' ').toStdString());
+            ASSERT_TRUE(p.waitForFinished(20000)) << shown;
+            const std::string err = p.readAllStandardError().toStdString();
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << shown << ": " << err;
+            EXPECT_EQ(p.exitCode(), 2) << shown << ": " << err;
+            EXPECT_NE(err.find(c.said), std::string::npos) << shown << ": " << err;
         }
-        const std::string shown = c.arguments.join(' ').toStdString();
-        ASSERT_TRUE(p.waitForFinished(20000)) << shown;
-        const std::string err = p.readAllStandardError().toStdString();
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << shown << ": " << err;
-        EXPECT_EQ(p.exitCode(), 2) << shown << ": " << err;
-        EXPECT_NE(err.find(c.said), std::string::npos) << shown << ": " << err;
-    }
     fs::permissions(base + "locked", fs::perms::owner_all);
 }
 
 // scripts/run --demo as the operator meets it: the studio simulator and the program with
 // --demo-connect; the program fills its panel, logs in, fetches the package on a side connection and
 // opens the studio's announced playlist.
-TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
+TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndReceivesItsPlaylist) {
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(QStringLiteral(VORNA_BIN_DIR "/studiosim"), {"--demo", "--port", "0"});
@@ -259,10 +202,12 @@ TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndOpensItsPlaylist) {
 
     QProcess* program = start({"--demo-connect", "--demo-port", QString::number(port)});
     const std::string pid = std::to_string(program->processId());
-    const std::string playlist = "Loading " + app_ + "Download/Playlist/edit_list.vornap";
+    // The playlist arrives in the editor's playlist folder, where its file list shows it.
+    const std::string playlist = "edit_list.vornap";
     const std::string archive = "Read " + app_ + "Download/VornaSongs.dat - 5 songs";
     // The package and the playlist come on two side connections: either may be done first.
-    ASSERT_TRUE(wait_for_log(playlist)) << log();
+    ASSERT_TRUE(wait_for_log("Playlist received: ")) << log();
+    EXPECT_TRUE(fs::exists(app_ + "Download/Playlist/" + playlist));
     ASSERT_TRUE(wait_for_log(archive)) << log();
     std::string text = log();
     const std::size_t demo = text.find("Demo connection requested");

@@ -268,19 +268,19 @@ TEST_F(WiredProgramTest, TheInsertPopUpsFileTileInsertsTheChosenFileIntoTheEditL
 }
 
 TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
-    auto* b = new CommandButton(42, win->page(5));
-    b->set_caption_text("Group");
+    auto* b = new CommandButton(71, win->page(4));
+    b->set_caption_text("Stream");
     program->command_bars().add_button(b);
     b->show();
-    EXPECT_EQ(program->command_bars().button(42), b);
-    // The owner of buttons 42-45 as its subsystem installs it (replacing the one wired, if any).
+    EXPECT_EQ(program->command_bars().button(71), b);
+    // The owner of buttons 71-78 as its subsystem installs it (replacing the one wired, if any).
     std::vector<int> reached;
-    program->command_targets().set(CommandOwner::manual_playlists,
+    program->command_targets().set(CommandOwner::url_list,
                                    [&](int number, int) { reached.push_back(number); });
     QTest::mouseClick(b->icon(), Qt::LeftButton);
     events();
-    EXPECT_TRUE(logged("Click 42: Group")) << log();
-    EXPECT_EQ(reached, std::vector<int>{42});
+    EXPECT_TRUE(logged("Click 71: Stream")) << log();
+    EXPECT_EQ(reached, std::vector<int>{71});
 }
 
 TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNextStart) {

@@ -91,14 +91,19 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
     bool connected() const override { return program->state().link.connection_slots[0].socket != -1; }
     void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
     std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+    std::int32_t login_level() const override { return 2; }
+    std::string login_name() const override { return {}; }
     // StudioUploads.
     void upload_list_add(const std::string&, int) override {}
     void upload_list_remove(const std::string&) override {}
     bool upload_list_exists() override { return uploads_waiting; }
     void offer_file(const std::string&, int) override {}
+    void request_file(const std::string&, int) override {}
     void start_random_file_transfer(int) override {}
     void start_playlist_transfer(int) override {}
     void stop_song_transfer() override {}
+    void start_song_transfer(int) override {}
+    void request_media_delete(const std::string&, int, int) override {}
     // PlaylistEditor.
     void pltab_Change() override {}
     void pltab_Click() override { calls.add("pltab_Click"); }

@@ -15,12 +15,12 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
-#include "remote/main/command_line.h"
 #include "remote/main/folder_tree.h"
 #include "remote/main/menu_table.h"
-#include "remote/main/program_identity.h"
-#include "remote/main/single_instance.h"
 #include "remote/main/system_helpers.h"
+#include "remote/process/command_line.h"
+#include "remote/process/program_identity.h"
+#include "remote/process/single_instance.h"
 #include "remote/settings/window_placement.h"
 #include "support/test_support.h"
 
@@ -94,7 +94,7 @@ PostResult post_while_serving(const std::string& app, std::uint32_t number, std:
     std::atomic<bool> done{false};
     PostResult result = PostResult::no_running_copy;
     std::thread client([&] {
-        result = post_to_running_copy(app, number, w, 0, 3000);
+        result = post_to_running_copy(app, "VornaStudioRemote", number, w, 0, 3000);
         done = true;
     });
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -108,7 +108,7 @@ TEST(LocalMessages, TheRunningCopyGetsWhatPassesAndRefusesTheRest) {
     std::vector<std::pair<std::uint32_t, std::intptr_t>> got;
     EXPECT_EQ(post_while_serving(app.path(), WM_APP + 101, 5), PostResult::no_running_copy);
     LocalMessageServer server;
-    ASSERT_TRUE(server.start(app.path()));
+    ASSERT_TRUE(server.start(app.path(), "VornaStudioRemote"));
     server.set_handler([&](std::uint32_t n, std::intptr_t w, std::intptr_t) { got.emplace_back(n, w); });
     EXPECT_EQ(post_while_serving(app.path(), WM_APP + 101, 5), PostResult::delivered);
     EXPECT_EQ(post_while_serving(app.path(), WM_APP + 78, 0), PostResult::refused);
@@ -120,7 +120,7 @@ TEST(LocalMessages, TheRunningCopyGetsWhatPassesAndRefusesTheRest) {
     std::atomic<bool> closed{false};
     std::thread junk([&] {
         QLocalSocket s;
-        s.connectToServer(local_server_name(app.path()));
+        s.connectToServer(local_server_name(app.path(), "VornaStudioRemote"));
         if (!s.waitForConnected(3000)) return;
         s.write("GARBAGE-GARBAGE!", 16);
         s.waitForBytesWritten(3000);

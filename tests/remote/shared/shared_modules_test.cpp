@@ -1,7 +1,8 @@
 // A second program made of the modules VornaStudioRemote shares with the spot program, on a state of
 // its own and without any window: it logs in to the studio simulator, takes a song record the studio
 // sends into its song archive, describes the song as an element, saves and reads that element back as
-// a playlist, and opens a media file on its audio engine.
+// a playlist, and opens a media file on its audio engine; its rotation takes the studio's random-file
+// categories and turns a random-song request into a song of its archive.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
+#include "remote/rotation/random_catalogue.h"
+#include "remote/rotation/rotation_engine.h"
 #include "remote/songs/song_archive.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/studio_link.h"
@@ -141,6 +144,47 @@ TEST_F(SharedModulesTest, LogsInTakesASongRecordDescribesSavesAndPlaysIt) {
     EXPECT_EQ(read_field(state.lists.player_list[1].file_name), "tone.wav");
     EXPECT_EQ(state.lists.player_list[1].song_index, 2);
     fs::remove_all(media);
+}
+
+TEST_F(SharedModulesTest, TheRotationTakesTheStudiosCategoriesAndChoosesSongsOnTheSameSlices) {
+    RandomCatalogue catalogue(state.random, state.config.texts, app());
+    link->set_command(CMD_RANDOM_CATEGORY,
+                      [&catalogue](const LinkCommand& c) { catalogue.handle_random_category(c.parameters); });
+    ConnectionPanel& panel = link->panel();
+    panel.tbvornastudionome_Change("South");
+    panel.tbvornastudioip_Change("127.0.0.1");
+    panel.tbvornastudioporta_KeyUp(std::to_string(sim->port()));
+    panel.tbvornastudiopassword_Change("demo");
+    panel.connect_or_disconnect();
+    ASSERT_TRUE(pump_until([&] { return (link->connection_slots().flags(0) & slot_flag::logged_in) != 0; }));
+    random_category_record r{};
+    r.entry_kind = 4;
+    write_field(r.entry_name, "id.mp3");
+    r.own_index = 9;
+    ASSERT_TRUE(
+        sim->send_command(1, CMD_RANDOM_CATEGORY, std::string(reinterpret_cast<const char*>(&r), sizeof r)));
+    ASSERT_TRUE(pump_until([&] { return read_field(state.random.random_table[9].entry_name) == "id.mp3"; }));
+
+    // A request of the edit list becomes the one song of its genre.
+    state.archive.songs.assign(3, song_record{});
+    state.archive.song_count = 2;
+    for (int i = 1; i <= 2; ++i) {
+        song_record& s = state.archive.songs[static_cast<std::size_t>(i)];
+        write_field(s.artist, i == 1 ? "Alpha" : "Beta");
+        write_field(s.title, i == 1 ? "One" : "Two");
+        write_field(s.file_name, i == 1 ? "one.mp3" : "two.mp3");
+        write_field(s.genre1, i == 1 ? "pop" : "jazz");
+        s.validity_rule = {0xFFFFFF, 127, 4095, 1, 0};
+    }
+    playout_element& request = state.lists.edit_list[1];
+    request.kind = element_kind::genre_request;
+    write_field(request.code_a1, "jazz");
+    SeededRandom random(1);
+    RandomFolderPicker folders(app() + "Temp/Random/", app_clock(), random);
+    RotationEngine rotation(RotationEngineTables::of(state), app_clock(), random, folders);
+    EXPECT_EQ(rotation.CanzoneTrasformaGenere(1, 1, 0), 0);
+    EXPECT_EQ(state.lists.edit_list[1].kind, element_kind::song);
+    EXPECT_EQ(state.lists.edit_list[1].song_index, 2);
 }
 
 }  // namespace

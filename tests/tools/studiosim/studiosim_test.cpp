@@ -311,6 +311,53 @@ TEST_F(StudioSimTest, FileRequestsAreAnsweredFromTheFixturesOnly) {
     }
 }
 
+// The remote audio: the port comes after the set delay on the asking connection, the data connection
+// to it gets the file's bytes (or the first byte_limit of them) plain, and is then closed.
+TEST_F(StudioSimTest, RemoteAudioIsAPortAnswerAndAPlainConnectionOfTheFilesBytes) {
+    std::string audio(20000, '\0');
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<char>(i * 7);
+    test::write_text(fixtures_.file("live.mp3"), audio);
+    struct Case {
+        int delay_ms;
+        std::size_t limit;
+    };
+    int served = 0;
+    for (const Case& c : {Case{0, 0}, Case{300, 4095}}) {
+        RemoteAudioOptions ra;
+        ra.file = fixtures_.file("live.mp3");
+        ra.port_delay_ms = c.delay_ms;
+        ra.byte_limit = c.limit;
+        sim_->remote_audio().set_options(ra);
+        TestClient client(kit_, &events_);
+        ASSERT_TRUE(client.connect(sim_->port()));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.send(command_payload(CMD_REMOTE_AUDIO, "")));
+        const auto got = client.frames(1);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(c.delay_ms));
+        const std::string head = "secret||||\xF8\x10";
+        ASSERT_EQ(got[0].bytes.substr(0, head.size()), head);
+        const int port = std::stoi(got[0].bytes.substr(head.size()));
+        ASSERT_GT(port, 0);
+
+        const int data = kit_.connect("127.0.0.1", port, 2000);
+        ASSERT_GE(data, 3);
+        std::string received;
+        char buffer[4096];
+        for (;;) {
+            if (kit_.is_readable(data, 3000) <= 0) break;
+            const int n = kit_.read(data, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        kit_.disconnect(data);
+        EXPECT_EQ(received, c.limit ? audio.substr(0, c.limit) : audio);
+        ++served;
+        EXPECT_EQ(sim_->remote_audio().connections(), served);
+    }
+    EXPECT_EQ(sim_->remote_audio().requests(), 2);
+}
+
 TEST_F(StudioSimTest, PeerClosingMidFrameAndLogout) {
     TestClient client(kit_, &events_);
     ASSERT_TRUE(client.connect(sim_->port()));

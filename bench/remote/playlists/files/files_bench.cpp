@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
 #include "platform/records/record_file.h"
@@ -27,22 +28,8 @@ namespace {
 using namespace vorna;
 
 // One program folder for the whole run, removed at the end.
-struct BenchFolder {
-    BenchFolder() {
-        char pattern[] = "/tmp/vorna-plfiles-bench-XXXXXX";
-        path = std::string(::mkdtemp(pattern)) + "/";
-        std::filesystem::create_directories(path + "Debug");
-        set_app_folder(path);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-BenchFolder& folder() {
-    static BenchFolder f;
+bench::BenchFolder& folder() {
+    static bench::BenchFolder f("/tmp/vorna-plfiles-bench-XXXXXX");
     return f;
 }
 

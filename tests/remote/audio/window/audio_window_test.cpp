@@ -21,6 +21,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
+#include "prelisten_tone.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
@@ -84,19 +85,7 @@ protected:
     }
     card_record& card(int n) { return program_->state().audio.vornacard[static_cast<std::size_t>(n)]; }
     // A sine on the pre-listen card.
-    playout_element& play_on_prelisten() {
-        // Element records keep folders of up to 128 bytes: the media lie in a short folder.
-        media_ = test::make_short_folder("vcw");
-        audio::test::write_wav(media_ + "tone.wav", audio::test::sine(440.0, 5.0, 44100, 2, 0.8f), true);
-        playout_element& e = core_->play().prelisten;
-        write_field(e.second_text, media_);
-        write_field(e.file_name, "tone.wav");
-        e.element_properties.volume = 1.0f;
-        EXPECT_NE(core_->sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
-        core_->play().prelisten_channel = e.stream;
-        core_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
-        return e;
-    }
+    playout_element& play_on_prelisten() { return test::play_tone_on_prelisten(*core_, media_); }
 
     audio::ScriptedAudioBackend backend_;
     bool scripted_ = true;  // false: the machine's sound system and device 0 on its real-time clock

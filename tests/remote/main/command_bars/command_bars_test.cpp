@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
@@ -532,6 +533,26 @@ TEST(EventInsertModel, SubTypesThatSetTheirOwnFields) {
     insert_event_element(state, v, services);
     EXPECT_EQ(got[0].element_properties.play_mode, 5);
     EXPECT_EQ(got[0].element_properties.flags, property_flag::linked_to_next);
+}
+
+TEST(EventInsertModel, ANewEventIsValidEveryDayFromTodayAndNamesNoBreak) {
+    RemoteState state;
+    state.lists.insert_position = 1;
+    std::vector<playout_element> got;
+    ElementInsertServices services;
+    services.oggetto_inserisci = [&](int, int, const playout_element& e) { got.push_back(e); };
+    EventDialogValues v;
+    v.event_name = "REFRAIN";
+    v.event_item = 6;
+    insert_event_element(state, v, services);
+    ASSERT_EQ(got.size(), 1u);
+    const validity_rule& rule = got[0].validity_rule;
+    EXPECT_EQ(rule.hour_mask, 0x7FFFFFFF);
+    EXPECT_EQ(rule.day_flags, 127);
+    EXPECT_EQ(rule.month_mask, 4095);
+    EXPECT_EQ(rule.first_day, today_day_number());
+    EXPECT_EQ(got[0].break_index, -1);
+    EXPECT_EQ(got[0].element_properties.stop_mode, cue_point::end);
 }
 
 // ---- button 290: video-site import --------------------------------------------------------------------

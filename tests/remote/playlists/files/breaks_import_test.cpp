@@ -25,14 +25,7 @@ public:
     std::vector<std::uint32_t> numbers;
 };
 
-template <class R>
-std::vector<std::uint8_t> data_file(float version, const std::vector<R>& records) {
-    std::vector<std::uint8_t> out(4);
-    encode_le<float>(out.data(), version);
-    const auto* p = reinterpret_cast<const std::uint8_t*>(records.data());
-    out.insert(out.end(), p, p + records.size() * sizeof(R));
-    return out;
-}
+using test::data_file;
 
 // A file of that length whose records are all zero, without taking the disk space.
 void sparse_file(const std::string& path, float version, std::uintmax_t length) {

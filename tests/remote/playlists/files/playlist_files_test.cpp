@@ -127,6 +127,10 @@ protected:
 
 TEST_F(PlaylistFilesTest, PlaylistOfEveryKindSavesAndReloadsByteIdentical) {
     files->services().calcola_oraprevista = [](int) { return 3600; };
+    std::vector<int> scheduled;  // the kind of each element the song statistics were told of
+    files->services().aggiornastatcanzone = [&](const playout_element& e, int mode) {
+        if (mode == 1) scheduled.push_back(e.kind);
+    };
     const std::vector<playout_element> elements = every_kind();
     put(1, elements);
     name_playlist("0812-test_Morning.vornap");
@@ -139,6 +143,7 @@ TEST_F(PlaylistFilesTest, PlaylistOfEveryKindSavesAndReloadsByteIdentical) {
     EXPECT_EQ(std::string(first.begin(), first.begin() + static_cast<long>(head.size())), head);
     EXPECT_EQ(read_field(header().saved_name), "0812-test_Morning.vornap");
     EXPECT_EQ(offers, std::vector<std::string>{"0812-test_Morning.vornap:2"});
+    EXPECT_EQ(scheduled, std::vector<int>{element_kind::song}) << "the saved playlist's songs are scheduled";
 
     put(1, {});
     write_field(header().playlist_title, "");
@@ -391,18 +396,20 @@ TEST_F(PlaylistFilesTest, M3uListGivesFileAndStreamElements) {
     test::write_text(
         playlist_folder() + "mix.m3u",
         "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n/music/Artist - Title.mp3\r\nhttp://radio.example/a\r\n"
-        "HTTPS://radio.example/b\r\nnotes.txt\r\n\r\n");
+        "HTTPS://radio.example/b\r\nnotes.txt\r\n/music/jingle.vornas\r\n\r\n");
     write_field(header().playlist_title, "Old");
-    ASSERT_EQ(files->load_playlist_file(1, "", "mix.m3u"), 3);
+    ASSERT_EQ(files->load_playlist_file(1, "", "mix.m3u"), 4)
+        << "an extension longer than four letters counts whole";
     EXPECT_EQ(place(1, 1).kind, element_kind::media_file);
     EXPECT_EQ(read_field(place(1, 1).second_text), "/music/");
     EXPECT_EQ(read_field(place(1, 1).file_name), "Artist - Title.mp3");
-    EXPECT_EQ(opened, std::vector<std::string>{"Artist - Title.mp3:1"});
+    EXPECT_EQ(opened, (std::vector<std::string>{"Artist - Title.mp3:1", "jingle.vornas:1"}));
     EXPECT_EQ(place(1, 2).kind, element_kind::stream);
     EXPECT_EQ(read_field(place(1, 2).file_name), "http://radio.example/a");
     EXPECT_EQ(place(1, 3).kind, element_kind::stream);
     EXPECT_EQ(read_field(place(1, 3).file_name), "HTTPS://radio.example/b");
-    EXPECT_EQ(place(1, 4).kind, element_kind::empty);
+    EXPECT_EQ(read_field(place(1, 4).file_name), "jingle.vornas");
+    EXPECT_EQ(place(1, 5).kind, element_kind::empty);
     EXPECT_EQ(read_field(header().playlist_title), "mix");
 
     // UTF-8 text (".m3u8", or a byte-order mark) arrives in the ANSI code page; an archive song is matched.

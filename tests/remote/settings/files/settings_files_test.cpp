@@ -21,18 +21,8 @@ using test::write_bytes;
 
 using Tables = test::SettingsTableSet;  // the program's tables, as the state object holds them
 
-std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::vector<std::uint8_t> out(n);
-    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
-    return out;
-}
-
-std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> body, float version = 1.81f) {
-    const auto v = version_bytes(version);
-    body.insert(body.begin(), v.begin(), v.end());
-    return body;
-}
+using test::random_bytes;
+using test::with_version;
 
 class SettingsFilesTest : public test::ShellFixture {
 protected:
@@ -251,7 +241,7 @@ TEST_F(SettingsFilesTest, AFailedWriteReportsAndLeavesNoPartFile) {
     EXPECT_FALSE(fs::exists(missing_folder));
     // The session state at the end of a run writes no message; its failure is in the log.
     f.save_session_state();
-    EXPECT_TRUE(test::log_mentions("Error on save_session_state " + missing_folder + "VornaTemp.dat "));
+    EXPECT_TRUE(test::log_mentions("Error writing " + missing_folder + "VornaTemp.dat - "));
 }
 
 TEST_F(SettingsFilesTest, VersionReaderAndRawBlocks) {

@@ -1,0 +1,232 @@
+// The song archive window on 20,480 songs: filling list 20 and showing its first screen (beside a bare
+// QStandardItemModel filled with the same texts), one search keystroke of artist, title and free text
+// (beside a plain lower-case substring scan of the same texts), and one refresh tick of the visible
+// rows. Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/bench/bench_song_list
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <memory>
+
+#include "platform/forms/image_list.h"
+#include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/playlists/list_tables.h"
+#include "remote/records/list_numbers.h"
+#include "remote/settings/settings_state.h"
+#include "remote/songs/song_columns.h"
+#include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/song_search.h"
+#include "remote/songs/songlist_window.h"
+#include "tests/remote/songs/song_fixture.h"
+
+using namespace vorna;
+
+namespace {
+
+constexpr std::int32_t kSongs = 20480;
+
+// The slices the window reads, with the fixture's songs.
+struct Archive {
+    SettingsState config;
+    SongTables archive;
+    ElementListTables lists;
+    Archive() {
+        archive.songs.resize(kSongs + 1);
+        archive.song_count = kSongs;
+        for (std::int32_t i = 1; i <= kSongs; ++i)
+            archive.songs[static_cast<std::size_t>(i)] = test::fixture_song(i);
+        for (int c = 1; c <= kSongColumns; ++c) config.studio_settings->song_column_shown[c] = 1;
+    }
+};
+
+Archive& shared_archive() {
+    static Archive a;
+    return a;
+}
+
+std::vector<std::int32_t> all_songs() {
+    std::vector<std::int32_t> rows(kSongs);
+    for (std::int32_t i = 0; i < kSongs; ++i) rows[static_cast<std::size_t>(i)] = i + 1;
+    return rows;
+}
+
+std::vector<ListColumn> song_columns(const LanguageTexts& texts) {
+    std::vector<ListColumn> columns;
+    for (int c = 1; c <= kSongColumns; ++c)
+        columns.push_back({to_qstring(song_column_caption(c, texts)), song_column(c).width_twips});
+    return columns;
+}
+
+// ---- filling list 20 and showing the first screen ---------------------------------------------------
+
+void BM_SongListFillAndFirstScreen(benchmark::State& state) {
+    Archive& a = shared_archive();
+    const ImageList iml = make_iml();
+    auto* model = new SongListModel(a.archive, a.config);
+    ListView view(model, nullptr);
+    view.set_columns(song_columns(a.config.texts));
+    view.set_image_list(&iml);
+    view.resize(1200, 800);
+    for (auto _ : state) {
+        model->set_songs(all_songs());
+        model->sort_by_artist_and_title();
+        QPixmap screen = view.grab();
+        benchmark::DoNotOptimize(screen);
+    }
+    state.counters["rows"] = model->row_count();
+}
+
+void BM_StandardItemModelFillAndFirstScreen(benchmark::State& state) {
+    Archive& a = shared_archive();
+    const SongColumnContext context{a.config.texts, a.config.language_list, false, 47000};
+    std::vector<QStringList> texts(kSongs);
+    for (std::int32_t i = 1; i <= kSongs; ++i)
+        for (int c = 1; c <= kSongColumns; ++c)
+            texts[static_cast<std::size_t>(i - 1)].push_back(
+                to_qstring(song_column_text(a.archive.songs[static_cast<std::size_t>(i)], i, c, context)));
+    QTreeView view;
+    view.resize(1200, 800);
+    for (auto _ : state) {
+        auto* model = new QStandardItemModel(0, kSongColumns);
+        for (const QStringList& row : texts) {
+            QList<QStandardItem*> items;
+            items.reserve(kSongColumns);
+            for (const QString& t : row) items.push_back(new QStandardItem(t));
+            model->appendRow(items);
+        }
+        view.setModel(model);
+        QPixmap screen = view.grab();
+        benchmark::DoNotOptimize(screen);
+        view.setModel(nullptr);
+        delete model;
+    }
+}
+
+// ---- one search keystroke ---------------------------------------------------------------------------------
+
+SongSearchCriteria keystroke() {
+    SongFilterValues v;
+    v.texts = {"artist 7", "song 1", "album"};
+    v.years = {"---", "---"};
+    v.rates = {"---", "---"};
+    return song_search_criteria(v, "All", "All");
+}
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    Archive& a = shared_archive();
+    const SongSearchCriteria criteria = keystroke();
+    SongSearchIndex index;
+    const SongSearchContext context{47000, {}};
+    search_song_table(a.archive, criteria, index, context);  // the first search folds the texts
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<std::int32_t> hits = search_song_table(a.archive, criteria, index, context);
+        found = hits.size();
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+void BM_SearchFirstKeystrokeOfARun(benchmark::State& state) {
+    Archive& a = shared_archive();
+    const SongSearchCriteria criteria = keystroke();
+    const SongSearchContext context{47000, {}};
+    for (auto _ : state) {
+        SongSearchIndex index;
+        benchmark::DoNotOptimize(search_song_table(a.archive, criteria, index, context).size());
+    }
+}
+
+// The same texts lower-cased and searched for the same three words on every keystroke.
+void BM_PlainLowerCaseSubstringScan(benchmark::State& state) {
+    Archive& a = shared_archive();
+    const std::string artist = "artist 7", title = "song 1", free = "album";
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (std::int32_t i = 1; i <= kSongs; ++i) {
+            const song_record& s = a.archive.songs[static_cast<std::size_t>(i)];
+            if (ansi_lower_case(read_field(s.artist) + " " + read_field(s.artist_alias)).find(artist) ==
+                std::string::npos)
+                continue;
+            if (ansi_lower_case(read_field(s.title) + " " + read_field(s.title_alias)).find(title) ==
+                std::string::npos)
+                continue;
+            const std::string text = read_field(s.comment) + " " + read_field(s.album) + " " +
+                                     read_field(s.file_name) + " " + read_field(s.label) + " " +
+                                     read_field(s.composers) + " " + read_field(s.catalogue_text) + " " +
+                                     read_field(s.custom_text1) + " " + read_field(s.custom_text2) + " " +
+                                     read_field(s.custom_text3);
+            if (ansi_lower_case(text).find(free) == std::string::npos) continue;
+            ++found;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+
+// What a keystroke costs the user-interface thread in the window: reading the filter frame and handing
+// the search to the window's worker (the pass above then runs there).
+void BM_KeystrokeOnTheUserInterfaceThread(benchmark::State& state) {
+    Archive& a = shared_archive();
+    SongListWindow window(a.archive, a.config, SongListTargets{}, nullptr, SongListServices{});
+    QWidget page;
+    window.build_songlist_window(&page);
+    window.model(list_number::songs)->set_songs(all_songs());
+    window.search_box(0)->setText("artist 7");
+    window.search_box(1)->setText("song 1");
+    window.search_box(2)->setText("album");
+    for (auto _ : state) window.search_songs(true);
+    QApplication::processEvents();
+}
+
+// ---- one refresh tick ------------------------------------------------------------------------------------
+
+void BM_RefreshTickOfTheVisibleRows(benchmark::State& state) {
+    Archive& a = shared_archive();
+    SongListServices services;
+    services.song_available_now = [&a](std::int32_t song, int hour) {
+        return song_available_now(RotationTables::of(a), song, hour) != 0;
+    };
+    services.count_artists = [&a](int list, std::span<const std::int32_t> songs) {
+        return CanzoneContaInterpreti(RotationTables::of(a), list, songs);
+    };
+    SongListTargets targets;
+    SongListWindow window(a.archive, a.config, targets, nullptr, services);
+    QWidget page;
+    page.resize(1400, 1000);
+    window.build_songlist_window(&page);
+    window.impostacolonnecanzoni();
+    window.model(list_number::songs)->set_songs(all_songs());
+    page.show();
+    QApplication::processEvents();
+    ListView* view = window.list(list_number::songs);
+    window.aggiornalistacanzoni_Timer();
+    for (auto _ : state) window.aggiornalistacanzoni_Timer();
+    state.counters["visible_rows"] = view->viewport()->height() / std::max(1, view->sizeHintForRow(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_SongListFillAndFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardItemModelFillAndFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchFirstKeystrokeOfARun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLowerCaseSubstringScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeOnTheUserInterfaceThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshTickOfTheVisibleRows)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

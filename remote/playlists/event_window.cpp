@@ -1,0 +1,397 @@
+// The event dialog and the window chooser.
+#include "remote/playlists/event_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/list_view.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
+#include "remote/playlists/text_upper.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr int kEventDialogCaller = 11;
+constexpr int kPictureFolderEntry = 63;  // last_folder entry (settings +18596) of the picture chooser
+constexpr int kMessageErrorKind = 0;
+
+QString text_of(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
+
+}  // namespace
+
+EventWindowHooks::EventWindowHooks() {
+    add_button = [](CommandButton*) {};
+    output_name = [](int output) { return "EXT" + std::to_string(output); };
+    select_and_open_file = [](const CommonDialog&, std::intptr_t) {
+        write_debug_log("SelectAndOpenFile is not built yet");
+    };
+    aggiorna_percorsi = [](const std::string&) {};
+    upload_list_add = [](const std::string& path, int kind) {
+        write_debug_log("Not queued for the studio: " + path + " - kind " + std::to_string(kind));
+    };
+    desktop_windows = [] { return vorna::desktop_windows(); };
+    show_message = [](std::string_view title, std::string_view text, int) {
+        write_debug_log(std::string(title) + ": " + std::string(text));
+    };
+}
+
+struct EventWindow::Controls {
+    QPointer<Form> form;
+    QComboBox* events = nullptr;  // scrivievento
+    QLabel* label = nullptr;      // labelsceglicartella
+    QComboBox* sequences = nullptr;
+    QLineEdit* text = nullptr;  // tbeventovornalive
+    QComboBox* agenda = nullptr;
+    QPushButton* button = nullptr;  // cmdeventoagenda
+    QFrame* duration = nullptr;     // frdimmieventodurata
+    QLabel* duration_caption = nullptr;
+    std::array<QComboBox*, 3> durations{};
+    QPointer<Form> chooser;
+    ListView* windows = nullptr;  // lwlistafinestre
+    std::array<QPushButton*, 2> chooser_buttons{};
+    bool setting_text = false;
+};
+
+EventWindow::EventWindow(PlaylistTables state, QWidget* main_window, EventWindowHooks hooks)
+    : state_(state), main_(main_window), hooks_(std::move(hooks)), c_(std::make_unique<Controls>()) {}
+
+EventWindow::~EventWindow() {
+    if (c_->chooser) delete c_->chooser.data();
+    if (c_->form) delete c_->form.data();
+}
+
+Form* EventWindow::dimmievento() const { return c_->form.data(); }
+Form* EventWindow::frmsceltafinestra() const { return c_->chooser.data(); }
+
+void EventWindow::build() {
+    const LanguageTexts& t = state_.config.texts;
+    auto* form = new Form("dimmievento", main_);
+    c_->form = form;
+    form->setWindowTitle(text_of(t, 93));
+    form->set_close_handler([this](bool& cancel) { dimmievento_Close(cancel); });
+    auto* layout = new QVBoxLayout(form);
+    c_->events = make_control<QComboBox>(form, "scrivievento");
+    c_->events->setEditable(true);
+    c_->events->setInsertPolicy(QComboBox::NoInsert);
+    c_->events->setMinimumWidth(320);
+    layout->addWidget(c_->events);
+
+    auto* row = new QHBoxLayout;
+    c_->label = make_control<QLabel>(form, "labelsceglicartella");
+    row->addWidget(c_->label);
+    c_->sequences = make_control<QComboBox>(form, "sceglisequenza");
+    row->addWidget(c_->sequences, 1);
+    c_->text = make_control<QLineEdit>(form, "tbeventovornalive");
+    c_->text->setMaxLength(128);
+    row->addWidget(c_->text, 1);
+    c_->agenda = make_control<QComboBox>(form, "cbeventoagenda");
+    row->addWidget(c_->agenda, 1);
+    c_->button = make_control<QPushButton>(form, "cmdeventoagenda");
+    row->addWidget(c_->button);
+    layout->addLayout(row);
+
+    c_->duration = make_control<QFrame>(form, "frdimmieventodurata");
+    auto* grid = new QGridLayout(c_->duration);
+    c_->duration_caption = make_control<QLabel>(c_->duration, "lbfrdimmieventodurata");
+    grid->addWidget(c_->duration_caption, 0, 0, 1, 3);
+    const int captions[3] = {54, 55, 712};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = make_control_at<QLabel>(c_->duration, "lbdurataevento", i);
+        l->setText(text_of(t, captions[i]));
+        grid->addWidget(l, 1, i);
+        auto* combo = make_control_at<QComboBox>(c_->duration, "cbdurataevento", i);
+        for (int n = 0; n < (i == 0 ? 24 : 60); ++n)
+            combo->addItem(i == 0 ? QString::number(n)
+                                  : QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        c_->durations[static_cast<std::size_t>(i)] = combo;
+        grid->addWidget(combo, 2, i);
+    }
+    layout->addWidget(c_->duration);
+
+    auto* bar = new QWidget(form);
+    bar->setFixedHeight(68);
+    auto* confirm = new CommandButton(190, bar);
+    set_picture(confirm->icon(), ":check2", 32);
+    confirm->set_caption_text(text_of(t, 767));
+    hooks_.add_button(confirm);
+    place_command_button(confirm, 4, 4, 0);
+    layout->addWidget(bar);
+
+    connect(c_->events, &QComboBox::activated, this,
+            [this](int) { guarded("scrivievento_Click", [&] { scrivievento_Click(); }); });
+    connect(c_->events->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { scrivievento_Edit(text); });
+    connect(c_->sequences, &QComboBox::activated, this, [this](int) { sceglisequenza_Click(); });
+    connect(c_->agenda, &QComboBox::activated, this,
+            [this](int index) { set_tag(c_->agenda, std::to_string(c_->agenda->itemData(index).toInt())); });
+    connect(c_->button, &QPushButton::clicked, this,
+            [this] { guarded("cmdeventoagenda_Click", [&] { cmdeventoagenda_Click(); }); });
+}
+
+void EventWindow::build_event_window() {
+    guarded("build_event_window", [&] {
+        if (!c_->form) build();
+        const LanguageTexts& t = state_.config.texts;
+        c_->setting_text = true;
+        c_->events->clear();
+        for (const ChoiceItem& item : event_kind_items(t, hooks_.output_name))
+            c_->events->addItem(to_qstring(item.caption), item.code);
+        const int remembered = state_.config.settings->scrivievento_state;
+        c_->events->setCurrentIndex(remembered < c_->events->count() ? remembered : 0);
+        set_tag(c_->agenda, "");
+        const playout_element& work = state_.lists.element_template[3];
+        if (work.kind == element_kind::event) {
+            EventPrefill p;
+            prefill_event_values(work, p);
+            if (!p.name.empty()) c_->events->setEditText(to_qstring(p.name));
+            if (!p.text.empty()) c_->text->setText(to_qstring(p.text));
+            if (p.agenda_entry >= 0) set_tag(c_->agenda, std::to_string(p.agenda_entry));
+            c_->durations[0]->setCurrentIndex(p.hours);
+            c_->durations[1]->setCurrentIndex(p.minutes);
+            c_->durations[2]->setCurrentIndex(p.seconds);
+            const int item = c_->events->findData(p.code);
+            if (item >= 0) c_->events->setCurrentIndex(item);
+        }
+        c_->setting_text = false;
+        scrivievento_Click();
+        Form* form = c_->form;
+        form->adjustSize();
+        if (main_) {
+            const QRect m = main_->frameGeometry();
+            form->move(m.center().x() - form->width() / 2, form->y());
+        }
+        form->show();
+        form->raise();
+    });
+}
+
+int EventWindow::chosen_code() const {
+    const int index = c_->events->currentIndex();
+    return index >= 0 ? c_->events->itemData(index).toInt() : event_code::unknown;
+}
+
+void EventWindow::scrivievento_Edit(const QString& text) {
+    if (c_->setting_text) return;
+    // A typed name selects the kind of that caption; a name no kind has is an event of its own.
+    const int match = c_->events->findText(text.trimmed(), Qt::MatchFixedString);
+    if (match == c_->events->currentIndex()) return;
+    QLineEdit* edit = c_->events->lineEdit();
+    const int cursor = edit->cursorPosition();
+    c_->setting_text = true;
+    {
+        QSignalBlocker block(c_->events);
+        c_->events->setCurrentIndex(match);
+        c_->events->setEditText(text);
+    }
+    edit->setCursorPosition(cursor);
+    c_->setting_text = false;
+    scrivievento_Click();
+}
+
+void EventWindow::set_list_text(const QString& text) {
+    c_->setting_text = true;
+    c_->events->setEditText(text);
+    c_->setting_text = false;
+}
+
+void EventWindow::scrivievento_Click() {
+    const LanguageTexts& t = state_.config.texts;
+    const int code = chosen_code();
+    for (QWidget* w : std::initializer_list<QWidget*>{c_->label, c_->sequences, c_->text, c_->button,
+                                                      c_->agenda, c_->duration})
+        w->hide();
+    const EventFieldLayout l = event_field_layout(code, t);
+    c_->duration_caption->setText(to_qstring(l.frame_caption));
+    c_->label->setText(to_qstring(l.label_text));
+    c_->label->setVisible(l.label);
+    c_->text->setVisible(l.text);
+    c_->duration->setVisible(l.duration);
+    if (l.button) {
+        c_->button->setText(to_qstring(l.button_text));
+        c_->button->show();
+    }
+    if (l.sequence) {
+        c_->sequences->clear();
+        for (const ChoiceItem& item : sequence_items(state_.breaks.sequence_table, t))
+            c_->sequences->addItem(to_qstring(item.caption), item.code);
+        c_->sequences->setCurrentIndex(0);
+        c_->sequences->show();
+    }
+    if (l.agenda) {
+        c_->agenda->clear();
+        const std::string wanted = tag(c_->agenda);
+        for (const ChoiceItem& item : agenda_items(state_.media.agenda_table.all(), t)) {
+            c_->agenda->addItem(to_qstring(item.caption), item.code);
+            if (std::to_string(item.code) == wanted) c_->agenda->setCurrentIndex(c_->agenda->count() - 1);
+        }
+        if (wanted.empty() || c_->agenda->findData(std::stoi(wanted)) < 0) c_->agenda->setCurrentIndex(-1);
+        c_->agenda->show();
+    }
+    if (c_->events->currentIndex() >= 0)
+        state_.config.settings->scrivievento_state =
+            static_cast<std::uint8_t>(std::min(c_->events->currentIndex(), 255));
+}
+
+void EventWindow::sceglisequenza_Click() {
+    try {
+        const LanguageTexts& t = state_.config.texts;
+        const std::string name = ansi_upper_case(cut_and_trim(t.text(155)));
+        set_list_text(to_qstring(name));
+        const int index = c_->sequences->currentData().toInt();
+        EventPrefill duration;
+        const auto& table = state_.breaks.sequence_table;
+        if (c_->sequences->currentIndex() >= 0 && index >= 0 &&
+            static_cast<std::size_t>(index) < table.size()) {
+            const sequence_record& s = table[static_cast<std::size_t>(index)];
+            set_list_text(to_qstring(name + " " + sectotime(static_cast<float>(s.time_of_day))));
+            split_seconds(static_cast<std::int32_t>(std::max(0.0f, s.expected_duration)), duration);
+        }
+        c_->durations[0]->setCurrentIndex(duration.hours);
+        c_->durations[1]->setCurrentIndex(duration.minutes);
+        c_->durations[2]->setCurrentIndex(duration.seconds);
+    } catch (...) {
+        log_procedure_error("sceglisequenza_Click");
+    }
+}
+
+void EventWindow::cmdeventoagenda_Click() {
+    const int code = chosen_code();
+    if (code == 20) {
+        build_window_chooser(kEventDialogCaller);
+        return;
+    }
+    if (code != event_code::picture) return;
+    const LanguageTexts& t = state_.config.texts;
+    auto& folder = state_.config.settings->last_folder[kPictureFolderEntry];
+    const std::string chosen(cut_at_zero(tag(c_->button)));
+    if (tag(c_->button).empty()) {
+        CommonDialog d;
+        d.filter = cut_and_trim(t.text(732)) + "|*.jp*;*.jpeg;*.bmp;*.png;*.mp4;*.gif;*.avi;*.m4v;*.mov";
+        d.init_dir = read_field(folder);
+        d.dialog_title = cut_and_trim(t.text(989));
+        d.flags = chooser_flag::explorer | chooser_flag::file_must_exist | chooser_flag::hide_read_only;
+        hooks_.select_and_open_file(d, window_handle(c_->button));
+        return;
+    }
+    set_tag(c_->button, "");
+    if (chosen.empty()) return;
+    const std::string stored = stored_path(chosen);
+    c_->text->setText(to_qstring(stored));
+    const std::string chosen_folder = path_folder(chosen);
+    write_field(folder, chosen_folder);
+    hooks_.aggiorna_percorsi(chosen_folder);
+    hooks_.upload_list_add(stored, 4);
+}
+
+void EventWindow::dimmievento_Close(bool& cancel) {
+    cancel = true;
+    set_list_text(QString());
+    if (c_->form) c_->form->hide();
+}
+
+// ---- the window chooser --------------------------------------------------------------------------------
+
+void EventWindow::build_chooser() {
+    const LanguageTexts& t = state_.config.texts;
+    auto* form = new Form("frmsceltafinestra", main_);
+    c_->chooser = form;
+    form->set_hide_on_close(true);
+    form->setWindowTitle(text_of(t, 991));
+    form->resize(400, 400);
+    auto* layout = new QVBoxLayout(form);
+    c_->windows = make_control<ListView>(form, "lwlistafinestre");
+    c_->windows->set_columns({{text_of(t, 67), 5500}});
+    layout->addWidget(c_->windows, 1);
+    auto* buttons = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        auto* b = make_control_at<QPushButton>(form, "cmdtestserver", 10 + i);
+        b->setText(text_of(t, i == 0 ? 767 : 64));
+        c_->chooser_buttons[static_cast<std::size_t>(i)] = b;
+        buttons->addWidget(b);
+        const int index = 10 + i;
+        connect(b, &QPushButton::clicked, this,
+                [this, index] { guarded("cmdtestserver_Click", [&] { cmdtestserver_Click(index); }); });
+    }
+    layout->addLayout(buttons);
+    connect(c_->windows, &ListView::double_click, this, [this] { lwlistafinestre_DblClick(); });
+}
+
+void EventWindow::build_window_chooser(int caller) {
+    guarded("build_window_chooser", [&] {
+        if (!c_->chooser) build_chooser();
+        Form* form = c_->chooser;
+        if (main_) {
+            const QRect m = main_->frameGeometry();
+            int left = m.right() - form->width() + 1, top = m.bottom() - form->height() + 1;
+            if (QScreen* screen = main_->screen()) {
+                const QRect s = screen->geometry();
+                left = std::min(left, s.width() + 2);
+                top = std::min(top, s.height() - 40);
+            }
+            form->move(left, top);
+        }
+        form->show();
+        set_tag(form, std::to_string(caller));
+        std::vector<ListRow> rows;
+        for (const DesktopWindow& w : hooks_.desktop_windows()) {
+            ListRow r;
+            r.texts = {utf8_to_qstring(w.title)};
+            r.tag = std::to_string(w.id);
+            rows.push_back(std::move(r));
+        }
+        // Never the program's own windows, the chooser included.
+        for (QWidget* own : QApplication::topLevelWidgets()) {
+            const QString caption = own->windowTitle();
+            if (caption.isEmpty()) continue;
+            rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                      [&](const ListRow& r) { return r.texts.front() == caption; }),
+                       rows.end());
+        }
+        c_->windows->rows().set_rows(std::move(rows));
+    });
+}
+
+void EventWindow::lwlistafinestre_DblClick() {
+    if (c_->chooser_buttons[0]) post_click(c_->chooser_buttons[0]);
+}
+
+void EventWindow::cmdtestserver_Click(int index) {
+    Form* form = c_->chooser;
+    if (!form) return;
+    if (index == 11) {
+        form->hide();
+        return;
+    }
+    const int row = c_->windows->selected_row();
+    if (row < 0) {
+        const LanguageTexts& t = state_.config.texts;
+        hooks_.show_message(t.text(991), t.text(603), kMessageErrorKind);
+        return;
+    }
+    form->hide();
+    if (tag(form) == std::to_string(kEventDialogCaller) && c_->form)
+        c_->text->setText(c_->windows->rows().text(row, 0));
+}
+
+}  // namespace vorna

@@ -1,0 +1,94 @@
+// The event dialog dimmievento and its window chooser frmsceltafinestra.
+//
+// The dialog lists the event kinds (scrivievento, editable: a typed name that matches no kind makes an
+// event of its own, code 254), shows the extra field of the chosen kind (a break of the studio, an
+// agenda entry, a text, a window's title, a picture, a duration or a time of day) and is prefilled
+// from the work element when that is an event. Its command button 190 confirms: the command bars
+// build the element from the dialog's controls and put it into the target list (insert_event_element).
+// The chooser lists the desktop's top-level windows, never the program's own, and puts the chosen
+// title into the dialog.
+//
+// Both windows are built on their first use and afterwards only shown and hidden; closing either by
+// its frame hides it.
+//
+// Threading: user-interface thread only.
+#pragma once
+
+// The records first: the customer and break records have a member named like Qt's "slots" keyword.
+#include "remote/playlists/event_element.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/desktop_windows.h"
+#include "remote/settings/file_choosers.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vorna {
+
+class CommandButton;
+class Form;
+class ListView;
+
+struct EventWindowHooks {
+    EventWindowHooks();  // defaults: logged; the desktop's windows from desktop_windows()
+
+    std::function<void(CommandButton* button)> add_button;
+    std::function<std::string(int output)> output_name;
+    // The file chooser (SelectAndOpenFile) for the control with that window handle: the chosen file
+    // arrives as the control's tag, and the control is clicked again.
+    std::function<void(const CommonDialog& dialog, std::intptr_t handle)> select_and_open_file;
+    std::function<void(const std::string& folder)> aggiorna_percorsi;
+    // Queues a local file for the studio with its transfer kind.
+    std::function<void(const std::string& path, int kind)> upload_list_add;
+    std::function<std::vector<DesktopWindow>()> desktop_windows;
+    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
+};
+
+class EventWindow : public QObject {
+public:
+    EventWindow(PlaylistTables state, QWidget* main_window, EventWindowHooks hooks = {});
+    ~EventWindow() override;
+
+    // build_event_window: builds the dialog on its first call, refills and prefills it, shows it.
+    void build_event_window();
+    // build_window_chooser: builds the chooser on its first call, fills and shows it; caller 11 is
+    // the event dialog.
+    void build_window_chooser(int caller);
+
+    Form* dimmievento() const;
+    Form* frmsceltafinestra() const;
+
+    // The event procedures.
+    void scrivievento_Click();
+    void sceglisequenza_Click();
+    void cmdeventoagenda_Click();
+    void dimmievento_Close(bool& cancel);
+    void lwlistafinestre_DblClick();
+    void cmdtestserver_Click(int index);
+
+private:
+    struct Controls;
+    void build();
+    void build_chooser();
+    void set_list_text(const QString& text);
+    void scrivievento_Edit(const QString& text);
+    int chosen_code() const;
+
+    PlaylistTables state_;
+    QPointer<QWidget> main_;
+    EventWindowHooks hooks_;
+    std::unique_ptr<Controls> c_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,90 @@
+// Reading the installation settings file.
+#include "remote/process/program_settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cctype>
+
+namespace vorna {
+
+std::optional<CipherKey> parse_cipher_key(std::string_view hex) {
+    if (hex.size() != 16) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    CipherKey key{};
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        int hi = digit(hex[2 * i]);
+        int lo = digit(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        key[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return key;
+}
+
+namespace {
+
+std::string value_of(QSettings& s, const char* key) {
+    return s.value(key).toString().trimmed().toStdString();
+}
+
+bool is_web_address(std::string_view a) {
+    return (a.starts_with("https://") || a.starts_with("http://")) && a.find_first_of(" \t\"'") == a.npos;
+}
+
+bool is_checksum(std::string_view v) {
+    if (v.size() != 64) return false;
+    for (char c : v)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+ProgramSettings read_program_settings(const std::string& path) {
+    ProgramSettings out;
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file)) return out;
+    QSettings s(file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError) {
+        out.notes.push_back("Installation settings " + path + " could not be read: built-in values are used");
+        return out;
+    }
+    auto bad = [&](const std::string& key, const std::string& value) {
+        out.notes.push_back("Installation settings " + path + ": " + key + " \"" + value +
+                            "\" cannot be used, the built-in value stays");
+    };
+    out.code_page = value_of(s, "Text/CodePage");
+    if (std::string v = value_of(s, "StudioLink/PasswordKey"); !v.empty()) {
+        out.password_key = parse_cipher_key(v);
+        if (!out.password_key) bad("StudioLink/PasswordKey", "(not shown)");  // a key is not logged
+    }
+    if (std::string v = value_of(s, "Media/ContainerKey"); !v.empty()) {
+        out.container_constant = parse_cipher_key(v);
+        if (!out.container_constant) bad("Media/ContainerKey", "(not shown)");
+    }
+    if (std::string v = value_of(s, "Components/ServiceAddress"); !v.empty()) {
+        while (v.ends_with('/')) v.pop_back();
+        if (is_web_address(v))
+            out.service_base_address = v;
+        else
+            bad("Components/ServiceAddress", v);
+    }
+    s.beginGroup("PackageChecksums");
+    for (const QString& name : s.childKeys()) {
+        std::string key = name.toLower().toStdString();
+        std::string v = s.value(name).toString().trimmed().toStdString();
+        if (is_checksum(v))
+            out.package_sha256[key] = v;
+        else
+            bad("PackageChecksums/" + key, v);
+    }
+    s.endGroup();
+    return out;
+}
+
+}  // namespace vorna

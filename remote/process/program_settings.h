@@ -1,0 +1,55 @@
+// The installation settings of this port that the studio's own settings files have no place for:
+// the ANSI code page, the password key of the studio link, the stored constant of the ".vornas"
+// container key, the address of the update service and the checksums of the packages that may be
+// unpacked. They live in <App>/VornaStudioRemote.ini (VornaSpotRemote.ini for the spot program; an INI
+// file, read with QSettings); a missing file or key keeps the built-in value, which is what a new
+// installation and the studio server use.
+//
+//   [Text]
+//   CodePage=WINDOWS-1252              ; an iconv name: WINDOWS-1250, CP932, ...
+//   [StudioLink]
+//   PasswordKey=56524E5374756431       ; 8 bytes as 16 hexadecimal digits
+//   [Media]
+//   ContainerKey=4D6564696156726E      ; 8 bytes as 16 hexadecimal digits
+//   [Components]
+//   ServiceAddress=https://www.vornaradio.com
+//   [PackageChecksums]
+//   ffmpeg.zip=<SHA-256 in hexadecimal>
+//
+// A value that cannot be used (a key of the wrong length, an address that is not http or https) keeps
+// the built-in value and leaves a note; the program writes the notes to its log after the STARTUP
+// line. The file is only read: the program never writes it.
+//
+// Threading: call on any thread before the program object is made.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/text_cipher.h"
+#include "remote/settings/components.h"
+
+namespace vorna {
+
+inline constexpr std::string_view kProgramSettingsFileName = "VornaStudioRemote.ini";
+inline constexpr std::string_view kSpotProgramSettingsFileName = "VornaSpotRemote.ini";
+
+struct ProgramSettings {
+    std::string code_page;                        // empty = the built-in code page
+    std::optional<CipherKey> password_key;        // unset = the built-in key
+    std::optional<CipherKey> container_constant;  // unset = the media engine's stored constant
+    std::optional<std::string> service_base_address;
+    std::map<std::string, std::string> package_sha256;  // file name in lower case -> checksum
+    std::vector<std::string> notes;                     // lines for the log
+};
+
+// Reads path; a file that does not exist gives no values and no notes.
+ProgramSettings read_program_settings(const std::string& path);
+
+// "56524E5374756431" -> the 8 bytes; nullopt unless exactly 16 hexadecimal digits.
+std::optional<CipherKey> parse_cipher_key(std::string_view hex);
+
+}  // namespace vorna

@@ -1,0 +1,165 @@
+// The song rotation: turning a random-song request of an element list into a song of the archive
+// (CanzoneTrasformaGenere) under the station's rules, counting the songs a request matches, songs
+// from a folder, turning chosen songs back into requests, and filling a list's rotation.
+//
+// A request (kind 1) asks for genres, languages, years, rate, BPM, texts, the hit list, videos,
+// openers or closers, a refrain, or any file of a folder (mode 4). Choose mode filters the archive
+// (validity and hour, language, genres, texts, ranges, refrain, hit list and its same-hour rule, the
+// day-part rule, artist and title distances), scores the candidates by the request's mode and takes
+// one of the best tenth at random. When nothing qualifies the rules are relaxed step by step (the
+// time-outs: 1 nothing, 2 the relaxed mark, 3 distances at most 1 and no day parts, 4 no distances,
+// no order, no hit list, 5 the end: the request leaves list 0 and stays in lists 1 and 2), so a run
+// makes at most five passes over the table and always ends.
+//
+// The clock and the random source are given from outside: with a ManualClock and a SeededRandom a
+// run can be replayed exactly. Every rule reads the song table and the hit-play history of the
+// archive's slice, the studio's configuration block and the element lists; a run writes the request
+// element in place (lists 0 and 1; a list-2 element is not written back), for a new folder song one
+// temporary song record (sent to the studio), the current hour and nothing else.
+//
+// Threading contract: user-interface thread only. A pass takes the archive's mutex, so the song
+// import's worker never sees a half-changed record; the element lists belong to this thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/random_source.h"
+#include "remote/playlists/break_tables.h"
+#include "remote/playlists/list_tables.h"
+#include "remote/records/tag_trailer.h"
+#include "remote/rotation/random_folder.h"
+#include "remote/rotation/random_tables.h"
+#include "remote/rotation/rotation_choice.h"
+#include "remote/rotation/song_rotation.h"
+#include "remote/settings/settings_state.h"
+#include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/song_tables.h"
+
+namespace vorna {
+
+// The slices the rotation works on.
+struct RotationEngineTables {
+    SongTables& archive;
+    ElementListTables& lists;  // the request element is replaced in place
+    const BreakTables& breaks;
+    const SettingsState& config;
+    RandomTables& random;  // the current hour
+
+    template <class State>
+    static RotationEngineTables of(State& state) {
+        return {state.archive, state.lists, state.breaks, state.config, state.random};
+    }
+};
+
+// What the rotation asks of the rest of the program; each member may be left empty (the step is
+// skipped, or done the plain way its comment names).
+struct RotationServices {
+    // The element lists: the expected start times of a list, removing an element from a list
+    // (oggetto_cancella), and the view of a list shown again.
+    std::function<void(int list)> calcola_oraprevista;
+    std::function<void(int list, int position)> oggetto_cancella;
+    std::function<void(int list)> display_playlist;
+    // The playlist editor shows its minilist tab (the validity rule of songs is then not asked).
+    std::function<bool()> minilist_tab_shown;
+    // The message window (title, text, kind 0 an error). Empty: logged.
+    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+    // The progress window: shown or not, its label, and whether the operator closed it.
+    std::function<bool()> progress_visible;
+    std::function<void(const std::string& text)> progress_label;
+    std::function<void(const std::string& title, const std::string& text)> show_progress;
+    std::function<void()> hide_progress;
+    std::function<bool()> progress_cancelled;
+    // sound_header1 of the element (flags; true: the element's folder only); tag, when given, gets the
+    // file's tags. False when the media does not open. Empty: the media counts as not opened.
+    std::function<bool(playout_element& element, std::uint32_t flags, bool no_search, tag_trailer* tag)>
+        open_media;
+    // The song archive: a free record (0 none), RemoteUpdate of kind 3, and the hit-list count.
+    std::function<std::int32_t()> free_song_index;
+    std::function<void(std::int32_t index)> send_song_record;
+    std::function<void()> count_songs;
+    // The tag helpers of a new folder song; empty: the plain forms of the song archive.
+    std::function<void(tag_trailer& tag, const std::string& file_name)> tags_from_file_name;
+    std::function<void(const tag_trailer& tag, song_record& song)> assegnatagacanzone;
+    // The name of song language 1..255.
+    std::function<std::string(int language)> language_name;
+    // Runs a step at the next turn of the event loop (the fill's one request per turn). Empty: at once.
+    std::function<void(std::function<void()> step)> post;
+};
+
+// What the last choose-mode run did, for the logs of tests and benchmarks.
+struct RotationRun {
+    std::int32_t timeouts = 0;
+    std::int32_t candidates = 0;
+    std::int32_t chosen_song = 0;  // 0 none
+    std::int32_t attempt = 0;      // of the choice
+};
+
+class RotationEngine final : public SongRotation {
+public:
+    RotationEngine(RotationEngineTables tables, const Clock& clock, RandomSource& random,
+                   RandomFolderPicker& folders, RotationServices services = {});
+    RotationEngine(const RotationEngine&) = delete;
+    RotationEngine& operator=(const RotationEngine&) = delete;
+
+    RotationServices& services() { return services_; }
+
+    // SongRotation.
+    std::int32_t CanzoneTrasformaGenere(int list, int position, int count_flag) override;
+    std::int32_t count_matching_songs(int list, int position, const playout_element& request) override;
+    void revert_rotation_song(playout_element& element) override;
+    void revert_rotation(int list) override;
+    void fill_rotation(int list, std::function<void(int chosen)> done) override;
+    void set_play_history(std::span<const playout_element> history) override { history_ = history; }
+    void count_songs() override;
+    std::int32_t current_hour() const override { return tables_.random.rotation_hour; }
+    std::string descrivigenere(const playout_element& element) const override;
+
+    // The parts of the rules, by the names the logs use.
+    // 2,147,483,647 when the song has a hit-play entry 0..48 whole hours before the air time at the
+    // same time of day (within 3,600 s), else 0.
+    std::int32_t check_hitliststessaora(std::int32_t song, double air_time) const;
+    bool daypart_rotation_ok(int list, double air_time, std::int32_t song) const;
+    bool song_spans_dayparts(std::int32_t song) const;
+    static int daypart_of_hour(int hour) { return hour / 6; }
+
+    const RotationRun& last_run() const { return run_; }
+    // The description of the last request run (descrivigenere with the resolved mode).
+    const std::string& description() const { return description_; }
+
+private:
+    struct Request;
+    std::int32_t run(int list, int position, const playout_element* count_request);
+    void prepare(Request& r, int list, int position, const playout_element* count_request);
+    std::int32_t count(const Request& r);
+    std::int32_t choose(Request& r);
+    std::int32_t from_folder(Request& r);
+    bool passes_common(const Request& r, const song_record& s, bool count_mode) const;
+    playout_element* list_element(int list, int position);
+    void store(const Request& r);
+    void fill_step(int list, int position, int chosen, std::function<void(int)> done);
+    void message(const std::string& title, const std::string& text);
+    std::int32_t last_used_song() const;
+    RotationTables rotation_tables() const;
+    bool song_referenced(std::int32_t index) const;
+    std::int32_t unreferenced_temporary_song(std::int32_t after) const;
+
+    RotationEngineTables tables_;
+    const Clock& clock_;
+    RandomSource& random_;
+    RandomFolderPicker& folders_;
+    RotationServices services_;
+    std::span<const playout_element> history_;
+    std::vector<ScoredCandidate> candidates_;
+    mutable std::string genre_buffer_;
+    ListSongKeys list_keys_;
+    RotationRun run_;
+    std::string description_;
+    int lastsub_ = 0;
+};
+
+}  // namespace vorna

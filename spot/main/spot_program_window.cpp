@@ -1,0 +1,398 @@
+// The spot program's start-up, main loop and end.
+#include "spot/main/spot_program_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
+#include "platform/text/qt_text.h"
+#include "remote/process/program_settings.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/display_fonts.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/language.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/settings/placement_window.h"
+#include "remote/settings/shell_context.h"
+#include "remote/settings/window_placement.h"
+#include "remote/songs/validity_rules.h"
+#include "spot/main/spot_files.h"
+#include "spot/main/spot_globals.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+void not_applicable(std::string_view step) {
+    write_debug_log(std::string(step) + " does not apply on this system");
+}
+
+// The timers of step 11: name, interval in ms, enabled at once.
+struct StartTimer {
+    const char* name;
+    int interval;
+    bool enabled;
+};
+constexpr StartTimer kTimers[] = {
+    {"aggiornameter", 75, false},           {"aggiornaonda", 500, false},
+    {"tmcopertinapreascolto", 1000, false}, {"MPVSincroVideo", 3000, false},
+    {"trasferisciplaylist", 1000, false},   {"trasferiscicliente", 1000, false},
+    {"trasferiscinuovi", 1000, false},      {"trasferiscinotizie", 1000, false},
+    {"lampeggiatermina", 500, false},       {"serverkeepalive", 55000, true},
+};
+
+// The part each timer's event procedure belongs to.
+const char* timer_owner(std::string_view name) {
+    if (name == "serverkeepalive") return "Spot studio link: serverkeepalive_Timer";
+    if (name == "trasferisciplaylist" || name == "trasferiscicliente" || name == "trasferiscinotizie")
+        return "Spot upload timers";
+    if (name == "trasferiscinuovi" || name == "lampeggiatermina") return "Spot transfers";
+    return "Spot audio engine and pre-listen";
+}
+
+}  // namespace
+
+SpotProgram::SpotProgram(SpotProgramOptions options)
+    : options_(std::move(options)), state_(std::make_unique<SpotState>()) {
+    if (options_.app_folder.empty()) options_.app_folder = app_folder();
+    if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
+    process_ = std::make_unique<ProgramProcess>(options_.identity, options_.app_folder);
+    if (!options_.seconds)
+        options_.seconds = [] { return static_cast<double>(app_clock().monotonic_ms()) / 1000.0; };
+    if (!options_.unusable_drive)
+        options_.unusable_drive = [](const std::string& f) { return on_unusable_drive(f); };
+    if (!options_.fatal_message) options_.fatal_message = fatal_message_box;
+    if (!options_.font_message) options_.font_message = open_error_box;
+}
+
+SpotProgram::~SpotProgram() {
+    process_->close_message_filters();
+    loop_timer_.reset();
+    timers_.clear();
+    data_.reset();
+    settings_.reset();
+    message_window_.reset();
+    main_.reset();
+    hub_.reset();
+    set_ui_texts(nullptr);
+}
+
+bool SpotProgram::connected() const { return state_->link.connection_slots[0].socket >= 0; }
+
+bool SpotProgram::transfers_busy() const {
+    for (std::size_t slot = 1; slot <= 30; ++slot)
+        if (state_->link.connection_slots[slot].socket >= 0) return true;
+    return false;
+}
+
+NamedTimer* SpotProgram::timer(std::string_view name) const {
+    for (const auto& t : timers_)
+        if (t->name() == name) return t.get();
+    return nullptr;
+}
+
+void SpotProgram::set_close_request(const std::string& code) {
+    close_request_ = code;
+    if (!code.empty() && loop_running_) QCoreApplication::exit(0);
+}
+
+int SpotProgram::run() {
+    if (!start()) return 0;
+    if (close_request_.empty()) {
+        const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        loop_running_ = true;
+        while (close_request_.empty()) QApplication::exec();
+        loop_running_ = false;
+        QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
+    }
+    finish();
+    return 0;
+}
+
+bool SpotProgram::start() {
+    SpotState& state = *state_;
+    const std::string& app = options_.app_folder;
+    const ProgramIdentity& id = options_.identity;
+
+    // 1. A data folder on a network or optical drive ends the program at once, without a log line.
+    if (options_.unusable_drive(app)) {
+        std::fprintf(stderr, "%s: %s is not on a local drive\n", id.name.c_str(), app.c_str());
+        return false;
+    }
+    process_->prepare_data_folder();
+
+    // 2.
+    note_ui_thread();
+    set_ui_texts(&state.config.texts);
+    hub_ = std::make_unique<MessageHub>();
+    hub_->install();
+
+    // 3. The font table's defaults and the STARTUP line; the installation's settings (code page,
+    // password key).
+    spot_default_fonts(state.config.font_table.all());
+    process_->log_startup();
+    const ProgramSettings installation =
+        read_program_settings(app + std::string(kSpotProgramSettingsFileName));
+    for (const std::string& note : installation.notes) write_debug_log(note);
+    if (installation.password_key) options_.password_key = *installation.password_key;
+    if (!installation.code_page.empty() && set_ansi_code_page(installation.code_page))
+        write_debug_log("Code page " + installation.code_page);
+
+    // 4. The tables are made with the state; the loop's clock starts now.
+    loop_ = std::make_unique<SpotMainLoop>(
+        SpotLoopHooks{[this] { not_built("Spot studio link: tcp_timeout"); },
+                      [this] {
+                          const SpotDataTables& s = state_->spot;
+                          return s.customers_modified != 0 || s.sequences_modified != 0 ||
+                                 s.banners_modified != 0;
+                      },
+                      [this] { save_and_send(); }, [this] { return transfers_busy(); },
+                      [this] { set_close_request("1"); }},
+        options_.seconds);
+
+    // 5. The language, then the tables' start values.
+    const LanguageLoadResult language = process_->load_texts(state.config.texts, state.config.language_list);
+    if (!language.loaded) {
+        options_.fatal_message(main_caption(id), language_failure_text(language));
+        return false;
+    }
+    inizializza_globali(state);
+    data_ = std::make_unique<SpotDataFiles>(SpotDataView::of(state));
+    data_->services().show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    data_->services().report_wrong_file_version = [](std::string_view path, float version) {
+        report_wrong_file_version(path, version);
+    };
+    data_->services().read_minilist_file = [&state](std::string& path, bool check) {
+        return read_minilist_file(path, check, state.config.texts);
+    };
+    // The calendar of an item: expired after its last day, not started before its first, else the
+    // shared validity test (weekdays, day and week parity, months, holidays).
+    data_->services().check_calendario_spot = [&state](const validity_rule& rule, std::int32_t day) {
+        if (day <= 0) day = today_day_number();
+        std::int32_t first = rule.first_day, last = rule.last_day;
+        yearless_range_to_this_year(first, last);
+        const bool wraps = last > 0 && last < first;
+        if (!wraps && last > 0 && day > last) return 3;
+        if (!wraps && first > 0 && day < first) return 2;
+        return check_calendario(rule, day, state.program.holiday_table.all());
+    };
+    data_->services().validity_rule_text = [&state](const validity_rule& rule) {
+        return validity_rule_text(rule, state.config.texts);
+    };
+
+    // 6. The genre counts are made with the state; the font table's file.
+    settings_ =
+        std::make_unique<SpotSettings>(state, settings_services(), options_.password_key, main_caption(id));
+    settings_->files().load_fonts([](std::span<font_record> fonts) { spot_default_fonts(fonts); });
+
+    // 7. The main window with the program's caption.
+    main_ = std::make_unique<SpotMainWindow>(
+        main_caption(id), [this](bool& cancel) { Win_1_Close(cancel); },
+        [this] {
+            if (loop_) loop_->activity();
+        });
+    hub_->set_handler(main_->form(),
+                      [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
+                             const std::string& text) { Win_1_MessageProc(number, w, l, text); });
+    process_->install_end_signals(main_->form(), [this] {
+        write_debug_log("Session end requested");
+        bool cancel = false;
+        Win_1_Close(cancel);
+    });
+
+    // 8.
+    install_fonts(app + "Fonts/");
+    not_applicable("OLE start");
+    not_built("Spot main menu: crea_menu");
+    not_built("Spot main window: crea_finestra_principale");
+    not_built("Spot progress windows");
+    message_window_ = build_message_window(main_->form(), state.config.texts, [this](QWidget* window) {
+        QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
+        move_to_owner_monitor(window, reference);
+    });
+
+    // 9. One running copy per data folder: a second start brings the first to the front.
+    if (process_->activate_previous_instance()) return false;
+    if (!process_->single_instance_check()) return false;
+
+    // 10.
+    make_spot_folders(app);
+    if (!process_->data_folder_writable()) {
+        show_message(state.config.texts.text(19), state.config.texts.text(191) + kCrLf + app, kMessageError);
+    }
+    settings_->caricaconfigurazione();
+
+    // 11.
+    create_timers();
+
+    // 12. The common dialog object comes with the windows that use it; the cards have no mixer yet.
+    for (card_record& card : state.audio.vornacard.all()) {
+        card.mixerhandle = 0;
+        card.mixerhandlemono = 0;
+        card.card_handle_3 = 0;
+        card.card_handle_4 = 0;
+    }
+
+    // 13.
+    state.program.user_agent = user_agent(id);
+
+    // 14-17. The audio library's versions, the no-sound device, the options and the cards.
+    log_audio_versions();
+    not_built("Spot audio engine: the no-sound device, the pre-listen and recorder cards, the master mixer");
+
+    // 18.
+    restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
+    main_->form()->show();
+
+    // 19.
+    not_built("Customer card window: build_customer_card_window");
+    main_->set_status_text(1, main_caption(id));
+
+    // 20. The messages other processes may send; the processor of the user-interface thread.
+    process_->open_message_filters([this] { bring_to_front(main_ ? main_->form() : nullptr); });
+    pin_thread_to_processor();
+    if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(true);
+
+    // 21.
+    make_spot_folders(app);
+    not_built("Spot fonts and colours: imposta_caratteri");
+    not_built("Spot run-time component check");
+
+    // 22, 23. No run time to install here; the outside programs come from the system and are never
+    // downloaded.
+    not_applicable("The x86 runtime redistributable");
+    const OutsidePrograms programs;
+    for (const char* program : {"ffmpeg", "deno"}) {
+        if (programs.find(program).empty())
+            write_debug_log(std::string(program) + " is not installed: install the system's package");
+    }
+
+    // 24.
+    not_applicable("explorerframe.dll");
+    loop_timer_ = std::make_unique<QTimer>();
+    loop_timer_->setTimerType(Qt::PreciseTimer);
+    loop_timer_->setInterval(1000);
+    QObject::connect(loop_timer_.get(), &QTimer::timeout,
+                     [this] { guarded("main loop", [&] { loop_->turn(); }); });
+    loop_timer_->start();
+    started_ = true;
+    return true;
+}
+
+void SpotProgram::create_timers() {
+    for (const StartTimer& entry : kTimers) {
+        auto t = std::make_unique<NamedTimer>(entry.name, entry.interval);
+        const char* owner = timer_owner(entry.name);
+        if (std::string_view(entry.name) == "serverkeepalive") {
+            // The keep-alive goes out only while the control connection has a socket.
+            t->set_handler([this, owner] {
+                if (connected()) not_built(owner);
+            });
+        } else {
+            t->set_handler([this, owner] { not_built(owner); });
+        }
+        t->set_enabled(entry.enabled);
+        timers_.push_back(std::move(t));
+    }
+}
+
+void SpotProgram::log_audio_versions() {
+    // The audio kit decodes, mixes and encodes itself: there is no library whose version the
+    // original lists (Bass.dll, BassMix.dll, ...).
+    not_applicable("The audio library's version lines");
+}
+
+SpotSettingsServices SpotProgram::settings_services() {
+    SpotSettingsServices s;
+    s.files.font_installed = [](const std::string& name) { return font_installed(name); };
+    s.files.report_missing_font = [this](const std::string& caption, const std::string& text) {
+        options_.font_message(caption, text);
+    };
+    s.message_box = [](const std::string& title, const std::string& text) {
+        show_message(title, text, kMessageError);
+    };
+    return s;
+}
+
+void SpotProgram::Win_1_Close(bool& cancel) {
+    cancel = true;
+    if (connected()) {
+        not_built("Spot studio connection: cmdconnetto_Click");
+        return;
+    }
+    set_close_request("1");
+}
+
+void SpotProgram::save_and_send() {
+    // Without the control connection the data stay as they are and the flags stay set.
+    if (!connected()) return;
+    not_built("Spot main menu: save and send the spot data (304)");
+}
+
+void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t,
+                                    const std::string& text) {
+    switch (number) {
+        case WM_APP_QUIT_REQUEST: {
+            write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
+            // Changed data are written before the program ends: nothing the operator did is lost.
+            SpotDataTables& s = state_->spot;
+            if (s.customers_modified) data_->save_customers_file();
+            if (s.sequences_modified) data_->save_sequences_file();
+            if (s.banners_modified) data_->save_banners_file();
+            set_close_request(std::to_string(w));
+            return;
+        }
+        default:
+            if (!show_posted_message(number, text))
+                not_built("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP));
+    }
+}
+
+void SpotProgram::finish() {
+    fine_programma();
+    process_->log_exit();
+    if (main_ && main_->form()) main_->form()->hide();
+}
+
+void SpotProgram::fine_programma() {
+    ended_ = true;
+    guarded("fine_programma", [&] {
+        // 1.
+        if (connected()) not_built("Spot studio link: tcp_close");
+        // 2.
+        if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
+        if (loop_timer_) loop_timer_->stop();
+        // 3. The main window's placement (the pre-listen, remote search and remote folders windows are
+        // not built yet).
+        if (main_ && main_->form())
+            save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
+        // 4.
+        if (settings_) settings_->salvaconfigurazione();
+        // 5-7. The pre-listen streams, the audio devices and the audio kit are not built yet; the
+        // sockets library has no counterpart.
+        not_applicable("InetUninitialize");
+        // 8.
+        process_->close_message_filters();
+        process_->release_instance();
+        not_applicable("OleUninitialize");
+        // 9.
+        close_request_ = "CLOSE";
+    });
+}
+
+}  // namespace vorna

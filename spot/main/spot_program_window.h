@@ -1,0 +1,116 @@
+// The spot program VornaSpotRemote as one object: its start-up in the order of the original program
+// (24 steps; a step that has no counterpart on this system logs that it does not apply, a step whose
+// part is not built yet logs that), its main loop (Qt's event loop with the one-second tick and the
+// idle rule), the close procedure of its main window and its end procedure fine_programma.
+//
+// It is made of the modules both programs share: the process frame (data folder, language, logs, one
+// copy per data folder, the messages other processes send), the settings files and the folder list,
+// the message hub and the message window, the window placements, and the commercials' data files.
+//
+// Threading contract: created, run and destroyed on the user-interface thread; workers post to the
+// message hub, which calls Win_1_MessageProc on this thread.
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/port_registry.h"
+#include "platform/forms/named_timer.h"
+#include "platform/hub/message_hub.h"
+#include "platform/text/text_cipher.h"
+#include "remote/process/program_process.h"
+#include "remote/settings/allerta_window.h"
+#include "spot/customers/spot_data_files.h"
+#include "spot/main/spot_main_loop.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/main/spot_settings.h"
+#include "spot/main/spot_state.h"
+
+namespace vorna {
+
+struct SpotProgramOptions {
+    std::string app_folder;  // <App>
+    ProgramIdentity identity = spot_remote_identity();
+    CipherKey password_key = kDefaultTextCipherKey;
+    // The box before the program ends for want of a language file (waits for the operator), and the
+    // one for a missing font (does not wait). Default: message boxes.
+    std::function<void(const std::string& caption, const std::string& text)> fatal_message;
+    std::function<void(const std::string& caption, const std::string& text)> font_message;
+    // Whether the data folder lies on a network or optical file system (the program then ends at
+    // once). Default: the file system's type.
+    std::function<bool(const std::string& folder)> unusable_drive;
+    // The seconds of the main loop's clock. Default: app_clock()'s monotonic clock.
+    std::function<double()> seconds;
+};
+
+class SpotProgram {
+public:
+    explicit SpotProgram(SpotProgramOptions options);
+    ~SpotProgram();
+    SpotProgram(const SpotProgram&) = delete;
+    SpotProgram& operator=(const SpotProgram&) = delete;
+
+    // main_procedure: start-up, the main loop until the close request is set, the end. The exit code.
+    int run();
+    // The start-up; false when the program ended during it (a copy runs, no language, a network drive).
+    bool start();
+    // After the loop: fine_programma, the EXIT line, the main window closed.
+    void finish();
+    void fine_programma();
+
+    // Win_1_Close: the window never closes by itself; connected it disconnects, else the close request.
+    void Win_1_Close(bool& cancel);
+    // The close request (the main window's tag): "" while running, "1" to end, "CLOSE" after the end.
+    const std::string& close_request() const { return close_request_; }
+    void set_close_request(const std::string& code);
+
+    // The window messages (Win_1_MessageProc).
+    void Win_1_MessageProc(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
+                           const std::string& text);
+    // Menu command 304: save, pack and send the spot data (nothing without a connection).
+    void save_and_send();
+
+    SpotState& state() { return *state_; }
+    PortRegistry& ports() { return ports_; }
+    const SpotProgramOptions& options() const { return options_; }
+    ProgramProcess& process() { return *process_; }
+    SpotSettings* settings() { return settings_.get(); }
+    SpotDataFiles& data() { return *data_; }
+    SpotMainLoop* main_loop() { return loop_.get(); }
+    SpotMainWindow* main_window() { return main_.get(); }
+    bool connected() const;
+    bool transfers_busy() const;
+    bool started() const { return started_; }
+    bool ended() const { return ended_; }
+
+    // The timers of the start-up's step 11, by name; nullptr before that step.
+    NamedTimer* timer(std::string_view name) const;
+
+private:
+    void create_timers();
+    void log_audio_versions();
+    SpotSettingsServices settings_services();
+    void not_built(std::string_view what) { ports_.not_built(what); }
+
+    SpotProgramOptions options_;
+    std::unique_ptr<SpotState> state_;
+    std::unique_ptr<ProgramProcess> process_;
+    PortRegistry ports_;
+    std::unique_ptr<MessageHub> hub_;
+    std::unique_ptr<SpotMainWindow> main_;
+    std::unique_ptr<MessageWindow> message_window_;
+    std::unique_ptr<SpotSettings> settings_;
+    std::unique_ptr<SpotDataFiles> data_;
+    std::unique_ptr<SpotMainLoop> loop_;
+    std::unique_ptr<QTimer> loop_timer_;
+    std::vector<std::unique_ptr<NamedTimer>> timers_;
+    std::string close_request_;
+    bool loop_running_ = false;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace vorna
