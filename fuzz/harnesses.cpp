@@ -41,6 +41,9 @@ constexpr std::array kHarnesses = {
     Harness{"holidays", holidays},
     Harness{"list_contents", list_contents},
     Harness{"command_line", command_line},
+    Harness{"media_tags", media_tags},
+    Harness{"random_catalogue", random_catalogue},
+    Harness{"spot_data", spot_data},
 };
 
 std::string& scratch_folder() {

@@ -76,5 +76,8 @@ void stream_tags(Input input);
 void holidays(Input input);
 void list_contents(Input input);
 void command_line(Input input);
+void media_tags(Input input);
+void random_catalogue(Input input);
+void spot_data(Input input);
 
 }  // namespace vorna::fuzz

@@ -156,7 +156,7 @@ def zipped(entries):
     b = io.BytesIO()
     with zipfile.ZipFile(b, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            z.writestr(zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
     return b.getvalue()
 
 
@@ -168,3 +168,89 @@ put("zip_package", "not-a-zip", b"PK\x03\x04" + b"\x00" * 40)
 put("command_line", "empty-app-dir", b"--app-dir\x00")
 put("command_line", "qt-options", b"-platform\x00offscreen\x00-style=fusion\x00--demo-connect\x00--demo-port\x0065536")
 put("command_line", "post", b"--app-dir\x00/tmp/x\x00--post\x00101\x005")
+
+# ---- media files' tags ----------------------------------------------------------------------------
+def id3_frame(name, body):
+    return name + struct.pack(">I", len(body)) + b"\x00\x00" + body
+
+
+def id3v2(frames):
+    body = b"".join(frames)
+    size = len(body)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x04\x00\x00" + syncsafe + body
+
+
+tone = fixture("audio/tone_silence.mp3")
+audio_start = tone.find(b"\xff\xfb") if tone.find(b"\xff\xfb") >= 0 else 0
+mp3_audio = tone[audio_start:audio_start + 4000]
+chapter = id3_frame(b"CHAP", b"ch1\x00" + struct.pack(">IIII", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
+                    + id3_frame(b"TIT2", b"\x03Chapter one\x00"))
+toc = id3_frame(b"CTOC", b"toc\x00\x03\x02ch1\x00ch9\x00")
+picture = id3_frame(b"APIC", b"\x00image/jpeg\x00\x03cover\x00" + b"\xff\xd8\xff\xe0" + b"\x00" * 1500)
+put("media_tags", "mp3-chapters-cover", b"\x00" + id3v2([id3_frame(b"TIT2", b"\x03Title\x00"),
+                                                            id3_frame(b"TPE1", b"\x01\xff\xfeA\x00r\x00"),
+                                                            id3_frame(b"TBPM", b"\x039e99\x00"),
+                                                            chapter, toc, picture]) + mp3_audio)
+
+
+def flac_block(kind, body, last=False):
+    return bytes([kind | (0x80 if last else 0)]) + struct.pack(">I", len(body))[1:] + body
+
+
+def vorbis_comment(fields, vendor=b"vorna"):
+    out = struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", len(fields))
+    for f in fields:
+        out += struct.pack("<I", len(f)) + f
+    return out
+
+
+streaminfo = struct.pack(">HH", 4096, 4096) + b"\x00" * 6 + bytes([0x0A, 0xC4, 0x42, 0xF0]) + b"\x00" * 4 + b"\x00" * 16
+comment = vorbis_comment([b"TITLE=Song", b"ARTIST=Band", b"BPM=9e99", b"CHAPTER001=00:00:01.000", b"=novalue"])
+flac_picture = struct.pack(">II", 3, 10) + b"image/jpeg" + struct.pack(">I", 0) + struct.pack(">IIIII", 1, 1, 24, 0, 1200) + b"\xff\xd8" * 600
+put("media_tags", "flac-comment-picture", b"\x01" + b"fLaC" + flac_block(0, streaminfo) + flac_block(4, comment)
+    + flac_block(6, flac_picture, last=True) + b"\xff\xf8" + b"\x00" * 64)
+put("media_tags", "vorbis-comment-lengths", b"\x01" + vorbis_comment([b"TITLE=x"])[:-7] + struct.pack("<I", 0xFFFFFFF0))
+put("media_tags", "wav-id3", b"\x05" + b"RIFF" + struct.pack("<I", 36 + 8 + 200) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16)
+    + b"data" + struct.pack("<I", 8) + b"\x00" * 8 + b"id3 " + struct.pack("<I", 192) + id3v2([id3_frame(b"TIT2", b"\x03W\x00")]).ljust(192, b"\x00"))
+
+# ---- the random-file catalogue ---------------------------------------------------------------------
+def random_record(index, kind=4, name=b"C:\\Jingles\\*.mp3", codes=(b"JIN", b"ID", b"")):
+    r = bytearray(1208)
+    r[0] = kind
+    r[1:1 + len(name)] = name
+    for i, c in enumerate(codes):
+        r[129 + 10 * i:129 + 10 * i + len(c)] = c
+    struct.pack_into("<f", r, 160, 12.5)
+    struct.pack_into("<i", r, 184, index)
+    return bytes(r)
+
+
+put("random_catalogue", "file-records", b"\x00\x00\x00" + random_record(0, 0, b"") + random_record(1) + random_record(2, 2, b"Morning.mpl", (b"A" * 10, b"B", b"C")))
+put("random_catalogue", "file-last-entry", b"\x00\x13\x88" + random_record(5000, 4, b"x" * 128))
+put("random_catalogue", "records", b"\x01\x04\xb8" + random_record(3) + random_record(9999) + random_record(-1) + random_record(5000)[:700])
+
+# ---- the spot program's data files -----------------------------------------------------------------
+spot_customers = fixture("spot/damaged/Customers.dat")[:4 + 40524]
+spot_sequences = fixture("spot/damaged/Sequences.dat")[:4 + 39880 // 2]
+put("spot_data", "customers-and-breaks", b"\x00" + split2(spot_customers, spot_sequences))
+put("spot_data", "saved-back", b"\x03" + split2(spot_customers[:4 + 20000], fixture("spot/clean/Sequences.dat")[:4 + 39880]))
+put("spot_data", "banners", b"\x01" + V881 + edit[-972 * 3:])
+put("spot_data", "liners", b"\x02" + struct.pack("<f", 2.0) + (b"Morning liners".ljust(64, b"\x00") + edit[-972 * 4:]) + b"\x00" * 100)
+
+# Ogg, Opus and MP4 files are made by the ffmpeg program where it is installed (bit-exact, 0.2 s).
+import shutil
+import subprocess
+import tempfile
+
+if shutil.which("ffmpeg"):
+    with tempfile.TemporaryDirectory() as tmp:
+        for mode, name, codec in ((2, "ogg-vorbis", ["-c:a", "libvorbis"]), (3, "opus", ["-c:a", "libopus"]),
+                                  (4, "m4a", ["-c:a", "aac"])):
+            out = os.path.join(tmp, name + (".m4a" if mode == 4 else ".ogg"))
+            r = subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=0.2:r=8000"] + codec
+                               + ["-metadata", "title=Fuzz", "-metadata", "artist=Band", "-metadata", "bpm=9e99",
+                                  "-fflags", "+bitexact", "-flags:a", "+bitexact", out])
+            if r.returncode == 0:
+                with open(out, "rb") as f:
+                    put("media_tags", name, bytes([mode]) + f.read())
