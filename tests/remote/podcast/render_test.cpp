@@ -1,0 +1,289 @@
+// The podcast render on the offline clock: a playlist rendered into a file with its side file, the
+// talk-over start of an outro voice measured in the rendered samples, the bed under songs, elements
+// that do not open, a stop in the middle, and a disk that fails.
+#include "podcast_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/text/fixed_field.h"
+#include "remote/audio/audio_engine.h"
+#include "remote/podcast/dsp_plugins.h"
+#include "remote/podcast/podcast_naming.h"
+#include "remote/podcast/podcast_renderer.h"
+#include "support/test_support.h"
+
+namespace vorna::test {
+namespace {
+
+using audio::Handle;
+namespace at = audio::test;
+
+constexpr int kMp3_128 = 23;
+constexpr int kWavStereo = 45;
+
+class RenderFixture : public PodcastFixture {
+protected:
+    void SetUp() override {
+        PodcastFixture::SetUp();
+        folder = make_short_folder("vpr");
+        ASSERT_FALSE(folder.empty());
+        set_app_folder(folder);
+        std::filesystem::create_directories(folder + "Temp");
+        std::filesystem::create_directories(folder + "Debug");
+        std::filesystem::create_directories(folder + "out");
+        studio_settings_block& s = *state->config.studio_settings;
+        s.default_fade_seconds = 2.0f;
+        s.fade_in_seconds = 0.0f;
+        s.default_volume = 0.5f;
+        s.voice_fade_seconds = 1.0f;
+        s.cue_lead_seconds = 0.0f;
+        s.gap_level = 0;
+        s.voice_overlap_seconds = 0;
+        audio::KitOptions o;
+        o.null_clock = audio::NullClock::offline;
+        o.backend = &backend;
+        kit = std::make_unique<audio::AudioKit>(o);
+        engine = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state), *kit);
+        engine->set_media_lock_wait_ms(200);
+        kit->init(0, 44100);
+        render->services().sound_header1 = [this](playout_element& e, std::uint32_t flags, bool no_search) {
+            return engine->sound_header1(e, flags, no_search) != 0;
+        };
+        render->services().show_message = [this](const std::string& title, const std::string& text,
+                                                 int kind) {
+            shown.push_back(title + "|" + text + "|" + std::to_string(kind));
+        };
+        renderer = std::make_unique<PodcastRenderer>(*render, *engine);
+    }
+    void TearDown() override {
+        renderer.reset();
+        if (kit) {
+            kit->free_devices();
+            kit->flush_syncs();
+        }
+        engine.reset();
+        kit.reset();
+        std::error_code ec;
+        if (!HasFailure()) std::filesystem::remove_all(folder, ec);
+        PodcastFixture::TearDown();
+    }
+
+    // A media element for a WAV file of the pcm in the fixture's folder.
+    playout_element wav_element(const std::string& name, const at::Pcm& pcm, const std::string& title = {}) {
+        const std::string path = folder + name;
+        if (!std::filesystem::exists(path)) at::write_wav(path, pcm, false);
+        playout_element e = state->lists.element_template[0];
+        e.kind = element_kind::media_file;
+        write_field(e.second_text, folder);
+        write_field(e.file_name, name);
+        e.element_properties.volume = 1.0f;
+        e.element_properties.stop_mode = cue_point::end;
+        e.cue_points.end = static_cast<float>(pcm.frames()) / 44100.0f;
+        e.cue_points.original_length = e.cue_points.end;
+        e.cue_points.fade_out = 0.5f;
+        if (!title.empty()) write_field(e.element_properties.log_title, title);
+        return e;
+    }
+
+    // Renders list 0 as it stands into out/<name><extension>; the output path.
+    std::string render_to(const std::string& name, int preset, const std::string& extension) {
+        const std::string path = folder + "out/" + name + extension;
+        EXPECT_TRUE(renderer->begin(path, preset, state->audio.encoder_preset_table.all()));
+        renderer->run_to_end();
+        return path;
+    }
+
+    // The file decoded through the kit.
+    at::Pcm decode(const std::string& path) {
+        const Handle h = kit->stream_create_file(path, 0, 0, audio::stream_decode | audio::stream_float);
+        EXPECT_NE(h, 0u) << path;
+        at::Pcm pcm = at::read_all(*kit, h);
+        kit->channel_free(h);
+        return pcm;
+    }
+
+    audio::ScriptedAudioBackend backend;
+    std::unique_ptr<audio::AudioKit> kit;
+    std::unique_ptr<RemoteAudio> engine;
+    std::unique_ptr<PodcastRenderer> renderer;
+    std::string folder;
+};
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST_F(RenderFixture, ThreeElementsRenderToAnMp3OfTheirLengthWithTheSideFileOfTitles) {
+    set_list({wav_element("a.wav", at::sine(440, 2.0), "One"),
+              wav_element("b.wav", at::sine(660, 3.0), "Two"),
+              wav_element("c.wav", at::sine(880, 1.5), "Three")});
+    const std::string path = render_to("show", kMp3_128, ".mp3");
+    EXPECT_EQ(renderer->outcome(), 0);
+    EXPECT_EQ(renderer->mixer(), 0u);
+    const at::Pcm pcm = decode(path);
+    EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, 6.5, 0.05);
+    EXPECT_EQ(file_text(folder + "out/show.txt"), "0,1,\"One\"\r\n2,1,\"Two\"\r\n5,1,\"Three\"\r\n");
+    // The render ends with the success message and an empty render list.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find(path), std::string::npos);
+    EXPECT_EQ(place(0).kind, element_kind::empty);
+    EXPECT_EQ(place(1).kind, element_kind::empty);
+}
+
+// A 180-second element (Intro 20, no Outro) followed by an 8-second outro voice: the voice starts
+// where the talk-over time puts it, to the frame.
+TEST_F(RenderFixture, AnOutroVoiceStartsAtTheTalkOverTimeInTheRenderedSamples) {
+    struct Case {
+        std::int32_t talk_over;
+        double start;
+    };
+    for (const Case c : {Case{5, 175.0}, Case{10, 172.0}, Case{-61, 172.0}}) {
+        SCOPED_TRACE(c.talk_over);
+        state->config.studio_settings->voice_overlap_seconds = c.talk_over;
+        playout_element song = wav_element("long.wav", at::silence(180.0, 44100, 1));
+        song.cue_points.intro = 20.0f;
+        playout_element voice = wav_element("voice.wav", at::sine(440, 8.0, 44100, 1, 0.8f));
+        voice.element_properties.play_mode = 3;
+        set_list({song, voice});
+        const std::string path = render_to("talk" + std::to_string(c.talk_over), kWavStereo, ".wav");
+        const at::Pcm pcm = decode(path);
+        const std::int64_t first = at::first_above(pcm, 0.01f);
+        EXPECT_NEAR(static_cast<double>(first) / 44100.0, c.start, 0.002);
+        EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, c.start + 8.0, 0.01);
+    }
+}
+
+// A bed with property flag 0x8000 plays on under a song; any other bed fades out.
+TEST_F(RenderFixture, ABedKeptUnderSongsSurvivesFermaSottofondoDuringASong) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        set_list({wav_element("s.wav", at::sine(440, 1.0))});
+        ASSERT_TRUE(
+            renderer->begin(folder + "out/bed.wav", kWavStereo, state->audio.encoder_preset_table.all()));
+        playout_element& bed = renderer->background_slot();
+        bed = wav_element("bed.wav", at::sine(220, 30.0));
+        ASSERT_NE(engine->sound_header1(bed, 151, false), 0);
+        if (keep) bed.element_properties.flags |= property_flag::companion_video;
+        engine->mixerattach(card_index::podcast_render, kAttachAutoFree, 1.0f, 1.0f, 0.0f, bed);
+        ASSERT_NE(kit->mixer_channel_get_mixer(bed.stream), 0u);
+        place(0) = wav_element("s.wav", at::sine(440, 1.0));
+        place(0).kind = element_kind::song;
+        renderer->ferma_sottofondo(false);
+        EXPECT_EQ(engine->get_channel_user_data(bed.stream).fade_state == fade_state::removing, !keep);
+        place(0) = state->lists.element_template[0];
+        renderer->stop();
+        renderer->run_to_end();
+    }
+}
+
+TEST_F(RenderFixture, AnElementThatDoesNotOpenIsFlaggedAndTheRenderGoesOn) {
+    playout_element gone = wav_element("gone.wav", at::sine(440, 1.0), "Gone");
+    set_list({wav_element("a.wav", at::sine(440, 1.0), "One"), gone,
+              wav_element("c.wav", at::sine(880, 1.0), "Three")});
+    std::filesystem::remove(folder + "gone.wav");
+    place(2).item_flags |= item_flag::prepared;  // opened before, gone at air time
+    const std::string path = render_to("gone", kWavStereo, ".wav");
+    EXPECT_EQ(renderer->outcome(), 0);
+    EXPECT_NEAR(static_cast<double>(decode(path).frames()) / 44100.0, 2.0, 0.01);
+    int podcast_messages = 0;
+    for (const std::string& m : shown) podcast_messages += m.rfind("Podcast|", 0) == 0;
+    EXPECT_EQ(podcast_messages, 1);
+}
+
+TEST_F(RenderFixture, AStopEndsTheRenderAndKeepsWhatWasRendered) {
+    set_list({wav_element("a.wav", at::sine(440, 20.0)), wav_element("b.wav", at::sine(660, 20.0))});
+    const std::string path = folder + "out/stopped.wav";
+    ASSERT_TRUE(renderer->begin(path, kWavStereo, state->audio.encoder_preset_table.all()));
+    while (renderer->step() && renderer->rendered_seconds() < 5.0) {
+    }
+    renderer->stop();
+    renderer->run_to_end();
+    EXPECT_EQ(renderer->outcome(), 1);
+    EXPECT_FALSE(renderer->running());
+    const double seconds = static_cast<double>(decode(path).frames()) / 44100.0;
+    EXPECT_GE(seconds, 5.0);
+    EXPECT_LT(seconds, 6.1);
+}
+
+// The example gain plug-in of the LADSPA SDK, set to 0.5 on the render mixer, halves the level.
+TEST_F(RenderFixture, ALadspaGainPluginHalvesTheRenderedLevel) {
+    const std::vector<std::string> folders{folder + "Plugins/", "/usr/lib/ladspa/"};
+    const std::string amp = find_dsp_plugin(folders, "amp.so");
+    if (amp.empty()) GTEST_SKIP() << "ladspa-sdk is not installed";
+    std::string error;
+    std::unique_ptr<DspPlugin> plugin = DspPlugin::load(amp, 44100, 2, error);
+    ASSERT_TRUE(plugin) << error;
+    EXPECT_EQ(plugin->name(), "Stereo Amplifier");
+    ASSERT_TRUE(plugin->set_control("gain", 0.5f));
+    float levels[2] = {};
+    for (const bool with_plugin : {false, true}) {
+        renderer->services().mixer_ready = [&](Handle mixer) {
+            if (with_plugin) {
+                EXPECT_TRUE(plugin->attach(*kit, mixer));
+            }
+        };
+        set_list({wav_element("tone.wav", at::sine(440, 2.0, 44100, 2, 0.6f))});
+        const at::Pcm pcm = decode(render_to(with_plugin ? "gain" : "plain", kWavStereo, ".wav"));
+        levels[with_plugin] = at::rms(pcm, 4410, 44100);
+        plugin->detach();
+    }
+    EXPECT_NEAR(levels[1] / levels[0], 0.5, 0.01);
+}
+
+TEST_F(RenderFixture, PluginLibrariesAreListedByNameAndABrokenOneIsNotLoaded) {
+    std::filesystem::create_directories(folder + "Plugins");
+    std::ofstream(folder + "Plugins/broken.so") << "not a library";
+    const std::vector<std::string> folders{folder + "Plugins/", "/usr/lib/ladspa/"};
+    std::vector<std::string> entries;
+    for (const DspPluginEntry& e : list_dsp_plugins(folders)) entries.push_back(e.entry());
+    if (find_dsp_plugin(folders, "amp.so").empty()) {
+        EXPECT_TRUE(entries.empty());
+    } else {
+        EXPECT_NE(std::find(entries.begin(), entries.end(), "Stereo Amplifier - amp.so"), entries.end());
+    }
+    for (const std::string& e : entries) EXPECT_EQ(e.find("broken"), std::string::npos);
+    std::string error;
+    EXPECT_FALSE(DspPlugin::load(folder + "Plugins/broken.so", 44100, 2, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(dsp_entry_file("Gain - my-gain.so"), "my-gain.so");
+    EXPECT_EQ(find_dsp_plugin(folders, "../amp.so"), "");
+}
+
+// The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
+TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
+    const double monday = 45782.0 + (10 * 60 + 20) / 1440.0;
+    clock.set_now(monday);
+    std::ofstream(folder + "out/Show_Monday_050525_1.mp3") << "x";
+    const auto presets = state->audio.encoder_preset_table.all();
+    struct Case {
+        std::string folder, title;
+        std::uint32_t options;
+        std::string path;
+    };
+    const std::string out = folder + "out/";
+    const Case cases[] = {
+        {out, "Show", 0, out + "Show.mp3"},
+        {out, " Show ", 0x1 | 0x2 | 0x8, out + "Show_Monday_050525_2.mp3"},
+        {out, "Show", 0x2, out + "Show_050525.mp3"},
+        {out, "Show", 0x4, out + "Show_1015.mp3"},
+        {out, "", 0x1, out + "Podcast_Monday.mp3"},
+        {folder + "out", "Show", 0, out + "Show.mp3"},  // a folder without its separator gets one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(
+            podcast_file_name(c.folder, c.title, "Podcast", c.options, kMp3_128, presets, monday).path(),
+            c.path);
+    }
+}
+
+}  // namespace
+}  // namespace vorna::test
