@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio/allocation_counter.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
@@ -159,6 +160,35 @@ TEST_F(RenderFixture, AnOutroVoiceStartsAtTheTalkOverTimeInTheRenderedSamples) {
         EXPECT_NEAR(static_cast<double>(first) / 44100.0, c.start, 0.002);
         EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, c.start + 8.0, 0.01);
     }
+}
+
+// While a render with an outro voice, a looping bed and an MP3 encoder runs, the mixing thread (marked
+// from a DSP on the render mixer) allocates nothing.
+TEST_F(RenderFixture, TheMixingThreadAllocatesNothingWhileItRenders) {
+    renderer->services().mixer_ready = [this](Handle mixer) {
+        kit->channel_set_dsp(
+            mixer,
+            [](audio::DspHandle, Handle, float*, int, int) {
+                at::mark_mixing_thread();
+                return true;
+            },
+            0);
+    };
+    state->config.studio_settings->voice_overlap_seconds = 5;
+    playout_element song = wav_element("song.wav", at::sine(440, 20.0), "Song");
+    playout_element bed = wav_element("bed.wav", at::sine(110, 4.0), "Bed");
+    bed.element_properties.play_mode = 2;
+    bed.element_properties.repeat = 1;
+    playout_element voice = wav_element("voice.wav", at::sine(660, 6.0), "Voice");
+    voice.element_properties.play_mode = 3;
+    set_list({song, voice, bed, wav_element("next.wav", at::sine(880, 10.0), "Next")});
+    ASSERT_TRUE(renderer->begin(folder + "out/alloc.mp3", kMp3_128, state->audio.encoder_preset_table.all()));
+    ASSERT_TRUE(renderer->step());
+    at::set_counting(true);
+    renderer->run_to_end();
+    at::set_counting(false);
+    EXPECT_GT(renderer->rendered_seconds(), 30.0);
+    EXPECT_EQ(at::mixing_allocations(), 0);
 }
 
 // A bed with property flag 0x8000 plays on under a song; any other bed fades out.
