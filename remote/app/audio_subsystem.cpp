@@ -15,14 +15,14 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
-#include "remote/process/program_settings.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
-#include "remote/prelisten/prelisten_window.h"
-#include "remote/prelisten/waveform_view.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_menu.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/prelisten/waveform_view.h"
+#include "remote/process/program_settings.h"
 #include "remote/settings/card_labels.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
@@ -302,6 +302,7 @@ void ProgramAudio::end(EndStep step) {
     // A take still running is finished, so that its file is complete; the network streams' workers
     // give up before the kit goes.
     if (recorder_) recorder_->close();
+    for (const auto& end_step : end_steps_) guarded("vornaremotefine", end_step);
     streams_->cancel();
     engine_->stop();
 }
