@@ -869,7 +869,9 @@ std::int64_t PodcastRenderer::frames_to_next_decision() {
     };
     consider(q.end);
     consider(mix_point_);
-    consider(voice_intro_at_);
+    // A sync at a position fires when the stream moves past it: one frame beyond.
+    constexpr double kPastSync = 1.5 / kRate;
+    if (voice_intro_at_ > 0) consider(voice_intro_at_ + kPastSync);
     // The joining of outro voices, 10 s before they start.
     consider(q.end - std::abs(s_.talk_over) - 10.0);
     if (q.outro > 0) consider(q.outro - 10.0);
@@ -885,7 +887,8 @@ std::int64_t PodcastRenderer::frames_to_next_decision() {
             watch_stream_ = 0;
         } else {
             const double wp = position_of(watch_stream_);
-            if (wp >= 0 && watch_seconds_ - wp > 1e-7) next = std::min(next, watch_seconds_ - wp);
+            if (wp >= 0 && watch_seconds_ + kPastSync - wp > 1e-7)
+                next = std::min(next, watch_seconds_ + kPastSync - wp);
         }
     }
     const auto frames = static_cast<std::int64_t>(std::ceil(next * kRate - 1e-6));

@@ -3,6 +3,9 @@
 // that do not open, a stop in the middle, and a disk that fails.
 #include "podcast_fixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_naming.h"
+#include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_renderer.h"
 #include "support/test_support.h"
 
@@ -150,6 +154,7 @@ TEST_F(RenderFixture, AnOutroVoiceStartsAtTheTalkOverTimeInTheRenderedSamples) {
         SCOPED_TRACE(c.talk_over);
         state->config.studio_settings->voice_overlap_seconds = c.talk_over;
         playout_element song = wav_element("long.wav", at::silence(180.0, 44100, 1));
+        song.kind = element_kind::song;
         song.cue_points.intro = 20.0f;
         playout_element voice = wav_element("voice.wav", at::sine(440, 8.0, 44100, 1, 0.8f));
         voice.element_properties.play_mode = 3;
@@ -285,6 +290,124 @@ TEST_F(RenderFixture, PluginLibrariesAreListedByNameAndABrokenOneIsNotLoaded) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(dsp_entry_file("Gain - my-gain.so"), "my-gain.so");
     EXPECT_EQ(find_dsp_plugin(folders, "../amp.so"), "");
+}
+
+// A disk that fills while the render writes (a file-size limit stands in for it): the render stops with
+// a message, and no half file is left under the final name.
+TEST_F(RenderFixture, ADiskThatFillsStopsTheRenderWithoutAHalfFile) {
+    set_list({wav_element("long.wav", at::sine(440, 20.0))});
+    const std::string path = folder + "out/full.wav";
+    ASSERT_TRUE(renderer->begin(path, kWavStereo, state->audio.encoder_preset_table.all()));
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    renderer->run_to_end();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(renderer->outcome(), 2);
+    EXPECT_LT(renderer->rendered_seconds(), 20.0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("Create podcast|" + path, 0), 0u) << shown.back();
+}
+
+// Two voice parts of 5 s and 7 s joined into one WAV: the second starts 5 s into the file, and the
+// joined element plays the file named after the first part in Temp.
+TEST_F(RenderFixture, TheMultiVoiceFileJoinsThePartsOneAfterAnother) {
+    ASSERT_TRUE(renderer->begin(folder + "out/mv.wav", kWavStereo, state->audio.encoder_preset_table.all()));
+    playout_element first = wav_element("first.wav", at::sine(440, 5.0, 44100, 2, 0.3f));
+    playout_element second = wav_element("second.wav", at::sine(880, 7.0, 44100, 2, 0.6f));
+    ASSERT_TRUE(renderer->multi_voice_file(first, false));
+    ASSERT_TRUE(renderer->multi_voice_file(second, true));
+    EXPECT_EQ(read_field(second.file_name), "first.wav");
+    EXPECT_EQ(read_field(second.second_text), folder + "Temp/");
+    EXPECT_NEAR(second.cue_points.end, 12.0f, 0.001f);
+    EXPECT_NEAR(second.duration, 12.0f, 0.001f);
+    EXPECT_NEAR(second.cue_points.original_length, 12.0f, 0.01f);
+    const at::Pcm pcm = decode(folder + "Temp/first.wav");
+    EXPECT_NEAR(at::peak(pcm, 0, 5 * 44100 - 10), 0.3f, 0.01f);
+    EXPECT_NEAR(at::peak(pcm, 5 * 44100 + 10, 12 * 44100 - 10), 0.6f, 0.01f);
+    renderer->stop();
+    renderer->run_to_end();
+}
+
+// A voice intro of 6 s before an element with Intro 15.1 s and a cue lead of 0.5 s waits 8.5 s into
+// that element; one of 14.5 s does not fit and becomes a voice track.
+TEST_F(RenderFixture, AVoiceIntroWaitsForItsMomentInTheNextIntro) {
+    state->config.studio_settings->cue_lead_seconds = 0.5f;
+    playout_element music = wav_element("music.wav", at::silence(30.0, 44100, 1));
+    music.kind = element_kind::song;  // a song keeps the cues of its record (a media file reads its file's)
+    music.cue_points.intro = 15.1f;
+    playout_element intro = wav_element("intro.wav", at::sine(440, 6.0, 44100, 1, 0.8f));
+    intro.element_properties.play_mode = 5;
+    set_list({intro, music});
+    const std::string path = render_to("intro", kWavStereo, ".wav");
+    const at::Pcm pcm = decode(path);
+    EXPECT_NEAR(static_cast<double>(at::first_above(pcm, 0.01f)) / 44100.0, 8.5, 0.002);
+    EXPECT_TRUE(test::log_mentions("Voice Intro delayed: 8.5 sec."));
+
+    playout_element longer = wav_element("long_intro.wav", at::sine(440, 14.5, 44100, 1, 0.8f));
+    longer.element_properties.play_mode = 5;
+    set_list({longer, music});
+    render_to("long_intro", kWavStereo, ".wav");
+    EXPECT_TRUE(test::log_mentions("Change Voice Intro to Voice Track"));
+}
+
+// The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
+// is said; an existing file answered No renders nothing; a render runs to its file.
+TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
+    std::vector<std::string> captions;
+    std::deque<std::function<void()>> steps;
+    bool answer = false;
+    int asked = 0;
+    PanelServices ps;
+    ps.playlist_title = [] { return std::string("Show"); };
+    ps.selected_places = [] { return std::vector<int>{}; };
+    ps.ask_yes_no = [&](const std::string&, std::function<void(bool)> then) {
+        ++asked;
+        then(answer);
+    };
+    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
+    ps.set_button_caption = [&](const std::string& c) { captions.push_back(c); };
+    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    settings_record& s = *state->config.settings;
+    s.podcast_encoder = kWavStereo;
+    s.podcast_speed = 1;
+    state->lists.edit_list[1] = wav_element("a.wav", at::sine(440, 1.0));
+    state->lists.edit_list[2] = wav_element("b.wav", at::sine(660, 1.0));
+
+    write_field(s.podcast_folder, folder + "nowhere/");
+    panel.okcreapodcast_Click();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Create podcast|" + folder + "nowhere/\r\nThis folder does not exist.|0");
+
+    write_field(s.podcast_folder, folder + "out/");
+    s.podcast_count = 1;
+    panel.okcreapodcast_Click();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Stop", "Create podcast"}));
+    EXPECT_FALSE(panel.rendering());
+
+    s.podcast_count = 0;
+    std::ofstream(folder + "out/Show.wav") << "old";
+    panel.okcreapodcast_Click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(panel.rendering());
+    EXPECT_EQ(file_text(folder + "out/Show.wav"), "old");
+
+    answer = true;
+    panel.okcreapodcast_Click();
+    while (!steps.empty()) {
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+    EXPECT_FALSE(panel.rendering());
+    EXPECT_NEAR(static_cast<double>(decode(folder + "out/Show.wav").frames()) / 44100.0, 2.0, 0.01);
+    EXPECT_EQ(file_text(folder + "out/Show.txt"), "0,1,\"Show\"\r\n");
+    EXPECT_EQ(captions.back(), "Create podcast");
 }
 
 // The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
