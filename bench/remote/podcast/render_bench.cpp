@@ -8,8 +8,6 @@
 // Counters: x_realtime (seconds of sound per second of wall time), seconds (wall time of the render),
 // ffmpeg_seconds and ratio_to_ffmpeg (render time / ffmpeg time; the goal is at most 1.2).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -37,25 +36,11 @@
 #include "remote/podcast/podcast_renderer.h"
 #include "remote/records/element_ops.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace vorna;
 namespace fs = std::filesystem;
 constexpr int kRate = 44100;
-
-// Runs a program with an argument list (no shell); true when it exits with 0.
-bool run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Music-like stereo sound of the given length as a 16-bit WAV, encoded to MP3 128k by ffmpeg.
 std::string make_mp3(const std::string& dir, const std::string& name, double seconds, double f1, double f2) {
@@ -75,25 +60,8 @@ std::string make_mp3(const std::string& dir, const std::string& name, double sec
         pcm[2 * static_cast<std::size_t>(i) + 1] =
             static_cast<std::int16_t>(env * (0.25 * std::sin(2 * M_PI * f2 * t) - noise) * 32767);
     }
-    std::FILE* f = std::fopen(wav.c_str(), "wb");
-    const auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    const auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(pcm.data(), 2, pcm.size(), f);
-    std::fclose(f);
-    run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", mp3});
+    bench::write_wav16(wav, pcm, kRate, 2);
+    bench::run_ffmpeg({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "libmp3lame", "-b:a", "128k", mp3});
     fs::remove(wav);
     return mp3;
 }
@@ -230,8 +198,9 @@ void BM_podcast_render_one_hour_mp3_128k(benchmark::State& st) {
         for (const std::string& f : order) list << "file '" << f << "'\n";
         list.close();
         const auto t1 = std::chrono::steady_clock::now();
-        if (!run({"ffmpeg", "-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", p.dir + "concat.txt",
-                  "-c:a", "libmp3lame", "-b:a", "128k", p.dir + "ffmpeg.mp3"})) {
+        if (!bench::run_ffmpeg({"ffmpeg", "-v", "error", "-y", "-f", "concat", "-safe", "0", "-i",
+                                p.dir + "concat.txt", "-c:a", "libmp3lame", "-b:a", "128k",
+                                p.dir + "ffmpeg.mp3"})) {
             st.SkipWithError("ffmpeg failed");
             return;
         }

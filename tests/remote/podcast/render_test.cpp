@@ -356,6 +356,40 @@ TEST_F(RenderFixture, AVoiceIntroWaitsForItsMomentInTheNextIntro) {
     EXPECT_TRUE(test::log_mentions("Change Voice Intro to Voice Track"));
 }
 
+// A voice track followed by music with an Intro of 8 s: the music starts when 7.9 s of the voice
+// track are left.
+TEST_F(RenderFixture, MusicStartsUnderTheEndOfAVoiceTrack) {
+    playout_element track = wav_element("track.wav", at::silence(10.0, 44100, 1));
+    track.element_properties.play_mode = 4;
+    playout_element music = wav_element("music.wav", at::sine(440, 12.0, 44100, 1, 0.8f));
+    music.kind = element_kind::song;
+    music.cue_points.intro = 8.0f;
+    set_list({track, music});
+    const at::Pcm pcm = decode(render_to("track", kWavStereo, ".wav"));
+    EXPECT_NEAR(static_cast<double>(at::first_above(pcm, 0.01f)) / 44100.0, 2.1, 0.002);
+    EXPECT_TRUE(test::log_mentions("After Voice Track - Position:"));
+}
+
+// A song with an outro voice at place 1, a bed at place 2 and music at place 3: the bed leaves the
+// list when the voice starts, sounds from the song's End under the voice and fades out when the voice
+// is freed.
+TEST_F(RenderFixture, ABedBehindAnOutroVoiceStartsAtTheSongsEndAndStopsWithTheVoice) {
+    state->config.studio_settings->voice_overlap_seconds = 5;
+    playout_element song = wav_element("quiet_song.wav", at::silence(20.0, 44100, 1));
+    song.kind = element_kind::song;
+    playout_element voice = wav_element("quiet_voice.wav", at::silence(8.0, 44100, 1));
+    voice.element_properties.play_mode = 3;
+    playout_element bed = wav_element("bed.wav", at::sine(220, 30.0, 44100, 1, 0.8f));
+    bed.element_properties.play_mode = 2;
+    playout_element music = wav_element("quiet_music.wav", at::silence(10.0, 44100, 1));
+    set_list({song, voice, bed, music});
+    const at::Pcm pcm = decode(render_to("bed_voice", kWavStereo, ".wav"));
+    EXPECT_NEAR(static_cast<double>(at::first_above(pcm, 0.01f)) / 44100.0, 20.0, 0.002);
+    EXPECT_GT(at::rms(pcm, 21 * 44100, 22 * 44100), 0.05f);
+    EXPECT_LT(at::rms(pcm, 27 * 44100, 28 * 44100), 0.001f);
+    EXPECT_TRUE(test::log_mentions("lanciabasevoicetrack: "));
+}
+
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
