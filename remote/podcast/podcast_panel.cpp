@@ -15,8 +15,9 @@
 namespace vorna {
 
 namespace {
-constexpr int kTurnMs = 15;  // wall time of one turn of the render
-}
+constexpr int kTurnMs = 15;     // wall time of one turn of the render
+constexpr int kTurnSteps = 16;  // and its steps at most
+}  // namespace
 
 PodcastPanel::PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, RemoteAudio& engine,
                            SettingsState& config, PanelServices services)
@@ -243,7 +244,7 @@ void PodcastPanel::drive() {
     if (!renderer_.running()) return;
     const std::int64_t until = list_.context().monotonic_ms() + kTurnMs;
     bool more = true;
-    while (more && list_.context().monotonic_ms() < until) {
+    for (int n = 0; more && n < kTurnSteps && list_.context().monotonic_ms() < until; ++n) {
         if (real_time_) {
             const double wall = static_cast<double>(list_.context().monotonic_ms() - started_ms_) / 1000.0;
             if (renderer_.rendered_seconds() > wall) break;

@@ -584,21 +584,8 @@ bool PodcastRenderer::play_begin() {
                     kit_.channel_set_sync(E.stream, audio::sync_ogg_change, 0,
                                           engine_.stream_meta_sync_proc(), 0);
             }
-            const auto cue_sync = [&](float cue) {
-                const std::int64_t b = bytes_of(E.stream, cue - s_.cue_lead);
-                kit_.channel_set_sync(E.stream, audio::sync_position, b, engine_.mix_point_sync_proc(),
-                                      user_of(std::lround(cue * 1000.0f)));
-            };
-            if (q.intro >= 1) cue_sync(q.intro);
-            if (q.ref_in >= 1) cue_sync(q.ref_in);
-            if (q.ref_out >= 1) cue_sync(q.ref_out);
-            if (q.outro >= 1 && q.outro != q.end) cue_sync(q.outro);
-            if (q.end >= 1 && p.repeat == 0 && p.play_mode != 6) {
-                cue_sync(q.end);
-                kit_.channel_set_sync(E.stream, audio::sync_position,
-                                      bytes_of(E.stream, q.end - s_.cue_lead - 0.1),
-                                      engine_.time_mark_sync_proc(), 0);
-            }
+            // The cue syncs of a real-time render (back to real time at every cue) are not placed: the
+            // offline render takes each decision at its own frame.
         }
         // 11.
         stage = 7;

@@ -442,6 +442,23 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
     EXPECT_NEAR(static_cast<double>(decode(folder + "out/Show.wav").frames()) / 44100.0, 2.0, 0.01);
     EXPECT_EQ(file_text(folder + "out/Show.txt"), "0,1,\"Show\"\r\n");
     EXPECT_EQ(captions.back(), "Create podcast");
+
+    // A press while the render runs stops it at once and empties the render list.
+    state->lists.edit_list[1] = wav_element("long.wav", at::sine(440, 30.0));
+    panel.okcreapodcast_Click();
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_TRUE(panel.rendering());
+    panel.okcreapodcast_Click();
+    EXPECT_EQ(place(1).kind, element_kind::empty);
+    while (!steps.empty()) {
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+    EXPECT_FALSE(panel.rendering());
+    EXPECT_EQ(renderer->outcome(), 1);
+    EXPECT_LT(renderer->rendered_seconds(), 30.0);
+    EXPECT_EQ(captions.back(), "Create podcast");
 }
 
 // The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
