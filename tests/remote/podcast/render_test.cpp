@@ -390,6 +390,53 @@ TEST_F(RenderFixture, ABedBehindAnOutroVoiceStartsAtTheSongsEndAndStopsWithTheVo
     EXPECT_TRUE(test::log_mentions("lanciabasevoicetrack: "));
 }
 
+// A song played from Start to End counts in its archive record; a refrain play only takes the
+// element's date.
+TEST_F(RenderFixture, PlayStatisticsOfSongsAndRefrains) {
+    song_record* full = state->archive.song_at(1);
+    song_record* refrain = state->archive.song_at(2);
+    ASSERT_TRUE(full && refrain);
+    playout_element a = wav_element("a.wav", at::sine(440, 1.0));
+    a.kind = element_kind::song;
+    a.song_index = 1;
+    playout_element b = wav_element("b.wav", at::sine(660, 1.0));
+    b.kind = element_kind::song;
+    b.song_index = 2;
+    b.element_properties.start_mode = cue_point::ref_in;
+    b.element_properties.stop_mode = cue_point::ref_out;
+    b.cue_points.ref_in = 0.1f;
+    b.cue_points.ref_out = 0.9f;
+    b.last_date = 45000.5;
+    set_list({a, b});
+    render_to("stats", kWavStereo, ".wav");
+    EXPECT_EQ(full->play_count, 1);
+    EXPECT_DOUBLE_EQ(full->last_play, clock.now());
+    EXPECT_EQ(refrain->play_count, 0);
+    EXPECT_DOUBLE_EQ(refrain->last_play, 45000.5);
+    EXPECT_TRUE(test::log_mentions("On air: 3"));
+}
+
+// An event in play mode 3 with volume 0.4 lowers the playing bed to 0.4 and plays nothing itself.
+TEST_F(RenderFixture, AnEventInAVoiceModeLowersTheBed) {
+    playout_element bed = wav_element("bed.wav", at::sine(220, 30.0, 44100, 2, 0.5f));
+    bed.element_properties.play_mode = 2;
+    playout_element event = state->lists.element_template[0];
+    event.kind = element_kind::event;
+    write_field(event.file_name, "lower the bed");
+    event.element_properties.play_mode = 3;
+    event.element_properties.volume = 0.4f;
+    event.item_flags |= item_flag::prepared;
+    playout_element quiet = wav_element("quiet.wav", at::silence(6.0, 44100, 1));
+    // A media file that is neither a song, nor from a break, nor a new bed lets the bed play on.
+    set_list({bed, event, quiet});
+    const at::Pcm pcm = decode(render_to("event_bed", kWavStereo, ".wav"));
+    ASSERT_GT(pcm.frames(), 5 * 44100);
+    const float before = at::peak(pcm, 0, 4410);
+    const float after = at::peak(pcm, 3 * 44100, 4 * 44100);
+    EXPECT_GT(before, 0.1f);
+    EXPECT_NEAR(after / before, 0.4f, 0.02f);
+}
+
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
