@@ -15,6 +15,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_texts.h"
+#include "remote/audio/kit_midstream_channel.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/start_times.h"
 #include "remote/records/element_ops.h"
@@ -532,6 +533,24 @@ bool PodcastRenderer::play_begin() {
         // 6.
         stage = 2;
         apply_default_overlay_volume(E, s_.overlay_level);
+        // 7. The overlay files of its midstream tags: one that is not here is asked of the studio, and
+        // the render waits (pulls nothing) while transfers run.
+        if (p.play_mode != 2) {
+            auto table = engine_.tables().audio.render_midstream.all();
+            KitMidstreamChannel channel(engine_, E.stream);
+            leggitagtxt(1, channel, table);
+            for (const midstream_entry& m : table) {
+                const std::string name = cut_and_trim(read_field(m.text));
+                if (m.kind != 2 || path_extension(name).empty()) continue;
+                playout_element scratch = list_.context().tables().lists.element_template[0];
+                scratch.kind = element_kind::media_file;
+                write_field(scratch.file_name, name);
+                if (engine_.sound_header1(scratch, 0, false) == 0 && list_.services().request_file) {
+                    list_.services().request_file(name, 4);
+                    overlay_wait_ = true;
+                }
+            }
+        }
         // 8.
         if (!outro_voice_mode(p.play_mode)) {
             if (in_mixer(voice_.stream) && voice_.element_properties.play_mode != 4) {
@@ -614,6 +633,11 @@ bool PodcastRenderer::play_turn() {
         playout_element& E = at(0);
         const element_properties& p = E.element_properties;
         const cue_points& q = E.cue_points;
+        // The render waits for the overlay files the studio sends.
+        if (overlay_wait_) {
+            if (list_.services().transfers_busy && list_.services().transfers_busy()) return true;
+            overlay_wait_ = false;
+        }
         // 12.1
         if (rendered_seconds() - last_tick_seconds_ >= 1.0) {
             last_tick_seconds_ = rendered_seconds();

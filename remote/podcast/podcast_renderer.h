@@ -194,7 +194,9 @@ private:
     // position in seconds; 0 none).
     audio::Handle watch_stream_ = 0;
     double watch_seconds_ = 0;
-    double voice_intro_at_ = 0;  // stream seconds of the voice-intro sync on the element on air, 0 none
+    double voice_intro_at_ = 0;
+    bool overlay_wait_ = false;  // an overlay file was asked of the studio  // stream seconds of the
+                                 // voice-intro sync on the element on air, 0 none
 
     std::vector<float> buffer_;
     std::mutex noted_mutex_;

@@ -437,6 +437,20 @@ TEST_F(RenderFixture, AnEventInAVoiceModeLowersTheBed) {
     EXPECT_NEAR(after / before, 0.4f, 0.02f);
 }
 
+// A midstream overlay file that is not on this computer is asked of the studio, and the render waits
+// while the transfer runs.
+TEST_F(RenderFixture, AMissingOverlayFileIsAskedOfTheStudioBeforeTheElementPlays) {
+    playout_element e = wav_element("tagged.wav", at::sine(440, 2.0));
+    std::filesystem::create_directories(folder + "Download/MidStreamTag");
+    std::ofstream(folder + "Download/MidStreamTag/tagged.txt") << "1,2,\"over.wav\"\r\n";
+    set_list({e});
+    busy_checks = 3;
+    const std::string path = render_to("overlay", kWavStereo, ".wav");
+    EXPECT_EQ(requested, (std::vector<std::string>{"over.wav:4"}));
+    EXPECT_EQ(busy_checks, 0);
+    EXPECT_NEAR(static_cast<double>(decode(path).frames()) / 44100.0, 2.0, 0.01);
+}
+
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
