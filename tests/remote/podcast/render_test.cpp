@@ -522,6 +522,48 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
     EXPECT_EQ(captions.back(), "Create podcast");
 }
 
+// A plug-in that does not load is reported, and the render goes on without it; the stored gain
+// plug-in works on the render mixer.
+TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
+    std::filesystem::create_directories(folder + "Plugins");
+    std::ofstream(folder + "Plugins/broken.so") << "not a library";
+    PanelServices ps;
+    std::deque<std::function<void()>> steps;
+    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
+    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    panel.plugin_folders = {folder + "Plugins/", "/usr/lib/ladspa/"};
+    settings_record& s = *state->config.settings;
+    write_field(s.podcast_folder, folder + "out/");
+    s.podcast_encoder = kWavStereo;
+    s.podcast_speed = 1;
+    const bool have_amp = !find_dsp_plugin(panel.plugin_folders, "amp.so").empty();
+    for (const std::string plugin : {"broken.so", "amp.so"}) {
+        SCOPED_TRACE(plugin);
+        if (plugin == "amp.so" && !have_amp) continue;
+        write_field(s.podcast_dsp_plugin, plugin);
+        state->lists.edit_list[1] = wav_element("tone.wav", at::sine(440, 1.0, 44100, 2, 0.6f));
+        std::filesystem::remove(folder + "out/Untitled.wav");
+        shown.clear();
+        panel.okcreapodcast_Click();
+        while (!steps.empty()) {
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step();
+        }
+        EXPECT_EQ(renderer->outcome(), 0);
+        const at::Pcm pcm = decode(folder + "out/Untitled.wav");
+        EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, 1.0, 0.01);
+        if (plugin == "broken.so") {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), "Plugin DSP|Unable to load: broken.so|0");
+            EXPECT_EQ(panel.plugin(), nullptr);
+        } else {
+            ASSERT_NE(panel.plugin(), nullptr);
+            EXPECT_EQ(panel.plugin()->name(), "Stereo Amplifier");
+        }
+    }
+}
+
 // The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
 TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
     const double monday = 45782.0 + (10 * 60 + 20) / 1440.0;
