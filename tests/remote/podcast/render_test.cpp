@@ -119,6 +119,15 @@ protected:
     std::string folder;
 };
 
+// Runs the panel's scheduled turns until none is left.
+void run_steps(std::deque<std::function<void()>>& steps) {
+    while (!steps.empty()) {
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+}
+
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -494,11 +503,7 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
 
     answer = true;
     panel.okcreapodcast_Click();
-    while (!steps.empty()) {
-        auto step = std::move(steps.front());
-        steps.pop_front();
-        step();
-    }
+    run_steps(steps);
     EXPECT_FALSE(panel.rendering());
     EXPECT_NEAR(static_cast<double>(decode(folder + "out/Show.wav").frames()) / 44100.0, 2.0, 0.01);
     EXPECT_EQ(file_text(folder + "out/Show.txt"), "0,1,\"Show\"\r\n");
@@ -511,11 +516,7 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
     EXPECT_TRUE(panel.rendering());
     panel.okcreapodcast_Click();
     EXPECT_EQ(place(1).kind, element_kind::empty);
-    while (!steps.empty()) {
-        auto step = std::move(steps.front());
-        steps.pop_front();
-        step();
-    }
+    run_steps(steps);
     EXPECT_FALSE(panel.rendering());
     EXPECT_EQ(renderer->outcome(), 1);
     EXPECT_LT(renderer->rendered_seconds(), 30.0);
@@ -545,11 +546,7 @@ TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
         std::filesystem::remove(folder + "out/Untitled.wav");
         shown.clear();
         panel.okcreapodcast_Click();
-        while (!steps.empty()) {
-            auto step = std::move(steps.front());
-            steps.pop_front();
-            step();
-        }
+        run_steps(steps);
         EXPECT_EQ(renderer->outcome(), 0);
         const at::Pcm pcm = decode(folder + "out/Untitled.wav");
         EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, 1.0, 0.01);
