@@ -32,6 +32,7 @@ PodcastPanel::PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, R
 
 PodcastPanel::~PodcastPanel() {
     alive_.reset();
+    stop_monitor();
     renderer_.services().mixer_ready = {};
     renderer_.services().finished = {};
     renderer_.services().set_button_caption = {};
@@ -222,7 +223,9 @@ void PodcastPanel::start_render(const std::string& path) {
     // 8., 9., 14.-16.
     const settings_record& s = settings();
     real_time_ = s.podcast_speed == 0;
+    renderer_.set_monitor(real_time_ ? start_monitor() : 0);
     if (!renderer_.begin(path, s.podcast_encoder, engine_.tables().audio.encoder_preset_table.all())) {
+        stop_monitor();
         if (services_.set_button_caption) services_.set_button_caption(text(1211));
         return;
     }
@@ -258,7 +261,25 @@ void PodcastPanel::drive() {
     }
 }
 
+audio::Handle PodcastPanel::start_monitor() {
+    stop_monitor();
+    audio::AudioKit& kit = engine_.kit();
+    monitor_ = kit.stream_create_push(kRenderBaseRate, 2, audio::stream_decode | audio::stream_float);
+    if (monitor_ == 0) return 0;
+    playout_element scratch = list_.context().tables().lists.element_template[0];
+    scratch.stream = monitor_;
+    engine_.mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, scratch);
+    return monitor_;
+}
+
+void PodcastPanel::stop_monitor() {
+    if (monitor_ != 0) engine_.kit().channel_free(monitor_);
+    monitor_ = 0;
+    renderer_.set_monitor(0);
+}
+
 void PodcastPanel::render_done() {
+    stop_monitor();
     if (services_.reset_panel) services_.reset_panel();
 }
 

@@ -5,7 +5,8 @@
 //
 // The render is driven by `schedule`: each turn runs the renderer's steps for a few milliseconds of
 // wall time and schedules the next turn, so the event loop stays free between turns. In real time
-// (speed 0) a turn renders only as far as the wall clock has gone since the start.
+// (speed 0) a turn renders only as far as the wall clock has gone since the start, and what is rendered
+// is also played on the pre-listen output (card 11) through a push stream.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -73,6 +74,9 @@ private:
     void start_render(const std::string& path);
     void drive();
     void render_done();
+    // The push stream that plays a real-time render on the pre-listen output.
+    audio::Handle start_monitor();
+    void stop_monitor();
     std::string text(int n) const { return list_.context().text(n); }
 
     PodcastRenderList& list_;
@@ -86,6 +90,7 @@ private:
     int chosen_entry_ = 0;
     bool starting_ = false;
     bool real_time_ = false;
+    audio::Handle monitor_ = 0;
     std::int64_t started_ms_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

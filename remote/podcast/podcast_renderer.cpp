@@ -917,6 +917,8 @@ bool PodcastRenderer::pull(std::int64_t frames) {
         return false;
     }
     rendered_frames_ += got / static_cast<std::int64_t>(2 * sizeof(float));
+    if (monitor_ != 0 && got > 0)
+        kit_.stream_put_data(monitor_, buffer_.data(), static_cast<std::uint32_t>(got));
     kit_.flush_syncs();
     if (std::shared_ptr<Encoder> enc = host_.encoder(job_.encoder_handle); enc && !enc->status().ok()) {
         const EncodeStatus st = enc->status();

@@ -92,6 +92,9 @@ public:
     // the file with what was rendered so far.
     void stop();
     bool running() const { return phase_ != Phase::idle; }
+    // A push stream that gets every block rendered (a real-time render heard on the pre-listen
+    // output); 0 none. Kept until the next set.
+    void set_monitor(audio::Handle push) { monitor_ = push; }
     // How the render ended: 0 complete, 1 stopped, 2 failed (the encoder could not write).
     int outcome() const { return outcome_; }
 
@@ -195,7 +198,8 @@ private:
     audio::Handle watch_stream_ = 0;
     double watch_seconds_ = 0;
     double voice_intro_at_ = 0;
-    bool overlay_wait_ = false;  // an overlay file was asked of the studio  // stream seconds of the
+    bool overlay_wait_ = false;
+    audio::Handle monitor_ = 0;  // an overlay file was asked of the studio  // stream seconds of the
                                  // voice-intro sync on the element on air, 0 none
 
     std::vector<float> buffer_;

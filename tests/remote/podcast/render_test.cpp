@@ -205,6 +205,20 @@ TEST_F(RenderFixture, TheMixingThreadAllocatesNothingWhileItRenders) {
     EXPECT_EQ(at::mixing_allocations(), 0);
 }
 
+// A monitor stream gets every block the render encodes (a real-time render is heard through it).
+TEST_F(RenderFixture, TheMonitorGetsWhatIsRendered) {
+    const Handle push = kit->stream_create_push(44100, 2, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(push, 0u);
+    renderer->set_monitor(push);
+    set_list({wav_element("a.wav", at::sine(440, 1.5))});
+    render_to("monitor", kWavStereo, ".wav");
+    const std::int64_t queued = kit->channel_get_data(push, nullptr, audio::data_available);
+    EXPECT_EQ(queued, static_cast<std::int64_t>(renderer->rendered_seconds() * 44100 + 0.5) * 8);
+    EXPECT_NEAR(renderer->rendered_seconds(), 1.5, 0.001);
+    renderer->set_monitor(0);
+    kit->channel_free(push);
+}
+
 // A bed with property flag 0x8000 plays on under a song; any other bed fades out.
 TEST_F(RenderFixture, ABedKeptUnderSongsSurvivesFermaSottofondoDuringASong) {
     for (const bool keep : {true, false}) {
