@@ -52,7 +52,7 @@ double timer_of(double now) { return (now - std::floor(now)) * 86400.0; }
 PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine, RenderServices services)
     : list_(list), engine_(engine), kit_(engine.kit()), services_(std::move(services)), host_(engine.kit()) {
     buffer_.resize(static_cast<std::size_t>(kMaxPullFrames) * 2);
-    noted_.reserve(16);
+    noted_->items.reserve(16);
     noted_work_.reserve(16);
     list_.services().multi_voice_part = [this](playout_element& part, bool last) {
         return multi_voice_file(part, last);
@@ -341,8 +341,22 @@ void PodcastRenderer::air_slot0() {
             return;
         }
         case element_kind::media_file: {
-            if (is_drawn_random_file(e, true) && e.table_index >= 1 && e.table_index <= 5000)
-                c.tables().random.random_last_play[static_cast<std::size_t>(e.table_index)] = c.now();
+            BreakTables& breaks = c.tables().breaks;
+            const auto last_break = static_cast<std::int32_t>(breaks.sequence_table.size()) - 1;
+            const auto last_customer = static_cast<std::int32_t>(breaks.customer_table.size()) - 1;
+            if (e.item_flags & item_flag::drawn) {
+                if (e.table_index >= 1 && e.table_index <= 5000)
+                    c.tables().random.random_last_play[static_cast<std::size_t>(e.table_index)] = c.now();
+            } else if ((e.item_flags & item_flag::from_break) && e.break_index >= 0 &&
+                       e.break_index <= last_break &&
+                       breaks.sequence_table[static_cast<std::size_t>(e.break_index)].time_of_day ==
+                           e.break_time &&
+                       e.customer_index > 0 && e.customer_index <= last_customer && e.spot_index >= 0 &&
+                       e.spot_index < 40) {
+                breaks.customer_table[static_cast<std::size_t>(e.customer_index)]
+                    .slots[static_cast<std::size_t>(e.spot_index)]
+                    .last_date = c.now();
+            }
             intro_end_ = intro_start_ = 0;
             intro_window(1, intro_end_, intro_start_);
             prepare_object_times(e, start_time_settings(*c.tables().config.studio_settings));
@@ -934,17 +948,17 @@ bool PodcastRenderer::pull(std::int64_t frames) {
 }
 
 audio::SyncProc PodcastRenderer::noting_proc(int kind) {
-    return [this, kind](audio::SyncHandle, Handle channel, std::uint32_t, std::uintptr_t user) {
-        std::lock_guard lock(noted_mutex_);
-        noted_.push_back({kind, channel, user});
+    return [box = noted_, kind](audio::SyncHandle, Handle channel, std::uint32_t, std::uintptr_t user) {
+        std::lock_guard lock(box->mutex);
+        box->items.push_back({kind, channel, user});
     };
 }
 
 void PodcastRenderer::handle_noted() {
     {
-        std::lock_guard lock(noted_mutex_);
-        noted_work_.swap(noted_);
-        noted_.clear();
+        std::lock_guard lock(noted_->mutex);
+        noted_work_.swap(noted_->items);
+        noted_->items.clear();
     }
     for (const Noted& n : noted_work_) {
         switch (n.kind) {

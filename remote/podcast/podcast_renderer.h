@@ -203,8 +203,13 @@ private:
                                  // voice-intro sync on the element on air, 0 none
 
     std::vector<float> buffer_;
-    std::mutex noted_mutex_;
-    std::vector<Noted> noted_;
+    // The syncs noted by the kit's relay thread; shared with the sync procedures, which may outlive
+    // the renderer on a stream that is still alive.
+    struct NotedBox {
+        std::mutex mutex;
+        std::vector<Noted> items;
+    };
+    std::shared_ptr<NotedBox> noted_ = std::make_shared<NotedBox>();
     std::vector<Noted> noted_work_;
 };
 

@@ -439,6 +439,27 @@ TEST_F(RenderFixture, PlayStatisticsOfSongsAndRefrains) {
     EXPECT_TRUE(test::log_mentions("On air: 3"));
 }
 
+// A spot of a break takes the render's date in its customer's record; a drawn random file gives its
+// category the date.
+TEST_F(RenderFixture, ASpotAndARandomFileTakeTheDateTheyAired) {
+    state->breaks.customer_table.resize(3);
+    state->breaks.sequence_table.resize(2);
+    state->breaks.sequence_table[1].time_of_day = 21600;
+    playout_element spot = wav_element("spot.wav", at::sine(440, 0.5));
+    spot.item_flags |= item_flag::from_break;
+    spot.break_index = 1;
+    spot.break_time = 21600;
+    spot.customer_index = 2;
+    spot.spot_index = 5;
+    playout_element drawn = wav_element("drawn.wav", at::sine(660, 0.5));
+    drawn.item_flags |= item_flag::drawn;
+    drawn.table_index = 7;
+    set_list({spot, drawn});
+    render_to("dates", kWavStereo, ".wav");
+    EXPECT_DOUBLE_EQ(state->breaks.customer_table[2].slots[5].last_date, clock.now());
+    EXPECT_DOUBLE_EQ(state->random.random_last_play[7], clock.now());
+}
+
 // An event in play mode 3 with volume 0.4 lowers the playing bed to 0.4 and plays nothing itself.
 TEST_F(RenderFixture, AnEventInAVoiceModeLowersTheBed) {
     playout_element bed = wav_element("bed.wav", at::sine(220, 30.0, 44100, 2, 0.5f));
