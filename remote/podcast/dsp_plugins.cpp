@@ -131,8 +131,10 @@ struct DspPlugin::Impl {
 
 std::vector<std::string> dsp_plugin_folders() {
     std::vector<std::string> folders{app_folder() + "Plugins/"};
-    if (const char* env = std::getenv("LADSPA_PATH")) {
-        std::string all(env);
+    const char* env = std::getenv("LADSPA_PATH");
+    {
+        // Without LADSPA_PATH, the system's usual plug-in folders.
+        std::string all(env && *env ? env : "/usr/local/lib/ladspa:/usr/lib/ladspa");
         std::size_t from = 0;
         while (from <= all.size()) {
             const std::size_t colon = std::min(all.find(':', from), all.size());

@@ -1,6 +1,7 @@
 // The podcast's DSP plug-ins: LADSPA plug-in libraries (.so) found in the program's Plugins folder
-// and in the folders of LADSPA_PATH, listed by name, loaded one at a time, configured through their
-// control ports and run on a channel of the audio kit (the render mixer, else the master mixer).
+// and in the folders of LADSPA_PATH (or the system's usual ones), listed by name, loaded one at a time,
+// configured through their control ports and run on a channel of the audio kit (the render mixer, else the
+// master mixer).
 //
 // A library may hold several plug-ins: the host takes its first plug-in with two audio inputs and two
 // audio outputs, else its first with one of each (run once per channel). A library that cannot be
@@ -30,7 +31,8 @@ struct DspPluginEntry {
     std::string entry() const { return name + " - " + file; }
 };
 
-// The folders searched: <App>/Plugins/ first, then each folder of LADSPA_PATH (":"-separated).
+// The folders searched: <App>/Plugins/ first, then each folder of LADSPA_PATH (":"-separated), or
+// without it /usr/local/lib/ladspa/ and /usr/lib/ladspa/.
 std::vector<std::string> dsp_plugin_folders();
 // Every library with a usable plug-in in the folders, in folder order and by file name within one.
 std::vector<DspPluginEntry> list_dsp_plugins(const std::vector<std::string>& folders);

@@ -313,6 +313,15 @@ TEST_F(RenderFixture, PluginLibrariesAreListedByNameAndABrokenOneIsNotLoaded) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(dsp_entry_file("Gain - my-gain.so"), "my-gain.so");
     EXPECT_EQ(find_dsp_plugin(folders, "../amp.so"), "");
+    // The folders: the program's own first, then LADSPA_PATH's.
+    const char* had = std::getenv("LADSPA_PATH");
+    const std::string previous = had ? had : "";
+    setenv("LADSPA_PATH", "/opt/a:/opt/b/", 1);
+    EXPECT_EQ(dsp_plugin_folders(), (std::vector<std::string>{folder + "Plugins/", "/opt/a/", "/opt/b/"}));
+    unsetenv("LADSPA_PATH");
+    EXPECT_EQ(dsp_plugin_folders(),
+              (std::vector<std::string>{folder + "Plugins/", "/usr/local/lib/ladspa/", "/usr/lib/ladspa/"}));
+    if (had) setenv("LADSPA_PATH", previous.c_str(), 1);
 }
 
 // A disk that fills while the render writes (a file-size limit stands in for it): the render stops with
