@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -66,6 +68,30 @@ inline bool run_quietly(const char* program, std::vector<std::string> args) {
 // The ffmpeg program with the arguments (args[0] "ffmpeg"), quietly.
 inline bool run_ffmpeg(std::vector<std::string> args) {
     return run_quietly("/usr/bin/ffmpeg", std::move(args));
+}
+
+// A 16-bit PCM WAV file of interleaved samples.
+inline void write_wav16(const std::string& path, const std::vector<std::int16_t>& pcm, int rate,
+                        int channels) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    const auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    const auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(static_cast<std::uint16_t>(channels));
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate * channels * 2));
+    u16(static_cast<std::uint16_t>(channels * 2));
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
+    std::fwrite(pcm.data(), 2, pcm.size(), f);
+    std::fclose(f);
 }
 
 // A socket listening on 127.0.0.1 at a port the system chooses (one connection waiting); the

@@ -307,6 +307,7 @@ void ProgramAudio::end(EndStep step) {
     // A take still running is finished, so that its file is complete; the network streams' workers
     // give up before the kit goes.
     if (recorder_) recorder_->close();
+    for (const auto& end_step : end_steps_) guarded("vornaremotefine", end_step);
     streams_->cancel();
     engine_->stop();
 }

@@ -17,7 +17,9 @@
 // call.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/test_input.h"
 #include "platform/forms/named_timer.h"
@@ -51,6 +53,9 @@ public:
     // crea_form_registratoremanuale for the playlist menu's work element and insert target.
     void crea_form_registratoremanuale(playout_element& work);
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
+    // A step of another part run at the end's audio step before the kit goes (a render finishing its
+    // file), in the order added.
+    void add_end_step(std::function<void()> step) { end_steps_.push_back(std::move(step)); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
 private:
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<RecorderWindow> recorder_window_;
     std::unique_ptr<NamedTimer> aggiornameter_;
     std::unique_ptr<NamedTimer> bass_aumenta_x4_;
+    std::vector<std::function<void()>> end_steps_;
 };
 
 }  // namespace vorna

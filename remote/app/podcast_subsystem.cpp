@@ -5,19 +5,31 @@
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
+#include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_render_list.h"
+#include "remote/podcast/podcast_renderer.h"
+#include "remote/podcast/podcast_window.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "remote/app/audio_subsystem.h"
 #include "remote/audio/element_media.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/playlists/playlist_catalogue.h"
+#include "remote/playlists/playlist_editing.h"
+#include "remote/playlists/playlist_editor_window.h"
+#include "remote/playlists/playlist_menu.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
@@ -44,6 +56,9 @@ ProgramPodcast::ProgramPodcast() = default;
 
 ProgramPodcast::~ProgramPodcast() {
     alive_.reset();
+    if (window_) delete window_.data();
+    panel_.reset();
+    renderer_.reset();
     if (program_) {
         // The rotation, while it is still there, stops reading the render's play history.
         if (SongRotation* rotation = program_->ports().find<SongRotation>()) rotation->set_play_history({});
@@ -115,15 +130,78 @@ void ProgramPodcast::wire(RemoteProgram& program) {
         program.ports().not_built("Speech: the speech of a speech element");
         return false;
     };
-    s.multi_voice_part = [&program](playout_element&, bool) {
-        program.ports().not_built("Podcast renderer: multi_voice_file");
-        return false;
-    };
     const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),
                              *playlists->playlist_files(), program.ports().find<SongRotation>(),
                              program.ports().find<RandomDraw>()};
     render_ = std::make_unique<PodcastRenderList>(PodcastTables::of(state), parts, app_clock(), random_,
                                                   std::move(s));
+
+    ProgramAudio* audio = program.ports().find<ProgramAudio>();
+    if (!audio || !audio->engine()) {
+        program.ports().not_built("Audio engine: the podcast renderer");
+        return;
+    }
+    RemoteAudio& engine = audio->engine()->core();
+    renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
+    PanelServices ps;
+    ps.playlist_title = [playlists] {
+        PlaylistEditing* editing = playlists->editing();
+        return editing ? editing->values().title : std::string();
+    };
+    ps.selected_places = [playlists] {
+        std::vector<int> places;
+        for (const SelectedRow& r : selected_rows_last_first(*playlists->element_lists(), 1))
+            places.push_back(r.number);
+        std::reverse(places.begin(), places.end());
+        return places;
+    };
+    ps.ask_yes_no = [&program](const std::string& text, std::function<void(bool)> then) {
+        program.ask_yes_no(text, program.state().config.texts.text(1211), std::move(then));
+    };
+    ps.schedule = [alive = std::weak_ptr<int>(alive_)](int ms, std::function<void()> step) {
+        QTimer::singleShot(ms, qApp, [alive, step = std::move(step)] {
+            if (!alive.expired()) step();
+        });
+    };
+    ps.set_button_caption = [this](const std::string& caption) {
+        if (window_) window_->set_button_caption(caption);
+    };
+    ps.reset_panel = [this] {
+        if (window_) window_->reset_display();
+        if (render_) render_->context().display();
+    };
+    panel_ = std::make_unique<PodcastPanel>(*render_, *renderer_, engine, state.config, std::move(ps));
+    RenderServices& rs = renderer_->services();
+    rs.show_element = [this](int, const std::string& line, const std::string& extra, std::uint32_t back,
+                             std::uint32_t fore) {
+        if (window_) window_->show_element(line, extra, back, fore);
+    };
+    rs.show_progress = [this](int value, int maximum) {
+        if (window_) window_->show_progress(value, maximum);
+    };
+    rs.show_clock = [this](const std::string& clock) {
+        if (window_) window_->show_clock(clock);
+    };
+    // The program's end: a render still running is stopped and its file finished while the kit is there.
+    audio->add_end_step([alive = std::weak_ptr<int>(alive_), this] {
+        if (alive.expired() || !renderer_ || !renderer_->running()) return;
+        renderer_->stop();
+        renderer_->run_to_end();
+    });
+}
+
+void ProgramPodcast::startup(StartupStep step) {
+    if (step != StartupStep::work_windows || !panel_ || !program_) return;
+    ProgramPlaylists* playlists = program_->ports().find<ProgramPlaylists>();
+    PlaylistEditorWindow* editor = playlists ? playlists->editor_window() : nullptr;
+    QWidget* page = editor && editor->pltab() ? editor->pltab()->widget(editor_page::podcast - 1) : nullptr;
+    if (!page || !page->layout()) {
+        program_->ports().not_built("Playlists: the editor's podcast page");
+        return;
+    }
+    window_ = new PodcastWindow(*panel_, program_->state().config.texts,
+                                program_->state().audio.encoder_preset_table.all(), page);
+    page->layout()->addWidget(window_);
 }
 
 }  // namespace vorna

@@ -3,22 +3,28 @@
 // rotation and the random-file draw, the audio engine's media, the studio link's downloads, the
 // download progress window, the message window and the text variables.
 //
-// Provides itself; the render list is made once every part is attached (wire). The podcast panel,
-// the render loop and the voices, the bed and the multi-voice file are not built yet: nothing starts
-// a render, and the render list's song announcements, speech and multi-voice parts log that they are
-// not built.
+// Provides itself; the render list, the renderer and the panel's logic are made once every part is
+// attached (wire), and the podcast panel goes onto the playlist editor's podcast page with the work
+// windows. The render is driven from the event loop by the panel; a render still running when the
+// program ends is stopped and its file finished before the audio kit goes. The render list's song
+// announcements and speech log that they are not built.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
+
+#include <QPointer>
 
 #include <memory>
 
 #include "platform/core/random_source.h"
 #include "remote/main/subsystems.h"
+#include "remote/podcast/podcast_window.h"
 
 namespace vorna {
 
+class PodcastPanel;
 class PodcastRenderList;
+class PodcastRenderer;
 
 class ProgramPodcast final : public Subsystem {
 public:
@@ -27,14 +33,23 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
 
     // The render list; nullptr before the program is wired or without the playlists.
     PodcastRenderList* render_list() { return render_.get(); }
+    // nullptr without the render list or the audio engine.
+    PodcastRenderer* renderer() { return renderer_.get(); }
+    PodcastPanel* panel() { return panel_.get(); }
+    // nullptr until the work windows are made.
+    PodcastWindow* window() { return window_.data(); }
 
 private:
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
     std::unique_ptr<PodcastRenderList> render_;
+    std::unique_ptr<PodcastRenderer> renderer_;
+    std::unique_ptr<PodcastPanel> panel_;
+    QPointer<PodcastWindow> window_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/audio/audio_kit.h"
 #include "platform/audio/test_input.h"
 #include "platform/core/app_folder.h"
@@ -55,24 +56,7 @@ std::string program_wav(const std::string& dir) {
         pcm[2 * static_cast<std::size_t>(i)] = static_cast<std::int16_t>(env * l * 32767);
         pcm[2 * static_cast<std::size_t>(i) + 1] = static_cast<std::int16_t>(env * r * 32767);
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    const auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
-    const auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
-    const std::uint32_t bytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(bytes);
-    std::fwrite(pcm.data(), 2, pcm.size(), f);
-    std::fclose(f);
+    vorna::bench::write_wav16(path, pcm, kRate, 2);
     return path;
 }
 

@@ -4,48 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "allocation_counter.h"
 #include "audio_test_support.h"
 #include "platform/audio/audio_kit.h"
 #include "support/test_support.h"
-
-namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> mixing_allocations{0};
-thread_local bool on_mixing_thread = false;
-
-void* counted(std::size_t size, std::size_t alignment = 0) {
-    if (on_mixing_thread && counting.load(std::memory_order_relaxed))
-        mixing_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0) size = 1;
-    void* p = alignment > alignof(std::max_align_t)
-                  ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                  : std::malloc(size);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, std::align_val_t a) {
-    return counted(size, static_cast<std::size_t>(a));
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return counted(size, static_cast<std::size_t>(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace vorna::audio::test {
 namespace {
@@ -63,7 +26,7 @@ TEST(MixingThreadTest, PlayingMixingAndSyncingAllocateNothingOnTheMixingThread) 
     kit.channel_set_dsp(
         master,
         [](DspHandle, Handle, float*, int, int) {
-            on_mixing_thread = true;
+            mark_mixing_thread();
             return true;
         },
         0);
@@ -83,7 +46,7 @@ TEST(MixingThreadTest, PlayingMixingAndSyncingAllocateNothingOnTheMixingThread) 
     ASSERT_TRUE(kit.channel_play(master, false));
 
     ASSERT_TRUE(kit.advance(0.5));  // the decoders and the rings are under way
-    counting = true;
+    set_counting(true);
     for (int step = 0; step < 24; ++step) {
         if (step == 2) kit.channel_slide_attribute(b, Attribute::volume, 0.3f, 1000);
         if (step == 6) kit.channel_set_attribute(file, Attribute::pan, -0.5f);
@@ -91,10 +54,10 @@ TEST(MixingThreadTest, PlayingMixingAndSyncingAllocateNothingOnTheMixingThread) 
         kit.channel_get_level_ex(master, levels, 0.05);
         ASSERT_TRUE(kit.advance(0.25));
     }
-    counting = false;
+    set_counting(false);
     kit.flush_syncs();
     EXPECT_EQ(fired.load(), 3) << "the syncs fired while the window was open";
-    EXPECT_EQ(mixing_allocations.load(), 0);
+    EXPECT_EQ(mixing_allocations(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // file that is not on this computer keeps the render from starting.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <optional>
@@ -12,12 +16,19 @@
 #include "app_test_support.h"
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/grab.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/podcast_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/main/main_window.h"
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/playlist_editor_window.h"
+#include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_render_list.h"
+#include "remote/podcast/podcast_renderer.h"
+#include "remote/podcast/podcast_window.h"
 #include "remote/records/element_ops.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -117,6 +128,53 @@ TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
     ASSERT_TRUE(test::pump_until([&] { return result.has_value(); }));
     EXPECT_EQ(*result, -1);
     EXPECT_TRUE(test::log_mentions("Podcast: tone.wav cannot be opened"));
+}
+
+// The podcast panel on the editor's podcast page: its controls from the settings, and a press of its
+// button renders the edited playlist into the podcast folder, with the side file of titles.
+TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) {
+    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ASSERT_NE(podcast, nullptr);
+    PodcastWindow* window = podcast->window();
+    ASSERT_NE(window, nullptr);
+    RemoteState& state = program->state();
+    settings_record& s = *state.config.settings;
+    const std::string out = media_ + "out/";
+    fs::create_directories(out);
+    write_field(s.podcast_folder, out);
+    s.podcast_encoder = 23;  // MP3 128k
+    s.podcast_speed = 1;
+    s.podcast_count = 0;
+    s.podcast_options = 0x2;  // the date
+    podcast->panel()->plugin_folders = {folder_->path() + "app/Plugins/"};
+    window->show_settings();
+    EXPECT_EQ(window->cbpodcastplugin()->count(), 1);
+    EXPECT_EQ(window->cbpodcastplugin()->itemText(0).toStdString(), "No plugin");
+
+    ProgramPlaylists* playlists = program->ports().find<ProgramPlaylists>();
+    playlists->editing()->values().title = "Morning";
+    for (playout_element& e : state.lists.edit_list.all()) e = state.lists.element_template[0];
+    state.lists.edit_list[1] = file("song1.wav");
+    write_field(state.lists.edit_list[1].element_properties.log_title, "First");
+    state.lists.edit_list[2] = file("song2.wav");
+    playlists->editor_window()->pltab()->setCurrentIndex(4);
+    window->okcreapodcast()->click();
+    EXPECT_EQ(window->okcreapodcast()->text().toStdString(), "Stop");
+    ASSERT_TRUE(test::pump_until([&] { return !podcast->panel()->rendering(); }, 20000))
+        << test::read_text(debug_log_path());
+    EXPECT_EQ(window->okcreapodcast()->text().toStdString(), "Create podcast");
+    const std::string base = out + "Morning_" + format_date(app_clock().now(), "ddmmyy");
+    ASSERT_TRUE(fs::exists(base + ".mp3")) << test::read_text(debug_log_path());
+    EXPECT_EQ(test::read_text(base + ".txt"), "0,1,\"First\"\r\n2,1,\"Morning\"\r\n");
+    window->show_element("MORNING SHOW - Song two", "Media file 00:02", 0, 0x00FFFF);
+    window->show_progress(1, 2);
+    window->show_clock("0:01:02");
+    QWidget* page = playlists->editor_window()->pltab()->widget(4);
+    program->main_window()->show_page(2);
+    program->main_window()->form()->resize(1280, 960);
+    test::pump();
+    const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/podcast_panel.png";
+    EXPECT_TRUE(grab_to_png(page, png)) << png;
 }
 
 }  // namespace

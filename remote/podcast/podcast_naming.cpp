@@ -1,0 +1,24 @@
+// The podcast file's name from the playlist title and the name options.
+#include "remote/podcast/podcast_naming.h"
+
+#include "platform/records/time_helpers.h"
+#include "platform/text/text_helpers.h"
+#include "remote/audio/encoder_presets.h"
+
+namespace vorna {
+
+PodcastName podcast_file_name(std::string_view folder, std::string_view title, std::string_view fallback,
+                              std::uint32_t options, int preset, std::span<const encoder_preset> presets,
+                              double now) {
+    std::string dir(folder);
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    std::string name = cut_and_trim(title);
+    if (name.empty()) name = cut_and_trim(fallback);
+    if (options & podcast_name_option::weekday) name += "_" + format_date(now, "dddd");
+    if (options & podcast_name_option::date) name += "_" + format_date(now, "ddmmyy");
+    if (options & podcast_name_option::quarter_hour) quarter_hour_suffix(name);
+    if (options & podcast_name_option::number) name = unique_numbered_name(dir, name, preset);
+    return {dir + name, preset_file_extension(presets, preset)};
+}
+
+}  // namespace vorna
