@@ -233,17 +233,32 @@ FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
     // The header (password and separator) lies within the password width plus four bytes and before
     // any terminator.
     const std::size_t window_end = std::min(n, start + frame_password_width + frame_separator.size());
-    const std::size_t early = find_terminator(start, window_end);
-    const std::size_t header_limit = early == std::string::npos ? window_end : early;
-    // The separator behind the password: the first one there that a command follows, else the first
-    // one (a password may hold "||||" itself).
-    const std::string_view header = data_.substr(start, header_limit - start);
-    auto sep = header.find(frame_separator);
-    for (auto at = sep; at != std::string_view::npos; at = header.find(frame_separator, at + 1)) {
-        const std::size_t type_at = start + at + frame_separator.size();
-        if (type_at < n && static_cast<unsigned char>(data_[type_at]) == CMD_COMMAND) {
-            sep = at;
-            break;
+    std::size_t early = std::string::npos;  // the first terminator in the window, when looked for
+    std::size_t sep = std::string_view::npos;
+    // The usual header: the window's first "|" begins "||||", a command follows it and no terminator
+    // stands in front of it. Then that is the separator, and no terminator starts before the payload's
+    // second byte, so the search for the frame's end may begin at the payload.
+    if (const void* bar = std::memchr(data_.data() + start, '|', window_end - start)) {
+        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(bar) - data_.data());
+        if (q + frame_separator.size() < n && q + frame_separator.size() <= window_end &&
+            data_.substr(q, frame_separator.size()) == frame_separator &&
+            static_cast<unsigned char>(data_[q + frame_separator.size()]) == CMD_COMMAND &&
+            find_terminator(start, q) == std::string::npos)
+            sep = q - start;
+    }
+    if (sep == std::string_view::npos) {
+        early = find_terminator(start, window_end);
+        const std::size_t header_limit = early == std::string::npos ? window_end : early;
+        // The separator behind the password: the first one there that a command follows, else the
+        // first one (a password may hold "||||" itself).
+        const std::string_view header = data_.substr(start, header_limit - start);
+        sep = header.find(frame_separator);
+        for (auto at = sep; at != std::string_view::npos; at = header.find(frame_separator, at + 1)) {
+            const std::size_t type_at = start + at + frame_separator.size();
+            if (type_at < n && static_cast<unsigned char>(data_[type_at]) == CMD_COMMAND) {
+                sep = at;
+                break;
+            }
         }
     }
     if (sep == std::string_view::npos) {  // no header: ends like text
