@@ -77,6 +77,35 @@ function(vorna_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/bench)
 endfunction()
 
+# vorna_fuzz(NAME [DEPS ...])
+#   The fuzz harnesses of the calling folder: every .cpp there as the static library NAME, which the
+#   regression test links with any compiler. With VORNA_FUZZ also one libFuzzer program
+#   bin/fuzz/fuzz_<harness> for each <harness>_harness.cpp (its entry made from libfuzzer_entry.cpp.in),
+#   and the target "fuzzers" that builds them all.
+function(vorna_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+  if(NOT VORNA_FUZZ)
+    return()
+  endif()
+  add_custom_target(fuzzers)
+  file(GLOB harnesses CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_harness.cpp)
+  foreach(file IN LISTS harnesses)
+    get_filename_component(stem ${file} NAME_WE)
+    string(REGEX REPLACE "_harness$" "" HARNESS ${stem})
+    set(entry ${CMAKE_CURRENT_BINARY_DIR}/fuzz_${HARNESS}.cpp)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/libfuzzer_entry.cpp.in ${entry} @ONLY)
+    add_executable(fuzz_${HARNESS} ${entry})
+    target_link_libraries(fuzz_${HARNESS} PRIVATE ${name})
+    target_link_options(fuzz_${HARNESS} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(fuzz_${HARNESS} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
+    add_dependencies(fuzzers fuzz_${HARNESS})
+  endforeach()
+endfunction()
+
 # vorna_forbid_links(TARGET FORBIDDEN ...)
 #   Fails the configure step when TARGET links, directly or through its libraries, one of the
 #   FORBIDDEN targets or a library whose name ends in "_ui": the modules both programs share must

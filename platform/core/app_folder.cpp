@@ -1,8 +1,16 @@
 // The program's data folder.
 #include "platform/core/app_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace vorna {
 
@@ -31,6 +39,29 @@ std::string resolve_app_folder(int argc, const char* const* argv, std::string_vi
         return with_slash(std::string(xdg) + "/" + std::string(program));
     const char* home = std::getenv("HOME");
     return with_slash(std::string(home && *home ? home : "/tmp") + "/.local/share/" + std::string(program));
+}
+
+std::string prepare_app_folder(const std::string& folder) {
+    if (folder.empty()) return "no folder was given";
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int e = errno;
+        return "cannot create " + path + ": " + (ec ? ec.message() : std::string(std::strerror(e)));
+    }
+    if (!S_ISDIR(st.st_mode)) return path + " is not a folder";
+    if (::access(path.c_str(), R_OK | W_OK | X_OK) != 0)
+        return "cannot enter and write in " + path + ": " + std::strerror(errno);
+    // access() answers for the permissions only; a file made there answers for the file system too.
+    const std::string probe = path + "/.write-test";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return "cannot write in " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
 }
 
 void set_app_folder(std::string folder) {

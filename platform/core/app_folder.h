@@ -10,6 +10,12 @@ namespace vorna {
 // $XDG_DATA_HOME/<program>, else ~/.local/share/<program>. The result ends with "/".
 std::string resolve_app_folder(int argc, const char* const* argv, std::string_view program_name);
 
+// Makes the folder ready to serve as <App>: creates it with its missing parents and checks that it is
+// a folder this user may enter, read and write in (a file is made and removed there). Returns "" when
+// it serves, else why not, in words for the operator ("... is not a folder: ...", "cannot write in
+// ...: Permission denied"). Never throws.
+std::string prepare_app_folder(const std::string& folder);
+
 // The process-wide <App> and program name, set once at start-up (and by test fixtures).
 // app_folder() ends with "/"; program_name() is the program file name without extension.
 void set_app_folder(std::string folder);

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/leftovers.h"
 
 namespace vorna {
 
@@ -253,7 +254,7 @@ HttpResult http_send(const HttpRequest& request, const HttpOptions& options,
 
 HttpResult http_download(const std::string& url, const std::string& path, const HttpOptions& options,
                          const HttpProgress& progress, const std::atomic<bool>* cancel) {
-    std::string temp = path + ".part-XXXXXX";
+    std::string temp = temporary_name_beside(path, kPartMark);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         HttpResult r;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 
 namespace vorna {
@@ -158,7 +159,8 @@ std::optional<std::size_t> read_file_into(const std::string& path, std::size_t s
 
 // ---- AtomicFile ----------------------------------------------------------------------------------
 
-AtomicFile::AtomicFile(std::string target_path) : target_(std::move(target_path)) {}
+AtomicFile::AtomicFile(std::string target_path, FileAccess access)
+    : target_(std::move(target_path)), access_(access) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed_) discard();
@@ -170,21 +172,59 @@ bool AtomicFile::fail(int os_error, const char* step) {
     return false;
 }
 
+namespace {
+
+// The file a path leads to: the path itself, or where its chain of symbolic links ends (also when
+// that file does not exist yet). The chain is followed at most 40 links deep, as the system does.
+std::string link_target(const std::string& path) {
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(p.c_str(), to.data(), to.size());
+        if (n <= 0) return p;
+        to.resize(static_cast<std::size_t>(n));
+        if (to.front() != '/') {
+            const std::string folder = folder_of(p);
+            to = (folder == "/" ? std::string("/") : folder + "/") + to;
+        }
+        p = std::move(to);
+    }
+    return p;
+}
+
+}  // namespace
+
 bool AtomicFile::open() {
     if (fd_ >= 0 || committed_) return !failed_;
     if (target_.empty() || target_.back() == '/') return fail(ENOENT, "create");
+    // A symbolic link stays: the file it leads to is the one replaced.
+    target_ = link_target(target_);
     // The temporary name carries the process id and a counter, so concurrent writers never share one.
     static std::atomic<unsigned> counter{0};
     const auto slash = target_.find_last_of('/');
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     const std::string folder = folder_of(target_);
-    temp_path_ = (folder == "/" ? std::string("/") : folder + "/") + "." + base + ".tmp-" +
-                 std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    temp_path_ = (folder == "/" ? std::string("/") : folder + "/") + "." + base +
+                 std::string(kAtomicWriteMark) + std::to_string(::getpid()) + "-" +
+                 std::to_string(counter.fetch_add(1));
+    const bool secret = access_ == FileAccess::owner_only;
+    fd_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, secret ? 0600 : 0644);
     if (fd_ < 0) {
         const int e = errno;
         temp_path_.clear();
         return fail(e, "create");
+    }
+    // The replacement keeps what the old file had; a secret never becomes readable by others.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            // Not ours to give away (we are not root): the file stays the writer's.
+        }
+        mode_t mode = old.st_mode & 07777;
+        if (secret) mode &= ~static_cast<mode_t>(077);
+        if (::fchmod(fd_, mode) != 0) return fail(errno, "create");
     }
     return true;
 }
@@ -228,8 +268,8 @@ void AtomicFile::discard() {
 }
 
 bool write_file_atomic(const std::string& path, std::span<const std::span<const std::uint8_t>> parts,
-                       ErrorInfo* error) {
-    AtomicFile file(path);
+                       ErrorInfo* error, FileAccess access) {
+    AtomicFile file(path, access);
     bool ok = file.open();
     for (const auto& part : parts) {
         if (!ok) break;
@@ -243,9 +283,10 @@ bool write_file_atomic(const std::string& path, std::span<const std::span<const 
     return ok;
 }
 
-bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, ErrorInfo* error) {
+bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes, ErrorInfo* error,
+                       FileAccess access) {
     const std::span<const std::uint8_t> parts[1] = {bytes};
-    return write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), error);
+    return write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), error, access);
 }
 
 // ---- record arrays -------------------------------------------------------------------------------

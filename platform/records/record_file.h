@@ -2,7 +2,11 @@
 //
 // Writes never leave a half-written file behind: the bytes go to a temporary file in the target's
 // folder, which is flushed to the disk and then renamed over the target; on any failure the
-// temporary file is removed and the old file stays as it was.
+// temporary file is removed and the old file stays as it was. A target that is a symbolic link stays
+// one: the file it leads to is replaced. The new file keeps the permission bits (and, where the
+// process may, the owner) of the file it replaces; a new file gets 0644 less the umask. A file that
+// holds a secret (FileAccess::owner_only) is never readable by others: 0600 when new, and an
+// existing file's bits without those of the group and the others.
 //
 // Failures come back as an ErrorInfo (run-time error numbers 53 file not found, 76 path not found,
 // 75 path/file access error, 61 disk full, 57 device I/O error, 62 input past end of file, with the
@@ -36,23 +40,27 @@ std::optional<std::size_t> read_file_into(const std::string& path, std::size_t s
                                           std::span<const std::span<std::uint8_t>> blocks,
                                           ErrorInfo* error = nullptr);
 
+// Who may read a file that is written.
+enum class FileAccess { usual, owner_only };
+
 // Replaces the target with the given bytes as one atomic step.
 bool write_file_atomic(const std::string& path, std::span<const std::uint8_t> bytes,
-                       ErrorInfo* error = nullptr);
+                       ErrorInfo* error = nullptr, FileAccess access = FileAccess::usual);
 // The same for a file made of several parts written one after the other (version + records).
 bool write_file_atomic(const std::string& path, std::span<const std::span<const std::uint8_t>> parts,
-                       ErrorInfo* error = nullptr);
+                       ErrorInfo* error = nullptr, FileAccess access = FileAccess::usual);
 
 // A file being written in pieces that replaces its target only at commit(). Destroying it without
 // a successful commit() removes the temporary file and leaves the target as it was.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string target_path);
+    explicit AtomicFile(std::string target_path, FileAccess access = FileAccess::usual);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside the target (mode 0644).
+    // Creates the temporary file beside the target (the file behind a symbolic link), with the
+    // permissions the header comment tells.
     bool open();
     // Appends bytes; false once any step has failed.
     bool write(std::span<const std::uint8_t> bytes);
@@ -69,6 +77,7 @@ private:
     bool fail(int os_error, const char* step);
 
     std::string target_;
+    FileAccess access_;
     std::string temp_path_;
     int fd_ = -1;
     bool failed_ = false;

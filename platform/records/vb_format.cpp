@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -640,7 +641,10 @@ std::string vb_str_single(float value) {
     return str_from_cstr(general_text(static_cast<double>(value), 7), value < 0);
 }
 
-double vb_val(std::string_view text) {
+namespace {
+
+// Val; overflow (when given) tells a number too large for the runtime, which Val reads as 0.
+double val_of(std::string_view text, bool* overflow) {
     std::string s;
     s.reserve(text.size());
     for (char c : text)
@@ -668,7 +672,7 @@ double vb_val(std::string_view text) {
                 break;
             if (digit >= base) break;
             if (v > (UINT64_MAX - static_cast<unsigned>(digit)) / static_cast<unsigned>(base)) {
-                write_debug_log("Error on Val Overflow: " + std::string(text));
+                if (overflow) *overflow = true;
                 return 0.0;
             }
             v = v * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
@@ -711,10 +715,44 @@ double vb_val(std::string_view text) {
     }
     const double v = std::strtod(number.c_str(), nullptr);
     if (!std::isfinite(v)) {
-        write_debug_log("Error on Val Overflow: " + std::string(text));
+        if (overflow) *overflow = true;
         return 0.0;
     }
     return v;
+}
+
+}  // namespace
+
+double vb_val(std::string_view text) {
+    bool overflow = false;
+    const double v = val_of(text, &overflow);
+    if (overflow) write_debug_log("Error on Val Overflow: " + std::string(text));
+    return v;
+}
+
+namespace {
+template <class T>
+std::optional<T> whole_in_range(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double r = std::nearbyint(value);
+    if (!(r >= static_cast<double>(std::numeric_limits<T>::min()) &&
+          r <= static_cast<double>(std::numeric_limits<T>::max())))
+        return std::nullopt;
+    return static_cast<T>(r);
+}
+}  // namespace
+
+std::optional<std::int32_t> vb_long(double value) { return whole_in_range<std::int32_t>(value); }
+std::optional<std::int16_t> vb_integer(double value) { return whole_in_range<std::int16_t>(value); }
+std::optional<std::int32_t> vb_val_long(std::string_view text) {
+    bool overflow = false;
+    const double v = val_of(text, &overflow);
+    return overflow ? std::nullopt : vb_long(v);
+}
+std::optional<std::int16_t> vb_val_integer(std::string_view text) {
+    bool overflow = false;
+    const double v = val_of(text, &overflow);
+    return overflow ? std::nullopt : vb_integer(v);
 }
 
 }  // namespace vorna

@@ -36,6 +36,8 @@
 // Stateless; safe on any thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,5 +66,17 @@ std::string vb_str_single(float value);
 // and "&O" read hexadecimal and octal numbers ("&HFFFF" is -1 as a 16-bit value, "&HFFFFFFFF" -1 as
 // a 32-bit one). A text without a number gives 0.
 double vb_val(std::string_view text);
+
+// A number as the runtime stores it into a Long (32 bits) or an Integer (16 bits): rounded to the
+// nearest whole number, halves to the even one. nullopt where the runtime raises its overflow: the
+// rounded value does not fit, or the number is not finite. Every whole number taken from a file, a
+// peer or the operator goes through one of these, so that an out-of-range text ("9e99") is refused
+// by its reader instead of being converted.
+std::optional<std::int32_t> vb_long(double value);
+std::optional<std::int16_t> vb_integer(double value);
+// Val of the text, as a Long or an Integer; a text whose number overflows Val itself ("1e400") is
+// refused too.
+std::optional<std::int32_t> vb_val_long(std::string_view text);
+std::optional<std::int16_t> vb_val_integer(std::string_view text);
 
 }  // namespace vorna

@@ -23,7 +23,7 @@ inline std::string read_field(const char* field, std::size_t width) {
 // Text cut at the width, the rest of the field zero.
 inline void write_field(char* field, std::size_t width, std::string_view text) {
     const std::size_t n = std::min(width, text.size());
-    std::memcpy(field, text.data(), n);
+    if (n > 0) std::memcpy(field, text.data(), n);  // an empty view may have no data at all
     std::memset(field + n, 0, width - n);
 }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/core/fd_io.h"
+#include "platform/core/leftovers.h"
 
 namespace vorna {
 
@@ -147,6 +148,7 @@ std::vector<ZipEntry> ZipReader::entries() const {
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         e.compressed_size = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.readable_encryption = !e.encrypted || zip_encryption_method_supported(st.encryption_method, 0) == 1;
         e.is_folder = ends_with_separator(e.name);
         e.is_symlink = entry_is_symlink(archive_, static_cast<zip_uint64_t>(i));
         list.push_back(std::move(e));
@@ -160,6 +162,13 @@ bool ZipReader::verify_password(const std::string& password) {
     const auto list = entries();
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i].encrypted || list[i].is_folder) continue;
+        // The library does not free what it set up for an entry it then cannot decrypt: such an entry
+        // is refused before it is opened.
+        if (!list[i].readable_encryption) {
+            error_ =
+                "entry \"" + list[i].name + "\" of " + path_ + " is encrypted in a way that cannot be read";
+            return false;
+        }
         zip_file_t* f = zip_fopen_index_encrypted(archive_, i, 0, password.c_str());
         if (!f) {
             error_ = "wrong password for " + path_ + ": " + zip_strerror(archive_);
@@ -197,6 +206,11 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         }
         if (e.is_symlink) {
             r.error_text = "refused: entry \"" + e.name + "\" of " + path_ + " is a symbolic link";
+            return r;
+        }
+        if (!e.readable_encryption) {
+            r.error_text = "refused: entry \"" + e.name + "\" of " + path_ +
+                           " is encrypted in a way that cannot be read";
             return r;
         }
         total += e.size;
@@ -243,8 +257,7 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
         }
         if (!make_safe_folders(folder, parts, parts.size() - 1, r.error_text)) return r;
         const std::string target = join(folder, parts);
-        std::string temp = join(folder, std::vector<std::string>(parts.begin(), parts.end() - 1)) + "/." +
-                           parts.back() + ".unzip-XXXXXX";
+        std::string temp = temporary_name_beside(target, kUnzipMark);
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) {
             r.error_text = errno_text("cannot create", temp);
@@ -319,7 +332,7 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
         }
     }
     // A fresh name beside the target: libzip writes the archive there and we rename it at the end.
-    std::string temp = zip_path + ".tmp-XXXXXX";
+    std::string temp = temporary_name_beside(zip_path, kAtomicWriteMark);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         r.error_text = errno_text("cannot create", temp);

@@ -33,6 +33,8 @@ struct ZipEntry {
     std::uint64_t size = 0;
     std::uint64_t compressed_size = 0;
     bool encrypted = false;
+    // Encrypted in a way this library can read (an archive may name any method).
+    bool readable_encryption = true;
     bool is_folder = false;
     bool is_symlink = false;
 };

@@ -294,8 +294,10 @@ void MainWindow::fill_connection_panel(const std::string& name, const std::strin
                                                                {tbvornastudioip_, &address},
                                                                {tbvornastudioporta_, &port},
                                                                {tbvornastudiopassword_, &password}};
-    for (const auto& [box, value] : boxes) {
-        if (box) set_by_program(box, [&] { box->setText(to_qstring(*value)); });
+    for (const auto& entry : boxes) {
+        QLineEdit* box = entry.first;
+        const std::string& value = *entry.second;
+        if (box) set_by_program(box, [&] { box->setText(to_qstring(value)); });
     }
 }
 

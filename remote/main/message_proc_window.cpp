@@ -26,6 +26,7 @@
 #include "remote/records/list_numbers.h"
 #include "remote/records/window_messages.h"
 #include "remote/rotation/random_files.h"
+#include "remote/settings/config_package.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
@@ -67,11 +68,23 @@ void use(RemoteProgram& program, std::string_view what, F&& f) {
 }
 
 void configuration_package_arrived(RemoteProgram& program, const std::string& zip) {
-    bool unzipped = false;
-    use<PackageUnzip>(program, "Components: unzip_package", [&](PackageUnzip& u) {
-        unzipped = u.unzip_package(zip, program.app_folder() + "Download/");
-    });
-    if (!unzipped) return;
+    // The package is unpacked and checked beside the studio's data, which it replaces only then.
+    PackageSteps steps;
+    steps.unzip = [&program](const std::string& package, const std::string& folder) {
+        bool unzipped = false;
+        use<PackageUnzip>(program, "Components: unzip_package",
+                          [&](PackageUnzip& u) { unzipped = u.unzip_package(package, folder); });
+        return unzipped;
+    };
+    steps.check = [&program](const std::string& staged) {
+        std::string problem;
+        if (SongArchiveFiles* f = program.ports().find<SongArchiveFiles>())
+            problem = f->song_archive_problem(staged + "VornaSongs.dat");
+        return problem;
+    };
+    if (const StudioConnection* link = program.ports().find<StudioConnection>())
+        steps.mirror_at_login = link->mirror_at_login();
+    if (!install_configuration_package(zip, program.app_folder(), steps)) return;
     for (const char* folder : {"Download/Playlist/", "Download/Playlist/Archives/",
                                "Download/Playlist/Generator/", "Download/Sequences/"}) {
         const std::string local = program.app_folder() + folder;

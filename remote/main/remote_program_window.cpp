@@ -15,6 +15,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/units.h"
@@ -271,8 +272,9 @@ bool RemoteProgram::start() {
     }
     settings_files_->load_settings();
 
-    // 14.
+    // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left.
     if (!process_->single_instance_check()) return false;
+    remove_leftovers(app);
 
     // 15. The work windows of the five pages.
     startup_step(StartupStep::work_windows);
@@ -387,7 +389,8 @@ SettingsServices RemoteProgram::settings_services() {
 bool RemoteProgram::activate_previous_instance() {
     // A running copy answers on the data folder's local channel; the window-handle file of the
     // platform (VornaRemoteHwnd.dat) has no meaning here.
-    if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat")) not_applicable("VornaRemoteHwnd.dat");
+    std::error_code ec;
+    if (fs::exists(options_.app_folder + "VornaRemoteHwnd.dat", ec)) not_applicable("VornaRemoteHwnd.dat");
     return process_->activate_previous_instance();
 }
 

@@ -144,7 +144,8 @@ void CommercialBreaks::load_customers_and_sequences() {
         ErrorInfo missing;
         missing.number = 53;
         missing.description = "File not found";
-        write_debug_log(texts.text(420) + ": " + error_report_text(missing));
+        write_debug_log(texts.text(420) + ": " + app_path("Download\\Sequences\\Sequences.dat") + " - " +
+                        error_report_text(missing));
         services_.hide_progress();
         return;
     }

@@ -84,11 +84,11 @@ struct ReadingScope {
 
 std::string file_closed(int number) { return std::to_string(number) + "File closed"; }
 
+// A number line of a playlist file's head as a Long; a number out of range is logged and counts as 0.
 std::int32_t whole_number(std::string_view text) {
-    const double v = std::nearbyint(vb_val(text));
-    if (!(v >= std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (!(v <= std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
+    if (const auto value = vb_val_long(text)) return *value;
+    write_debug_log("Playlist file: number out of range, taken as 0: " + std::string(text.substr(0, 40)));
+    return 0;
 }
 
 // One line of values as the runtime's comma-separated input reads it: a field in double quotes is the

@@ -388,7 +388,7 @@ void PlaylistViews::playlistview_Click(int list) {
         const std::string stored = from_qstring(v->rows().text(row, 3));
         write_field(s.config.settings->studio_name, name);
         write_field(s.config.settings->studio_address, address);
-        s.config.settings->studio_port = static_cast<std::int32_t>(vb_val(port));
+        s.config.settings->studio_port = vb_val_long(port).value_or(0);  // out of range: no port
         write_field(s.config.settings->studio_password, stored);
         hooks_.fill_connection_panel(name, address, port, decipher_text(stored, hooks_.cipher_key));
         return;

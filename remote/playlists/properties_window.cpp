@@ -684,9 +684,9 @@ void PropertiesWindow::load(const playout_element& element) {
         const std::string hms = sectotime(element.cue_points.end);
         const std::size_t colon = hms.find(':');
         if (colon != std::string::npos && hms.size() >= colon + 6) {
-            const int hours = static_cast<int>(vb_val(hms.substr(0, colon)));
-            const int minutes = static_cast<int>(vb_val(hms.substr(colon + 1, 2)));
-            const int seconds = static_cast<int>(vb_val(hms.substr(hms.size() - 2)));
+            const int hours = vb_val_long(hms.substr(0, colon)).value_or(0);
+            const int minutes = vb_val_long(hms.substr(colon + 1, 2)).value_or(0);
+            const int seconds = vb_val_long(hms.substr(hms.size() - 2)).value_or(0);
             QComboBox* h = c.cbdurataoggetto[0];
             // Lengths of a day or more have no item of their own: one is added, so OK keeps them.
             while (h->count() > 24) h->removeItem(h->count() - 1);
@@ -905,8 +905,8 @@ PropertiesChoices PropertiesWindow::choices() const {
     ch.stop_point = data_of(c.cbproprietadaa[1], w.stop_mode);
     ch.volume_bar = c.sclvolumeoggetto->value();
     ch.transition_style = index_of(c.cbproprietadaa[2], w.transition_style);
-    ch.start_index = static_cast<std::int64_t>(vb_val(from_qstring(c.cbindiceinizio->currentText())));
-    ch.end_index = static_cast<std::int64_t>(vb_val(from_qstring(c.cbindicefine->currentText())));
+    ch.start_index = vb_val_long(from_qstring(c.cbindiceinizio->currentText())).value_or(0);
+    ch.end_index = vb_val_long(from_qstring(c.cbindicefine->currentText())).value_or(0);
     ch.timer_mode = index_of(c.cbcrono, w.timer_mode);
     ch.video_position = data_of(c.cbposizionevideo, w.video_position);
     ch.video_x = c.slposizionevideo[1]->value();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/records/vb_format.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/record_bytes.h"
@@ -23,6 +24,14 @@ bool next_line(std::string_view bytes, std::size_t& at, std::string& line) {
     line.assign(bytes.substr(at, end - at));
     at = lf + 1;
     return true;
+}
+
+// A number line of the header as a Long; a number out of range is logged and counts as 0.
+std::int32_t header_number(const std::string& line, const char* what) {
+    if (const auto value = vb_val_long(line)) return *value;
+    write_debug_log(std::string("List contents: ") + what +
+                    " out of range, taken as 0: " + line.substr(0, 40));
+    return 0;
 }
 
 // Fields of a value line: texts in double quotes (no escaping) or bare values, split at ",".
@@ -66,8 +75,9 @@ ListContents parse_list_contents(std::string_view bytes) {
     const auto names = value_fields(line1);
     c.title = names.empty() ? std::string() : names[0];
     c.subtitle = names.size() > 1 ? names[1] : std::string();
-    c.options = static_cast<std::int32_t>(vb_val(line2));
-    c.total_seconds = static_cast<std::int32_t>(vb_val(line3));
+    // A header number out of range counts as none.
+    c.options = header_number(line2, "options");
+    c.total_seconds = header_number(line3, "total seconds");
 
     const std::string_view records = bytes.substr(at);
     const std::size_t whole = records.size() / sizeof(playout_element);

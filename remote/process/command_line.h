@@ -22,6 +22,9 @@ struct CommandLine {
     std::string error;            // a text for the operator when the line cannot be used
 };
 
+// Reads the program's own arguments before Qt has seen them: Qt's own options (-platform NAME,
+// -style=NAME, --reverse, ...) are passed over for Qt, so a wrong argument is told on stderr before
+// anything of Qt can fail for want of a display. "--app-dir ''" is refused.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 }  // namespace vorna

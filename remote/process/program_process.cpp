@@ -51,15 +51,9 @@ ProgramProcess::~ProgramProcess() { close_message_filters(); }
 void ProgramProcess::prepare_data_folder() {
     set_app_folder(app_);
     set_program_name(identity_.name);
+    writable_ = prepare_app_folder(app_).empty();
     std::error_code ec;
     fs::create_directories(app_ + "Debug", ec);
-    const std::string probe = app_ + ".write-test";
-    FILE* f = std::fopen(probe.c_str(), "wb");
-    writable_ = f != nullptr;
-    if (f) {
-        std::fclose(f);
-        std::remove(probe.c_str());
-    }
     resources_ = find_resources_folder();
     if (!resources_.empty() && writable_) copy_resources(resources_, app_);
 }
@@ -181,6 +175,31 @@ std::optional<int> run_post_command(int argc, const char* const* argv, const Pro
     }
     std::fprintf(stderr, "%s: no copy is running on %s\n", name, app.c_str());
     return 1;
+}
+
+ProgramStart check_program_start(int& argc, char** argv, const ProgramIdentity& identity,
+                                 std::string_view usage) {
+    ProgramStart start;
+    const char* name = identity.name.c_str();
+    start.line = parse_command_line(argc, argv);
+    if (!start.line.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%.*s", name, start.line.error.c_str(), static_cast<int>(usage.size()),
+                     usage.data());
+        start.exit_code = 2;
+        return start;
+    }
+    if (start.line.post) {
+        QCoreApplication app(argc, argv);
+        start.exit_code = run_post_command(argc, argv, identity, usage);
+        return start;
+    }
+    start.app_folder = resolve_app_folder(argc, argv, identity.name);
+    if (const std::string problem = prepare_app_folder(start.app_folder); !problem.empty()) {
+        std::fprintf(stderr, "%s: the data folder %s cannot be used: %s\n", name, start.app_folder.c_str(),
+                     problem.c_str());
+        start.exit_code = 2;
+    }
+    return start;
 }
 
 }  // namespace vorna

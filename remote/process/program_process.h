@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/text/language_texts.h"
+#include "remote/process/command_line.h"
 #include "remote/process/program_identity.h"
 #include "remote/process/single_instance.h"
 #include "remote/settings/language.h"
@@ -90,5 +91,18 @@ std::optional<int> run_post_command(int argc, const char* const* argv, const Pro
                                     std::string_view usage);
 // Whether the command line holds "--post" (main() then makes a QCoreApplication, not a GUI one).
 bool wants_post(int argc, const char* const* argv);
+
+// What main() does before Qt's application object is made, so that a wrong argument or data folder is
+// told on stderr even where Qt could not start for want of a display: the command line is checked
+// (usage on a wrong one), a --post is handed over (under a QCoreApplication of its own), and the data
+// folder is created and tested (a file, a folder that cannot be made, entered or written is refused).
+// exit_code set: the program ends with it; else it goes on with line and app_folder.
+struct ProgramStart {
+    CommandLine line;
+    std::string app_folder;
+    std::optional<int> exit_code;
+};
+ProgramStart check_program_start(int& argc, char** argv, const ProgramIdentity& identity,
+                                 std::string_view usage);
 
 }  // namespace vorna

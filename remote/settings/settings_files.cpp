@@ -86,7 +86,7 @@ bool read_array_file(const std::string& path, std::span<std::uint8_t> block1, st
 }
 
 bool write_array_file(const std::string& path, std::span<const std::uint8_t> block1,
-                      std::span<const std::uint8_t> block2, float version) {
+                      std::span<const std::uint8_t> block2, float version, FileAccess access) {
     write_debug_log("Write " + path);
     FileChannel channel;
     const auto head = version_bytes(version);
@@ -95,7 +95,8 @@ bool write_array_file(const std::string& path, std::span<const std::uint8_t> blo
     parts.push_back(block1);
     if (!block2.empty()) parts.push_back(block2);
     ErrorInfo e;
-    const bool ok = write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), &e);
+    const bool ok =
+        write_file_atomic(path, std::span<const std::span<const std::uint8_t>>(parts), &e, access);
     if (!ok) {
         const LanguageTexts& texts = ui_texts();
         show_message(texts.text(19), texts.text(191) + kCrLf + path + kCrLf + error_report_text(e),
@@ -163,12 +164,12 @@ bool SettingsFiles::read_table(std::string_view file_name, std::span<std::uint8_
 }
 
 void SettingsFiles::write_table(std::string_view file_name, std::span<const std::uint8_t> block,
-                                float version) {
+                                float version, FileAccess access) {
     if (unreadable(file_name)) {
         write_debug_log("Not saved: " + path(file_name) + " could not be read at start");
         return;
     }
-    write_array_file(path(file_name), block, {}, version);
+    write_array_file(path(file_name), block, {}, version, access);
 }
 
 void SettingsFiles::load_fonts(const std::function<void(std::span<font_record>)>& reset_fonts) {
@@ -274,7 +275,8 @@ void SettingsFiles::check_fonts() {
 }
 
 void SettingsFiles::save_settings_record() {
-    write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion);
+    // The settings hold the connection password: only the user may read them.
+    write_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion, FileAccess::owner_only);
 }
 
 void SettingsFiles::save_folder_list() {

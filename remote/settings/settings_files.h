@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/record_file.h"
 #include "platform/text/text_cipher.h"
 #include "remote/records/card_record.h"
 #include "remote/records/settings_records.h"
@@ -42,9 +43,11 @@ inline constexpr std::size_t kCsvChoiceCount = 24 * 64;     // list k + 24 x col
 bool read_array_file(const std::string& path, std::span<std::uint8_t> block1, std::span<std::uint8_t> block2,
                      float version);
 // The raw writer: the version when > 0, then both blocks, as one atomic replacement. false on a
-// write error (message titled UI text 19 with UI text 191).
+// write error (message titled UI text 19 with UI text 191). A file that holds a password is written
+// FileAccess::owner_only.
 bool write_array_file(const std::string& path, std::span<const std::uint8_t> block1,
-                      std::span<const std::uint8_t> block2, float version);
+                      std::span<const std::uint8_t> block2, float version,
+                      FileAccess access = FileAccess::usual);
 // The f32 in the first 4 bytes of a data file (0 when the file does not exist or is shorter).
 float vornadatversion(const std::string& path);
 
@@ -143,7 +146,8 @@ public:
 
 private:
     bool read_table(std::string_view file_name, std::span<std::uint8_t> block, float version);
-    void write_table(std::string_view file_name, std::span<const std::uint8_t> block, float version);
+    void write_table(std::string_view file_name, std::span<const std::uint8_t> block, float version,
+                     FileAccess access = FileAccess::usual);
     void remap_devices(DeviceChangeLine line);
 
     std::string app_;

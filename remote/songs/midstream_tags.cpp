@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/core/app_folder.h"
@@ -105,11 +107,16 @@ void leggitagtxt(int mode, MidstreamChannel& channel, std::span<midstream_entry,
             for (std::size_t f = 0; f < fields.size() && n <= 100; f += 3) {
                 step = 3;
                 const double at = vb_val(fields[f]);
-                const std::int32_t kind =
-                    f + 1 < fields.size() ? static_cast<std::int32_t>(vb_val(fields[f + 1])) : 0;
-                if (kind <= 0) continue;
+                const std::optional<std::int32_t> kind =
+                    f + 1 < fields.size() ? vb_val_long(fields[f + 1]) : 0;
+                if (!kind || !(std::fabs(at) <= std::numeric_limits<float>::max())) {
+                    write_debug_log("Midstream tag refused, out of range: " + fields[f].substr(0, 40) + ";" +
+                                    (f + 1 < fields.size() ? fields[f + 1].substr(0, 40) : std::string()));
+                    continue;
+                }
+                if (*kind <= 0) continue;
                 const std::string text = f + 2 < fields.size() ? DecodeUTF8(fields[f + 2]) : std::string();
-                store(n, static_cast<float>(at), kind, text);
+                store(n, static_cast<float>(at), *kind, text);
                 ++n;
             }
         } else if (type == kChannelTypeMp3) {

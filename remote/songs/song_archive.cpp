@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -44,10 +45,15 @@ std::vector<std::string> split_fields(std::string_view parameters) {
     return split_on_chars(cut_at_zero(parameters), ";");
 }
 
-std::int32_t integer_of(std::string_view text) {
-    const double v = vb_val(text);
-    if (!std::isfinite(v) || v > 2147483647.0 || v < -2147483648.0) return 0;
-    return static_cast<std::int32_t>(v);
+// A number field of a studio command; out of range it refuses the command, with a log line.
+template <class Number>
+std::optional<Number> number_field(std::optional<Number> (*convert)(std::string_view), std::string_view field,
+                                   const char* command) {
+    std::optional<Number> value = convert(field);
+    if (!value)
+        write_debug_log(std::string(command) +
+                        " refused, number out of range: " + std::string(field.substr(0, 40)));
+    return value;
 }
 
 std::string lower_trimmed(const char* field, std::size_t width) {
@@ -371,26 +377,31 @@ void SongArchive::handle_song_record(std::string_view parameters) {
 void SongArchive::handle_artist_distance(std::string_view parameters) {
     const auto fields = split_fields(parameters);
     if (fields.size() < 3) return;
-    set_artist_distance(fields[1], integer_of(fields[2]));
+    const auto value = number_field(vb_val_long, fields[2], "CMD_ARTIST_DISTANCE");
+    if (value) set_artist_distance(fields[1], *value);
 }
 
 void SongArchive::handle_song_announcement_flag(std::string_view parameters) {
     const auto fields = split_fields(parameters);
     if (fields.size() < 3) return;
-    const std::int32_t index = integer_of(fields[1]);
-    song_record* s = song(index);
+    const auto index = number_field(vb_val_long, fields[1], "CMD_SONG_ANNOUNCEMENT_FLAG");
+    const auto value = number_field(vb_val_integer, fields[2], "CMD_SONG_ANNOUNCEMENT_FLAG");
+    if (!index || !value) return;
+    song_record* s = song(*index);
     if (!s) return;
     {
         std::lock_guard lock(archive_.mutex);
-        s->announcement_flag = static_cast<std::int16_t>(integer_of(fields[2]));
+        s->announcement_flag = *value;
     }
     if (services_.restart_song_list_timer) services_.restart_song_list_timer();
 }
 
 bool SongArchive::handle_file_available(std::string_view parameters) {
     const auto fields = split_fields(parameters);
-    if (fields.size() < 2 || integer_of(fields[1]) != 20) return false;
-    if (song_record* s = song(integer_of(fields[0]))) {
+    if (fields.size() < 2 || vb_val_long(fields[1]) != 20) return false;
+    const auto index = number_field(vb_val_long, fields[0], "CMD_FILE_AVAILABLE");
+    if (!index) return true;
+    if (song_record* s = song(*index)) {
         std::lock_guard lock(archive_.mutex);
         s->announcement_requested = 0;
     }

@@ -70,6 +70,9 @@ public:
     SongArchiveLoad load_song_archive() override;
     // Loads "<App>/Download/Holidays.cfg" into the holiday table.
     void load_holidays() override;
+    // Whether the file would load: "" when it is missing or has an accepted version and whole songs.
+    // Any thread (it reads the file only).
+    std::string song_archive_problem(const std::string& path) const override;
     // The same for given local paths. The file is read whole and checked (size, version) before the
     // table is touched: a missing file changes nothing; a wrong version is reported and a short or
     // unreadable file shown as a read error, both leaving the table, its size and the header as they

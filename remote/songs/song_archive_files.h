@@ -4,6 +4,8 @@
 // Threading contract: user-interface thread.
 #pragma once
 
+#include <string>
+
 namespace vorna {
 
 // What the archive loader found (for the caller and the tests).
@@ -14,6 +16,9 @@ public:
     virtual ~SongArchiveFiles() = default;
     virtual void load_holidays() = 0;                 // Download/Holidays.cfg
     virtual SongArchiveLoad load_song_archive() = 0;  // Download/VornaSongs.dat and VornaTemp6.dat
+    // Whether a song archive file may replace the one in use: "" when it is missing or one the
+    // archive reads (an accepted version, whole songs), else why not.
+    virtual std::string song_archive_problem(const std::string& path) const = 0;
 };
 
 }  // namespace vorna

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -62,7 +63,12 @@ std::string trimmed(const char (&field)[N]) {
     return read_field(field, N);
 }
 
-std::int32_t number_of(const std::string& text) { return static_cast<std::int32_t>(vb_val(text)); }
+// A number out of a Long's range sets no bound.
+std::int32_t number_of(const std::string& text) {
+    const std::optional<std::int32_t> n = vb_val_long(text);
+    if (!n) write_debug_log("Search: " + text + " is out of range and sets no bound");
+    return n.value_or(0);
+}
 
 // A range from two combo texts: "---" reads 0; a "to" below the "from" is swapped, or made equal
 // when it is 0.

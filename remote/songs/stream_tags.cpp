@@ -49,8 +49,12 @@ StreamTagResult read_stream_tags(std::uint32_t channel, std::int32_t url_index,
             } else if (name == "streamtitle") {
                 append_title(title, estraiunastringa("'", "';", value));
             } else if (name == "http tag" && entry) {
-                if (const std::string br = header_value("icy-br:", value); !br.empty())
-                    entry->bitrate = static_cast<std::int32_t>(vb_val(br.substr(0, 4)));
+                if (const std::string br = header_value("icy-br:", value); !br.empty()) {
+                    if (const auto bitrate = vb_val_long(br.substr(0, 4)))
+                        entry->bitrate = *bitrate;
+                    else
+                        write_debug_log("Stream tag refused, icy-br out of range: " + br.substr(0, 40));
+                }
                 if (const std::string n = header_value("icy-name:", value); !n.empty()) {
                     const std::string current = read_field(entry->name);
                     if (current.empty() || current == cut_and_trim(texts.text(118)))

@@ -1,6 +1,7 @@
 // Validity rules, holidays, DateDiff and the text forms of a rule.
 #include "remote/songs/validity_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -117,13 +118,18 @@ bool load_holidays(std::span<std::int32_t, kHolidayEntries> table) {
         return false;
     }
     write_debug_log("Read " + path + " - " + std::to_string(bytes->size()) + " bytes");
-    if (bytes->size() < static_cast<std::size_t>(kHolidayFileSize)) {
-        write_debug_log("Error on load_holidays " + path + " holds " + std::to_string(bytes->size()) +
-                        " of " + std::to_string(kHolidayFileSize) + " bytes; the holidays stay as they were");
+    if (bytes->size() < 4) {
+        write_debug_log("Error on load_holidays " + path + " holds no version (" +
+                        std::to_string(bytes->size()) + " bytes); the holidays stay as they were");
         return false;
     }
-    for (std::size_t i = 0; i < kHolidayEntries; ++i)
-        table[i] = decode_le<std::int32_t>(bytes->data() + 4 + 4 * i);
+    // A shorter file fills fewer entries; the others keep what they held. A cut last entry is no date.
+    const std::size_t whole = std::min<std::size_t>(kHolidayEntries, (bytes->size() - 4) / 4);
+    if (bytes->size() < static_cast<std::size_t>(kHolidayFileSize)) {
+        write_debug_log(path + " holds " + std::to_string(whole) + " of " + std::to_string(kHolidayEntries) +
+                        " holidays" + ((bytes->size() - 4) % 4 ? ", and a cut one that is left out" : ""));
+    }
+    for (std::size_t i = 0; i < whole; ++i) table[i] = decode_le<std::int32_t>(bytes->data() + 4 + 4 * i);
     for (std::size_t i = 0; i < kHolidayEntries; ++i) {
         if (table[i] <= 0) continue;
         write_debug_log("Holyday " + std::to_string(i) + " = " +

@@ -45,8 +45,8 @@ std::int32_t dimmifesta(double date, HolidayTable holidays);
 
 // Reads "<App>/Download/Holidays.cfg" (a 4-byte version, then 16 i32 day numbers) into the table and
 // logs "Holyday <i> = <dd mmmm>" for each used entry. A missing file changes nothing and logs nothing;
-// a file too short for the 16 entries is logged and leaves the table as it was. Returns whether the
-// table was replaced. User-interface thread.
+// a shorter file fills as many whole entries as it holds (logged), the others keep theirs; a file
+// without its version changes nothing. Returns whether the file was read. User-interface thread.
 bool load_holidays(std::span<std::int32_t, kHolidayEntries> table);
 
 // Minutes from a to b as the platform's date arithmetic counts them: both values rounded to the

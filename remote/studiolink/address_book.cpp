@@ -13,7 +13,9 @@ namespace {
 void write_book(const std::string& path, const std::vector<AddressBookRow>& rows) {
     std::string text;
     for (const auto& r : rows) text += address_book_line(r) + "\r\n";
-    if (!replace_file_text(path, text)) throw Error(75, "Path/File access error " + path);
+    // The book holds each studio's password: only the user may read it.
+    if (!replace_file_text(path, text, FileAccess::owner_only))
+        throw Error(75, "Path/File access error " + path);
 }
 
 bool holds_quote(std::string_view t) { return t.find('"') != std::string_view::npos; }

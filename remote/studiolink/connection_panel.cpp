@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <limits>
+#include <optional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -15,6 +14,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/config_package.h"
 #include "remote/studiolink/address_book.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
@@ -34,14 +34,9 @@ std::string cut_trimmed(std::string_view t) {
     return trimmed(t);
 }
 
-std::int32_t int_value(std::string_view text) {
-    const double v = vb_val(text);
-    if (!std::isfinite(v)) return 0;
-    const double r = std::nearbyint(v);
-    if (r > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (r < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(r);
-}
+// A port typed or read from the address book; one out of range is no port (0), which the connect
+// refuses with its message.
+std::int32_t port_value(std::string_view text) { return vb_val_long(text).value_or(0); }
 
 bool name_less(const AddressBookRow& a, const AddressBookRow& b) {
     return std::lexicographical_compare(
@@ -73,7 +68,7 @@ void ConnectionPanel::tbvornastudioip_Change(std::string_view text) {
 }
 
 void ConnectionPanel::tbvornastudioporta_KeyUp(std::string_view text) {
-    link_.settings().studio_port = int_value(text);
+    link_.settings().studio_port = port_value(text);
 }
 
 void ConnectionPanel::tbvornastudiopassword_Change(std::string_view text) {
@@ -84,7 +79,7 @@ void ConnectionPanel::address_book_row_clicked(const AddressBookRow& row) {
     settings_record& s = link_.settings();
     write_field(s.studio_name, trimmed(row.name));
     write_field(s.studio_address, trimmed(row.address));
-    s.studio_port = int_value(row.port);
+    s.studio_port = port_value(row.port);
     link_.set_stored_password(trimmed(row.password));
     link_.host().set_panel_texts(row);
 }
@@ -188,8 +183,10 @@ void ConnectionPanel::login_level_text(std::string& text, std::int32_t level) co
 
 void ConnectionPanel::login_reply(const LinkCommand& command) {
     if (command.field_count() < 2) return;
+    const std::optional<std::int32_t> level = command.long_field(1);
+    if (!level) return;
     LinkHost& host = link_.host();
-    session_.login_level = int_value(command.field(1));
+    session_.login_level = *level;
     session_.server_studio_name = cut_trimmed(command.field(2));
     std::string label;
     login_level_text(label, session_.login_level);
@@ -226,22 +223,15 @@ void ConnectionPanel::reset_local_mirror(std::int32_t mode) {
             delete_files_where(app_path("Temp\\"), every);
         }
         if (mode != -1) {
-            for (const char* folder : {"Download\\Playlist\\", "Download\\Playlist\\Archives\\",
-                                       "Download\\Playlist\\Generator\\", "Download\\Sequences\\"}) {
-                delete_files_where(app_path(folder), every);
-            }
-            delete_files_where(app_path("Download\\MidStreamTag\\"),
-                               [](const std::string& name) { return has_extension(name, ".txt"); });
+            // The studio's data stay until the package replaces them (see the header); what they are now
+            // is what the package replaces.
+            session_.mirror_at_login = mirror_files(app_folder());
             const std::string debug = app_path("Debug\\");
             const double today_value = today();
             delete_files_where(debug, [&](const std::string& name) {
                 const double written = file_write_date(debug + name);
                 return written > 0 && today_value - written > 7.0;
             });
-            for (const char* file : {"Download\\VornaSongs.dat", "Download\\VornaRandom.dat",
-                                     "Download\\VornaCacheUrl.dat", "Download\\Holidays.cfg"}) {
-                delete_file_quietly(app_path(file));
-            }
         }
         if (mode != 0) {
             if (!session_.upload_list_path.empty()) delete_file_quietly(session_.upload_list_path);

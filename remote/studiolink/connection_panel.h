@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/records/element_record.h"
 #include "remote/settings/file_helpers.h"
@@ -27,6 +29,9 @@ struct LinkSession {
     std::string upload_list_path;
     // The element the studio completed for the remote search (CMD_ELEMENT).
     playout_element shared_element_buffer{};
+    // The studio's data as they stood at the last login (mirror_files), which its configuration
+    // package replaces; nothing before the first login.
+    std::optional<std::vector<std::string>> mirror_at_login;
 };
 
 struct PanelOptions {
@@ -58,7 +63,10 @@ public:
     // UI texts 920, 921, 922 for the levels 0, 1, 2; any other level leaves text as it was.
     void login_level_text(std::string& text, std::int32_t level) const;
 
-    // Mode 0 after login, -1 the full reset of the menu.
+    // Mode 0 after login, -1 the full reset of the menu. After login only the old logs go: the
+    // studio's data that the login once deleted at once stay until the new configuration package has
+    // been unpacked and checked, and it replaces them then (remote/settings/config_package.h), so a
+    // connection lost before the package came, or a full disk, never costs the song archive.
     void reset_local_mirror(std::int32_t mode);
     // The address-book list from IPList.txt, and removing the selected row's studio.
     void rubrica_aggiorna();

@@ -15,6 +15,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/net/socket_kit.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/link_host.h"
@@ -83,6 +84,17 @@ std::string_view LinkCommand::field(std::size_t n) const {
     return parameters.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+std::optional<std::int32_t> LinkCommand::long_field(std::size_t n) const {
+    std::string_view text = field(n);
+    if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+    const std::optional<std::int32_t> value = vb_val_long(text);
+    if (!value) {
+        write_socket_log(slot, "Refused command " + std::to_string(code) + ": field " + std::to_string(n) +
+                                   " out of range: " + log_cut(text.substr(0, 40)));
+    }
+    return value;
+}
+
 std::vector<std::string_view> LinkCommand::items() const {
     std::vector<std::string_view> out;
     if (parameters.empty()) return out;
@@ -137,7 +149,17 @@ void ConnectionSlots::new_receiver(int slot) {
     o.records = &records_from_studio();
     o.accept_a3 = options_.accept_a3;
     o.max_frame = options_.max_frame;
-    receivers_[static_cast<std::size_t>(slot)].splitter = std::make_unique<FrameSplitter>(o);
+    Receiver& r = receivers_[static_cast<std::size_t>(slot)];
+    r.splitter = std::make_unique<FrameSplitter>(o);
+    r.wait_ticket.fetch_add(1);
+    r.waiting = false;
+}
+
+void ConnectionSlots::reset_receiver(int slot) {
+    Receiver& r = receivers_[static_cast<std::size_t>(slot)];
+    r.splitter->reset();
+    r.wait_ticket.fetch_add(1);
+    r.waiting = false;
 }
 
 void ConnectionSlots::note_peer(int slot) {
@@ -279,7 +301,7 @@ void ConnectionSlots::tcp_close(int slot_number) {
                 s.socket = -1;
                 note_peer(slot_number);
             }
-            receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
+            reset_receiver(slot_number);
             if (slot_number == 0) {
                 paced_.clear();
                 host_.control_connection_closed();
@@ -374,7 +396,7 @@ int ConnectionSlots::tcp_client(int slot_number, WriteDone done) {
             } else {
                 s.socket = kit_.connect(host, s.port, options_.connect_timeout_ms);
                 if (s.socket >= 0) {
-                    receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
+                    reset_receiver(slot_number);
                     kit_.enable_events(s.socket);
                 }
             }
@@ -402,7 +424,10 @@ int ConnectionSlots::write_frame(int slot_number, const std::string& payload, co
     // The frame without its terminator is what the log shows (from its "||||" on).
     std::string frame = build_frame(password, payload, terminator(slot_number));
     const std::string_view unterminated(frame.data(), frame.size() - 4);
-    write_socket_log(slot_number, "InetWrite -> " + std::string(frame_log_text(unterminated, 80)));
+    // The password's length is known here: the log starts right behind it, whatever it holds.
+    const std::size_t password_length = unterminated.size() - frame_separator.size() - payload.size();
+    write_socket_log(slot_number,
+                     "InetWrite -> " + std::string(frame_log_text(unterminated, password_length, 80)));
     if (kit_.write(s.socket, frame) < 0) {
         const std::string text = "Error on InetWrite -> " + socket_error_text();
         write_socket_log(slot_number, text);
@@ -427,7 +452,7 @@ void ConnectionSlots::finish_connect(int slot_number) {
     connection_slot& s = slot(slot_number);
     if (socket >= 0) {
         s.socket = socket;
-        receivers_[static_cast<std::size_t>(slot_number)].splitter->reset();
+        reset_receiver(slot_number);
         kit_.enable_events(socket);
     } else {
         connect_failed(slot_number);
@@ -516,35 +541,7 @@ void ConnectionSlots::read_slot(int slot_number) {
     }
 
     if (total > 0) {
-        // The frames are taken out first and handled afterwards, so that a handler may close or
-        // reuse slots (also this one) while the later frames of the pass are handled.
-        std::vector<std::string> frames;
-        bool saw_a3 = false;
-        FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
-        const FeedResult fed =
-            splitter.feed(std::string_view(read_buffer_.data(), total), [&](const Frame& f) {
-                frames.emplace_back(f.bytes);
-                if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-            });
-        if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
-            frames.push_back(splitter.take_pending());
-        }
-        if (fed.dropped_bytes > 0) {
-            write_socket_log(slot_number,
-                             "Frame too long, dropped " + std::to_string(fed.dropped_bytes) + " bytes");
-        }
-        // From now on this slot writes the terminator the studio used.
-        if (saw_a3 && options_.accept_a3) std::memcpy(s.frame_terminator, terminator_a3.data(), 4);
-        std::uint8_t last_type = 0;
-        for (const std::string& frame : frames) {
-            try {
-                handle_frame(slot_number, frame, last_type);
-            } catch (...) {
-                const ErrorInfo info = error_info_of(std::current_exception());
-                write_socket_log(slot_number, "Error on tcp get " + error_report_text(info, "") +
-                                                  " - lastsub:" + std::to_string(last_type));
-            }
-        }
+        receive_bytes(slot_number, std::string_view(read_buffer_.data(), total));
         return;
     }
     if (last_result >= 1) return;  // nothing was waiting
@@ -558,12 +555,102 @@ void ConnectionSlots::read_slot(int slot_number) {
     tcp_close(slot_number);
 }
 
+void ConnectionSlots::receive_bytes(int slot_number, std::string_view bytes) {
+    // The frames are taken out first and handled afterwards, so that a handler may close or reuse
+    // slots (also this one) while the later frames of the read are handled.
+    std::vector<std::string> frames;
+    bool saw_a3 = false;
+    FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
+    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) {
+        frames.emplace_back(f.bytes);
+        if (f.terminator == FrameTerminator::a3) saw_a3 = true;
+    });
+    if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
+        frames.push_back(splitter.take_pending());
+    }
+    // A frame handed out by this read means that the record waiting now (if one is) is another one.
+    if (!splitter.waiting_for_record() || fed.frames > 0) cancel_record_wait(slot_number);
+    if (splitter.waiting_for_record()) arm_record_wait(slot_number);
+    handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+}
+
+void ConnectionSlots::handle_frames(int slot_number, const std::vector<std::string>& frames, bool saw_a3,
+                                    std::size_t dropped_bytes) {
+    if (dropped_bytes > 0) {
+        write_socket_log(slot_number, "Frame too long, dropped " + std::to_string(dropped_bytes) + " bytes");
+    }
+    // From now on this slot writes the terminator the studio used.
+    if (saw_a3 && options_.accept_a3)
+        std::memcpy(slot(slot_number).frame_terminator, terminator_a3.data(), 4);
+    std::uint8_t last_type = 0;
+    for (const std::string& frame : frames) {
+        try {
+            handle_frame(slot_number, frame, last_type);
+        } catch (...) {
+            const ErrorInfo info = error_info_of(std::current_exception());
+            write_socket_log(slot_number, "Error on tcp get " + error_report_text(info, "") +
+                                              " - lastsub:" + std::to_string(last_type));
+        }
+    }
+}
+
+// The slot's splitter waits for the rest of a raw record: at most record_wait_ms from now (the first
+// time it waits for this record; later reads do not push the end back).
+void ConnectionSlots::arm_record_wait(int slot_number) {
+    Receiver& r = receivers_[static_cast<std::size_t>(slot_number)];
+    if (r.waiting) return;
+    r.waiting = true;
+    const std::uint64_t ticket = r.wait_ticket.fetch_add(1) + 1;
+    arming_ = true;
+    host_.after_while(options_.record_wait_ms, alive_,
+                      [this, slot_number, ticket] { record_wait_over(slot_number, ticket); });
+    arming_ = false;
+}
+
+void ConnectionSlots::cancel_record_wait(int slot_number) {
+    Receiver& r = receivers_[static_cast<std::size_t>(slot_number)];
+    if (!r.waiting) return;
+    r.waiting = false;
+    r.wait_ticket.fetch_add(1);
+}
+
+void ConnectionSlots::record_wait_over(int slot_number, std::uint64_t ticket) {
+    Receiver& r = receivers_[static_cast<std::size_t>(slot_number)];
+    // A host without later work runs it at once: the record then waits for its rest, as it must
+    // while no time can pass.
+    if (arming_) {
+        r.waiting = false;
+        return;
+    }
+    if (in_transfer(slot_number) || r.wait_ticket.load() != ticket) return;
+    r.waiting = false;
+    socket_guarded(slot_number, "tcp get", [&] {
+        FrameSplitter& splitter = *r.splitter;
+        if (!splitter.waiting_for_record()) return;
+        write_socket_log(slot_number, "Record not complete after " + std::to_string(options_.record_wait_ms) +
+                                          " ms (" + std::to_string(splitter.pending_bytes()) +
+                                          " bytes): taken as it is");
+        std::vector<std::string> frames;
+        bool saw_a3 = false;
+        const FeedResult fed = splitter.end_short_record([&](const Frame& f) {
+            frames.emplace_back(f.bytes);
+            if (f.terminator == FrameTerminator::a3) saw_a3 = true;
+        });
+        if (splitter.waiting_for_record()) arm_record_wait(slot_number);
+        handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+    });
+}
+
 void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std::uint8_t& last_type) {
     touch(slot_number);
-    const std::string_view shown = frame_log_text(frame, 60);
-    write_socket_log(slot_number, "InetRead <- " + std::string(shown));
+    // The check comes first, so that the log of an accepted frame starts right behind the password
+    // it found, whatever that password holds.
     std::size_t offset = 0;
-    if (!check_frame_password(frame, offset, slot_number)) return;
+    const bool accepted = check_frame_password(frame, offset, slot_number);
+    const std::string_view shown =
+        accepted ? frame_log_text(frame, offset - frame_separator.size(), 60) : frame_log_text(frame, 60);
+    write_socket_log(slot_number, "InetRead <- " + std::string(shown));
+    if (!accepted) return;
     const auto type = static_cast<std::uint8_t>(frame[offset]);
     last_type = type;
     if (type == CMD_ERROR_TEXT || type == CMD_INFO_TEXT) {

@@ -11,7 +11,9 @@
 // unfinished tail. So a burst larger than any buffer loses nothing, a raw record that holds "&&&&" or
 // 0xA3 bytes stays whole, and only a single frame longer than max_frame without a terminator is
 // dropped (and logged). The reader never sleeps on the user-interface thread: a large reply is read
-// in further passes as the kit reports the rest.
+// in further passes as the kit reports the rest. A raw record that has not reached its length waits
+// for the rest at most record_wait_ms (a later work of the host, never a sleep): then it is taken as
+// it is, which its handler refuses as short, and the frames behind it are handled in order.
 //
 // Dispatch. Each accepted frame is handled in order: 0xF4 texts are shown as errors, 0xF5 texts as
 // confirmations, 0xF8 commands go to the handler installed for their code (codes without one are
@@ -42,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +71,9 @@ struct LinkOptions {
     double idle_seconds = 65.0;
     std::size_t read_pass_bytes = 65536;  // bytes one read pass takes before it hands over
     std::size_t max_frame = 8192;         // the longest frame waiting for its terminator
+    // How long a raw record that has not reached its length waits for the rest before it is taken
+    // as it is (see Reading).
+    int record_wait_ms = 300;
 };
 
 // One 0xF8 command as it arrived.
@@ -80,6 +86,10 @@ struct LinkCommand {
     // parameters are empty.
     std::size_t field_count() const;
     std::string_view field(std::size_t n) const;  // "" past the last field
+    // Field n as a whole number: cut at a zero byte, read as Val does and rounded as a Long is.
+    // nullopt when it does not fit 32 bits: the field is invalid, and the caller refuses the command
+    // ("Refused command <code>: field <n> out of range: <text>" is in the socket log by then).
+    std::optional<std::int32_t> long_field(std::size_t n) const;
     // Items split at the list separator 0xFB (one item when there is none; none when empty).
     std::vector<std::string_view> items() const;
 };
@@ -148,6 +158,9 @@ public:
 
     // Reads the slot whose socket this is (0: every slot) and dispatches what came.
     void tcp_get(std::intptr_t socket);
+    // What a read of the slot brought: cut into frames and dispatched, as tcp_get does with the bytes
+    // it read (also the way the readers are fuzzed).
+    void receive_bytes(int slot, std::string_view bytes);
     // The handler for a command code (an empty one removes it).
     void set_command(std::uint8_t code, CommandHandler handler);
     // The password check of one frame: accepted frames give the place of their payload's type byte.
@@ -188,6 +201,10 @@ public:
 private:
     struct Receiver {
         std::unique_ptr<FrameSplitter> splitter;
+        // The wait for the rest of a record: each arming and each reset of the splitter takes a new
+        // ticket, so a wait that ends finds out whether it still stands.
+        std::atomic<std::uint64_t> wait_ticket{0};
+        bool waiting = false;
     };
     struct PeerText {
         std::string host;
@@ -211,7 +228,13 @@ private:
     int write_frame(int slot, const std::string& payload, const std::string& password);
     void note_peer(int slot);
     void new_receiver(int slot);
+    void reset_receiver(int slot);
     void read_slot(int slot);
+    void arm_record_wait(int slot);
+    void cancel_record_wait(int slot);
+    void record_wait_over(int slot, std::uint64_t ticket);
+    void handle_frames(int slot, const std::vector<std::string>& frames, bool saw_a3,
+                       std::size_t dropped_bytes);
     void handle_frame(int slot, std::string_view frame, std::uint8_t& last_type);
     void set_payload_text(int slot, std::string_view text);
 
@@ -235,6 +258,8 @@ private:
 
     std::mutex workers_mutex_;
     std::vector<std::thread> workers_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the host's later work runs while it lives
+    bool arming_ = false;  // inside the host's after(): a host that runs it at once has no later
 };
 
 }  // namespace vorna

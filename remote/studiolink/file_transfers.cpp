@@ -9,12 +9,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
-#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
@@ -69,8 +69,6 @@ bool on_network_file_system(const std::string& local) {
             return false;
     }
 }
-
-std::int32_t int_value(std::string_view text) { return static_cast<std::int32_t>(vb_val(cut_trimmed(text))); }
 
 }  // namespace
 
@@ -530,24 +528,30 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
     for (const std::uint8_t code : {package_code, CMD_FILE_REQUEST}) {
         link_.set_command(code, [this](const LinkCommand& c) {
             if (c.field_count() < 2) return;
+            const std::optional<std::int32_t> length = c.long_field(2);
+            if (!length) return;
             connection_slot& s = link_.slot(c.slot);
             write_field(s.transfer_file_name, path_file_name(cut_trimmed(c.field(1))));
-            s.transfer_length = int_value(c.field(2));
+            s.transfer_length = *length;
             start_receive(c.slot);
         });
     }
     link_.set_command(CMD_MEDIA_DELETE, [this](const LinkCommand& c) {
         if (c.field_count() < 1) return;
+        const std::optional<std::int32_t> kind = c.field_count() >= 2 ? c.long_field(2) : 0;
+        if (!kind) return;
         connection_slot& s = link_.slot(c.slot);
         write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
-        if (c.field_count() >= 2) s.transfer_kind = int_value(c.field(2));
+        if (c.field_count() >= 2) s.transfer_kind = *kind;
         NetDeleteMedia(c.slot);
     });
     link_.set_command(CMD_FILE_AVAILABLE, [this](const LinkCommand& c) {
         if (c.field_count() < 1) return;
+        const std::optional<std::int32_t> kind = c.field_count() >= 2 ? c.long_field(2) : 0;
+        if (!kind) return;
         connection_slot& s = link_.slot(c.slot);
         write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
-        if (c.field_count() >= 2) s.transfer_kind = int_value(c.field(2));
+        if (c.field_count() >= 2) s.transfer_kind = *kind;
         if (s.transfer_kind == 20) {
             if (song_announcement_available) song_announcement_available(c.parameters);
             return;

@@ -104,9 +104,9 @@ std::vector<std::string> text_file_lines(const std::string& path) {
     return lines;
 }
 
-bool replace_file_text(const std::string& path, std::string_view text) {
+bool replace_file_text(const std::string& path, std::string_view text, FileAccess access) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return write_file_atomic(path, std::span<const std::uint8_t>(bytes, text.size()));
+    return write_file_atomic(path, std::span<const std::uint8_t>(bytes, text.size()), nullptr, access);
 }
 
 bool is_plain_file_name(std::string_view name) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/records/record_file.h"
+
 namespace vorna {
 
 // The local folder of a stored folder ("\Download\Songs\" or "C:\Music\"), ending with "/".
@@ -32,7 +34,7 @@ std::vector<std::string> value_line_fields(std::string_view line);
 // The lines of a text file (CR LF, LF or CR ended), blank lines left out; a missing file has none.
 std::vector<std::string> text_file_lines(const std::string& path);
 // Replaces the file with the text through a temporary file; false on failure.
-bool replace_file_text(const std::string& path, std::string_view text);
+bool replace_file_text(const std::string& path, std::string_view text, FileAccess access = FileAccess::usual);
 
 // Whether a name taken from a peer is a plain file name that stays in the folder it is joined to:
 // not empty, not "." or "..", no "/", "\" or zero byte, no drive prefix ("C:").

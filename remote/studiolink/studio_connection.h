@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vorna {
 
@@ -16,6 +18,9 @@ public:
     virtual bool connected() const = 0;
     // Closes the slot's socket and frees the slot.
     virtual void tcp_close(int slot) = 0;
+    // The studio's data as they stood at the last login, which its configuration package replaces
+    // (remote/settings/config_package.h); nullopt before the first login.
+    virtual std::optional<std::vector<std::string>> mirror_at_login() const = 0;
     // The studio's login answer: the operator's level (0..2) and its second field (a name); 0 and ""
     // before the first login.
     virtual std::int32_t login_level() const = 0;

@@ -92,8 +92,14 @@ std::string build_frame(std::string_view stored_password, std::string_view paylo
     return frame;
 }
 
+std::string_view frame_log_text(std::string_view frame, std::size_t password_length, std::size_t max_bytes) {
+    if (frame.substr(password_length, frame_separator.size()) != frame_separator) return {};
+    return frame.substr(password_length, max_bytes);
+}
+
 std::string_view frame_log_text(std::string_view frame, std::size_t max_bytes) {
-    const auto sep = frame.find(frame_separator);
+    const std::string_view head = frame.substr(0, frame_password_width + frame_separator.size());
+    const auto sep = head.rfind(frame_separator);
     if (sep == std::string_view::npos) return {};
     return frame.substr(sep, max_bytes);
 }
@@ -155,6 +161,7 @@ void FrameSplitter::reset() {
     buffer_.clear();
     waiting_length_ = 0;
     discarding_ = false;
+    give_up_record_ = false;
 }
 
 std::string FrameSplitter::take_pending() {
@@ -162,6 +169,7 @@ std::string FrameSplitter::take_pending() {
     pending.swap(buffer_);
     waiting_length_ = 0;
     discarding_ = false;
+    give_up_record_ = false;
     return pending;
 }
 
@@ -227,7 +235,17 @@ FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
     const std::size_t window_end = std::min(n, start + frame_password_width + frame_separator.size());
     const std::size_t early = find_terminator(start, window_end);
     const std::size_t header_limit = early == std::string::npos ? window_end : early;
-    const auto sep = data_.substr(start, header_limit - start).find(frame_separator);
+    // The separator behind the password: the first one there that a command follows, else the first
+    // one (a password may hold "||||" itself).
+    const std::string_view header = data_.substr(start, header_limit - start);
+    auto sep = header.find(frame_separator);
+    for (auto at = sep; at != std::string_view::npos; at = header.find(frame_separator, at + 1)) {
+        const std::size_t type_at = start + at + frame_separator.size();
+        if (type_at < n && static_cast<unsigned char>(data_[type_at]) == CMD_COMMAND) {
+            sep = at;
+            break;
+        }
+    }
     if (sep == std::string_view::npos) {  // no header: ends like text
         return plain_end(early != std::string::npos ? early : find_terminator(start));
     }
@@ -244,6 +262,7 @@ FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
     FrameTerminator kind{};
     if (!rule.after_text_field) {
         const std::size_t e = record + rule.length;
+        if (give_up_record_ && start == 0) return plain_end(first_after_payload());  // waited long enough
         if (e + 4 > n) {  // the record is still arriving
             End wait;
             wait.whole_length = e + 4 - start;
@@ -295,8 +314,26 @@ FeedResult FrameSplitter::feed(std::string_view bytes, const FrameHandler& on_fr
     return result;
 }
 
+FeedResult FrameSplitter::end_short_record(const FrameHandler& on_frame) {
+    FeedResult result;
+    if (!waiting_for_record()) return result;
+    // The record ends at its first terminator: now, or with the read that brings one.
+    give_up_record_ = true;
+    data_ = buffer_;
+    const std::size_t used = cut(result, on_frame);
+    buffer_.erase(0, used);
+    data_ = {};
+    return result;
+}
+
 // Hands out the frames that data_ completes; returns how many of its bytes are used up.
 std::size_t FrameSplitter::cut(FeedResult& result, const FrameHandler& on_frame) {
+    const std::size_t used = cut_frames(result, on_frame);
+    if (used > 0) give_up_record_ = false;  // the frame it was meant for is out (or dropped)
+    return used;
+}
+
+std::size_t FrameSplitter::cut_frames(FeedResult& result, const FrameHandler& on_frame) {
     std::size_t s = 0;
     waiting_length_ = 0;
     for (;;) {

@@ -13,10 +13,17 @@
 //    bytes ("tom &&&&&"), the terminator is the last four of the run, so a text that ends with "&" (or
 //    a "£" before 0xA3 terminators) keeps it, unless a read ends inside that run. A password therefore
 //    never starts with a terminator byte.
+//  - A password may hold "||||": the separator is the first one within the password's width that a
+//    command (0xF8) follows, else the first one.
 //  - Frames split across reads wait in the splitter until their end arrives; several frames in one
 //    read come out one by one, in order.
 //  - A frame that grows past max_frame bytes without an end is dropped, and the splitter skips to the
 //    next terminator; the frames after it come through.
+//  - A record frame waits for its whole length only as long as its reader lets it: the reader calls
+//    end_short_record() when the rest has not come within its bounded wait, and the record then ends
+//    at its first terminator, as a record of another length does, with the frames behind it handed
+//    out in order. (A peer that sends a short record and then waits for an answer would otherwise
+//    stall the connection.)
 #pragma once
 
 #include <array>
@@ -56,8 +63,14 @@ std::string build_frame(std::string_view stored_password, std::string_view paylo
 void append_frame(std::string& out, std::string_view stored_password, std::string_view payload,
                   FrameTerminator terminator);
 
-// The part of a frame that may be logged: from its "||||" on, at most max_bytes; the password in front
-// is always left out. Empty when the frame has no separator.
+// The part of a frame that may be logged: from the "||||" behind its password on, at most max_bytes;
+// the password in front is always left out, also when it holds "||||" itself.
+// - password_length: the length of the password in front, as the writer (or the password check of
+//   an accepted frame) knows it; empty when no separator stands at that place.
+// - without it (a frame the check refused, whose password is unknown): from the last "||||" that
+//   begins within the password width, so that no byte of a password can show; empty when the frame
+//   has no separator there.
+std::string_view frame_log_text(std::string_view frame, std::size_t password_length, std::size_t max_bytes);
 std::string_view frame_log_text(std::string_view frame, std::size_t max_bytes);
 
 // The forms of the password a frame may carry: the stored form, and the stored form passed through
@@ -123,6 +136,12 @@ public:
 
     // Bytes of an unfinished frame waiting for the rest.
     std::size_t pending_bytes() const { return buffer_.size(); }
+    // True while the waiting frame is a raw record that has not reached its length yet.
+    bool waiting_for_record() const { return waiting_length_ > 0 && !buffer_.empty() && !give_up_record_; }
+    // Gives up waiting for the rest of that record: it ends at its first terminator, and every frame
+    // complete behind it is handed to on_frame, in order. While no terminator has come yet, the record
+    // ends at the first one a later feed brings.
+    FeedResult end_short_record(const FrameHandler& on_frame);
     // Drops what waits (the connection closed or was handed out again). The terminator memory stays.
     void reset();
     // Hands over what waits, as it is, and forgets it (a connection whose unended data count as a
@@ -146,6 +165,7 @@ private:
     End plain_end(std::size_t terminator_at) const;
     End find_end(std::size_t start) const;
     std::size_t cut(FeedResult& result, const FrameHandler& on_frame);
+    std::size_t cut_frames(FeedResult& result, const FrameHandler& on_frame);
 
     SplitterOptions options_;
     std::string buffer_;              // an unfinished frame, waiting for the rest
@@ -153,6 +173,7 @@ private:
     std::size_t waiting_length_ = 0;  // length of the waiting frame when it is known (a record)
     bool discarding_ = false;
     bool peer_used_a3_ = false;
+    bool give_up_record_ = false;  // end_short_record: the record at the start of buffer_ ends like text
 };
 
 }  // namespace vorna

@@ -48,6 +48,10 @@ bool StudioLink::connected() const { return slots_->connected(0); }
 
 void StudioLink::tcp_close(int slot) { slots_->tcp_close(slot); }
 
+std::optional<std::vector<std::string>> StudioLink::mirror_at_login() const {
+    return session_.mirror_at_login;
+}
+
 void StudioLink::set_command(std::uint8_t code, CommandHandler handler) {
     slots_->set_command(code, std::move(handler));
 }

@@ -63,6 +63,7 @@ public:
     // StudioConnection.
     bool connected() const override;
     void tcp_close(int slot) override;
+    std::optional<std::vector<std::string>> mirror_at_login() const override;
     std::int32_t login_level() const override { return session_.login_level; }
     std::string login_name() const override { return session_.server_studio_name; }
     // StudioCommands.

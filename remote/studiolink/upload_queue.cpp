@@ -69,7 +69,12 @@ std::vector<UploadEntry> read_upload_list(const std::string& list_file) {
     for (const std::string& line : text_file_lines(list_file)) {
         const auto fields = value_line_fields(line);
         if (fields.empty() || fields[0].empty()) continue;
-        entries.push_back({fields[0], fields.size() > 1 ? static_cast<std::int32_t>(vb_val(fields[1])) : 0});
+        const std::optional<std::int32_t> kind = fields.size() > 1 ? vb_val_long(fields[1]) : 0;
+        if (!kind) {
+            write_debug_log("Upload list " + list_file + ": line refused, kind out of range: " + line);
+            continue;
+        }
+        entries.push_back({fields[0], *kind});
     }
     return entries;
 }

@@ -58,11 +58,12 @@ std::string zip_folder(const std::string& folder, const std::map<std::string, st
     }
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, const std::string*>> added;
-    for (const auto& [name, bytes] : extras) {
+    for (const auto& extra : extras) {
+        const std::string& name = extra.first;
         const bool in_folder = std::any_of(files.begin(), files.end(), [&](const fs::path& p) {
             return fs::relative(p, folder).generic_string() == name;
         });
-        if (!in_folder) added.emplace_back(name, &bytes);
+        if (!in_folder) added.emplace_back(name, &extra.second);
     }
     if (files.empty() && added.empty()) return empty_zip();
 

@@ -1,12 +1,15 @@
 // Logs, error texts and calendar arithmetic of the core layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
 #include "support/test_support.h"
@@ -82,8 +85,26 @@ TEST_F(LogTest, ConcurrentLinesNeverInterleave) {
 
 TEST_F(LogTest, MissingDebugFolderLosesTheLineQuietly) {
     set_app_folder(app() + "nowhere/");
-    write_debug_log("lost");
-    SUCCEED();
+    write_debug_log("lost");  // neither throws nor makes the folder
+    EXPECT_FALSE(std::filesystem::exists(app() + "nowhere"));
+    set_app_folder(app());
+    write_debug_log("found");
+    const std::vector<std::string> lines = test::main_log_texts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "found"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "lost"), 0);
+}
+
+TEST(AppFolder, AFolderThatCannotServeIsToldWhy) {
+    test::TempFolder base("app-folders");
+    test::write_text(base.file("a-file"), "x");
+    EXPECT_EQ(prepare_app_folder(base.file("new/nested/")), "");
+    EXPECT_TRUE(std::filesystem::is_directory(base.file("new/nested")));
+    EXPECT_FALSE(std::filesystem::exists(base.file("new/nested/.write-test")));
+    EXPECT_EQ(prepare_app_folder(base.file("a-file")), base.file("a-file") + " is not a folder");
+    EXPECT_EQ(
+        prepare_app_folder(base.file("a-file/app/")).rfind("cannot create " + base.file("a-file/app"), 0),
+        0u);
+    EXPECT_EQ(prepare_app_folder(""), "no folder was given");
 }
 
 TEST(ErrorReport, TextsOfTheConvention) {
@@ -106,4 +127,33 @@ TEST_F(LogTest, GuardedLogsTheProcedureName) {
     EXPECT_EQ(
         test::read_text(app() + "Debug/VornaStudioRemote_02_January_2026.txt"),
         "08:00:00\tError on playlist_ripristinacolonne  - Err.Number = 9 - Subscript out of range - \r\n");
+}
+
+TEST(Leftovers, NamesOfTheProgramsOwnTemporaryFilesOnly) {
+    for (const char* name : {".VornaRemote.cfg.tmp-4711-0", ".VornaSongs.dat.unzip-Ab12Cd",
+                             ".a.zip.tmp-x1Y2z3", ".ffmpeg.zip.part-q9W8e7", ".package-K3j4L5"})
+        EXPECT_TRUE(is_leftover_name(name)) << name;
+    for (const char* name :
+         {"VornaRemote.cfg", "notes.tmp-backup", "VornaRemote.cfg.tmp-4711-0", ".hidden", ".a.tmp-",
+          ".a.tmp-12-", ".a.unzip-12345", ".package-", ".package-ABCDEFG", ".x.part-abc!ef", "..tmp-1-2"})
+        EXPECT_FALSE(is_leftover_name(name)) << name;
+    EXPECT_EQ(temporary_name_beside("/a/b/Songs.dat", kUnzipMark), "/a/b/.Songs.dat.unzip-XXXXXX");
+    EXPECT_EQ(temporary_name_beside("Songs.dat", kPartMark), ".Songs.dat.part-XXXXXX");
+}
+
+TEST_F(LogTest, LeftoversAreRemovedAtStartAndNothingElse) {
+    const std::string a = app();
+    for (const char* f : {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd",
+                          "Temp/.package-K3j4L5/VornaSongs.dat", "Temp/.package-K3j4L5/Playlist/p.vornap"})
+        test::write_text(a + f, "x");
+    for (const char* f : {"VornaRemote.cfg", "Download/notes.tmp-backup", "Download/.hidden"})
+        test::write_text(a + f, "kept");
+    EXPECT_EQ(remove_leftovers(a), 3);
+    for (const char* f :
+         {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd", "Temp/.package-K3j4L5"})
+        EXPECT_FALSE(std::filesystem::exists(a + f)) << f;
+    for (const char* f : {"VornaRemote.cfg", "Download/notes.tmp-backup", "Download/.hidden"})
+        EXPECT_EQ(test::read_text(a + f), "kept") << f;
+    EXPECT_TRUE(
+        test::log_mentions("Removed the leftover of an interrupted write: " + a + "Temp/.package-K3j4L5"));
 }

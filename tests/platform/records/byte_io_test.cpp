@@ -133,12 +133,17 @@ TEST(ByteIo, RecordImagesCopyByteForByte) {
     Packed back{};
     ByteReader r(out);
     ASSERT_TRUE(r.read_record(back));
-    EXPECT_EQ(back.id, p.id);
-    EXPECT_EQ(back.len, 2.0f);
+    // The fields of a packed record are not aligned: each is copied out before it is compared (a
+    // reference to one would be misaligned).
+    const std::int32_t id = back.id, expected_id = p.id;
+    const float len = back.len;
+    EXPECT_EQ(id, expected_id);
+    EXPECT_EQ(len, 2.0f);
     ByteReader short_r(std::span<const std::uint8_t>(out).first(8));
     Packed untouched{9, 9, 9.0f};
     EXPECT_FALSE(short_r.read_record(untouched));
-    EXPECT_EQ(untouched.id, 9);
+    const std::int32_t untouched_id = untouched.id;
+    EXPECT_EQ(untouched_id, 9);
 }
 
 TEST(Version, HeaderBytesAndAcceptedRanges) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -175,4 +176,53 @@ TEST_F(RecordFileTest, FailedWritesLeaveTheOldFileAndNoTemporaryFile) {
     ASSERT_TRUE(write_file_atomic(path, Bytes{9, 9}, &err));
     EXPECT_EQ(test::read_bytes(path), (Bytes{9, 9}));
     EXPECT_TRUE(other_files(app(), {"Customers.dat", "Debug", "Sequences.dat"}).empty());
+}
+
+// A replaced file keeps its permissions and stays behind its symbolic link; a file with a secret is
+// never readable by the group or the others.
+TEST_F(RecordFileTest, ReplacementsKeepModeAndLinkAndSecretsStayTheOwners) {
+    const auto mode_of = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* name;
+        FileAccess access;
+        std::optional<fs::perms> before;  // the old file's mode; none: a new file
+        fs::perms after;
+    } cases[] = {
+        {"new secret", FileAccess::owner_only, std::nullopt, rw},
+        {"secret set 0644 by an older writer", FileAccess::owner_only,
+         rw | fs::perms::group_read | fs::perms::others_read, rw},
+        {"secret set 0400 by hand", FileAccess::owner_only, fs::perms::owner_read, fs::perms::owner_read},
+        {"usual file set 0600 by hand", FileAccess::usual, rw, rw},
+        {"usual file 0664", FileAccess::usual,
+         rw | fs::perms::group_write | fs::perms::group_read | fs::perms::others_read,
+         rw | fs::perms::group_write | fs::perms::group_read | fs::perms::others_read},
+    };
+    for (const Case& c : cases) {
+        const std::string path = app() + c.name;
+        if (c.before) {
+            test::write_bytes(path, Bytes{1});
+            fs::permissions(path, *c.before);
+        }
+        ASSERT_TRUE(write_file_atomic(path, Bytes{2, 2}, nullptr, c.access)) << c.name;
+        EXPECT_EQ(mode_of(path), c.after) << c.name;
+        EXPECT_EQ(test::read_bytes(path), (Bytes{2, 2})) << c.name;
+    }
+
+    // Through a symbolic link (relative, and a chain of two): the file behind it is replaced.
+    fs::create_directories(app() + "real");
+    test::write_bytes(app() + "real/VornaRemote.cfg", Bytes{1});
+    fs::create_symlink("real/VornaRemote.cfg", app() + "link.cfg");
+    fs::create_symlink(app() + "link.cfg", app() + "chain.cfg");
+    ASSERT_TRUE(write_file_atomic(app() + "chain.cfg", Bytes{3}, nullptr, FileAccess::owner_only));
+    EXPECT_TRUE(fs::is_symlink(app() + "chain.cfg"));
+    EXPECT_TRUE(fs::is_symlink(app() + "link.cfg"));
+    EXPECT_EQ(test::read_bytes(app() + "real/VornaRemote.cfg"), (Bytes{3}));
+    EXPECT_EQ(mode_of(app() + "real/VornaRemote.cfg"), rw);
+    EXPECT_TRUE(other_files(app() + "real", {"VornaRemote.cfg"}).empty());
+    // A link to a file not made yet makes it there.
+    fs::create_symlink("real/new.cfg", app() + "dangling.cfg");
+    ASSERT_TRUE(write_file_atomic(app() + "dangling.cfg", Bytes{4}));
+    EXPECT_TRUE(fs::is_symlink(app() + "dangling.cfg"));
+    EXPECT_EQ(test::read_bytes(app() + "real/new.cfg"), (Bytes{4}));
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
@@ -208,4 +210,39 @@ TEST_F(VbValTest, Val) {
     for (const Case& c : cases) EXPECT_EQ(vb_val(c.text), c.value) << c.text;
     EXPECT_EQ(vb_val("1e400"), 0.0);
     EXPECT_NE(test::read_text(debug_log_path()).find("Error on Val Overflow: 1e400"), std::string::npos);
+}
+
+TEST(VbFormat, WholeNumbersAreRangeCheckedAsTheRuntimeStoresThem) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> long_value;
+        std::optional<std::int16_t> integer_value;
+    };
+    const Case cases[] = {
+        {"12", 12, 12},
+        {" 2.5", 2, 2},  // halves go to the even number
+        {"3.5", 4, 4},
+        {"-2.5", -2, -2},
+        {"2147483647", 2147483647, std::nullopt},
+        {"2147483647.4", 2147483647, std::nullopt},
+        {"2147483647.5", std::nullopt, std::nullopt},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min(), std::nullopt},
+        {"-2147483649", std::nullopt, std::nullopt},
+        {"32767", 32767, 32767},
+        {"32768", 32768, std::nullopt},
+        {"-32768", -32768, -32768},
+        {"9e99", std::nullopt, std::nullopt},
+        {"-9e99", std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt},  // Val's own overflow
+        {"&HFFFFFFFFFFFFFFFFF", std::nullopt, std::nullopt},
+        {"&HFFFF", -1, -1},
+        {"abc", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vb_val_long(c.text), c.long_value) << c.text;
+        EXPECT_EQ(vb_val_integer(c.text), c.integer_value) << c.text;
+    }
+    EXPECT_EQ(vb_long(std::nan("")), std::nullopt);
+    EXPECT_EQ(vb_long(-std::numeric_limits<double>::infinity()), std::nullopt);
 }

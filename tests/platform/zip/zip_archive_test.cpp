@@ -136,6 +136,34 @@ TEST(ZipArchive, PasswordIsCheckedBeforeUnpacking) {
     EXPECT_EQ(test::read_text(dir.file("out/secret.txt")), std::string(10'000, 's'));
 }
 
+// An entry that names an encryption the library cannot read (here the strong encryption flag) is
+// refused before it is opened: opening it would fail anyway, and the library leaks on that path.
+TEST(ZipArchive, AnEntryInAnUnreadableEncryptionIsRefused) {
+    test::TempFolder dir;
+    write_raw_zip(dir.file("plain.zip"), {{"a.txt", std::string(500, 'a')}});
+    std::string bytes = test::read_text(dir.file("plain.zip"));
+    for (const auto& [header, flags_at] :
+         {std::pair{std::string("PK\x03\x04"), 6}, {std::string("PK\x01\x02"), 8}}) {
+        const std::size_t at = bytes.find(header);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + flags_at] = 0x41;  // encrypted, strongly
+    }
+    test::write_text(dir.file("strong.zip"), bytes);
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(dir.file("strong.zip")));
+    ASSERT_TRUE(reader.entries().at(0).encrypted);
+    EXPECT_FALSE(reader.entries().at(0).readable_encryption);
+    EXPECT_FALSE(reader.verify_password("pw"));
+    EXPECT_NE(reader.error_text().find("\"a.txt\" of " + dir.file("strong.zip") +
+                                       " is encrypted in a way that cannot be read"),
+              std::string::npos)
+        << reader.error_text();
+    const ZipResult r = reader.unpack(dir.file("out"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error_text.find("refused: entry \"a.txt\""), std::string::npos) << r.error_text;
+    EXPECT_FALSE(fs::exists(dir.file("out/a.txt")));
+}
+
 TEST(ZipArchive, BrokenArchivesDoNotOpen) {
     test::TempFolder dir;
     write_raw_zip(dir.file("good.zip"), {{"a.txt", std::string(5000, 'a')}});

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
@@ -72,6 +74,9 @@ TEST_F(ProgramTest, SecondCopyBringsTheFirstForwardAndTheQuitMessageEndsIt) {
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > forms);
     EXPECT_NE(exit, std::string::npos);
     EXPECT_EQ(test::read_bytes(app_ + "VornaRemote.cfg"), cfg) << "loaded and saved back byte for byte";
+    EXPECT_EQ(fs::status(app_ + "VornaRemote.cfg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "it holds the password";
     for (const char* f :
          {"VornaRemoteDevices.cfg", "VornaRemoteKeyboard.cfg", "VornaRemoteFonts.dat", "VornaTemp.dat",
           "Languages/English.lng", "Download/Songs/SongAnnouncement", "Temp/Jolly0", "Download/MidStreamTag"})
@@ -106,6 +111,75 @@ TEST_F(ProgramTest, TheSessionEndingEndsTheProgramInOrder) {
     const std::size_t exit_line = text.find(" - " + pid + " EXIT ");
     ASSERT_NE(query, std::string::npos) << text;
     EXPECT_TRUE(exit_line != std::string::npos && exit_line > query);
+}
+
+TEST_F(ProgramTest, TheLeftoversOfAnInterruptedRunGoAtTheNextStart) {
+    for (const char* f : {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd",
+                          "Temp/.package-K3j4L5/VornaSongs.dat"})
+        test::write_text(app_ + f, "x");
+    test::write_text(app_ + "Download/VornaSongs.dat", "kept");
+    QProcess* first = start();
+    ASSERT_TRUE(wait_for_log("The shell library for the taskbar does not apply on this system")) << log();
+    EXPECT_NE(
+        log().find("Removed the leftover of an interrupted write: " + app_ + ".VornaRemote.cfg.tmp-99-1"),
+        std::string::npos);
+    EXPECT_EQ(run_to_end({"--post", "101", "0"}), 0);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    for (const char* f :
+         {".VornaRemote.cfg.tmp-99-1", "Download/.VornaSongs.dat.unzip-Ab12Cd", "Temp/.package-K3j4L5"})
+        EXPECT_FALSE(fs::exists(app_ + f)) << f;
+    EXPECT_EQ(test::read_text(app_ + "Download/VornaSongs.dat"), "kept");
+}
+
+// A wrong argument or a data folder the program cannot use is told on stderr with exit code 2, before
+// Qt starts: also where there is no display at all (Qt would end the process before a word).
+TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
+    env_.remove("QT_QPA_PLATFORM");
+    env_.remove("DISPLAY");
+    env_.remove("WAYLAND_DISPLAY");
+    const std::string base = folder_->path();
+    test::write_text(base + "a-file", "x");
+    fs::create_directories(base + "locked");
+    fs::create_directories(base + "readonly");
+    fs::permissions(base + "locked", fs::perms::none);
+    fs::permissions(base + "readonly", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    // Permissions bind every user but root: as root those cases run as the user nobody.
+    const bool as_root = ::geteuid() == 0;
+    struct Case {
+        QStringList arguments;
+        bool permissions;  // the case needs the folder's permissions to bind
+        const char* said;
+    } cases[] = {
+        {{"--bogus"}, false, "unknown argument --bogus\nusage: Vorna"},
+        {{"--app-dir", ""}, false, "--app-dir needs a folder"},
+        {{"--app-dir", QString::fromStdString(base + "a-file")}, false, "a-file is not a folder"},
+        {{"--app-dir", QString::fromStdString(base + "a-file/app")}, false, "cannot create"},
+        {{"--app-dir", QString::fromStdString(base + "locked")}, true, "cannot enter and write in"},
+        {{"--app-dir", QString::fromStdString(base + "locked/app")}, true, "cannot create"},
+        {{"--app-dir", QString::fromStdString(base + "readonly")}, true, "cannot enter and write in"},
+    };
+    // Both programs share the check.
+    for (const char* name : {"VornaStudioRemote", "VornaSpotRemote"})
+        for (const Case& c : cases) {
+            const QString program = QStringLiteral(VORNA_BIN_DIR "/") + name;
+            QProcess p;
+            p.setProcessEnvironment(env_);
+            if (c.permissions && as_root) {
+                p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program} +
+                                       c.arguments);
+            } else {
+                p.start(program, c.arguments);
+            }
+            const std::string shown = name + (" " + c.arguments.join(' ').toStdString());
+            ASSERT_TRUE(p.waitForFinished(20000)) << shown;
+            const std::string err = p.readAllStandardError().toStdString();
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << shown << ": " << err;
+            EXPECT_EQ(p.exitCode(), 2) << shown << ": " << err;
+            EXPECT_NE(err.find(c.said), std::string::npos) << shown << ": " << err;
+        }
+    fs::permissions(base + "locked", fs::perms::owner_all);
 }
 
 // scripts/run --demo as the operator meets it: the studio simulator and the program with

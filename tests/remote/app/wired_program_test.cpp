@@ -273,10 +273,14 @@ TEST_F(WiredProgramTest, AButtonHandedToTheCommandBarsReachesItsSubsystem) {
     program->command_bars().add_button(b);
     b->show();
     EXPECT_EQ(program->command_bars().button(71), b);
+    // The owner of buttons 71-78 as its subsystem installs it (replacing the one wired, if any).
+    std::vector<int> reached;
+    program->command_targets().set(CommandOwner::url_list,
+                                   [&](int number, int) { reached.push_back(number); });
     QTest::mouseClick(b->icon(), Qt::LeftButton);
     events();
     EXPECT_TRUE(logged("Click 71: Stream")) << log();
-    EXPECT_TRUE(logged("Streams: url_window_buttons is not built yet"));
+    EXPECT_EQ(reached, std::vector<int>{71});
 }
 
 TEST_F(WiredProgramTest, AColumnWidthTheOperatorSetComesBackOnItsColumnAtTheNextStart) {

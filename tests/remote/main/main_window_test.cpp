@@ -90,6 +90,7 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
     // StudioConnection: slot 0's socket, as the link keeps it.
     bool connected() const override { return program->state().link.connection_slots[0].socket != -1; }
     void tcp_close(int slot) override { calls.add("tcp_close " + std::to_string(slot)); }
+    std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
     std::int32_t login_level() const override { return 2; }
     std::string login_name() const override { return {}; }
     // StudioUploads.

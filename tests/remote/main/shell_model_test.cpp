@@ -221,6 +221,17 @@ TEST(CommandLine, DataFolderPostAndDemo) {
         const char* p[] = {"VornaStudioRemote", "--demo-connect", "--demo-port", port};
         EXPECT_FALSE(parse_command_line(4, p).error.empty()) << port;
     }
+    const char* empty[] = {"VornaStudioRemote", "--app-dir", ""};
+    EXPECT_EQ(parse_command_line(3, empty).error, "--app-dir needs a folder");
+    // Qt's own options are left to Qt, with their values.
+    const char* qt[] = {"VornaStudioRemote", "-platform",      "offscreen", "--app-dir", "/tmp/y",
+                        "-style=fusion",     "--reverse",      "-qwindowtitle", "T",     "--demo-connect"};
+    const CommandLine q = parse_command_line(10, qt);
+    EXPECT_EQ(q.error, "");
+    EXPECT_EQ(q.app_dir, "/tmp/y");
+    EXPECT_TRUE(q.demo_connect);
+    const char* unknown[] = {"VornaStudioRemote", "-platformx", "offscreen"};
+    EXPECT_EQ(parse_command_line(3, unknown).error, "unknown argument -platformx");
 }
 
 TEST(SystemHelpers, ColoursCountryAndRoutines) {

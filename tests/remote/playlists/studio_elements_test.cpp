@@ -69,4 +69,15 @@ TEST_F(StudioElements, BadContentsLeaveTheListAsItWas) {
     EXPECT_EQ(c.ignored_bytes, 87u * 972u + 500u);
     ASSERT_TRUE(load_list_contents(*pl, 2, big, "big"));
     EXPECT_EQ(names(2).size(), 512u);
+
+    // A header number out of range counts as 0, with a log line; the elements still come.
+    std::string huge = good;
+    const auto lines = huge.find("\r\n") + 2;
+    huge.replace(lines, huge.find("\r\n", lines) - lines, "9e99");
+    const ListContents h = parse_list_contents(huge);
+    ASSERT_TRUE(h.ok) << h.error;
+    EXPECT_EQ(h.options, 0);
+    EXPECT_EQ(h.total_seconds, 60);
+    EXPECT_EQ(h.elements.size(), 1u);
+    EXPECT_TRUE(log_mentions("List contents: options out of range, taken as 0: 9e99"));
 }

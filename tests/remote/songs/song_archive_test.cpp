@@ -122,6 +122,27 @@ TEST_F(SongArchiveTest, BadFilesLeaveTheTableAsItWas) {
     std::filesystem::remove(songs_path());
     EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::missing);
     EXPECT_EQ(state.archive.song_count, 5);
+
+    // The check a configuration package passes before its archive replaces the one in use answers
+    // as the loader would read each file.
+    EXPECT_EQ(archive.song_archive_problem(songs_path()), "") << "a package without an archive";
+    const struct {
+        std::vector<std::uint8_t> image;
+        const char* problem;
+    } checks[] = {{archive_image(8.81f, 5), ""},    {archive_image(8.43f, 0), ""},
+                  {wrong, " has version 8"},        {truncated, " bytes, no whole songs"},
+                  {tiny, " bytes, no whole songs"}, {std::vector<std::uint8_t>(3, 0), " cannot be read"}};
+    for (const auto& c : checks) {
+        write_bytes(songs_path(), c.image);
+        const std::string problem = archive.song_archive_problem(songs_path());
+        if (*c.problem == 0) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+            EXPECT_NE(archive.load_song_archive(), SongArchiveLoad::loaded);
+        }
+    }
 }
 
 TEST_F(SongArchiveTest, HistoryIsReadWholeOrNotAtAll) {
@@ -218,6 +239,19 @@ TEST_F(SongArchiveTest, FlagAndDistanceCommands) {
     EXPECT_FALSE(archive.handle_file_available("3;4"));
     EXPECT_EQ(state.archive.songs[3].announcement_requested, 1);
     EXPECT_TRUE(archive.handle_file_available("99;20"));
+
+    // Numbers out of range refuse the command, with a log line.
+    archive.handle_artist_distance(";abba;9e99");
+    EXPECT_EQ(state.archive.songs[2].artist_distance, 5);
+    archive.handle_song_announcement_flag(";3;40000");  // the flag is 16 bits wide
+    archive.handle_song_announcement_flag(";4294967299;7");
+    EXPECT_EQ(state.archive.songs[3].announcement_flag, 1);
+    EXPECT_EQ(calls.timer_restarts, 1);
+    EXPECT_TRUE(archive.handle_file_available("9e99;20"));
+    EXPECT_EQ(state.archive.songs[3].announcement_requested, 1);
+    EXPECT_TRUE(test::log_mentions("CMD_ARTIST_DISTANCE refused, number out of range: 9e99"));
+    EXPECT_TRUE(test::log_mentions("CMD_SONG_ANNOUNCEMENT_FLAG refused, number out of range: 40000"));
+    EXPECT_TRUE(test::log_mentions("CMD_FILE_AVAILABLE refused, number out of range: 9e99"));
 }
 
 TEST_F(SongArchiveTest, SongRecordGoesToTheStudioWithItsIndex) {

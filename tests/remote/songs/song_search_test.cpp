@@ -13,15 +13,17 @@
 #include "remote/songs/song_search.h"
 #include "remote/songs/song_search_worker.h"
 #include "remote/songs/song_tables.h"
+#include "support/test_support.h"
 
 namespace vorna {
 namespace {
 
 constexpr std::int32_t kSongs = 20480;
 
-class SongSearchTest : public ::testing::Test {
+class SongSearchTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
+        AppFolderFixture::SetUp();
         archive.songs.resize(kSongs + 1);
         archive.song_count = kSongs;
         for (std::int32_t i = 1; i <= kSongs; ++i)
@@ -109,6 +111,16 @@ TEST_F(SongSearchTest, TextsWithoutLettersOrDigitsSetNoCriterion) {
     // A character of another script is not in the code page's ASCII fold and drops out.
     v.texts[0] = "\x81\x8D";
     EXPECT_FALSE(song_search_criteria(v, "All", "All").any());
+}
+
+TEST_F(SongSearchTest, AYearOrRateOutOfRangeSetsNoBound) {
+    for (const char* text : {"9e99", "-3e10", "1e400"}) {
+        SongFilterValues v = neutral();
+        v.years = {text, "---"};
+        v.rates = {"---", text};
+        EXPECT_FALSE(song_search_criteria(v, "All", "All").any()) << text;
+        EXPECT_TRUE(test::log_mentions(std::string("Search: ") + text + " is out of range")) << text;
+    }
 }
 
 TEST_F(SongSearchTest, ASongWhoseTextsChangedIsSearchedByItsNewTexts) {

@@ -97,6 +97,11 @@ TEST_F(StreamTagsTest, IcyHeadersFillTheUrlEntry) {
     read_stream_tags(1, 3, meta, urls, state.config.texts, actions());
     EXPECT_EQ(read_field(urls[3].name), "Mine");
     read_stream_tags(1, 999, meta, urls, state.config.texts, actions());
+    // A bit rate out of range is refused (logged) and the entry keeps its own.
+    meta.tags = {{"http tag", u"icy-br:9e99"}};
+    read_stream_tags(1, 3, meta, urls, state.config.texts, actions());
+    EXPECT_EQ(urls[3].bitrate, 128);
+    EXPECT_TRUE(test::log_mentions("Stream tag refused, icy-br out of range: 9e99"));
 }
 
 TEST_F(StreamTagsTest, CoverShownOnlyWhenLargeEnough) {
@@ -191,6 +196,16 @@ TEST_F(MidstreamTest, SideFileEntriesAndTheirSyncs) {
     leggitagtxt(0, channel, entries());
     EXPECT_EQ(channel.removed.front(), old0);
     EXPECT_EQ(channel.syncs[static_cast<std::uint32_t>(table[0].sync)].first, 9.5);
+}
+
+TEST_F(MidstreamTest, AnEntryWithANumberOutOfRangeIsRefused) {
+    side_file("1.00,9e99,\"kind\"\r\n1e300,1,\"position\"\r\n4.00,3,\"kept\"\r\n");
+    leggitagtxt(0, channel, entries());
+    EXPECT_EQ(table[0].kind, 3);
+    EXPECT_EQ(read_field(table[0].text, sizeof table[0].text), "kept");
+    EXPECT_EQ(table[1].kind, 0);
+    EXPECT_TRUE(test::log_mentions("Midstream tag refused, out of range: 1.00;9e99"));
+    EXPECT_TRUE(test::log_mentions("Midstream tag refused, out of range: 1e300;1"));
 }
 
 TEST_F(MidstreamTest, AtMost101Entries) {

@@ -132,13 +132,24 @@ TEST_F(ValidityTest, LoadHolidaysReadsTheStudioFile) {
     EXPECT_EQ(table[3], 0);
     EXPECT_NE(test::read_text(debug_log_path()).find("Holyday 2 = 25 December"), std::string::npos);
 
-    // A truncated file is refused whole: no mix of new and old entries.
-    bytes.resize(20);
+    // A shorter file fills fewer entries, whole ones only; the others keep what they held. A file
+    // without its version changes nothing.
+    const std::int32_t new_year = day(2021, 1, 1);
+    std::memcpy(bytes.data() + 4, &new_year, 4);
+    bytes.resize(4 + 4 * 3 + 2);  // entries 0..2 and half of entry 3
     test::write_bytes(app() + "Download/Holidays.cfg", bytes);
+    table[3] = 77;
     table[9] = 1234;
-    EXPECT_FALSE(load_holidays(table));
-    EXPECT_EQ(table[9], 1234);
+    ASSERT_TRUE(load_holidays(table));
+    EXPECT_EQ(table[0], new_year);
     EXPECT_EQ(table[2], christmas);
+    EXPECT_EQ(table[3], 77);
+    EXPECT_EQ(table[9], 1234);
+    EXPECT_TRUE(test::log_mentions("Holidays.cfg holds 3 of 16 holidays, and a cut one that is left out"));
+    bytes.resize(3);
+    test::write_bytes(app() + "Download/Holidays.cfg", bytes);
+    EXPECT_FALSE(load_holidays(table));
+    EXPECT_EQ(table[0], new_year);
 }
 
 TEST(DateDiffTest, WholeHours) {

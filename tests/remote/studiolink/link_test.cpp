@@ -10,7 +10,6 @@
 #include "platform/core/app_folder.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/address_book.h"
-#include "remote/records/command_codes.h"
 #include "support/silent_listener.h"
 
 using namespace vorna;
@@ -165,6 +164,42 @@ TEST_F(StudioLinkTest, FiftySongRecordsInOneBurstAllArriveWhole) {
     for (int i = 1; i <= 50; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i - 1)], song_record_bytes(i)) << i;
 }
 
+TEST_F(StudioLinkTest, AShortSongRecordHoldsTheOrderBehindItOnlyBriefly) {
+    start_sim();
+    log_in();
+    std::vector<std::string> songs, orders;
+    link->set_command(CMD_SONG_RECORD, [&](const LinkCommand& c) { songs.emplace_back(c.parameters); });
+    link->set_command(CMD_FILE_AVAILABLE, [&](const LinkCommand& c) { orders.emplace_back(c.parameters); });
+    const auto frame = [&](const std::string& payload) {
+        return build_frame(stored_password, payload, FrameTerminator::ampersand);
+    };
+    const std::string short_song(900, 's');
+    ASSERT_TRUE(
+        sim->send_raw(1, frame(record_payload(CMD_SONG_RECORD, short_song.data(), short_song.size())) +
+                             frame(command_payload(CMD_FILE_AVAILABLE, "a.mp3;4"))));
+    pump_until([] { return false; }, 100ms);
+    EXPECT_TRUE(songs.empty() && orders.empty()) << "the record may still be arriving";
+    pass_ms(299);
+    EXPECT_TRUE(orders.empty());
+    pass_ms(1);
+    EXPECT_EQ(songs, std::vector<std::string>{short_song}) << "taken as it is (its handler refuses it)";
+    EXPECT_EQ(orders, std::vector<std::string>{"a.mp3;4"});
+    EXPECT_NE(socket_log().find("Record not complete after 300 ms"), std::string::npos);
+
+    // A whole record whose rest comes within the wait is taken whole, its terminators inside kept.
+    const std::string whole =
+        frame(record_payload(CMD_SONG_RECORD, song_record_bytes(7).data(), song_record_size));
+    ASSERT_TRUE(sim->send_raw(1, whole.substr(0, 400)));
+    pump_until([] { return false; }, 100ms);
+    pass_ms(250);
+    ASSERT_TRUE(sim->send_raw(1, whole.substr(400) + frame(command_payload(CMD_FILE_AVAILABLE, "b.mp3;4"))));
+    ASSERT_TRUE(pump_until([&] { return orders.size() == 2; }));
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs[1], song_record_bytes(7));
+    pass_ms(1000);
+    EXPECT_EQ(songs.size(), 2u);
+}
+
 TEST_F(StudioLinkTest, AMisbehavingPeerIsSurvived) {
     start_sim();
     log_in();
@@ -307,6 +342,31 @@ TEST_F(StudioLinkTest, ThePasswordNeverReachesALog) {
               std::string::npos);
     EXPECT_EQ(logs.find(stored_password), std::string::npos);
     EXPECT_EQ(logs.find(kTypedPassword), std::string::npos);
+}
+
+TEST_F(StudioLinkTest, APasswordHoldingTheSeparatorStaysOutOfTheLogToo) {
+    stored_password = "pw||||tail";
+    start_sim();
+    fill_panel(sim->port());
+    link->set_stored_password(stored_password);
+    panel->connect_or_disconnect();
+    ASSERT_TRUE(pump_until([&] { return (link->flags(0) & slot_flag::logged_in) != 0; }));
+    link->serverkeepalive_Timer();
+    ASSERT_TRUE(pump_for_code(CMD_KEEP_ALIVE));
+    const std::string logs = all_logs("");
+    EXPECT_NE(logs.find("InetWrite -> ||||\xF8\xE9VornaStudioRemote;1.0.0.0"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("InetRead <- ||||\xF8\xE9"
+                        "2;Studio One"),
+              std::string::npos);
+    EXPECT_EQ(logs.find("tail"), std::string::npos) << logs;
+}
+
+TEST(StudioFrame, LogTextStartsBehindThePasswordByItsLength) {
+    EXPECT_EQ(frame_log_text("pw||||tail||||\xF8\xE9x", 10, 60), "||||\xF8\xE9x");
+    EXPECT_EQ(frame_log_text("||||\xF4text", 0, 60), "||||\xF4text");
+    EXPECT_EQ(frame_log_text("pw||||tail||||\xF8", 3, 60), "");  // no separator at that place
+    // A frame the check refused: nothing of the first 16 bytes before the last separator there.
+    EXPECT_EQ(frame_log_text("pw||||tail||||\xF8\xE9x", 60), "||||\xF8\xE9x");
 }
 
 TEST_F(StudioLinkTest, SlotAllocator) {

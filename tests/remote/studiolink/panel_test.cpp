@@ -39,6 +39,9 @@ TEST_F(PanelTest, AddressBookAddsReplacesByNameAndRemovesEveryLineOfAName) {
     host.selected = AddressBookRow{"Studio A", "10.0.0.9", "6000", "pw3"};
     panel->rubrica_elimina();
     EXPECT_EQ(read_text(address_book_path()), "\"Studio B\",\"10.0.0.1\",\"5000\",\"pw2\"\r\n");
+    // The book holds the passwords: only its owner may read it, also after the rewrites.
+    EXPECT_EQ(fs::status(address_book_path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(PanelTest, TextBoxesAndAddressBookRowStoreTheSettings) {
@@ -59,22 +62,24 @@ TEST_F(PanelTest, TextBoxesAndAddressBookRowStoreTheSettings) {
 }
 
 TEST_F(PanelTest, LocalMirrorResetAfterLoginAndFromTheMenu) {
+    // The studio's data stay at login: the configuration package replaces them once it is whole and
+    // checked (remote/settings/config_package.h); only the old logs go.
     const char* kept_after_login[] = {"Download/Songs/a.mp3",
                                       "Download/Random/r.mp3",
                                       "Download/MidStreamTag/a.dat",
                                       "Download/VornaStudiocfg.tmp",
                                       "Temp/t.bin",
-                                      "Debug/recent.txt"};
-    const char* removed_after_login[] = {"Download/Playlist/p.vornap",
-                                         "Download/Playlist/Archives/a.vornap",
-                                         "Download/Playlist/Generator/g.vornap",
-                                         "Download/Sequences/Customers.dat",
-                                         "Download/MidStreamTag/a.TXT",
-                                         "Download/VornaSongs.dat",
-                                         "Download/VornaRandom.dat",
-                                         "Download/VornaCacheUrl.dat",
-                                         "Download/Holidays.cfg",
-                                         "Debug/old.txt"};
+                                      "Debug/recent.txt",
+                                      "Download/Playlist/p.vornap",
+                                      "Download/Playlist/Archives/a.vornap",
+                                      "Download/Playlist/Generator/g.vornap",
+                                      "Download/Sequences/Customers.dat",
+                                      "Download/MidStreamTag/a.TXT",
+                                      "Download/VornaSongs.dat",
+                                      "Download/VornaRandom.dat",
+                                      "Download/VornaCacheUrl.dat",
+                                      "Download/Holidays.cfg"};
+    const char* removed_after_login[] = {"Debug/old.txt"};
     for (const char* f : kept_after_login) write_text(app() + f, "x");
     for (const char* f : removed_after_login) write_text(app() + f, "x");
     // Today is the day the files were written; one log is nine days old.
@@ -87,6 +92,8 @@ TEST_F(PanelTest, LocalMirrorResetAfterLoginAndFromTheMenu) {
     panel->reset_local_mirror(0);
     for (const char* f : kept_after_login) EXPECT_TRUE(fs::exists(app() + f)) << f;
     for (const char* f : removed_after_login) EXPECT_FALSE(fs::exists(app() + f)) << f;
+    ASSERT_TRUE(session.mirror_at_login);  // what the package is to replace
+    EXPECT_EQ(session.mirror_at_login->size(), 9u);
     EXPECT_TRUE(fs::exists(session.upload_list_path));
     EXPECT_EQ(host.folder_trees_made, 0);
 

@@ -166,6 +166,10 @@ TEST(StudioFrame, SplitterCases) {
          {{"||||\xF4no", A}, {"||||\xF5yes", A}},
          0},
         {"a terminator with nothing in front is no frame", {"&&&&pw||||\xF8&&&&"}, {{"pw||||\xF8", A}}, 0},
+        {"a password holding the separator keeps its record whole",
+         {"p||||w||||\xF8\xE0" + rec1 + amp4},
+         {{"p||||w||||\xF8\xE0" + rec1, A}},
+         0},
         {"garbage without separator is handed on",
          {"junk&&&&pw||||\xF8&&&&"},
          {{"junk", A}, {"pw||||\xF8", A}},
@@ -216,6 +220,40 @@ TEST(StudioFrame, EverySplitPointGivesTheSameFrames) {
     std::vector<std::string> single;
     for (char c : stream) single.emplace_back(1, c);
     EXPECT_EQ(split(bytewise, single), expected);
+}
+
+// A record shorter than its length waits for the rest until its reader gives up on it; then it ends
+// at its terminator and the frames behind it come out, in order.
+TEST(StudioFrame, AShortRecordIsTakenAsItIsWhenItsReaderStopsWaiting) {
+    const std::string short_song = "pw||||\xF8\xE0" + tricky_song_record(4).substr(0, 900);
+    const std::string order =
+        "pw||||\xF8\xE2"
+        "a.mp3;12";
+    FrameSplitter s;
+    EXPECT_TRUE(split(s, {short_song + amp4 + order + amp4}).empty());
+    EXPECT_TRUE(s.waiting_for_record());
+    std::vector<Out> out;
+    s.end_short_record([&](const Frame& f) { out.push_back({std::string(f.bytes), f.terminator}); });
+    // The 900 bytes hold "&&&&" in the artist's name: the record ends there, and the rest of it comes
+    // as frames of their own (which the password check refuses); the order comes last, whole.
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out.front().bytes, short_song.substr(0, short_song.find(amp4)));
+    EXPECT_EQ(out.back(), (Out{order, FrameTerminator::ampersand}));
+    EXPECT_FALSE(s.waiting_for_record());
+    EXPECT_EQ(s.pending_bytes(), 0u);
+
+    // Given up before any terminator came: the record ends at the first one the next read brings, and
+    // a whole record after it is waited for again.
+    const std::string plain_short = "pw||||\xF8\xE0" + std::string(500, 'r');
+    FrameSplitter t;
+    EXPECT_TRUE(split(t, {plain_short}).empty());
+    EXPECT_TRUE(split(t, {}).empty());
+    t.end_short_record([](const Frame&) { ADD_FAILURE() << "no terminator yet"; });
+    const std::string whole = "pw||||\xF8\xE0" + tricky_song_record(5);
+    EXPECT_EQ(split(t, {amp4 + whole.substr(0, 100)}),
+              (std::vector<Out>{{plain_short, FrameTerminator::ampersand}}));
+    EXPECT_TRUE(t.waiting_for_record());
+    EXPECT_EQ(split(t, {whole.substr(100) + amp4}), (std::vector<Out>{{whole, FrameTerminator::ampersand}}));
 }
 
 TEST(StudioFrame, TerminatorTheFirstSeenAndAmpersandOnly) {

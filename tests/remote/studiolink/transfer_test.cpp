@@ -342,6 +342,44 @@ TEST_F(TransferTest, RecordSendersWaitForTheLoginReplyAndKeepTheirPauses) {
     EXPECT_EQ(link->paced().waiting(), 0u);
 }
 
+TEST_F(TransferTest, ANumberOutOfRangeRefusesItsCommandWithALogLineAndTheLinkGoesOn) {
+    start_sim();
+    log_in_with_package();
+    const std::string label = host.label;
+    struct Case {
+        std::uint8_t code;
+        const char* parameters;
+        const char* logged;
+    } cases[] = {
+        {CMD_CONFIG_PACKAGE, "Package.zip;9e99", "Refused command 225: field 2 out of range: 9e99"},
+        {CMD_FILE_REQUEST, "a.mp3;9e99", "Refused command 226: field 2 out of range: 9e99"},
+        {CMD_MEDIA_DELETE, "a.mp3;-9e99", "Refused command 228: field 2 out of range: -9e99"},
+        {CMD_FILE_AVAILABLE, "a.mp3;1e400", "Refused command 232: field 2 out of range: 1e400"},
+        {CMD_LOGIN, "2147483648;Studio Two", "Refused command 233: field 1 out of range: 2147483648"},
+        {CMD_REMOTE_AUDIO_PORT, "9e99", "Refused command 16: port out of range: 9e99"},
+        {CMD_REMOTE_AUDIO_PORT, "70000", "Refused command 16: port out of range: 70000"},
+    };
+    const auto before = sim->frames().back().sequence;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sim->send_command(1, c.code, c.parameters));
+        EXPECT_TRUE(pump_until([&] { return socket_log().find(c.logged) != std::string::npos; })) << c.logged;
+    }
+    // Nothing was started, asked for or changed; the frames behind are handled as ever.
+    EXPECT_FALSE(sink.wait_for(WM_APP_TRANSFER_START, 50ms));
+    EXPECT_EQ(host.label, label);
+    ASSERT_TRUE(sim->send_command(1, CMD_REMOTE_AUDIO_PORT, "4711"));
+    ASSERT_TRUE(pump_until([&] { return link->slot(0).remote_audio_port == 4711; }));
+    for (const auto& f : sim->frames())
+        EXPECT_FALSE(f.sequence > before && f.code == CMD_FILE_REQUEST) << f.parameters;
+
+    // A line of the upload list with a kind out of range is refused, with a log line; the others stay.
+    write_text(queue->list_file(), "\"C:\\a.mp3\",9e99\r\n\"C:\\b.mp3\",4\r\n");
+    const auto entries = read_upload_list(queue->list_file());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, "C:\\b.mp3");
+    EXPECT_TRUE(log_mentions("line refused, kind out of range: \"C:\\a.mp3\",9e99"));
+}
+
 TEST(UploadKinds, ByExtension) {
     const std::pair<const char*, int> cases[] = {{"a.TXT", 17}, {"a.jpg", 19}, {"a.jpeg", 19}, {"a.PNG", 19},
                                                  {"a.webm", 4}, {"a.mp3", 4},  {"noext", 4}};

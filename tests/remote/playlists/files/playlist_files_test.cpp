@@ -1,6 +1,7 @@
 // Playlist, minilist, group and m3u files, observed as the bytes on disk and the elements in the lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -225,6 +226,18 @@ TEST_F(PlaylistFilesTest, HeaderLinesKeepTheRecordsInPlace) {
     EXPECT_EQ(image->title, "Rock 'n'Roll");
     EXPECT_EQ(image->total_seconds, 75);
     EXPECT_EQ(image->record_count, 2u);
+    // A header number out of range counts as 0, with a log line.
+    std::vector<std::uint8_t> huge = bytes;
+    const std::string total = "\r\n75\r\n";
+    const auto at = std::search(huge.begin(), huge.end(), total.begin(), total.end()) - huge.begin() + 2;
+    huge[static_cast<std::size_t>(at)] = '9';
+    huge[static_cast<std::size_t>(at) + 1] = 'E';
+    huge.insert(huge.begin() + at + 2, {'9', '9'});
+    const auto huge_image = parse_playlist_image(huge);
+    ASSERT_TRUE(huge_image);
+    EXPECT_EQ(huge_image->total_seconds, 0);
+    EXPECT_EQ(huge_image->record_count, 2u);
+    EXPECT_NE(log().find("Playlist file: number out of range, taken as 0: 9E99"), std::string::npos);
 
     // A file cut inside its third record gives two elements; one without its header lines none.
     auto cut = playlist_file_bytes("Cut", "", 1, 0, std::vector{two[0], two[1], two[0]});

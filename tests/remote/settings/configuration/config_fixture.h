@@ -133,7 +133,7 @@ protected:
         c.shortcuts = shortcuts;
         c.folders = &folder_list;
         c.devices = combos.get();
-        c.command_bar_caption = [this](int index) -> std::optional<std::string> {
+        c.command_bar_caption = [](int index) -> std::optional<std::string> {
             if (index < 1 || index > 24) return std::nullopt;  // label 0 does not exist
             return "Command " + std::to_string(index);
         };

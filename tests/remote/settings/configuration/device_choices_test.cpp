@@ -406,9 +406,9 @@ TEST_F(DeviceChoicesTest, PendingEngineLogsOnceAndFitsChannelsItself) {
     pending.verificacanali(11);
     EXPECT_EQ(cards[11].card_channel_pairs, 0xEu);  // 6 channels: pairs 1..3
     EXPECT_EQ(cards[11].card_channel_count, 6);
+    // Whatever the stand-in says of the step, it says it once.
     int lines = 0;
-    for (const std::string& l : test::main_log_texts())
-        lines += l == "Audio cards: init_card is not built yet";
+    for (const std::string& l : test::main_log_texts()) lines += l.find("init_card") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

@@ -239,6 +239,9 @@ TEST_F(SettingsFilesTest, AFailedWriteReportsAndLeavesNoPartFile) {
                                             "VornaRemote.cfg\r\n"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(missing_folder));
+    // The session state at the end of a run writes no message; its failure is in the log.
+    f.save_session_state();
+    EXPECT_TRUE(test::log_mentions("Error writing " + missing_folder + "VornaTemp.dat - "));
 }
 
 TEST_F(SettingsFilesTest, VersionReaderAndRawBlocks) {
