@@ -152,6 +152,23 @@ void StudioSim::install_default_handlers() {
             sim.send_command(f.client, CMD_ALREADY_PRESENT, name);
         }
     };
+    // The spot program's tail offer: ";studio name;29;length;first;second;", answered like an offer; the
+    // upload is kept under the studio name.
+    handlers_[CMD_TAIL_OFFER] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto fields = fields_of(f.parameters);
+        const std::string name = fields.size() > 1 ? std::string(fields[1]) : std::string();
+        const std::int64_t length = fields.size() > 3 ? std::atoll(std::string(fields[3]).c_str()) : 0;
+        auto c = sim.find(f.client);
+        if (c && !name.empty() && length > 0) {
+            c->upload_left = length;
+            c->upload_name = name;
+            c->upload_bytes.clear();
+            c->upload_size = 0;
+            sim.send_command(f.client, CMD_SEND_FILE_NOW);
+        } else {
+            sim.send_command(f.client, CMD_ALREADY_PRESENT, name);
+        }
+    };
     handlers_[CMD_MEDIA_DELETE] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
         const std::string order =
