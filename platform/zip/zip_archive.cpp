@@ -363,6 +363,9 @@ ZipResult create_zip(const std::string& zip_path, const std::vector<ZipSource>& 
             ::unlink(temp.c_str());
             return r;
         }
+        // The fastest deflate: the data files are mostly zero-padded records, which it packs nearly as
+        // small as the default level does, in a fraction of the time.
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
         if (!password.empty() && zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index),
                                                          ZIP_EM_AES_256, password.c_str()) != 0) {
             r.error_text = "cannot encrypt " + s.entry_name + ": " + zip_strerror(archive);
