@@ -312,6 +312,14 @@ void SpotProgram::make_studio_link() {
         QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
     };
     s.view = [this] { return ports_.find<SpotConnectionView>(); };
+    s.ask = [this](const std::string& caption, const std::string& text, int flags,
+                   std::function<void(int)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->ask_question(caption, text, flags, std::move(then));
+        } else if (then) {
+            then(0);
+        }
+    };
     s.make_folders = [this] { make_spot_folders(options_.app_folder); };
     s.not_built = [this](std::string_view what) { not_built(what); };
     s.folder_list = [&state](int i) {

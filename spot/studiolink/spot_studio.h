@@ -104,6 +104,13 @@ public:
     virtual void clear_local_data(std::int32_t mode) = 0;
     // A click on cmdtermina (send the waiting uploads now), as the first disconnect question's yes does.
     virtual void click_cmdtermina() = 0;
+    // A question that does not wait (the question window): the message-box flags 0x24 (yes, no) or 0x23
+    // (yes, no, cancel); then gets 6 (yes), 7 (no), 2 (cancel), or 0 when nobody could answer. The
+    // default answers 0: the link then keeps what it would otherwise let go.
+    virtual void ask_question(const std::string& /*caption*/, const std::string& /*text*/, int /*flags*/,
+                              std::function<void(int answer)> then) {
+        if (then) then(0);
+    }
 };
 
 }  // namespace vorna

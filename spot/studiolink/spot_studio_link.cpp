@@ -281,7 +281,7 @@ void SpotStudioLink::disconnect_questions() {
         if (services_.ask) {
             services_.ask(caption, text, flags, std::move(then));
         } else {
-            then(7);
+            then(0);  // nobody to answer: nothing is let go
         }
     };
     const std::weak_ptr<char> alive = alive_;
@@ -298,8 +298,9 @@ void SpotStudioLink::disconnect_questions() {
                     save_zip_send();
                     return;
                 }
-                // No or cancel: the operator lets the changes go.
-                discard_on_close_ = true;
+                // No or cancel: the operator lets the changes go; without an answer they are kept in
+                // the recovery copy.
+                discard_on_close_ = answer == 7 || answer == 2;
                 logout();
             });
         });

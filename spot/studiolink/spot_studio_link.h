@@ -52,8 +52,8 @@ struct SpotLinkTables {
     std::span<std::int32_t, 16> holidays;
 };
 
-// What the link asks of the rest of the program; every default is neutral (no window, no question:
-// a question counts as answered "no").
+// What the link asks of the rest of the program; every default is neutral (no window; no question: a
+// question counts as not answered, and the link then keeps what an answer could let go).
 struct SpotLinkServices {
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     std::function<std::string(int n)> text;
@@ -63,7 +63,7 @@ struct SpotLinkServices {
     std::function<bool(const std::string& name, std::function<void(std::int32_t)> entry, std::int32_t slot)>
         start_worker;
     // A question with the message-box flags 0x24 (yes, no) or 0x23 (yes, no, cancel); then gets 6 (yes),
-    // 7 (no) or 2 (cancel).
+    // 7 (no), 2 (cancel) or 0 (nobody answered).
     std::function<void(const std::string& caption, const std::string& text, int flags,
                        std::function<void(int answer)> then)>
         ask;

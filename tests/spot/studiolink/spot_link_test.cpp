@@ -439,3 +439,16 @@ TEST_F(SpotLinkTest, TheHubsFileSentAndTransferRows) {
     EXPECT_TRUE(spot->handle_message(WM_APP_TRANSFER_PROGRESS, 0, 11, {}));
     EXPECT_FALSE(spot->handle_message(WM_APP_QUIT_REQUEST, 0, 0, {})) << "the program's own";
 }
+
+// Nobody to answer the changed-data question (no question window): the logout goes on and the
+// changes wait in the recovery copy.
+TEST_F(SpotLinkTest, AnUnansweredDisconnectQuestionKeepsTheChanges) {
+    start_sim();
+    log_in();
+    state->spot.banners_modified = kModified;
+    answers = {0};
+    post_message(WM_APP_CONNECT_TOGGLE);
+    ASSERT_TRUE(pump_until([&] { return !spot->connected(); }));
+    EXPECT_TRUE(spot->recovery_waiting());
+    EXPECT_EQ(state->spot.banners_modified, 0);
+}
