@@ -187,6 +187,9 @@ private:
     // After a file was served (or refused) on a request: the next announced file goes to the client
     // whose login announced this one.
     void announce_next_after(const std::string& name);
+    // An offer's answer from the reader's thread: 204 and the next length bytes taken as the upload of
+    // that name, or 254 with the name.
+    void answer_offer(int client, const std::string& name, std::int64_t length, bool wanted);
     void wake();
 
     SimOptions options_;
