@@ -312,6 +312,13 @@ void SpotProgram::make_studio_link() {
         QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
     };
     s.view = [this] { return ports_.find<SpotConnectionView>(); };
+    s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->popup_menu(entries, std::move(then));
+        } else {
+            not_built("Spot main window: the pop-up menus");
+        }
+    };
     s.ask = [this](const std::string& caption, const std::string& text, int flags,
                    std::function<void(int)> then) {
         if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {

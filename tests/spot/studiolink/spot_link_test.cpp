@@ -43,7 +43,7 @@ struct FakeView final : SpotConnectionView {
     void set_login_label(const std::string& text) override { label = text; }
     void focus_control(const std::string& name) override { focused.push_back(name); }
     void fill_address_book(const std::vector<AddressBookRow>& rows) override { book = rows; }
-    std::optional<AddressBookRow> selected_address_book_row() override { return std::nullopt; }
+    std::optional<AddressBookRow> selected_address_book_row() override { return selected; }
     void set_panel_texts(const AddressBookRow&) override {}
     void maintab_Change() override { ++pages_refreshed; }
     void clear_local_data(std::int32_t mode) override { cleanups.push_back(mode); }
@@ -53,6 +53,7 @@ struct FakeView final : SpotConnectionView {
     std::string label;
     std::vector<std::string> focused;
     std::vector<AddressBookRow> book;
+    std::optional<AddressBookRow> selected;
     std::vector<std::int32_t> cleanups;
 };
 
@@ -125,6 +126,10 @@ protected:
         };
         s.free_disk_space = [](const std::string&) { return std::int64_t{100}; };
         s.not_built = [](std::string_view) {};
+        s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+            menus.push_back(entries);
+            then(menu_choice);
+        };
         spot =
             std::make_unique<SpotStudioLink>(SpotLinkTables{state->link, state->config, state->breaks,
                                                             state->spot, state->program.holiday_table.all()},
@@ -231,6 +236,8 @@ protected:
     std::deque<int> answers;
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> later;
     std::string last_offer;
+    std::vector<std::vector<std::string>> menus;
+    int menu_choice = -1;
 };
 
 TEST_F(SpotLinkTest, LogsInWith236LoadsThePackageAndSavesAndSendsADatedZipOfTheTables) {
@@ -451,4 +458,20 @@ TEST_F(SpotLinkTest, AnUnansweredDisconnectQuestionKeepsTheChanges) {
     ASSERT_TRUE(pump_until([&] { return !spot->connected(); }));
     EXPECT_TRUE(spot->recovery_waiting());
     EXPECT_EQ(state->spot.banners_modified, 0);
+}
+
+// The address book's menu (list 25): its first entry removes the selected studio and refills the list.
+TEST_F(SpotLinkTest, TheAddressBooksMenuRemovesAStudio) {
+    start_sim();
+    log_in();
+    ASSERT_EQ(view.book.size(), 1u);
+    menu_choice = 2;  // the menu's last entry (text 64) does nothing
+    spot->handle_message(WM_APP_LIST_COMMAND, 25, 0, {});
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"T524", "-", "T64"}));
+    EXPECT_EQ(view.book.size(), 1u);
+    view.selected = view.book[0];
+    menu_choice = 0;
+    spot->handle_message(WM_APP_LIST_COMMAND, 25, 0, {});
+    EXPECT_TRUE(view.book.empty());
 }
