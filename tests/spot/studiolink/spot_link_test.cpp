@@ -4,6 +4,7 @@
 // with the spot program's kinds, and the packing of the spot data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -257,6 +258,17 @@ TEST_F(SpotLinkTest, LogsInWith236LoadsThePackageAndSavesAndSendsADatedZipOfTheT
     EXPECT_EQ(view.pages_refreshed, 1);
     EXPECT_EQ(view.label, "T922: Studio One");
     EXPECT_EQ(state->program.holiday_table[1], 38346);
+    // The reload order: the holidays, then the customers, the breaks and the banners.
+    std::vector<std::size_t> at;
+    const std::vector<std::string> lines = main_log_texts();
+    for (const char* file : {"Download/Holidays.cfg", "Sequences/Customers.dat", "Sequences/Sequences.dat",
+                             "Sequences/Banners.dat"}) {
+        std::size_t i = 0;
+        while (i < lines.size() && lines[i].find(file) == std::string::npos) ++i;
+        at.push_back(i);
+    }
+    EXPECT_LT(at[3], lines.size());
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << testing::PrintToString(at);
 
     // An edit, then save-and-send (menu 304).
     write_field(state->breaks.customer_table[1].genre, "Edited");
