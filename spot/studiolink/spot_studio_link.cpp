@@ -369,6 +369,7 @@ bool SpotStudioLink::recovery_waiting() const {
 
 void SpotStudioLink::keep_recovery_copy() {
     guarded("keep_recovery_copy", [&] {
+        // Every saver runs, also after one failed ("&", not "&&").
         const bool saved =
             data_.save_customers_file() & data_.save_sequences_file() & data_.save_banners_file();
         std::error_code ec;
