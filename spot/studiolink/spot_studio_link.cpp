@@ -702,6 +702,12 @@ bool SpotStudioLink::handle_message(std::uint32_t number, std::intptr_t w, std::
             case WM_APP_STREAM_META:
                 not_built("Spot pre-listen and audio engine: WM_APP+" + std::to_string(number - WM_APP));
                 return true;
+            case WM_APP_PROGRESS_TEXT:
+            case WM_APP_PROGRESS_END:
+            case WM_APP_PROGRESS_LABEL:
+            case WM_APP_PROGRESS_VALUE:
+                not_built("Spot progress windows: WM_APP+" + std::to_string(number - WM_APP));
+                return true;
             default:
                 if (number == WM_APP + 177) {
                     not_built("Customer card: customer_airing_command");
