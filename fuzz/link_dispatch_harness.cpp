@@ -1,6 +1,7 @@
 // Fuzzing the dispatch of the studio's frames: what the reads of the control connection bring, cut
 // into frames and handed to every command of the main program (the link's own, the transfers', the
-// login's and the song archive's), with the password "pw". No socket is open, no worker starts: a
+// login's and the song archive's) or, with bit 3 of the mode byte, of the spot program's link data,
+// with the password "pw". No socket is open, no worker starts: a
 // command that would connect finds no studio, and one that would start a transfer thread is told no.
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/link_profile.h"
 #include "remote/studiolink/main_commands.h"
 
 namespace vorna::fuzz {
@@ -50,14 +52,16 @@ void link_dispatch(Input input) {
     RemoteState* state = &fresh_state();
     SocketKit kit;
     QuietHost host;
-    ConnectionSlots link(kit, state->link.connection_slots.all(), *state->config.settings, host);
+    const LinkProfile& profile = (mode & 8) != 0 ? spot_link_profile() : main_link_profile();
+    ConnectionSlots link(kit, state->link.connection_slots.all(), *state->config.settings, host,
+                         profile.options);
     link.init_slots();
     link.set_stored_password("pw");
     LinkSession session;
-    ConnectionPanel panel(link, session);
+    ConnectionPanel panel(link, session, profile.panel);
     NotBuiltLog not_built;
     FileTransfers transfers(link, *state->config.studio_settings);
-    install_main_commands(link, panel, session, &transfers, not_built);
+    install_link_commands(link, panel, session, &transfers, not_built, profile);
     SongArchive archive(state->archive, state->config);
     link.set_command(CMD_SONG_RECORD,
                      [&](const LinkCommand& c) { archive.handle_song_record(c.parameters); });

@@ -400,7 +400,7 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     RemoteState& state = program.state();
     host_ = std::make_unique<Host>(program);
     StudioLinkServices services;
-    services.options.password_key = program.options().password_key;
+    services.profile.options.password_key = program.options().password_key;
     services.transfers = transfer_services();
     services.queue = queue_services();
     services.search = remote_search_services();

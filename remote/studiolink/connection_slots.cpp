@@ -146,7 +146,7 @@ ConnectionSlots::~ConnectionSlots() {
 
 void ConnectionSlots::new_receiver(int slot) {
     SplitterOptions o;
-    o.records = &records_from_studio();
+    o.records = options_.records ? options_.records : &records_from_studio();
     o.accept_a3 = options_.accept_a3;
     o.max_frame = options_.max_frame;
     Receiver& r = receivers_[static_cast<std::size_t>(slot)];
@@ -657,7 +657,8 @@ void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std:
         std::string_view text = frame.substr(offset + 1, 4096);
         if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
         if (!text.empty()) {
-            host_.show_message(trimmed(host_.text(1440)), std::string(text), type == CMD_ERROR_TEXT ? 0 : -1);
+            host_.show_message(trimmed(host_.text(1440)), std::string(text),
+                               type == options_.error_text_type ? 0 : -1);
         }
         return;
     }
@@ -667,7 +668,7 @@ void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std:
         command.code = frame.size() > offset + 1 ? static_cast<std::uint8_t>(frame[offset + 1]) : 0;
         command.parameters = frame.size() > offset + 2 ? frame.substr(offset + 2) : std::string_view{};
         const CommandHandler& handler = commands_[command.code];
-        if (handler) handler(command);
+        if (handler && options_.received.test(command.code)) handler(command);
         return;
     }
     write_socket_log(slot_number, "Unknown command=" + log_cut(frame.substr(offset, 80)));

@@ -3,7 +3,9 @@
 // cuts what arrives into frames, checks their password and dispatches each command by its code.
 //
 // One ConnectionSlots serves one program: the main program and the spot program differ only in their
-// LinkOptions (the spot program knows no 0xA3 terminator) and in the command handlers they install.
+// LinkOptions (the spot program knows no 0xA3 terminator, shows the studio's two texts the other way
+// round, receives one raw record and dispatches only its own codes) and in the command handlers they
+// install (remote/studiolink/link_profile.h holds both programs' data).
 //
 // Reading. The sockets kit posts WM_APP_SOCKET_EVENT when a slot's socket is readable or closed; the
 // message hub calls tcp_get with the socket. A read pass takes what waits (up to read_pass_bytes) and
@@ -15,8 +17,9 @@
 // for the rest at most record_wait_ms (a later work of the host, never a sleep): then it is taken as
 // it is, which its handler refuses as short, and the frames behind it are handled in order.
 //
-// Dispatch. Each accepted frame is handled in order: 0xF4 texts are shown as errors, 0xF5 texts as
-// confirmations, 0xF8 commands go to the handler installed for their code (codes without one are
+// Dispatch. Each accepted frame is handled in order: the options' error text type (0xF4 in the main
+// program) is shown as an error, the other text type as a confirmation, 0xF8 commands go to the
+// handler installed for their code (codes without one, or that the options do not receive, are
 // ignored), anything else is logged as "Unknown command=". A handler that fails is logged
 // "Error on tcp get ... - lastsub:<type>" and the frames after it are still handled.
 //
@@ -40,6 +43,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,6 +78,13 @@ struct LinkOptions {
     // How long a raw record that has not reached its length waits for the rest before it is taken
     // as it is (see Reading).
     int record_wait_ms = 300;
+    // Which of the studio's two text payloads (0xF4, 0xF5) is shown as an error; the other is shown
+    // as a confirmation.
+    std::uint8_t error_text_type = 0xF4;
+    // The raw records the studio sends, by code (nullptr: records_from_studio()).
+    const RawRecordTable* records = nullptr;
+    // The command codes the reader dispatches; a frame with any other code is ignored.
+    std::bitset<256> received = std::bitset<256>().set();
 };
 
 // One 0xF8 command as it arrived.

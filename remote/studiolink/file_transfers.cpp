@@ -242,8 +242,9 @@ OfferResult FileTransfers::offer_now(const std::string& path, int kind) {
     OfferResult result = OfferResult::failed;
     guarded("offer_file", [&] {
         LinkHost& host = link_.host();
-        std::string folder = services_.upload_folder(kind);
-        if (kind == 4) {
+        std::string folder =
+            services_.offer_folder ? services_.offer_folder(path, kind) : services_.upload_folder(kind);
+        if (kind == 4 && !services_.offer_folder) {
             const std::string engine_folder =
                 services_.audio_file_folder ? services_.audio_file_folder(path) : std::string();
             if (!engine_folder.empty()) folder = engine_folder;
@@ -446,13 +447,15 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
         // A name is only ever joined to its kind's folders as a plain file name.
         const std::string file = path_file_name(name);
         const bool plain = is_plain_file_name(file);
+        if (services_.delete_order_kind && !services_.delete_order_kind(kind)) return false;
         switch (kind) {
             case 2:
             case 26:
             case 27:
             case 28: {
-                if (!plain) break;
-                const std::string local = local_folder(services_.download_folder(kind)) + file;
+                const std::string folder = services_.download_folder(kind);
+                if (!plain || folder.empty()) break;
+                const std::string local = local_folder(folder) + file;
                 if (!file_is_there(local) || !delete_file_quietly(local)) break;
                 deleted = true;
                 if (kind == 28) {
@@ -552,8 +555,9 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
         connection_slot& s = link_.slot(c.slot);
         write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
         if (c.field_count() >= 2) s.transfer_kind = *kind;
-        if (s.transfer_kind == 20) {
-            if (song_announcement_available) song_announcement_available(c.parameters);
+        // The main program's song archive takes the announcements; the spot program fetches them.
+        if (s.transfer_kind == 20 && song_announcement_available) {
+            song_announcement_available(c.parameters);
             return;
         }
         request_file(read_field(s.transfer_file_name), s.transfer_kind);

@@ -63,6 +63,12 @@ struct TransferServices {
     // spot program gives its own.
     std::function<std::string(int kind)> download_folder;
     std::function<std::string(int kind)> upload_folder;
+    // The folder (stored) an offer of the path is sent from, "" when it is not offered; replaces
+    // upload_folder and audio_file_folder when given (the spot program's rules).
+    std::function<std::string(const std::string& stored_path, int kind)> offer_folder;
+    // Whether a delete order of the kind deletes anything here; default: every kind the main program
+    // knows (the spot program: its audio files and videos only).
+    std::function<bool(int kind)> delete_order_kind;
     // A field sent after the offer's "16" (the spot program: the customer of a spot file); none when
     // empty.
     std::function<std::optional<std::string>(const std::string& path, int kind)> offer_extra_field;

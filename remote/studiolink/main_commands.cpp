@@ -1,4 +1,4 @@
-// The main program's received command codes and their hand-over to the owners of the data.
+// The received command codes of a program and their hand-over to the owners of the data.
 #include "remote/studiolink/main_commands.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@
 
 namespace vorna {
 
-void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
-                           FileTransfers* transfers, const NotBuiltLog& not_built,
+void install_link_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
+                           FileTransfers* transfers, const NotBuiltLog& not_built, const LinkProfile& profile,
                            std::function<void()> element_completed,
                            std::function<void(int slot)> remote_audio_port) {
     panel.install_commands();
@@ -42,33 +42,28 @@ void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSe
         if (completed) completed();
     });
 
-    struct StandIn {
-        std::uint8_t code;
-        const char* what;
-    };
-    for (const StandIn& s : {StandIn{CMD_SONG_RECORD, "Song archive: CMD_SONG_RECORD"},
-                             StandIn{CMD_ARTIST_DISTANCE, "Song archive: CMD_ARTIST_DISTANCE"},
-                             StandIn{CMD_SONG_PLAYED, "Song archive: CMD_SONG_PLAYED"},
-                             StandIn{CMD_SONG_ANNOUNCEMENT_FLAG, "Song archive: CMD_SONG_ANNOUNCEMENT_FLAG"},
-                             StandIn{CMD_RANDOM_CATEGORY, "Rotation: CMD_RANDOM_CATEGORY"},
-                             StandIn{CMD_URL_ENTRY, "Streams: CMD_URL_ENTRY"},
-                             StandIn{CMD_FOLDER_LIST, "Remote folders: CMD_FOLDER_LIST"},
-                             StandIn{CMD_FOLDER_LIST_MORE, "Remote folders: CMD_FOLDER_LIST"},
-                             StandIn{CMD_FOLDER_LIST_END, "Remote folders: CMD_FOLDER_LIST"},
-                             StandIn{CMD_REMOTE_SEARCH, "Remote search: CMD_REMOTE_SEARCH"},
-                             StandIn{CMD_REMOTE_SEARCH_MORE, "Remote search: CMD_REMOTE_SEARCH"},
-                             StandIn{CMD_REMOTE_SEARCH_END, "Remote search: CMD_REMOTE_SEARCH"}}) {
+    for (const LinkStandIn& s : profile.stand_ins) {
         link.set_command(s.code, [&not_built, what = s.what](const LinkCommand&) { not_built(what); });
     }
     if (transfers) {
-        transfers->install_commands(CMD_CONFIG_PACKAGE);
-        transfers->song_announcement_available = [&not_built](std::string_view) {
-            not_built("Song archive: CMD_FILE_AVAILABLE of kind 20");
-        };
-        transfers->cover_from_prelisten = [&not_built] {
-            not_built("Pre-listen window: cover from the tag");
-        };
+        transfers->install_commands(profile.panel.package_code);
+        if (profile.song_archive_files) {
+            transfers->song_announcement_available = [&not_built](std::string_view) {
+                not_built("Song archive: CMD_FILE_AVAILABLE of kind 20");
+            };
+            transfers->cover_from_prelisten = [&not_built] {
+                not_built("Pre-listen window: cover from the tag");
+            };
+        }
     }
+}
+
+void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
+                           FileTransfers* transfers, const NotBuiltLog& not_built,
+                           std::function<void()> element_completed,
+                           std::function<void(int slot)> remote_audio_port) {
+    install_link_commands(link, panel, session, transfers, not_built, main_link_profile(),
+                          std::move(element_completed), std::move(remote_audio_port));
 }
 
 }  // namespace vorna

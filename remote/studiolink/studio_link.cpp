@@ -11,9 +11,9 @@ namespace vorna {
 StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services)
     : kit_(std::make_unique<SocketKit>()) {
     slots_ = std::make_unique<ConnectionSlots>(*kit_, tables.connection_slots.all(), *config.settings, host,
-                                               services.options);
+                                               services.profile.options);
     slots_->init_slots();
-    panel_ = std::make_unique<ConnectionPanel>(*slots_, session_);
+    panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
     services.transfers.upload_list_remove = [this](const std::string& path) {
         if (queue_) queue_->remove(path);
     };
@@ -23,9 +23,9 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
     search_ =
         std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);
-    install_main_commands(
-        *slots_, *panel_, session_, transfers_.get(), not_built_, [this] { search_->element_completed(); },
-        [this](int slot) { remote_audio_->port_arrived(slot); });
+    install_link_commands(
+        *slots_, *panel_, session_, transfers_.get(), not_built_, services.profile,
+        [this] { search_->element_completed(); }, [this](int slot) { remote_audio_->port_arrived(slot); });
     for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
         slots_->set_command(code, [this](const LinkCommand& c) { search_->folder_list_reply(c); });
     for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})

@@ -21,6 +21,7 @@
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/connection_slots.h"
 #include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/link_profile.h"
 #include "remote/studiolink/link_tables.h"
 #include "remote/studiolink/remote_audio_requests.h"
 #include "remote/studiolink/remote_search.h"
@@ -34,7 +35,8 @@ namespace vorna {
 class LinkHost;
 
 struct StudioLinkServices {
-    LinkOptions options;
+    // The program's link data: the main program's, or the spot program's (link_profile.h).
+    LinkProfile profile = main_link_profile();
     // upload_list_remove is the link's own queue: left empty here, the link fills it.
     TransferServices transfers;
     QueueServices queue;

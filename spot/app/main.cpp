@@ -2,15 +2,14 @@
 // runs on it (--post N WPARAM) and exits.
 #include <QApplication>
 
-#include <cstdio>
-
 #include "remote/process/program_process.h"
+#include "remote/studiolink/demo_studio.h"
 #include "spot/main/spot_program_window.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: VornaSpotRemote [--app-dir DIR]\n"
+    "usage: VornaSpotRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
     "       VornaSpotRemote [--app-dir DIR] --post N WPARAM\n";
 
 }  // namespace
@@ -20,15 +19,13 @@ int main(int argc, char** argv) {
     const vorna::ProgramIdentity identity = vorna::spot_remote_identity();
     const vorna::ProgramStart start = vorna::check_program_start(argc, argv, identity, kUsage);
     if (start.exit_code) return *start.exit_code;
-    if (start.line.demo_connect) {
-        std::fprintf(stderr, "VornaSpotRemote: --demo-connect is not available\n%s", kUsage);
-        return 2;
-    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("VORNARADIO");
     QApplication::setApplicationName("VornaSpotRemote");
     vorna::SpotProgramOptions options;
     options.app_folder = start.app_folder;
+    options.demo_connect = start.line.demo_connect;
+    options.demo_port = start.line.demo_port != 0 ? start.line.demo_port : vorna::kDemoStudioPort;
     vorna::SpotProgram program(std::move(options));
     return program.run();
 }

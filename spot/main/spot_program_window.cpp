@@ -28,6 +28,7 @@
 #include "remote/songs/validity_rules.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -55,7 +56,6 @@ constexpr StartTimer kTimers[] = {
 
 // The part each timer's event procedure belongs to.
 const char* timer_owner(std::string_view name) {
-    if (name == "serverkeepalive") return "Spot studio link: serverkeepalive_Timer";
     if (name == "trasferisciplaylist" || name == "trasferiscicliente" || name == "trasferiscinotizie")
         return "Spot upload timers";
     if (name == "trasferiscinuovi" || name == "lampeggiatermina") return "Spot transfers";
@@ -79,6 +79,8 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 
 SpotProgram::~SpotProgram() {
     process_->close_message_filters();
+    if (studio_) ports_.withdraw<SpotStudio>(*studio_);
+    studio_.reset();
     loop_timer_.reset();
     timers_.clear();
     data_.reset();
@@ -89,13 +91,9 @@ SpotProgram::~SpotProgram() {
     set_ui_texts(nullptr);
 }
 
-bool SpotProgram::connected() const { return state_->link.connection_slots[0].socket >= 0; }
+bool SpotProgram::connected() const { return studio_ && studio_->connected(); }
 
-bool SpotProgram::transfers_busy() const {
-    for (std::size_t slot = 1; slot <= 30; ++slot)
-        if (state_->link.connection_slots[slot].socket >= 0) return true;
-    return false;
-}
+bool SpotProgram::transfers_busy() const { return studio_ && studio_->transfers_busy(); }
 
 NamedTimer* SpotProgram::timer(std::string_view name) const {
     for (const auto& t : timers_)
@@ -153,7 +151,9 @@ bool SpotProgram::start() {
 
     // 4. The tables are made with the state; the loop's clock starts now.
     loop_ = std::make_unique<SpotMainLoop>(
-        SpotLoopHooks{[this] { not_built("Spot studio link: tcp_timeout"); },
+        SpotLoopHooks{[this] {
+                          if (studio_) studio_->connection_slots().tcp_timeout();
+                      },
                       [this] {
                           const SpotDataTables& s = state_->spot;
                           return s.customers_modified != 0 || s.sequences_modified != 0 ||
@@ -236,6 +236,7 @@ bool SpotProgram::start() {
         show_message(state.config.texts.text(19), state.config.texts.text(191) + kCrLf + app, kMessageError);
     }
     settings_->caricaconfigurazione();
+    make_studio_link();
 
     // 11.
     create_timers();
@@ -291,7 +292,54 @@ bool SpotProgram::start() {
                      [this] { guarded("main loop", [&] { loop_->turn(); }); });
     loop_timer_->start();
     started_ = true;
+    if (options_.demo_connect && studio_) {
+        write_debug_log("Demo connection requested");
+        studio_->demo_connect(options_.demo_port);
+    }
     return true;
+}
+
+// The studio link on the program's slices, with the program's messages, texts, later work, folders
+// and the main window's side of the connection (the SpotConnectionView port, when provided).
+void SpotProgram::make_studio_link() {
+    SpotState& state = *state_;
+    SpotLinkServices s;
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.text = [&state](int n) { return state.config.texts.text(n); };
+    s.after = [](int ms, std::function<void()> then) {
+        QTimer::singleShot(ms, qApp, [then = std::move(then)] { guarded("after", then); });
+    };
+    s.view = [this] { return ports_.find<SpotConnectionView>(); };
+    s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->popup_menu(entries, std::move(then));
+        } else {
+            not_built("Spot main window: the pop-up menus");
+        }
+    };
+    s.ask = [this](const std::string& caption, const std::string& text, int flags,
+                   std::function<void(int)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->ask_question(caption, text, flags, std::move(then));
+        } else if (then) {
+            then(0);
+        }
+    };
+    s.make_folders = [this] { make_spot_folders(options_.app_folder); };
+    s.not_built = [this](std::string_view what) { not_built(what); };
+    s.folder_list = [&state](int i) {
+        return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
+    };
+    s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
+    s.program_file_name = options_.identity.name;
+    s.program_version = options_.identity.version;
+    s.password_key = options_.password_key;
+    studio_ = std::make_unique<SpotStudioLink>(
+        SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
+        *data_, std::move(s));
+    ports_.provide<SpotStudio>(*studio_);
 }
 
 void SpotProgram::create_timers() {
@@ -300,8 +348,8 @@ void SpotProgram::create_timers() {
         const char* owner = timer_owner(entry.name);
         if (std::string_view(entry.name) == "serverkeepalive") {
             // The keep-alive goes out only while the control connection has a socket.
-            t->set_handler([this, owner] {
-                if (connected()) not_built(owner);
+            t->set_handler([this] {
+                if (studio_) studio_->connection_slots().serverkeepalive_Timer();
             });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
@@ -332,7 +380,7 @@ SpotSettingsServices SpotProgram::settings_services() {
 void SpotProgram::Win_1_Close(bool& cancel) {
     cancel = true;
     if (connected()) {
-        not_built("Spot studio connection: cmdconnetto_Click");
+        studio_->connect_or_disconnect();
         return;
     }
     set_close_request("1");
@@ -341,11 +389,12 @@ void SpotProgram::Win_1_Close(bool& cancel) {
 void SpotProgram::save_and_send() {
     // Without the control connection the data stay as they are and the flags stay set.
     if (!connected()) return;
-    not_built("Spot main menu: save and send the spot data (304)");
+    studio_->save_zip_send();
 }
 
-void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t,
+void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
+    if (studio_ && studio_->handle_message(number, w, l, text)) return;
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
@@ -373,7 +422,7 @@ void SpotProgram::fine_programma() {
     ended_ = true;
     guarded("fine_programma", [&] {
         // 1.
-        if (connected()) not_built("Spot studio link: tcp_close");
+        if (studio_) studio_->connection_slots().close_all();
         // 2.
         if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
         if (loop_timer_) loop_timer_->stop();

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@
 
 namespace vorna {
 
+class SpotStudioLink;
+
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
     ProgramIdentity identity = spot_remote_identity();
@@ -44,6 +47,9 @@ struct SpotProgramOptions {
     std::function<bool(const std::string& folder)> unusable_drive;
     // The seconds of the main loop's clock. Default: app_clock()'s monotonic clock.
     std::function<double()> seconds;
+    // --demo-connect: once started, the program connects to the studio simulator on this port.
+    bool demo_connect = false;
+    std::uint16_t demo_port = 0;
 };
 
 class SpotProgram {
@@ -81,6 +87,8 @@ public:
     SpotDataFiles& data() { return *data_; }
     SpotMainLoop* main_loop() { return loop_.get(); }
     SpotMainWindow* main_window() { return main_.get(); }
+    // The studio link, from the start-up's step 10 on.
+    SpotStudioLink* studio() { return studio_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -93,6 +101,7 @@ private:
     void create_timers();
     void log_audio_versions();
     SpotSettingsServices settings_services();
+    void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
 
     SpotProgramOptions options_;
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
+    std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;

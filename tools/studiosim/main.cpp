@@ -12,6 +12,7 @@
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/demo_studio.h"
 #include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr int kPlaylistKind = 2;
 void usage() {
     std::cerr
         << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
-           "                 [--level N] [--studio-name NAME] [--a3]\n"
+           "                 [--level N] [--studio-name NAME] [--a3] [--spot]\n"
            "                 [--remote-audio FILE [--remote-audio-rate N]]\n"
            "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect;\n"
            "                   0 takes any free port, printed when listening)\n"
@@ -38,6 +39,8 @@ void usage() {
            "                   login the studio announces DIR's edit_list.vornap as a playlist; the\n"
            "                   remote search and the remote folders see DIR's songs and media\n"
            "                   under C:\\VornaStudio\\\n"
+           "  --spot           the package also holds the spot program's data: 12 customers with 2\n"
+           "                   spots each, 24 breaks from 06:00 and the holidays\n"
            "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n"
            "  --remote-audio FILE\n"
            "                   the studio's live audio: a remote-audio request (15) is answered with a\n"
@@ -135,6 +138,9 @@ int main(int argc, char** argv) {
                 usage();
                 return 2;
             }
+        } else if (arg == "--spot") {
+            for (auto& [name, bytes] : vorna::studiosim::spot_package_files(12, 24))
+                options.package_extras[name] = std::move(bytes);
         } else if (arg == "--a3") {
             options.terminator = vorna::FrameTerminator::a3;
         } else {

@@ -140,17 +140,15 @@ void StudioSim::install_default_handlers() {
             std::lock_guard lock(sim.mutex_);
             policy = sim.offer_policy_;
         }
-        const bool wanted = !policy || policy(name, kind, length);
-        auto c = sim.find(f.client);
-        if (wanted && c && length > 0) {
-            c->upload_left = length;  // the reader runs this handler: the next bytes are the file
-            c->upload_name = name;
-            c->upload_bytes.clear();
-            c->upload_size = 0;
-            sim.send_command(f.client, CMD_SEND_FILE_NOW);
-        } else {
-            sim.send_command(f.client, CMD_ALREADY_PRESENT, name);
-        }
+        sim.answer_offer(f.client, name, length, !policy || policy(name, kind, length));
+    };
+    // The spot program's tail offer: ";studio name;29;length;first;second;", answered like an offer; the
+    // upload is kept under the studio name.
+    handlers_[CMD_TAIL_OFFER] = [](StudioSim& sim, const ReceivedFrame& f) {
+        const auto fields = fields_of(f.parameters);
+        const std::string name = fields.size() > 1 ? std::string(fields[1]) : std::string();
+        const std::int64_t length = fields.size() > 3 ? std::atoll(std::string(fields[3]).c_str()) : 0;
+        sim.answer_offer(f.client, name, length, !name.empty());
     };
     handlers_[CMD_MEDIA_DELETE] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
@@ -187,6 +185,19 @@ void StudioSim::install_default_handlers() {
         const auto e = complete_element(studio_catalogue(sim.options()), f.parameters);
         if (e) sim.send_payload(f.client, record_payload(CMD_ELEMENT, &*e, sizeof *e));
     };
+}
+
+void StudioSim::answer_offer(int client, const std::string& name, std::int64_t length, bool wanted) {
+    auto c = find(client);
+    if (wanted && c && length > 0) {
+        c->upload_left = length;  // the reader runs the offer's handler: the next bytes are the file
+        c->upload_name = name;
+        c->upload_bytes.clear();
+        c->upload_size = 0;
+        send_command(client, CMD_SEND_FILE_NOW);
+    } else {
+        send_command(client, CMD_ALREADY_PRESENT, name);
+    }
 }
 
 void StudioSim::announce_next_after(const std::string& name) {

@@ -10,9 +10,11 @@
 //                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
 //   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder, then
 //                              its bytes after 210; an unknown file gets a 0xF4 text
-//   227 CMD_FILE_OFFER ....... "name;kind;length;16": the offer policy answers 204 "send" (the next
-//                              length bytes of that connection are the file, kept as an upload) or
-//                              254 "skip" with the name
+//   227 CMD_FILE_OFFER ....... "name;kind;length;16" (the spot program adds ";customer"): the offer
+//                              policy answers 204 "send" (the next length bytes of that connection
+//                              are the file, kept as an upload) or 254 "skip" with the name
+//   29  CMD_TAIL_OFFER ....... ";studio name;29;length;first;second;": 204, the tail kept as an upload
+//                              under the studio name
 //   228 CMD_MEDIA_DELETE ..... "name;kind;flag": passed on to every client as "name;kind"
 //   201 CMD_REMOTE_SEARCH .... a search text: the studio's files whose name holds it (see
 //                              StudioCatalogue), as "folder;name" items separated by 0xFB, in parts
@@ -185,6 +187,9 @@ private:
     // After a file was served (or refused) on a request: the next announced file goes to the client
     // whose login announced this one.
     void announce_next_after(const std::string& name);
+    // An offer's answer from the reader's thread: 204 and the next length bytes taken as the upload of
+    // that name, or 254 with the name.
+    void answer_offer(int client, const std::string& name, std::int64_t length, bool wanted);
     void wake();
 
     SimOptions options_;

@@ -229,21 +229,7 @@ TEST_F(StudioLinkTest, AMisbehavingPeerIsSurvived) {
     ASSERT_TRUE(pump_until([&] { return hits.size() == 3; })) << testing::PrintToString(hits);
     EXPECT_EQ(hits, (std::vector<std::string>{"split", "after", "plain"}));
 
-    // The studio's texts: 0xF4 as an error, 0xF5 as a confirmation, an empty one not at all.
-    const std::size_t before = host.messages().size();
-    sim->send_text(1, CMD_ERROR_TEXT, "");
-    sim->send_text(1, CMD_ERROR_TEXT, "Disk full");
-    sim->send_text(1, CMD_INFO_TEXT, "Playlist saved");
-    ASSERT_TRUE(pump_until([&] { return host.messages().size() >= before + 2; }));
-    pump_until([] { return false; }, 50ms);
-    const auto shown = host.messages();
-    ASSERT_EQ(shown.size(), before + 2);
-    EXPECT_EQ(shown[before].title, "T1440");
-    EXPECT_EQ(shown[before].text, "Disk full");
-    EXPECT_EQ(shown[before].kind, 0);
-    EXPECT_EQ(shown[before + 1].text, "Playlist saved");
-    EXPECT_EQ(shown[before + 1].kind, -1);
-
+    // The studio's texts: LinkProfileTest, for both programs.
     const std::string log = socket_log();
     EXPECT_NE(log.find("Unknown command=Ahello"), std::string::npos);
     EXPECT_NE(log.find("Frame too long"), std::string::npos);

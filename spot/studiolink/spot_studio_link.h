@@ -1,0 +1,183 @@
+// The spot program's studio link: the link both programs share (remote/studiolink) on the spot
+// program's profile (login 236, package 235, "&&&&" only, its received codes), with the spot program's
+// transfer kinds and folders, its connect and disconnect questions, its handling of the control
+// connection's end, the packing and unpacking of the spot data and its window-message hub
+// (Win_1_MessageProc's link, transfer and list messages).
+//
+// What differs from the studio's original program, for safety:
+// - When the control connection ends while the customers, breaks or banners hold changes that were
+//   not sent (a dropped connection, a time-out), the three files are saved and copied into
+//   <App>/Recovery/ before the tables are emptied. After the next login's package has been loaded, the
+//   operator is asked whether to take them back and send them (yes: the copies replace the package's
+//   files, are loaded and go through save-and-send; no: the copies are removed). A disconnect whose
+//   question the operator answered "cancel" discards the changes, as the operator chose.
+// - Save-and-send offers nothing when a saver failed (the zip would carry a partial file).
+// - A package whose entries would leave <App>/Download/ is refused whole (platform/zip), and nothing is
+//   reloaded; the data in memory stay.
+// - Names the studio sends are used as plain file names in their kind's folder only (FileTransfers).
+//
+// Threading contract: user-interface thread only; the transfer threads and the unpacking worker report
+// through the message hub (post_message) and the link's later work.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "remote/playlists/break_tables.h"
+#include "remote/settings/settings_state.h"
+#include "remote/studiolink/link_host.h"
+#include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/studio_link.h"
+#include "spot/customers/spot_data_files.h"
+#include "spot/studiolink/spot_studio.h"
+
+namespace vorna {
+
+// The download folder (stored form) of a spot transfer kind; "" for a kind without one. Kind 22 uses
+// the studio name.
+std::string spot_download_folder(int kind, std::string_view studio_name);
+
+// What the spot link works on: the program's slices it uses.
+struct SpotLinkTables {
+    LinkTables& link;
+    SettingsState& config;
+    BreakTables& breaks;
+    SpotDataTables& spot;
+    std::span<std::int32_t, 16> holidays;
+};
+
+// What the link asks of the rest of the program; every default is neutral (no window; no question: a
+// question counts as not answered, and the link then keeps what an answer could let go).
+struct SpotLinkServices {
+    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+    std::function<std::string(int n)> text;
+    // Later work on the user-interface thread (default: at once).
+    std::function<void(int ms, std::function<void()> then)> after;
+    // A worker thread running entry(slot) (default: the link's own thread).
+    std::function<bool(const std::string& name, std::function<void(std::int32_t)> entry, std::int32_t slot)>
+        start_worker;
+    // A question with the message-box flags 0x24 (yes, no) or 0x23 (yes, no, cancel); then gets 6 (yes),
+    // 7 (no), 2 (cancel) or 0 (nobody answered).
+    std::function<void(const std::string& caption, const std::string& text, int flags,
+                       std::function<void(int answer)> then)>
+        ask;
+    // A pop-up menu of these entries ("-" a separator); then gets the chosen entry's index, -1 for none.
+    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
+        popup_menu;
+    // The main window's side (nullptr while there is none).
+    std::function<SpotConnectionView*()> view;
+    std::function<void()> make_folders;
+    std::function<void()> place_transfer_window;
+    // A part of the program that is not built yet ("<what> is not built yet", once).
+    std::function<void(std::string_view what)> not_built;
+    // Entry i of the folder list (0..513) as stored, "" when empty.
+    std::function<std::string(int entry)> folder_list;
+    // The folder (stored) where the audio engine opens the file of the path (mode 4: an audio file,
+    // 0: a news file), "" when it cannot. Default: the path's own folder when the file is there.
+    std::function<std::string(const std::string& stored_path, int mode)> media_folder;
+    // Whole gigabytes free where the path lies, -1 when unknown.
+    std::function<std::int64_t(const std::string& path)> free_disk_space;
+    // The news transfer timer (trasferiscinotizie): whether it runs; start it with this tag.
+    std::function<bool()> news_transfer_running;
+    std::function<void(int tag)> start_news_transfer;
+    // The studio configuration file of the package (caricaconfigstudio) and the random files.
+    std::function<void()> caricaconfigstudio;
+    std::function<void()> load_random_files;
+    std::string program_file_name = "VornaSpotRemote";
+    std::string program_version = "1.0.0.0";
+    CipherKey password_key = kDefaultTextCipherKey;
+};
+
+// One row of the transfer progress window (slots 1..10).
+struct TransferRow {
+    bool shown = false;
+    std::int64_t value = 0;
+    std::int64_t maximum = 0;
+    std::string label;
+};
+
+class SpotStudioLink final : public SpotStudio {
+public:
+    SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
+    ~SpotStudioLink() override;
+    SpotStudioLink(const SpotStudioLink&) = delete;
+    SpotStudioLink& operator=(const SpotStudioLink&) = delete;
+
+    StudioLink& link() { return *link_; }
+    ConnectionSlots& connection_slots() { return link_->connection_slots(); }
+    SpotLinkServices& services() { return services_; }
+
+    // SpotStudio.
+    void connect_or_disconnect() override;
+    bool connected() const override;
+    bool logged_in() const override;
+    void tbvornastudionome_Change(std::string_view text) override;
+    void tbvornastudioip_Change(std::string_view text) override;
+    void tbvornastudioporta_KeyUp(std::string_view text) override;
+    void tbvornastudiopassword_Change(std::string_view text) override;
+    void address_book_row_clicked(const AddressBookRow& row) override;
+    void rubrica_aggiorna() override;
+    void rubrica_elimina() override;
+    bool save_zip_send() override;
+    std::string zip_data_files(int package_kind) override;
+    void unzip_package(const std::string& zip_path, const std::string& folder, const std::string& password,
+                       bool asynchronous, std::function<void(bool unpacked)> done) override;
+    void request_file(const std::string& name, int kind) override;
+    void offer_file(const std::string& path, int kind) override;
+    void offer_tail_file(const std::string& path, const std::string& studio_name, std::int32_t first,
+                         std::int32_t second) override;
+    void request_media_delete(const std::string& name, int kind, std::int32_t value) override;
+    void RemoteOggetto(const playout_element& element, std::uint8_t code) override;
+    bool transfers_busy() const override;
+    bool upload_list_exists() const override;
+    void send_to_studio(std::string payload) override;
+
+    // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.
+    bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
+                        const std::string& text);
+    // The transfer rows of slots 1..10 (index 0 unused).
+    const TransferRow& transfer_row(int slot) const { return rows_[static_cast<std::size_t>(slot)]; }
+
+    // The spot data files' recovery copy (see the header comment): <App>/Recovery/.
+    static std::string recovery_folder();
+    bool recovery_waiting() const;
+
+    // --demo-connect: the panel filled for the studio simulator, then the connect.
+    void demo_connect(std::uint16_t port);
+
+    class Host;
+
+private:
+    TransferServices transfer_services();
+    void disconnect_questions();
+    void logout();
+    void control_connection_closed();
+    void keep_recovery_copy();
+    void offer_recovery();
+    void package_arrived(const std::string& local_zip);
+    void reload_package_data();
+    void file_received(int slot, std::intptr_t bytes);
+    void file_sent(int slot, std::intptr_t bytes);
+    void list_command(int list);
+    void transfer_started(int slot, std::intptr_t length);
+    void transfer_progress(int slot);
+    void not_built(std::string_view what);
+
+    SpotLinkTables t_;
+    SpotDataFiles& data_;
+    SpotLinkServices services_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<StudioLink> link_;
+    std::array<TransferRow, 11> rows_{};
+    bool logout_confirmed_ = false;
+    bool discard_on_close_ = false;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+}  // namespace vorna
