@@ -238,14 +238,13 @@ FrameSplitter::End FrameSplitter::find_end(std::size_t start) const {
     // The usual header: the window's first "|" begins "||||", a command follows it and no terminator
     // stands in front of it. Then that is the separator, and no terminator starts before the payload's
     // second byte, so the search for the frame's end may begin at the payload.
-    if (const void* bar = std::memchr(data_.data() + start, '|', window_end - start)) {
-        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(bar) - data_.data());
-        if (q + frame_separator.size() < n && q + frame_separator.size() <= window_end &&
-            data_.substr(q, frame_separator.size()) == frame_separator &&
-            static_cast<unsigned char>(data_[q + frame_separator.size()]) == CMD_COMMAND &&
-            find_terminator(start, q) == std::string::npos)
-            sep = q - start;
-    }
+    std::size_t q = start;  // the window is at most 20 bytes: a plain loop beats a call of memchr
+    while (q < window_end && data_[q] != '|') ++q;
+    if (q + frame_separator.size() < n && q + frame_separator.size() <= window_end &&
+        data_.substr(q, frame_separator.size()) == frame_separator &&
+        static_cast<unsigned char>(data_[q + frame_separator.size()]) == CMD_COMMAND &&
+        find_terminator(start, q) == std::string::npos)
+        sep = q - start;
     if (sep == std::string_view::npos) {
         early = find_terminator(start, window_end);
         const std::size_t header_limit = early == std::string::npos ? window_end : early;
