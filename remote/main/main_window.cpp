@@ -27,6 +27,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/menu_bar.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
@@ -128,23 +129,7 @@ MainWindow::~MainWindow() {
 void MainWindow::attach_menu(const std::array<std::string, kMenuEntries>& table) {
     form_layout_->setMenuBar(nullptr);
     delete menu_bar_;
-    menu_bar_ = new QMenuBar(form_);
-    menu_bar_->setObjectName("Win_1_menu");
-    menu_bar_->setNativeMenuBar(false);
-    for (const Menu& m : menus_of(table)) {
-        QMenu* menu = menu_bar_->addMenu(to_qstring(m.title));
-        for (const MenuEntry& e : m.entries) {
-            if (e.kind == MenuEntry::Kind::separator) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* a = menu->addAction(to_qstring(e.caption));
-            a->setObjectName(QString::number(e.id));
-            const int id = e.id;
-            connect(a, &QAction::triggered, this,
-                    [this, id] { guarded("Win_1_MenuEvent", [&] { Win_1_MenuEvent(id); }); });
-        }
-    }
+    menu_bar_ = build_menu_bar(form_, table, [this](int id) { Win_1_MenuEvent(id); });
     form_layout_->setMenuBar(menu_bar_);
 }
 
