@@ -26,6 +26,7 @@
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/main/spot_menu.h"
 #include "spot/main/spot_settings.h"
 #include "spot/main/spot_state.h"
 
@@ -81,6 +82,8 @@ public:
     SpotDataFiles& data() { return *data_; }
     SpotMainLoop* main_loop() { return loop_.get(); }
     SpotMainWindow* main_window() { return main_.get(); }
+    SpotMenu* menu() { return menu_.get(); }
+    SpotPickers* pickers() { return pickers_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -91,6 +94,8 @@ public:
 
 private:
     void create_timers();
+    // The menu, the main window's controls and the command bars' targets (start-up step 8).
+    void build_main_window();
     void log_audio_versions();
     SpotSettingsServices settings_services();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -101,6 +106,8 @@ private:
     PortRegistry ports_;
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<SpotMainWindow> main_;
+    std::unique_ptr<SpotMenu> menu_;
+    std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
