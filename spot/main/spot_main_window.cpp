@@ -551,6 +551,13 @@ ListView* SpotMainWindow::list(int n) const {
 
 CommandButton* SpotMainWindow::command_button(int index) const { return buttons_(index); }
 
+void SpotMainWindow::add_command_button(CommandButton* button) {
+    if (!button) return;
+    buttons_.add(button->number(), button);
+    style_command_button(button);
+    attivacmdmain(button->number());
+}
+
 void SpotMainWindow::titolo_finestra(const std::string& text) {
     try {
         form_->setWindowTitle(to_qstring(caption_prefix_ + " - " + text));
@@ -705,7 +712,10 @@ bool SpotMainWindow::key_preview(QObject* target, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !prelisten_key_) return false;
     const int wanted = prelisten_key_();
     if (wanted <= 0) return false;
-    auto* w = qobject_cast<QWidget*>(target);
+    // The key belongs to the control with the focus (the event then travels up its parents, which
+    // must not count as the key's own window).
+    QWidget* w = QApplication::focusWidget();
+    if (!w) w = qobject_cast<QWidget*>(target);
     if (!w || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
         qobject_cast<QComboBox*>(w->parent()))
         return false;

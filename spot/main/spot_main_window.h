@@ -89,6 +89,9 @@ public:
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QLabel* lbnomeutente() const { return lbnomeutente_; }
     CommandButton* command_button(int index) const;
+    // A button another window built (the tool windows and pickers share the numbering): its look and
+    // its events.
+    void add_command_button(CommandButton* button);
 
     // The command buttons: only the left button (1) acts.
     void cmdmain_MouseDown(int index, int button, int shift, int x, int y);

@@ -29,6 +29,7 @@
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_local_data.h"
+#include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
 
 namespace vorna {
@@ -222,10 +223,13 @@ bool SpotProgram::start() {
     not_applicable("OLE start");
     build_main_window();
     not_built("Spot progress windows");
-    message_window_ = build_message_window(main_->form(), state.config.texts, [this](QWidget* window) {
-        QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
-        move_to_owner_monitor(window, reference);
-    });
+    message_window_ = build_message_window(
+        main_->form(), state.config.texts,
+        [this](QWidget* window) {
+            QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
+            move_to_owner_monitor(window, reference);
+        },
+        kSpotMessageStyle);
 
     // 9. One running copy per data folder: a second start brings the first to the front.
     if (process_->activate_previous_instance()) return false;
@@ -356,6 +360,13 @@ void SpotProgram::build_main_window() {
         show_message(title, text, kind);
     };
     pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, std::move(p));
+    for (SpotCommandOwner owner : {SpotCommandOwner::random_file_confirm, SpotCommandOwner::event_confirm,
+                                   SpotCommandOwner::url_confirm, SpotCommandOwner::video_site_confirm}) {
+        main_->set_command_target(owner, [this](int index) {
+            CommandButton* b = main_->command_button(index);
+            confirm_picker(*pickers_, index, b ? b->window() : nullptr, main_->form());
+        });
+    }
 }
 
 void SpotProgram::create_timers() {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +24,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/menu_syntax.h"
+#include "remote/settings/allerta_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_menu.h"
@@ -311,6 +316,83 @@ TEST_F(SpotWindowTest, ATemplateThatIsMissingGivesItsPathAndNotConnectedCommands
     program->menu()->Win_1_MenuEvent(216);
     EXPECT_TRUE(test::log_mentions(app() + "Download/Sequences/PrintItem.rtf"));
     program->state().link.connection_slots[0].socket = -1;
+    program->finish();
+}
+
+TEST_F(SpotWindowTest, AnEventWindowFilledAndConfirmedFromCodePlacesItsEventInTheBreak) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    SpotMainWindow& w = *program->main_window();
+    program->state().breaks.sequence_table.resize(2);
+    program->state().spot.current_break = 1;
+    program->state().spot.current_slot = 1;
+    // The event window as its own part builds it, with its confirm button 190.
+    Form picker("dimmievento", w.form());
+    auto* events = make_control<QComboBox>(&picker, "scrivievento");
+    events->setEditable(true);
+    events->addItem("Jingle", 12);
+    events->setCurrentIndex(0);
+    make_control<QLineEdit>(&picker, "tbeventovornalive")->setText("live text");
+    auto* confirm = new CommandButton(190, &picker);
+    w.add_command_button(confirm);
+    picker.show();
+    w.cmdmain_MouseDown(190, 1, 0, 0, 0);
+    const playout_element& e = program->state().breaks.sequence_table[1].slots[1];
+    EXPECT_EQ(e.kind, element_kind::event);
+    EXPECT_EQ(e.sub_type, 12);
+    EXPECT_EQ(read_field(e.file_name), "JINGLE");
+    EXPECT_EQ(read_field(e.second_text), "live text");
+    EXPECT_FALSE(picker.isVisible()) << "the picker is hidden after its confirmation";
+    program->finish();
+}
+
+TEST_F(SpotWindowTest, KeysAltIsSwallowedThePrelistenKeyOnlyOutsideTextBoxesAndHiddenColumnsStayShut) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    SpotMainWindow& w = *program->main_window();
+    int toggles = 0;
+    w.set_prelisten_key([] { return 0x71; }, [&] { ++toggles; });  // F2
+    w.show_connected_state();
+    ListView* contents = w.list(1);
+    w.maintab()->setCurrentIndex(1);
+    QApplication::setActiveWindow(w.form());
+    contents->setFocus();
+    QTest::keyClick(contents, Qt::Key_F2);
+    EXPECT_EQ(toggles, 1);
+    auto* search = w.form()->control<QLineEdit>("tbricercaoggetto");
+    ASSERT_NE(search, nullptr);
+    search->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), search);
+    QTest::keyClick(search, Qt::Key_F2);
+    EXPECT_EQ(toggles, 1) << "a text box gets the key";
+    QTest::keyClick(search, Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(search->text().isEmpty());
+    QTest::keyClick(search, Qt::Key_A);
+    EXPECT_EQ(search->text(), "a");
+    // The break contents' hidden last column cannot be dragged open; a captioned one can.
+    EXPECT_EQ(contents->header()->sectionResizeMode(7), QHeaderView::Fixed);
+    EXPECT_EQ(contents->header()->sectionResizeMode(1), QHeaderView::Interactive);
+    program->finish();
+}
+
+TEST_F(SpotWindowTest, AnErrorShowsTheDateAndTheTextAndIsLoggedWithItsPrefixedTitle) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    std::string title = "Title";
+    show_message(title, "Something failed", kMessageError);
+    const std::string prefix = program->state().config.texts.text(401);
+    EXPECT_EQ(title, prefix + " Title");
+    EXPECT_TRUE(test::log_mentions(prefix + " Title - Something failed"));
+    auto* label = program->main_window()->form()->findChild<QLabel*>("labelallerta");
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->text().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].isEmpty()) << "the spot program's label has no title line";
+    EXPECT_EQ(lines[2], "Something failed");
+    // Another message replaces it.
+    show_message("Done", "All sent", kMessageInformation);
+    EXPECT_TRUE(label->text().endsWith("All sent"));
+    EXPECT_EQ(text_colour(label), 0x00FF00u) << "information has the confirmation look";
     program->finish();
 }
 
