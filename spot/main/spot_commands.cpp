@@ -247,20 +247,8 @@ bool SpotPickers::confirm_random_file(RandomFileChooserValues& v, std::uint8_t r
         e.table_index = 0;
     } else {
         e.sub_type = 0;
-        e.codes_moved = static_cast<std::uint8_t>(std::clamp(v.request_16_index, 0, 255));
         e.day_part = 0;
-        if (trim_blanks(v.request_text[2]) == trim_blanks(texts_.text(128))) {
-            v.request_text[3].clear();
-            v.request_text[4].clear();
-        }
-        write_field(e.code_a1, v.request_text[2]);
-        write_field(e.code_a2, v.request_text[3]);
-        write_field(e.code_a3, v.request_text[4]);
-        write_field(e.code_b1, v.request_text[5]);
-        write_field(e.code_b2, v.request_text[6]);
-        write_field(e.code_b3, v.request_text[7]);
-        write_field(e.second_text, "");
-        e.table_index = 0;
+        write_random_request_fields(e, v, texts_, true);
     }
     e.element_properties.play_mode = random_mode;
     return place_picked_element(e);

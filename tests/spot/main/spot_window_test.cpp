@@ -25,6 +25,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/menu_syntax.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/question_dialog_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_menu.h"
@@ -397,10 +398,10 @@ TEST_F(SpotWindowTest, AnErrorShowsTheDateAndTheTextAndIsLoggedWithItsPrefixedTi
 }
 
 TEST(SpotQuestion, BarsBecomeLineBreaksAndEachEntryAButton) {
-    const SpotQuestion q = spot_question("a|b", "x|y|z");
+    const QuestionText q = question_text("a|b", "x|y|z");
     EXPECT_EQ(q.text, "a\nb");
     EXPECT_EQ(q.buttons, (std::vector<std::string>{"x", "y", "z"}));
-    EXPECT_EQ(spot_question("q", "only").buttons.size(), 1u);
+    EXPECT_EQ(question_text("q", "only").buttons.size(), 1u);
 }
 
 TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
