@@ -282,6 +282,8 @@ QMessageBox* open_question() {
     return nullptr;
 }
 
+void answer_question(const std::string& caption);
+
 TEST_F(SpotWindowTest, TheCleanUpQuestionIsAnsweredByItsButtons) {
     auto program = make();
     ASSERT_TRUE(program->start());
@@ -394,6 +396,80 @@ TEST_F(SpotWindowTest, AnErrorShowsTheDateAndTheTextAndIsLoggedWithItsPrefixedTi
     show_message("Done", "All sent", kMessageInformation);
     EXPECT_TRUE(label->text().endsWith("All sent"));
     EXPECT_EQ(text_colour(label), 0x00FF00u) << "information has the confirmation look";
+    program->finish();
+}
+
+// The studio link as far as the menu and the window use it.
+class FakeStudio final : public SpotStudio {
+public:
+    void connect_or_disconnect() override { ++toggles; }
+    bool connected() const override { return false; }
+    bool logged_in() const override { return false; }
+    void tbvornastudionome_Change(std::string_view) override {}
+    void tbvornastudioip_Change(std::string_view) override {}
+    void tbvornastudioporta_KeyUp(std::string_view) override {}
+    void tbvornastudiopassword_Change(std::string_view) override {}
+    void address_book_row_clicked(const AddressBookRow&) override {}
+    void rubrica_aggiorna() override {}
+    void rubrica_elimina() override {}
+    bool save_zip_send() override {
+        ++sends;
+        return false;
+    }
+    std::string zip_data_files(int) override { return {}; }
+    void unzip_package(const std::string&, const std::string&, const std::string&, bool,
+                       std::function<void(bool)> done) override {
+        if (done) done(false);
+    }
+    void request_file(const std::string&, int) override {}
+    void offer_file(const std::string&, int) override {}
+    void offer_tail_file(const std::string&, const std::string&, std::int32_t, std::int32_t) override {}
+    void request_media_delete(const std::string&, int, std::int32_t) override {}
+    void RemoteOggetto(const playout_element&, std::uint8_t) override {}
+    bool transfers_busy() const override { return false; }
+    bool upload_list_exists() const override { return false; }
+    void send_to_studio(std::string) override {}
+    int toggles = 0;
+    int sends = 0;
+};
+
+void answer_question(const std::string& caption) {
+    QMessageBox* box = open_question();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == QString::fromStdString(caption)) b->click();
+    QApplication::processEvents();
+}
+
+TEST_F(SpotWindowTest, WhileConnectedTheCleanUpWaitsForTheDisconnectQuestionsAndTheLinkToClose) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    FakeStudio studio;
+    program->ports().provide<SpotStudio>(studio);
+    const std::string kept = app() + "Download/VornaRandom.dat";
+    std::ofstream(kept) << "x";
+    program->state().link.connection_slots[0].socket = 5;
+    program->menu()->Win_1_MenuEvent(304);
+    EXPECT_EQ(studio.sends, 1) << "save, zip and send goes to the studio link";
+    program->menu()->Win_1_MenuEvent(102);
+    answer_question(program->state().config.texts.text(544));
+    EXPECT_EQ(studio.toggles, 1) << "the disconnect path runs first, with its questions";
+    EXPECT_TRUE(fs::exists(kept)) << "nothing is cleaned while the link is up";
+    program->state().link.connection_slots[0].socket = -1;
+    program->main_window()->show_disconnected_state();
+    EXPECT_FALSE(fs::exists(kept));
+    // The connect button goes to the same link.
+    program->main_window()->cmdconnetto()->click();
+    EXPECT_EQ(studio.toggles, 2);
+    program->finish();
+}
+
+TEST_F(SpotWindowTest, TheSupportToolsRunOnAThreadOfTheThreadTable) {
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    program->menu()->Win_1_MenuEvent(808);
+    program->state().program.thread_table.wait_for_all([] {});
+    EXPECT_TRUE(test::log_mentions("Remote-support tool 808 does not apply on this system"));
     program->finish();
 }
 
