@@ -353,6 +353,9 @@ void SpotProgram::build_main_window() {
         s.success_text = texts.text(328);
         clear_local_data(app, mode, s);
     });
+    // The pre-listen key (keyboard_table entry 90) starts or stops the pre-listen window's player.
+    main_->set_prelisten_key([&state] { return static_cast<int>(state.config.shortcut_table[90].key_code); },
+                             [this] { not_built("Spot pre-listen window: play and stop"); });
     ports_.provide<SpotConnectionView>(*main_);
     SpotPlacementServices p;
     p.refresh_page = [this] { main_->maintab_Change(); };
