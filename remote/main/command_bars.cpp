@@ -296,15 +296,7 @@ InsertOutcome insert_video_site_element(RemoteState& s, const VideoSiteImportVal
     const std::string address(trim_blanks(v.address));
     if (address.empty()) return {};
     playout_element e = work_element(s);
-    if (v.option_1) {
-        e.kind = element_kind::stream;
-        e.table_index = 0;
-    } else {
-        e.kind = element_kind::video_site;
-    }
-    write_field(e.second_text, "");
-    write_field(e.file_name, address);
-    e.url_audio = v.option_0 ? 255 : 0;
+    set_video_site_link(e, address, v.option_0, v.option_1);
     if (s.lists.replace_mode == 0) e.element_properties.volume = 1.0f;
     if (s.lists.current_list == 0) e.item_flags |= item_flag::menu_made;
     e.item_flags &= ~item_flag::prepared;

@@ -10,6 +10,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/element_ops.h"
 
 namespace vorna {
 
@@ -306,15 +307,7 @@ bool SpotPickers::confirm_video_site(const SpotVideoSiteValues& v) {
     if (link.empty()) return false;
     playout_element e = spot_.element_template[0];
     if (!open_target()) return false;
-    if (v.option_1) {
-        e.kind = element_kind::stream;
-        e.table_index = 0;
-    } else {
-        e.kind = element_kind::video_site;
-    }
-    write_field(e.second_text, "");
-    write_field(e.file_name, link);
-    e.url_audio = v.option_0 ? 0xFF : 0;
+    set_video_site_link(e, link, v.option_0, v.option_1);
     return place_picked_element(e);
 }
 
