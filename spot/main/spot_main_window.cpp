@@ -32,6 +32,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/menu_syntax.h"
 #include "platform/text/qt_text.h"
+#include "remote/settings/connection_panel_window.h"
 
 namespace vorna {
 
@@ -40,7 +41,6 @@ namespace {
 constexpr int kStatusPanels = 4;
 constexpr int kStatusWidths[kStatusPanels] = {250, 100, 300, 350};
 constexpr std::size_t kStatusTextLimit = 300;
-constexpr int kToolHeight = 26;
 constexpr int kBarHeight = 94;  // the page's client height minus 98 is the list's, 4 above the bar
 constexpr int kMinClientWidth = 1250;
 constexpr int kSnapWidth = 1260;
@@ -265,40 +265,13 @@ void SpotMainWindow::crea_finestra_principale(const LanguageTexts& texts) {
 }
 
 void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
-    maintool_ = make_control<QWidget>(form_, "maintool");
-    maintool_->setFixedHeight(kToolHeight);
-    auto* row = new QHBoxLayout(maintool_);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(0);
-    struct Field {
-        const char* label;
-        std::string caption;
-        const char* box;
-        int width;
-        int limit;
-    };
-    const Field fields[] = {
-        {"lbvornastudionome", texts.text(116) + ":", "tbvornastudionome", 100, 0},
-        {"lbvornastudioip", texts.text(604) + ":", "tbvornastudioip", 150, 0},
-        {"lbvornastudioporta", texts.text(1116) + ":", "tbvornastudioporta", 50, 5},
-        {"lbvornastudiopassword", "Password:", "tbvornastudiopassword", 100, 16},
-    };
-    for (const Field& f : fields) {
-        QLabel* label = make_label(maintool_, f.label, f.caption);
-        label->setFixedSize(50, 20);
-        row->addWidget(label);
-        row->addSpacing(4);
-        auto* box = make_control<QLineEdit>(maintool_, f.box);
-        box->setFixedSize(f.width, 20);
-        if (f.limit > 0) box->setMaxLength(f.limit);
-        if (std::string_view(f.box) == "tbvornastudiopassword") box->setEchoMode(QLineEdit::Password);
-        panel_boxes_[f.box] = box;
-        row->addWidget(box);
-        row->addSpacing(10);
-    }
-    cmdconnetto_ = make_control<QPushButton>(maintool_, "cmdconnetto");
-    cmdconnetto_->setText(to_qstring(texts.text(559)));
-    cmdconnetto_->setFixedSize(100, 22);
+    const ConnectionPanel p = build_connection_panel(form_, texts);
+    maintool_ = p.maintool;
+    panel_boxes_ = {{"tbvornastudionome", p.tbvornastudionome},
+                    {"tbvornastudioip", p.tbvornastudioip},
+                    {"tbvornastudioporta", p.tbvornastudioporta},
+                    {"tbvornastudiopassword", p.tbvornastudiopassword}};
+    cmdconnetto_ = p.cmdconnetto;
     QObject::connect(cmdconnetto_, &QPushButton::clicked, form_, [this] {
         guarded("cmdconnetto_Click", [&] {
             if (connect_toggle_) {
@@ -308,24 +281,14 @@ void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
             }
         });
     });
-    row->addWidget(cmdconnetto_);
-    row->addSpacing(10);
-    lbnomeutente_ = make_label(maintool_, "lbnomeutente", "");
-    lbnomeutente_->setFixedSize(150, 20);
-    row->addWidget(lbnomeutente_);
-    row->addSpacing(10);
-    cmdaggiungi_ = make_control<QPushButton>(maintool_, "cmdaggiungi");
-    cmdaggiungi_->setText(to_qstring(texts.text(3)));
-    cmdaggiungi_->setFixedSize(150, 22);
-    cmdaggiungi_->setEnabled(false);
-    row->addWidget(cmdaggiungi_);
-    row->addSpacing(10);
-    cmdtermina_ = make_control<QPushButton>(maintool_, "cmdtermina");
-    cmdtermina_->setText(to_qstring(texts.text(144)));
-    cmdtermina_->setFixedSize(150, 22);
-    cmdtermina_->setEnabled(false);
-    row->addWidget(cmdtermina_);
-    row->addStretch(1);
+    lbnomeutente_ = p.lbnomeutente;
+    // The add and send buttons are as wide as the login label and stay disabled until connected.
+    cmdaggiungi_ = p.cmdaggiungi;
+    cmdtermina_ = p.cmdtermina;
+    for (QPushButton* b : {cmdaggiungi_, cmdtermina_}) {
+        b->setFixedWidth(lbnomeutente_->width());
+        b->setEnabled(false);
+    }
 }
 
 void SpotMainWindow::build_address_book(const LanguageTexts& texts) {
