@@ -6,7 +6,7 @@
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
-#include "remote/main/thread_table.h"
+#include "platform/core/thread_table.h"
 #include "remote/media/browser_host_library.h"
 #include "remote/media/catalogue_client.h"
 #include "remote/media/catalogue_lookup.h"

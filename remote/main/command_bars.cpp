@@ -196,19 +196,7 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
     } else {
         e.sub_type = random_sub_type::by_request_fields;
         write_field(e.file_name, "");
-        e.codes_moved = index_byte(v.request_16_index);
-        if (v.request_text[2] == s.config.texts.text(128)) {
-            v.request_text[3].clear();
-            v.request_text[4].clear();
-        }
-        write_field(e.code_a1, v.request_text[2]);
-        write_field(e.code_a2, v.request_text[3]);
-        write_field(e.code_a3, v.request_text[4]);
-        write_field(e.code_b1, v.request_text[5]);
-        write_field(e.code_b2, v.request_text[6]);
-        write_field(e.code_b3, v.request_text[7]);
-        write_field(e.second_text, "");
-        e.table_index = 0;
+        write_random_request_fields(e, v, s.config.texts, false);
         float seconds = 0;
         if (services.genera_casuale)
             seconds = services.genera_casuale(e, 2);
@@ -308,15 +296,7 @@ InsertOutcome insert_video_site_element(RemoteState& s, const VideoSiteImportVal
     const std::string address(trim_blanks(v.address));
     if (address.empty()) return {};
     playout_element e = work_element(s);
-    if (v.option_1) {
-        e.kind = element_kind::stream;
-        e.table_index = 0;
-    } else {
-        e.kind = element_kind::video_site;
-    }
-    write_field(e.second_text, "");
-    write_field(e.file_name, address);
-    e.url_audio = v.option_0 ? 255 : 0;
+    set_video_site_link(e, address, v.option_0, v.option_1);
     if (s.lists.replace_mode == 0) e.element_properties.volume = 1.0f;
     if (s.lists.current_list == 0) e.item_flags |= item_flag::menu_made;
     e.item_flags &= ~item_flag::prepared;

@@ -27,6 +27,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/menu_bar.h"
 #include "platform/text/qt_text.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
@@ -36,6 +37,7 @@
 #include "remote/playlists/playlist_editor.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/list_numbers.h"
+#include "remote/settings/connection_panel_window.h"
 #include "remote/settings/shortcut_filter.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -43,9 +45,7 @@ namespace vorna {
 
 namespace {
 
-constexpr colorref kToolBand = rgb(100, 80, 100);
 constexpr colorref kAddressBand = rgb(60, 50, 60);
-constexpr int kToolHeight = 26;
 // The panel's controls need a client width of 1250 pixels; the window never gets narrower than the
 // 1260 pixels it takes when it is narrowed below that.
 constexpr int kMinWindowWidth = 1260;
@@ -53,33 +53,6 @@ constexpr int kAddressBookWidth = 650;
 
 constexpr const char* kPageNames[] = {"songlist", "editascaletta", "editacasuali", "editaurl",
                                       "frplaylistmanuali"};
-
-QLineEdit* panel_box(QWidget* parent, const char* name, int width) {
-    auto* box = make_control<QLineEdit>(parent, name);
-    box->setFixedSize(width, 20);
-    set_colours(box, colour_black, colour_green);
-    set_font_size(box, 11);
-    return box;
-}
-
-QLabel* panel_label(QWidget* parent, const char* name, const std::string& caption) {
-    auto* label = make_control<QLabel>(parent, name, to_qstring(caption));
-    label->setFixedSize(50, 20);
-    set_colours(label, kToolBand, colour_white);
-    set_font_size(label, 8);
-    return label;
-}
-
-// A button of the tool band; it keeps its place in the row while hidden, so that the buttons beside it
-// stay where they are when it appears or goes.
-QPushButton* band_button(QWidget* parent, const char* name, const std::string& caption) {
-    auto* button = make_control<QPushButton>(parent, name, to_qstring(caption));
-    button->setFixedSize(100, 22);
-    QSizePolicy policy = button->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    button->setSizePolicy(policy);
-    return button;
-}
 
 bool is_text_entry(QObject* o) {
     for (QObject* p = o; p; p = p->parent()) {
@@ -128,82 +101,26 @@ MainWindow::~MainWindow() {
 void MainWindow::attach_menu(const std::array<std::string, kMenuEntries>& table) {
     form_layout_->setMenuBar(nullptr);
     delete menu_bar_;
-    menu_bar_ = new QMenuBar(form_);
-    menu_bar_->setObjectName("Win_1_menu");
-    menu_bar_->setNativeMenuBar(false);
-    for (const Menu& m : menus_of(table)) {
-        QMenu* menu = menu_bar_->addMenu(to_qstring(m.title));
-        for (const MenuEntry& e : m.entries) {
-            if (e.kind == MenuEntry::Kind::separator) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* a = menu->addAction(to_qstring(e.caption));
-            a->setObjectName(QString::number(e.id));
-            const int id = e.id;
-            connect(a, &QAction::triggered, this,
-                    [this, id] { guarded("Win_1_MenuEvent", [&] { Win_1_MenuEvent(id); }); });
-        }
-    }
+    menu_bar_ = build_menu_bar(form_, table, [this](int id) { Win_1_MenuEvent(id); });
     form_layout_->setMenuBar(menu_bar_);
 }
 
 void MainWindow::build_connection_panel() {
-    const LanguageTexts& texts = program_.texts();
-    maintool_ = make_control<QWidget>(client_, "maintool");
-    set_back_colour(maintool_, kToolBand);
-    maintool_->setFixedHeight(kToolHeight);
-
-    // One row 2 pixels below the band's top: each label with its box 4 pixels after it, 10 pixels
-    // between a box and what follows; the add and send buttons at the right end, 10 pixels apart and
-    // 10 pixels from the edge.
-    auto* row = new QHBoxLayout(maintool_);
-    row->setContentsMargins(0, 2, 10, 2);
-    row->setSpacing(0);
-    struct Field {
-        const char* label;
-        std::string caption;
-        const char* box;
-        int width;
-        QLineEdit** member;
-    };
-    const Field fields[] = {
-        {"lbvornastudionome", texts.text(116) + ":", "tbvornastudionome", 100, &tbvornastudionome_},
-        {"lbvornastudioip", texts.text(604) + ":", "tbvornastudioip", 150, &tbvornastudioip_},
-        {"lbvornastudioporta", texts.text(1116) + ":", "tbvornastudioporta", 50, &tbvornastudioporta_},
-        {"lbvornastudiopassword", "Password:", "tbvornastudiopassword", 100, &tbvornastudiopassword_},
-    };
-    for (const Field& f : fields) {
-        row->addWidget(panel_label(maintool_, f.label, f.caption), 0, Qt::AlignTop);
-        row->addSpacing(4);
-        *f.member = panel_box(maintool_, f.box, f.width);
-        row->addWidget(*f.member, 0, Qt::AlignTop);
-        row->addSpacing(10);
-    }
-    tbvornastudioporta_->setMaxLength(5);
-    tbvornastudiopassword_->setMaxLength(16);
-    tbvornastudiopassword_->setEchoMode(QLineEdit::Password);
-
-    cmdconnetto_ = band_button(maintool_, "cmdconnetto", texts.text(559));
+    const ConnectionPanel p = vorna::build_connection_panel(client_, program_.texts());
+    maintool_ = p.maintool;
+    tbvornastudionome_ = p.tbvornastudionome;
+    tbvornastudioip_ = p.tbvornastudioip;
+    tbvornastudioporta_ = p.tbvornastudioporta;
+    tbvornastudiopassword_ = p.tbvornastudiopassword;
+    cmdconnetto_ = p.cmdconnetto;
     connect(cmdconnetto_, &QPushButton::clicked, this, [] { post_message(WM_APP_CONNECT_TOGGLE, 0, 0); });
-    row->addWidget(cmdconnetto_, 0, Qt::AlignTop);
-    row->addSpacing(10);
-
-    lbnomeutente_ = make_control<QLabel>(maintool_, "lbnomeutente");
-    lbnomeutente_->setFixedSize(150, 20);
-    set_colours(lbnomeutente_, kToolBand, colour_white);
-    row->addWidget(lbnomeutente_, 0, Qt::AlignTop);
-    band_row_ = row;
-    band_insert_at_ = row->count();
-    row->addStretch(1);
-
-    cmdaggiungi_ = band_button(maintool_, "cmdaggiungi", texts.text(3));
+    lbnomeutente_ = p.lbnomeutente;
+    band_row_ = p.row;
+    band_insert_at_ = p.insert_at;
+    cmdaggiungi_ = p.cmdaggiungi;
     cmdaggiungi_->hide();
-    row->addWidget(cmdaggiungi_, 0, Qt::AlignTop);
-    row->addSpacing(10);
-    cmdtermina_ = band_button(maintool_, "cmdtermina", texts.text(144));
+    cmdtermina_ = p.cmdtermina;
     cmdtermina_->hide();
-    row->addWidget(cmdtermina_, 0, Qt::AlignTop);
 }
 
 void MainWindow::build_main_window() {

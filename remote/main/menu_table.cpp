@@ -1,16 +1,10 @@
 // The main menu table.
 #include "remote/main/menu_table.h"
 
-#include <cstdlib>
-
-#include "platform/text/text_helpers.h"
-
 namespace vorna {
 
 namespace {
-std::string command(int id, const std::string& caption) {
-    return "#" + std::to_string(id) + "#&" + cut_and_trim(caption);
-}
+std::string command(int id, const std::string& caption) { return menu_command_entry(id, caption); }
 }  // namespace
 
 std::array<std::string, kMenuEntries> build_menu_table(const LanguageTexts& texts) {
@@ -45,47 +39,6 @@ std::array<std::string, kMenuEntries> build_menu_table(const LanguageTexts& text
     for (std::size_t i : {2u, 4u, 6u, 11u, 13u, 15u, 17u, 19u, 24u, 26u, 28u, 30u, 32u, 40u, 42u, 44u})
         t[i] = "-";
     return t;  // 8, 21, 34, 37, 46 and 47 stay empty
-}
-
-MenuEntry parse_menu_entry(const std::string& entry) {
-    MenuEntry e;
-    if (entry.empty()) return e;
-    if (entry == "-") {
-        e.kind = MenuEntry::Kind::separator;
-        return e;
-    }
-    if (entry.front() == '#') {
-        const std::size_t second = entry.find('#', 1);
-        if (second != std::string::npos) {
-            e.kind = MenuEntry::Kind::command;
-            e.id = std::atoi(entry.substr(1, second - 1).c_str());
-            e.caption = entry.substr(second + 1);
-            return e;
-        }
-    }
-    e.kind = MenuEntry::Kind::title;
-    e.caption = entry;
-    return e;
-}
-
-std::vector<Menu> menus_of(const std::array<std::string, kMenuEntries>& table) {
-    std::vector<Menu> out;
-    Menu* current = nullptr;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const MenuEntry e = parse_menu_entry(table[i]);
-        if (e.kind == MenuEntry::Kind::end) {
-            if (!current) break;  // two empty entries in a row
-            current = nullptr;
-            continue;
-        }
-        if (!current) {
-            out.push_back(Menu{e.caption, {}});
-            current = &out.back();
-            if (e.kind == MenuEntry::Kind::title) continue;
-        }
-        current->entries.push_back(e);
-    }
-    return out;
 }
 
 }  // namespace vorna

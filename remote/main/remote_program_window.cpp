@@ -2,9 +2,7 @@
 #include "remote/main/remote_program_window.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
 
@@ -18,6 +16,7 @@
 #include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/popups.h"
 #include "platform/forms/units.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -171,29 +170,7 @@ void RemoteProgram::popup_menu(const std::vector<std::string>& entries,
         if (then) then(chosen);
         return;
     }
-    auto* menu = new QMenu(main_ ? main_->form() : nullptr);
-    auto chosen = std::make_shared<int>(-1);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i] == "-") {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(to_qstring(entries[i]));
-        QObject::connect(action, &QAction::triggered, menu, [chosen, i] { *chosen = static_cast<int>(i); });
-    }
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, chosen, then = std::move(then)] {
-        // Qt triggers the chosen action after the menu has begun to hide: the answer goes from the
-        // event loop, after it, and the menu goes with it.
-        QMetaObject::invokeMethod(
-            qApp,
-            [menu = QPointer<QMenu>(menu), chosen, then] {
-                if (!menu) return;  // gone with its window: nobody to answer
-                menu->deleteLater();
-                if (then) guarded("popup_menu", [&] { then(*chosen); });
-            },
-            Qt::QueuedConnection);
-    });
-    menu->popup(QCursor::pos());
+    popup_menu_at_cursor(main_ ? main_->form() : nullptr, entries, std::move(then));
 }
 
 void RemoteProgram::load_texts() {

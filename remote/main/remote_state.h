@@ -10,7 +10,7 @@
 #include <string>
 
 #include "remote/audio/audio_tables.h"
-#include "remote/main/thread_table.h"
+#include "platform/core/thread_table.h"
 #include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/list_tables.h"

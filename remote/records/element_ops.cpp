@@ -170,4 +170,16 @@ bool is_m3u_file(std::string_view path) {
     return lower_extension(path) == ".m3u";
 }
 
+void set_video_site_link(playout_element& e, std::string_view link, bool audio_only, bool as_stream) {
+    if (as_stream) {
+        e.kind = element_kind::stream;
+        e.table_index = 0;
+    } else {
+        e.kind = element_kind::video_site;
+    }
+    write_field(e.second_text, "");
+    write_field(e.file_name, link);
+    e.url_audio = audio_only ? 255 : 0;
+}
+
 }  // namespace vorna

@@ -30,6 +30,11 @@ struct SongTableView {
 // stop point 5 (End), volume 1.0, validity rule "always" from today, break index -1.
 void init_object(playout_element& e);
 
+// A video-site link as an element: a stream (kind 9, no URL entry) with as_stream, else a video-site
+// element (kind 10); the link as its file name, no second text, the URL-audio byte 255 with
+// audio_only (0 without).
+void set_video_site_link(playout_element& e, std::string_view link, bool audio_only, bool as_stream);
+
 // Which run-time fields reset_object_handles clears: the spot program clears +320 as well.
 enum class ElementHandles { studio, spot };
 // Clears the run-time fields (stream, mixer channel, video player, video card, channel type, bitrate,

@@ -9,6 +9,9 @@
 #include <array>
 #include <string>
 
+#include "platform/text/language_texts.h"
+#include "remote/records/element_record.h"
+
 namespace vorna {
 
 // The chooser's controls as values.
@@ -19,6 +22,13 @@ struct RandomFileChooserValues {
     std::array<std::string, 8> request_text;  // cbrichiestacasuale (2)..(7) at [2]..[7]
     int request_16_index = -1;                // cbrichiestacasuale (16) list index
 };
+
+// The request fields of a random file by category (sub-type 0) from the chooser's values: the codes
+// of cbrichiestacasuale (2)..(7), the choice of (16), no second text and no table entry. When the
+// text of (2) is UI text 128 (any category; compared without blanks with trimmed set), the texts of
+// (3) and (4) are emptied first, in the values too.
+void write_random_request_fields(playout_element& e, RandomFileChooserValues& v, const LanguageTexts& texts,
+                                 bool trimmed);
 
 class RandomFileChooser {
 public:

@@ -17,8 +17,8 @@ constexpr colorref kMessageBack = rgb(37, 37, 37);
 }
 
 MessageWindow::MessageWindow(QWidget* owner, const LanguageTexts& texts,
-                             std::function<void(QWidget*)> place_on_monitor)
-    : owner_(owner), place_(std::move(place_on_monitor)) {
+                             std::function<void(QWidget*)> place_on_monitor, MessageStyle style)
+    : owner_(owner), place_(std::move(place_on_monitor)), style_(style) {
     form_ = new Form("allerta", owner);
     form_->setFixedSize(430, 210);
     form_->setWindowTitle(to_qstring(texts.text(401)));
@@ -88,8 +88,9 @@ void open_error_box(const std::string& caption, const std::string& text) {
 }
 
 std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,
-                                                    std::function<void(QWidget*)> place_on_monitor) {
-    auto window = std::make_unique<MessageWindow>(owner, texts, std::move(place_on_monitor));
+                                                    std::function<void(QWidget*)> place_on_monitor,
+                                                    MessageStyle style) {
+    auto window = std::make_unique<MessageWindow>(owner, texts, std::move(place_on_monitor), style);
     set_message_presenter(window.get());
     return window;
 }

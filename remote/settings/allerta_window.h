@@ -23,12 +23,14 @@ class MessageWindow final : public MessagePresenter {
 public:
     // place_on_monitor moves the window onto the monitor of the active window (or of the owner) and
     // keeps it in front; it runs before each message while the owner is visible.
-    MessageWindow(QWidget* owner, const LanguageTexts& texts, std::function<void(QWidget*)> place_on_monitor);
+    MessageWindow(QWidget* owner, const LanguageTexts& texts, std::function<void(QWidget*)> place_on_monitor,
+                  MessageStyle style = {});
     ~MessageWindow() override;
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
 
     void present(const ShownMessage& message) override;
+    MessageStyle style() const override { return style_; }
 
     Form* form() const;
     QLabel* label() const { return label_; }
@@ -43,6 +45,7 @@ private:
     QLabel* label_ = nullptr;
     QPushButton* button_ = nullptr;
     std::function<void(QWidget*)> place_;
+    MessageStyle style_;
 };
 
 // The error box before a program ends at start-up (it waits for the operator, before the main loop
@@ -53,6 +56,7 @@ void open_error_box(const std::string& caption, const std::string& text);
 // build_message_window: creates the window and its three controls and installs it as the presenter
 // of show_message. The caller keeps the object for the whole run.
 std::unique_ptr<MessageWindow> build_message_window(QWidget* owner, const LanguageTexts& texts,
-                                                    std::function<void(QWidget*)> place_on_monitor = {});
+                                                    std::function<void(QWidget*)> place_on_monitor = {},
+                                                    MessageStyle style = {});
 
 }  // namespace vorna

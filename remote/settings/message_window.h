@@ -33,9 +33,21 @@ struct ShownMessage {
     std::uint32_t text_colour = 0xFFFFFF;  // 0x00BBGGRR: white, or green for confirmations
 };
 
+// How a program's messages read. The main program puts the title into the label, logs an error by
+// the subject its title names (downloads, sockets, else the main log) and gives information (kind 2)
+// a look of its own; the spot program's label holds the date and the text only, every error goes to
+// the main log, and every kind but 0 has the confirmation look.
+struct MessageStyle {
+    bool title_in_label = true;
+    bool logs_by_subject = true;
+    bool information_look = true;
+};
+inline constexpr MessageStyle kSpotMessageStyle{false, false, false};
+
 class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
+    virtual MessageStyle style() const { return {}; }
     // User-interface thread: shows the message (the window decides placement and visibility).
     virtual void present(const ShownMessage& message) = 0;
 };
@@ -59,11 +71,13 @@ inline void show_message(std::string_view title, std::string_view text, int kind
 bool show_posted_message(std::uint32_t number, const std::string& text);
 
 // The picture and text colour of a kind.
-const char* message_picture(int kind);
-std::uint32_t message_text_colour(int kind);
+const char* message_picture(int kind, const MessageStyle& style = {});
+std::uint32_t message_text_colour(int kind, const MessageStyle& style = {});
 
-// The label text: the date and time as "dd/mm/yy hh:nn", CR LF, the title, CR LF, CR LF, the text.
-std::string message_label_text(double now, std::string_view title, std::string_view text);
+// The label text: the date and time as "dd/mm/yy hh:nn", CR LF, the title and CR LF (when the style
+// has it), CR LF, the text.
+std::string message_label_text(double now, std::string_view title, std::string_view text,
+                               const MessageStyle& style = {});
 
 // The error for a data file whose f32 version is not accepted: above 6 the long form (UI text 394,
 // the path and version, UI text 1448), else the short one (the path, UI text 395); titled with the

@@ -26,10 +26,12 @@ std::string one_line(std::string_view text) {
     return filtraqualcosa(std::move(out), "\r\n", " ", kReplaceAll);
 }
 
-void log_error_message(const std::string& title, std::string_view text) {
+void log_error_message(const std::string& title, std::string_view text, const MessageStyle& style) {
     const LanguageTexts& texts = ui_texts();
     const std::string line = title + " - " + one_line(text);
-    if (contains_text(title, texts.text(475))) {
+    if (!style.logs_by_subject) {
+        write_debug_log(line);
+    } else if (contains_text(title, texts.text(475))) {
         write_download_log(line);
     } else if (contains_text(title, texts.text(628))) {
         write_socket_log(-1, line);
@@ -53,21 +55,26 @@ bool show_posted_message(std::uint32_t number, const std::string& text) {
     return true;
 }
 
-const char* message_picture(int kind) {
+const char* message_picture(int kind, const MessageStyle& style) {
     if (kind == kMessageError) return ":error";
-    if (kind == kMessageInformation) return ":about";
+    if (kind == kMessageInformation && style.information_look) return ":about";
     return ":check";
 }
 
-std::uint32_t message_text_colour(int kind) {
-    return kind == kMessageError || kind == kMessageInformation ? 0xFFFFFFu : 0x00FF00u;
+std::uint32_t message_text_colour(int kind, const MessageStyle& style) {
+    return kind == kMessageError || (kind == kMessageInformation && style.information_look) ? 0xFFFFFFu
+                                                                                            : 0x00FF00u;
 }
 
-std::string message_label_text(double now, std::string_view title, std::string_view text) {
+std::string message_label_text(double now, std::string_view title, std::string_view text,
+                               const MessageStyle& style) {
     std::string out = vb_format_date(now, "dd/mm/yy hh:nn");
     out += "\r\n";
-    out += title;
-    out += "\r\n\r\n";
+    if (style.title_in_label) {
+        out += title;
+        out += "\r\n";
+    }
+    out += "\r\n";
     out += text;
     return out;
 }
@@ -80,20 +87,21 @@ void show_message(std::string& title, std::string_view text, int kind) {
                          text_pair(title, text));
             return;
         }
+        MessagePresenter* presenter = installed_presenter.load();
+        const MessageStyle style = presenter ? presenter->style() : MessageStyle{};
         if (kind == kMessageError) {
             const LanguageTexts& texts = ui_texts();
             title = texts.text(401) + " " + title;
             // Logged also while the window is not built yet, so that no error of the start-up is lost.
-            log_error_message(title, text);
+            log_error_message(title, text, style);
         }
-        MessagePresenter* presenter = installed_presenter.load();
         if (!presenter) return;
         ShownMessage m;
         m.kind = kind;
         m.caption = title;
-        m.label = message_label_text(app_clock().now(), title, text);
-        m.picture = message_picture(kind);
-        m.text_colour = message_text_colour(kind);
+        m.label = message_label_text(app_clock().now(), title, text, style);
+        m.picture = message_picture(kind, style);
+        m.text_colour = message_text_colour(kind, style);
         presenter->present(m);
     } catch (...) {
         // A failure inside the message window ends it silently: the caller goes on.

@@ -29,6 +29,9 @@
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "spot/main/spot_local_data.h"
+#include "spot/main/spot_pickers_window.h"
+#include "spot/main/spot_question_window.h"
 
 namespace vorna {
 
@@ -218,13 +221,15 @@ bool SpotProgram::start() {
     // 8.
     install_fonts(app + "Fonts/");
     not_applicable("OLE start");
-    not_built("Spot main menu: crea_menu");
-    not_built("Spot main window: crea_finestra_principale");
+    build_main_window();
     not_built("Spot progress windows");
-    message_window_ = build_message_window(main_->form(), state.config.texts, [this](QWidget* window) {
-        QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
-        move_to_owner_monitor(window, reference);
-    });
+    message_window_ = build_message_window(
+        main_->form(), state.config.texts,
+        [this](QWidget* window) {
+            QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
+            move_to_owner_monitor(window, reference);
+        },
+        kSpotMessageStyle);
 
     // 9. One running copy per data folder: a second start brings the first to the front.
     if (process_->activate_previous_instance()) return false;
@@ -340,6 +345,79 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+}
+
+void SpotProgram::build_main_window() {
+    SpotState& state = *state_;
+    const LanguageTexts& texts = state.config.texts;
+    const std::string& app = options_.app_folder;
+    auto studio = [this]() -> SpotStudio* { return ports_.find<SpotStudio>(); };
+    SpotMenuServices m;
+    m.connected = [this] { return connected(); };
+    m.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    m.ask_with_buttons = [this, &texts](const std::string& q, const std::string& b,
+                                        std::function<void(int)> then) {
+        spot_ask_with_buttons(texts.text(44), q, b, main_ ? main_->form() : nullptr, std::move(then));
+    };
+    // The clean-up closes every connection: while connected the disconnect questions come first (they
+    // offer to send what changed), and the clean-up follows once the link is closed.
+    m.clear_local_data = [this, studio] {
+        if (connected() && studio()) {
+            main_->run_after_disconnect([this] { main_->clear_local_data(-1); });
+            studio()->connect_or_disconnect();
+            return;
+        }
+        main_->clear_local_data(-1);
+    };
+    m.close_main_window = [this] {
+        bool cancel = false;
+        Win_1_Close(cancel);
+    };
+    m.save_zip_send = [studio] {
+        SpotStudio* s = studio();
+        return s && s->save_zip_send();
+    };
+    menu_ = std::make_unique<SpotMenu>(app, texts, state.program.thread_table, std::move(m));
+    main_->crea_menu(build_spot_menu_table(texts), [this](int id) { menu_->Win_1_MenuEvent(id); });
+    main_->set_caption_prefix(options_.identity.name + " " + options_.identity.version);
+    main_->crea_finestra_principale(texts);
+    main_->set_connect_toggle([this, studio] {
+        if (SpotStudio* s = studio()) {
+            s->connect_or_disconnect();
+        } else {
+            not_built("Spot studio connection: connect_or_disconnect");
+        }
+    });
+    main_->set_clear_local_data([this, &texts, app, studio](std::int32_t mode) {
+        LocalDataServices s;
+        s.tcp_close = [](int) {};  // the studio link closes its slots when it disconnects
+        s.show_message = [](std::string_view title, std::string_view text, int kind) {
+            show_message(title, text, kind);
+        };
+        s.make_folders = [app] { make_spot_folders(app); };
+        s.success_title = texts.text(1178);
+        s.success_text = texts.text(328);
+        clear_local_data(app, mode, s);
+    });
+    // The pre-listen key (keyboard_table entry 90) starts or stops the pre-listen window's player.
+    main_->set_prelisten_key([&state] { return static_cast<int>(state.config.shortcut_table[90].key_code); },
+                             [this] { not_built("Spot pre-listen window: play and stop"); });
+    ports_.provide<SpotConnectionView>(*main_);
+    SpotPlacementServices p;
+    p.refresh_page = [this] { main_->maintab_Change(); };
+    p.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, std::move(p));
+    for (SpotCommandOwner owner : {SpotCommandOwner::random_file_confirm, SpotCommandOwner::event_confirm,
+                                   SpotCommandOwner::url_confirm, SpotCommandOwner::video_site_confirm}) {
+        main_->set_command_target(owner, [this](int index) {
+            CommandButton* b = main_->command_button(index);
+            confirm_picker(*pickers_, index, b ? b->window() : nullptr, main_->form());
+        });
+    }
 }
 
 void SpotProgram::create_timers() {

@@ -27,6 +27,7 @@
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/main/spot_menu.h"
 #include "spot/main/spot_settings.h"
 #include "spot/main/spot_state.h"
 
@@ -89,6 +90,8 @@ public:
     SpotMainWindow* main_window() { return main_.get(); }
     // The studio link, from the start-up's step 10 on.
     SpotStudioLink* studio() { return studio_.get(); }
+    SpotMenu* menu() { return menu_.get(); }
+    SpotPickers* pickers() { return pickers_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -99,6 +102,8 @@ public:
 
 private:
     void create_timers();
+    // The menu, the main window's controls and the command bars' targets (start-up step 8).
+    void build_main_window();
     void log_audio_versions();
     SpotSettingsServices settings_services();
     void make_studio_link();
@@ -110,6 +115,8 @@ private:
     PortRegistry ports_;
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<SpotMainWindow> main_;
+    std::unique_ptr<SpotMenu> menu_;
+    std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;

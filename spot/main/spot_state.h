@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/thread_table.h"
 #include "remote/audio/audio_tables.h"
 #include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
@@ -41,6 +42,8 @@ struct SpotProgramTables {
         return list + kSpotCsvLists * column;
     }
     std::string user_agent;
+    // The worker threads started by the menu and the studio link (51 entries).
+    ThreadTable thread_table;
 };
 
 struct SpotState {

@@ -7,7 +7,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "remote/main/thread_table.h"
+#include "platform/core/thread_table.h"
 #include "support/test_support.h"
 
 using namespace vorna;

@@ -1,5 +1,5 @@
 // The table of worker-thread handles.
-#include "remote/main/thread_table.h"
+#include "platform/core/thread_table.h"
 
 #include <unistd.h>
 

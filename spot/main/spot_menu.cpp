@@ -1,0 +1,155 @@
+// The spot program's main menu.
+#include "spot/main/spot_menu.h"
+
+#include <filesystem>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/text/menu_syntax.h"
+#include "remote/settings/file_choosers.h"
+
+namespace vorna {
+
+namespace {
+constexpr int kQuestionYes = 11;
+}
+
+std::array<std::string, kSpotMenuEntries> build_spot_menu_table(const LanguageTexts& texts) {
+    std::array<std::string, kSpotMenuEntries> t;
+    auto command = [&](int id, int text) { return menu_command_entry(id, texts.text(text)); };
+    t[0] = "&VornaSpot";
+    t[1] = command(101, 19);
+    t[3] = command(102, 1178);
+    t[5] = command(103, 21);
+    t[7] = command(104, 22);
+    t[9] = "&" + texts.text(527);
+    t[10] = command(304, 99);
+    t[12] = "&" + texts.text(522);
+    t[13] = command(214, 957);
+    t[15] = command(215, 1232);
+    // The two template captions keep their blanks.
+    t[17] = "#216#&" + texts.text(1542);
+    t[18] = "#217#&" + texts.text(1543);
+    t[20] = texts.text(49);
+    t[21] = command(802, 432);
+    t[23] = command(806, 310);
+    t[25] = menu_command_entry(807, texts.text(321) + " Vorna ZIZER");
+    t[27] = menu_command_entry(808, texts.text(321) + " Orlenta");
+    for (std::size_t i : {2u, 4u, 6u, 14u, 16u, 22u, 24u, 26u}) t[i] = "-";
+    return t;  // 8, 11, 19 and 28..32 stay empty
+}
+
+SpotMenu::SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads,
+                   SpotMenuServices services)
+    : app_(std::move(app)), texts_(texts), threads_(threads), services_(std::move(services)) {}
+
+std::string SpotMenu::template_path(int id) const {
+    return app_ + (id == 216 ? "Download/Sequences/PrintItem.rtf" : "Download/Sequences/LogItem.rtf");
+}
+
+void SpotMenu::Win_1_MenuEvent(int id) {
+    guarded("Win_1_MenuEvent", [&] {
+        const bool connected = services_.connected && services_.connected();
+        if (!menu_command_acts(id, connected)) return;
+        auto run = [&](const std::function<void()>& f, std::string_view name) {
+            if (f) {
+                f();
+            } else {
+                not_built_(name);
+            }
+        };
+        switch (id) {
+            case 101:
+                run(services_.open_configuration, "Spot configuration window");
+                break;
+            case 102: {
+                if (!services_.ask_with_buttons) {
+                    not_built_("Spot questions: ask_with_buttons");
+                    break;
+                }
+                services_.ask_with_buttons(texts_.text(1178) + " ?",
+                                           texts_.text(544) + "|" + texts_.text(547), [this](int answer) {
+                                               if (answer != kQuestionYes) return;
+                                               if (services_.clear_local_data) {
+                                                   services_.clear_local_data();
+                                               } else {
+                                                   not_built_("Spot local data clean-up");
+                                               }
+                                           });
+                break;
+            }
+            case 103:
+                run(services_.build_about_window, "Spot about window: build_about_window");
+                break;
+            case 104:
+                run(services_.close_main_window, "Spot main window: Win_1_Close");
+                break;
+            case 214:
+                run(services_.build_youtube_download_window, "Video-site download window");
+                break;
+            case 215:
+                run(services_.purge_expired_spots, "Spot break schedule: purge_expired_spots");
+                break;
+            case 216:
+            case 217:
+                open_template(id);
+                break;
+            case 304:
+                if (services_.save_zip_send) {
+                    if (!services_.save_zip_send())
+                        write_debug_log("Save and send: nothing was offered to the studio");
+                } else {
+                    not_built_("Spot studio link: save_zip_send");
+                }
+                break;
+            case 802:
+                run(services_.checkupdates, "Spot update check: checkupdates");
+                break;
+            case 806:
+                if (services_.run_program) {
+                    services_.run_program(app_ + "Quillet.exe");
+                } else {
+                    not_built_("Spot log sender");
+                }
+                break;
+            case 807:
+            case 808: {
+                const int entry = threads_.take_thread_slot();
+                auto body = services_.avviaassistenza;
+                threads_.store(entry, start_worker(
+                                          "avviaassistenza",
+                                          [body](std::int32_t command) {
+                                              pin_thread_to_processor();
+                                              if (body) {
+                                                  body(command);
+                                              } else {
+                                                  write_debug_log("Remote-support tool " +
+                                                                  std::to_string(command) +
+                                                                  " does not apply on this system");
+                                              }
+                                          },
+                                          id));
+                break;
+            }
+            default:
+                break;
+        }
+    });
+}
+
+void SpotMenu::open_template(int id) {
+    const std::string path = template_path(id);
+    const std::string caption = texts_.text(id == 216 ? 1542 : 1543);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (services_.show_message) services_.show_message(caption, texts_.text(558) + "\r\n" + path, 0);
+        return;
+    }
+    if (services_.open_template) {
+        services_.open_template(path, caption);
+    } else {
+        not_built_("Spot template editor: build_rtf_editor_window");
+    }
+}
+
+}  // namespace vorna
