@@ -40,23 +40,29 @@ inline const std::string& song_burst() {
     return burst;
 }
 
-// Only finds the places of "&&&&" (which cuts every seventh record in two).
+// The places of "&&&&" in the bytes, found with memchr (which cuts every seventh record in two).
+inline std::size_t memchr_terminators(const std::string& bytes) {
+    std::size_t found = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)))) !=
+           nullptr) {
+        if (end - p >= 4 && std::memcmp(p, "&&&&", 4) == 0) {
+            ++found;
+            p += 4;
+        } else {
+            ++p;
+        }
+    }
+    return found;
+}
+
+// The floor of any splitter: only finds the places of "&&&&".
 inline void memchr_scan(benchmark::State& state) {
     const std::string& burst = song_burst();
     std::size_t found = 0;
     for (auto _ : state) {
-        found = 0;
-        const char* p = burst.data();
-        const char* end = p + burst.size();
-        while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)))) !=
-               nullptr) {
-            if (end - p >= 4 && std::memcmp(p, "&&&&", 4) == 0) {
-                ++found;
-                p += 4;
-            } else {
-                ++p;
-            }
-        }
+        found = memchr_terminators(burst);
         benchmark::DoNotOptimize(found);
     }
     state.counters["terminators"] = static_cast<double>(found);

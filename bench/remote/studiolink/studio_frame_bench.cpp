@@ -19,6 +19,7 @@
 namespace {
 
 using vorna::bench::burst_records;
+using vorna::bench::memchr_terminators;
 using vorna::bench::song_burst;
 
 void split_and_check(benchmark::State& state) {
@@ -60,22 +61,6 @@ const std::string& cached_burst() {
         return burst.substr(0, at);
     }();
     return bytes;
-}
-
-std::size_t memchr_terminators(const std::string& bytes) {
-    std::size_t found = 0;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)))) !=
-           nullptr) {
-        if (end - p >= 4 && std::memcmp(p, "&&&&", 4) == 0) {
-            ++found;
-            p += 4;
-        } else {
-            ++p;
-        }
-    }
-    return found;
 }
 
 // Seconds per scan of the bytes by memchr, the best of several timed rounds.
