@@ -63,16 +63,14 @@ const std::string& cached_burst() {
     return bytes;
 }
 
-// Seconds per scan of the bytes by memchr, the best of several timed rounds.
-double memchr_seconds(const std::string& bytes) {
+// Seconds per pass of `pass` over the bytes, the best of 20 timed rounds of 200 passes: the splitter
+// and memchr are timed alike, so a busy machine tilts neither.
+template <class Pass>
+double best_seconds(Pass&& pass) {
     double best = 1e9;
     for (int round = 0; round < 20; ++round) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::size_t found = 0;
-        for (int i = 0; i < 200; ++i) {
-            found += memchr_terminators(bytes);
-            benchmark::DoNotOptimize(found);
-        }
+        for (int i = 0; i < 200; ++i) pass();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
         best = std::min(best, took.count() / 200);
     }
@@ -85,8 +83,7 @@ void split_cached_reads(benchmark::State& state) {
     const vorna::FramePasswords passwords = vorna::frame_passwords(vorna::bench::burst_password);
     vorna::FrameSplitter splitter;
     std::size_t accepted = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto pass = [&] {
         accepted = 0;
         for (std::size_t at = 0; at < bytes.size(); at += chunk) {
             splitter.feed(std::string_view(bytes).substr(at, chunk), [&](const vorna::Frame& f) {
@@ -94,11 +91,15 @@ void split_cached_reads(benchmark::State& state) {
             });
         }
         benchmark::DoNotOptimize(accepted);
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+    };
+    for (auto _ : state) pass();
     if (accepted != cached_records) state.SkipWithError("records lost");
-    const double per_pass = took.count() / static_cast<double>(state.iterations());
-    state.counters["of_memchr"] = memchr_seconds(bytes) / per_pass;
+    std::size_t found = 0;
+    const double memchr = best_seconds([&] {
+        found += memchr_terminators(bytes);
+        benchmark::DoNotOptimize(found);
+    });
+    state.counters["of_memchr"] = memchr / best_seconds(pass);
     state.SetItemsProcessed(state.iterations() * cached_records);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
