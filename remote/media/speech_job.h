@@ -27,6 +27,7 @@
 
 #include "platform/http/http_client.h"
 #include "remote/media/speech_files.h"
+#include "remote/media/speech_generator.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
@@ -125,7 +126,7 @@ void finish_speech_element(playout_element& e, bool written, float default_overl
 bool run_speech_request(const SpeechRequest& r, const SpeechServiceAddresses& addresses,
                         const SpeechServices& services, const std::string& failure_title);
 
-class SpeechJob final : public SpeechFiles {
+class SpeechJob final : public SpeechFiles, public SpeechGenerator {
 public:
     using Done = std::function<void(bool written)>;
 
@@ -144,7 +145,7 @@ public:
 
     // Starts the job of a synthetic-voice element (changed in place: voice, target). true when the
     // request was started; done runs later on the user-interface thread for places 0 and -1.
-    bool generate_speech(playout_element& e, int place, Done done = {});
+    bool generate_speech(playout_element& e, int place, Done done = {}) override;
     // Jobs still running.
     int running() const { return running_->load(); }
 
