@@ -422,3 +422,28 @@ TEST_F(SpeechJobTest, JobChecksTextsAndReports) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// VornaSpeechVoices.cfg: version 8.81, then the records from index 0; a missing file keeps the table.
+TEST_F(SpeechJobTest, VoiceTableLoadsAndAMissingFileKeepsIt) {
+    std::vector<voice_record> records(3);
+    std::memset(records.data(), 0, records.size() * sizeof(voice_record));
+    write_field(records[2].voice_id, "v2");
+    write_field(records[2].name, "Zoe");
+    write_field(records[2].genre_codes[2], "rock");
+    std::vector<std::uint8_t> body(records.size() * sizeof(voice_record));
+    std::memcpy(body.data(), records.data(), body.size());
+    const std::string path = short_app_ + "VornaSpeechVoices.cfg";
+    test::write_bytes(path, test::with_version(body, 8.81f));
+    job_->load_voice_table(path);
+    EXPECT_EQ(job_->voice_count(), 2);
+    EXPECT_EQ(job_->pick_random_voice("ROCK"), 2);
+    EXPECT_EQ(job_->pick_random_voice("jazz"), 0);
+    job_->load_voice_table(short_app_ + "missing.cfg");
+    EXPECT_EQ(job_->voice_count(), 2);
+}
+
+}  // namespace
+}  // namespace vorna
