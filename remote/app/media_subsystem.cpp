@@ -1,9 +1,18 @@
 // The online lookups bound to the running program.
 #include "remote/app/media_subsystem.h"
 
+#include <random>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+
 #include "platform/core/port_registry.h"
+#include "platform/text/fixed_field.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/main/command_bars.h"
+#include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "platform/core/thread_table.h"
@@ -11,7 +20,13 @@
 #include "remote/media/catalogue_client.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/media/online_lookups.h"
+#include "remote/media/speech_job.h"
+#include "remote/media/speech_window.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/text_variables.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -25,6 +40,11 @@ ProgramMedia::~ProgramMedia() {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
         if (browser_host_) ports.withdraw<BrowserHostLibrary>(*browser_host_);
+        ports.withdraw<SpeechWindows>(*this);
+        if (speech_) {
+            ports.withdraw<SpeechGenerator>(*speech_);
+            ports.withdraw<SpeechFiles>(*speech_);
+        }
         ports.withdraw<ProgramMedia>(*this);
     }
 }
@@ -88,6 +108,7 @@ void ProgramMedia::attach(RemoteProgram& program) {
     s.show_error = [](const std::string& title, const std::string& text) {
         show_message(title, text, kMessageError);
     };
+    attach_speech(program, s.start_worker, s.on_ui_thread);
     lookups_ =
         std::make_unique<OnlineLookups>(program.state().archive, program.state().config, *client_, catalogue,
                                         repertoire, program.outside_programs(), std::move(s));
@@ -95,6 +116,108 @@ void ProgramMedia::attach(RemoteProgram& program) {
     browser_host_ = std::make_unique<BrowserHostLibrary>();
     program.ports().provide<BrowserHostLibrary>(*browser_host_);
     program.ports().provide<ProgramMedia>(*this);
+}
+
+void ProgramMedia::attach_speech(RemoteProgram& program,
+                                 std::function<bool(const std::string&, std::function<void()>)> start,
+                                 std::function<void(std::function<void()>)> on_ui_thread) {
+    const OnlineServiceSettings& online = program.options().online_services;
+    SpeechServiceAddresses a;
+    a.elevenlabs = online.speech_elevenlabs_address;
+    a.openai = online.speech_openai_address;
+    a.inworld = online.speech_inworld_address;
+    a.gemini = online.speech_gemini_address;
+    a.google_cloud = online.speech_google_cloud_address;
+    RemoteState& state = program.state();
+    SpeechServices s;
+    s.log = [](std::string_view t) { write_debug_log(t); };
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.text = [&program](std::int32_t id) { return program.texts()(id); };
+    s.expand_placeholders = [&state](std::string_view text, int place, double reference) {
+        std::string t(text);
+        const TextVariableContext context{
+            state.config.weather_table.all(), state.config.folder_texts.all(), {}};
+        return expand_placeholders(t, place, reference, context);
+    };
+    s.start_worker = std::move(start);
+    s.on_ui_thread = std::move(on_ui_thread);
+    s.speech_done = [](std::int32_t tag, std::int32_t result) {
+        post_message(WM_APP_SPEECH_DONE, tag, result);
+    };
+    s.language_name = [&state](std::uint8_t i) -> std::string {
+        const LanguageList& l = state.config.language_list;
+        return i == 0 || i == l.current ? std::string() : l.name(i);
+    };
+    s.now = [] { return app_clock().now(); };
+    OutsidePrograms& outside = program.outside_programs();
+    s.ffmpeg = [&outside] { return outside.find("ffmpeg"); };
+    s.run = [&outside](const std::string& exe, const std::vector<std::string>& arguments) {
+        return outside.run_and_wait(exe, arguments, "");
+    };
+    s.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
+        return static_cast<std::uint32_t>((*engine)());
+    };
+    speech_ = std::make_unique<SpeechJob>(*state.config.studio_settings, program.app_folder(), a,
+                                          online.repertoire_address, std::move(s));
+    program.ports().provide<SpeechGenerator>(*speech_);
+    program.ports().provide<SpeechFiles>(*speech_);
+    program.ports().provide<SpeechWindows>(*this);
+    program.command_targets().set(CommandOwner::speech,
+                                  [this](int number, int) { speech_window_buttons(number); });
+}
+
+void ProgramMedia::build_formspeech_window() {
+    RemoteProgram& program = *program_;
+    if (!speech_window_) {
+        MainWindow* main = program.main_window();
+        RemoteState& state = program.state();
+        SpeechWindowHooks h;
+        h.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+        h.choose_file = [&program](const std::string& filter, const std::string& folder,
+                                   std::function<void(const std::string&)> then) {
+            ChooserDialogs* dialogs = program.chooser_dialogs();
+            if (!dialogs) return;
+            ChooserRequest r;
+            r.kind = filter.starts_with("Audio") ? ChooserKind::save_file : ChooserKind::open_file;
+            r.filters = split_dialog_filter(filter);
+            r.start_folder = folder;
+            dialogs->open(r, [then = std::move(then)](const ChooserAnswer& a) {
+                then(a.chosen && !a.paths.empty() ? a.paths.front() : std::string());
+            });
+        };
+        // The choosers' folders: 32 the text file, 33 the speech window's output file.
+        h.last_folder = [&state](bool output) {
+            return read_field(state.config.settings->last_folder[output ? 33 : 32]);
+        };
+        h.set_last_folder = [&state](bool output, const std::string& folder) {
+            write_field(state.config.settings->last_folder[output ? 33 : 32], folder);
+        };
+        h.show_message = [](const std::string& title, const std::string& text, int kind) {
+            show_message(title, text, kind);
+        };
+        h.prelisten = [&program](const playout_element& e) {
+            program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
+                                                 [&](PrelistenWindow& w) { w.apri_preascolto(e, 0); });
+        };
+        h.working_element = [&state] { return state.lists.element_template[3]; };
+        h.replacing = [&state] { return state.lists.replace_mode != 0; };
+        h.target_position = [&state] { return state.lists.insert_position; };
+        h.put_element = [&program, &state](const playout_element& e, bool replace) {
+            ElementInsertServices& s = program.command_bars().services();
+            auto& put = replace ? s.oggetto_sostituisci : s.oggetto_inserisci;
+            if (put) put(state.lists.current_list, state.lists.insert_position, e);
+        };
+        h.default_overlay_volume = [&state] { return state.config.studio_settings->default_volume; };
+        speech_window_ = std::make_unique<SpeechWindow>(program.texts(), *speech_,
+                                                        main ? main->form() : nullptr, std::move(h));
+    }
+    speech_window_->build_formspeech_window();
+}
+
+void ProgramMedia::speech_window_buttons(int number) {
+    if (speech_window_) speech_window_->speech_window_buttons(number);
 }
 
 }  // namespace vorna

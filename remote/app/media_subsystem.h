@@ -4,23 +4,30 @@
 // the pre-listen player's element and the message window.
 //
 // Provides CatalogueLookup (the pre-listen window's lookups), BrowserHostLibrary (libbrowserhost.so,
-// loaded by its first user with load()) and itself.
+// loaded by its first user with load()), the speech job (SpeechGenerator, and SpeechFiles for the voice
+// table) on the installation's speech-service addresses, the speech window (SpeechWindows, the
+// command bar's 180..182) and itself.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
 // lookups' workers reach the program only through run_on_ui_thread and posted messages.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/media/speech_windows.h"
 
 namespace vorna {
 
 class BrowserHostLibrary;
 class CatalogueClient;
 class OnlineLookups;
+class SpeechJob;
+class SpeechWindow;
 
-class ProgramMedia final : public Subsystem {
+class ProgramMedia final : public Subsystem, public SpeechWindows {
 public:
     ProgramMedia();
     ~ProgramMedia() override;
@@ -29,12 +36,23 @@ public:
 
     CatalogueClient& catalogue() { return *client_; }
     OnlineLookups& lookups() { return *lookups_; }
+    SpeechJob& speech() { return *speech_; }
+    SpeechWindow* speech_window() const { return speech_window_.get(); }
+
+    void build_formspeech_window() override;
+    void speech_window_buttons(int number) override;
 
 private:
+    void attach_speech(RemoteProgram& program,
+                       std::function<bool(const std::string&, std::function<void()>)> start,
+                       std::function<void(std::function<void()>)> on_ui_thread);
+
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<CatalogueClient> client_;
     std::unique_ptr<OnlineLookups> lookups_;
     std::unique_ptr<BrowserHostLibrary> browser_host_;
+    std::unique_ptr<SpeechJob> speech_;
+    std::unique_ptr<SpeechWindow> speech_window_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -1,6 +1,7 @@
 // The playlists bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/playlists_subsystem.h"
+#include "remote/media/speech_windows.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/context_menu_window.h"
 #include "remote/playlists/element_lists.h"
@@ -395,6 +396,10 @@ void ProgramPlaylists::make_menu_and_popups() {
         });
     };
     m.dimmievento = [this] { build_event_window(); };
+    m.build_formspeech_window = [&program] {
+        program.ports().use<SpeechWindows>("Speech: build_formspeech_window",
+                                           [](SpeechWindows& w) { w.build_formspeech_window(); });
+    };
     m.build_youtube_playlist_window = [&program] {
         program.ports().use<VideoSiteImport>("Song import: build_youtube_playlist_window",
                                              [](VideoSiteImport& v) { v.build_youtube_playlist_window(); });

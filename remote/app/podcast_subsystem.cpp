@@ -26,6 +26,7 @@
 #include "remote/audio/element_media.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/media/speech_generator.h"
 #include "remote/playlists/playlist_catalogue.h"
 #include "remote/playlists/playlist_editing.h"
 #include "remote/playlists/playlist_editor_window.h"
@@ -126,9 +127,12 @@ void ProgramPodcast::wire(RemoteProgram& program) {
         program.ports().not_built("Song import: pick_song_announcement");
         return false;
     };
-    s.generate_speech = [&program](playout_element&, int) {
-        program.ports().not_built("Speech: the speech of a speech element");
-        return false;
+    s.generate_speech = [&program](playout_element& e, int place) {
+        bool started = false;
+        program.ports().use<SpeechGenerator>(
+            "Speech: the speech of a speech element",
+            [&](SpeechGenerator& g) { started = g.generate_speech(e, place, {}); });
+        return started;
     };
     const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),
                              *playlists->playlist_files(), program.ports().find<SongRotation>(),

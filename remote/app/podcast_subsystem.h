@@ -7,7 +7,7 @@
 // attached (wire), and the podcast panel goes onto the playlist editor's podcast page with the work
 // windows. The render is driven from the event loop by the panel; a render still running when the
 // program ends is stopped and its file finished before the audio kit goes. The render list's song
-// announcements and speech log that they are not built.
+// announcements log that they are not built; its speech goes to the speech job (SpeechGenerator).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once

@@ -158,6 +158,8 @@ public:
     // The file and folder choosers with the common-dialog object mycdlg; nullptr before the main
     // window exists (start-up step 9).
     FileChoosers* choosers() { return choosers_.get(); }
+    // The dialogs behind them, for a window that asks for a file with a continuation.
+    ChooserDialogs* chooser_dialogs() { return chooser_dialogs_.get(); }
     // The outside programs this program starts (and may end).
     OutsidePrograms& outside_programs() { return *outside_programs_; }
     const ImageList& iml() const { return iml_; }

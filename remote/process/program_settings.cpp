@@ -85,7 +85,12 @@ ProgramSettings read_program_settings(const std::string& path) {
     OnlineServiceSettings& online = out.online_services;
     for (auto [key, target] : {std::pair{"Catalogue/AccountsAddress", &online.catalogue_accounts_address},
                                std::pair{"Catalogue/ApiAddress", &online.catalogue_api_address},
-                               std::pair{"Repertoire/Address", &online.repertoire_address}}) {
+                               std::pair{"Repertoire/Address", &online.repertoire_address},
+                               std::pair{"Speech/ElevenLabsAddress", &online.speech_elevenlabs_address},
+                               std::pair{"Speech/OpenAIAddress", &online.speech_openai_address},
+                               std::pair{"Speech/InworldAddress", &online.speech_inworld_address},
+                               std::pair{"Speech/GeminiAddress", &online.speech_gemini_address},
+                               std::pair{"Speech/GoogleCloudAddress", &online.speech_google_cloud_address}}) {
         std::string v = value_of(s, key);
         while (v.ends_with('/')) v.pop_back();
         if (v.empty()) continue;

@@ -54,6 +54,12 @@ struct OnlineServiceSettings {
     std::string catalogue_client_secret;  // sent only to the token request
     std::string repertoire_address = "https://repertoire.bmi.com";
     std::string repertoire_cookie;  // sent as the Cookie header when not empty
+    // The text-to-speech services (Speech/<Service>Address).
+    std::string speech_elevenlabs_address = "https://api.elevenlabs.io";
+    std::string speech_openai_address = "https://api.openai.com";
+    std::string speech_inworld_address = "https://api.inworld.ai";
+    std::string speech_gemini_address = "https://generativelanguage.googleapis.com";
+    std::string speech_google_cloud_address = "https://texttospeech.googleapis.com";
 };
 
 struct ProgramSettings {

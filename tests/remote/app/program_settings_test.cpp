@@ -62,6 +62,8 @@ TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableVal
     EXPECT_EQ(defaults.repertoire_address, "https://repertoire.bmi.com");
     EXPECT_TRUE(defaults.catalogue_client_id.empty());
     EXPECT_TRUE(defaults.repertoire_cookie.empty());
+    EXPECT_EQ(defaults.speech_elevenlabs_address, "https://api.elevenlabs.io");
+    EXPECT_EQ(defaults.speech_google_cloud_address, "https://texttospeech.googleapis.com");
 
     const std::string id = "0123456789abcdef0123456789abcdef";
     const std::string secret = "fedcba9876543210fedcba9876543210";
@@ -69,15 +71,18 @@ TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableVal
                      "[Catalogue]\nAccountsAddress=http://127.0.0.1:5000/\nApiAddress=http://127.0.0.1:5001\n"
                      "ClientId=" +
                          id + "\nClientSecret=" + secret +
-                         "\n[Repertoire]\nAddress=http://127.0.0.1:5002\nCookie=\"a=1; b=2\"\n");
+                         "\n[Repertoire]\nAddress=http://127.0.0.1:5002\nCookie=\"a=1; b=2\"\n"
+                         "[Speech]\nGeminiAddress=http://127.0.0.1:5003/\nOpenAIAddress=javascript:x\n");
     const ProgramSettings good = read_program_settings(folder.file("good.ini"));
-    EXPECT_TRUE(good.notes.empty());
+    EXPECT_EQ(good.notes.size(), 1u) << "the unusable speech address";
     EXPECT_EQ(good.online_services.catalogue_accounts_address, "http://127.0.0.1:5000");
     EXPECT_EQ(good.online_services.catalogue_api_address, "http://127.0.0.1:5001");
     EXPECT_EQ(good.online_services.catalogue_client_id, id);
     EXPECT_EQ(good.online_services.catalogue_client_secret, secret);
     EXPECT_EQ(good.online_services.repertoire_address, "http://127.0.0.1:5002");
     EXPECT_EQ(good.online_services.repertoire_cookie, "a=1; b=2");
+    EXPECT_EQ(good.online_services.speech_gemini_address, "http://127.0.0.1:5003");
+    EXPECT_EQ(good.online_services.speech_openai_address, "https://api.openai.com");
 
     const std::string bad_secret = "FEDCBA9876543210FEDCBA987654321X";
     test::write_text(folder.file("bad.ini"),

@@ -1,5 +1,5 @@
 // The URL table: VornaCacheUrl.dat byte-exact in both layouts, the version gate, refused files that
-// leave the table alone, free entries and the studio's records.
+// leave the table alone, free entries, the studio's records and the URL dialog's saving.
 #include "remote/media/url_table.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "platform/records/byte_io.h"
 #include "platform/records/record_file.h"
 #include "platform/text/fixed_field.h"
+#include "remote/media/url_dialog.h"
 
 namespace vorna {
 namespace {
@@ -184,6 +185,64 @@ TEST_F(UrlTableTest, StudioRecordsReplaceOnlyEntriesOneTo255) {
     half.own_index = 3;
     table->handle_url_entry(std::string_view(reinterpret_cast<const char*>(&half), 800));
     EXPECT_EQ(displays, 2);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// The URL dialog's OK: "http://" put in front, duplicates refused (temporary entries too), rights, and
+// the saved entry round-trips through VornaCacheUrl.dat.
+TEST_F(UrlTableTest, DialogEntryIsCheckedAndRoundTripsThroughTheFile) {
+    ASSERT_EQ(table->load_url_table_from(write("empty.dat", with_version(8.5f, kUrlFileSize))),
+              UrlFileLoad::loaded);
+    auto& urls = tables.url_table;
+    write_field(urls[9].address, "HTTP://radio.example/live");
+    write_field(urls[9].name, "Temp radio");
+    urls[9].temporary_mark = -1;
+
+    UrlDialogFields f;
+    f.address = " radio.example/live ";
+    f.name = "  ";
+    f.user_name = "me";
+    f.password = "pw";
+    f.meta_start_timeout = 12;
+    f.live = true;
+    f.kind = 2;
+    const UrlSaveResult dup = save_url_entry(urls.all(), 4, f, 1, "Unnamed");
+    EXPECT_EQ(dup.outcome, UrlSave::duplicate);
+    EXPECT_EQ(dup.other_name, "Temp radio");
+    EXPECT_TRUE(read_field(urls[4].address).empty());
+
+    f.address = "radio.example/other";
+    EXPECT_EQ(save_url_entry(urls.all(), 4, f, 0, "Unnamed").outcome, UrlSave::no_rights);
+    f.address = "   ";
+    EXPECT_EQ(save_url_entry(urls.all(), 4, f, 1, "Unnamed").outcome, UrlSave::no_address);
+    f.address = "radio.example/other";
+    ASSERT_EQ(save_url_entry(urls.all(), 4, f, 1, "Unnamed").outcome, UrlSave::saved);
+    EXPECT_EQ(read_field(urls[4].address), "http://radio.example/other");
+    EXPECT_EQ(read_field(urls[4].name), "Unnamed");
+    EXPECT_EQ(urls[4].own_index, 4);
+
+    const std::string path = (dir / "Download" / "VornaCacheUrl.dat").string();
+    ASSERT_TRUE(table->save_url_table(path));
+    MediaTables again;
+    UrlTable reread(again, texts, dir.string() + "/");
+    ASSERT_EQ(reread.load_url_table_from(path), UrlFileLoad::loaded);
+    EXPECT_EQ(std::memcmp(&again.url_table[4], &urls[4], sizeof(url_entry)), 0);
+    EXPECT_EQ(again.url_table[4].live_flag, 1);
+    EXPECT_EQ(again.url_table[4].kind, 2);
+    EXPECT_EQ(read_field(again.url_table[4].password), "pw");
+
+    texts.set(1107, "Bitrate");
+    texts.set(35, "Genre");
+    write_field(urls[4].info_texts[0], "Unnamed");
+    write_field(urls[4].info_texts[1], "Stereo");
+    write_field(urls[4].info_texts[2], "128");
+    write_field(urls[4].genre, "Jazz");
+    EXPECT_EQ(url_info_text(urls[4], texts), "Stereo - Bitrate: 128 - Genre: Jazz");
 }
 
 }  // namespace

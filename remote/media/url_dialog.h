@@ -1,0 +1,42 @@
+// What the URL dialog singleurl does with its fields when OK is pressed (oksingleurl_Click), without
+// the window: the address made whole ("http://" in front when it has no "://"), the duplicate check
+// against every other entry with an address (temporary ones too), the operator's rights, and the entry
+// filled from the fields. The caller sends the entry to the studio (record type 9) when it was saved.
+// url_info_text is the dialog's information line of an entry.
+//
+// Threading contract: user-interface thread (the URL table's).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/text/language_texts.h"
+#include "remote/records/catalogue_records.h"
+
+namespace vorna {
+
+struct UrlDialogFields {
+    int kind = 0;  // 0 audio, 1 video, 2 podcast
+    std::string address, name, user_name, password, meta_start_text, meta_stop_text, player_options;
+    std::int32_t meta_start_timeout = 0;
+    bool live = false;
+};
+
+enum class UrlSave { saved, no_address, duplicate, no_rights };
+
+struct UrlSaveResult {
+    UrlSave outcome = UrlSave::saved;
+    std::string other_name;  // the entry that holds the same address
+};
+
+// Saves the fields into entry index (1..255) of the table; access_level is the operator's (1 or more
+// may save). empty_name is the name of an entry saved without one (language text 118).
+UrlSaveResult save_url_entry(std::span<url_entry> table, int index, const UrlDialogFields& fields,
+                             int access_level, const std::string& empty_name);
+
+// The entry's information texts 1 (when it differs from the name), 2, 3 (after language text 1107)
+// and the genre (after language text 35), joined by " - ".
+std::string url_info_text(const url_entry& entry, const LanguageTexts& texts);
+
+}  // namespace vorna
