@@ -1,0 +1,264 @@
+// Break-duration estimate, placement rules and the item-slot working copy.
+#include "spot/schedule/break_schedule.h"
+
+#include <cmath>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/songs/song_rotation_tests.h"
+#include "spot/schedule/spot_validity.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr int kFirst = kFirstSpotSlot;
+constexpr int kLast = kLastSpotSlot;
+constexpr std::uint8_t kTimedEvent = 22;             // event sub-type: plays until a time of day
+constexpr std::uint8_t kStudioDrawnCategories = 13;  // random-file sub-type whose length the studio keeps
+constexpr int kNoFilterText = 128;
+constexpr int kSlotsFullText = 626;
+
+bool used(const playout_element& e) { return e.kind != element_kind::empty; }
+
+void set_length(playout_element& e, float seconds) {
+    e.cue_points.end = seconds;
+    e.cue_points.original_length = seconds;
+    e.duration = seconds;
+}
+
+std::string field_part(std::string_view text, std::size_t from, std::size_t count) {
+    if (from >= text.size()) return {};
+    return std::string(trim_blanks(text.substr(from, count)));
+}
+
+}  // namespace
+
+ScheduleServices::ScheduleServices()
+    : today([] { return today_day_number(); }),
+      describe([](const playout_element& e, std::int32_t) {
+          std::string t = read_field(e.title);
+          return t.empty() ? read_field(e.file_name) : t;
+      }),
+      real_duration([](const playout_element& e, const playout_element&, const playout_element&) {
+          return e.duration;
+      }),
+      customer_spot_duration([](std::int32_t, std::int32_t) {}),
+      show_information([](std::string_view text) { write_debug_log(text); }) {}
+
+BreakSchedule::BreakSchedule(ScheduleView view, ScheduleServices services)
+    : v_(view), services_(std::move(services)) {}
+
+std::int32_t BreakSchedule::validity(const validity_rule& rule, std::int32_t day) const {
+    return check_calendario_spot(rule, static_cast<double>(day), v_.holidays, services_.today());
+}
+
+std::int32_t BreakSchedule::item_state(const playout_element& item, std::int32_t day) const {
+    if (item.kind == element_kind::event && item.sub_type == kTimedEvent) {
+        // The last day of a timed event holds the time of day it waits for: it has no last day.
+        validity_rule rule = item.validity_rule;
+        rule.last_day = 0;
+        return validity(rule, day);
+    }
+    return validity(item.validity_rule, day);
+}
+
+sequence_record* BreakSchedule::break_at(std::int32_t b) {
+    if (b < 0 || static_cast<std::size_t>(b) >= v_.breaks.sequence_table.size()) return nullptr;
+    return &v_.breaks.sequence_table[static_cast<std::size_t>(b)];
+}
+
+const sequence_record* BreakSchedule::break_at(std::int32_t b) const {
+    return const_cast<BreakSchedule*>(this)->break_at(b);
+}
+
+const customer_record* BreakSchedule::customer_at(std::int32_t c) const {
+    if (c < 1 || static_cast<std::size_t>(c) >= v_.breaks.customer_table.size()) return nullptr;
+    return &v_.breaks.customer_table[static_cast<std::size_t>(c)];
+}
+
+std::string BreakSchedule::lower_description(const playout_element& item, std::int32_t day) const {
+    return ansi_lower_case(services_.describe(item, day));
+}
+
+void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day) {
+    const std::string file = read_field(item.file_name);
+    const std::string title = ansi_lower_case(read_field(item.title));
+    if (!file.empty() && ansi_lower_case(file) == title) {
+        // The item stands for a customer's spots: the length of the customer's shortest valid spot.
+        set_length(item, 0.0f);
+        auto& customers = v_.breaks.customer_table;
+        for (std::size_t c = 1; c < customers.size(); ++c) {
+            if (ansi_lower_case(read_field(customers[c].name)) != title) continue;
+            item.customer_index = static_cast<std::int32_t>(c);
+            services_.customer_spot_duration(static_cast<std::int32_t>(c), day);
+            set_length(item, customers[c].slots[0].duration);
+            break;
+        }
+        return;
+    }
+    if (item.sub_type == kStudioDrawnCategories) return;
+
+    std::string wanted1 = read_field(item.code_a1), wanted2 = read_field(item.code_a2);
+    std::string wanted3 = read_field(item.code_a3);
+    const std::string unwanted1 = read_field(item.code_b1), unwanted2 = read_field(item.code_b2);
+    const std::string unwanted3 = read_field(item.code_b3);
+    if (!file.empty()) {
+        wanted1 = field_part(file, 0, 10);
+        wanted2 = field_part(file, 10, 10);
+        item.codes_moved = 1;
+    }
+    if (wanted1 == cut_and_trim(v_.texts.text(kNoFilterText)))
+        wanted1.clear(), wanted2.clear(), wanted3.clear();
+    int hour = break_time / 3600;
+    if (hour == 24) hour = 0;
+
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t k = 1; k < v_.random_categories.size(); ++k) {
+        const random_category_record& r = v_.random_categories[k];
+        if (r.entry_kind == 0 || r.entry_state == -1) continue;
+        if (hour < 0 || hour > 31 || ((r.entry_rule.hour_mask >> hour) & 1u) == 0) continue;
+        if (validity(r.entry_rule, day) != validity::valid) continue;
+        const std::string list = "|" + read_field(r.category_codes[0]) + "|" +
+                                 read_field(r.category_codes[1]) + "|" + read_field(r.category_codes[2]) +
+                                 "|";
+        if (controllageneri(wanted1, wanted2, wanted3, unwanted1, unwanted2, unwanted3, list,
+                            item.codes_moved != 0) == kRuleFree) {
+            sum += r.entry_duration;
+            ++count;
+        }
+    }
+    if (count > 0) set_length(item, static_cast<float>(sum / count));
+}
+
+float BreakSchedule::sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode) {
+    sequence_record* s = break_at(b);
+    if (!s) return extra;
+    if (day <= 0) day = services_.today();
+
+    double running = 0.0;
+    for (int k = kFirst; k <= kLast; ++k) {
+        playout_element& item = s->slots[k];
+        if (!used(item)) continue;
+        if (item.kind == element_kind::random_file) estimate_random_file(item, s->time_of_day, day);
+        if (item.kind == element_kind::event && item.sub_type == kTimedEvent) {
+            const double at = day + std::nearbyint(s->time_of_day + running) / 86400.0;
+            set_length(item, static_cast<float>(seconds_until_time(at, item.validity_rule.last_day)));
+        }
+        const playout_element& after = k == kLast ? v_.spot.element_template[0] : s->slots[k + 1];
+        item.duration = services_.real_duration(item, s->slots[k - 1], after);
+        running += item.duration;
+    }
+
+    double total = 0.0;
+    for (int k = kFirst; k <= kLast; ++k) {
+        const playout_element& item = s->slots[k];
+        if (!used(item)) continue;
+        const std::int32_t state = item_state(item, day);
+        if (mode == -1 ? state == validity::valid : state < validity::expired) total += item.duration;
+    }
+    return static_cast<float>(total + extra);
+}
+
+std::int32_t BreakSchedule::object_in_sequence(std::int32_t b, std::string& description,
+                                               std::int32_t day) const {
+    description = ansi_lower_case(trim_blanks(description));
+    const sequence_record* s = break_at(b);
+    if (description.empty() || !s) return kRuleFree;
+    const std::int32_t today = services_.today();
+    for (int k = kFirst; k <= kLast; ++k) {
+        const playout_element& item = s->slots[k];
+        if (!used(item) || item_state(item, day) != validity::valid) continue;
+        if (lower_description(item, today) == description) return kRuleConflict;
+    }
+    return kRuleFree;
+}
+
+std::int32_t BreakSchedule::customer_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day,
+                                                 std::string& text) const {
+    const sequence_record* s = break_at(b);
+    const customer_record* customer = customer_at(c);
+    if (!s || !customer) return kRuleFree;
+    for (int k = kFirst; k <= kLast; ++k) {
+        const playout_element& item = s->slots[k];
+        if (!used(item) || item_state(item, day) != validity::valid) continue;
+        text = services_.describe(item, day);
+        for (int j = kFirst; j <= kLast; ++j) {
+            const playout_element& spot = customer->slots[j];
+            if (used(spot) && services_.describe(spot, day) == text) return kRuleConflict;
+        }
+    }
+    return kRuleFree;
+}
+
+std::int32_t BreakSchedule::genre_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day) const {
+    const sequence_record* s = break_at(b);
+    const customer_record* customer = customer_at(c);
+    if (!s || !customer) return kRuleFree;
+    const std::string genre = ansi_lower_case(read_field(customer->genre));
+    if (genre.empty()) return kRuleFree;
+    for (int k = kFirst; k <= kLast; ++k) {
+        const playout_element& item = s->slots[k];
+        if (!used(item) || item_state(item, day) != validity::valid) continue;
+        if (ansi_lower_case(read_field(item.label)) == genre) return kRuleConflict;
+    }
+    return kRuleFree;
+}
+
+std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int32_t replace_flag) {
+    SpotDataTables& t = v_.spot;
+    if (t.current_slot == 0 || replace_flag > 0) return -1;
+    playout_element* slots = nullptr;
+    std::int32_t* modified = nullptr;
+    if (t.current_break >= 0) {
+        if (sequence_record* s = break_at(t.current_break))
+            slots = s->slots, modified = &t.sequences_modified;
+    } else if (t.current_break == -1 && t.current_customer > 0 &&
+               static_cast<std::size_t>(t.current_customer) < v_.breaks.customer_table.size()) {
+        slots = v_.breaks.customer_table[static_cast<std::size_t>(t.current_customer)].slots;
+        modified = &t.customers_modified;
+    }
+    if (!slots || t.current_slot < kFirst || t.current_slot > kLast || (mode != 0 && mode != 1)) {
+        write_debug_log("Error on edit_current_object_list no item slot " + std::to_string(t.current_slot) +
+                        " of break " + std::to_string(t.current_break) + " customer " +
+                        std::to_string(t.current_customer));
+        return 0;
+    }
+
+    const playout_element& empty = t.element_template[0];
+    std::int32_t slot = t.current_slot;
+    if (mode == 1) {
+        for (int k = slot; k < kLast; ++k) slots[k] = slots[k + 1];
+        slots[kLast] = empty;
+    } else {
+        while (slot > kFirst && !used(slots[slot - 1])) --slot;
+        if (used(slots[kLast])) {
+            services_.show_information(v_.texts.text(kSlotsFullText));
+            return 0;
+        }
+        for (int k = kLast; k > slot; --k) slots[k] = slots[k - 1];
+        slots[slot] = empty;
+        t.current_slot = slot;
+    }
+    *modified = kModified;
+    return -1;
+}
+
+std::int32_t BreakSchedule::position_taken(std::int32_t b, std::int32_t position) const {
+    const sequence_record* s = break_at(b);
+    if (!s) return 0;
+    for (int k = kFirst; k <= kLast; ++k) {
+        const playout_element& item = s->slots[k];
+        if (used(item) && item.element_properties.live_mode == position &&
+            item_state(item, 0) != validity::expired)
+            return k;
+    }
+    return 0;
+}
+
+}  // namespace vorna

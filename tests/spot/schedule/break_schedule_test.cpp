@@ -1,0 +1,254 @@
+// The break-duration estimate, the placement rules and the item-slot working copy on small tables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "platform/core/clock.h"
+#include "platform/core/ole_date.h"
+#include "platform/text/fixed_field.h"
+#include "spot/schedule/break_schedule.h"
+
+namespace vorna {
+namespace {
+
+constexpr std::uint32_t kAllHours = 0xFFFFFF;
+
+class BreakScheduleTest : public ::testing::Test {
+protected:
+    BreakScheduleTest() {
+        breaks.sequence_table.assign(3, sequence_record{});
+        breaks.customer_table.assign(3, customer_record{});
+        breaks.sequence_table[0].time_of_day = 10 * 3600;
+        texts.set(128, "*");
+        texts.set(626, "The break is full");
+        categories.assign(4, random_category_record{});
+        services.today = [this] { return today; };
+        services.show_information = [this](std::string_view t) { shown = std::string(t); };
+    }
+
+    BreakSchedule schedule() {
+        return BreakSchedule({breaks, spot, categories, HolidayTable(holidays), texts}, services);
+    }
+
+    playout_element item(const char* title, float seconds, std::int32_t first = 0, std::int32_t last = 0) {
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.title, title);
+        e.duration = seconds;
+        e.validity_rule = {kAllHours, 0x7F, 0xFFF, first, last};
+        return e;
+    }
+
+    sequence_record& brk(int b = 0) { return breaks.sequence_table[static_cast<std::size_t>(b)]; }
+
+    std::int32_t today = ole_day_from_civil(2026, 6, 15);
+    ManualClock clock{static_cast<double>(ole_day_from_civil(2026, 6, 15)) + 0.4};
+    ScopedClock scoped{clock};
+    BreakTables breaks;
+    SpotDataTables spot;
+    std::vector<random_category_record> categories;
+    std::array<std::int32_t, 16> holidays{};
+    LanguageTexts texts;
+    ScheduleServices services;
+    std::string shown;
+};
+
+TEST_F(BreakScheduleTest, DurationCountsByModeAndValidity) {
+    const std::int32_t t = today;
+    brk().slots[1] = item("valid", 10, t - 5, t + 5);
+    brk().slots[2] = item("later", 20, t + 1, 0);
+    brk().slots[3] = item("expired", 30, 0, t - 1);
+    brk().slots[5] = item("excluded", 40);
+    brk().slots[5].validity_rule.day_flags = 0;
+    auto s = schedule();
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 0, 0, -1), 10);
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 0, 2.5f, 0), 72.5f);  // valid, not started and excluded
+
+    // Every item expired: the extra alone, in both modes.
+    for (int k : {1, 2, 5}) brk().slots[k].validity_rule = {kAllHours, 0x7F, 0xFFF, t - 30, t - 1};
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 0, 7, 0), 7);
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 0, 7, -1), 7);
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 99, 7, -1), 7);  // no such break
+}
+
+TEST_F(BreakScheduleTest, RandomFileItems) {
+    // A customer's rotation: the customer's shortest valid spot.
+    write_field(breaks.customer_table[2].name, "Acme Cars");
+    services.customer_spot_duration = [this](std::int32_t c, std::int32_t) {
+        breaks.customer_table[static_cast<std::size_t>(c)].slots[0].duration = 25;
+    };
+    playout_element rotation = item("acme cars", 99);
+    rotation.kind = element_kind::random_file;
+    write_field(rotation.file_name, "ACME CARS");
+    brk().slots[1] = rotation;
+    // File text equal to the title, but no such customer: 0.
+    playout_element nobody = rotation;
+    write_field(nobody.file_name, "Nobody");
+    write_field(nobody.title, "nobody");
+    brk().slots[2] = nobody;
+    // Categories: the item's first ten characters are the wanted code.
+    playout_element drawn = item("", 50);
+    drawn.kind = element_kind::random_file;
+    write_field(drawn.file_name, "JINGLE");
+    brk().slots[3] = drawn;
+    playout_element unmatched = drawn;
+    write_field(unmatched.file_name, "NOSUCHCODE");
+    brk().slots[4] = unmatched;
+    auto category = [](const char* code, float seconds, std::uint32_t hours) {
+        random_category_record r{};
+        r.entry_kind = 4;
+        std::strncpy(r.category_codes[0], code, 10);
+        r.entry_duration = seconds;
+        r.entry_rule = {hours, 0x7F, 0xFFF, 0, 0};
+        return r;
+    };
+    categories[1] = category("JINGLE", 10, kAllHours);
+    categories[2] = category("JINGLE", 20, kAllHours);
+    categories[3] = category("JINGLE", 90, kAllHours & ~(1u << 10));  // not at 10:00
+
+    auto s = schedule();
+    EXPECT_FLOAT_EQ(s.sequence_duration(today, 0, 0, -1), 25 + 0 + 15 + 50);
+    EXPECT_EQ(brk().slots[1].customer_index, 2);
+    EXPECT_FLOAT_EQ(brk().slots[1].cue_points.end, 25);
+    EXPECT_FLOAT_EQ(brk().slots[2].duration, 0);
+    EXPECT_FLOAT_EQ(brk().slots[3].cue_points.original_length, 15);
+    EXPECT_EQ(brk().slots[3].codes_moved, 1);
+    EXPECT_FLOAT_EQ(brk().slots[4].duration, 50);
+
+    // The hour of the break: 23:45 reads 23, 00:10 reads 0.
+    categories[1] = category("JINGLE", 10, 1u << 23);
+    categories[2] = category("JINGLE", 20, 1u << 0);
+    categories[3] = random_category_record{};
+    for (int k : {1, 2, 4}) brk().slots[k] = playout_element{};
+    brk().time_of_day = 23 * 3600 + 45 * 60;
+    EXPECT_FLOAT_EQ(s.sequence_duration(today, 0, 0, -1), 10);
+    brk().time_of_day = 10 * 60;
+    EXPECT_FLOAT_EQ(s.sequence_duration(today, 0, 0, -1), 20);
+}
+
+TEST_F(BreakScheduleTest, TimedEventRunsToItsTime) {
+    brk().slots[1] = item("spot", 60);
+    playout_element until = item("until", 0);
+    until.kind = element_kind::event;
+    until.sub_type = 22;
+    until.validity_rule.last_day = 10 * 3600 + 5 * 60;  // the time of day it waits for
+    brk().slots[2] = until;
+    auto s = schedule();
+    // The event starts at 10:01:00 and lasts to 10:05:00. Its rule's last day holds that time, not a
+    // day: the event is not taken for expired and counts in both modes.
+    EXPECT_FLOAT_EQ(s.sequence_duration(today, 0, 0, 0), 60 + 240);
+    EXPECT_FLOAT_EQ(s.sequence_duration(today, 0, 0, -1), 60 + 240);
+    EXPECT_FLOAT_EQ(brk().slots[2].cue_points.end, 240);
+}
+
+TEST_F(BreakScheduleTest, PlacementRules) {
+    brk().slots[1] = item("advert", 10);
+    brk().slots[2] = item("Shoes", 10, 0, today - 1);  // expired: never a conflict
+    write_field(brk().slots[1].label, "Cars ");
+    write_field(breaks.customer_table[1].genre, " CARS");
+    breaks.customer_table[1].slots[1] = item("Advert", 10);
+    breaks.customer_table[2].slots[1] = item("advert", 10);
+    auto s = schedule();
+
+    std::string text = "  ADVERT ";
+    EXPECT_EQ(s.object_in_sequence(0, text, today), kRuleConflict);
+    EXPECT_EQ(text, "advert");
+    std::string shoes = "shoes", empty = "  ";
+    EXPECT_EQ(s.object_in_sequence(0, shoes, today), kRuleFree);
+    EXPECT_EQ(s.object_in_sequence(0, empty, today), kRuleFree);
+    EXPECT_EQ(s.object_in_sequence(-1, text, today), kRuleFree);
+
+    std::string last;
+    EXPECT_EQ(s.customer_in_sequence(0, 1, today, last), kRuleFree);  // "Advert" is not "advert"
+    EXPECT_EQ(s.customer_in_sequence(0, 2, today, last), kRuleConflict);
+    EXPECT_EQ(last, "advert");
+    EXPECT_EQ(s.customer_in_sequence(0, 7, today, last), kRuleFree);
+
+    EXPECT_EQ(s.genre_in_sequence(0, 1, today), kRuleConflict);
+    EXPECT_EQ(s.genre_in_sequence(0, 2, today), kRuleFree);  // empty genre
+}
+
+TEST_F(BreakScheduleTest, WorkingCopyKeepsSlotsPacked) {
+    for (int k = 1; k <= 5; ++k) brk().slots[k] = item(("s" + std::to_string(k)).c_str(), 1);
+    spot.current_break = 0;
+    spot.current_slot = 12;
+    auto s = schedule();
+    EXPECT_EQ(s.edit_current_object_list(0, 0), -1);
+    EXPECT_EQ(spot.current_slot, 6);
+    EXPECT_EQ(brk().slots[6].kind, element_kind::empty);
+    EXPECT_EQ(spot.sequences_modified, kModified);
+
+    // Insert in the middle moves the rest down.
+    spot.current_slot = 2;
+    EXPECT_EQ(s.edit_current_object_list(0, 0), -1);
+    EXPECT_EQ(brk().slots[2].kind, element_kind::empty);
+    EXPECT_EQ(read_field(brk().slots[3].title), "s2");
+    EXPECT_EQ(read_field(brk().slots[6].title), "s5");
+
+    // Removing slot 3 of 10 used slots leaves 1..9 used.
+    for (int k = 1; k <= 10; ++k) brk().slots[k] = item(("r" + std::to_string(k)).c_str(), 1);
+    spot.current_slot = 3;
+    EXPECT_EQ(s.edit_current_object_list(1, 0), -1);
+    EXPECT_EQ(read_field(brk().slots[3].title), "r4");
+    EXPECT_NE(brk().slots[9].kind, element_kind::empty);
+    EXPECT_EQ(brk().slots[10].kind, element_kind::empty);
+
+    // Slot 0 and replacements pass at once and change nothing.
+    spot.current_slot = 0;
+    EXPECT_EQ(s.edit_current_object_list(1, 0), -1);
+    spot.current_slot = 4;
+    EXPECT_EQ(s.edit_current_object_list(1, 1), -1);
+    EXPECT_EQ(read_field(brk().slots[4].title), "r5");
+}
+
+TEST_F(BreakScheduleTest, RefusedEditLeavesTheRecordAsItWas) {
+    brk().slots[39] = item("last", 1);
+    brk().slots[1] = item("first", 1);
+    spot.current_break = 0;
+    spot.current_slot = 20;
+    auto before = std::make_unique<sequence_record>(brk());
+    auto s = schedule();
+    EXPECT_EQ(s.edit_current_object_list(0, 0), 0);
+    EXPECT_EQ(shown, "The break is full");
+    EXPECT_EQ(std::memcmp(before.get(), &brk(), sizeof(sequence_record)), 0);
+    EXPECT_EQ(spot.current_slot, 20);
+    EXPECT_EQ(spot.sequences_modified, 0);
+
+    // No current record: refused, nothing changed.
+    spot.current_break = 7;
+    EXPECT_EQ(s.edit_current_object_list(0, 0), 0);
+    spot.current_break = -1;
+    spot.current_customer = 0;
+    EXPECT_EQ(s.edit_current_object_list(1, 0), 0);
+    EXPECT_EQ(spot.customers_modified, 0);
+}
+
+TEST_F(BreakScheduleTest, WorkingCopyOfACustomer) {
+    spot.current_break = -1;
+    spot.current_customer = 2;
+    spot.current_slot = 1;
+    breaks.customer_table[2].slots[1] = item("one", 1);
+    auto s = schedule();
+    EXPECT_EQ(s.edit_current_object_list(0, 0), -1);
+    EXPECT_EQ(read_field(breaks.customer_table[2].slots[2].title), "one");
+    EXPECT_EQ(spot.customers_modified, kModified);
+    EXPECT_EQ(spot.sequences_modified, 0);
+}
+
+TEST_F(BreakScheduleTest, PositionTakenSkipsExpiredItems) {
+    brk().slots[1] = item("old first", 1, 0, today - 1);
+    brk().slots[1].element_properties.live_mode = 1;
+    brk().slots[2] = item("last", 1);
+    brk().slots[2].element_properties.live_mode = 2;
+    auto s = schedule();
+    EXPECT_EQ(s.position_taken(0, 1), 0);
+    EXPECT_EQ(s.position_taken(0, 2), 2);
+    brk().slots[3] = item("first", 1, today + 3, 0);  // not started yet still takes the place
+    brk().slots[3].element_properties.live_mode = 1;
+    EXPECT_EQ(s.position_taken(0, 1), 3);
+}
+
+}  // namespace
+}  // namespace vorna
