@@ -49,6 +49,17 @@ inline constexpr std::int32_t expired = 3;      // after the last day
 // a Sunday; allocates nothing else.
 std::int32_t validity_state(const validity_rule& rule, std::int32_t day, HolidayTable holidays);
 
+// The facts of a day the rules test, worked out once for many rules.
+struct ValidityDay {
+    std::int32_t day = 0;
+    int weekday = 0;  // 0 Sunday .. 6 Saturday
+    int day_of_month = 1;
+    int month = 1;
+    int week = 1;  // of the year, as the rules count it
+    static ValidityDay of(std::int32_t day);
+};
+std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, HolidayTable holidays);
+
 // 1 when day d satisfies the rule's weekday, day and week parity, month, first/last day and holiday
 // conditions, else 0. A day below 32874 (0 included) means today. The hour mask is not tested: callers
 // test bit (current hour) of hour_mask themselves after a 1. A first day in the year 2000 makes the

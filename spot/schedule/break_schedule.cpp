@@ -44,9 +44,6 @@ ScheduleServices::ScheduleServices()
           std::string t = read_field(e.title);
           return t.empty() ? read_field(e.file_name) : t;
       }),
-      real_duration([](const playout_element& e, const playout_element&, const playout_element&) {
-          return e.duration;
-      }),
       customer_spot_duration([](std::int32_t, std::int32_t) {}),
       show_information([](std::string_view text) { write_debug_log(text); }) {}
 
@@ -54,7 +51,9 @@ BreakSchedule::BreakSchedule(ScheduleView view, ScheduleServices services)
     : v_(view), services_(std::move(services)) {}
 
 std::int32_t BreakSchedule::validity(const validity_rule& rule, std::int32_t day) const {
-    return check_calendario_spot(rule, static_cast<double>(day), v_.holidays, services_.today());
+    if (day < 1) day = services_.today();
+    if (facts_.day != day) facts_ = ValidityDay::of(day);
+    return validity_state(rule, facts_, v_.holidays);
 }
 
 std::int32_t BreakSchedule::item_state(const playout_element& item, std::int32_t day) const {
@@ -85,7 +84,22 @@ std::string BreakSchedule::lower_description(const playout_element& item, std::i
     return ansi_lower_case(services_.describe(item, day));
 }
 
-void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day) {
+BreakSchedule::Candidates BreakSchedule::candidates(std::int32_t day) const {
+    Candidates out;
+    for (std::size_t k = 1; k < v_.random_categories.size(); ++k) {
+        const random_category_record& r = v_.random_categories[k];
+        if (r.entry_kind == 0 || r.entry_state == -1) continue;
+        if (validity(r.entry_rule, day) != validity::valid) continue;
+        out.list.push_back({r.entry_rule.hour_mask,
+                            "|" + read_field(r.category_codes[0]) + "|" + read_field(r.category_codes[1]) +
+                                "|" + read_field(r.category_codes[2]) + "|",
+                            r.entry_duration});
+    }
+    return out;
+}
+
+void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day,
+                                         Candidates& candidates) {
     const std::string file = read_field(item.file_name);
     const std::string title = ansi_lower_case(read_field(item.title));
     if (!file.empty() && ansi_lower_case(file) == title) {
@@ -117,48 +131,69 @@ void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t bre
     int hour = break_time / 3600;
     if (hour == 24) hour = 0;
 
-    double sum = 0.0;
-    int count = 0;
-    for (std::size_t k = 1; k < v_.random_categories.size(); ++k) {
-        const random_category_record& r = v_.random_categories[k];
-        if (r.entry_kind == 0 || r.entry_state == -1) continue;
-        if (hour < 0 || hour > 31 || ((r.entry_rule.hour_mask >> hour) & 1u) == 0) continue;
-        if (validity(r.entry_rule, day) != validity::valid) continue;
-        const std::string list = "|" + read_field(r.category_codes[0]) + "|" +
-                                 read_field(r.category_codes[1]) + "|" + read_field(r.category_codes[2]) +
-                                 "|";
-        if (controllageneri(wanted1, wanted2, wanted3, unwanted1, unwanted2, unwanted3, list,
-                            item.codes_moved != 0) == kRuleFree) {
-            sum += r.entry_duration;
-            ++count;
+    const bool all_wanted = item.codes_moved != 0;
+    std::string key;
+    for (const std::string* t : std::initializer_list<const std::string*>{&wanted1, &wanted2, &wanted3,
+                                                                          &unwanted1, &unwanted2, &unwanted3})
+        key += *t + '|';
+    key += (all_wanted ? "1|" : "0|") + std::to_string(hour);
+    auto [it, fresh] = candidates.averages.try_emplace(std::move(key), -1.0f);
+    if (fresh) {
+        double sum = 0.0;
+        int count = 0;
+        for (const Candidate& c : candidates.list) {
+            if (hour < 0 || hour > 31 || ((c.hours >> hour) & 1u) == 0) continue;
+            if (controllageneri(wanted1, wanted2, wanted3, unwanted1, unwanted2, unwanted3, c.codes,
+                                all_wanted) == kRuleFree) {
+                sum += c.duration;
+                ++count;
+            }
         }
+        if (count > 0) it->second = static_cast<float>(sum / count);
     }
-    if (count > 0) set_length(item, static_cast<float>(sum / count));
+    if (it->second >= 0.0f) set_length(item, it->second);
 }
 
 float BreakSchedule::sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode) {
     sequence_record* s = break_at(b);
     if (!s) return extra;
+    return estimate(day, *s, extra, mode, nullptr);
+}
+
+void BreakSchedule::refresh_expected_durations(std::int32_t day) {
     if (day <= 0) day = services_.today();
+    Candidates ready = candidates(day);
+    for (sequence_record& s : v_.breaks.sequence_table)
+        s.expected_duration = estimate(day, s, 0.0f, -1, &ready);
+}
 
+float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode,
+                              Candidates* ready) {
+    if (day <= 0) day = services_.today();
+    Candidates own;
+    // One pass: an item's state does not depend on the lengths, so each item is counted right after
+    // its length is worked out.
     double running = 0.0;
-    for (int k = kFirst; k <= kLast; ++k) {
-        playout_element& item = s->slots[k];
-        if (!used(item)) continue;
-        if (item.kind == element_kind::random_file) estimate_random_file(item, s->time_of_day, day);
-        if (item.kind == element_kind::event && item.sub_type == kTimedEvent) {
-            const double at = day + std::nearbyint(s->time_of_day + running) / 86400.0;
-            set_length(item, static_cast<float>(seconds_until_time(at, item.validity_rule.last_day)));
-        }
-        const playout_element& after = k == kLast ? v_.spot.element_template[0] : s->slots[k + 1];
-        item.duration = services_.real_duration(item, s->slots[k - 1], after);
-        running += item.duration;
-    }
-
     double total = 0.0;
     for (int k = kFirst; k <= kLast; ++k) {
-        const playout_element& item = s->slots[k];
+        playout_element& item = s.slots[k];
         if (!used(item)) continue;
+        if (item.kind == element_kind::random_file) {
+            if (!ready) {
+                own = candidates(day);
+                ready = &own;
+            }
+            estimate_random_file(item, s.time_of_day, day, *ready);
+        }
+        if (item.kind == element_kind::event && item.sub_type == kTimedEvent) {
+            const double at = day + std::nearbyint(s.time_of_day + running) / 86400.0;
+            set_length(item, static_cast<float>(seconds_until_time(at, item.validity_rule.last_day)));
+        }
+        if (services_.real_duration) {
+            const playout_element& after = k == kLast ? v_.spot.element_template[0] : s.slots[k + 1];
+            item.duration = services_.real_duration(item, s.slots[k - 1], after);
+        }
+        running += item.duration;
         const std::int32_t state = item_state(item, day);
         if (mode == -1 ? state == validity::valid : state < validity::expired) total += item.duration;
     }

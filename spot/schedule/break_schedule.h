@@ -21,6 +21,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "remote/playlists/break_tables.h"
 #include "remote/records/catalogue_records.h"
@@ -43,7 +45,7 @@ struct ScheduleServices {
     // the trimmed file text.
     std::function<std::string(const playout_element& item, std::int32_t day)> describe;
     // The item's real play length between the slot before and the slot after it (dammiduratareale).
-    // Default: the item's duration.
+    // Empty (the default): the item's duration.
     std::function<float(const playout_element& item, const playout_element& before,
                         const playout_element& after)>
         real_duration;
@@ -77,6 +79,9 @@ public:
     // day, mode 0 every item that has not expired. Updates the lengths of the break's random-file and
     // timed-event items and every item's real play length. An unknown break gives extra.
     float sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode);
+    // The break list's refresh: sequence_duration (mode -1, no extra) of every break into its expected
+    // duration, the random-file categories valid on the day gathered once for all breaks.
+    void refresh_expected_durations(std::int32_t day);
 
     // kRuleFree when no item of break b valid on the day has the description (trimmed and lower-cased
     // in place); also for an empty description or an unknown break.
@@ -100,14 +105,30 @@ public:
     std::int32_t position_taken(std::int32_t b, std::int32_t position) const;
 
 private:
+    // A random-file category valid on the day: its hours, its code list "|c1|c2|c3|" and its length.
+    struct Candidate {
+        std::uint32_t hours;
+        std::string codes;
+        float duration;
+    };
+    // The gathered categories of a day and the averages worked out from them, by the item's filter
+    // texts and break hour (the categories do not change while one refresh runs).
+    struct Candidates {
+        std::vector<Candidate> list;
+        std::unordered_map<std::string, float> averages;  // -1: no category passed
+    };
+    Candidates candidates(std::int32_t day) const;
+    float estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode, Candidates* ready);
     sequence_record* break_at(std::int32_t b);
     const sequence_record* break_at(std::int32_t b) const;
     const customer_record* customer_at(std::int32_t c) const;
-    void estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day);
+    void estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day,
+                              Candidates& candidates);
     std::string lower_description(const playout_element& item, std::int32_t day) const;
 
     ScheduleView v_;
     ScheduleServices services_;
+    mutable ValidityDay facts_{};  // of the day last tested
 };
 
 }  // namespace vorna
