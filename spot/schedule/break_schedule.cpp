@@ -22,6 +22,12 @@ constexpr std::uint8_t kTimedEvent = 22;             // event sub-type: plays un
 constexpr std::uint8_t kStudioDrawnCategories = 13;  // random-file sub-type whose length the studio keeps
 constexpr int kNoFilterText = 128;
 constexpr int kSlotsFullText = 626;
+constexpr int kGoOnText = 201;
+constexpr int kAlreadyInBreakText = 790;
+constexpr int kOverMaximumText = 782;
+constexpr int kSameCustomerText = 427;
+constexpr int kOtherCustomerText = 1203;
+constexpr int kRefusedTitleText = 134;
 
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 
@@ -282,6 +288,130 @@ std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int
     }
     *modified = kModified;
     return -1;
+}
+
+BreakSchedule::PlacementCheck BreakSchedule::confirm_object_placement(std::int32_t c, std::int32_t b,
+                                                                      std::int32_t slot,
+                                                                      const playout_element& element) {
+    PlacementCheck check;
+    const std::int32_t today = services_.today();
+    const std::string key = lower_description(element, today);
+    const std::string description = services_.describe(element, today);
+    const std::string title = ansi_lower_case(read_field(element.title));
+    const std::string genre = ansi_lower_case(read_field(element.label));
+    const std::string& go_on = v_.texts.text(kGoOnText);
+    if (c < 1) {
+        sequence_record* s = break_at(b);
+        if (!s) return check;
+        bool same = false, same_title = false;
+        for (int k = kFirst; k <= kLast; ++k) {
+            const playout_element& item = s->slots[k];
+            if (!used(item) || k == slot) continue;
+            if (!same && lower_description(item, today) == key) {
+                same = true;
+                check.questions.push_back(description + "\r\n" + v_.texts.text(kAlreadyInBreakText) + "\r\n" +
+                                          go_on);
+            }
+            const std::string& wanted = title.empty() ? genre : title;
+            if (same_title || wanted.empty() || item_state(item, today) != validity::valid) continue;
+            const std::string have =
+                ansi_lower_case(title.empty() ? read_field(item.label) : read_field(item.title));
+            if (have == wanted) {
+                same_title = true;
+                check.questions.push_back(
+                    (title.empty() ? read_field(element.label) : read_field(element.title)) + "\r\n" +
+                    v_.texts.text(kAlreadyInBreakText) + "\r\n" + go_on);
+            }
+        }
+        if (s->maximum_duration > 0 && sequence_duration(today, b, 0, -1) > s->maximum_duration)
+            check.questions.push_back(v_.texts.text(kOverMaximumText) + " " + sectotime(s->maximum_duration) +
+                                      "\r\n" + go_on);
+        return check;
+    }
+    bool asked = false;
+    auto& customers = v_.breaks.customer_table;
+    for (std::size_t i = 1; i < customers.size(); ++i) {
+        if (read_field(customers[i].name).empty()) continue;
+        for (int k = kFirst; k <= kLast; ++k) {
+            const playout_element& spot = customers[i].slots[k];
+            if (spot.kind != element_kind::media_file || (static_cast<std::int32_t>(i) == c && k == slot))
+                continue;
+            if (lower_description(spot, today) != key) continue;
+            if (static_cast<std::int32_t>(i) != c) {
+                check.refused = true;
+                check.error_title = v_.texts.text(kRefusedTitleText);
+                check.error_text = description + "\r\n" + v_.texts.text(kOtherCustomerText) + "\r\n" +
+                                   read_field(customers[i].name);
+                return check;
+            }
+            if (!asked) {
+                asked = true;
+                check.questions.push_back(description + "\r\n" + v_.texts.text(kSameCustomerText) + "\r\n" +
+                                          go_on);
+            }
+        }
+    }
+    return check;
+}
+
+bool BreakSchedule::prendi_calendario_cliente(playout_element& element) {
+    const std::int32_t today = services_.today();
+    const std::string key = lower_description(element, today);
+    auto& customers = v_.breaks.customer_table;
+    for (std::size_t i = 1; i < customers.size(); ++i) {
+        for (int k = kFirst; k <= kLast; ++k) {
+            const playout_element& spot = customers[i].slots[k];
+            if (!used(spot) || lower_description(spot, today) != key) continue;
+            element.validity_rule = spot.validity_rule;
+            element.element_properties = spot.element_properties;
+            write_debug_log("Take calendar from customer " + services_.describe(element, today) + " - " +
+                            validity_rule_text(element.validity_rule, v_.texts));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BreakSchedule::prendi_calendario_oggetto(playout_element& element, std::int32_t b, std::int32_t slot) {
+    const std::int32_t today = services_.today();
+    const std::string key = lower_description(element, today);
+    auto& table = v_.breaks.sequence_table;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        for (int k = kFirst; k <= kLast; ++k) {
+            if (static_cast<std::int32_t>(i) == b && k == slot) continue;
+            const playout_element& item = table[i].slots[k];
+            if (!used(item) || lower_description(item, today) != key) continue;
+            element.validity_rule = item.validity_rule;
+            element.element_properties = item.element_properties;
+            write_debug_log("Take calendar from object at " +
+                            sectotime(static_cast<float>(table[i].time_of_day)) + " - index:" +
+                            std::to_string(k) + " - " + validity_rule_text(element.validity_rule, v_.texts));
+            return true;
+        }
+    }
+    return false;
+}
+
+void BreakSchedule::autoset_calendar_from_sequence(playout_element& element, std::int32_t b) {
+    const sequence_record* s = break_at(b);
+    if (!s) return;
+    const validity_rule& band = s->slots[0].validity_rule;
+    validity_rule& rule = element.validity_rule;
+    constexpr std::uint16_t kWeekdays = 0x7F, kDayRules = 0xFF80, kMonths = 0xFFF;
+    const auto flags = static_cast<std::uint16_t>(band.day_flags);
+    const auto months = static_cast<std::uint16_t>(band.month_mask);
+    const bool fitted =
+        (flags & kWeekdays) != kWeekdays || (flags & kDayRules) != 0 || (months & kMonths) != kMonths;
+    rule.day_flags = static_cast<std::int16_t>(
+        (static_cast<std::uint16_t>(rule.day_flags) & (flags | kDayRules)) | (flags & kDayRules));
+    rule.month_mask =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(rule.month_mask) & (months | ~kMonths));
+    if (s->slots[0].element_properties.timer_mode != 0)
+        element.element_properties.timer_mode = s->slots[0].element_properties.timer_mode;
+    if (fitted)
+        write_debug_log("AutoSet calendar from sequence " + sectotime(static_cast<float>(s->time_of_day)) +
+                        " - " + services_.describe(element, services_.today()) + " - " +
+                        validity_rule_text(rule, v_.texts));
 }
 
 std::int32_t BreakSchedule::position_taken(std::int32_t b, std::int32_t position) const {

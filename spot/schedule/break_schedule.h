@@ -100,6 +100,30 @@ public:
     // slots are full, or there is no current record; a refusal changes nothing.
     std::int32_t edit_current_object_list(std::int32_t mode, std::int32_t replace_flag);
 
+    // What placing an element asks first: a refusal (an error message), or the Yes/No questions to ask
+    // in turn (title language text 44), where a No stops the placement.
+    struct PlacementCheck {
+        bool refused = false;
+        std::string error_title;
+        std::string error_text;
+        std::vector<std::string> questions;
+    };
+    // confirm_object_placement: customer c above 0 checks the customers' spots (another customer's
+    // use of the same item is refused); else break b's items and its maximum duration. The position
+    // (customer or break, slot) itself is passed over.
+    PlacementCheck confirm_object_placement(std::int32_t c, std::int32_t b, std::int32_t slot,
+                                            const playout_element& element);
+
+    // prendi_calendario_cliente: the rule and properties of the first customer spot with the same
+    // description. true when one was found.
+    bool prendi_calendario_cliente(playout_element& element);
+    // prendi_calendario_oggetto: the same from the first break item with the same description, the
+    // element's own break and slot passed over.
+    bool prendi_calendario_oggetto(playout_element& element, std::int32_t b, std::int32_t slot);
+    // autoset_calendar_from_sequence: fits the element's weekdays, day rules, months and chrono mode
+    // to break b's band.
+    void autoset_calendar_from_sequence(playout_element& element, std::int32_t b);
+
     // The slot 1..39 of the first item of break b at the position (1 first, 2 last) that has not
     // expired today; 0 when none.
     std::int32_t position_taken(std::int32_t b, std::int32_t position) const;

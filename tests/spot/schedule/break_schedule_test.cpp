@@ -9,13 +9,14 @@
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "spot/schedule/break_schedule.h"
+#include "tests/support/test_support.h"
 
 namespace vorna {
 namespace {
 
 constexpr std::uint32_t kAllHours = 0xFFFFFF;
 
-class BreakScheduleTest : public ::testing::Test {
+class BreakScheduleTest : public test::AppFolderFixture {
 protected:
     BreakScheduleTest() {
         breaks.sequence_table.assign(3, sequence_record{});
@@ -248,6 +249,74 @@ TEST_F(BreakScheduleTest, PositionTakenSkipsExpiredItems) {
     brk().slots[3] = item("first", 1, today + 3, 0);  // not started yet still takes the place
     brk().slots[3].element_properties.live_mode = 1;
     EXPECT_EQ(s.position_taken(0, 1), 3);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST_F(BreakScheduleTest, CalendarCopiesAndFitting) {
+    brk(0).slots[1] = item("jingle", 5);
+    brk(0).slots[1].validity_rule.day_flags = 0x3E;  // weekdays only
+    brk(0).slots[1].element_properties.volume = 0.5f;
+    auto s = schedule();
+
+    // Its only twin is itself: nothing found.
+    playout_element same = brk(0).slots[1];
+    EXPECT_FALSE(s.prendi_calendario_oggetto(same, 0, 1));
+    playout_element fresh = item("Jingle", 5);
+    EXPECT_TRUE(s.prendi_calendario_oggetto(fresh, 1, 4));
+    EXPECT_EQ(fresh.validity_rule.day_flags, 0x3E);
+    EXPECT_FLOAT_EQ(fresh.element_properties.volume, 0.5f);
+
+    breaks.customer_table[2].slots[3] = item("promo", 5, today, today + 9);
+    playout_element promo = item("PROMO", 5);
+    EXPECT_TRUE(s.prendi_calendario_cliente(promo));
+    EXPECT_EQ(promo.validity_rule.last_day, today + 9);
+    EXPECT_FALSE(s.prendi_calendario_cliente(fresh));
+
+    // A band without Sunday, with odd days excluded, without December, chrono mode 1.
+    brk(1).time_of_day = 8 * 3600;
+    brk(1).slots[0].validity_rule = {kAllHours, static_cast<std::int16_t>(0x7E | day_flag::not_odd_days),
+                                     static_cast<std::int16_t>(0x7FF), 0, 0};
+    brk(1).slots[0].element_properties.timer_mode = 1;
+    playout_element placed = item("spot", 5, today, 0);
+    placed.validity_rule.day_flags = static_cast<std::int16_t>(0x3E | day_flag::not_on_holidays);
+    s.autoset_calendar_from_sequence(placed, 1);
+    EXPECT_EQ(placed.validity_rule.day_flags, 0x3E | day_flag::not_on_holidays | day_flag::not_odd_days);
+    EXPECT_EQ(placed.validity_rule.month_mask, 0x7FF);
+    EXPECT_EQ(placed.element_properties.timer_mode, 1);
+    EXPECT_EQ(placed.validity_rule.first_day, today);
+    EXPECT_TRUE(test::log_mentions("AutoSet calendar from sequence 08:00:00 - spot - "));
+}
+
+TEST_F(BreakScheduleTest, PlacementChecks) {
+    texts.set(790, "is in the break");
+    texts.set(201, "Go on?");
+    texts.set(782, "Longer than");
+    texts.set(1203, "is a spot of");
+    texts.set(427, "is a spot of this customer");
+    brk().slots[1] = item("advert", 50);
+    brk().maximum_duration = 40;
+    auto s = schedule();
+    auto check = s.confirm_object_placement(0, 0, 5, item("Advert", 10));
+    EXPECT_FALSE(check.refused);
+    ASSERT_EQ(check.questions.size(), 3u);  // the description, the title, the maximum
+    EXPECT_EQ(check.questions[0], "Advert\r\nis in the break\r\nGo on?");
+    EXPECT_EQ(check.questions[2], "Longer than 00:00:40\r\nGo on?");
+    EXPECT_TRUE(s.confirm_object_placement(0, 0, 5, item("other", 10)).questions.size() == 1);
+
+    write_field(breaks.customer_table[1].name, "First");
+    write_field(breaks.customer_table[2].name, "Second");
+    breaks.customer_table[1].slots[1] = item("shoes", 10);
+    auto other = s.confirm_object_placement(2, -1, 4, item("Shoes", 10));
+    EXPECT_TRUE(other.refused);
+    EXPECT_EQ(other.error_text, "Shoes\r\nis a spot of\r\nFirst");
+    auto own = s.confirm_object_placement(1, -1, 4, item("shoes", 10));
+    EXPECT_FALSE(own.refused);
+    EXPECT_EQ(own.questions, std::vector<std::string>{"shoes\r\nis a spot of this customer\r\nGo on?"});
 }
 
 }  // namespace
