@@ -414,6 +414,63 @@ void BreakSchedule::autoset_calendar_from_sequence(playout_element& element, std
                         validity_rule_text(rule, v_.texts));
 }
 
+void BreakSchedule::replace_object(std::span<const std::int32_t> selected_slots) {
+    SpotDataTables& t = v_.spot;
+    const std::int32_t today = services_.today();
+    const std::int32_t slot = t.current_slot;
+    auto log_replace = [&](const sequence_record& s, int k, const playout_element& old_item,
+                           const playout_element& placed) {
+        write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + "(" + std::to_string(k) +
+                        ") Replace: " + services_.describe(old_item, today) + " - with - " +
+                        services_.describe(placed, today) + " - " +
+                        validity_rule_text(placed.validity_rule, v_.texts));
+    };
+    if (t.current_break == -1 && t.current_customer > 0 && slot >= kFirst && slot <= kLast &&
+        static_cast<std::size_t>(t.current_customer) < v_.breaks.customer_table.size()) {
+        const customer_record& customer =
+            v_.breaks.customer_table[static_cast<std::size_t>(t.current_customer)];
+        const playout_element old_spot = t.object_clipboard[0];
+        const playout_element spot = customer.slots[slot];
+        const std::string key = lower_description(old_spot, today);
+        if (!key.empty()) {
+            std::int32_t old_id = 0;
+            for (int k = kFirst; k <= kLast; ++k)
+                if (k != slot && used(customer.slots[k]) &&
+                    lower_description(customer.slots[k], today) == key)
+                    old_id = old_spot.object_id;
+            for (std::size_t b = 0; b < v_.breaks.sequence_table.size(); ++b) {
+                sequence_record& s = v_.breaks.sequence_table[b];
+                for (int k = kFirst; k <= kLast; ++k) {
+                    playout_element& item = s.slots[k];
+                    if (!used(item)) continue;
+                    const playout_element before = item;
+                    if (item.object_id == 0 || old_id == 0) {
+                        if (lower_description(item, today) != key) continue;
+                        item = spot;
+                        item.validity_rule = before.validity_rule;
+                        item.element_properties = before.element_properties;
+                    } else {
+                        if (item.object_id != old_id || item.kind != spot.kind) continue;
+                        item = spot;
+                    }
+                    log_replace(s, k, before, item);
+                    autoset_calendar_from_sequence(item, static_cast<std::int32_t>(b));
+                    t.sequences_modified = kModified;
+                }
+            }
+        }
+    } else if (sequence_record* s = break_at(t.current_break); s && slot >= kFirst && slot <= kLast) {
+        const playout_element current = s->slots[slot];
+        for (std::int32_t k : selected_slots) {
+            if (k == slot || k < kFirst || k > kLast || !used(s->slots[k])) continue;
+            log_replace(*s, k, s->slots[k], current);
+            s->slots[k] = current;
+            t.sequences_modified = kModified;
+        }
+    }
+    t.replace_mode = 0;
+}
+
 std::int32_t BreakSchedule::position_taken(std::int32_t b, std::int32_t position) const {
     const sequence_record* s = break_at(b);
     if (!s) return 0;

@@ -124,6 +124,12 @@ public:
     // to break b's band.
     void autoset_calendar_from_sequence(playout_element& element, std::int32_t b);
 
+    // replace_object: spreads the item just written at the current slot. Customer context: the break
+    // items copying the replaced spot (clipboard slot 0) become the new spot. Break context: the other
+    // selected slots of the current break (selected_slots) become copies of the current item.
+    // replace_mode is cleared.
+    void replace_object(std::span<const std::int32_t> selected_slots = {});
+
     // The slot 1..39 of the first item of break b at the position (1 first, 2 last) that has not
     // expired today; 0 when none.
     std::int32_t position_taken(std::int32_t b, std::int32_t position) const;

@@ -321,3 +321,53 @@ TEST_F(BreakScheduleTest, PlacementChecks) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST_F(BreakScheduleTest, ReplacingACustomerSpotSpreadsIntoTheBreaks) {
+    playout_element old_spot = item("old spot", 10);
+    old_spot.object_id = 77;
+    playout_element new_spot = item("new spot", 12);
+    new_spot.object_id = 78;
+    breaks.customer_table[1].slots[2] = new_spot;
+    spot.object_clipboard[0] = old_spot;
+    spot.current_break = -1;
+    spot.current_customer = 1;
+    spot.current_slot = 2;
+    spot.replace_mode = 1;
+    // Break items copying the old spot, each with its own calendar and properties.
+    brk(0).slots[1] = old_spot;
+    brk(0).slots[1].validity_rule.first_day = today + 3;
+    brk(0).slots[1].element_properties.volume = 0.25f;
+    brk(1).slots[4] = item("Old Spot", 10);
+    brk(1).slots[5] = item("unrelated", 10);
+    auto s = schedule();
+    s.replace_object();
+    EXPECT_EQ(read_field(brk(0).slots[1].title), "new spot");
+    EXPECT_EQ(brk(0).slots[1].object_id, 78);
+    EXPECT_EQ(brk(0).slots[1].validity_rule.first_day, today + 3);
+    EXPECT_FLOAT_EQ(brk(0).slots[1].element_properties.volume, 0.25f);
+    EXPECT_EQ(read_field(brk(1).slots[4].title), "new spot");
+    EXPECT_EQ(read_field(brk(1).slots[5].title), "unrelated");
+    EXPECT_EQ(spot.replace_mode, 0);
+    EXPECT_EQ(spot.sequences_modified, kModified);
+    EXPECT_TRUE(test::log_mentions("10:00:00(1) Replace: old spot - with - new spot - "));
+}
+
+TEST_F(BreakScheduleTest, ReplacingInABreakCopiesToTheSelectedRows) {
+    brk(0).slots[1] = item("a", 1);
+    brk(0).slots[2] = item("b", 1);
+    brk(0).slots[3] = item("c", 1);
+    spot.current_break = 0;
+    spot.current_slot = 1;
+    auto s = schedule();
+    const std::int32_t selected[] = {3, 1, 9};  // slot 9 is empty: passed over
+    s.replace_object(selected);
+    EXPECT_EQ(read_field(brk(0).slots[3].title), "a");
+    EXPECT_EQ(read_field(brk(0).slots[2].title), "b");
+    EXPECT_EQ(brk(0).slots[9].kind, element_kind::empty);
+}
+
+}  // namespace
+}  // namespace vorna
