@@ -2,6 +2,7 @@
 #include "spot/schedule/break_schedule.h"
 
 #include <cmath>
+#include <memory>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -249,6 +250,45 @@ std::int32_t BreakSchedule::genre_in_sequence(std::int32_t b, std::int32_t c, st
         if (ansi_lower_case(read_field(item.label)) == genre) return kRuleConflict;
     }
     return kRuleFree;
+}
+
+bool BreakSchedule::rotate_bands(std::vector<sequence_record>& breaks, std::int32_t day) const {
+    if (breaks.size() <= 2) return false;
+    for (sequence_record& s : breaks) s.processed = 0;
+    auto member = [&](const sequence_record& s) {
+        return s.processed == 0 && s.time_of_day > 0 && s.disabled == 0 && s.rotation != 0 &&
+               validity(s.slots[0].validity_rule, day) == validity::valid;
+    };
+    auto band = [](const sequence_record& s) {
+        return ansi_lower_case(read_field(s.slots[0].element_properties.log_title));
+    };
+    bool rotated = false;
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+        if (!member(breaks[i])) continue;
+        const std::string name = band(breaks[i]);
+        write_debug_log("Rotazione fasce: " + name);
+        std::vector<std::size_t> group{i};
+        for (std::size_t j = i + 1; j < breaks.size(); ++j)
+            if (member(breaks[j]) && band(breaks[j]) == name) group.push_back(j);
+        if (group.size() < 2) continue;
+        rotated = true;
+        group.push_back(group.front());
+        std::vector<std::unique_ptr<sequence_record>> copies;
+        for (std::size_t g : group) {
+            copies.push_back(std::make_unique<sequence_record>(breaks[g]));
+            copies.back()->processed = 1;
+        }
+        for (std::size_t p = 1; p < group.size(); ++p) {
+            sequence_record& target = breaks[group[p]];
+            write_debug_log(sectotime(static_cast<float>(copies[p - 1]->time_of_day)) + " -> " +
+                            sectotime(static_cast<float>(target.time_of_day)));
+            const std::int32_t time = target.time_of_day;
+            target = *copies[p - 1];
+            target.time_of_day = time;
+            target.processed = 1;
+        }
+    }
+    return rotated;
 }
 
 std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int32_t replace_flag) {

@@ -62,6 +62,16 @@ struct ScheduleView {
     std::span<const random_category_record> random_categories;  // 0..last; 0 is never drawn
     HolidayTable holidays;
     const LanguageTexts& texts;
+
+    // The spot program's slices: its breaks, customers and commercials, the studio's categories, its
+    // holidays and its language.
+    template <class State>
+    static ScheduleView of(State& state) {
+        return {state.breaks, state.spot,
+                std::span<const random_category_record>(state.random.random_table.data(),
+                                                        state.random.random_table.size()),
+                HolidayTable(state.program.holiday_table.data(), kHolidayEntries), state.config.texts};
+    }
 };
 
 class BreakSchedule {
@@ -93,6 +103,11 @@ public:
     // kRuleFree when no item of break b valid on the day carries customer c's genre (case ignored);
     // also when the genre is empty.
     std::int32_t genre_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day) const;
+
+    // rotate_bands, on the customer report's own copy of the breaks: the used, enabled breaks with
+    // rotation whose band is valid on the day and that share a band name pass their contents one on
+    // (the first receives the last's); every time of day stays. true when a group was rotated.
+    bool rotate_bands(std::vector<sequence_record>& breaks, std::int32_t day) const;
 
     // The working copy of the current customer's or break's slots 0..39: mode 0 opens an empty slot at
     // the current slot (stepped back to keep the slots packed), mode 1 removes the current slot's item

@@ -371,3 +371,54 @@ TEST_F(BreakScheduleTest, ReplacingInABreakCopiesToTheSelectedRows) {
 
 }  // namespace
 }  // namespace vorna
+
+#include "spot/main/spot_state.h"
+
+namespace vorna {
+namespace {
+
+TEST(BreakScheduleOfState, WorksOnTheSpotProgramsSlices) {
+    auto state = std::make_unique<SpotState>();
+    state->breaks.sequence_table.assign(1, sequence_record{});
+    state->breaks.sequence_table[0].slots[1].kind = element_kind::media_file;
+    state->breaks.sequence_table[0].slots[1].duration = 12;
+    state->breaks.sequence_table[0].slots[1].validity_rule = {0xFFFFFF, 0x7F, 0xFFF, 0, 0};
+    BreakSchedule s(ScheduleView::of(*state));
+    s.refresh_expected_durations(0);
+    EXPECT_FLOAT_EQ(state->breaks.sequence_table[0].expected_duration, 12);
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST_F(BreakScheduleTest, RotatingBandsPassesContentsOn) {
+    std::vector<sequence_record> copy(5);
+    const int hours[] = {8, 9, 10, 11, 12};
+    for (int i = 0; i < 5; ++i) {
+        copy[i].time_of_day = hours[i] * 3600;
+        copy[i].rotation = 1;
+        copy[i].slots[0].kind = element_kind::media_file;
+        copy[i].slots[0].validity_rule = {kAllHours, 0x7F, 0xFFF, 0, 0};
+        write_field(copy[i].slots[0].element_properties.log_title, i < 4 ? "Morning " : "Noon");
+        copy[i].slots[1] = item(("at " + std::to_string(hours[i])).c_str(), 1);
+    }
+    copy[3].disabled = 1;  // the fourth of the band is left out
+    auto s = schedule();
+    EXPECT_TRUE(s.rotate_bands(copy, today));
+    EXPECT_EQ(read_field(copy[1].slots[1].title), "at 8");
+    EXPECT_EQ(read_field(copy[2].slots[1].title), "at 9");
+    EXPECT_EQ(read_field(copy[0].slots[1].title), "at 10");
+    EXPECT_EQ(read_field(copy[3].slots[1].title), "at 11");
+    EXPECT_EQ(read_field(copy[4].slots[1].title), "at 12");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(copy[i].time_of_day, hours[i] * 3600);
+    EXPECT_TRUE(test::log_mentions("08:00:00 -> 09:00:00"));
+
+    std::vector<sequence_record> two(2, copy[0]);
+    EXPECT_FALSE(s.rotate_bands(two, today));
+}
+
+}  // namespace
+}  // namespace vorna
