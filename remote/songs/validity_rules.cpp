@@ -21,7 +21,9 @@ namespace vorna {
 
 namespace {
 
-constexpr std::int32_t kFirstDay = 32874;  // 1990-01-01
+constexpr std::int32_t kFirstDay = 32874;        // 1990-01-01
+constexpr std::int32_t kFirstDayOf2000 = 36526;  // 2000-01-01: a first day of 2000 makes a yearless period
+constexpr std::int32_t kLastDayOf2000 = 36891;
 constexpr std::int32_t kHolidayFileSize = 4 + 16 * 4;
 
 int weekday_index(std::int32_t day) {
@@ -50,40 +52,48 @@ validity_rule default_validity_rule() {
     return r;
 }
 
+ValidityDay ValidityDay::of(std::int32_t d) {
+    const CivilDateTime c = civil_from_ole(static_cast<double>(d));
+    return {d, weekday_index(d), c.day, c.month, week_of_year(d, c)};
+}
+
+std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, HolidayTable holidays) {
+    const std::int32_t d = day.day;
+    std::int32_t first = rule.first_day;
+    std::int32_t last = rule.last_day;
+    if (first >= kFirstDayOf2000 && first <= kLastDayOf2000) yearless_range_to_this_year(first, last);
+
+    // A period whose last day lies before its first day wraps: any day from the first on, or up to
+    // the last, passes.
+    if (first > 0 && d < first && !(last != 0 && last < first && d <= last)) return validity::not_started;
+    if (last > 0 && d > last && first <= last) return validity::expired;
+
+    const int w = day.weekday;
+    if ((rule.day_flags & (1 << w)) == 0) return validity::excluded;
+    if ((rule.day_flags & day_flag::not_odd_days) && (day.day_of_month % 2) == 1) return validity::excluded;
+    if ((rule.day_flags & day_flag::not_even_days) && (day.day_of_month % 2) == 0) return validity::excluded;
+    if ((rule.day_flags & day_flag::not_odd_weeks) && (day.week % 2) == 1) return validity::excluded;
+    if ((rule.day_flags & day_flag::not_even_weeks) && (day.week % 2) == 0) return validity::excluded;
+    if ((rule.month_mask & (1 << (day.month - 1))) == 0) return validity::excluded;
+
+    if (w != 0) {
+        if (rule.day_flags & day_flag::not_on_holidays) {
+            if (dimmifesta(d, holidays) == 1) return validity::excluded;
+        } else if (rule.day_flags & day_flag::only_on_holidays) {
+            if (dimmifesta(d, holidays) == 0) return validity::excluded;
+        }
+    }
+    return validity::valid;
+}
+
+std::int32_t validity_state(const validity_rule& rule, std::int32_t d, HolidayTable holidays) {
+    return validity_state(rule, ValidityDay::of(d), holidays);
+}
+
 std::int32_t check_calendario(const validity_rule& rule, std::int32_t d, HolidayTable holidays) {
     try {
-        std::int32_t first = rule.first_day;
-        std::int32_t last = rule.last_day;
-        yearless_range_to_this_year(first, last);
         if (d < kFirstDay) d = today_day_number();
-
-        const int w = weekday_index(d);
-        if ((rule.day_flags & (1 << w)) == 0) return 0;
-
-        const CivilDateTime c = civil_from_ole(static_cast<double>(d));
-        if ((rule.day_flags & day_flag::not_odd_days) && (c.day % 2) == 1) return 0;
-        if ((rule.day_flags & day_flag::not_even_days) && (c.day % 2) == 0) return 0;
-        const int week = week_of_year(d, c);
-        if ((rule.day_flags & day_flag::not_odd_weeks) && (week % 2) == 1) return 0;
-        if ((rule.day_flags & day_flag::not_even_weeks) && (week % 2) == 0) return 0;
-        if ((rule.month_mask & (1 << (c.month - 1))) == 0) return 0;
-
-        // A period whose last day lies before its first day wraps: any day from the first on, or up
-        // to the last, passes.
-        if (first > 0 && d < first) {
-            if (last >= first) return 0;
-            if (d > last) return 0;
-        }
-        if (last > 0 && d > last && first <= last) return 0;
-
-        if (w != 0) {
-            if (rule.day_flags & day_flag::not_on_holidays) {
-                if (dimmifesta(d, holidays) == 1) return 0;
-            } else if (rule.day_flags & day_flag::only_on_holidays) {
-                if (dimmifesta(d, holidays) == 0) return 0;
-            }
-        }
-        return 1;
+        return validity_state(rule, d, holidays) == validity::valid ? 1 : 0;
     } catch (...) {
         log_procedure_error("check_calendario");
         return 1;

@@ -34,6 +34,32 @@ inline constexpr std::int16_t not_on_holidays = 1 << 11;
 inline constexpr std::int16_t only_on_holidays = 1 << 12;
 }  // namespace day_flag
 
+// The states of a rule on a day: why it does not admit the day, when it does not.
+namespace validity {
+inline constexpr std::int32_t excluded = 0;  // weekday, day or week parity, month or holiday condition
+inline constexpr std::int32_t valid = 1;
+inline constexpr std::int32_t not_started = 2;  // before the first day
+inline constexpr std::int32_t expired = 3;      // after the last day
+}  // namespace validity
+
+// The state of the rule on day d (a whole day number, taken as it is). The first and last days are
+// tested before every other condition, so an expired rule answers expired on any day. A period whose
+// last day lies before its first wraps (never expired; the days between answer not_started). Yearless
+// periods as in check_calendario. Reads the holiday table only when bit 11 or 12 is set and d is not
+// a Sunday; allocates nothing else.
+std::int32_t validity_state(const validity_rule& rule, std::int32_t day, HolidayTable holidays);
+
+// The facts of a day the rules test, worked out once for many rules.
+struct ValidityDay {
+    std::int32_t day = 0;
+    int weekday = 0;  // 0 Sunday .. 6 Saturday
+    int day_of_month = 1;
+    int month = 1;
+    int week = 1;  // of the year, as the rules count it
+    static ValidityDay of(std::int32_t day);
+};
+std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, HolidayTable holidays);
+
 // 1 when day d satisfies the rule's weekday, day and week parity, month, first/last day and holiday
 // conditions, else 0. A day below 32874 (0 included) means today. The hour mask is not tested: callers
 // test bit (current hour) of hour_mask themselves after a 1. A first day in the year 2000 makes the

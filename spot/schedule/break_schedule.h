@@ -1,0 +1,179 @@
+// The model under the spot program's schedule: a break's expected duration, the placement rules that
+// say whether a spot may still go into a break, and the working copy through which every insert into
+// or removal from the 39 item slots of the current customer or break goes.
+//
+// Every date is given by the caller (a whole day number; "today" is a member of the services), so the
+// lists, the placement windows and the tests decide which day is meant.
+//
+// What differs from the studio's original program, for safety:
+// - A break or customer index outside its table is refused (the rules answer "free", the estimate
+//   answers the extra seconds, the working copy answers 0) instead of reading past the table.
+// - A refused insert changes nothing: the record, the flags and the current slot stay as they were
+//   (the original stepped the current slot back before refusing).
+// - A timed event (sub-type 22) keeps the time of day it waits for in its rule's last day: its state
+//   is taken without a last day, so the estimate counts its length instead of taking it for expired.
+//
+// Threading contract: user-interface thread only (the tables belong to the program's state).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "remote/playlists/break_tables.h"
+#include "remote/records/catalogue_records.h"
+#include "remote/songs/validity_rules.h"
+#include "spot/customers/spot_data_tables.h"
+
+namespace vorna {
+
+// The rules' answers: the programs' true and false.
+inline constexpr std::int32_t kRuleFree = -1;
+inline constexpr std::int32_t kRuleConflict = 0;
+
+// What the schedule takes from the parts around it. Each member has a default that works alone.
+struct ScheduleServices {
+    ScheduleServices();
+
+    // The day number of today (date 0 of the validity check; the descriptions of the rules).
+    std::function<std::int32_t()> today;
+    // The element's description text on the day (descrivioggetto). Default: the trimmed title, else
+    // the trimmed file text.
+    std::function<std::string(const playout_element& item, std::int32_t day)> describe;
+    // The item's real play length between the slot before and the slot after it (dammiduratareale).
+    // Empty (the default): the item's duration.
+    std::function<float(const playout_element& item, const playout_element& before,
+                        const playout_element& after)>
+        real_duration;
+    // Sets slot 0's duration of the customer: its shortest spot valid on the day. Default: nothing.
+    std::function<void(std::int32_t customer, std::int32_t day)> customer_spot_duration;
+    // An information message (language text 626: the item slots are full). Default: a log line.
+    std::function<void(std::string_view text)> show_information;
+};
+
+// The slices the schedule works on.
+struct ScheduleView {
+    BreakTables& breaks;
+    SpotDataTables& spot;
+    std::span<const random_category_record> random_categories;  // 0..last; 0 is never drawn
+    HolidayTable holidays;
+    const LanguageTexts& texts;
+
+    // The spot program's slices: its breaks, customers and commercials, the studio's categories, its
+    // holidays and its language.
+    template <class State>
+    static ScheduleView of(State& state) {
+        return {state.breaks, state.spot,
+                std::span<const random_category_record>(state.random.random_table.data(),
+                                                        state.random.random_table.size()),
+                HolidayTable(state.program.holiday_table.data(), kHolidayEntries), state.config.texts};
+    }
+};
+
+class BreakSchedule {
+public:
+    explicit BreakSchedule(ScheduleView view, ScheduleServices services = {});
+
+    ScheduleServices& services() { return services_; }
+
+    // The state (validity::) of the rule on the day; day 0 is today.
+    std::int32_t validity(const validity_rule& rule, std::int32_t day) const;
+    // The state of a break or customer item on the day.
+    std::int32_t item_state(const playout_element& item, std::int32_t day) const;
+
+    // The expected length of break b on the day, plus extra: mode -1 counts the items valid on the
+    // day, mode 0 every item that has not expired. Updates the lengths of the break's random-file and
+    // timed-event items and every item's real play length. An unknown break gives extra.
+    float sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode);
+    // The break list's refresh: sequence_duration (mode -1, no extra) of every break into its expected
+    // duration, the random-file categories valid on the day gathered once for all breaks.
+    void refresh_expected_durations(std::int32_t day);
+
+    // kRuleFree when no item of break b valid on the day has the description (trimmed and lower-cased
+    // in place); also for an empty description or an unknown break.
+    std::int32_t object_in_sequence(std::int32_t b, std::string& description, std::int32_t day) const;
+    // kRuleFree when no item of break b valid on the day has the description of one of customer c's
+    // spots (letter case counts); text receives the last item description looked at.
+    std::int32_t customer_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day,
+                                      std::string& text) const;
+    // kRuleFree when no item of break b valid on the day carries customer c's genre (case ignored);
+    // also when the genre is empty.
+    std::int32_t genre_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day) const;
+
+    // rotate_bands, on the customer report's own copy of the breaks: the used, enabled breaks with
+    // rotation whose band is valid on the day and that share a band name pass their contents one on
+    // (the first receives the last's); every time of day stays. true when a group was rotated.
+    bool rotate_bands(std::vector<sequence_record>& breaks, std::int32_t day) const;
+
+    // The working copy of the current customer's or break's slots 0..39: mode 0 opens an empty slot at
+    // the current slot (stepped back to keep the slots packed), mode 1 removes the current slot's item
+    // and moves the others up. -1 done (also at once for slot 0 or a replacement), 0 refused: the
+    // slots are full, or there is no current record; a refusal changes nothing.
+    std::int32_t edit_current_object_list(std::int32_t mode, std::int32_t replace_flag);
+
+    // What placing an element asks first: a refusal (an error message), or the Yes/No questions to ask
+    // in turn (title language text 44), where a No stops the placement.
+    struct PlacementCheck {
+        bool refused = false;
+        std::string error_title;
+        std::string error_text;
+        std::vector<std::string> questions;
+    };
+    // confirm_object_placement: customer c above 0 checks the customers' spots (another customer's
+    // use of the same item is refused); else break b's items and its maximum duration. The position
+    // (customer or break, slot) itself is passed over.
+    PlacementCheck confirm_object_placement(std::int32_t c, std::int32_t b, std::int32_t slot,
+                                            const playout_element& element);
+
+    // prendi_calendario_cliente: the rule and properties of the first customer spot with the same
+    // description. true when one was found.
+    bool prendi_calendario_cliente(playout_element& element);
+    // prendi_calendario_oggetto: the same from the first break item with the same description, the
+    // element's own break and slot passed over.
+    bool prendi_calendario_oggetto(playout_element& element, std::int32_t b, std::int32_t slot);
+    // autoset_calendar_from_sequence: fits the element's weekdays, day rules, months and chrono mode
+    // to break b's band.
+    void autoset_calendar_from_sequence(playout_element& element, std::int32_t b);
+
+    // replace_object: spreads the item just written at the current slot. Customer context: the break
+    // items copying the replaced spot (clipboard slot 0) become the new spot. Break context: the other
+    // selected slots of the current break (selected_slots) become copies of the current item.
+    // replace_mode is cleared.
+    void replace_object(std::span<const std::int32_t> selected_slots = {});
+
+    // The slot 1..39 of the first item of break b at the position (1 first, 2 last) that has not
+    // expired today; 0 when none.
+    std::int32_t position_taken(std::int32_t b, std::int32_t position) const;
+
+private:
+    // A random-file category valid on the day: its hours, its code list "|c1|c2|c3|" and its length.
+    struct Candidate {
+        std::uint32_t hours;
+        std::string codes;
+        float duration;
+    };
+    // The gathered categories of a day and the averages worked out from them, by the item's filter
+    // texts and break hour (the categories do not change while one refresh runs).
+    struct Candidates {
+        std::vector<Candidate> list;
+        std::unordered_map<std::string, float> averages;  // -1: no category passed
+    };
+    Candidates candidates(std::int32_t day) const;
+    float estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode, Candidates* ready);
+    sequence_record* break_at(std::int32_t b);
+    const sequence_record* break_at(std::int32_t b) const;
+    const customer_record* customer_at(std::int32_t c) const;
+    void estimate_random_file(playout_element& item, std::int32_t break_time, std::int32_t day,
+                              Candidates& candidates);
+    std::string lower_description(const playout_element& item, std::int32_t day) const;
+
+    ScheduleView v_;
+    ScheduleServices services_;
+    mutable ValidityDay facts_{};  // of the day last tested
+};
+
+}  // namespace vorna
