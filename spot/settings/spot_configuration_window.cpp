@@ -181,23 +181,7 @@ QWidget* SpotConfigurationWindow::build_fonts(QWidget* parent) {
 }
 
 QWidget* SpotConfigurationWindow::build_folders(QWidget* parent) {
-    QGroupBox* page = make_page_frame(parent, "configpercorsi", texts().text(140));
-    auto* grid = new QGridLayout(page);
-    percorsi_ = make_control<QListWidget>(page, "percorsi");
-    percorsi_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    style_input(percorsi_);
-    grid->addWidget(percorsi_, 0, 0, 1, 4);
-    const char* pictures[3] = {":cartella_aggiungi", ":cartella_ottimizza", ":cartella_rimuovi"};
-    const int captions[3] = {3, 36, 417};
-    for (int b = 0; b < 3; ++b) {
-        cmdpercorsi_.add(b, make_picture_button(page, "cmdpercorsi", b, pictures[b], 32));
-        grid->addWidget(cmdpercorsi_(b), 1, b, Qt::AlignHCenter);
-        auto* label = make_control_at<QLabel>(page, "lbpercorsi", b);
-        label->setText(to_qstring(texts().text(captions[b])));
-        label->setAlignment(Qt::AlignHCenter);
-        grid->addWidget(label, 2, b);
-    }
-    grid->setColumnStretch(3, 1);
+    QGroupBox* page = make_folder_page(parent, texts(), percorsi_, cmdpercorsi_);
     cmdpercorsi_.bind(&QToolButton::clicked, "cmdpercorsi_Click", [this](int b) { cmdpercorsi_Click(b); });
     return page;
 }
@@ -326,12 +310,7 @@ void SpotConfigurationWindow::cmdcambiacarattere_Click(int index) {
 }
 
 void SpotConfigurationWindow::refresh_folder_list() {
-    if (!percorsi_) return;
-    percorsi_->clear();
-    for (const FolderRow& row : c_.folders->refresh_order()) {
-        auto* item = new QListWidgetItem(to_qstring(row.folder), percorsi_);
-        item->setData(Qt::UserRole, row.day);
-    }
+    if (percorsi_) show_folder_rows(percorsi_, *c_.folders);
 }
 
 void SpotConfigurationWindow::cmdpercorsi_Click(int index) {
