@@ -83,7 +83,8 @@ std::string failure_reason(const HttpResult& r) {
 
 HttpOptions http_options(const ComponentContext& c) {
     HttpOptions o;
-    o.user_agent = user_agent_text(c.settings.program_version);
+    o.user_agent =
+        c.settings.user_agent.empty() ? user_agent_text(c.settings.program_version) : c.settings.user_agent;
     o.connect_timeout_ms = c.connect_timeout_ms;
     o.low_speed_timeout_s = c.low_speed_timeout_s;
     return o;
@@ -430,6 +431,10 @@ void checkupdates(const ComponentContext& context) {
 
         if (controllaversioni(current, newest) != -1) {
             post_info(texts.text(432), texts.text(1187) + kCrLf + current);
+            return;
+        }
+        if (!context.download_update) {
+            post_info(texts.text(432), texts.text(1183) + kCrLf + newest + kCrLf + installer);
             return;
         }
         const std::string question = texts.text(1183) + kCrLf + newest + kCrLf + texts.text(1184) + kCrLf +

@@ -36,6 +36,8 @@ struct ComponentSettings {
     std::map<std::string, std::string> package_sha256;
     // Folders searched for outside programs; empty = the folders of $PATH.
     std::vector<std::string> program_search_path;
+    // The user agent of the web requests; empty = user_agent_text(program_version).
+    std::string user_agent;
 };
 
 // "VORNAREMOTE/" + version: the user agent of every web request of the program.
@@ -82,6 +84,9 @@ struct ComponentContext {
     // the second, 2 when cancelled; the calling (worker) thread waits for the answer. Without one the
     // question counts as not answered (2).
     std::function<int(const std::string& text, const std::string& buttons)> ask_with_buttons;
+    // Whether the update check offers to download a newer version (the spot program only tells the
+    // operator which version is newer and where it is).
+    bool download_update = true;
     long connect_timeout_ms = 15000;
     long low_speed_timeout_s = 30;
 };

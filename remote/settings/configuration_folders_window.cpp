@@ -20,35 +20,44 @@ constexpr int kAnswerYes = 6, kAnswerCancel = 2;
 constexpr int kFolderChooserEntry = 18;  // last_folder entry of the add button
 }  // namespace
 
-QWidget* ConfigurationWindow::build_page_4(QWidget* parent) {
-    QGroupBox* page = make_page_frame(parent, "configpercorsi", texts().text(140));
+QGroupBox* make_folder_page(QWidget* parent, const LanguageTexts& texts, QListWidget*& percorsi,
+                            ControlArray<QToolButton>& cmdpercorsi) {
+    QGroupBox* page = make_page_frame(parent, "configpercorsi", texts.text(140));
     auto* grid = new QGridLayout(page);
-    percorsi_ = make_control<QListWidget>(page, "percorsi");
-    percorsi_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    style_input(percorsi_);
-    grid->addWidget(percorsi_, 0, 0, 1, 4);
+    percorsi = make_control<QListWidget>(page, "percorsi");
+    percorsi->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    style_input(percorsi);
+    grid->addWidget(percorsi, 0, 0, 1, 4);
     const char* pictures[3] = {":cartella_aggiungi", ":cartella_ottimizza", ":cartella_rimuovi"};
     const int captions[3] = {3, 36, 417};
     for (int b = 0; b < 3; ++b) {
-        cmdpercorsi_.add(b, make_picture_button(page, "cmdpercorsi", b, pictures[b], 32));
-        grid->addWidget(cmdpercorsi_(b), 1, b, Qt::AlignHCenter);
+        cmdpercorsi.add(b, make_picture_button(page, "cmdpercorsi", b, pictures[b], 32));
+        grid->addWidget(cmdpercorsi(b), 1, b, Qt::AlignHCenter);
         auto* label = make_control_at<QLabel>(page, "lbpercorsi", b);
-        label->setText(to_qstring(texts().text(captions[b])));
+        label->setText(to_qstring(texts.text(captions[b])));
         label->setAlignment(Qt::AlignHCenter);
         grid->addWidget(label, 2, b);
     }
     grid->setColumnStretch(3, 1);
+    return page;
+}
+
+void show_folder_rows(QListWidget* percorsi, FolderList& folders) {
+    percorsi->clear();
+    for (const FolderRow& row : folders.refresh_order()) {
+        auto* item = new QListWidgetItem(to_qstring(row.folder), percorsi);
+        item->setData(Qt::UserRole, row.day);
+    }
+}
+
+QWidget* ConfigurationWindow::build_page_4(QWidget* parent) {
+    QGroupBox* page = make_folder_page(parent, texts(), percorsi_, cmdpercorsi_);
     cmdpercorsi_.bind(&QToolButton::clicked, "cmdpercorsi_Click", [this](int b) { cmdpercorsi_Click(b); });
     return page;
 }
 
 void ConfigurationWindow::refresh_folder_page() {
-    if (!percorsi_ || !c_.folders) return;
-    percorsi_->clear();
-    for (const FolderRow& row : c_.folders->refresh_order()) {
-        auto* item = new QListWidgetItem(to_qstring(row.folder), percorsi_);
-        item->setData(Qt::UserRole, row.day);
-    }
+    if (percorsi_ && c_.folders) show_folder_rows(percorsi_, *c_.folders);
 }
 
 void ConfigurationWindow::cmdpercorsi_Click(int button) {

@@ -135,15 +135,19 @@ QToolButton* make_picture_button(QWidget* parent, std::string_view name, int ind
     return b;
 }
 
+void fill_default_choosers(ConfigurationChoosers& choosers) {
+    if (!choosers.open_file) choosers.open_file = default_open_file;
+    if (!choosers.choose_folder) choosers.choose_folder = default_choose_folder;
+    if (!choosers.choose_font) choosers.choose_font = default_choose_font;
+    if (!choosers.ask_yes_no_cancel) choosers.ask_yes_no_cancel = default_ask_yes_no_cancel;
+}
+
 ConfigurationWindow::ConfigurationWindow(ConfigurationContext context) : c_(std::move(context)) {
     if (!c_.texts || !c_.settings || c_.fonts.size() != kFontTableEntries ||
         c_.shortcuts.size() != kShortcutEntries)
         throw std::invalid_argument(
             "ConfigurationWindow: texts, settings, 21 fonts and 351 shortcuts are needed");
-    if (!c_.choosers.open_file) c_.choosers.open_file = default_open_file;
-    if (!c_.choosers.choose_folder) c_.choosers.choose_folder = default_choose_folder;
-    if (!c_.choosers.choose_font) c_.choosers.choose_font = default_choose_font;
-    if (!c_.choosers.ask_yes_no_cancel) c_.choosers.ask_yes_no_cancel = default_ask_yes_no_cancel;
+    fill_default_choosers(c_.choosers);
     if (!c_.app_folder.empty() && c_.app_folder.back() != '/') c_.app_folder += '/';
 }
 

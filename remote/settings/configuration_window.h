@@ -177,6 +177,9 @@ struct ConfigurationChoosers {
         ask_yes_no_cancel;
 };
 
+// Fills the empty members with the Qt dialogs (window-modal, non-blocking).
+void fill_default_choosers(ConfigurationChoosers& choosers);
+
 // The program's data the window edits and the services it calls; all owned elsewhere.
 struct ConfigurationContext {
     QWidget* main_window = nullptr;

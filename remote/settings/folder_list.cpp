@@ -73,8 +73,9 @@ void FolderList::clear_entry(int entry) {
 }
 
 void FolderList::remove_folder_entry(int entry) {
+    if (entry == 0 && keep_entry_zero_) return;
     clear_entry(entry);
-    clear_entry(0);
+    if (!keep_entry_zero_) clear_entry(0);
 }
 
 void FolderList::percorsi_carica(const std::string& path) {
@@ -203,10 +204,11 @@ int FolderList::find_in_folder_list(const std::string& file_name) {
     return -1;
 }
 
-void FolderList::optimise(const std::function<void()>& refresh) {
+std::vector<std::string> FolderList::optimise(const std::function<void()>& refresh) {
+    std::vector<std::string> removed;
     try {
         write_debug_log("Start folders optimisation");
-        clear_entry(0);
+        if (!keep_entry_zero_) clear_entry(0);
         const std::int32_t now = today_day_number();
         for (int i = 1; i <= kLastFolderEntry; ++i) {
             const std::string folder_text = t_.texts[static_cast<std::size_t>(i)];
@@ -216,6 +218,7 @@ void FolderList::optimise(const std::function<void()>& refresh) {
             if (d < kFolderOldestDay) d = 0;
             if (!path_is_folder(local_folder(folder_text), 0) || now - d > kFolderUnusedDays) {
                 write_debug_log("Optimise remove " + folder_text + " no audio/video files!");
+                removed.push_back(cut_and_trim(folder_text));
                 remove_folder_entry(i);
             }
         }
@@ -228,6 +231,7 @@ void FolderList::optimise(const std::function<void()>& refresh) {
             "Folder optimisation: " + error_report_text(error_info_of(std::current_exception())) + " ",
             kMessageError);
     }
+    return removed;
 }
 
 std::vector<FolderRow> FolderList::refresh_order() {

@@ -65,15 +65,19 @@ public:
     // The folder text of an entry ("" outside 0..513).
     std::string folder(int entry) const;
     std::int32_t day(int entry) const;
-    // Empties an entry (text and day) and entry 0.
+    // Empties an entry (text and day) and entry 0 (unless entry 0 is kept).
     void remove_folder_entry(int entry);
+    // The spot program keeps entry 0 (its download folder, searched first by the studio's delete
+    // orders) through removals and the clean-up.
+    void keep_entry_zero(bool keep) { keep_entry_zero_ = keep; }
     // Empties entry i only (page 4's remove button).
     void clear_entry(int entry);
 
     // cmdpercorsi_Click(1), the clean-up: future days become today, days before 28 October 1995
     // become 0, then every folder that does not exist or was not used for more than 90 days is
     // dropped. refresh runs before the closing log line (the open configuration window's page).
-    void optimise(const std::function<void()>& refresh = {});
+    // The result is the dropped folders, as the list held them.
+    std::vector<std::string> optimise(const std::function<void()>& refresh = {});
 
     // Page 4's refresh: the non-empty entries 1..512 in list-box order; the table is rewritten
     // compact in that order, so that row j is entry j + 1.
@@ -90,6 +94,7 @@ private:
     std::string app_;
     int full_list_text_;
     bool unreadable_ = false;
+    bool keep_entry_zero_ = false;
 };
 
 }  // namespace vorna

@@ -278,10 +278,12 @@ std::string expand_placeholders(std::string& text, std::int32_t jolly_mode, doub
             } else if (starts_with(v, "hour")) {
                 date += vb_val(v.substr(4, 4)) / 24.0;
                 replace_first(text, token, "");
-            } else if (v == "ar" || v == "sa" || v == "sy" || v == "sd" || starts_with(v, "sg")) {
+            } else if (context.song_variables &&
+                       (v == "ar" || v == "sa" || v == "sy" || v == "sd" || starts_with(v, "sg"))) {
                 replace_first(text, token, "");
             } else if (v == "0" || starts_with(v, "0-") || starts_with(v, "0+")) {
-                const std::int32_t n = expand_jolly(text, jolly_mode, context);
+                const std::int32_t n = context.numbered_variant ? context.numbered_variant(text)
+                                                                : expand_jolly(text, jolly_mode, context);
                 replace_first(text, token, n > 0 ? std::to_string(n) : std::string());
             } else {
                 std::string value;

@@ -33,6 +33,11 @@ struct TextVariableContext {
     // Whether the media at a stored path is there and opens (the audio engine's sound_header1 once it
     // is built). Default (empty): the file exists at its local path.
     std::function<bool(const std::string& stored_path)> media_found;
+    // The spot program's rules: it knows no song variables (ar, sa, ... are then offered to the
+    // weather and date variables like any other name), and its numbered variable gives the number of
+    // the first variant present (numbered_variant of the whole text) instead of the jolly series.
+    bool song_variables = true;
+    std::function<std::int32_t(const std::string& text)> numbered_variant;
 };
 
 // Replaces the variables of text for the reference date-time (OLE days) and returns the result, which

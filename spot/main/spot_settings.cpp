@@ -36,6 +36,8 @@ SpotSettings::SpotSettings(SpotState& state, SpotSettingsServices services, Ciph
     : state_(state), services_(std::move(services)) {
     folders_ = std::make_unique<FolderList>(
         FolderTable{state.config.folder_texts.all(), state.config.folder_last_use.all()}, app_folder(), 384);
+    // Entry 0 is the download folder the studio's delete orders search first: never emptied.
+    folders_->keep_entry_zero(true);
     SettingsServices files = services_.files;
     files.load_folder_list = [this](const std::string& path) { folders_->percorsi_carica(path); };
     files.register_folder = [this](const std::string& folder) { folders_->aggiorna_percorsi(folder, false); };

@@ -298,6 +298,24 @@ TEST_F(UpdateCheck, NewerServedVersionIsOffered) {
     EXPECT_NE(texts_of(infos[0]).second.find(target), std::string::npos);
 }
 
+TEST_F(UpdateCheck, NotifyOnlyTellsTheNewerVersionWithItsOwnUserAgent) {
+    server.set("/service/VornaRemoteLast.txt",
+               {.body = "1.81.10.0\r\n" + server.url("/setup/VornaRemoteSetup.exe") + "\r\n"});
+    ComponentContext c = update_context();
+    c.download_update = false;
+    c.settings.user_agent = "VORNASPOTREMOTE/1.81.4.8";
+    answer = 11;
+    checkupdates(c);
+    EXPECT_EQ(ask_calls, 0);
+    const auto infos = messages_numbered(77);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(texts_of(infos[0]).second,
+              "A new version is available:\r\n1.81.10.0\r\n" + server.url("/setup/VornaRemoteSetup.exe"));
+    ASSERT_EQ(server.requests().size(), 1u);  // the version file only
+    EXPECT_NE(server.requests()[0].find("User-Agent: VORNASPOTREMOTE/1.81.4.8"), std::string::npos);
+    EXPECT_FALSE(fs::exists(app() + "Temp/VornaRemoteInstall.exe"));
+}
+
 TEST_F(UpdateCheck, SameVersionOneLineAndNoAnswer) {
     server.set("/service/VornaRemoteLast.txt", {.body = "1.81.4.8\r\nhttps://example.invalid/setup.exe\r\n"});
     checkupdates(update_context());
