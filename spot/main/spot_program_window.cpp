@@ -78,6 +78,7 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    audio_.reset();
     process_->close_message_filters();
     loop_timer_.reset();
     timers_.clear();
@@ -253,7 +254,7 @@ bool SpotProgram::start() {
 
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
-    not_built("Spot audio engine: the no-sound device, the pre-listen and recorder cards, the master mixer");
+    start_audio();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -315,6 +316,14 @@ void SpotProgram::log_audio_versions() {
     // The audio kit decodes, mixes and encodes itself: there is no library whose version the
     // original lists (Bass.dll, BassMix.dll, ...).
     not_applicable("The audio library's version lines");
+}
+
+void SpotProgram::start_audio() {
+    AudioEngineOptions o;
+    o.kit = options_.audio_kit;
+    o.program_key = options_.password_key;
+    audio_ = std::make_unique<SpotAudio>(state_->audio, state_->config, state_->link, o);
+    audio_->start(state_->program.user_agent);
 }
 
 SpotSettingsServices SpotProgram::settings_services() {
@@ -383,8 +392,9 @@ void SpotProgram::fine_programma() {
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
-        // 5-7. The pre-listen streams, the audio devices and the audio kit are not built yet; the
+        // 5-7. The audio devices and the audio kit (the pre-listen streams are not built yet); the
         // sockets library has no counterpart.
+        if (audio_) audio_->stop();
         not_applicable("InetUninitialize");
         // 8.
         process_->close_message_filters();

@@ -17,12 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_kit.h"
 #include "platform/core/port_registry.h"
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
+#include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
@@ -44,6 +46,8 @@ struct SpotProgramOptions {
     std::function<bool(const std::string& folder)> unusable_drive;
     // The seconds of the main loop's clock. Default: app_clock()'s monotonic clock.
     std::function<double()> seconds;
+    // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
+    audio::KitOptions audio_kit;
 };
 
 class SpotProgram {
@@ -81,6 +85,8 @@ public:
     SpotDataFiles& data() { return *data_; }
     SpotMainLoop* main_loop() { return loop_.get(); }
     SpotMainWindow* main_window() { return main_.get(); }
+    // The audio engine, from the start-up's step 14 on; nullptr before.
+    SpotAudio* audio() { return audio_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -92,6 +98,8 @@ public:
 private:
     void create_timers();
     void log_audio_versions();
+    // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
+    void start_audio();
     SpotSettingsServices settings_services();
     void not_built(std::string_view what) { ports_.not_built(what); }
 
@@ -105,6 +113,7 @@ private:
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotMainLoop> loop_;
+    std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
