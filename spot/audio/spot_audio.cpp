@@ -14,26 +14,54 @@ AudioEngineOptions with_spot_profile(AudioEngineOptions options) {
 
 }  // namespace
 
-SpotAudio::SpotAudio(AudioTables& audio, SettingsState& config, const LinkTables& link,
-                     AudioEngineOptions options, AudioServices services)
-    : config_(config),
-      engine_(std::make_unique<RemoteAudioEngine>(AudioEngineTables{audio, config, no_songs_, link},
-                                                  with_spot_profile(std::move(options)),
-                                                  std::move(services))) {}
+SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services,
+                     ElementVideoServices video)
+    : config_(tables.config),
+      engine_(std::make_unique<RemoteAudioEngine>(
+          AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
+          with_spot_profile(std::move(options)), std::move(services))),
+      players_(std::make_unique<video::MpvPlayers>()) {
+    RemoteAudio& core = engine_->core();
+    if (!video.start_pull_stream)
+        video.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
+    if (!video.descrivistream)
+        video.descrivistream = [&core](const playout_element& e) { return core.descrivistream(e); };
+    if (!video.software_decoders)
+        video.software_decoders = [this] { return config_.settings->software_decoding != 0; };
+    video_ =
+        std::make_unique<ElementVideo>(kit(), *players_, tables.media, tables.config.texts, std::move(video));
+    // What the engine asks of the player: a player's property, and a video started with its audio.
+    AudioServices& a = core.services();
+    a.video_property = [this](std::int32_t player, const std::string& name) {
+        return video_ ? video_->property_text(player, name) : std::string();
+    };
+    a.play_video_with_audio = [this](const playout_element& e) {
+        if (!video_) return;
+        video_->SyncStessaPosizione(e.stream, e.mixer_channel, true);
+        video_->MPVComandoPlay(e, true);
+    };
+}
 
 SpotAudio::~SpotAudio() {
     if (started_) stop();
+    video_.reset();
+    players_.reset();
     engine_.reset();
 }
 
 void SpotAudio::start(const std::string& user_agent) {
     engine_->start(user_agent);
     started_ = true;
+    // On the no-sound device the engine started.
+    if (video_) video_->start_video_clock();
 }
 
 void SpotAudio::stop() {
     if (!started_) return;
     started_ = false;
+    // The players and their pipes end before the kit that their streams live in.
+    video_.reset();
+    players_.reset();
     engine_->stop();
 }
 

@@ -1,33 +1,55 @@
 // The spot program's audio: the main program's audio engine (RemoteAudioEngine) on the spot program's
-// slices and its card profile. The spot program keeps no song archive: the engine reads an empty one
-// (no element of the spot program refers to an archive song's flags).
+// slices and its card profile, and the main program's video player (ElementVideo on libmpv), whose
+// sound comes back into the engine's kit. The spot program keeps no song archive: the engine reads an empty
+// one (no element of the spot program refers to an archive song's flags).
 //
-//     vorna::SpotAudio audio(state.audio, state.config, state.link, {});
+//     vorna::SpotAudio audio(vorna::SpotAudioTables::of(state), {});
 //     audio.start(state.program.user_agent);  // the start-up's steps 14-17
 //     audio.stop();                            // the end's steps 5-7
 //
 // Threading contract: made, started, stopped and destroyed on the user-interface thread, as the
-// engine's (remote/audio/audio_engine.h).
+// engine's (remote/audio/audio_engine.h) and the player's (remote/media/element_video.h). The
+// players' wake-ups arrive as WM_APP_VIDEO_WAKEUP (video stream), for video().mpvcodaeventi.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/video/mpv_players.h"
 #include "remote/audio/remote_audio_engine.h"
+#include "remote/media/element_video.h"
+#include "remote/media/media_tables.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
 
+// The slices the spot program's audio works on.
+struct SpotAudioTables {
+    AudioTables& audio;
+    SettingsState& config;
+    const LinkTables& link;
+    MediaTables& media;
+
+    template <class State>
+    static SpotAudioTables of(State& state) {
+        return {state.audio, state.config, state.link, state.media};
+    }
+};
+
 class SpotAudio {
 public:
-    SpotAudio(AudioTables& audio, SettingsState& config, const LinkTables& link, AudioEngineOptions options,
-              AudioServices services = {});
+    // Empty members of `video` take the engine's (the pull stream, the stream description) and the
+    // settings' (software decoding).
+    SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services = {},
+              ElementVideoServices video = {});
     ~SpotAudio();
     SpotAudio(const SpotAudio&) = delete;
     SpotAudio& operator=(const SpotAudio&) = delete;
 
     RemoteAudio& engine() { return engine_->core(); }
     audio::AudioKit& kit() { return engine_->kit(); }
+    // The video player; nullptr after stop.
+    ElementVideo* video() { return video_.get(); }
 
     void start(const std::string& user_agent);
     void stop();
@@ -48,6 +70,8 @@ private:
     const SettingsState& config_;
     SongTables no_songs_;
     std::unique_ptr<RemoteAudioEngine> engine_;
+    std::unique_ptr<video::MpvPlayers> players_;
+    std::unique_ptr<ElementVideo> video_;
     bool started_ = false;
 };
 

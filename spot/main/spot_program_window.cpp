@@ -322,7 +322,10 @@ void SpotProgram::start_audio() {
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
     o.program_key = options_.password_key;
-    audio_ = std::make_unique<SpotAudio>(state_->audio, state_->config, state_->link, o);
+    ElementVideoServices video;
+    if (QGuiApplication::platformName() == "offscreen")
+        video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
+    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video));
     audio_->start(state_->program.user_agent);
 }
 
@@ -366,6 +369,10 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             set_close_request(std::to_string(w));
             return;
         }
+        case WM_APP_VIDEO_WAKEUP:
+            if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
+                video->mpvcodaeventi(static_cast<std::uint32_t>(w));
+            return;
         default:
             if (!show_posted_message(number, text))
                 not_built("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP));

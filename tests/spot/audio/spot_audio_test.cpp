@@ -2,6 +2,10 @@
 // machine with and without devices, and a spot that plays on the no-sound device with its fades.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +23,21 @@ namespace {
 
 using audio::Handle;
 using audio::test::Pcm;
+
+// Runs the test's own event loop until done() or the time is up.
+template <class F>
+bool run_until(F&& done, int ms) {
+    QEventLoop loop;
+    QTimer check, limit;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    check.start(10);
+    limit.start(ms);
+    if (!done()) loop.exec();
+    return done();
+}
 
 class SpotAudioTest : public test::AppFolderFixture {
 protected:
@@ -42,16 +61,27 @@ protected:
         AppFolderFixture::TearDown();
     }
     // The program's audio on a machine with these devices, started as the start-up does.
-    void start(std::vector<audio::EndpointDescription> devices) {
+    void start(std::vector<audio::EndpointDescription> devices, bool real_time = false) {
         backend_.set_endpoints(std::move(devices));
         AudioEngineOptions o;
-        o.kit.null_clock = audio::NullClock::offline;
+        o.kit.null_clock = real_time ? audio::NullClock::real_time : audio::NullClock::offline;
         o.kit.backend = &backend_;
         AudioServices services;
         services.show_message = [this](const std::string&, const std::string& text, int) {
             messages.push_back(text);
         };
-        audio_ = std::make_unique<SpotAudio>(state.audio, state.config, state.link, o, services);
+        ElementVideoServices video;
+        video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
+        video.is_stream_address = [](const std::string& p) { return p.rfind("av://", 0) == 0; };
+        video.post_wakeup = [this](std::uint32_t v) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, v] {
+                    if (audio_ && audio_->video()) audio_->video()->mpvcodaeventi(v);
+                },
+                Qt::QueuedConnection);
+        };
+        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video));
         audio_->start("VornaSpotRemote test");
     }
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
@@ -176,6 +206,42 @@ TEST_F(SpotAudioTest, AnOverlayPlaysAtTheStudiosLevelAndFadesOutOverItsFadeTime)
     EXPECT_NEAR(out.at(static_cast<std::int64_t>(1.5 * 44100), 0), playing / 2, 0.01) << "half-way down";
     EXPECT_NEAR(out.at(static_cast<std::int64_t>(2.2 * 44100), 0), 0.0f, 0.001);
     EXPECT_EQ(kit().mixer_channel_get_mixer(overlay), 0u);
+}
+
+TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenCard) {
+    start({}, true);
+    ElementVideo& video = *audio_->video();
+    ASSERT_NE(video.video_clock(), 0u) << "the video clock starts with the audio";
+    playout_element e{};
+    e.kind = element_kind::stream;
+    bool answered = false, playing = false;
+    video.MPVPlayerInit(e, "av://lavfi:testsrc=s=160x120:r=25[out0];sine=f=1000:sample_rate=48000[out1]", -1,
+                        [&](bool p) {
+                            answered = true;
+                            playing = p;
+                        });
+    ASSERT_NE(e.stream, 0u);
+    ASSERT_NE(e.mixer_channel, 0u);
+    // The sound plays on the pre-listen card, which plays on the no-sound device.
+    audio::test::RecordingSink heard;
+    ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
+    engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
+    EXPECT_EQ(kit().mixer_channel_get_mixer(e.stream), card(card_index::prelisten_output).mixerhandle);
+    video.MPVComandoPlay(e, true);
+    ASSERT_TRUE(run_until([&] { return answered; }, 20000));
+    EXPECT_TRUE(playing);
+    // The player's own sound joined the master mixer, silent there: the element's stream is heard.
+    EXPECT_EQ(kit().mixer_channel_get_mixer(e.mixer_channel), engine().play().master_mixer.load());
+    EXPECT_EQ(e.video_width, 160);
+    EXPECT_EQ(e.video_height, 120);
+    ASSERT_TRUE(run_until([&] { return heard.frames() >= 3 * 44100; }, 20000));
+    const Pcm out = heard.take();
+    // The sine of the source (the pipe may drop a block on a busy machine: 3 % either way).
+    EXPECT_GT(audio::test::rms(out, out.frames() - 44100, out.frames()),
+              0.05f);  // the source's sine peaks at 1/8
+    EXPECT_NEAR(audio::test::zero_cross_frequency(out, out.frames() - 44100, out.frames()), 1000.0, 30.0);
+    kit().channel_free(e.stream);
+    ASSERT_TRUE(run_until([&] { return video.players().count() == 0; }, 10000));
 }
 
 }  // namespace
