@@ -1,6 +1,7 @@
 // The spot program's audio engine.
 #include "spot/audio/spot_audio.h"
 
+#include "platform/core/log.h"
 #include "spot/audio/spot_cards.h"
 
 namespace vorna {
@@ -20,7 +21,8 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
       engine_(std::make_unique<RemoteAudioEngine>(
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
           with_spot_profile(std::move(options)), std::move(services))),
-      players_(std::make_unique<video::MpvPlayers>()) {
+      players_(std::make_unique<video::MpvPlayers>()),
+      media_(tables.media) {
     RemoteAudio& core = engine_->core();
     if (!video.start_pull_stream)
         video.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
@@ -30,6 +32,7 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
         video.software_decoders = [this] { return config_.settings->software_decoding != 0; };
     video_ =
         std::make_unique<ElementVideo>(kit(), *players_, tables.media, tables.config.texts, std::move(video));
+    streams_ = std::make_unique<NetworkStreams>(core, tables.media.url_table.all());
     // What the engine asks of the player: a player's property, and a video started with its audio.
     AudioServices& a = core.services();
     a.video_property = [this](std::int32_t player, const std::string& name) {
@@ -44,6 +47,7 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
 
 SpotAudio::~SpotAudio() {
     if (started_) stop();
+    streams_.reset();
     video_.reset();
     players_.reset();
     engine_.reset();
@@ -59,10 +63,31 @@ void SpotAudio::start(const std::string& user_agent) {
 void SpotAudio::stop() {
     if (!started_) return;
     started_ = false;
-    // The players and their pipes end before the kit that their streams live in.
+    // The workers, the players and their pipes end before the kit that their streams live in.
+    if (streams_) streams_->cancel();
+    streams_.reset();
     video_.reset();
     players_.reset();
     engine_->stop();
+}
+
+StreamTagResult SpotAudio::read_stream_tags(audio::Handle stream, std::int32_t url_index) {
+    RemoteAudio& core = engine();
+    StreamTagActions actions;
+    actions.show_title = [this](std::uint32_t channel, const std::string& title) {
+        show_stream_title(channel, title);
+    };
+    actions.schedule_title = [&core](std::uint32_t channel, double delay, const std::string& title) {
+        return core.schedule_stream_title(channel, delay, title);
+    };
+    return vorna::read_stream_tags(stream, url_index, core.stream_metadata(stream), media_.url_table.all(),
+                                   config_.texts, actions);
+}
+
+void SpotAudio::show_stream_title(audio::Handle stream, const std::string& title) {
+    if (!engine().live(stream)) return;  // a title of a stream that has ended
+    write_debug_log("Stream title: " + title);
+    shown_title_ = title;
 }
 
 float SpotAudio::overlay_fade_seconds() const { return config_.studio_settings->default_fade_seconds; }

@@ -16,10 +16,12 @@
 #include <string>
 
 #include "platform/video/mpv_players.h"
+#include "remote/audio/network_streams.h"
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/media/element_video.h"
 #include "remote/media/media_tables.h"
 #include "remote/songs/song_tables.h"
+#include "remote/songs/stream_tags.h"
 
 namespace vorna {
 
@@ -50,6 +52,14 @@ public:
     audio::AudioKit& kit() { return engine_->kit(); }
     // The video player; nullptr after stop.
     ElementVideo* video() { return video_.get(); }
+    // The internet streams and the studio's remote audio (on the URL table); nullptr after stop.
+    NetworkStreams* streams() { return streams_.get(); }
+    // WM_APP_STREAM_META (stream, URL entry index): the stream's tags into its URL entry, and its title
+    // timed to the audio that carries it (shown when it plays: the last title shown is kept).
+    StreamTagResult read_stream_tags(audio::Handle stream, std::int32_t url_index);
+    // WM_APP_STREAM_TITLE (stream, title): the title whose audio plays now.
+    void show_stream_title(audio::Handle stream, const std::string& title);
+    const std::string& shown_stream_title() const { return shown_title_; }
 
     void start(const std::string& user_agent);
     void stop();
@@ -72,6 +82,9 @@ private:
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<video::MpvPlayers> players_;
     std::unique_ptr<ElementVideo> video_;
+    MediaTables& media_;
+    std::unique_ptr<NetworkStreams> streams_;
+    std::string shown_title_;
     bool started_ = false;
 };
 

@@ -356,7 +356,7 @@ void SpotProgram::save_and_send() {
     not_built("Spot main menu: save and send the spot data (304)");
 }
 
-void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t,
+void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
@@ -369,6 +369,12 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             set_close_request(std::to_string(w));
             return;
         }
+        case WM_APP_STREAM_META:
+            if (audio_) audio_->read_stream_tags(static_cast<audio::Handle>(w), static_cast<std::int32_t>(l));
+            return;
+        case WM_APP_STREAM_TITLE:
+            if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            return;
         case WM_APP_VIDEO_WAKEUP:
             if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
                 video->mpvcodaeventi(static_cast<std::uint32_t>(w));

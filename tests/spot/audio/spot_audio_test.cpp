@@ -12,10 +12,13 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
+#include "remote/records/window_messages.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/audio/spot_cards.h"
 #include "spot/main/spot_globals.h"
+#include "support/radio_station.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -242,6 +245,44 @@ TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenC
     EXPECT_NEAR(audio::test::zero_cross_frequency(out, out.frames() - 44100, out.frames()), 1000.0, 30.0);
     kit().channel_free(e.stream);
     ASSERT_TRUE(run_until([&] { return video.players().count() == 0; }, 10000));
+}
+
+TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg to encode the station's audio";
+    RecordingSink posted;
+    posted.install();
+    start({}, true);
+    audio::test::write_wav(app_ + "radio.wav", audio::test::sine(440, 6.0));
+    ASSERT_TRUE(audio::test::ffmpeg_encode(app_ + "radio.wav", app_ + "radio.mp3",
+                                           {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    test::RadioStation station(test::read_bytes(app_ + "radio.mp3"),
+                               {{0, "Opening"}, {3, "Loopback FM - Night Drive"}},
+                               "icy-name: Loopback FM\r\nicy-genre: Jazz\r\n", 4000);
+    constexpr std::int32_t kEntry = 5;
+    std::optional<Handle> stream;
+    audio_->streams()->open_url_stream(station.url(), kEntry, [&](std::uint32_t s) { stream = s; });
+    ASSERT_TRUE(run_until([&] { return stream.has_value(); }, 15000));
+    ASSERT_NE(*stream, 0u);
+    playout_element e{};
+    e.kind = element_kind::stream;
+    e.stream = *stream;
+    engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
+    ASSERT_EQ(kit().mixer_channel_get_mixer(*stream), card(card_index::prelisten_output).mixerhandle);
+    // The main window's part: the tags of each change, the titles as their audio plays.
+    const auto serve = [&] {
+        for (const RecordedMessage& m : posted.take()) {
+            if (m.number == WM_APP_STREAM_META)
+                audio_->read_stream_tags(static_cast<Handle>(m.wparam), static_cast<std::int32_t>(m.lparam));
+            else if (m.number == WM_APP_STREAM_TITLE)
+                audio_->show_stream_title(static_cast<Handle>(m.wparam), m.text);
+        }
+        return audio_->shown_stream_title() == "Loopback FM - Night Drive";
+    };
+    ASSERT_TRUE(run_until(serve, 15000)) << audio_->shown_stream_title();
+    const url_entry& entry = state.media.url_table[kEntry];
+    EXPECT_EQ(read_field(entry.genre), "Jazz");
+    EXPECT_EQ(read_field(entry.name), "Loopback FM");
+    kit().channel_free(*stream);
 }
 
 }  // namespace
