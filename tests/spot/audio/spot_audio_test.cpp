@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/audio/spot_cards.h"
 #include "spot/main/spot_globals.h"
+#include "support/qt_test_support.h"
 #include "support/radio_station.h"
 #include "support/test_support.h"
 
@@ -26,21 +25,6 @@ namespace {
 
 using audio::Handle;
 using audio::test::Pcm;
-
-// Runs the test's own event loop until done() or the time is up.
-template <class F>
-bool run_until(F&& done, int ms) {
-    QEventLoop loop;
-    QTimer check, limit;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    check.start(10);
-    limit.start(ms);
-    if (!done()) loop.exec();
-    return done();
-}
 
 class SpotAudioTest : public test::AppFolderFixture {
 protected:
@@ -88,6 +72,17 @@ protected:
         audio_->start("VornaSpotRemote test");
     }
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
+    // A media element of a WAV of `seconds` at a level of 0.5, in the program folder, opened and kept.
+    playout_element opened_level(const std::string& name, double seconds) {
+        Pcm level;
+        level.samples.assign(static_cast<std::size_t>(seconds * 44100) * 2, 0.5f);
+        audio::test::write_wav(app_ + name, level, true);
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.second_text, app_);
+        write_field(e.file_name, name);
+        return e;
+    }
     RemoteAudio& engine() { return audio_->engine(); }
     audio::AudioKit& kit() { return audio_->kit(); }
 
@@ -136,14 +131,7 @@ TEST_F(SpotAudioTest, CardsOnTheNoSoundDeviceMoveToTheDefaultDevices) {
 
 TEST_F(SpotAudioTest, ASpotPlaysOnTheNoSoundDeviceWithItsFades) {
     start({});
-    Pcm level;
-    level.samples.assign(static_cast<std::size_t>(4 * 44100 * 2), 0.5f);
-    const std::string path = app_ + "spot.wav";
-    audio::test::write_wav(path, level, true);
-    playout_element e{};
-    e.kind = element_kind::media_file;
-    write_field(e.second_text, app_);
-    write_field(e.file_name, "spot.wav");
+    playout_element e = opened_level("spot.wav", 4);
     ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, false), 0);
     EXPECT_FLOAT_EQ(e.cue_points.end, 4.0f);
 
@@ -165,14 +153,7 @@ TEST_F(SpotAudioTest, ASpotPlaysOnTheNoSoundDeviceWithItsFades) {
 TEST_F(SpotAudioTest, ACardOnTheNoSoundDeviceBringsTheMasterCardUp) {
     start({});
     card(12).card_device_code = 0;
-    Pcm level;
-    level.samples.assign(static_cast<std::size_t>(44100 * 2), 0.5f);
-    const std::string path = app_ + "short.wav";
-    audio::test::write_wav(path, level, true);
-    playout_element e{};
-    e.kind = element_kind::media_file;
-    write_field(e.second_text, app_);
-    write_field(e.file_name, "short.wav");
+    playout_element e = opened_level("short.wav", 1);
     ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, false), 0);
     ASSERT_EQ(card(card_index::CARDMASTER).mixerhandle, 0u);
     engine().mixerattach(12, kAttachAutoFree, 1.0f, 1.0f, 0.0f, e);
@@ -185,13 +166,7 @@ TEST_F(SpotAudioTest, AnOverlayPlaysAtTheStudiosLevelAndFadesOutOverItsFadeTime)
     state.config.studio_settings->default_volume = 0.4f;
     state.config.studio_settings->default_fade_seconds = 1.0f;
     start({});
-    Pcm level;
-    level.samples.assign(static_cast<std::size_t>(6 * 44100 * 2), 0.5f);
-    audio::test::write_wav(app_ + "jingle.wav", level, true);
-    playout_element e{};
-    e.kind = element_kind::media_file;
-    write_field(e.second_text, app_);
-    write_field(e.file_name, "jingle.wav");
+    playout_element e = opened_level("jingle.wav", 6);
     audio::test::RecordingSink heard;
     ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
     const Handle overlay = audio_->start_midstream_overlay(e);
@@ -231,20 +206,20 @@ TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenC
     engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
     EXPECT_EQ(kit().mixer_channel_get_mixer(e.stream), card(card_index::prelisten_output).mixerhandle);
     video.MPVComandoPlay(e, true);
-    ASSERT_TRUE(run_until([&] { return answered; }, 20000));
+    ASSERT_TRUE(test::pump_until([&] { return answered; }, 20000));
     EXPECT_TRUE(playing);
     // The player's own sound joined the master mixer, silent there: the element's stream is heard.
     EXPECT_EQ(kit().mixer_channel_get_mixer(e.mixer_channel), engine().play().master_mixer.load());
     EXPECT_EQ(e.video_width, 160);
     EXPECT_EQ(e.video_height, 120);
-    ASSERT_TRUE(run_until([&] { return heard.frames() >= 3 * 44100; }, 20000));
+    ASSERT_TRUE(test::pump_until([&] { return heard.frames() >= 3 * 44100; }, 20000));
     const Pcm out = heard.take();
     // The sine of the source (the pipe may drop a block on a busy machine: 3 % either way).
     EXPECT_GT(audio::test::rms(out, out.frames() - 44100, out.frames()),
               0.05f);  // the source's sine peaks at 1/8
     EXPECT_NEAR(audio::test::zero_cross_frequency(out, out.frames() - 44100, out.frames()), 1000.0, 30.0);
     kit().channel_free(e.stream);
-    ASSERT_TRUE(run_until([&] { return video.players().count() == 0; }, 10000));
+    ASSERT_TRUE(test::pump_until([&] { return video.players().count() == 0; }, 10000));
 }
 
 TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
@@ -261,7 +236,7 @@ TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
     constexpr std::int32_t kEntry = 5;
     std::optional<Handle> stream;
     audio_->streams()->open_url_stream(station.url(), kEntry, [&](std::uint32_t s) { stream = s; });
-    ASSERT_TRUE(run_until([&] { return stream.has_value(); }, 15000));
+    ASSERT_TRUE(test::pump_until([&] { return stream.has_value(); }, 15000));
     ASSERT_NE(*stream, 0u);
     playout_element e{};
     e.kind = element_kind::stream;
@@ -278,7 +253,7 @@ TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
         }
         return audio_->shown_stream_title() == "Loopback FM - Night Drive";
     };
-    ASSERT_TRUE(run_until(serve, 15000)) << audio_->shown_stream_title();
+    ASSERT_TRUE(test::pump_until(serve, 15000)) << audio_->shown_stream_title();
     const url_entry& entry = state.media.url_table[kEntry];
     EXPECT_EQ(read_field(entry.genre), "Jazz");
     EXPECT_EQ(read_field(entry.name), "Loopback FM");
