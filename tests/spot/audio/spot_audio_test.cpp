@@ -89,6 +89,8 @@ protected:
     SpotState state;
     std::vector<std::string> messages;
     audio::ScriptedAudioBackend backend_;
+    // What a card's mixer played; it outlives the kit that writes into it.
+    audio::test::RecordingSink heard;
     std::unique_ptr<SpotAudio> audio_;
     std::string app_;
 };
@@ -136,7 +138,6 @@ TEST_F(SpotAudioTest, ASpotPlaysOnTheNoSoundDeviceWithItsFades) {
     EXPECT_FLOAT_EQ(e.cue_points.end, 4.0f);
 
     // Card 11 on the no-sound device: what it plays is heard there, block by block.
-    audio::test::RecordingSink heard;
     ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
     engine().mixerattach(card_index::prelisten_output, kAttachAutoFree, 0.0f, 1.0f, 1.0f, e);  // 1 s fade-in
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(kit().advance(0.01));
@@ -167,7 +168,6 @@ TEST_F(SpotAudioTest, AnOverlayPlaysAtTheStudiosLevelAndFadesOutOverItsFadeTime)
     state.config.studio_settings->default_fade_seconds = 1.0f;
     start({});
     playout_element e = opened_level("jingle.wav", 6);
-    audio::test::RecordingSink heard;
     ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
     const Handle overlay = audio_->start_midstream_overlay(e);
     ASSERT_NE(overlay, 0u);
@@ -201,7 +201,6 @@ TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenC
     ASSERT_NE(e.stream, 0u);
     ASSERT_NE(e.mixer_channel, 0u);
     // The sound plays on the pre-listen card, which plays on the no-sound device.
-    audio::test::RecordingSink heard;
     ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
     engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
     EXPECT_EQ(kit().mixer_channel_get_mixer(e.stream), card(card_index::prelisten_output).mixerhandle);
