@@ -140,9 +140,7 @@ void ProgramStreams::wire(RemoteProgram& program) {
         return video_ ? video_->property_text(player, name) : std::string();
     };
     a.play_video_with_audio = [this](const playout_element& e) {
-        if (!video_) return;
-        video_->SyncStessaPosizione(e.stream, e.mixer_channel, true);
-        video_->MPVComandoPlay(e, true);
+        if (video_) video_->play_with_audio(e);
     };
 }
 

@@ -306,12 +306,16 @@ void RemoteAudio::start(const std::string& user_agent) {
         // 8. The pre-listen output.
         step = 8;
         card_record& prelisten = card(card_index::prelisten_output);
-        if (prelisten.card_device_code != 0)
+        if (prelisten.card_device_code != 0 || profile_.move_no_sound_to_default)
             prelisten.card_device_code = checkaudiodevice(card_index::prelisten_output, false, 1);
         if (init_card(card_index::prelisten_output) == 0) {
             prelisten.card_device_code = 0;
             init_card(card_index::prelisten_output);
         }
+        // The recording input on the default input device when it has none.
+        if (card_record& input = card(card_index::recorder_input);
+            profile_.default_recorder_input && input.card_device_code < 1)
+            input.card_device_code = trovaschedadefault(true);
         // 9. The master mixer, playing on device 0.
         step = 9;
         const Handle master = kit_.mixer_create(44100, 2, audio::mixer_nonstop);
@@ -431,7 +435,7 @@ std::int32_t RemoteAudio::init_card(int c) {
             r.mixerhandle = 0;
             for (int other = 10; other <= 15; ++other) {
                 if (other == c) continue;
-                if (card(other).card_device_code == d && live(card(other).mixerhandle)) return -1;
+                if (d > 0 && card(other).card_device_code == d && live(card(other).mixerhandle)) return -1;
             }
             if (d > 0) {
                 kit_.set_device(0);
@@ -447,15 +451,36 @@ std::int32_t RemoteAudio::init_card(int c) {
                 if (result == 0)
                     message(t, "Error on BASS_WASAPI_Start\r\n" + bass_error_text(last_error()),
                             kMessageError);
+            } else if (d == 0 && profile_.no_sound_mixers) {
+                result = play_on_no_sound_device(c, freq, chans);
             } else {
                 result = -1;
             }
         }
+        if (result != 0 && c == card_index::CARDMASTER && d == 0 && profile_.no_sound_mixers &&
+            !live(r.mixerhandle))
+            result = play_on_no_sound_device(c, freq, chans);
         return result;
     } catch (...) {
         log_procedure_error("init_card");
         return 0;
     }
+}
+
+std::int32_t RemoteAudio::play_on_no_sound_device(int c, int freq, int chans) {
+    // Nothing pulls a decoding mixer on the no-sound device: this one plays there itself.
+    card_record& r = card(c);
+    if (r.mixerhandle) kit_.channel_free(r.mixerhandle);
+    kit_.set_device(0);
+    const Handle mixer = kit_.mixer_create(freq, chans, audio::stream_float | audio::mixer_nonstop);
+    r.mixerhandle = mixer;
+    write_debug_log("vornacard(" + num(c) + ").mixerhandle = " + num(mixer) + " - Freq: " + num(freq) +
+                    " - Chans: " + num(chans));
+    if (mixer != 0 && kit_.channel_play(mixer, false)) return 1;
+    write_debug_log("Error on the no-sound mixer of card " + num(c) + ": " + bass_error_text(last_error()));
+    if (mixer) kit_.channel_free(mixer);
+    r.mixerhandle = 0;
+    return 0;
 }
 
 bool RemoteAudio::init_wasapi_card(int c, std::uint32_t f) {
@@ -656,8 +681,13 @@ void RemoteAudio::mixerattach(int c, std::uint32_t flags, float from, float to, 
             if (code == -1) {
                 mixer = card(card_index::CARDWEBCAST).mixerhandle;
             } else if (code == 0) {
-                mixer = c == card_index::podcast_render ? card(c).mixerhandle
-                                                        : card(card_index::CARDMASTER).mixerhandle;
+                if (profile_.no_sound_mixers && c != card_index::podcast_render &&
+                    c != card_index::prelisten_output && !live(card(card_index::CARDMASTER).mixerhandle))
+                    init_card(card_index::CARDMASTER);
+                const bool own = c == card_index::podcast_render ||
+                                 (profile_.no_sound_mixers && c == card_index::prelisten_output &&
+                                  live(card(c).mixerhandle));
+                mixer = own ? card(c).mixerhandle : card(card_index::CARDMASTER).mixerhandle;
                 pairs = card(card_index::CARDMASTER).card_channel_pairs;
             } else if (code >= 1 && code <= kLastDeviceCode) {
                 if (!live(wasapi_handle(code))) init_card(c);
@@ -895,6 +925,7 @@ std::int32_t RemoteAudio::checkaudiodevice(int c, bool input, std::int32_t mode)
                         num(r.card_device_code) + " - " + num(mode));
         std::uint32_t f = 0;
         std::string t = descrivideviceaudio(r.card_device_code, &f);
+        if (profile_.move_no_sound_to_default && r.card_device_code < 1) t.clear();
         if (!t.empty()) {
             write_debug_log(t);
             if (r.card_device_code >= 1 && r.card_device_code <= kLastDeviceCode) {

@@ -33,6 +33,7 @@
 #include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/engine_profile.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/audio/stream_playing.h"
@@ -249,6 +250,9 @@ public:
     AudioServices& services() override { return services_; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
+    // What the program running the engine does differently (before start).
+    void set_profile(const EngineProfile& profile) { profile_ = profile; }
+    const EngineProfile& profile() const { return profile_; }
 
     // The message window (any thread: through the show_message service) and UI text n.
     void message(const std::string& title, const std::string& text, int kind);
@@ -401,6 +405,8 @@ private:
     std::string fade_out_text(float seconds);
     void log_formats();
     void set_fade_state(audio::Handle channel, std::int32_t fade);
+    // A playing mixer of the card on the no-sound device: 1, or 0 when the kit refused it.
+    std::int32_t play_on_no_sound_device(int card, int freq, int chans);
     std::int32_t open_media(playout_element& e, std::uint32_t flags, const std::string& path,
                             tag_trailer& work, std::int64_t started_ms);
 
@@ -411,6 +417,7 @@ private:
     KitDeviceList devices_;
     AudioPlayState play_;
     AudioTiming timing_;
+    EngineProfile profile_;
     MeterDisplay* meters_ = nullptr;
     RecorderPanel* recorder_ = nullptr;
     int meter_counter_ = 0;

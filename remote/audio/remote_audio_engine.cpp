@@ -9,7 +9,9 @@ RemoteAudioEngine::RemoteAudioEngine(AudioEngineTables tables, AudioEngineOption
       devices_(kit_device_list(*kit_)),
       encoders_(std::make_unique<KitEncoderHost>(*kit_)),
       core_(std::make_unique<RemoteAudio>(tables, *kit_, std::move(services), options.program_key,
-                                          options.container_constant)) {}
+                                          options.container_constant)) {
+    core_->set_profile(options.profile);
+}
 
 RemoteAudioEngine::~RemoteAudioEngine() {
     // The kit's channels hold sync procedures of the core: free them all before the core goes.

@@ -26,6 +26,7 @@ struct AudioEngineOptions {
     // ".vornas" containers is made.
     CipherKey program_key = kDefaultTextCipherKey;
     CipherKey container_constant = kVornasKeyConstant;
+    EngineProfile profile;  // the main program's by default
 };
 
 class RemoteAudioEngine {

@@ -507,6 +507,11 @@ void ElementVideo::mpvcodaeventi(Handle video) {
     check_start(video, false);
 }
 
+void ElementVideo::play_with_audio(const playout_element& e) {
+    SyncStessaPosizione(e.stream, e.mixer_channel, true);
+    MPVComandoPlay(e, true);
+}
+
 void ElementVideo::MPVComandoPlay(const playout_element& e, bool play) {
     try {
         const std::int32_t player = player_of(e.mixer_channel);

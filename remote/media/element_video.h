@@ -113,6 +113,8 @@ public:
     void mpvcodaeventi(std::uint32_t video_stream);
     // MPVComandoPlay: resumes or pauses the element's player.
     void MPVComandoPlay(const playout_element& element, bool play);
+    // The video of an element whose audio has just joined its mixer: in step with that audio, playing.
+    void play_with_audio(const playout_element& element);
     // Whether the element's video plays (its video stream has a mixer).
     bool video_plays(const playout_element& element) const;
     // The player of a video stream, 0 when it carries none.

@@ -25,35 +25,41 @@ namespace vorna {
 
 namespace {
 
-// The fields of a file written with the runtime's list output: separated by "," or line ends, texts in
-// double quotes (which may hold commas); blank lines are skipped.
-std::vector<std::string> list_fields(std::string_view text) {
-    std::vector<std::string> fields;
+// The lines of a side file: position, kind and text, separated by the first two commas; the text is
+// the rest of the line, kept whole (commas included), without its double quotes when it has them.
+// Blank lines are skipped.
+struct TagLine {
+    std::string position, kind, text;
+};
+
+std::vector<TagLine> tag_lines(std::string_view text) {
+    std::vector<TagLine> lines;
     std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (i < n && (text[i] == '\r' || text[i] == '\n')) {  // a line end where a field would start
-            ++i;
-            continue;
+    while (i < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(i, end - i);
+        i = end + 1;
+        if (cut_and_trim(line).empty()) continue;
+        TagLine t;
+        const std::size_t first = line.find(',');
+        t.position = cut_and_trim(line.substr(0, first));
+        if (first != std::string_view::npos) {
+            const std::size_t second = line.find(',', first + 1);
+            t.kind = cut_and_trim(line.substr(
+                first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
+            if (second != std::string_view::npos) {
+                std::string rest = cut_and_trim(line.substr(second + 1));
+                if (!rest.empty() && rest.front() == '"') {
+                    const std::size_t close = rest.find('"', 1);
+                    rest = rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+                }
+                t.text = std::move(rest);
+            }
         }
-        if (i >= n) break;
-        std::string field;
-        if (text[i] == '"') {
-            const std::size_t close = text.find('"', i + 1);
-            const std::size_t end = close == std::string_view::npos ? n : close;
-            field.assign(text.substr(i + 1, end - i - 1));
-            i = end == n ? n : end + 1;
-            while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') ++i;
-        } else {
-            const std::size_t start = i;
-            while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') ++i;
-            field = cut_and_trim(text.substr(start, i - start));
-        }
-        fields.push_back(std::move(field));
-        if (i < n && text[i] == ',') ++i;
+        lines.push_back(std::move(t));
     }
-    return fields;
+    return lines;
 }
 
 void log_entry(std::string& log, int n, double sync_at, std::int32_t kind, const std::string& text) {
@@ -101,22 +107,21 @@ void leggitagtxt(int mode, MidstreamChannel& channel, std::span<midstream_entry,
             const auto bytes = read_file_bytes(side, &error);
             if (!bytes) throw Error(error);
             log = "Read midstreamtags from " + side + "\r\n";
-            const auto fields =
-                list_fields(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            const auto lines =
+                tag_lines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
             int n = 0;
-            for (std::size_t f = 0; f < fields.size() && n <= 100; f += 3) {
+            for (std::size_t f = 0; f < lines.size() && n <= 100; ++f) {
                 step = 3;
-                const double at = vb_val(fields[f]);
-                const std::optional<std::int32_t> kind =
-                    f + 1 < fields.size() ? vb_val_long(fields[f + 1]) : 0;
+                const TagLine& line = lines[f];
+                const double at = vb_val(line.position);
+                const std::optional<std::int32_t> kind = line.kind.empty() ? 0 : vb_val_long(line.kind);
                 if (!kind || !(std::fabs(at) <= std::numeric_limits<float>::max())) {
-                    write_debug_log("Midstream tag refused, out of range: " + fields[f].substr(0, 40) + ";" +
-                                    (f + 1 < fields.size() ? fields[f + 1].substr(0, 40) : std::string()));
+                    write_debug_log("Midstream tag refused, out of range: " + line.position.substr(0, 40) +
+                                    ";" + line.kind.substr(0, 40));
                     continue;
                 }
                 if (*kind <= 0) continue;
-                const std::string text = f + 2 < fields.size() ? DecodeUTF8(fields[f + 2]) : std::string();
-                store(n, static_cast<float>(at), *kind, text);
+                store(n, static_cast<float>(at), *kind, DecodeUTF8(line.text));
                 ++n;
             }
         } else if (type == kChannelTypeMp3) {

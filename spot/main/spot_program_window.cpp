@@ -81,6 +81,7 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
@@ -259,7 +260,7 @@ bool SpotProgram::start() {
 
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
-    not_built("Spot audio engine: the no-sound device, the pre-listen and recorder cards, the master mixer");
+    start_audio();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -443,6 +444,17 @@ void SpotProgram::log_audio_versions() {
     not_applicable("The audio library's version lines");
 }
 
+void SpotProgram::start_audio() {
+    AudioEngineOptions o;
+    o.kit = options_.audio_kit;
+    o.program_key = options_.password_key;
+    ElementVideoServices video;
+    if (QGuiApplication::platformName() == "offscreen")
+        video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
+    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video));
+    audio_->start(state_->program.user_agent);
+}
+
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
@@ -484,6 +496,16 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             set_close_request(std::to_string(w));
             return;
         }
+        case WM_APP_STREAM_META:
+            if (audio_) audio_->read_stream_tags(static_cast<audio::Handle>(w), static_cast<std::int32_t>(l));
+            return;
+        case WM_APP_STREAM_TITLE:
+            if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            return;
+        case WM_APP_VIDEO_WAKEUP:
+            if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
+                video->mpvcodaeventi(static_cast<std::uint32_t>(w));
+            return;
         default:
             if (!show_posted_message(number, text))
                 not_built("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP));
@@ -510,8 +532,9 @@ void SpotProgram::fine_programma() {
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
-        // 5-7. The pre-listen streams, the audio devices and the audio kit are not built yet; the
+        // 5-7. The audio devices and the audio kit (the pre-listen streams are not built yet); the
         // sockets library has no counterpart.
+        if (audio_) audio_->stop();
         not_applicable("InetUninitialize");
         // 8.
         process_->close_message_filters();

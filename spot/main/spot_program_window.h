@@ -18,12 +18,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_kit.h"
 #include "platform/core/port_registry.h"
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
+#include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
@@ -51,6 +53,8 @@ struct SpotProgramOptions {
     // --demo-connect: once started, the program connects to the studio simulator on this port.
     bool demo_connect = false;
     std::uint16_t demo_port = 0;
+    // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
+    audio::KitOptions audio_kit;
 };
 
 class SpotProgram {
@@ -92,6 +96,8 @@ public:
     SpotStudioLink* studio() { return studio_.get(); }
     SpotMenu* menu() { return menu_.get(); }
     SpotPickers* pickers() { return pickers_.get(); }
+    // The audio engine, from the start-up's step 14 on; nullptr before.
+    SpotAudio* audio() { return audio_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -105,6 +111,8 @@ private:
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
     void log_audio_versions();
+    // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
+    void start_audio();
     SpotSettingsServices settings_services();
     void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -122,6 +130,7 @@ private:
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
+    std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

@@ -208,6 +208,23 @@ TEST_F(MidstreamTest, AnEntryWithANumberOutOfRangeIsRefused) {
     EXPECT_TRUE(test::log_mentions("Midstream tag refused, out of range: 1e300;1"));
 }
 
+TEST_F(MidstreamTest, TheTextAfterTheSecondCommaIsKeptWholeAndTheNextLinesStayInStep) {
+    // An unquoted text with commas takes the rest of its line; "." is the decimal point whatever the
+    // machine's language.
+    side_file("2.5,3,Hello, world, again\r\n4.75,2,\"quoted, too\"\r\n6,13,\r\n");
+    leggitagtxt(0, channel, entries());
+    EXPECT_FLOAT_EQ(table[0].position, 2.5f);
+    EXPECT_EQ(table[0].kind, 3);
+    EXPECT_EQ(read_field(table[0].text, sizeof table[0].text), "Hello, world, again");
+    EXPECT_FLOAT_EQ(table[1].position, 4.75f);
+    EXPECT_EQ(table[1].kind, 2);
+    EXPECT_EQ(read_field(table[1].text, sizeof table[1].text), "quoted, too");
+    EXPECT_FLOAT_EQ(table[2].position, 6.0f);
+    EXPECT_EQ(table[2].kind, 13);
+    EXPECT_EQ(read_field(table[2].text, sizeof table[2].text), "");
+    EXPECT_EQ(channel.syncs.size(), 3u);
+}
+
 TEST_F(MidstreamTest, AtMost101Entries) {
     std::string text;
     for (int i = 0; i < 150; ++i) text += std::to_string(i) + ".00,1,\"t" + std::to_string(i) + "\"\r\n";

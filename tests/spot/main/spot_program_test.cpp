@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/audio/scripted_audio_backend.h"
 #include "platform/forms/grab.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
@@ -35,6 +36,8 @@ protected:
         o.fatal_message = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
         o.font_message = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
         o.seconds = [this] { return seconds; };
+        o.audio_kit.backend = &sound_system;  // a machine without audio devices
+        o.audio_kit.null_clock = audio::NullClock::offline;
         return std::make_unique<SpotProgram>(std::move(o));
     }
     std::size_t position(const std::string& text) const {
@@ -45,6 +48,7 @@ protected:
     }
     double seconds = 1000.0;
     std::vector<std::string> boxes;
+    audio::ScriptedAudioBackend sound_system;
 };
 
 TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQuitMessage) {
@@ -63,6 +67,11 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     EXPECT_TRUE(program->timer("aggiornameter")->enabled());
     EXPECT_EQ(program->state().program.user_agent, "VORNASPOT/" + spot_remote_identity().version);
     EXPECT_TRUE(test::log_mentions("The x86 runtime redistributable does not apply on this system"));
+    // The audio: the pre-listen card plays on the no-sound device, the master mixer runs.
+    ASSERT_NE(program->audio(), nullptr);
+    RemoteAudio& audio = program->audio()->engine();
+    EXPECT_TRUE(audio.live(program->state().audio.vornacard[card_index::prelisten_output].mixerhandle));
+    EXPECT_TRUE(audio.live(audio.play().master_mixer));
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
     QApplication::processEvents();  // the status bar's layout after its first text
@@ -80,6 +89,8 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     EXPECT_TRUE(fs::exists(app() + "Download/Sequences/Customers.dat"));
     program->finish();
     EXPECT_EQ(program->close_request(), "CLOSE");
+    EXPECT_FALSE(program->audio()->started());
+    EXPECT_FALSE(audio.live(audio.play().master_mixer));
     const std::size_t quit = position("Close Vorna SPOT on message request=5");
     const std::size_t saved = position("Write " + app() + "VornaRemote.cfg");
     const std::size_t exit = position(" EXIT ");
