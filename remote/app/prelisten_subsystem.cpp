@@ -25,6 +25,7 @@
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/midstream_file.h"
+#include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
@@ -274,6 +275,30 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                 });
     messages.on(WM_APP_WAVEFORM_ERROR, [&window](std::intptr_t, std::intptr_t code, const std::string&) {
         window.waveform_error(static_cast<int>(code));
+    });
+    // A midstream tag of the pre-listen stream was reached: the sound it carries plays over the song.
+    messages.on(WM_APP_OVERLAY_CUE, [this, &program, &state](std::intptr_t stream, std::intptr_t entry,
+                                                             const std::string&) {
+        guarded("run_midstream_tag", [&] {
+            const playout_element& o = object_->object();
+            if (stream == 0 || static_cast<audio::Handle>(stream) != o.stream) {
+                write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
+                                " is not the pre-listen stream's");
+                return;
+            }
+            MidstreamOverlayServices m;
+            m.player = object_->player();
+            m.media = object_->media();
+            m.request_file = [&program](const std::string& name, int kind) {
+                program.ports().use<StudioUploads>("Studio link: request_file",
+                                                   [&](StudioUploads& u) { u.request_file(name, kind); });
+            };
+            m.fade_seconds = state.config.studio_settings->default_fade_seconds;
+            m.volume = state.config.studio_settings->default_volume;
+            OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), 11,
+                                 &state.prelisten.overlay_stream};
+            run_midstream_tag(target, static_cast<int>(entry), m);
+        });
     });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);

@@ -1,6 +1,7 @@
 // The side file of midstream tags.
 #include "remote/prelisten/midstream_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -50,7 +51,10 @@ MidstreamFileText midstream_file_text(std::span<const midstream_entry, kMidstrea
     for (const midstream_entry& e : table) {
         if (e.kind <= 0) continue;
         ++out.used;
-        const std::string text = EncodeUTF8(cut_and_trim(read_field(e.text)));
+        std::string text = EncodeUTF8(cut_and_trim(read_field(e.text)));
+        // The reader takes a text up to its next double quote: one inside the text becomes a single
+        // quote, so that the text and the tags after it survive the file.
+        std::replace(text.begin(), text.end(), '"', '\'');
         if (text.empty() && midstream_kind_needs_text(e.kind)) continue;
         out.bytes +=
             midstream_position_text(e.position) + "," + std::to_string(e.kind) + ",\"" + text + "\"\r\n";

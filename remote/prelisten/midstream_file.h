@@ -5,6 +5,8 @@
 // What is sound beyond the plain procedure: the file is written whole into a temporary file and
 // renamed over the old one, so that a failed write (a full disk) leaves the old tags as they were and
 // nothing is offered to the studio; the failure is reported and the midstream-changed mark stays set.
+// A double quote inside a tag's text is written as a single quote (the reader ends a text at its next
+// double quote, which would lose the text and shift the tags after it).
 //
 // Threading contract: user-interface thread (the pre-listen window's table).
 #pragma once

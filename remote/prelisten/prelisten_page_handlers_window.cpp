@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/errors.h"
@@ -20,6 +22,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/prelisten/midstream_file.h"

@@ -162,6 +162,7 @@ TEST_F(MidstreamFileTest, TagsRoundTripThroughTheReaderByteExactWithASyncEach) {
         EXPECT_DOUBLE_EQ(channel.sync_at.at(static_cast<std::int32_t>(i)), expected[i].second) << i;
     }
     EXPECT_EQ(read_field(back[1].text), "bed.mp3");
+    EXPECT_EQ(read_field(back[2].text), "'quoted' caf\xE9") << "a double quote becomes a single one";
     EXPECT_EQ(back[4].kind, 0);
 
     table_ = back;
