@@ -1191,8 +1191,10 @@ TEST_F(PrelistenWindowTest, ThePagesFollowTheObjectAndTheMasksMarkTheSongAsEdite
     ASSERT_FALSE(window().page_content_flag(3));
     for (int page : {3, 6, 7, 8}) {
         window().show_prelisten_page(page);
-        EXPECT_TRUE(control(window().pretab1()->page(page)->objectName().toStdString().c_str())->isHidden())
-            << page << log().substr(log().size() > 3000 ? log().size() - 3000 : 0);
+        // The other page hides its BPM frame.
+        const std::string frame =
+            page == 8 ? "framebpm" : window().pretab1()->page(page)->objectName().toStdString();
+        EXPECT_TRUE(control(frame.c_str())->isHidden()) << page;
         EXPECT_TRUE(control("framenomefile")->isHidden()) << page;
     }
     for (int page : {1, 2, 5, 9}) {
