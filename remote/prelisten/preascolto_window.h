@@ -246,6 +246,8 @@ private:
     void bind_cue_controls();
     void bind_page_controls();
     void mask_edited();
+    // A flag bit of the song (875) follows its check box; the song is edited.
+    void song_flag_box(const char* name, unsigned bit);
     int chosen_midstream_kind() const;
     int selected_midstream_entry() const;
     void show_cue_row(int cue);

@@ -45,10 +45,15 @@ W* own(Form* form, const char* name, int index = no_index) {
     return form ? find_control<W>(form, name, index) : nullptr;
 }
 
-void set_box(QCheckBox* box, bool on, bool enabled) {
+// A box of a page set from the song, its caption coloured for the state (also when the state does not
+// change, so that a caption never shows the colour of another song's value).
+void set_box(Form* form, const std::string& name, int index, bool on, bool enabled) {
+    auto* box = own<QCheckBox>(form, name.c_str(), index);
     if (!box) return;
-    box->setChecked(on);  // the linked caption takes its colour
+    box->setChecked(on);
     box->setEnabled(enabled);
+    if (Label* caption = own<Label>(form, ("lb" + name).c_str(), index))
+        set_text_colour(caption, on ? check_caption_set_colour : check_caption_clear_colour);
 }
 
 }  // namespace
@@ -173,17 +178,15 @@ void PreascoltoWindow::pretab1_Change() {
                     l->setText(day > 0 ? to_qstring(format_date_serial(day, "Short Date")) : QString());
                     set_tag(l, std::to_string(day));
                 }
-            for (int i = 0; i <= 12; ++i)
-                set_box(own<QCheckBox>(f, "chksettimana", i), (r.day_flags >> i) & 1, true);
-            for (int m = 0; m <= 11; ++m)
-                set_box(own<QCheckBox>(f, "chkmese", m), (r.month_mask >> m) & 1, true);
+            for (int i = 0; i <= 12; ++i) set_box(f, "chksettimana", i, (r.day_flags >> i) & 1, true);
+            for (int m = 0; m <= 11; ++m) set_box(f, "chkmese", m, (r.month_mask >> m) & 1, true);
             break;
         }
         case 5: {
             show("frfasceorarie", flag);
             for (int h = 0; h <= 23; ++h)
-                set_box(own<QCheckBox>(f, "chkfasce", h), (s.validity_rule.hour_mask >> h) & 1, true);
-            set_box(own<QCheckBox>(f, "chkdaypart"), s.daypart_flag != 0, true);
+                set_box(f, "chkfasce", h, (s.validity_rule.hour_mask >> h) & 1, true);
+            set_box(f, "chkdaypart", no_index, s.daypart_flag != 0, true);
             break;
         }
         case 6: {
@@ -210,7 +213,7 @@ void PreascoltoWindow::pretab1_Change() {
                                                           {"checkmline", s.music_line_flag != 0},
                                                           {"checkisvideo", (s.flag_bits & 2) != 0},
                                                           {"chktempocanzone", s.tempo_on != 0}};
-            for (const auto& [name, on] : boxes) set_box(own<QCheckBox>(f, name), on, flag);
+            for (const auto& [name, on] : boxes) set_box(f, name, no_index, on, flag);
             if (auto* tempo = own<QScrollBar>(f, "scltempocanzone")) {
                 tempo->setEnabled(flag);
                 tempo->setValue(s.tempo_percent);
@@ -329,21 +332,16 @@ void PreascoltoWindow::checkmline_Click() {
     song_edited();
 }
 
-void PreascoltoWindow::chkmp3setpos_Click() {
-    auto* box = own<QCheckBox>(form_, "chkmp3setpos");
+void PreascoltoWindow::song_flag_box(const char* name, unsigned bit) {
+    auto* box = own<QCheckBox>(form_, name);
     if (!box) return;
     std::uint8_t& bits = object_.current_song().flag_bits;
-    bits = static_cast<std::uint8_t>(box->isChecked() ? bits | 1u : bits & ~1u);
+    bits = static_cast<std::uint8_t>(box->isChecked() ? bits | bit : bits & ~bit);
     song_edited();
 }
 
-void PreascoltoWindow::checkisvideo_Click() {
-    auto* box = own<QCheckBox>(form_, "checkisvideo");
-    if (!box) return;
-    std::uint8_t& bits = object_.current_song().flag_bits;
-    bits = static_cast<std::uint8_t>(box->isChecked() ? bits | 2u : bits & ~2u);
-    song_edited();
-}
+void PreascoltoWindow::chkmp3setpos_Click() { song_flag_box("chkmp3setpos", 1u); }
+void PreascoltoWindow::checkisvideo_Click() { song_flag_box("checkisvideo", 2u); }
 
 void PreascoltoWindow::chktempocanzone_Click() {
     if (auto* box = own<QCheckBox>(form_, "chktempocanzone"))
