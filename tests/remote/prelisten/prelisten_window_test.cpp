@@ -176,6 +176,14 @@ protected:
             backend_.pull("out:Speakers", block.data(), 441);
         }
     }
+    // The kit's clock runs in steps of 10 ms until done; after each step the posted messages run, so
+    // that a handler sees the position at which its sync fired.
+    void play_in_steps(double seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5) && !done(); ++i) {
+            play_for(0.01);
+            QCoreApplication::processEvents();
+        }
+    }
     double position_seconds() {
         const playout_element& o = window().object().object();
         return kit().channel_bytes_to_seconds(o.stream, kit().channel_get_position(o.stream));
@@ -1205,14 +1213,6 @@ TEST_F(PrelistenWindowTest, ThePagesFollowTheObjectAndTheMasksMarkTheSongAsEdite
 }
 
 TEST_F(PrelistenWindowTest, MidstreamTagsFromTheEditorRoundTripThroughTheSideFileAndFireAtTheirPositions) {
-    // The kit's clock runs in steps of 10 ms; after each step the posted messages run, so that a
-    // handler sees the position at which its sync fired.
-    auto play_in_steps = [this](double seconds, const std::function<bool()>& done) {
-        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5) && !done(); ++i) {
-            play_for(0.01);
-            QCoreApplication::processEvents();
-        }
-    };
     wav("tone.wav", tone_with_silent_ends());
     playout_element e = song(1, "tone.wav", 0.0f, 1.0f, 10.0f);
     window().apri_preascolto(e, -1);
@@ -1273,14 +1273,6 @@ TEST_F(PrelistenWindowTest, MidstreamTagsFromTheEditorRoundTripThroughTheSideFil
 }
 
 TEST_F(PrelistenWindowTest, AFileTagPlaysOverTheSongAndTheStopTagFadesIt) {
-    // The kit's clock runs in steps of 10 ms; after each step the posted messages run, so that a
-    // handler sees the position at which its sync fired.
-    auto play_in_steps = [this](double seconds, const std::function<bool()>& done) {
-        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5) && !done(); ++i) {
-            play_for(0.01);
-            QCoreApplication::processEvents();
-        }
-    };
     wav("tone.wav", tone_with_silent_ends());
     wav("over.wav", audio::test::sine(880.0, 3.0, 44100, 2, 0.5f));
     const std::string side = midstream_side_file("tone.wav");
