@@ -329,6 +329,10 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
         if (SongListRefresh* songs = program.ports().find<SongListRefresh>())
             songs->restart_song_list_timer();
     };
+    hooks.show_midstream_entry = [&program](int entry) {
+        program.ports().use<PrelistenWindow>("Pre-listen: playlistview_ItemClick",
+                                             [&](PrelistenWindow& w) { w.show_midstream_entry(entry); });
+    };
     hooks.imgmidstream_KeyPress = [&program](int entry, int key) {
         program.ports().use<PrelistenWindow>("Pre-listen: imgmidstream_KeyPress", [&](PrelistenWindow& w) {
             w.imgmidstream_KeyPress(entry, key);

@@ -3,22 +3,30 @@
 
 #include <QProgressBar>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
+#include "platform/core/log.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
 #include "platform/waveform/waveform_kit.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/main/system_helpers.h"
+#include "remote/main/thread_table.h"
+#include "remote/media/url_streams.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
-#include "remote/media/url_streams.h"
+#include "remote/prelisten/midstream_file.h"
+#include "remote/prelisten/midstream_overlays.h"
+#include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_saving.h"
@@ -96,6 +104,67 @@ ProgramPrelisten::~ProgramPrelisten() {
     object_.reset();
 }
 
+namespace {
+double last_write_seconds(const std::string& path) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return 0;
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+}  // namespace
+
+// edit_in_audio_editor: the editor runs on a worker of the thread table, so the program goes on while
+// the operator edits; when it ends, a file it changed (written more than 10 s after it was opened) goes
+// to the upload list.
+void ProgramPrelisten::edit_in_audio_editor(const playout_element& element) {
+    if (!program_) return;
+    RemoteProgram* program = program_;
+    const LanguageTexts& t = program->texts();
+    const std::string configured =
+        local_path(cut_and_trim(read_field(program->state().config.settings->audio_editor_path)));
+    const std::string editor = audio_editor_program(configured, program->outside_programs().find("audacity"));
+    if (editor.empty()) {
+        show_message(cut_and_trim(t.text(516)), cut_and_trim(t.text(566)), 0);
+        return;
+    }
+    const std::string file =
+        local_path(cut_and_trim(read_field(element.second_text)) + read_field(element.file_name));
+    std::error_code ec;
+    if (read_field(element.file_name).empty() || !std::filesystem::is_regular_file(file, ec)) {
+        write_debug_log("edit_in_audio_editor: " + file + " is not there, the editor is not started");
+        return;
+    }
+    const double before = last_write_seconds(file);
+    const int kind = audio_editor_upload_kind(file, local_path(app_path("Download\\News\\")), element);
+    show_message("Audio Editor", cut_and_trim(t.text(1493)), 1);
+    ThreadTable& table = program->state().program.thread_table;
+    const int slot = table.take_thread_slot();
+    table.store(
+        slot, start_worker(
+                  "edit_in_audio_editor",
+                  [program, editor, file, before, kind](std::int32_t) {
+                      std::string error;
+                      const int code = program->outside_programs().run_and_wait(
+                          editor, audio_editor_arguments(file), "", &error);
+                      run_on_ui_thread(
+                          [program, editor, file, before, kind, code, error] {
+                              guarded("edit_in_audio_editor", [&] {
+                                  if (code != 0)
+                                      write_debug_log("edit_in_audio_editor: " + editor + " ended with " +
+                                                      std::to_string(code) + " " + error);
+                                  if (code == -1 && !error.empty())
+                                      show_message("Audio Editor", editor + "\r\n" + error, 0);
+                                  if (!audio_editor_changed(before, last_write_seconds(file))) return;
+                                  program->ports().use<StudioUploads>(
+                                      "Studio link: upload_list_add",
+                                      [&](StudioUploads& u) { u.upload_list_add(stored_path(file), kind); });
+                              });
+                          },
+                          false);
+                  },
+                  0));
+}
+
 void ProgramPrelisten::stop_renderer() {
     if (waveform_) waveform_->set_kit(nullptr);
     renderer_.reset();  // its threads end with it
@@ -122,6 +191,25 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                                          window_->static_video_offset());
     };
     // The stream of a URL element and the companion video, through the streams.
+    s.save_midstream_tags = [this, &program] {
+        MidstreamFileServices m;
+        m.offer_file = [&program](const std::string& path, int kind) {
+            program.ports().use<StudioUploads>("Studio link: offer_file",
+                                               [&](StudioUploads& u) { u.offer_file(path, kind); });
+        };
+        m.request_media_delete = [&program](const std::string& file, int kind) {
+            program.ports().use<StudioUploads>("Studio link: request_media_delete", [&](StudioUploads& u) {
+                u.request_media_delete(file, kind, 0);
+            });
+        };
+        m.show_message = [](const std::string& title, const std::string& text) {
+            show_message(title, text, 0);
+        };
+        PrelistenTables& t = object_->tables();
+        if (save_midstream_tags(t.prelisten_midstream.all(), read_field(object_->object().file_name), m,
+                                cut_and_trim(program.texts().text(191))))
+            t.midstream_changed = 0;
+    };
     s.connettiurl = [&program](playout_element& e) {
         program.ports().use<UrlStreams>("Streams: connettiurl", [&](UrlStreams& u) {
             u.connettiurl(e, [&program, &e](bool) {
@@ -170,6 +258,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         program.popup_menu(entries, std::move(then));
     };
     w.cmdscrivitag_Click = [this] { saving_->scrivitag_click(); };
+    w.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
     w.step_list_row = [&program](int list, bool up) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
                                           [&](ListRowSteps& rows) { rows.step_list_row(list, up); });
@@ -186,6 +275,30 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                 });
     messages.on(WM_APP_WAVEFORM_ERROR, [&window](std::intptr_t, std::intptr_t code, const std::string&) {
         window.waveform_error(static_cast<int>(code));
+    });
+    // A midstream tag of the pre-listen stream was reached: the sound it carries plays over the song.
+    messages.on(WM_APP_OVERLAY_CUE, [this, &program, &state](std::intptr_t stream, std::intptr_t entry,
+                                                             const std::string&) {
+        guarded("run_midstream_tag", [&] {
+            const playout_element& o = object_->object();
+            if (stream == 0 || static_cast<audio::Handle>(stream) != o.stream) {
+                write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
+                                " is not the pre-listen stream's");
+                return;
+            }
+            MidstreamOverlayServices m;
+            m.player = object_->player();
+            m.media = object_->media();
+            m.request_file = [&program](const std::string& name, int kind) {
+                program.ports().use<StudioUploads>("Studio link: request_file",
+                                                   [&](StudioUploads& u) { u.request_file(name, kind); });
+            };
+            m.fade_seconds = state.config.studio_settings->default_fade_seconds;
+            m.volume = state.config.studio_settings->default_volume;
+            OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), 11,
+                                 &state.prelisten.overlay_stream};
+            run_midstream_tag(target, static_cast<int>(entry), m);
+        });
     });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "remote/main/subsystems.h"
+#include "remote/records/element_record.h"
 
 namespace vorna {
 
@@ -40,6 +41,9 @@ public:
     PrelistenObject* object() const { return object_.get(); }
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
     PrelistenSaving* saving() const { return saving_.get(); }
+    // edit_in_audio_editor: the element's file in the configured audio editor (Audacity when none is
+    // configured and it is installed); a file it changed is queued for the studio.
+    void edit_in_audio_editor(const playout_element& element);
 
 private:
     void stop_renderer();

@@ -198,6 +198,7 @@ void PreascoltoWindow::build_prelisten_window() {
     pretab1_->set_current(2);
     build_button_bar();
     bind_cue_controls();
+    bind_page_controls();
     built_ = true;
     restore_window_placement(form_, kPlacementKey, program_name(), "Preascolto");
     preascolto_ReSize();
@@ -566,6 +567,7 @@ void PreascoltoWindow::display_preascolto() {
         set_tag(c.cmdpreascoltoeditor, folder + file);
         c.chkopener->setChecked(s.opener != 0);
         c.chkcloser->setChecked(s.closer != 0);
+        fill_midstream_list();
     } catch (...) {
         log_procedure_error("display_preascolto");
         return;
@@ -932,6 +934,7 @@ void PreascoltoWindow::remove_midstream_entry(int entry) {
                                                     static_cast<audio::SyncHandle>(e.sync));
     e = midstream_entry{};
     if (pretab1_) pretab1_->set_current(10);
+    fill_midstream_list();
     draw_cue_markers();
     t.midstream_changed = kMarkSet;
 }
@@ -946,6 +949,7 @@ void PreascoltoWindow::file_received(int kind, const std::string& folder, const 
         if (path_base_name(file_name) != path_base_name(own)) return;
         if (PrelistenPlayer* player = object_.player(); player && object_.stream_exists())
             player->read_midstream_tags(o.stream, object_.tables().prelisten_midstream.all());
+        fill_midstream_list();
         draw_cue_markers();
         return;
     }

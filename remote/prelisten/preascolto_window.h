@@ -67,6 +67,8 @@ struct PreascoltoServices {
     std::function<void()> cmdscrivitag_Click;
     // ListRowSteps::step_list_row: list view `list` one row up or down, that row pre-listened.
     std::function<void(int list, bool up)> step_list_row;
+    // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
+    std::function<void(const playout_element& element)> edit_in_audio_editor;
 };
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow {
@@ -100,6 +102,7 @@ public:
     void imgmidstream_KeyPress(int entry, int key) override;
     void save_before_offer(const std::string& local_path) override;
     QWidget* video_output() override;
+    void show_midstream_entry(int entry) override;
 
     // The window's procedures.
     void build_prelisten_window();
@@ -170,6 +173,35 @@ public:
     void wavepreview_MouseUp(int x);
     void wavepreview_Click();
 
+    // ---- the lower pages (pretab1) ----------------------------------------------------------------------
+    // pretab1_Change: the selected page filled from the object and its song record.
+    void pretab1_Change();
+    // Whether page `page` may show its content for the object (songs all; others by page).
+    bool page_content_flag(int page) const;
+    void chkfasce_Click(int hour);
+    void cmdtuttefasce_Click(int button);
+    void chksettimana_Click(int day);
+    void chkmese_Click(int month);
+    void chkdaypart_Click();
+    void chkbloccaaltrecanzoni_Click();
+    void slidersfumata_Scroll();
+    void sldistanza_Scroll(int index);
+    void cbhitlist_Click();
+    void checkmline_Click();
+    void chkmp3setpos_Click();
+    void checkisvideo_Click();
+    void chktempocanzone_Click();
+    void scltempocanzone_Change();
+    void tbbpm_Change();
+    // The midstream-tag editor (page 10).
+    void premetadata_allinea();
+    void fill_midstream_list();
+    void tbpremetadata_Change();
+    void cbpremetadata_Click();
+    void cmdaggiungimetadata_Click();
+    void cmdpreascoltoeditor_Click();
+    ListView* midstream_list() const;
+
     // A file the studio sent: the pre-listen file (opened again and played), its midstream tags (kind 17,
     // read again) or its cover (kind 19, shown).
     void file_received(int kind, const std::string& folder, const std::string& file_name);
@@ -212,6 +244,12 @@ private:
     void build_midstream_page(QWidget* page);
     void prepare_for_opening();
     void bind_cue_controls();
+    void bind_page_controls();
+    void mask_edited();
+    // A flag bit of the song (875) follows its check box; the song is edited.
+    void song_flag_box(const char* name, unsigned bit);
+    int chosen_midstream_kind() const;
+    int selected_midstream_entry() const;
     void show_cue_row(int cue);
     void step_cue(int index, bool up);
     void cue_menu(float seconds);
@@ -248,7 +286,8 @@ private:
     ControlArray<QPushButton> cmdpreascolto0_{"cmdpreascolto0"};
     ControlArray<QPushButton> cmdpreascolto1_{"cmdpreascolto1"};
     QImage picture_;
-    bool built_ = false;  // the last control exists: the resize rules apply
+    bool filling_midstream_ = false;  // the editor's text box is filled, not edited
+    bool built_ = false;              // the last control exists: the resize rules apply
     std::unique_ptr<NamedTimer> aggiornawave_;
     std::unique_ptr<NamedTimer> tmcopertinapreascolto_;
     std::unique_ptr<NamedTimer> position_timer_;

@@ -659,6 +659,7 @@ void PreascoltoWindow::add_midstream_entry(int kind, float t) {
         e = midstream_entry{};
         e.kind = kind;
         move_midstream_entry(i, t);
+        fill_midstream_list();
         draw_cue_markers();
         cmdpreascolto1_Click(0);
         if (QWidget* b = find_control<QWidget>(form_, "cmdpremetadata")) post_click(b);

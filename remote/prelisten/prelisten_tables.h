@@ -49,6 +49,7 @@ struct PrelistenTables {
     bool duplicate_shown = false;
     MarkerEdit markers;
     std::uint32_t transition_mixer = 0;  // the transition picture's mixer, 0 when none
+    std::uint32_t overlay_stream = 0;    // the midstream overlay sounding over the pre-listen stream
 
     // The waveform: the view (seconds; end 0 = no view yet), the channel the shown picture belongs
     // to (the tag of wavepreview(0), "" when none), the push stream of the real-time picture, the

@@ -49,6 +49,8 @@ public:
     // The video output (videoplayer(22)) in which the video player shows its picture; nullptr
     // before the window is built.
     virtual QWidget* video_output() { return nullptr; }
+    // playlistview_ItemClick of the midstream list: the entry's kind and text into the editor.
+    virtual void show_midstream_entry(int entry) { (void)entry; }
 };
 
 }  // namespace vorna

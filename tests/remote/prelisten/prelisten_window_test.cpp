@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "platform/audio/audio_test_support.h"
@@ -32,6 +35,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
@@ -43,12 +47,14 @@
 #include "remote/app/prelisten_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/main/main_window.h"
+#include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/card_record.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/window_placement.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -168,6 +174,14 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
             kit().advance(0.01);
             backend_.pull("out:Speakers", block.data(), 441);
+        }
+    }
+    // The kit's clock runs in steps of 10 ms until done; after each step the posted messages run, so
+    // that a handler sees the position at which its sync fired.
+    void play_in_steps(double seconds, const std::function<bool()>& done) {
+        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5) && !done(); ++i) {
+            play_for(0.01);
+            QCoreApplication::processEvents();
         }
     }
     double position_seconds() {
@@ -1118,6 +1132,165 @@ TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
     saving.save_static_video_intro(false, 9.0f);
     EXPECT_EQ(t.intro_offset_changed, 0);
     EXPECT_EQ(test::read_bytes(video), after);
+}
+
+TEST_F(PrelistenWindowTest, ThePagesFollowTheObjectAndTheMasksMarkTheSongAsEdited) {
+    wav("tone.wav", tone_with_silent_ends());
+    playout_element e = song(1, "tone.wav", 0.0f, 1.0f, 10.0f);
+    window().apri_preascolto(e, 0);
+    Form* form = window().preascolto();
+    ASSERT_TRUE(form && form->isVisible());
+    PrelistenTables& t = program->state().prelisten;
+    const song_record& s = program->state().archive.songs[1];
+    t.song_changed = t.validity_changed = 0;
+
+    // Hours: one box, then the afternoon frame's "all" and the night frame's "none".
+    window().show_prelisten_page(5);
+    control<QCheckBox>("chkfasce", 3)->click();
+    EXPECT_EQ(s.validity_rule.hour_mask, 1 << 3);
+    EXPECT_EQ(t.song_changed, kMarkSet);
+    EXPECT_EQ(t.validity_changed, kMarkSet);
+    control<QPushButton>("cmdtuttefasce", 2)->click();
+    EXPECT_EQ(s.validity_rule.hour_mask, 0x3F008);
+    EXPECT_TRUE(control<QCheckBox>("chkfasce", 12)->isChecked());
+    control<QPushButton>("cmdtuttefasce", 4)->click();
+    EXPECT_EQ(s.validity_rule.hour_mask, 0x3F000);
+    EXPECT_FALSE(control<QCheckBox>("chkfasce", 3)->isChecked());
+    control<QCheckBox>("chkdaypart")->click();
+    EXPECT_EQ(s.daypart_flag, 1);
+
+    // Day rules in pairs: odd days clears even days; weekdays stay.
+    window().show_prelisten_page(4);
+    control<QCheckBox>("chksettimana", 2)->click();
+    control<QCheckBox>("chksettimana", 8)->click();
+    control<QCheckBox>("chksettimana", 7)->click();
+    EXPECT_FALSE(control<QCheckBox>("chksettimana", 8)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>("chksettimana", 2)->isChecked());
+    EXPECT_EQ(s.validity_rule.day_flags, (1 << 2) | (1 << 7));
+    control<QCheckBox>("chkmese", 11)->click();
+    EXPECT_EQ(s.validity_rule.month_mask, 1 << 11);
+
+    // The info page fills its boxes without marking the song.
+    t.song_changed = 0;
+    write_field(program->state().archive.songs[1].album, "Album One");
+    window().show_prelisten_page(6);
+    EXPECT_EQ(control<QLineEdit>("tbsonginfo", 0)->text().toStdString(), "Album One");
+    EXPECT_EQ(t.song_changed, 0);
+
+    // The rotation page's lock option and the fade-out slider are edits.
+    window().show_prelisten_page(3);
+    control<QCheckBox>("chkbloccaaltrecanzoni")->click();
+    EXPECT_EQ(s.block_other_songs, 1);
+    EXPECT_EQ(t.song_changed, kMarkSet);
+
+    for (int page = 1; page <= 10; ++page) {
+        window().show_prelisten_page(page);
+        grab_to_png(form, test::output_dir() + "prelisten_page_" + std::to_string(page) + ".png");
+    }
+
+    // A jingle shows no rotation, info or properties page, and hides the rename frame there.
+    playout_element jingle = e;
+    jingle.kind = element_kind::media_file;
+    jingle.song_index = 0;
+    write_field(jingle.file_name, "tone.wav");
+    window().apri_preascolto(jingle, 0);
+    ASSERT_EQ(window().object().object().kind, element_kind::media_file);
+    ASSERT_EQ(window().object().object().song_index, 0);
+    ASSERT_FALSE(window().page_content_flag(3));
+    for (int page : {3, 6, 7, 8}) {
+        window().show_prelisten_page(page);
+        // The other page hides its BPM frame.
+        const std::string frame =
+            page == 8 ? "framebpm" : window().pretab1()->page(page)->objectName().toStdString();
+        EXPECT_TRUE(control(frame.c_str())->isHidden()) << page;
+        EXPECT_TRUE(control("framenomefile")->isHidden()) << page;
+    }
+    for (int page : {1, 2, 5, 9}) {
+        window().show_prelisten_page(page);
+        EXPECT_FALSE(control(window().pretab1()->page(page)->objectName().toStdString().c_str())->isHidden())
+            << page;
+    }
+}
+
+TEST_F(PrelistenWindowTest, MidstreamTagsFromTheEditorRoundTripThroughTheSideFileAndFireAtTheirPositions) {
+    wav("tone.wav", tone_with_silent_ends());
+    playout_element e = song(1, "tone.wav", 0.0f, 1.0f, 10.0f);
+    window().apri_preascolto(e, -1);
+    ASSERT_NE(window().object().object().stream, 0u) << log();
+    PrelistenTables& t = program->state().prelisten;
+    QComboBox* kinds = control<QComboBox>("cbpremetadata");
+    // A stop tag at 1 s and a text display at 2 s, added at the play position.
+    play_for(1.0);
+    kinds->setCurrentIndex(12);
+    control<QPushButton>("cmdaggiungimetadata")->click();
+    play_for(1.0);
+    kinds->setCurrentIndex(7);
+    control<QPushButton>("cmdaggiungimetadata")->click();
+    ASSERT_EQ(t.prelisten_midstream[0].kind, 13);
+    ASSERT_EQ(t.prelisten_midstream[1].kind, 8);
+    EXPECT_NEAR(t.prelisten_midstream[1].position, 2.0, 0.15);
+    ListView* list = window().midstream_list();
+    ASSERT_EQ(list->rows().row_count(), 2);
+    const int row = list->rows().find_tag("1");
+    ASSERT_GE(row, 0);
+    list->select_only(row);
+    control<QPlainTextEdit>("tbpremetadata")->setPlainText("Hello caf\xC3\xA9");
+    EXPECT_EQ(read_field(t.prelisten_midstream[1].text), "Hello caf\xE9");
+    EXPECT_EQ(t.midstream_changed, kMarkSet);
+    const float at[2] = {t.prelisten_midstream[0].position, t.prelisten_midstream[1].position};
+
+    // Closing saves the tags into the side file.
+    window().preascoltochiudi_Click();
+    const std::string side = midstream_side_file("tone.wav");
+    const std::string expected = midstream_position_text(at[0]) + ",13,\"\"\r\n" +
+                                 midstream_position_text(at[1]) + ",8,\"Hello caf\xC3\xA9\"\r\n";
+    EXPECT_EQ(test::read_text(side), expected);
+    EXPECT_EQ(t.midstream_changed, 0);
+
+    // Opened again, the tags come back from the file and fire where they stand.
+    std::vector<std::pair<int, double>> fired;
+    program->messages().on(WM_APP_OVERLAY_CUE,
+                           [&](std::intptr_t stream, std::intptr_t entry, const std::string&) {
+                               if (static_cast<audio::Handle>(stream) != window().object().object().stream)
+                                   return;
+                               fired.emplace_back(static_cast<int>(entry), position_seconds());
+                           });
+    window().apri_preascolto(e, -1);
+    ASSERT_EQ(t.prelisten_midstream[1].kind, 8);
+    EXPECT_EQ(read_field(t.prelisten_midstream[1].text), "Hello caf\xE9");
+    play_in_steps(3.0, [&] { return fired.size() == 2; });
+    ASSERT_EQ(fired.size(), 2u) << position_seconds() << " " << t.prelisten_midstream[0].sync << " " << log();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(fired[static_cast<std::size_t>(i)].first, i)
+            << fired[0].first << "@" << fired[0].second << " " << fired[1].first << "@" << fired[1].second
+            << " " << at[0] << " " << at[1];
+        EXPECT_NEAR(fired[static_cast<std::size_t>(i)].second, at[i], 0.1) << i;
+    }
+    // Saved again unchanged, the file is the same byte for byte.
+    t.midstream_changed = kMarkSet;
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(test::read_text(side), expected);
+}
+
+TEST_F(PrelistenWindowTest, AFileTagPlaysOverTheSongAndTheStopTagFadesIt) {
+    wav("tone.wav", tone_with_silent_ends());
+    wav("over.wav", audio::test::sine(880.0, 3.0, 44100, 2, 0.5f));
+    const std::string side = midstream_side_file("tone.wav");
+    std::filesystem::create_directories(std::filesystem::path(side).parent_path());
+    {
+        std::ofstream(side, std::ios::binary) << "0.50,2,\"" + media_ + "over.wav\"\r\n1.00,2,\"" + media_ +
+                                                     "missing.wav\"\r\n1.50,13,\"\"\r\n";
+    }
+    playout_element e = song(1, "tone.wav", 0.0f, 1.0f, 10.0f);
+    window().apri_preascolto(e, -1);
+    PrelistenTables& t = program->state().prelisten;
+    play_in_steps(0.7, [&] { return t.overlay_stream != 0; });
+    ASSERT_NE(t.overlay_stream, 0u) << log();
+    const audio::Handle first = t.overlay_stream;
+    EXPECT_NE(kit().mixer_channel_get_mixer(first), 0u) << "the overlay plays on the pre-listen card";
+    play_in_steps(0.6, [&] { return t.overlay_stream != first; });
+    EXPECT_EQ(t.overlay_stream, 0u) << "a file that will not open starts nothing";
+    EXPECT_NE(log().find("missing.wav will not open"), std::string::npos);
 }
 
 }  // namespace
