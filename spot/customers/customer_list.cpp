@@ -108,6 +108,24 @@ std::int32_t find_customer_by_name(const BreakTables& breaks, std::string_view n
     return 0;
 }
 
+void fill_new_customer(customer_record& customer, const playout_element& template_element,
+                       std::string_view name, double now, std::int32_t today, std::int32_t mask_bit,
+                       std::int32_t object_id) {
+    write_field(customer.name, name);
+    customer.creation_date = now;
+    customer.customer_mask |= 1 << mask_bit;
+    playout_element& e = customer.slots[0];
+    e = template_element;
+    e.validity_rule.first_day = today;
+    e.validity_rule.hour_mask = 0x7FFFFFFF;
+    e.kind = element_kind::random_file;
+    write_field(e.file_name, name);
+    write_field(e.title, name);
+    e.element_properties.flags = 0x2000;
+    e.element_properties.timer_mode = 1;  // the spot byte
+    e.object_id = object_id;
+}
+
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name) {
     std::string p("\xF8\xFF", 2);
     p += old_name;

@@ -74,6 +74,13 @@ std::string clean_customer_name(std::string_view typed);
 // The first customer from 1 whose trimmed name equals the name, letter case ignored; 0 when none.
 std::int32_t find_customer_by_name(const BreakTables& breaks, std::string_view name);
 
+// A new customer in the free record: the name, the creation time, the mask bit, and slot 0 a copy of
+// the template with today's first day, every hour, kind 6, the name as file name and title, the
+// customer-target flag 0x2000, the spot byte 1 and the given object id. The record's other texts stay.
+void fill_new_customer(customer_record& customer, const playout_element& template_element,
+                       std::string_view name, double now, std::int32_t today, std::int32_t mask_bit,
+                       std::int32_t object_id);
+
 // The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name, a zero byte.
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name);
 

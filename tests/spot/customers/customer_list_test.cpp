@@ -97,6 +97,29 @@ TEST_F(CustomerListTest, NamesAreCleanedFoundAndSent) {
     EXPECT_EQ(customer_name_payload("Old", "New"), std::string("\xF8\xFFOld;New\0", 10));
 }
 
+TEST_F(CustomerListTest, NewCustomerGetsItsOwnElement) {
+    customer_record& c = breaks.customer_table[3];
+    write_field(c.address, "Main Street");
+    playout_element tpl{};
+    tpl.element_properties.volume = 1.0f;
+    fill_new_customer(c, tpl, "Dairy", 46001.5, 46001, 4, 77);
+    EXPECT_EQ(read_field(c.name), "Dairy");
+    EXPECT_EQ(read_field(c.address), "Main Street");
+    EXPECT_EQ(c.customer_mask, 1 << 4);
+    EXPECT_DOUBLE_EQ(c.creation_date, 46001.5);
+    const playout_element& e = c.slots[0];
+    EXPECT_EQ(e.kind, 6);
+    EXPECT_EQ(e.validity_rule.first_day, 46001);
+    EXPECT_EQ(e.validity_rule.hour_mask, 0x7FFFFFFF);
+    EXPECT_EQ(read_field(e.file_name), "Dairy");
+    EXPECT_EQ(read_field(e.title), "Dairy");
+    EXPECT_EQ(e.element_properties.flags, 0x2000u);
+    EXPECT_EQ(e.element_properties.timer_mode, 1);
+    EXPECT_FLOAT_EQ(e.element_properties.volume, 1.0f);
+    EXPECT_EQ(e.object_id, 77);
+    EXPECT_EQ(find_customer_by_name(breaks, "dairy"), 3);
+}
+
 TEST_F(CustomerListTest, RemovalTakesOnlyTheCustomersItemsAndMovesTheRestUp) {
     place(1, 1, 1, 1);
     place(1, 2, 2, 1);  // the garage's "Bread": same title, must stay
