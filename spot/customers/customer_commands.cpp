@@ -1,0 +1,101 @@
+#include "spot/customers/customer_commands.h"
+
+#include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+#include "remote/records/command_codes.h"
+#include "spot/customers/customer_list.h"
+
+namespace vorna {
+
+struct CustomerCommands::Removal {
+    std::vector<std::int32_t> customers;
+    std::size_t next = 0;
+    bool yes_to_all = false;
+    std::string caption;
+};
+
+CustomerCommands::CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
+                                   const LanguageTexts& texts, CustomerCommandServices services)
+    : files_(files), breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {}
+
+void CustomerCommands::add_customer() {
+    s_.ask_text(texts_.text(555), texts_.text(3), [this](std::string typed) {
+        try {
+            add_customer_named(typed);
+        } catch (const std::exception& e) {
+            s_.log(std::string("Error on pulsanticliente_Click 20 - ") + e.what());
+        }
+    });
+}
+
+std::int32_t CustomerCommands::add_customer_named(std::string_view typed) {
+    const std::string name = clean_customer_name(typed);
+    if (name.empty()) return 0;
+    std::int32_t c = find_customer_by_name(breaks_, name);
+    if (c == 0) {
+        c = files_.free_customer_slot();
+        spot_.customers_modified = kModified;
+        if (s_.studio_ready && s_.studio_ready())
+            s_.send(CMD_CUSTOMER_NAME, customer_name_payload(name, name));
+        fill_new_customer(breaks_.customer_table[static_cast<std::size_t>(c)], spot_.element_template[0],
+                          name, s_.now(), s_.today(), spot_.customer_mask_bit, files_.new_object_id());
+        s_.log("Add new customer at" + std::to_string(c) + " " + name);
+        s_.refresh_page();
+    }
+    s_.show_card(c);
+    return c;
+}
+
+void CustomerCommands::remove_customers(std::vector<std::int32_t> selected, std::string remove_caption) {
+    auto r = std::make_shared<Removal>();
+    r->customers = std::move(selected);
+    r->caption = std::move(remove_caption);
+    next_removal(std::move(r));
+}
+
+void CustomerCommands::next_removal(std::shared_ptr<Removal> r) {
+    if (r->next >= r->customers.size()) return finish_removal();
+    const std::int32_t c = r->customers[r->next++];
+    if (r->yes_to_all) {
+        remove_one(c);
+        return next_removal(std::move(r));
+    }
+    const std::string name = read_field(breaks_.customer_table[static_cast<std::size_t>(c)].name);
+    const std::string buttons =
+        texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
+    s_.ask_with_buttons(r->caption + "\r\n" + name + " ?", buttons, [this, r, c](int answer) {
+        try {
+            if (answer == kAnswerCancel) return finish_removal();
+            if (answer == kAnswerYes || answer == kAnswerYesToAll) {
+                r->yes_to_all = answer == kAnswerYesToAll;
+                remove_one(c);
+            }
+            next_removal(r);
+        } catch (const std::exception& e) {
+            s_.log(std::string("Error on pulsanticliente_Click 21 - ") + e.what());
+        }
+    });
+}
+
+void CustomerCommands::remove_one(std::int32_t customer) {
+    customer_record& rec = breaks_.customer_table[static_cast<std::size_t>(customer)];
+    const std::string name = read_field(rec.name);
+    remove_customer_items(
+        breaks_, spot_.empty_sequence->slots[0], customer,
+        [this](std::int32_t brk, int slot, const playout_element& item) {
+            s_.log(sectotime(breaks_.sequence_table[static_cast<std::size_t>(brk)].time_of_day) +
+                   " Remove at " + std::to_string(slot) + " " + read_field(item.title));
+        });
+    s_.log("Remove customer at " + std::to_string(customer) + " " + name);
+    rec = *spot_.empty_customer;
+    spot_.customers_modified = kModified;
+    spot_.sequences_modified = kModified;
+}
+
+void CustomerCommands::finish_removal() {
+    if (spot_.customers_modified == 0) return;
+    s_.hide_card();
+    s_.refresh_page();
+}
+
+}  // namespace vorna

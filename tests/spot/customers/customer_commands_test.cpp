@@ -1,0 +1,144 @@
+// The customers page's add and remove commands over a program's tables, with the questions answered
+// by the test: a name is added once (letter case ignored) and sent to the studio once, and the
+// removal follows the answers (yes, yes to all, no, cancel) taking the customers' break items along.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text/fixed_field.h"
+#include "remote/records/command_codes.h"
+#include "spot/customers/customer_commands.h"
+#include "spot/customers/customer_list.h"
+#include "spot/main/spot_globals.h"
+#include "spot/main/spot_state.h"
+
+namespace vorna {
+namespace {
+
+class CustomerCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        questions.clear();
+        sent.clear();
+        cards.clear();
+        refreshes = 0;
+        hidden = 0;
+        state = std::make_unique<SpotState>();
+        inizializza_globali(*state);
+        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
+        CustomerCommandServices s;
+        s.ask_text = [this](std::string_view, std::string_view, std::function<void(std::string)> then) {
+            then(typed);
+        };
+        s.ask_with_buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
+            questions.push_back(q);
+            const int a = answers.empty() ? 0 : answers.front();
+            if (!answers.empty()) answers.pop_front();
+            then(a);
+        };
+        s.studio_ready = [] { return true; };
+        s.send = [this](std::uint8_t code, const std::string& payload) { sent.push_back({code, payload}); };
+        s.refresh_page = [this] { ++refreshes; };
+        s.show_card = [this](std::int32_t c) { cards.push_back(c); };
+        s.hide_card = [this] { ++hidden; };
+        s.log = [](const std::string&) {};
+        s.now = [] { return 46001.25; };
+        s.today = [] { return 46001; };
+        commands = std::make_unique<CustomerCommands>(*files, state->breaks, state->spot, state->config.texts,
+                                                      std::move(s));
+    }
+    std::int32_t add(const std::string& name) {
+        typed = name;
+        commands->add_customer();
+        return cards.empty() ? 0 : cards.back();
+    }
+    // A customer with one spot placed in break 1 at the next free slot.
+    std::int32_t customer_on_air(const std::string& name) {
+        const std::int32_t c = add(name);
+        customer_record& rec = state->breaks.customer_table[static_cast<std::size_t>(c)];
+        rec.slots[1] = rec.slots[0];
+        rec.slots[1].object_id = files->new_object_id();
+        if (state->breaks.sequence_table.size() < 2) state->breaks.sequence_table.resize(2);
+        sequence_record& s = state->breaks.sequence_table[1];
+        s.time_of_day = 7200;
+        int k = 1;
+        while (s.slots[k].kind != 0) ++k;
+        s.slots[k] = rec.slots[1];
+        s.slots[k].customer_index = c;
+        return c;
+    }
+    int items_in_break() const {
+        int n = 0;
+        for (int k = 1; k <= kLastSpotSlot; ++k) n += state->breaks.sequence_table[1].slots[k].kind != 0;
+        return n;
+    }
+    std::unique_ptr<SpotState> state;
+    std::unique_ptr<SpotDataFiles> files;
+    std::unique_ptr<CustomerCommands> commands;
+    std::string typed;
+    std::deque<int> answers;
+    std::vector<std::string> questions;
+    std::vector<std::pair<std::uint8_t, std::string>> sent;
+    std::vector<std::int32_t> cards;
+    int refreshes = 0;
+    int hidden = 0;
+};
+
+TEST_F(CustomerCommandsTest, AddingCleansTheNameAndFindsAnExistingOne) {
+    const std::int32_t c = add(" A/B ");
+    ASSERT_GT(c, 0);
+    EXPECT_EQ(read_field(state->breaks.customer_table[static_cast<std::size_t>(c)].name), "AB");
+    EXPECT_EQ(state->spot.customers_modified, kModified);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, CMD_CUSTOMER_NAME);
+    EXPECT_EQ(sent[0].second, std::string("\xF8\xFF"
+                                          "AB;AB\0",
+                                          8));
+    EXPECT_EQ(add("ab"), c);  // opens the one there is: nothing new, nothing sent
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(find_customer_by_name(state->breaks, "AB"), c);
+    EXPECT_EQ(refreshes, 1);
+    cards.clear();
+    EXPECT_EQ(add(" :| "), 0);  // nothing left after cleaning
+    EXPECT_TRUE(cards.empty());
+}
+
+TEST_F(CustomerCommandsTest, RemovalFollowsTheAnswers) {
+    struct Case {
+        std::deque<int> answers;
+        std::vector<bool> removed;
+        std::size_t questions;
+    };
+    const std::vector<Case> cases = {
+        {{kAnswerYesToAll}, {true, true, true}, 1},
+        {{kAnswerYes, kAnswerCancel}, {true, false, false}, 2},
+        {{kAnswerNo, kAnswerYes, 0}, {false, true, false}, 3},
+    };
+    for (const Case& k : cases) {
+        SetUp();
+        std::vector<std::int32_t> cs = {customer_on_air("One"), customer_on_air("Two"),
+                                        customer_on_air("Three")};
+        state->spot.customers_modified = 0;
+        answers = k.answers;
+        commands->remove_customers(cs, "Remove");
+        EXPECT_EQ(questions.size(), k.questions);
+        int left = 0;
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            const bool gone =
+                read_field(state->breaks.customer_table[static_cast<std::size_t>(cs[i])].name).empty();
+            EXPECT_EQ(gone, k.removed[i]) << "customer " << i;
+            left += !gone;
+        }
+        EXPECT_EQ(items_in_break(), left);  // each customer's item went with it, the rest moved up
+        if (left < 3) {
+            EXPECT_EQ(hidden, 1);
+        }
+    }
+    EXPECT_EQ(questions.back().substr(0, 8), "Remove\r\n");
+}
+
+}  // namespace
+}  // namespace vorna
