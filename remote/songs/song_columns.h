@@ -29,7 +29,7 @@ struct SongColumnSpec {
     bool right_aligned = false;  // columns 7..27 and 38..43
 };
 
-// Column c (1..47); out of range gives the spec of a captionless column.
+// Column c (1..47); out of range gives the description of a captionless column.
 const SongColumnSpec& song_column(int c);
 // The caption of column c; empty for the five key columns.
 std::string song_column_caption(int c, const LanguageTexts& texts);
