@@ -3,8 +3,11 @@
 // then reaches the simulator; a studio configuration of another version is told and the program runs on.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenuBar>
+#include <QTabWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
+#include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 #include "support/test_support.h"
@@ -91,6 +95,26 @@ TEST_F(SpotProgramLinkTest, DemoConnectLoadsThePackageAndSaveAndSendReachesTheSt
     EXPECT_TRUE(cancel);
     ASSERT_TRUE(run_until([&] { return !program->connected(); }));
     EXPECT_EQ(program->close_request(), "");
+    program->finish();
+}
+
+// The operator's window follows the login: the pages and the connected-only commands come alive once
+// the studio has accepted the program, and a connected-only command then runs.
+TEST_F(SpotProgramLinkTest, TheMainWindowComesAliveWithTheLogin) {
+    auto program = start_program(studiosim::spot_package_files(3, 4));
+    SpotMainWindow& w = *program->main_window();
+    auto action = [&w](int id) { return w.menu_bar()->findChild<QAction*>(QString::number(id)); };
+    ASSERT_NE(action(304), nullptr);
+    EXPECT_FALSE(w.maintab()->isEnabled());
+    EXPECT_FALSE(action(304)->isEnabled());
+    ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+    EXPECT_TRUE(program->connected());
+    EXPECT_TRUE(w.maintab()->isEnabled());
+    EXPECT_TRUE(action(304)->isEnabled());
+    // Menu 304 saves, packs and offers the data to the studio.
+    action(304)->trigger();
+    ASSERT_TRUE(run_until(
+        [&] { return sim->wait_for_code(CMD_FILE_OFFER, std::chrono::milliseconds(1)).has_value(); }));
     program->finish();
 }
 
