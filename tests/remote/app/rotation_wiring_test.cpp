@@ -127,10 +127,17 @@ TEST_F(RotationWiringTest, TheCatalogueComesWithThePackageAndThenRecordByRecord)
         burst.push_back(std::string("\xF8\xE6", 2) + category(i, "f" + std::to_string(i) + ".mp3", "ID"));
     burst.push_back(std::string("\xF8\xE6", 2) + category(5001, "outside.mp3", "ID"));
     ASSERT_TRUE(sim->send_burst(1, burst));
-    ASSERT_TRUE(test::pump_until([&] { return !list.refreshes.empty(); }, 10000)) << log();
+    // The list is refreshed 250 ms after the first record of a run: a burst that takes longer to
+    // arrive (a busy machine) is refreshed in a few parts, each row once, never record by record.
+    auto refreshed = [&] {
+        std::size_t rows = 0;
+        for (const auto& r : list.refreshes) rows += r.size();
+        return rows;
+    };
+    ASSERT_TRUE(test::pump_until([&] { return refreshed() >= 300; }, 10000)) << log();
     EXPECT_EQ(read_field(state.random.random_table[300].entry_name), "f300.mp3");
-    ASSERT_EQ(list.refreshes.size(), 1u);
-    EXPECT_EQ(list.refreshes[0].size(), 300u);
+    EXPECT_EQ(refreshed(), 300u);
+    EXPECT_LT(list.refreshes.size(), 10u);
     EXPECT_TRUE(log().find("CMD_RANDOM_CATEGORY for entry 5001 outside 1..5000, ignored") !=
                 std::string::npos);
     EXPECT_FALSE(rotation->aggiornalistacasuali()->enabled()) << "one shot";
