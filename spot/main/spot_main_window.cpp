@@ -513,6 +513,30 @@ ListView* SpotMainWindow::list(int n) const {
     return lists_[static_cast<std::size_t>(n)];
 }
 
+ListView* SpotMainWindow::use_list_model(int page, ListModel* model) {
+    if (page < 0 || page >= kSpotPages || !model) return nullptr;
+    ListView* old = lists_[static_cast<std::size_t>(page)];
+    QWidget* frame = old->parentWidget();
+    ListView* view = make_control_at<ListView>(frame, "playlistview", page, model);
+    view->set_image_list(&iml_);
+    view->set_multi_select(true);
+    std::vector<ListColumn> cols;
+    for (int c = 0; c < old->rows().column_count(); ++c) cols.push_back(old->rows().column(c));
+    view->set_columns(std::move(cols));
+    if (page == 1 || page == 2) lock_hidden_columns(view);
+    view->setMouseTracking(true);
+    if (QLayout* layout = frame->layout()) delete layout->replaceWidget(old, view);
+    lists_[static_cast<std::size_t>(page)] = view;
+    old->hide();
+    old->setObjectName(QString());
+    old->deleteLater();
+    return view;
+}
+
+QWidget* SpotMainWindow::filters(int page) const {
+    return page >= 0 && page < kSpotPages ? filters_[static_cast<std::size_t>(page)] : nullptr;
+}
+
 CommandButton* SpotMainWindow::command_button(int index) const { return buttons_(index); }
 
 void SpotMainWindow::add_command_button(CommandButton* button) {

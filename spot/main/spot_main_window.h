@@ -43,6 +43,7 @@ class QTimer;
 
 namespace vorna {
 
+class ListModel;
 class ListView;
 
 class SpotMainWindow final : public QObject, public SpotConnectionView {
@@ -83,6 +84,11 @@ public:
     // The controls other parts reach.
     QTabWidget* maintab() const { return tabs_; }
     ListView* list(int n) const;  // 0..4 the pages' lists, 25 the address book
+    // A page's list (0..4) becomes a view on the model (whose rows may live elsewhere): the new view
+    // takes the old one's place, columns and looks, and owns the model. The new view.
+    ListView* use_list_model(int page, ListModel* model);
+    // The filter box of a page (its combos, search box and the controls beside them).
+    QWidget* filters(int page) const;
     QWidget* maintool() const { return maintool_; }
     QPushButton* cmdconnetto() const { return cmdconnetto_; }
     QPushButton* cmdaggiungi() const { return cmdaggiungi_; }

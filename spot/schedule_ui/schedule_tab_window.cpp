@@ -1,0 +1,1362 @@
+// The schedule's pages of the spot program's main window, its pop-ups, date picker and print period.
+// The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
+#include "spot/schedule_ui/schedule_tab_window.h"
+
+#include "platform/core/ole_date.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/forms/colours.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/image_list.h"
+#include "platform/text/qt_text.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/message_window.h"
+#include "spot/main/spot_main_window.h"
+
+// A record field is named like Qt's "slots" keyword macro; nothing below uses the keyword.
+#undef slots
+
+namespace vorna {
+
+namespace {
+
+constexpr int kAllTimesText = 729;
+constexpr int kAllBandsText = 592;
+constexpr int kNoRowText = 512;
+constexpr int kNoItemText = 603;
+constexpr int kIconColumnRight = 39;
+constexpr int kFirst = kFirstSpotSlot;
+constexpr int kLast = kLastSpotSlot;
+
+std::string trimmed(const LanguageTexts& texts, int n) { return std::string(trim_blanks(texts.text(n))); }
+
+QString all_entry(const LanguageTexts& texts, int n) { return to_qstring(" " + trimmed(texts, n)); }
+
+void set_entry(QComboBox* c, int entry) {
+    if (c && entry < c->count()) c->setCurrentIndex(entry);
+}
+
+// The insert pop-up's and the edit pop-up's buttons: index, picture, caption text (0: the quoted one).
+struct PopupButton {
+    int index;
+    const char* picture;
+    int caption;
+    const char* quoted = nullptr;
+};
+constexpr PopupButton kInsertButtons[] = {
+    {0, ":filestandard-icona", 134},
+    {1, ":voiceoutro32", 861},
+    {2, ":voicetrack32", 259},
+    {3, ":voiceintro32", 260},
+    {4, ":aggiungiminilist32", 0, "Minilist"},
+    {5, ":aggiungifilecasuale32", 5},
+    {6, ":eseguibile32", 283},
+    {7, ":url", 363},
+    {8, ":vocesintetica-icona", 437},
+    {9, ":aggiunginotizia32", 590},
+    {10, ":aggiungicanzonecasuale32", 877},
+    {11, ":aggiungiannuncioorario32", 115},
+    {12, ":aggiungiannunciodata", 58},
+    {13, ":youtube-logo", 0, "YouTube"},
+    {14, ":evento-icona", 93},
+    {15, ":registratore32grigio1", 513},
+    {29, ":cerca-icona", 1209},
+};
+constexpr PopupButton kEditButtons[] = {
+    {16, ":rimuovioggetto32", 287},
+    {17, ":sostituisci32grigio1", 461},
+    {18, ":calendario-icona", 240},
+    {19, ":copia32grigio1", 269},
+    {20, ":incolla32grigio1", 129},
+    {21, ":proprieta32grigio1", 136},
+    {22, ":preascolto32grigio1", 101},
+    {23, ":audioeditor32", 516},
+    {24, ":registratore32grigio1", 513},
+    {25, ":progresso", 1169},
+    {26, ":upload", 1168},
+    {27, ":exit32grigio1", 22},
+};
+
+}  // namespace
+
+// ---- BreakListModel -------------------------------------------------------------------------------
+
+BreakListModel::BreakListModel(BreakTables& breaks, BreakSchedule& schedule, const LanguageTexts& texts,
+                               QObject* parent)
+    : ListModel(parent), tables_(breaks), schedule_(schedule), texts_(texts) {}
+
+void BreakListModel::set_breaks(std::vector<std::int32_t> breaks, std::int32_t day) {
+    beginResetModel();
+    breaks_ = std::move(breaks);
+    day_ = day;
+    cache_.clear();
+    cache_.resize(breaks_.size());
+    endResetModel();
+}
+
+int BreakListModel::add_break(std::int32_t b) {
+    const int r = row_count();
+    beginInsertRows({}, r, r);
+    breaks_.push_back(b);
+    cache_.emplace_back();
+    endInsertRows();
+    return r;
+}
+
+std::int32_t BreakListModel::break_of(int row) const {
+    return row >= 0 && row < row_count() ? breaks_[static_cast<std::size_t>(row)] : -1;
+}
+
+int BreakListModel::row_of_break(std::int32_t b) const {
+    const auto it = std::find(breaks_.begin(), breaks_.end(), b);
+    return it == breaks_.end() ? -1 : static_cast<int>(it - breaks_.begin());
+}
+
+const ScheduleRow& BreakListModel::row_data(int row) const {
+    static const ScheduleRow kNone;
+    if (row < 0 || row >= row_count()) return kNone;
+    auto& slot = cache_[static_cast<std::size_t>(row)];
+    if (!slot)
+        slot = std::make_unique<ScheduleRow>(break_row(tables_, break_of(row), day_, schedule_, texts_));
+    return *slot;
+}
+
+QString BreakListModel::text(int row, int column) const {
+    const ScheduleRow& r = row_data(row);
+    if (column < 0 || static_cast<std::size_t>(column) >= r.texts.size()) return {};
+    return to_qstring(r.texts[static_cast<std::size_t>(column)]);
+}
+
+int BreakListModel::icon(int row) const { return row_data(row).icon; }
+
+std::string BreakListModel::tag(int row) const {
+    const std::int32_t b = break_of(row);
+    return b >= 0 ? std::to_string(b) : std::string();
+}
+
+CellColours BreakListModel::cell_colours(int row, int) const {
+    const ScheduleRow& r = row_data(row);
+    return {r.back, r.text};
+}
+
+QString BreakListModel::row_text(int row) const {
+    QString joined;
+    for (const std::string& t : row_data(row).texts) joined += to_qstring(t) + ';';
+    return joined;
+}
+
+int BreakListModel::find_tag(const std::string& value) const {
+    if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return row_of_break(std::stoi(value));
+}
+
+void BreakListModel::sort_rows(int column, bool ascending) {
+    if (breaks_.size() < 2 || column < 0) return;
+    const std::size_t n = breaks_.size();
+    std::vector<std::string> keys(n);
+    for (std::size_t r = 0; r < n; ++r)
+        keys[r] = ansi_lower_case(from_qstring(text(static_cast<int>(r), column)));
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
+        return ascending ? c < 0 : c > 0;
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_position(n);
+    std::vector<std::int32_t> sorted(n);
+    std::vector<std::unique_ptr<ScheduleRow>> rows(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto from = static_cast<std::size_t>(order[k]);
+        new_position[from] = static_cast<int>(k);
+        sorted[k] = breaks_[from];
+        rows[k] = std::move(cache_[from]);
+    }
+    breaks_ = std::move(sorted);
+    cache_ = std::move(rows);
+    move_persistent_rows(new_position);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void BreakListModel::remove_row(int row) {
+    if (row < 0 || row >= row_count()) return;
+    beginRemoveRows({}, row, row);
+    breaks_.erase(breaks_.begin() + row);
+    cache_.erase(cache_.begin() + row);
+    endRemoveRows();
+}
+
+void BreakListModel::remove_rows_tagged(std::string_view value) {
+    const std::string t(value);
+    for (int r = find_tag(t); r >= 0; r = find_tag(t)) remove_row(r);
+}
+
+QVariant BreakListModel::data(const QModelIndex& idx, int role) const {
+    const int r = idx.row(), c = idx.column();
+    if (!idx.isValid() || r >= row_count()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return text(r, c);
+        case Qt::DecorationRole:
+            if (c != 0 || !image_list()) return {};
+            return image_list()->icon(icon(r));
+        case Qt::BackgroundRole:
+            return to_qcolor(cell_colours(r, c).back);
+        case Qt::ForegroundRole:
+            return to_qcolor(cell_colours(r, c).text);
+        case Qt::TextAlignmentRole:
+            if (c < column_count()) return QVariant::fromValue(column(c).alignment | Qt::AlignVCenter);
+            return {};
+        case TagRole:
+            return QString::fromStdString(tag(r));
+        case IconNumberRole:
+            return icon(r);
+        default:
+            return {};
+    }
+}
+
+// ---- ScheduleTab -----------------------------------------------------------------------------------
+
+ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot,
+                         settings_record& settings, const LanguageTexts& texts, BreakSchedule& schedule,
+                         ScheduleTabServices services)
+    : main_(main),
+      breaks_(breaks),
+      spot_(spot),
+      settings_(settings),
+      texts_(texts),
+      schedule_(schedule),
+      services_(std::move(services)),
+      editor_(breaks, spot, schedule, texts, services_.editor) {
+    if (!services_.show_message)
+        services_.show_message = [](std::string_view title, std::string_view text, int kind) {
+            show_message(title, text, kind);
+        };
+    if (!services_.dialogs) {
+        own_dialogs_ = make_qt_chooser_dialogs(main_.form());
+        services_.dialogs = own_dialogs_.get();
+    }
+    break_model_ = new BreakListModel(breaks_, schedule_, texts_);
+    list0_ = main_.use_list_model(0, break_model_);
+    list1_ = main_.list(1);
+    QWidget* f0 = main_.filters(0);
+    QWidget* f1 = main_.filters(1);
+    for (int i = 0; i < 2; ++i) {
+        QWidget* f = i == 0 ? f0 : f1;
+        times_[i] = find_control<QComboBox>(f, "cblistaorari", i);
+        bands_[i] = find_control<QComboBox>(f, "cbvisualizza", i);
+        states_[i] = find_control<QComboBox>(f, "cbelencooggetti", i);
+    }
+    search_ = find_control<QLineEdit>(f1, "tbricercaoggetto");
+    editor_.services().refresh = [this] { main_.maintab_Change(); };
+    main_.set_page_refresh(0, [this] { refresh_sequence_list(); });
+    main_.set_page_refresh(1, [this] { refresh_sequence_content_list(); });
+    main_.set_command_target(SpotCommandOwner::schedule, [this](int n) { schedule_command_bar(n); });
+    main_.set_command_target(SpotCommandOwner::sequence_content,
+                             [this](int n) { sequence_content_command_bar(n); });
+    connect_lists();
+    connect_filters();
+    cbvisualizza_aggiorna();
+    cblistaorari_aggiorna();
+}
+
+ScheduleTab::~ScheduleTab() {
+    for (QPointer<QWidget>& w : popups_) delete w.data();
+    delete picker_.data();
+    delete period_.data();
+}
+
+std::int32_t ScheduleTab::today() const { return schedule_.services().today(); }
+
+void ScheduleTab::not_built(std::string_view what) {
+    if (services_.not_built) {
+        services_.not_built(what);
+    } else {
+        write_debug_log(std::string(what) + " is not built yet");
+    }
+}
+
+bool ScheduleTab::page_shown(int page) const { return main_.maintab() && main_.current_page() == page; }
+
+void ScheduleTab::connect_lists() {
+    QObject::connect(list0_, &ListView::item_click, this, [this](int row) {
+        guarded("playlistview_ItemClick", [&] { playlistview_ItemClick(0, row); });
+    });
+    QObject::connect(list0_, &ListView::click, this,
+                     [this] { guarded("playlistview_Click", [&] { playlistview_Click(0); }); });
+    QObject::connect(list0_, &ListView::double_click, this, [this] {
+        guarded("playlistview_DblClick", [&] {
+            const QPoint p = list0_->viewport()->mapFromGlobal(QCursor::pos());
+            playlistview_DblClick(0, p.x() + list0_->horizontal_scroll_px());
+        });
+    });
+    QObject::connect(list0_, &ListView::column_click, this, [this](int c) {
+        guarded("playlistview_ColumnClick", [&] { playlistview_ColumnClick(0, c); });
+    });
+    QObject::connect(list1_, &ListView::item_click, this, [this](int row) {
+        guarded("playlistview_ItemClick", [&] { playlistview_ItemClick(1, row); });
+    });
+    QObject::connect(list1_, &ListView::click, this,
+                     [this] { guarded("playlistview_Click", [&] { playlistview_Click(1); }); });
+    QObject::connect(list1_, &ListView::double_click, this, [this] {
+        guarded("playlistview_DblClick", [&] {
+            const QPoint p = list1_->viewport()->mapFromGlobal(QCursor::pos());
+            playlistview_DblClick(1, p.x() + list1_->horizontal_scroll_px());
+        });
+    });
+    QObject::connect(list1_, &ListView::mouse_down, this, [this](int button, int, int x, int y) {
+        guarded("playlistview_MouseDown", [&] { playlistview_MouseDown(1, button, x, y); });
+    });
+    QObject::connect(list1_, &ListView::mouse_up, this, [this](int button, int, int x, int y) {
+        guarded("playlistview_MouseUp", [&] { playlistview_MouseUp(1, button, x, y); });
+    });
+    QObject::connect(list1_, &ListView::begin_drag, this,
+                     [this] { guarded("playlist_redraw", [&] { begin_drag(1); }); });
+}
+
+void ScheduleTab::connect_filters() {
+    for (int i = 0; i < 2; ++i) {
+        if (times_[i])
+            QObject::connect(times_[i], &QComboBox::activated, this, [this, i](int) {
+                guarded("cblistaorari_Click", [&] { cblistaorari_Click(i); });
+            });
+        if (bands_[i])
+            QObject::connect(bands_[i], &QComboBox::activated, this, [this, i](int) {
+                guarded("cbvisualizza_Click", [&] { cbvisualizza_Click(i); });
+            });
+        if (states_[i])
+            QObject::connect(states_[i], &QComboBox::activated, this, [this, i](int) {
+                guarded("cbelencooggetti_Click", [&] { cbelencooggetti_Click(i); });
+            });
+    }
+    if (search_)
+        QObject::connect(search_, &QLineEdit::returnPressed, this, [this] {
+            guarded("tbricercaoggetto_KeyPress", [&] { tbricercaoggetto_KeyPress(13); });
+        });
+    QWidget* f1 = main_.filters(1);
+    if (auto* refresh = find_control<QToolButton>(f1, "cmdaggiornaduratasequenza"))
+        QObject::connect(refresh, &QToolButton::clicked, this, [this] {
+            guarded("cmdaggiornaduratasequenza_Click", [&] { refresh_sequence_content_list(); });
+        });
+    if (auto* step = find_control<QScrollBar>(f1, "scorrioggetti", 4)) {
+        step->setRange(0, 2);
+        step->setValue(1);
+        QObject::connect(step, &QScrollBar::valueChanged, this, [this, step](int v) {
+            if (v == 1) return;
+            guarded("scorrioggetti_Click", [&] { scorrioggetti_Click(4, v > 1); });
+            QSignalBlocker block(step);
+            step->setValue(1);
+        });
+    }
+}
+
+std::optional<std::string> ScheduleTab::band_filter(int index) const {
+    QComboBox* c = bands_[index];
+    if (!c) return std::nullopt;
+    const std::string text(trim_blanks(from_qstring(c->currentText())));
+    if (text.empty() || text == trimmed(texts_, kAllBandsText)) return std::nullopt;
+    return text;
+}
+
+void ScheduleTab::cblistaorari_aggiorna() {
+    const auto entries = time_combo_entries(breaks_, band_filter(0));
+    for (QComboBox* c : times_) {
+        if (!c) continue;
+        const QString kept = c->currentText();
+        QSignalBlocker block(c);
+        c->clear();
+        c->addItem(all_entry(texts_, kAllTimesText), -1);
+        for (const ComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
+        const int at = kept.isEmpty() ? 0 : c->findText(kept);
+        c->setCurrentIndex(at >= 0 ? at : 0);
+    }
+}
+
+void ScheduleTab::cbvisualizza_aggiorna() {
+    const QString kept = bands_[0] ? bands_[0]->currentText() : QString();
+    const auto entries = band_combo_entries(breaks_);
+    for (QComboBox* c : bands_) {
+        if (!c) continue;
+        QSignalBlocker block(c);
+        c->clear();
+        c->addItem(all_entry(texts_, kAllBandsText), -1);
+        for (const ComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
+        const int at = kept.isEmpty() ? 0 : c->findText(kept);
+        c->setCurrentIndex(at >= 0 ? at : 0);
+    }
+}
+
+void ScheduleTab::set_caption_for_break(std::int32_t b) {
+    if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) {
+        main_.titolo_finestra("");
+        return;
+    }
+    main_.titolo_finestra(break_caption(breaks_.sequence_table[static_cast<std::size_t>(b)], texts_));
+}
+
+void ScheduleTab::refresh_sequence_list() {
+    if (!page_shown(0)) return;
+    list0_->begin_update();
+    std::int32_t kept_time = -1;
+    const std::vector<int> selected = list0_->selected_rows();
+    if (selected.size() == 1) {
+        const std::int32_t b = break_model_->break_of(selected[0]);
+        if (b >= 0) kept_time = breaks_.sequence_table[static_cast<std::size_t>(b)].time_of_day;
+    }
+    BreakListFilter filter;
+    filter.band = band_filter(0);
+    filter.validity = states_[0] ? std::max(0, states_[0]->currentIndex()) : 0;
+    const std::int32_t day = today();
+    break_model_->set_breaks(shown_breaks(breaks_, filter, day, schedule_), day);
+    int chosen = -1;
+    if (kept_time > 0)
+        for (int r = 0; r < break_model_->row_count() && chosen < 0; ++r)
+            if (breaks_.sequence_table[static_cast<std::size_t>(break_model_->break_of(r))].time_of_day ==
+                kept_time)
+                chosen = r;
+    if (chosen >= 0) {
+        list0_->select_only(chosen);
+        list0_->ensure_row_visible(chosen);
+    }
+    const int caption_row = chosen >= 0 ? chosen : (break_model_->row_count() > 0 ? 0 : -1);
+    if (caption_row >= 0) {
+        break_model_->row_data(caption_row);  // its expected duration
+        set_caption_for_break(break_model_->break_of(caption_row));
+    } else {
+        main_.titolo_finestra("");
+    }
+    const int tab = main_.maintab()->indexOf(list0_->parentWidget());
+    if (tab >= 0)
+        main_.maintab()->setTabText(
+            tab, to_qstring(trimmed(texts_, 730) + " (" + std::to_string(break_model_->row_count()) + ")"));
+    const bool filtered = (times_[0] && times_[0]->currentIndex() > 0) ||
+                          (bands_[0] && bands_[0]->currentIndex() > 0) ||
+                          (states_[0] && states_[0]->currentIndex() > 0);
+    if (CommandButton* view_all = main_.command_button(9)) {
+        view_all->set_toggled(filtered);
+        main_.attivacmdmain(9);
+    }
+    list0_->end_update();
+}
+
+const ScheduleRow* ScheduleTab::content_row(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < content_.size()
+               ? &content_[static_cast<std::size_t>(row)]
+               : nullptr;
+}
+
+void ScheduleTab::fill_content_list(std::vector<ScheduleRow> rows) {
+    std::vector<ListRow> out;
+    out.reserve(rows.size());
+    for (const ScheduleRow& r : rows) {
+        ListRow row;
+        for (const std::string& t : r.texts) row.texts.push_back(to_qstring(t));
+        row.icon = r.icon;
+        row.tag = std::to_string(r.break_index);
+        row.back = r.back;
+        row.text = r.text;
+        out.push_back(std::move(row));
+    }
+    content_ = std::move(rows);
+    list1_->rows().set_rows(std::move(out));
+}
+
+void ScheduleTab::refresh_sequence_content_list() {
+    if (!page_shown(1)) return;
+    ContentFilter filter;
+    if (times_[1] && times_[1]->currentIndex() > 0) {
+        const std::int32_t b = times_[1]->currentData().toInt();
+        if (b >= 0 && static_cast<std::size_t>(b) < breaks_.sequence_table.size())
+            filter.break_time = breaks_.sequence_table[static_cast<std::size_t>(b)].time_of_day;
+    }
+    filter.band = band_filter(1);
+    filter.object_filter = states_[1] ? std::max(0, states_[1]->currentIndex()) : 0;
+    filter.search = search_ ? from_qstring(search_->text()) : std::string();
+    ContentServices cs;
+    cs.describe = services_.describe;
+    cs.describe_properties = services_.describe_properties;
+    // Rows are rebuilt in place in the order of their key; the selection stays on the same place.
+    const std::vector<int> selected = list1_->selected_rows();
+    list1_->begin_update();
+    fill_content_list(vorna::content_rows(breaks_, filter, today(), schedule_, texts_, cs));
+    for (int r : selected)
+        if (r < list1_->rows().row_count()) list1_->set_selected(r, true);
+    if (list1_->selected_rows().empty() && list1_->rows().row_count() > 0) list1_->select_only(0);
+    const int sel = list1_->selected_row();
+    if (const ScheduleRow* r = content_row(sel)) {
+        set_caption_for_break(r->break_index);
+    } else {
+        main_.titolo_finestra("");
+    }
+    const bool one_time = times_[1] && times_[1]->currentIndex() > 0;
+    QWidget* f1 = main_.filters(1);
+    if (auto* refresh = find_control<QToolButton>(f1, "cmdaggiornaduratasequenza"))
+        refresh->setEnabled(one_time);
+    if (auto* step = find_control<QScrollBar>(f1, "scorrioggetti", 4)) step->setEnabled(one_time);
+    const int tab = main_.maintab()->indexOf(list1_->parentWidget());
+    if (tab >= 0)
+        main_.maintab()->setTabText(
+            tab, to_qstring(trimmed(texts_, 548) + " (" + std::to_string(list1_->rows().row_count()) + ")"));
+    list1_->end_update();
+}
+
+void ScheduleTab::cblistaorari_Click(int index) {
+    if (index == 1) {
+        refresh_sequence_content_list();
+        return;
+    }
+    if (!times_[0]) return;
+    const int wanted = times_[0]->currentData().toInt();
+    const int r = break_model_->row_of_break(wanted);
+    if (r < 0) return;
+    list0_->setFocus();
+    list0_->select_only(r);
+    list0_->scrollTo(break_model_->index(r, 0), QAbstractItemView::PositionAtTop);
+}
+
+void ScheduleTab::cbvisualizza_Click(int index) {
+    if (index == 0) {
+        if (services_.hide_break_window) services_.hide_break_window();
+        list0_->clear_selected();
+        if (bands_[1] && bands_[0]) {
+            QSignalBlocker block(bands_[1]);
+            bands_[1]->setCurrentIndex(std::max(0, bands_[1]->findText(bands_[0]->currentText())));
+        }
+        cblistaorari_aggiorna();
+        refresh_sequence_list();
+        if (break_model_->row_count() > 0) {
+            list0_->ensure_row_visible(0);
+            list0_->setFocus();
+        }
+        return;
+    }
+    for (QComboBox* c : {times_[0], times_[1], states_[1]}) set_entry(c, 0);
+    if (bands_[0] && bands_[1]) {
+        QSignalBlocker block(bands_[0]);
+        bands_[0]->setCurrentIndex(std::max(0, bands_[0]->findText(bands_[1]->currentText())));
+    }
+    cblistaorari_aggiorna();
+    refresh_sequence_content_list();
+    if (list1_->rows().row_count() > 0) list1_->ensure_row_visible(0);
+}
+
+void ScheduleTab::cbelencooggetti_Click(int index) {
+    if (index == 0) {
+        set_entry(times_[0], 0);
+        set_entry(times_[1], 0);
+    }
+    main_.maintab_Change();
+}
+
+void ScheduleTab::tbricercaoggetto_KeyPress(int key) {
+    if (key != 13 || !search_) return;
+    if (std::string(trim_blanks(from_qstring(search_->text()))).empty()) {
+        sequence_content_command_bar(17);
+        return;
+    }
+    for (int i = 0; i < 2; ++i)
+        for (QComboBox* c : {times_[i], bands_[i], states_[i]}) set_entry(c, 0);
+    refresh_sequence_content_list();
+    if (list1_->rows().row_count() > 0) list1_->select_only(0);
+}
+
+void ScheduleTab::scorrioggetti_Click(int index, bool down) {
+    if (index != 4 || !times_[1] || times_[1]->count() < 2) return;
+    const int last = times_[1]->count() - 1;
+    int at = times_[1]->currentIndex();
+    if (down) {
+        at = at <= 1 ? last : at - 1;
+    } else {
+        at = at >= last ? 1 : at + 1;
+    }
+    times_[1]->setCurrentIndex(at);
+    cblistaorari_Click(1);
+}
+
+// ---- the schedule command bar ----------------------------------------------------------------------
+
+void ScheduleTab::schedule_command_bar(int button) {
+    const std::vector<int> rows = list0_->selected_rows();
+    switch (button) {
+        case 0: {  // new break
+            spot_.sequences_modified = kModified;
+            auto& table = breaks_.sequence_table;
+            std::size_t free = 0;
+            while (free < table.size() && table[free].time_of_day != 0) ++free;
+            if (free == table.size()) table.resize(table.size() + 20, *spot_.empty_sequence);
+            sequence_record& s = table[free];
+            s.liner_set = 0;
+            s.forcing_bits = 0;
+            s.second_time = 0;
+            s.rotation = 0;
+            s.slots[0] = spot_.element_template[0];
+            const std::optional<std::string> band = band_filter(0);
+            write_field(s.slots[0].element_properties.log_title, band ? *band : trimmed(texts_, 109));
+            write_field(s.slots[0].element_properties.log_comment, "");
+            spot_.current_customer = 0;
+            spot_.current_break = static_cast<std::int32_t>(free);
+            const int r = break_model_->add_break(static_cast<std::int32_t>(free));
+            list0_->select_only(r);
+            list0_->ensure_row_visible(r);
+            if (services_.open_break_window) {
+                services_.open_break_window();
+            } else {
+                not_built("Spot break properties window: build_sequence_properties_window");
+            }
+            break;
+        }
+        case 1:
+            if (services_.open_band_copy) {
+                services_.open_band_copy();
+            } else {
+                not_built("Spot band copy window: incollafascia");
+            }
+            break;
+        case 2: {  // delete the selected breaks
+            if (rows.empty()) {
+                services_.show_message("", trimmed(texts_, kNoRowText) + "!", kMessageError);
+                return;
+            }
+            auto left = std::make_shared<std::vector<std::int32_t>>();
+            for (int r : rows) left->push_back(break_model_->break_of(r));
+            auto all = std::make_shared<bool>(false);
+            auto step = std::make_shared<std::function<void(std::size_t)>>();
+            const std::string buttons =
+                texts_.text(544) + "|" + texts_.text(545) + "|" + texts_.text(547) + "|" + texts_.text(64);
+            std::weak_ptr<std::function<void(std::size_t)>> weak = step;
+            *step = [this, left, all, weak, buttons](std::size_t i) {
+                auto done = [this] {
+                    cbvisualizza_aggiorna();
+                    cblistaorari_aggiorna();
+                    main_.maintab_Change();
+                };
+                auto self = weak.lock();
+                if (!self || i >= left->size()) {
+                    done();
+                    return;
+                }
+                const std::int32_t k = (*left)[i];
+                auto erase = [this, k] {
+                    if (k >= 0 && static_cast<std::size_t>(k) < breaks_.sequence_table.size()) {
+                        breaks_.sequence_table[static_cast<std::size_t>(k)] = *spot_.empty_sequence;
+                        spot_.sequences_modified = kModified;
+                    }
+                };
+                if (*all) {
+                    erase();
+                    (*self)(i + 1);
+                    return;
+                }
+                const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(k)];
+                const std::string q = trimmed(texts_, 560) + "\r\n" + trimmed(texts_, 600) + "\r\n" +
+                                      sectotime(static_cast<float>(s.time_of_day)) + " " + band_name(s) +
+                                      " ?";
+                editor_.services().ask_with_buttons(q, buttons,
+                                                    [this, self, i, all, erase, done](int answer) {
+                                                        if (answer == 14 || answer <= 0 || answer == 2) {
+                                                            done();
+                                                            return;
+                                                        }
+                                                        if (answer == 12) *all = true;
+                                                        if (answer == 11 || answer == 12) erase();
+                                                        (*self)(i + 1);
+                                                    });
+            };
+            (*step)(0);
+            break;
+        }
+        case 5:
+        case 6: {
+            if (rows.empty()) {
+                services_.show_message(
+                    button == 5 ? "" : trimmed(texts_, 136),
+                    button == 5 ? trimmed(texts_, kNoItemText) + "!" : trimmed(texts_, kNoRowText),
+                    kMessageError);
+                return;
+            }
+            const int r = list0_->selected_row();
+            const std::int32_t b = break_model_->break_of(r);
+            if (b < 0) return;
+            spot_.current_break = b;
+            if (button == 5) {
+                spot_.current_customer = -1;
+                spot_.current_slot = 0;
+                if (services_.open_calendar) {
+                    services_.open_calendar(band_name(breaks_.sequence_table[static_cast<std::size_t>(b)]),
+                                            breaks_.sequence_table[static_cast<std::size_t>(b)].slots[0],
+                                            false);
+                } else {
+                    not_built("Spot validity calendar window: open_calendar_window");
+                }
+            } else {
+                spot_.current_customer = 0;
+                if (services_.open_break_window) {
+                    services_.open_break_window();
+                } else {
+                    not_built("Spot break properties window: build_sequence_properties_window");
+                }
+            }
+            break;
+        }
+        case 7:
+            if (break_model_->row_count() == 0) return;
+            if (services_.hide_break_window) services_.hide_break_window();
+            list0_->select_all_rows();
+            list0_->setFocus();
+            break;
+        case 8:
+            if (break_model_->row_count() == 0) return;
+            if (services_.csv_export) {
+                services_.csv_export(0);
+            } else {
+                not_built("Spot CSV export: build_csv_export_window");
+            }
+            break;
+        case 9:
+            for (QComboBox* c : {times_[0], bands_[0], states_[0]}) set_entry(c, 0);
+            cbvisualizza_Click(0);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- the break contents command bar -------------------------------------------------------------------
+
+std::vector<SlotRef> ScheduleTab::selected_content_items() const {
+    std::vector<SlotRef> out;
+    for (int r : list1_->selected_rows()) {
+        const ScheduleRow* row = content_row(r);
+        if (row && row->kind == ScheduleRow::Kind::item) out.push_back({row->break_index, row->slot});
+    }
+    return out;
+}
+
+std::vector<std::int32_t> ScheduleTab::selected_slots_of(std::int32_t brk) const {
+    std::vector<std::int32_t> out;
+    for (const SlotRef& s : selected_content_items())
+        if (s.brk == brk) out.push_back(s.slot);
+    return out;
+}
+
+void ScheduleTab::sequence_content_command_bar(int code) {
+    const std::vector<int> rows = list1_->selected_rows();
+    const bool needs_rows = code == 10 || code == 11 || code == 12 || code == 13 || code == 14 || code == 255;
+    if (needs_rows && rows.empty()) {
+        services_.show_message("", trimmed(texts_, kNoItemText) + "!", kMessageError);
+        return;
+    }
+    switch (code) {
+        case 10:
+        case 11: {
+            for (int r : rows) {
+                const ScheduleRow* row = content_row(r);
+                if (!row || row->kind == ScheduleRow::Kind::header || row->slot < kFirst || row->slot > kLast)
+                    continue;
+                const playout_element& e =
+                    breaks_.sequence_table[static_cast<std::size_t>(row->break_index)].slots[row->slot];
+                if (code == 11 && e.kind == element_kind::empty) continue;
+                spot_.current_customer = 0;
+                spot_.current_break = row->break_index;
+                spot_.current_slot = row->slot;
+                spot_.replace_mode = code - 10;
+                if (code == 11) {
+                    editor_.clear_object_clipboard();
+                    editor_.store_in_clipboard(e);
+                }
+                popup_list_ = 1;
+                build_insert_remove_popups(0);
+                return;
+            }
+            break;
+        }
+        case 12:
+        case 255: {
+            std::vector<SlotRef> items = selected_content_items();
+            const int first_row = rows.empty() ? 0 : rows.front();
+            editor_.remove_items(std::move(items), code == 12, [this, first_row](int removed, SlotRef) {
+                if (removed == 0) return;
+                const int r = std::max(0, first_row - 1);
+                if (r < list1_->rows().row_count()) list1_->select_only(r);
+            });
+            break;
+        }
+        case 13:
+        case 14: {
+            const ScheduleRow* row = content_row(list1_->selected_row());
+            if (!row || row->icon >= kFooterIcon || row->kind == ScheduleRow::Kind::add_here) return;
+            sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(row->break_index)];
+            const int slot = row->kind == ScheduleRow::Kind::header ? 0 : row->slot;
+            if (slot > 0 && s.slots[slot].kind == element_kind::empty) return;
+            spot_.current_customer = 0;
+            spot_.current_break = row->break_index;
+            spot_.current_slot = slot;
+            const std::string title(trim_blanks(row->texts.size() > 1 ? row->texts[1] : ""));
+            if (code == 13) {
+                if (services_.open_calendar) {
+                    services_.open_calendar(title, s.slots[slot], false);
+                } else {
+                    not_built("Spot validity calendar window: open_calendar_window");
+                }
+            } else if (services_.open_properties) {
+                services_.open_properties(title, s.slots[slot]);
+            } else {
+                not_built("Spot element properties window: open_properties_window");
+            }
+            break;
+        }
+        case 15:
+            list1_->clear_selected();
+            for (int r = 0; r < list1_->rows().row_count(); ++r) {
+                const ScheduleRow* row = content_row(r);
+                if (row && row->icon != kBreakIcon && row->icon < kFooterIcon) list1_->set_selected(r, true);
+            }
+            list1_->setFocus();
+            break;
+        case 16:
+            if (list1_->rows().row_count() == 0) return;
+            if (services_.csv_export) {
+                services_.csv_export(1);
+            } else {
+                not_built("Spot CSV export: build_csv_export_window");
+            }
+            break;
+        case 17:
+            if (search_) search_->clear();
+            for (int i = 0; i < 2; ++i)
+                for (QComboBox* c : {times_[i], bands_[i], states_[i]}) set_entry(c, 0);
+            refresh_sequence_content_list();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- list events ----------------------------------------------------------------------------------
+
+void ScheduleTab::playlistview_Click(int list) {
+    if (list == 1 && drag_source_list_ >= 0) return;  // the button's release ends the drag: the drop follows
+    drag_source_list_ = -1;
+    if (list != 1) return;
+    const std::string list_tag = tag(list1_);
+    if (list_tag == "5") {
+        set_tag(list1_, "0");
+        return;
+    }
+    if (list_tag == "13") {
+        set_tag(list1_, "0");
+        cmdinserimento_MouseDown(20, 2);
+        return;
+    }
+    const QPoint p = list1_->viewport()->mapFromGlobal(QCursor::pos());
+    const int x = p.x() + list1_->horizontal_scroll_px();
+    if (x < 1 || x > kIconColumnRight) return;
+    const ScheduleRow* row = content_row(list1_->selected_row());
+    if (!row || row->icon > 99) return;
+    spot_.current_customer = 0;
+    spot_.current_break = row->break_index;
+    if (row->kind == ScheduleRow::Kind::header) {
+        spot_.current_slot = 0;
+        if (times_[1])
+            times_[1]->setCurrentIndex(std::max(0, times_[1]->findText(to_qstring(row->texts[0]))));
+        refresh_sequence_content_list();
+        return;
+    }
+    if (row->slot > kLast) return;
+    spot_.current_slot = row->slot;
+    const playout_element& e =
+        breaks_.sequence_table[static_cast<std::size_t>(row->break_index)].slots[row->slot];
+    const bool listens = (e.kind == element_kind::genre_request && e.day_part == 4) ||
+                         e.kind == element_kind::media_file || e.kind == element_kind::event ||
+                         e.kind == element_kind::stream || e.kind == element_kind::video_site ||
+                         (e.kind == element_kind::random_file && e.sub_type == 13);
+    if (!listens) return;
+    if (services_.prelisten) {
+        services_.prelisten(e);
+    } else {
+        not_built("Spot pre-listen window: apri_preascolto");
+    }
+}
+
+void ScheduleTab::playlistview_ItemClick(int list, int row) {
+    if (list == 0) {
+        const std::int32_t b = break_model_->break_of(row);
+        if (services_.break_window_visible && services_.break_window_visible()) {
+            spot_.current_customer = 0;
+            spot_.current_break = b;
+            if (services_.open_break_window) services_.open_break_window();
+        }
+        break_model_->row_data(row);
+        set_caption_for_break(b);
+        return;
+    }
+    if (const ScheduleRow* r = content_row(row); r && r->icon <= 99) set_caption_for_break(r->break_index);
+}
+
+void ScheduleTab::playlistview_DblClick(int list, int x) {
+    ListView* view = list == 0 ? list0_ : list1_;
+    const int r = view->selected_row();
+    if (r < 0) return;
+    auto over = [&](int a, int b) { return x > view->column_left_px(a) && x < view->column_left_px(b + 1); };
+    if (list == 0) {
+        const std::int32_t b = break_model_->break_of(r);
+        if (over(0, 2)) {
+            if (times_[1]) {
+                times_[1]->setCurrentIndex(0);
+                times_[1]->setCurrentIndex(std::max(0, times_[1]->findText(break_model_->text(r, 0))));
+            }
+            main_.maintab()->setCurrentIndex(1);
+        } else if (over(3, 5)) {
+            schedule_command_bar(5);
+        } else {
+            spot_.current_customer = 0;
+            spot_.current_break = b;
+            if (services_.open_break_window) {
+                services_.open_break_window();
+            } else {
+                not_built("Spot break properties window: build_sequence_properties_window");
+            }
+        }
+        return;
+    }
+    const ScheduleRow* row = content_row(r);
+    if (!row) return;
+    spot_.current_customer = 0;
+    spot_.current_break = row->break_index;
+    if (row->kind == ScheduleRow::Kind::header) {
+        spot_.current_slot = 0;
+        x = std::max(x, 120);
+    } else {
+        spot_.current_slot = row->slot;
+    }
+    if (over(0, 1)) {
+        if (spot_.current_slot == 0) {
+            if (times_[1])
+                times_[1]->setCurrentIndex(std::max(0, times_[1]->findText(to_qstring(row->texts[0]))));
+            refresh_sequence_content_list();
+        } else if (spot_.current_slot <= kLast) {
+            popup_list_ = 1;
+            build_insert_remove_popups(0);
+        }
+    } else if (over(2, 4)) {
+        sequence_content_command_bar(13);
+    } else {
+        sequence_content_command_bar(14);
+    }
+}
+
+void ScheduleTab::playlistview_ColumnClick(int list, int column) {
+    if (list != 0 || break_model_->row_count() == 0) return;
+    int c = column - 1;
+    if (c + 1 < break_model_->column_count() && break_model_->column(c + 1).caption.isEmpty()) ++c;
+    list_sort_order_ = list_sort_order_ == 1 ? 65537 : 1;
+    break_model_->sort_rows(c, list_sort_order_ == 1);
+    list0_->scrollToTop();
+}
+
+void ScheduleTab::playlistview_MouseDown(int list, int button, int x, int y) {
+    if (list != 1) return;
+    if (button == 1 && drag_source_list_ >= 0) {
+        playlistview_MouseUp(list, button, x, y);
+    } else if (button == 2) {
+        // WM_APP+97: the pop-up opens once the mouse event is over.
+        QTimer::singleShot(0, this, [this] { guarded("open_item_popup", [&] { open_item_popup(1); }); });
+    }
+}
+
+void ScheduleTab::begin_drag(int list) {
+    if (list != 1 && list != 6) return;
+    drag_source_list_ = list;
+    QApplication::setOverrideCursor(Qt::DragMoveCursor);
+}
+
+void ScheduleTab::playlistview_MouseUp(int list, int, int x, int y) {
+    if (drag_source_list_ < 0) return;
+    const int source = drag_source_list_;
+    drag_source_list_ = -1;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (list != 1 || source != 1) {
+        if (source == 6) not_built("Spot remote search: remote_search");
+        return;
+    }
+    const int target_row = list1_->row_at(x, y);
+    const ScheduleRow* target = content_row(target_row);
+    if (!target) return;
+    if (std::atoi(target->texts[0].c_str()) <= 0 && target->kind != ScheduleRow::Kind::header) return;
+    std::vector<SlotRef> sources;
+    for (int r : list1_->selected_rows()) {
+        if (r == target_row) continue;
+        const ScheduleRow* row = content_row(r);
+        if (row && row->kind == ScheduleRow::Kind::item) sources.push_back({row->break_index, row->slot});
+    }
+    if (sources.empty()) return;
+    const SlotRef at{target->break_index, target->kind == ScheduleRow::Kind::header ? kFirst : target->slot};
+    editor_.move_items(std::move(sources), at, [this](int moved) {
+        if (moved > 0) refresh_sequence_content_list();
+    });
+}
+
+// ---- pop-ups -----------------------------------------------------------------------------------------
+
+void ScheduleTab::open_item_popup(int list) {
+    if (list != 1) return;
+    const ScheduleRow* row = content_row(list1_->selected_row());
+    if (!row) return;
+    if (row->icon >= kFooterIcon && spot_.object_clipboard[0].kind == element_kind::empty) return;
+    spot_.current_customer = 0;
+    spot_.current_break = row->break_index;
+    spot_.current_slot = std::atoi(row->texts[0].c_str());
+    if (spot_.current_slot >= kFirst && spot_.current_slot <= kLast) {
+        popup_list_ = 1;
+        build_insert_remove_popups(1);
+    }
+}
+
+void ScheduleTab::build_insert_remove_popups(int mode) {
+    if (!popups_[0]) {
+        for (int p = 0; p < 2; ++p) {
+            auto* form = new Form(p == 0 ? "frminserimento" : "frmrimozione", main_.form());
+            form->setWindowTitle(to_qstring(texts_.text(p == 0 ? 580 : 23)));
+            form->set_hide_on_close(true);
+            auto* grid = new QGridLayout(form);
+            int n = 0;
+            auto add = [&](const PopupButton& b) {
+                auto* button = make_control_at<QToolButton>(form, "cmdinserimento", b.index);
+                set_picture(button, b.picture, 32);
+                button->setIconSize(QSize(32, 32));
+                auto* label = make_control_at<QLabel>(form, "lbinserimento", b.index);
+                std::string caption = b.quoted ? std::string(b.quoted) : trimmed(texts_, b.caption);
+                if (b.index == 16) caption += " " + trimmed(texts_, 610);
+                label->setText(to_qstring(caption));
+                if (b.index == 20) paste_caption_ = label;
+                grid->addWidget(button, n / 3, (n % 3) * 2);
+                grid->addWidget(label, n / 3, (n % 3) * 2 + 1);
+                ++n;
+                const int index = b.index;
+                QObject::connect(button, &QToolButton::clicked, this, [this, index] {
+                    guarded("cmdinserimento_MouseDown", [&] { cmdinserimento_MouseDown(index, 1); });
+                });
+            };
+            if (p == 0) {
+                for (const PopupButton& b : kInsertButtons) add(b);
+            } else {
+                for (const PopupButton& b : kEditButtons) add(b);
+            }
+            grid->addWidget(make_control<QLabel>(form, "lbinserimentosotto"), n / 3 + 1, 0, 1, 6);
+            popups_[p] = form;
+        }
+    }
+    QWidget* shown = popups_[mode == 0 ? 0 : 1];
+    popups_[mode == 0 ? 1 : 0]->hide();
+    if (mode == 1 && paste_caption_) {
+        const playout_element& first = spot_.object_clipboard[0];
+        std::string text = trimmed(texts_, 129);
+        if (first.kind != element_kind::empty) text += " " + schedule_.services().describe(first, today());
+        paste_caption_->setText(to_qstring(text));
+    }
+    shown->adjustSize();
+    QPoint at = QCursor::pos() + QPoint(2, -40);
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+        const int bottom = screen->availableGeometry().bottom();
+        if (at.y() + shown->height() > bottom) at.setY(bottom - shown->height());
+    }
+    shown->move(at);
+    shown->show();
+    shown->raise();
+}
+
+void ScheduleTab::choose_files(int command) {
+    ChooserRequest r;
+    r.kind = ChooserKind::open_file;
+    r.flags = 0x80204;
+    if (command == kInsertMinilist) {
+        r.filters = {{"Minilist", "*.mpl"}};
+        r.title = "Minilist";
+        r.start_folder = editor_.services().app_folder + "Download/Playlist/";
+    } else if (command == kInsertAnyFile) {
+        r.filters = {{"All files", "*.*"}};
+        r.title = texts_.text(283);
+        r.start_folder = last_file_folder_;
+    } else {
+        r.filters = split_dialog_filter(
+            "AUDIO/"
+            "VIDEO|*.mp*;*.m4*;*.wav;*.wma;*.o*;*.vornas;*.aac;*.flac;*.aif;*.wmv;*.avi;*.mkv;*.mov;*.web*;*."
+            "jpg;"
+            "*.png");
+        r.title = texts_.text(134);
+        r.start_folder = last_file_folder_;
+    }
+    services_.dialogs->open(r, [this, command](const ChooserAnswer& answer) {
+        guarded("cmdinserimento_MouseDown", [&] {
+            if (!answer.chosen || answer.paths.empty()) return;
+            const std::string& first = answer.paths.front();
+            const std::size_t cut = first.find_last_of("/\\");
+            const std::string folder = cut == std::string::npos ? std::string() : first.substr(0, cut + 1);
+            std::vector<std::string> names;
+            for (const std::string& p : answer.paths) {
+                const std::size_t c = p.find_last_of("/\\");
+                names.push_back(c == std::string::npos ? p : p.substr(c + 1));
+            }
+            if (command != kInsertMinilist) last_file_folder_ = folder;
+            editor_.insert_files(command, folder, names, {}, selected_slots_of(spot_.current_break));
+        });
+    });
+}
+
+void ScheduleTab::recorded_file(int index, const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    editor_.insert_files(index - 100, folder, {name}, {}, selected_slots_of(spot_.current_break));
+}
+
+void ScheduleTab::run_insert_command(int index) {
+    switch (index) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case kInsertMinilist:
+        case kInsertAnyFile:
+            choose_files(index);
+            return;
+        case 9:
+            if (popup_list_ == 1) {
+                set_tag(main_.list(3), "1");
+                main_.maintab()->setCurrentIndex(3);
+            }
+            return;
+        default:
+            if (services_.open_popup_window) {
+                services_.open_popup_window(index);
+            } else {
+                not_built("Spot item pickers: cmdinserimento " + std::to_string(index));
+            }
+    }
+}
+
+void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
+    for (QPointer<QWidget>& p : popups_)
+        if (p) p->hide();
+    const bool valid = spot_.current_customer >= 0 ||
+                       (spot_.current_break >= 0 &&
+                        static_cast<std::size_t>(spot_.current_break) < breaks_.sequence_table.size() &&
+                        spot_.current_slot >= 1);
+    if (!valid) return;
+    if (index >= 100 && index <= 103) return;  // recorded_file carries the recording
+    if (index <= 15 || index == 29) {
+        run_insert_command(index);
+        return;
+    }
+    switch (index) {
+        case 16:
+            if (popup_list_ == 1) sequence_content_command_bar(255);
+            break;
+        case 17: {
+            const int command = editor_.start_replace();
+            if (command >= 0) run_insert_command(command);
+            break;
+        }
+        case 18:
+            sequence_content_command_bar(13);
+            break;
+        case 21:
+            sequence_content_command_bar(14);
+            break;
+        case 19: {
+            std::vector<SlotRef> items = selected_content_items();
+            editor_.copy_items(items);
+            for (int r : list1_->selected_rows())
+                if (const ScheduleRow* row = content_row(r); row && row->kind == ScheduleRow::Kind::item)
+                    list1_->set_selected(r, false);
+            break;
+        }
+        case 20: {
+            const ScheduleRow* row = content_row(list1_->selected_row());
+            if (!row) return;
+            const SlotRef at{row->break_index, std::max(kFirst, std::atoi(row->texts[0].c_str()))};
+            editor_.paste(at);
+            break;
+        }
+        case 22: {
+            const SlotRef at{spot_.current_break, spot_.current_slot};
+            if (at.brk >= 0 && at.slot >= kFirst && at.slot <= kLast && services_.prelisten)
+                services_.prelisten(breaks_.sequence_table[static_cast<std::size_t>(at.brk)].slots[at.slot]);
+            else if (!services_.prelisten)
+                not_built("Spot pre-listen window: apri_preascolto");
+            break;
+        }
+        case 27:
+            break;
+        default:
+            if (services_.open_popup_window) {
+                services_.open_popup_window(index);
+            } else {
+                not_built("Spot edit pop-up: cmdinserimento " + std::to_string(index));
+            }
+    }
+}
+
+// ---- purge, date picker, print period ---------------------------------------------------------------
+
+bool ScheduleTab::purge_due() const { return settings_.spot_purge_month != civil_from_ole(today()).month; }
+
+void ScheduleTab::purge_expired_spots() {
+    settings_.spot_purge_month = civil_from_ole(today()).month;
+    if (services_.save_settings) services_.save_settings();
+    const std::string text = trimmed(texts_, 1232);
+    editor_.services().ask_yes_no(text, text, [this, text](bool yes) {
+        guarded("purge_expired_spots", [&] {
+            if (!yes) return;
+            write_debug_log(text);
+            PurgeServices ps;
+            ps.describe = [this](const playout_element& e) {
+                return schedule_.services().describe(e, today());
+            };
+            ps.log = [](std::string_view line) { write_debug_log(line); };
+            const int count = vorna::purge_expired_spots(
+                breaks_, spot_, today(), std::max(1, settings_.spot_purge_months), schedule_, texts_, ps);
+            services_.show_message("", std::to_string(count) + " " + trimmed(texts_, 1233),
+                                   kMessageInformation);
+            if (count > 0) main_.maintab_Change();
+        });
+    });
+}
+
+void ScheduleTab::show_date_picker(std::int32_t label_day, std::function<void(std::int32_t)> chosen) {
+    if (!picker_) {
+        auto* form = new Form("visualizzadata", main_.form());
+        form->setWindowTitle(to_qstring(texts_.text(240)));
+        form->set_hide_on_close(true);
+        auto* column = new QVBoxLayout(form);
+        picker_calendar_ = make_control<QCalendarWidget>(form, "svvisualizzadata");
+        picker_label_ = make_control<QLabel>(form, "lbvisualizzadata");
+        auto* ok = make_control<QPushButton>(form, "okvisualizzadata");
+        ok->setText("OK");
+        column->addWidget(picker_calendar_);
+        column->addWidget(picker_label_);
+        column->addWidget(ok);
+        QObject::connect(picker_calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
+            guarded("svvisualizzadata_DateClick", [&] {
+                picker_label_->setText(
+                    to_qstring(format_date_serial(ole_day_from_civil(d.year(), d.month(), d.day()), "")));
+            });
+        });
+        QObject::connect(ok, &QPushButton::clicked, this,
+                         [this] { guarded("okvisualizzadata_Click", [&] { okvisualizzadata_Click(); }); });
+        picker_ = form;
+    }
+    const PickerStart start = date_picker_start(label_day, today());
+    picker_every_year_ = start.every_year;
+    picker_chosen_ = std::move(chosen);
+    const CivilDateTime d = civil_from_ole(start.day);
+    picker_calendar_->setSelectedDate(QDate(d.year, d.month, d.day));
+    picker_label_->setText(to_qstring(format_date_serial(start.day, "")));
+    picker_->adjustSize();
+    QPoint at = QCursor::pos();
+    if (main_.form()) {
+        const QRect frame = main_.form()->frameGeometry();
+        at.setX(std::min(at.x(), frame.right() - picker_->width()));
+        at.setY(std::min(at.y(), frame.bottom() - picker_->height()));
+    }
+    picker_->move(at);
+    picker_->show();
+    picker_->raise();
+}
+
+void ScheduleTab::okvisualizzadata_Click() {
+    const QDate d = picker_calendar_->selectedDate();
+    const std::int32_t day =
+        date_picker_result(ole_day_from_civil(d.year(), d.month(), d.day()), picker_every_year_);
+    picker_->hide();
+    if (auto then = std::move(picker_chosen_)) then(day);
+}
+
+void ScheduleTab::periododistampa(std::int32_t first_day, std::int32_t last_day,
+                                  std::function<void(std::optional<PrintPeriod>)> then) {
+    try {
+        if (!period_) {
+            auto* form = new Form("frmperiododistampa", main_.form());
+            form->setWindowTitle(to_qstring(texts_.text(240)));
+            form->set_close_handler([this](bool& cancel) {
+                cancel = true;
+                guarded("frmperiododistampa_Close", [&] {
+                    period_->hide();
+                    if (auto t = std::move(period_then_)) t(std::nullopt);
+                });
+            });
+            auto* column = new QVBoxLayout(form);
+            for (int i = 0; i < 2; ++i) {
+                auto* frame = make_control<QWidget>(form, i == 0 ? "frmstampadal" : "frmstampaal");
+                auto* row = new QHBoxLayout(frame);
+                row->addWidget(make_control<QLabel>(frame, i == 0 ? "lbfrmstampadal" : "lbfrmstampaal"));
+                find_control<QLabel>(frame, i == 0 ? "lbfrmstampadal" : "lbfrmstampaal")
+                    ->setText(to_qstring(texts_.text(i == 0 ? 753 : 754)));
+                auto* button = make_control_at<QToolButton>(frame, "cmdmostradata", 5 + i);
+                set_picture(button, ":calendario-icona", 32);
+                period_labels_[i] = make_control_at<QLabel>(frame, "lbmostradata", 5 + i);
+                row->addWidget(button);
+                row->addWidget(period_labels_[i], 1);
+                QObject::connect(button, &QToolButton::clicked, this, [this, i] {
+                    guarded("cmdmostradata_Click", [&] {
+                        show_date_picker(period_days_[i], [this, i](std::int32_t day) {
+                            period_days_[i] = day;
+                            period_labels_[i]->setText(to_qstring(format_date_serial(day, "")));
+                        });
+                    });
+                });
+                column->addWidget(frame);
+            }
+            auto* ok = make_control<QPushButton>(form, "cmdokstampa");
+            ok->setText(to_qstring(texts_.text(289)));
+            QObject::connect(ok, &QPushButton::clicked, this,
+                             [this] { guarded("cmdokstampa", [&] { cmdokstampa_Click(); }); });
+            column->addWidget(ok);
+            period_ = form;
+        }
+        period_days_[0] = first_day;
+        period_days_[1] = last_day;
+        for (int i = 0; i < 2; ++i) period_labels_[i]->setText(to_qstring(format_date(period_days_[i], "")));
+        period_then_ = std::move(then);
+        period_->show();
+        period_->raise();
+    } catch (...) {
+        write_debug_log("Error on periododistampa: " +
+                        error_report_text(error_info_of(std::current_exception())));
+    }
+}
+
+void ScheduleTab::cmdokstampa_Click() {
+    period_->hide();
+    if (auto then = std::move(period_then_)) then(PrintPeriod{period_days_[0], period_days_[1]});
+}
+
+}  // namespace vorna

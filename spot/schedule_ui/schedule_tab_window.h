@@ -1,0 +1,220 @@
+// The schedule's two pages of the spot program's main window: the break list (list 0) with its
+// filters, list events and command bar 0..9, the break contents list (list 1) with its filters,
+// search, list events, drag and drop and command bar 10..17 and 255, the insert and edit pop-ups of
+// break items, the purge of expired spots (menu 215), the date picker and the print period.
+//
+// The break list is a view on the break table itself (BreakListModel): a refresh works out which
+// breaks are shown and in what order, and the texts of a row are made when the row is drawn.
+//
+// The windows of other parts (the break properties window, the band copy, the validity calendar, the
+// element properties, the pickers, the pre-listen window, the CSV export) are reached through
+// ScheduleTabServices; an entry left empty logs that its part is not built yet.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/list_view.h"
+#include "platform/text/language_texts.h"
+#include "remote/records/settings_records.h"
+#include "spot/schedule_ui/schedule_editor.h"
+#include "spot/schedule_ui/schedule_lists.h"
+
+class QCalendarWidget;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace vorna {
+
+class ChooserDialogs;
+class SpotMainWindow;
+
+// List 0: one row per shown break, its texts made when it is drawn.
+class BreakListModel final : public ListModel {
+public:
+    BreakListModel(BreakTables& breaks, BreakSchedule& schedule, const LanguageTexts& texts,
+                   QObject* parent = nullptr);
+
+    // The shown breaks in their order (one model reset); the rows are made again on the day.
+    void set_breaks(std::vector<std::int32_t> breaks, std::int32_t day);
+    // Appends the row of a break (a new break without a time yet); its row.
+    int add_break(std::int32_t b);
+    std::int32_t break_of(int row) const;
+    int row_of_break(std::int32_t b) const;
+    const ScheduleRow& row_data(int row) const;
+
+    // ListModel.
+    int row_count() const override { return static_cast<int>(breaks_.size()); }
+    QString text(int row, int column) const override;
+    int icon(int row) const override;
+    std::string tag(int row) const override;
+    bool checked(int) const override { return false; }
+    void set_checked(int, bool) override {}
+    CellColours cell_colours(int row, int column) const override;
+    QString row_text(int row) const override;
+    int find_tag(const std::string& tag) const override;
+    void sort_rows(int column, bool ascending) override;
+    void clear_rows() override { set_breaks({}, day_); }
+    void remove_row(int row) override;
+    void remove_rows_tagged(std::string_view tag) override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    BreakTables& tables_;
+    BreakSchedule& schedule_;
+    const LanguageTexts& texts_;
+    std::int32_t day_ = 0;
+    std::vector<std::int32_t> breaks_;
+    mutable std::vector<std::unique_ptr<ScheduleRow>> cache_;
+};
+
+struct ScheduleTabServices {
+    ScheduleEditorServices editor;
+    // descrivioggetto for the lists. Empty: plain_item_look.
+    ItemDescriber describe;
+    std::function<std::string(const playout_element& band)> describe_properties;
+    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
+    // The break properties window on current_break (build_sequence_properties_window), its hiding.
+    std::function<void()> open_break_window;
+    std::function<void()> hide_break_window;
+    std::function<bool()> break_window_visible;
+    // The band copy window incollafascia.
+    std::function<void()> open_band_copy;
+    // open_calendar_window (title, element, hours) and open_properties_window (title, element).
+    std::function<void(const std::string& title, playout_element& element, bool hours)> open_calendar;
+    std::function<void(const std::string& title, playout_element& element)> open_properties;
+    // build_csv_export_window for a list.
+    std::function<void(int list)> csv_export;
+    // apri_preascolto of an item.
+    std::function<void(const playout_element& item)> prelisten;
+    // The pickers and windows of the insert and edit pop-ups (5, 7, 8, 10..15, 23..26, 29).
+    std::function<void(int button)> open_popup_window;
+    // The program's settings are written at once (the purge records its month).
+    std::function<void()> save_settings;
+    std::function<void(std::string_view what)> not_built;
+    // The file dialogs. Empty: the Qt dialogs over the main window.
+    ChooserDialogs* dialogs = nullptr;
+};
+
+class ScheduleTab final : public QObject {
+public:
+    ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, settings_record& settings,
+                const LanguageTexts& texts, BreakSchedule& schedule, ScheduleTabServices services = {});
+    ~ScheduleTab() override;
+
+    ScheduleEditor& editor() { return editor_; }
+    BreakListModel& break_model() { return *break_model_; }
+    ListView* break_list() const { return list0_; }
+    ListView* content_list() const { return list1_; }
+    const std::vector<ScheduleRow>& content_rows() const { return content_; }
+
+    // The refreshes (only while their page is shown) and the combos.
+    void refresh_sequence_list();
+    void refresh_sequence_content_list();
+    void cblistaorari_aggiorna();
+    void cbvisualizza_aggiorna();
+    void cblistaorari_Click(int index);
+    void cbvisualizza_Click(int index);
+    void cbelencooggetti_Click(int index);
+    void tbricercaoggetto_KeyPress(int key);
+    void scorrioggetti_Click(int index, bool down);
+
+    // The command bars.
+    void schedule_command_bar(int button);
+    void sequence_content_command_bar(int code);
+
+    // The list events of lists 0 and 1.
+    void playlistview_Click(int list);
+    void playlistview_ItemClick(int list, int row);
+    void playlistview_DblClick(int list, int x);
+    void playlistview_ColumnClick(int list, int column);
+    void playlistview_MouseDown(int list, int button, int x, int y);
+    void playlistview_MouseUp(int list, int button, int x, int y);
+    void begin_drag(int list);
+    int drag_source_list() const { return drag_source_list_; }
+
+    // The pop-ups.
+    void open_item_popup(int list);
+    void build_insert_remove_popups(int mode);
+    void cmdinserimento_MouseDown(int index, int button);
+    // The recorder's hand-back (100..103) of a recorded file.
+    void recorded_file(int index, const std::string& path);
+    QWidget* insert_popup() const { return popups_[0]; }
+    QWidget* edit_popup() const { return popups_[1]; }
+
+    // Menu 215 and the once-a-month offer (purge_due: the month differs from the last purge's).
+    void purge_expired_spots();
+    bool purge_due() const;
+
+    // The date picker on a date label: chosen gets the day the label takes.
+    void show_date_picker(std::int32_t label_day, std::function<void(std::int32_t day)> chosen);
+    QWidget* date_picker() const { return picker_; }
+    void okvisualizzadata_Click();
+    // periododistampa: the print period window; then gets the two days, or none when it was closed.
+    void periododistampa(std::int32_t first_day, std::int32_t last_day,
+                         std::function<void(std::optional<PrintPeriod>)> then);
+    QWidget* print_period_window() const { return period_; }
+    void cmdokstampa_Click();
+
+private:
+    void connect_lists();
+    void connect_filters();
+    std::vector<SlotRef> selected_content_items() const;
+    std::vector<std::int32_t> selected_slots_of(std::int32_t brk) const;
+    std::optional<std::string> band_filter(int index) const;
+    void set_caption_for_break(std::int32_t b);
+    bool page_shown(int page) const;
+    void not_built(std::string_view what);
+    void fill_content_list(std::vector<ScheduleRow> rows);
+    void choose_files(int command);
+    void run_insert_command(int index);
+    const ScheduleRow* content_row(int row) const;
+    std::int32_t today() const;
+
+    SpotMainWindow& main_;
+    BreakTables& breaks_;
+    SpotDataTables& spot_;
+    settings_record& settings_;
+    const LanguageTexts& texts_;
+    BreakSchedule& schedule_;
+    ScheduleTabServices services_;
+    ScheduleEditor editor_;
+    BreakListModel* break_model_ = nullptr;
+    ListView* list0_ = nullptr;
+    ListView* list1_ = nullptr;
+    QComboBox* times_[2]{};
+    QComboBox* bands_[2]{};
+    QComboBox* states_[2]{};
+    QLineEdit* search_ = nullptr;
+    std::vector<ScheduleRow> content_;
+    int sorted_count_ = -1;
+    int drag_source_list_ = -1;
+    int list_sort_order_ = 0;
+    int popup_list_ = 1;
+    std::string last_file_folder_;  // the file dialogs' start folder (not a minilist's)
+    std::unique_ptr<ChooserDialogs> own_dialogs_;
+    QPointer<QWidget> popups_[2];
+    QPointer<QLabel> paste_caption_;
+    QPointer<QWidget> picker_;
+    QCalendarWidget* picker_calendar_ = nullptr;
+    QLabel* picker_label_ = nullptr;
+    std::function<void(std::int32_t)> picker_chosen_;
+    bool picker_every_year_ = false;
+    QPointer<QWidget> period_;
+    QLabel* period_labels_[2]{};
+    std::int32_t period_days_[2]{};
+    std::function<void(std::optional<PrintPeriod>)> period_then_;
+};
+
+}  // namespace vorna
