@@ -5,6 +5,7 @@
 #include "remote/process/program_process.h"
 #include "remote/studiolink/demo_studio.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/schedule_ui/schedule_part_window.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     options.app_folder = start.app_folder;
     options.demo_connect = start.line.demo_connect;
     options.demo_port = start.line.demo_port != 0 ? start.line.demo_port : vorna::kDemoStudioPort;
+    options.parts.push_back(vorna::make_schedule_part);
     vorna::SpotProgram program(std::move(options));
     return program.run();
 }

@@ -28,10 +28,10 @@
 #include "remote/songs/validity_rules.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
-#include "spot/studiolink/spot_studio_link.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -81,6 +81,7 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    parts_.clear();
     audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
@@ -261,6 +262,9 @@ bool SpotProgram::start() {
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
     start_audio();
+
+    for (const auto& make : options_.parts)
+        if (make) parts_.push_back(make(*this));
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");

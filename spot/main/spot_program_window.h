@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_kit.h"
 #include "platform/core/port_registry.h"
@@ -35,6 +36,7 @@
 
 namespace vorna {
 
+class SpotProgram;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -55,6 +57,9 @@ struct SpotProgramOptions {
     std::uint16_t demo_port = 0;
     // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
     audio::KitOptions audio_kit;
+    // The parts built apart from the frame (the schedule's pages, ...): each is made once the main
+    // window, the settings and the studio link are there, and lives until the program ends.
+    std::vector<std::function<std::unique_ptr<QObject>(SpotProgram& program)>> parts;
 };
 
 class SpotProgram {
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
+    std::vector<std::unique_ptr<QObject>> parts_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

@@ -573,7 +573,11 @@ void SpotStudioLink::reload_package_data() {
                     {reinterpret_cast<std::uint8_t*>(weather.data()), sizeof(weather_entry) * weather.size()},
                     {}, 8.81f);
     if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->maintab_Change();
-    not_built("Break schedule: purge_expired_spots");
+    if (services_.after_data_loaded) {
+        services_.after_data_loaded();
+    } else {
+        not_built("Break schedule: purge_expired_spots");
+    }
     offer_recovery();
 }
 
@@ -663,6 +667,8 @@ void SpotStudioLink::RemoteOggetto(const playout_element& element, std::uint8_t 
 bool SpotStudioLink::transfers_busy() const { return link_->transfers().transfers_busy(); }
 
 bool SpotStudioLink::upload_list_exists() const { return link_->queue().upload_list_exists(); }
+
+void SpotStudioLink::upload_list_add(const std::string& path, int kind) { link_->queue().add(path, kind); }
 
 void SpotStudioLink::send_to_studio(std::string payload) { link_->send_to_studio(std::move(payload)); }
 

@@ -89,6 +89,8 @@ struct SpotLinkServices {
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;
+    // After the data files of a package were loaded (the schedule's combos and its monthly purge).
+    std::function<void()> after_data_loaded;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;
@@ -136,6 +138,8 @@ public:
     void RemoteOggetto(const playout_element& element, std::uint8_t code) override;
     bool transfers_busy() const override;
     bool upload_list_exists() const override;
+    // Queues a file (its stored path) with its transfer kind on the connected studio's upload list.
+    void upload_list_add(const std::string& path, int kind);
     void send_to_studio(std::string payload) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.

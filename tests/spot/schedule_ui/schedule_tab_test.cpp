@@ -1,0 +1,337 @@
+// The schedule tab as the operator meets it, offscreen: the break list with its filters and header
+// sort, a spot dragged onto a full break, items inserted, replaced and removed through the pop-ups
+// and the command bar with the records and the contents list in step, the print period, and the
+// screenshots of both pages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/grab.h"
+#include "remote/settings/file_choosers.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/schedule_ui/schedule_tab_window.h"
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+#include "tests/spot/schedule_ui/schedule_fixture.h"
+
+namespace vorna {
+namespace {
+
+// The file dialog answers with the paths given.
+class FakeDialogs final : public ChooserDialogs {
+public:
+    void open(const ChooserRequest& r, std::function<void(const ChooserAnswer&)> done) override {
+        requests.push_back(r);
+        ChooserAnswer a;
+        a.chosen = !paths.empty();
+        a.paths = paths;
+        done(a);
+    }
+    std::vector<std::string> paths;
+    std::vector<ChooserRequest> requests;
+};
+
+class ScheduleTabTest : public test::ScheduleFixture {
+protected:
+    ScheduleTabTest()
+        : window(
+              "Spot", [](bool& cancel) { cancel = true; }, [] {}) {
+        texts.set(730, "Breaks");
+        texts.set(548, "Contents");
+        window.crea_finestra_principale(texts);
+        window.show_connected_state();
+        window.form()->resize(1400, 800);
+    }
+
+    ScheduleTab& tab() {
+        if (!tab_) {
+            ScheduleTabServices s;
+            s.dialogs = &dialogs;
+            s.editor.ask_with_buttons = [this](const std::string& q, const std::string&,
+                                               std::function<void(int)> then) {
+                asked.push_back(q);
+                then(answer);
+            };
+            s.editor.upload = [this](const std::string& folder, const std::string& file, int kind) {
+                uploads.push_back(folder + file + ":" + std::to_string(kind));
+            };
+            s.show_message = [this](std::string_view, std::string_view text, int) {
+                messages.push_back(std::string(text));
+            };
+            s.save_settings = [this] { ++settings_saved; };
+            tab_ = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(),
+                                                 std::move(s));
+        }
+        return *tab_;
+    }
+
+    void show_page(int page) {
+        tab();
+        window.maintab()->setCurrentIndex(page);
+        window.maintab_Change();
+        QApplication::processEvents();
+    }
+
+    // The first row of list 1 that shows break b's slot (0 its header).
+    int content_row(std::int32_t b, int slot, ScheduleRow::Kind kind = ScheduleRow::Kind::item) {
+        const auto& rows = tab().content_rows();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].break_index == b && rows[r].kind == kind &&
+                (kind != ScheduleRow::Kind::item || rows[r].slot == slot))
+                return static_cast<int>(r);
+        return -1;
+    }
+
+    void mouse(QWidget* viewport, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+
+    // Drags the selected rows of list 1 from one row onto another with the mouse.
+    void drag_rows(int from_row, int to_row) {
+        ListView* list = tab().content_list();
+        const QRect from = list->visualRect(list->rows().index(from_row, 1));
+        const QRect to = list->visualRect(list->rows().index(to_row, 1));
+        QWidget* vp = list->viewport();
+        mouse(vp, QEvent::MouseButtonPress, from.center(), Qt::LeftButton);
+        mouse(vp, QEvent::MouseMove, from.center() + QPoint(0, 30), Qt::LeftButton);
+        mouse(vp, QEvent::MouseMove, to.center(), Qt::LeftButton);
+        mouse(vp, QEvent::MouseButtonRelease, to.center(), Qt::NoButton);
+        QApplication::processEvents();
+    }
+
+    void click_popup_button(QWidget* popup, int index) {
+        auto* b = find_control<QToolButton>(popup, "cmdinserimento", index);
+        ASSERT_NE(b, nullptr) << index;
+        b->click();
+        QApplication::processEvents();
+    }
+
+    std::string screenshot(const std::string& name) {
+        return std::string(VORNA_TEST_OUTPUT_DIR) + "/" + name + ".png";
+    }
+
+    SpotMainWindow window;
+    settings_record settings{};
+    FakeDialogs dialogs;
+    std::vector<std::string> asked, uploads, messages;
+    int answer = 11;
+    int settings_saved = 0;
+    std::unique_ptr<ScheduleTab> tab_;
+};
+
+TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
+    fill(0, {"a", "b", "c", "d", "e"});
+    brk(0).slots[4].validity_rule.last_day = today - 1;
+    brk(0).slots[5].validity_rule.day_flags = 0;
+    brk(1).disabled = 1;
+    show_page(0);
+    ListView* list = tab().break_list();
+    ASSERT_EQ(list, window.list(0));
+    ASSERT_EQ(list->rows().row_count(), 3);
+    EXPECT_EQ(list->rows().text(0, 0), "08:00:00");
+    EXPECT_EQ(list->rows().text(0, 7), " 5   (3)");
+    EXPECT_EQ(list->rows().icon(1), kDisabledBreakIcon);
+    EXPECT_EQ(window.maintab()->tabText(0), "Breaks (3)");
+    EXPECT_EQ(window.form()->windowTitle().toStdString().substr(0, 12), " - T155 08:0");
+    ASSERT_TRUE(grab_to_png(window.form(), screenshot("spot_schedule_tab")));
+
+    // Choosing a band restricts both time combos and the rows; the view-all button lights up.
+    auto* bands = find_control<QComboBox>(window.filters(0), "cbvisualizza", 0);
+    auto* times1 = find_control<QComboBox>(window.filters(1), "cblistaorari", 1);
+    ASSERT_NE(bands, nullptr);
+    bands->setCurrentIndex(bands->findText("Noon"));
+    tab().cbvisualizza_Click(0);
+    EXPECT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(times1->count(), 2);  // "all" and 12:00:00
+    EXPECT_EQ(tag(window.command_button(9)->caption()), "1");
+    tab().schedule_command_bar(9);  // view all
+    EXPECT_EQ(list->rows().row_count(), 3);
+
+    // Validity filter 1 hides the disabled break, 2 shows only it.
+    auto* states = find_control<QComboBox>(window.filters(0), "cbelencooggetti", 0);
+    states->setCurrentIndex(1);
+    tab().cbelencooggetti_Click(0);
+    EXPECT_EQ(list->rows().row_count(), 2);
+    states->setCurrentIndex(2);
+    tab().cbelencooggetti_Click(0);
+    ASSERT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(list->rows().text(0, 0), "10:00:00");
+    states->setCurrentIndex(0);
+    tab().cbelencooggetti_Click(0);
+
+    // Two clicks on a header reverse the order.
+    tab().playlistview_ColumnClick(0, 1);
+    EXPECT_EQ(list->rows().text(0, 0), "08:00:00");
+    tab().playlistview_ColumnClick(0, 1);
+    EXPECT_EQ(list->rows().text(0, 0), "12:00:00");
+
+    // A refresh keeps the single selected break selected.
+    list->select_only(1);
+    const std::string kept = list->rows().text(1, 0).toStdString();
+    tab().refresh_sequence_list();
+    EXPECT_EQ(list->rows().text(list->selected_row(), 0).toStdString(), kept);
+}
+
+TEST_F(ScheduleTabTest, SpotDraggedOntoAFullBreakLeavesBothBreaks) {
+    fill(0, {"a", "b", "c"});
+    std::vector<std::string> full;
+    for (int k = 1; k <= 39; ++k) full.push_back("f" + std::to_string(k));
+    fill(1, full);
+    show_page(1);
+    const auto before0 = titles(0), before1 = titles(1);
+    ListView* list = tab().content_list();
+    const int from = content_row(0, 2), to = content_row(1, 3);
+    ASSERT_GE(from, 0);
+    list->select_only(from);
+    drag_rows(from, to);
+    EXPECT_EQ(tab().drag_source_list(), -1);
+    EXPECT_EQ(titles(0), before0);
+    EXPECT_EQ(titles(1), before1);
+    EXPECT_EQ(informations, std::vector<std::string>{"T626"});
+
+    // Onto a break with room: the spot goes in front of the target row and leaves its source packed.
+    brk(1).slots[39] = spot.element_template[0];
+    informations.clear();
+    tab().refresh_sequence_content_list();
+    const int from2 = content_row(0, 2), to2 = content_row(1, 3);
+    list->select_only(from2);
+    drag_rows(from2, to2);
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(titles(1)[2], "b");
+    EXPECT_EQ(titles(1)[3], "f3");
+    EXPECT_EQ(titles(1).size(), 39u);
+    EXPECT_EQ(list->rows().text(content_row(1, 3), 1).toStdString(), std::string(12, ' ') + "b");
+}
+
+TEST_F(ScheduleTabTest, InsertReplaceAndRemoveKeepRecordsAndListInStep) {
+    fill(0, {"a", "b"});
+    show_page(1);
+    ListView* list = tab().content_list();
+    // Add on the add-here row: the insert pop-up, button 0, two files from the dialog.
+    list->select_only(content_row(0, 0, ScheduleRow::Kind::add_here));
+    tab().sequence_content_command_bar(10);
+    ASSERT_NE(tab().insert_popup(), nullptr);
+    EXPECT_TRUE(tab().insert_popup()->isVisible());
+    ASSERT_TRUE(grab_to_png(tab().insert_popup(), screenshot("spot_schedule_insert_popup")));
+    dialogs.paths = {"/media/one.mp3", "/media/two.mp3"};
+    click_popup_button(tab().insert_popup(), 0);
+    EXPECT_FALSE(tab().insert_popup()->isVisible());
+    EXPECT_EQ(read_field(brk(0).slots[3].file_name), "one.mp3");
+    EXPECT_EQ(read_field(brk(0).slots[4].file_name), "two.mp3");
+    EXPECT_EQ(uploads, (std::vector<std::string>{"/media/one.mp3:4", "/media/two.mp3:4"}));
+    EXPECT_EQ(spot.sequences_modified, kModified);
+    EXPECT_EQ(list->rows().text(content_row(0, 4), 1).toStdString(), std::string(12, ' ') + "two.mp3");
+    EXPECT_EQ(content_row(0, 0, ScheduleRow::Kind::add_here), content_row(0, 4) + 1);
+
+    // Replace through the edit pop-up: the item of slot 1 becomes the chosen file, with its calendar.
+    brk(0).slots[1].validity_rule.first_day = today - 40;
+    tab().refresh_sequence_content_list();
+    list->select_only(content_row(0, 1));
+    tab().open_item_popup(1);
+    ASSERT_NE(tab().edit_popup(), nullptr);
+    EXPECT_TRUE(tab().edit_popup()->isVisible());
+    ASSERT_TRUE(grab_to_png(tab().edit_popup(), screenshot("spot_schedule_edit_popup")));
+    dialogs.paths = {"/media/new.mp3"};
+    click_popup_button(tab().edit_popup(), 17);
+    EXPECT_EQ(read_field(brk(0).slots[1].file_name), "new.mp3");
+    EXPECT_EQ(brk(0).slots[1].validity_rule.first_day, today - 40);
+    EXPECT_EQ(read_field(brk(0).slots[2].title), "b");
+    EXPECT_EQ(spot.replace_mode, 0);
+    EXPECT_EQ(list->rows().text(content_row(0, 1), 1).toStdString(), std::string(12, ' ') + "new.mp3");
+
+    // Remove two rows with the bar's remove (asks; yes to all at the first question).
+    list->clear_selected();
+    list->set_selected(content_row(0, 1), true);
+    list->set_selected(content_row(0, 3), true);
+    answer = 12;
+    tab().sequence_content_command_bar(12);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"b", ""}));
+    EXPECT_EQ(read_field(brk(0).slots[2].file_name), "two.mp3");
+    EXPECT_EQ(content_row(0, 3), -1);
+    EXPECT_EQ(content_row(0, 0, ScheduleRow::Kind::add_here), content_row(0, 2) + 1);
+    // The clipboard holds the removed items in list order: paste them back at slot 1.
+    list->select_only(content_row(0, 1));
+    tab().cmdinserimento_MouseDown(20, 1);
+    EXPECT_EQ(read_field(brk(0).slots[1].file_name), "new.mp3");
+    EXPECT_EQ(read_field(brk(0).slots[2].file_name), "one.mp3");
+    EXPECT_EQ(read_field(brk(0).slots[3].title), "b");
+    ASSERT_TRUE(grab_to_png(window.form(), screenshot("spot_schedule_contents")));
+}
+
+TEST_F(ScheduleTabTest, SearchIgnoresLetterCase) {
+    fill(0, {"Acme Cars", "Bakery"});
+    show_page(1);
+    auto* search = find_control<QLineEdit>(window.filters(1), "tbricercaoggetto");
+    ASSERT_NE(search, nullptr);
+    search->setText("acme");
+    tab().tbricercaoggetto_KeyPress(13);
+    ASSERT_EQ(tab().content_list()->rows().row_count(), 3);  // header, the item, add-here
+    EXPECT_EQ(tab().content_rows()[1].slot, 1);
+    search->clear();
+    tab().tbricercaoggetto_KeyPress(13);  // an empty search clears the filters
+    EXPECT_EQ(tab().content_list()->rows().row_count(), 8);
+}
+
+TEST_F(ScheduleTabTest, PrintPeriodHandsBackTwoDaysOrNone) {
+    tab();
+    std::optional<PrintPeriod> got;
+    bool called = false;
+    tab().periododistampa(45000, 45100, [&](std::optional<PrintPeriod> p) {
+        called = true;
+        got = p;
+    });
+    ASSERT_NE(tab().print_period_window(), nullptr);
+    EXPECT_TRUE(tab().print_period_window()->isVisible());
+    ASSERT_TRUE(grab_to_png(tab().print_period_window(), screenshot("spot_print_period")));
+    tab().cmdokstampa_Click();
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->first_day, 45000);
+    EXPECT_EQ(got->last_day, 45100);
+    // Closed with the close box: none.
+    called = false;
+    tab().periododistampa(45000, 70000, [&](std::optional<PrintPeriod> p) {
+        called = true;
+        got = p;
+    });
+    tab().print_period_window()->close();
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(got.has_value());
+    EXPECT_TRUE(tab().print_period_window()->isHidden());
+
+    // The date picker on an every-year date writes it back in the every-year form.
+    std::int32_t chosen = 0;
+    tab().show_date_picker(ole_day_from_civil(2000, 3, 5), [&](std::int32_t d) { chosen = d; });
+    ASSERT_TRUE(grab_to_png(tab().date_picker(), screenshot("spot_date_picker")));
+    tab().okvisualizzadata_Click();
+    EXPECT_EQ(chosen, ole_day_from_civil(2000, 3, 5));
+}
+
+TEST_F(ScheduleTabTest, PurgeRecordsTheMonthAndAsks) {
+    fill(0, {"old", "keep"});
+    brk(0).slots[1].element_properties.timer_mode = 1;
+    brk(0).slots[1].validity_rule.last_day = today - 90;
+    tab();
+    EXPECT_TRUE(tab().purge_due());
+    tab().purge_expired_spots();  // the default question answers yes
+    EXPECT_EQ(settings.spot_purge_month, 6);
+    EXPECT_EQ(settings_saved, 1);
+    EXPECT_FALSE(tab().purge_due());
+    EXPECT_EQ(titles(0), std::vector<std::string>{"keep"});
+    EXPECT_EQ(messages, std::vector<std::string>{"1 T1233"});
+}
+
+}  // namespace
+}  // namespace vorna
