@@ -1,0 +1,175 @@
+// The schedule tab in the running spot program against the studio simulator: the breaks of the
+// studio's package fill the break list; menu 215 purges exactly the expired customer spots, and the
+// purged breaks are saved and reach the studio with the next save-and-send.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTabWidget>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/clock.h"
+#include "platform/core/ole_date.h"
+#include "platform/forms/grab.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_cipher.h"
+#include "platform/zip/zip_archive.h"
+#include "remote/records/command_codes.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/schedule_ui/schedule_part_window.h"
+#include "spot/schedule_ui/schedule_tab_window.h"
+#include "support/test_support.h"
+#include "tools/studiosim/spot_package.h"
+#include "tools/studiosim/studio_sim.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+namespace {
+
+bool logged(const std::string& text) {
+    for (const std::string& line : test::main_log_texts())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout_ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QMessageBox* question() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->button(QMessageBox::Yes))
+            return box;
+    return nullptr;
+}
+
+// The breaks of the package with two expired customer spots (one 100 days ago, one a customer spot of
+// another kind) and one that expired yesterday, in the first break.
+std::string sequences_with_expired_spots(std::string file, std::int32_t today) {
+    sequence_record s;
+    std::memcpy(&s, file.data() + 4, sizeof s);
+    auto spot = [&](int slot, const char* title, std::int32_t last_day, std::uint8_t chrono) {
+        playout_element& e = s.slots[slot];
+        e = playout_element{};
+        e.kind = element_kind::media_file;
+        write_field(e.title, title);
+        write_field(e.file_name, std::string(title) + ".mp3");
+        e.duration = 30;
+        e.element_properties.timer_mode = chrono;
+        e.validity_rule = {0xFFFFFF, 0x7F, 0xFFF, last_day > 0 ? last_day - 30 : 0, last_day};
+    };
+    spot(4, "old spot", today - 100, 1);
+    spot(5, "yesterday spot", today - 1, 1);
+    spot(6, "old news", today - 100, 2);
+    spot(7, "second old spot", today - 200, 1);
+    std::memcpy(file.data() + 4, &s, sizeof s);
+    return file;
+}
+
+class ScheduleProgramTest : public test::AppFolderFixture {
+protected:
+    void TearDown() override {
+        sim.reset();
+        test::AppFolderFixture::TearDown();
+    }
+    std::unique_ptr<studiosim::StudioSim> sim;
+};
+
+TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachTheStudio) {
+    const std::int32_t today = today_day_number();
+    auto package = studiosim::spot_package_files(3, 4);
+    package["Sequences/Sequences.dat"] =
+        sequences_with_expired_spots(package["Sequences/Sequences.dat"], today);
+    studiosim::SimOptions so;
+    so.password = encipher_text("demo", kDefaultTextCipherKey);
+    so.package_extras = std::move(package);
+    sim = std::make_unique<studiosim::StudioSim>(so);
+    ASSERT_TRUE(sim->start());
+    SpotProgramOptions o;
+    o.app_folder = app();
+    o.fatal_message = [](const std::string&, const std::string&) {};
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.demo_connect = true;
+    o.demo_port = sim->port();
+    o.parts.push_back(make_schedule_part);
+    auto program = std::make_unique<SpotProgram>(std::move(o));
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+    SpotMainWindow& w = *program->main_window();
+    w.maintab()->setCurrentIndex(0);
+    w.maintab_Change();
+    ASSERT_EQ(w.list(0)->rows().row_count(), 4);
+    EXPECT_EQ(w.list(0)->rows().text(0, 0), "06:00:00");
+    EXPECT_EQ(w.list(0)->rows().text(0, 7).toStdString().substr(0, 2), " 7");
+    w.form()->resize(1400, 800);
+    QApplication::processEvents();
+    ASSERT_TRUE(grab_to_png(w.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_schedule_tab_program.png"));
+    w.maintab()->setCurrentIndex(1);
+    w.maintab_Change();
+    QApplication::processEvents();
+    ASSERT_TRUE(grab_to_png(w.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_tab_program.png"));
+
+    // Menu 215: the month is recorded at once, the question answered Yes.
+    program->state().config.settings->spot_purge_month = 0;
+    program->state().config.settings->spot_purge_months = 1;
+    program->menu()->Win_1_MenuEvent(215);
+    EXPECT_EQ(program->state().config.settings->spot_purge_month, civil_from_ole(today).month);
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::Yes)->click();
+    QApplication::processEvents();
+    const sequence_record& s = program->state().breaks.sequence_table[0];
+    std::vector<std::string> titles;
+    for (int k = 1; k <= 39; ++k)
+        if (s.slots[k].kind) titles.push_back(read_field(s.slots[k].title));
+    ASSERT_EQ(titles.size(), 5u);
+    EXPECT_EQ(titles[3], "yesterday spot");
+    EXPECT_EQ(titles[4], "old news");
+    EXPECT_TRUE(logged("old spot - "));
+    EXPECT_EQ(program->state().spot.sequences_modified, kModified);
+
+    // Save and send: the breaks file of the zip holds the purged breaks.
+    program->save_and_send();
+    std::optional<studiosim::ReceivedFrame> offer;
+    ASSERT_TRUE(run_until([&] {
+        return (offer = sim->wait_for_code(CMD_FILE_OFFER, std::chrono::milliseconds(1))).has_value();
+    }));
+    const std::string name = offer->parameters.substr(0, offer->parameters.find(';'));
+    std::optional<std::string> zip;
+    ASSERT_TRUE(run_until([&] { return (zip = sim->upload(name)).has_value(); }));
+    const std::string zip_path = app() + "received.zip";
+    test::write_text(zip_path, *zip);
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(zip_path));
+    ASSERT_TRUE(reader.unpack(app() + "received/").ok);
+    std::string found;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(app() + "received/"))
+        if (f.path().filename() == "Sequences.dat") found = f.path().string();
+    ASSERT_FALSE(found.empty());
+    const std::string breaks = test::read_text(found);
+    ASSERT_GE(breaks.size(), 4 + sizeof(sequence_record));
+    sequence_record sent;
+    std::memcpy(&sent, breaks.data() + 4, sizeof sent);
+    EXPECT_EQ(read_field(sent.slots[4].title), "yesterday spot");
+    EXPECT_EQ(sent.slots[6].kind, 0);
+    program->finish();
+}
+
+}  // namespace
+}  // namespace vorna
