@@ -435,6 +435,8 @@ void ScheduleTab::refresh_sequence_list() {
     filter.band = band_filter(0);
     filter.validity = states_[0] ? std::max(0, states_[0]->currentIndex()) : 0;
     const std::int32_t day = today();
+    // The texts of a row, with its break's expected duration worked out again and stored, are made
+    // when the row is drawn.
     break_model_->set_breaks(shown_breaks(breaks_, filter, day, schedule_), day);
     int chosen = -1;
     if (kept_time > 0)
