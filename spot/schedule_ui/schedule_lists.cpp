@@ -174,7 +174,8 @@ ScheduleRow break_row(BreakTables& breaks, std::int32_t b, std::int32_t day, Bre
     if (s.rotation) part(trimmed(texts, 630));
     if (s.integrity) part(trimmed(texts, 799));
     if (s.slots[0].element_properties.metadata_display == 2) options += trimmed(texts, 1369);
-    row.texts = {sectotime(static_cast<float>(s.time_of_day)),
+    // A new break has no time until its window stores one.
+    row.texts = {s.time_of_day > 0 ? sectotime(static_cast<float>(s.time_of_day)) : std::string(),
                  band_name(s),
                  band_type(s),
                  weekday_mask_text(rule.day_flags, texts),

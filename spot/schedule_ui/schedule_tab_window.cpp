@@ -603,6 +603,40 @@ void ScheduleTab::scorrioggetti_Click(int index, bool down) {
     cblistaorari_Click(1);
 }
 
+void ScheduleTab::open_break_window() {
+    if (!services_.open_break_window) {
+        not_built("Spot break properties window: build_sequence_properties_window");
+        return;
+    }
+    std::vector<std::int32_t> chosen;
+    for (int r : list0_->selected_rows()) chosen.push_back(break_model_->break_of(r));
+    services_.open_break_window(chosen);
+}
+
+void ScheduleTab::refresh_current_tab() { main_.maintab_Change(); }
+
+void ScheduleTab::refresh_break_lists() {
+    cbvisualizza_aggiorna();
+    cblistaorari_aggiorna();
+    refresh_sequence_list();
+}
+
+void ScheduleTab::rename_shown_band(const std::string& name) {
+    if (!band_filter(0)) return;
+    cbvisualizza_aggiorna();
+    for (QComboBox* c : bands_)
+        if (c) set_entry(c, std::max(0, c->findText(to_qstring(name))));
+}
+
+void ScheduleTab::show_break_contents(std::int32_t time_of_day) {
+    cblistaorari_aggiorna();
+    if (times_[1])
+        set_entry(times_[1],
+                  std::max(0, times_[1]->findText(to_qstring(sectotime(static_cast<float>(time_of_day))))));
+    main_.maintab()->setCurrentIndex(1);
+    refresh_sequence_content_list();
+}
+
 // ---- the schedule command bar ----------------------------------------------------------------------
 
 void ScheduleTab::schedule_command_bar(int button) {
@@ -628,16 +662,12 @@ void ScheduleTab::schedule_command_bar(int button) {
             const int r = break_model_->add_break(static_cast<std::int32_t>(free));
             list0_->select_only(r);
             list0_->ensure_row_visible(r);
-            if (services_.open_break_window) {
-                services_.open_break_window();
-            } else {
-                not_built("Spot break properties window: build_sequence_properties_window");
-            }
+            open_break_window();
             break;
         }
         case 1:
             if (services_.open_band_copy) {
-                services_.open_band_copy();
+                services_.open_band_copy(rows.empty() ? -1 : break_model_->break_of(list0_->selected_row()));
             } else {
                 not_built("Spot band copy window: incollafascia");
             }
@@ -720,11 +750,7 @@ void ScheduleTab::schedule_command_bar(int button) {
                 }
             } else {
                 spot_.current_customer = 0;
-                if (services_.open_break_window) {
-                    services_.open_break_window();
-                } else {
-                    not_built("Spot break properties window: build_sequence_properties_window");
-                }
+                open_break_window();
             }
             break;
         }
@@ -829,7 +855,12 @@ void ScheduleTab::sequence_content_command_bar(int code) {
                     not_built("Spot validity calendar window: open_calendar_window");
                 }
             } else if (services_.open_properties) {
-                services_.open_properties(title, s.slots[slot]);
+                std::vector<SelectedContentRow> chosen;
+                for (int r : list1_->selected_rows())
+                    if (const ScheduleRow* c = content_row(r); c && c->kind != ScheduleRow::Kind::add_here)
+                        chosen.push_back(
+                            {c->break_index, c->kind == ScheduleRow::Kind::header ? 0 : c->slot, c->icon});
+                services_.open_properties(chosen);
             } else {
                 not_built("Spot element properties window: open_properties_window");
             }
@@ -914,7 +945,7 @@ void ScheduleTab::playlistview_ItemClick(int list, int row) {
         if (services_.break_window_visible && services_.break_window_visible()) {
             spot_.current_customer = 0;
             spot_.current_break = b;
-            if (services_.open_break_window) services_.open_break_window();
+            open_break_window();
         }
         break_model_->row_data(row);
         set_caption_for_break(b);
@@ -941,11 +972,7 @@ void ScheduleTab::playlistview_DblClick(int list, int x) {
         } else {
             spot_.current_customer = 0;
             spot_.current_break = b;
-            if (services_.open_break_window) {
-                services_.open_break_window();
-            } else {
-                not_built("Spot break properties window: build_sequence_properties_window");
-            }
+            open_break_window();
         }
         return;
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,21 +80,31 @@ private:
     mutable std::vector<std::unique_ptr<ScheduleRow>> cache_;
 };
 
+// A selected row of the contents list as the properties window takes it: the break, the slot (0 for
+// a break's header row) and the row's picture number.
+struct SelectedContentRow {
+    std::int32_t record = 0;
+    std::int32_t slot = 0;
+    std::int32_t icon = 0;
+};
+
 struct ScheduleTabServices {
     ScheduleEditorServices editor;
     // descrivioggetto for the lists. Empty: plain_item_look.
     ItemDescriber describe;
     std::function<std::string(const playout_element& band)> describe_properties;
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The break properties window on current_break (build_sequence_properties_window), its hiding.
-    std::function<void()> open_break_window;
+    // The break properties window on current_break (build_sequence_properties_window) with the breaks
+    // selected in the break list, its hiding, whether it is shown.
+    std::function<void(std::span<const std::int32_t> breaks)> open_break_window;
     std::function<void()> hide_break_window;
     std::function<bool()> break_window_visible;
-    // The band copy window incollafascia.
-    std::function<void()> open_band_copy;
-    // open_calendar_window (title, element, hours) and open_properties_window (title, element).
+    // The band copy window incollafascia for a break (-1: none selected).
+    std::function<void(std::int32_t break_index)> open_band_copy;
+    // open_calendar_window (title, element, hours) on the current item.
     std::function<void(const std::string& title, playout_element& element, bool hours)> open_calendar;
-    std::function<void(const std::string& title, playout_element& element)> open_properties;
+    // open_properties_window on the current item, with the rows selected in the contents list.
+    std::function<void(std::span<const SelectedContentRow> rows)> open_properties;
     // build_csv_export_window for a list.
     std::function<void(int list)> csv_export;
     // apri_preascolto of an item.
@@ -167,7 +178,15 @@ public:
     QWidget* print_period_window() const { return period_; }
     void cmdokstampa_Click();
 
+    // What the element windows ask after a change: the tab shown refreshed; the break list with its
+    // time and band filters; the band filter showing a renamed band; the contents of one break time.
+    void refresh_current_tab();
+    void refresh_break_lists();
+    void rename_shown_band(const std::string& name);
+    void show_break_contents(std::int32_t time_of_day);
+
 private:
+    void open_break_window();
     void connect_lists();
     void connect_filters();
     std::vector<SlotRef> selected_content_items() const;

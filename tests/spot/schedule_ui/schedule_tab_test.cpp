@@ -47,6 +47,7 @@ protected:
               "Spot", [](bool& cancel) { cancel = true; }, [] {}) {
         texts.set(730, "Breaks");
         texts.set(548, "Contents");
+        texts.set(512, "T512");
         window.crea_finestra_principale(texts);
         window.show_connected_state();
         window.form()->resize(1400, 800);
@@ -181,6 +182,44 @@ TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
     const std::string kept = list->rows().text(1, 0).toStdString();
     tab().refresh_sequence_list();
     EXPECT_EQ(list->rows().text(list->selected_row(), 0).toStdString(), kept);
+}
+
+TEST_F(ScheduleTabTest, NewAndDeleteBreaksFromTheCommandBar) {
+    texts.set(109, "New band");
+    show_page(0);
+    ListView* list = tab().break_list();
+    // New with the band filter on "all": the band of language text 109, a row without a time.
+    std::vector<std::int32_t> opened;
+    tab().schedule_command_bar(0);
+    EXPECT_EQ(read_field(brk(3).slots[0].element_properties.log_title), "New band");
+    EXPECT_EQ(spot.current_break, 3);
+    ASSERT_EQ(list->rows().row_count(), 4);
+    EXPECT_EQ(list->rows().text(list->selected_row(), 0), "");
+    EXPECT_EQ(list->rows().text(list->selected_row(), 1), "New band");
+    // The table grows by 20 free records when none is free; a band chosen names the new break.
+    auto* bands = find_control<QComboBox>(window.filters(0), "cbvisualizza", 0);
+    bands->setCurrentIndex(bands->findText("Noon"));
+    brk(3).time_of_day = 14 * 3600;
+    tab().schedule_command_bar(0);
+    EXPECT_EQ(breaks.sequence_table.size(), 24u);
+    EXPECT_EQ(read_field(brk(4).slots[0].element_properties.log_title), "Noon");
+    brk(4).time_of_day = 0;
+    tab().schedule_command_bar(9);
+    ASSERT_EQ(list->rows().row_count(), 4);
+
+    // Delete three breaks: yes to all at the first question asks once.
+    list->clear_selected();
+    for (int r = 0; r < 3; ++r) list->set_selected(r, true);
+    answer = 12;
+    tab().schedule_command_bar(2);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(brk(0).time_of_day, 0);
+    EXPECT_EQ(bands->findText("Morning"), -1) << "a band whose last break went leaves the combos";
+    // No row selected: the message and nothing else.
+    list->clear_selected();
+    tab().schedule_command_bar(2);
+    EXPECT_EQ(messages.back(), "T512!");
 }
 
 TEST_F(ScheduleTabTest, SpotDraggedOntoAFullBreakLeavesBothBreaks) {
