@@ -260,17 +260,17 @@ int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : column_count(); }
 
 QVariant ListModel::data(const QModelIndex& idx, int role) const {
+    // Through the readers, so that a model whose rows live elsewhere shows them the same way.
     const int r = idx.row(), c = idx.column();
-    if (!idx.isValid() || !stored(r)) return {};
-    const ListRow& row = rows_[static_cast<std::size_t>(r)];
+    if (!idx.isValid() || r < 0 || r >= row_count()) return {};
     switch (role) {
-        case Qt::DisplayRole: {
-            if (static_cast<std::size_t>(c) < row.texts.size()) return row.texts[static_cast<std::size_t>(c)];
-            return QString();
-        }
-        case Qt::DecorationRole:
+        case Qt::DisplayRole:
+            return text(r, c);
+        case Qt::DecorationRole: {
             if (c != 0 || !images_) return {};
-            return images_->has(row.icon) ? images_->icon(row.icon) : blank_icon_;
+            const int picture = icon(r);
+            return images_->has(picture) ? images_->icon(picture) : blank_icon_;
+        }
         case Qt::BackgroundRole: {
             const colorref b = cell_colours(r, c).back;
             return b == no_colour ? QVariant() : QVariant(to_qcolor(b));
@@ -280,17 +280,19 @@ QVariant ListModel::data(const QModelIndex& idx, int role) const {
             return t == no_colour ? QVariant() : QVariant(to_qcolor(t));
         }
         case Qt::CheckStateRole:
-            if (c == 0 && check_boxes_) return row.checked ? Qt::Checked : Qt::Unchecked;
+            if (c == 0 && check_boxes_) return checked(r) ? Qt::Checked : Qt::Unchecked;
             return {};
         case Qt::TextAlignmentRole:
             if (c < column_count())
                 return QVariant::fromValue(columns_[static_cast<std::size_t>(c)].alignment |
                                            Qt::AlignVCenter);
             return {};
-        case TagRole:
-            return QString::fromLatin1(row.tag.data(), static_cast<qsizetype>(row.tag.size()));
+        case TagRole: {
+            const std::string t = tag(r);
+            return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+        }
         case IconNumberRole:
-            return row.icon;
+            return icon(r);
         default:
             return {};
     }

@@ -299,33 +299,6 @@ void SongListModel::remove_rows_tagged(std::string_view value) {
     for (int r = find_tag(text); r >= 0; r = find_tag(text)) remove_row(r);
 }
 
-QVariant SongListModel::data(const QModelIndex& idx, int role) const {
-    const int r = idx.row(), c = idx.column();
-    if (!idx.isValid() || r >= row_count()) return {};
-    const song_record* s = record(r);
-    if (!s) return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
-    switch (role) {
-        case Qt::DisplayRole:
-            return text(r, c);
-        case Qt::DecorationRole:
-            if (c != 0 || !image_list()) return {};
-            return image_list()->icon(icon(r));
-        case Qt::BackgroundRole:
-            return to_qcolor(cell_colours(r, c).back);
-        case Qt::ForegroundRole:
-            return to_qcolor(cell_colours(r, c).text);
-        case Qt::TextAlignmentRole:
-            if (c < column_count()) return QVariant::fromValue(column(c).alignment | Qt::AlignVCenter);
-            return {};
-        case TagRole:
-            return QString::number(song_of(r));
-        case IconNumberRole:
-            return icon(r);
-        default:
-            return {};
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // The deletion of songs from the studio's archive: one question per song, answered later.
 

@@ -85,7 +85,6 @@ public:
     void clear_rows() override { set_songs({}); }
     void remove_row(int row) override;
     void remove_rows_tagged(std::string_view tag) override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
 private:
     const song_record* record(int row) const;

@@ -218,31 +218,6 @@ void BreakListModel::remove_rows_tagged(std::string_view value) {
     for (int r = find_tag(t); r >= 0; r = find_tag(t)) remove_row(r);
 }
 
-QVariant BreakListModel::data(const QModelIndex& idx, int role) const {
-    const int r = idx.row(), c = idx.column();
-    if (!idx.isValid() || r >= row_count()) return {};
-    switch (role) {
-        case Qt::DisplayRole:
-            return text(r, c);
-        case Qt::DecorationRole:
-            if (c != 0 || !image_list()) return {};
-            return image_list()->icon(icon(r));
-        case Qt::BackgroundRole:
-            return to_qcolor(cell_colours(r, c).back);
-        case Qt::ForegroundRole:
-            return to_qcolor(cell_colours(r, c).text);
-        case Qt::TextAlignmentRole:
-            if (c < column_count()) return QVariant::fromValue(column(c).alignment | Qt::AlignVCenter);
-            return {};
-        case TagRole:
-            return QString::fromStdString(tag(r));
-        case IconNumberRole:
-            return icon(r);
-        default:
-            return {};
-    }
-}
-
 // ---- ScheduleTab -----------------------------------------------------------------------------------
 
 ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot,

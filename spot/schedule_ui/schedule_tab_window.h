@@ -69,7 +69,6 @@ public:
     void clear_rows() override { set_breaks({}, day_); }
     void remove_row(int row) override;
     void remove_rows_tagged(std::string_view tag) override;
-    QVariant data(const QModelIndex& index, int role) const override;
 
 private:
     BreakTables& tables_;

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTabWidget>
 
@@ -25,6 +24,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -34,22 +34,6 @@
 
 namespace vorna {
 namespace {
-
-bool logged(const std::string& text) {
-    for (const std::string& line : test::main_log_texts())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QMessageBox* question() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -110,7 +94,8 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     o.parts.push_back(make_schedule_part);
     auto program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+    ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); },
+                                 10000));
     SpotMainWindow& w = *program->main_window();
     w.maintab()->setCurrentIndex(0);
     w.maintab_Change();
@@ -141,18 +126,20 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     ASSERT_EQ(titles.size(), 5u);
     EXPECT_EQ(titles[3], "yesterday spot");
     EXPECT_EQ(titles[4], "old news");
-    EXPECT_TRUE(logged("old spot - "));
+    EXPECT_TRUE(test::log_mentions("old spot - "));
     EXPECT_EQ(program->state().spot.sequences_modified, kModified);
 
     // Save and send: the breaks file of the zip holds the purged breaks.
     program->save_and_send();
     std::optional<studiosim::ReceivedFrame> offer;
-    ASSERT_TRUE(run_until([&] {
-        return (offer = sim->wait_for_code(CMD_FILE_OFFER, std::chrono::milliseconds(1))).has_value();
-    }));
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            return (offer = sim->wait_for_code(CMD_FILE_OFFER, std::chrono::milliseconds(1))).has_value();
+        },
+        10000));
     const std::string name = offer->parameters.substr(0, offer->parameters.find(';'));
     std::optional<std::string> zip;
-    ASSERT_TRUE(run_until([&] { return (zip = sim->upload(name)).has_value(); }));
+    ASSERT_TRUE(test::pump_until([&] { return (zip = sim->upload(name)).has_value(); }, 10000));
     const std::string zip_path = app() + "received.zip";
     test::write_text(zip_path, *zip);
     ZipReader reader;
