@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -341,6 +342,19 @@ void ScheduleTab::connect_filters() {
         QObject::connect(refresh, &QToolButton::clicked, this, [this] {
             guarded("cmdaggiornaduratasequenza_Click", [&] { refresh_sequence_content_list(); });
         });
+    // The up-down controls beside lists 0 and 1 page through them.
+    for (int i = 0; i < 2; ++i) {
+        auto* pager = find_control<QScrollBar>(main_.form(), "scorrioggetti", i);
+        if (!pager) continue;
+        pager->setRange(0, 2);
+        pager->setValue(1);
+        QObject::connect(pager, &QScrollBar::valueChanged, this, [this, pager, i](int v) {
+            if (v == 1) return;
+            guarded("scorrioggetti_Click", [&] { scorrioggetti_Click(i, v > 1); });
+            QSignalBlocker block(pager);
+            pager->setValue(1);
+        });
+    }
     if (auto* step = find_control<QScrollBar>(f1, "scorrioggetti", 4)) {
         step->setRange(0, 2);
         step->setValue(1);
@@ -566,6 +580,14 @@ void ScheduleTab::tbricercaoggetto_KeyPress(int key) {
 }
 
 void ScheduleTab::scorrioggetti_Click(int index, bool down) {
+    if (index == 0 || index == 1) {
+        ListView* list = index == 0 ? list0_ : list1_;
+        if (list->rows().row_count() < 2) return;
+        list->setFocus();
+        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::NoModifier);
+        QApplication::sendEvent(list, &key);
+        return;
+    }
     if (index != 4 || !times_[1] || times_[1]->count() < 2) return;
     const int last = times_[1]->count() - 1;
     int at = times_[1]->currentIndex();

@@ -323,6 +323,20 @@ TEST_F(ScheduleTabTest, SearchIgnoresLetterCase) {
     EXPECT_EQ(tab().content_list()->rows().row_count(), 8);
 }
 
+TEST_F(ScheduleTabTest, TheBreakTimeStepperWrapsAndNeverChoosesAll) {
+    show_page(1);
+    auto* times = find_control<QComboBox>(window.filters(1), "cblistaorari", 1);
+    ASSERT_EQ(times->count(), 4);  // "all" and three times
+    times->setCurrentIndex(1);
+    tab().scorrioggetti_Click(4, true);  // down from the first time wraps to the last
+    EXPECT_EQ(times->currentIndex(), 3);
+    EXPECT_EQ(tab().content_rows().front().break_index, 2);
+    tab().scorrioggetti_Click(4, false);  // up past the last wraps to the first
+    EXPECT_EQ(times->currentIndex(), 1);
+    ASSERT_EQ(tab().content_list()->rows().row_count(), 2);  // one break: its header and add-here row
+    EXPECT_EQ(tab().content_rows().front().break_index, 0);
+}
+
 TEST_F(ScheduleTabTest, PrintPeriodHandsBackTwoDaysOrNone) {
     tab();
     std::optional<PrintPeriod> got;
