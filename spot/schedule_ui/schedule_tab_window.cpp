@@ -260,6 +260,7 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
                              [this](int n) { sequence_content_command_bar(n); });
     connect_lists();
     connect_filters();
+    apply_grid_lines();
     cbvisualizza_aggiorna();
     cblistaorari_aggiorna();
 }
@@ -612,6 +613,12 @@ void ScheduleTab::open_break_window() {
 
 void ScheduleTab::refresh_current_tab() { main_.maintab_Change(); }
 
+void ScheduleTab::apply_grid_lines() {
+    // The pre-listen window's list and the customer card's lists follow when they are built.
+    for (int n = 0; n < kSpotPages; ++n)
+        if (ListView* list = main_.list(n)) list->set_grid_lines(settings_.remote_list_grid_lines != 0);
+}
+
 void ScheduleTab::refresh_break_lists() {
     cbvisualizza_aggiorna();
     cblistaorari_aggiorna();
@@ -894,7 +901,7 @@ void ScheduleTab::sequence_content_command_bar(int code) {
 
 void ScheduleTab::playlistview_Click(int list) {
     if (list == 1 && drag_source_list_ >= 0) return;  // the button's release ends the drag: the drop follows
-    drag_source_list_ = -1;
+    end_drag();
     if (list != 1) return;
     const std::string list_tag = tag(list1_);
     if (list_tag == "5") {
@@ -1011,7 +1018,9 @@ void ScheduleTab::playlistview_ColumnClick(int list, int column) {
 void ScheduleTab::playlistview_MouseDown(int list, int button, int x, int y) {
     if (list != 1) return;
     if (button == 1 && drag_source_list_ >= 0) {
-        playlistview_MouseUp(list, button, x, y);
+        // A press while the drag pointer still shows: the press has already moved the selection, so
+        // the drag ends without moving anything.
+        end_drag();
     } else if (button == 2) {
         // WM_APP+97: the pop-up opens once the mouse event is over.
         QTimer::singleShot(0, this, [this] { guarded("open_item_popup", [&] { open_item_popup(1); }); });
@@ -1020,15 +1029,20 @@ void ScheduleTab::playlistview_MouseDown(int list, int button, int x, int y) {
 
 void ScheduleTab::begin_drag(int list) {
     if (list != 1 && list != 6) return;
+    end_drag();
     drag_source_list_ = list;
     QApplication::setOverrideCursor(Qt::DragMoveCursor);
+}
+
+void ScheduleTab::end_drag() {
+    if (drag_source_list_ >= 0) QApplication::restoreOverrideCursor();
+    drag_source_list_ = -1;
 }
 
 void ScheduleTab::playlistview_MouseUp(int list, int, int x, int y) {
     if (drag_source_list_ < 0) return;
     const int source = drag_source_list_;
-    drag_source_list_ = -1;
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    end_drag();
     if (list != 1 || source != 1) {
         if (source == 6) not_built("Spot remote search: remote_search");
         return;

@@ -177,6 +177,9 @@ public:
     QWidget* print_period_window() const { return period_; }
     void cmdokstampa_Click();
 
+    // apply_grid_lines: the grid lines of the main window's lists from the show-grid setting.
+    void apply_grid_lines();
+
     // What the element windows ask after a change: the tab shown refreshed; the break list with its
     // time and band filters; the band filter showing a renamed band; the contents of one break time.
     void refresh_current_tab();
@@ -186,6 +189,8 @@ public:
 
 private:
     void open_break_window();
+    // The drag is over: the normal pointer, no source list.
+    void end_drag();
     void connect_lists();
     void connect_filters();
     std::vector<SlotRef> selected_content_items() const;

@@ -171,6 +171,12 @@ TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
     states->setCurrentIndex(0);
     tab().cbelencooggetti_Click(0);
 
+    // The show-grid setting reaches the lists.
+    settings.remote_list_grid_lines = 1;
+    tab().apply_grid_lines();
+    EXPECT_TRUE(static_cast<ListDelegate*>(list->itemDelegate())->grid());
+    EXPECT_TRUE(static_cast<ListDelegate*>(window.list(2)->itemDelegate())->grid());
+
     // Two clicks on a header reverse the order.
     tab().playlistview_ColumnClick(0, 1);
     EXPECT_EQ(list->rows().text(0, 0), "08:00:00");
@@ -235,6 +241,7 @@ TEST_F(ScheduleTabTest, SpotDraggedOntoAFullBreakLeavesBothBreaks) {
     list->select_only(from);
     drag_rows(from, to);
     EXPECT_EQ(tab().drag_source_list(), -1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the drag pointer is gone";
     EXPECT_EQ(titles(0), before0);
     EXPECT_EQ(titles(1), before1);
     EXPECT_EQ(informations, std::vector<std::string>{"T626"});
