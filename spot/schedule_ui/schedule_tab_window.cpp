@@ -502,6 +502,11 @@ void ScheduleTab::refresh_sequence_content_list() {
     for (int r : selected)
         if (r < list1_->rows().row_count()) list1_->set_selected(r, true);
     if (list1_->selected_rows().empty() && list1_->rows().row_count() > 0) list1_->select_only(0);
+    if (CommandButton* view_all = main_.command_button(17)) {
+        const bool filtered = filter.active() || filter.break_time || filter.band;
+        view_all->set_toggled(filtered);
+        main_.attivacmdmain(17);
+    }
     const int sel = list1_->selected_row();
     if (const ScheduleRow* r = content_row(sel)) {
         set_caption_for_break(r->break_index);
@@ -1267,7 +1272,11 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
 
 // ---- purge, date picker, print period ---------------------------------------------------------------
 
-bool ScheduleTab::purge_due() const { return settings_.spot_purge_month != civil_from_ole(today()).month; }
+bool ScheduleTab::purge_due() const {
+    // A month outside 1..12 counts as this month (the settings loader's rule): no offer at the first start.
+    const std::int32_t last = settings_.spot_purge_month;
+    return last >= 1 && last <= 12 && last != civil_from_ole(today()).month;
+}
 
 void ScheduleTab::purge_expired_spots() {
     settings_.spot_purge_month = civil_from_ole(today()).month;

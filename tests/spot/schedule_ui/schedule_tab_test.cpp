@@ -325,6 +325,7 @@ TEST_F(ScheduleTabTest, SearchIgnoresLetterCase) {
     tab().tbricercaoggetto_KeyPress(13);
     ASSERT_EQ(tab().content_list()->rows().row_count(), 3);  // header, the item, add-here
     EXPECT_EQ(tab().content_rows()[1].slot, 1);
+    EXPECT_EQ(tag(window.command_button(17)->caption()), "1") << "the view-all button shows a filter is set";
     search->clear();
     tab().tbricercaoggetto_KeyPress(13);  // an empty search clears the filters
     EXPECT_EQ(tab().content_list()->rows().row_count(), 8);
@@ -384,6 +385,8 @@ TEST_F(ScheduleTabTest, PurgeRecordsTheMonthAndAsks) {
     brk(0).slots[1].element_properties.timer_mode = 1;
     brk(0).slots[1].validity_rule.last_day = today - 90;
     tab();
+    EXPECT_FALSE(tab().purge_due()) << "no month recorded yet counts as this month";
+    settings.spot_purge_month = 5;
     EXPECT_TRUE(tab().purge_due());
     tab().purge_expired_spots();  // the default question answers yes
     EXPECT_EQ(settings.spot_purge_month, 6);
