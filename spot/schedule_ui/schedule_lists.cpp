@@ -233,9 +233,83 @@ std::string item_duration_text(const playout_element& item) {
     return length >= 1.0f ? "(" + hidden_zeros(length) + ")" : std::string();
 }
 
+namespace {
+
+// An item's row from its look.
+void item_row_texts(ScheduleRow& row, const sequence_record& s, const playout_element& item,
+                    const ItemLook& il, const LanguageTexts& texts) {
+    row.icon = il.icon;
+    row.back = il.back;
+    row.text = il.text_colour;
+    std::string number = std::to_string(row.slot);
+    if (item.element_properties.live_mode == 1) number += " !";
+    if (item.element_properties.live_mode == 2) number += " !!";
+    if (item.element_properties.flags & 0x8u) number += " r";
+    const validity_rule& r = item.validity_rule;
+    row.texts = {number,
+                 std::string(12, ' ') + il.text,
+                 weekday_mask_text(r.day_flags, texts),
+                 general_date(r.first_day),
+                 general_date(r.last_day),
+                 item_duration_text(item),
+                 il.info,
+                 time_key(s.time_of_day, row.slot)};
+    row.made = true;
+}
+
+ItemLook look_in_break(const playout_element& item, std::int32_t day, bool break_valid,
+                       BreakSchedule& schedule, const ContentServices& services) {
+    ItemLook il = services.describe ? services.describe(item, day) : plain_item_look(item, day, schedule);
+    if (!break_valid) {
+        il.back = 0;
+        il.text_colour = kGreyText;
+    }
+    return il;
+}
+
+}  // namespace
+
+void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, BreakSchedule& schedule,
+                      const LanguageTexts& texts, const ContentServices& services) {
+    if (row.made || row.break_index < 0 ||
+        static_cast<std::size_t>(row.break_index) >= breaks.sequence_table.size())
+        return;
+    sequence_record& s = breaks.sequence_table[static_cast<std::size_t>(row.break_index)];
+    playout_element& band = s.slots[0];
+    const BreakLook look = break_look(s, schedule.validity(band.validity_rule, day));
+    switch (row.kind) {
+        case ScheduleRow::Kind::header: {
+            s.expected_duration = schedule.sequence_duration(day, row.break_index, 0, -1);
+            const std::string properties =
+                services.describe_properties ? services.describe_properties(band) : "";
+            row.texts = {sectotime(static_cast<float>(s.time_of_day)),
+                         band_name(s),
+                         weekday_mask_text(band.validity_rule.day_flags, texts),
+                         general_date(band.validity_rule.first_day),
+                         general_date(band.validity_rule.last_day),
+                         hidden_zeros(s.expected_duration),
+                         band_type(s) + " - " + properties,
+                         time_key(s.time_of_day, 0)};
+            row.made = true;
+            break;
+        }
+        case ScheduleRow::Kind::item:
+            if (row.slot >= kFirst && row.slot <= kLast) {
+                const playout_element& item = s.slots[row.slot];
+                item_row_texts(row, s, item, look_in_break(item, day, look.valid, schedule, services), texts);
+            }
+            break;
+        case ScheduleRow::Kind::add_here:
+            row.texts = {std::to_string(row.slot),         trimmed(texts, 184) + " ", "", "", "", "", "",
+                         time_key(s.time_of_day, row.slot)};
+            row.made = true;
+            break;
+    }
+}
+
 std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& filter, std::int32_t today,
                                       BreakSchedule& schedule, const LanguageTexts& texts,
-                                      const ContentServices& services) {
+                                      const ContentServices& services, bool with_texts) {
     const std::int32_t day = content_reference_day(today, filter.object_filter);
     const std::string search = ansi_lower_case(trim_blanks(filter.search));
     auto& table = breaks.sequence_table;
@@ -258,22 +332,12 @@ std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& 
         playout_element& band = s.slots[0];
         clear_blank_colour(band);
         const BreakLook look = break_look(s, schedule.validity(band.validity_rule, day));
-        s.expected_duration = schedule.sequence_duration(day, b, 0, -1);
         ScheduleRow header;
         header.kind = ScheduleRow::Kind::header;
         header.break_index = b;
         header.icon = look.icon;
         header.back = look.back;
         header.text = look.text;
-        const std::string properties = services.describe_properties ? services.describe_properties(band) : "";
-        header.texts = {sectotime(static_cast<float>(s.time_of_day)),
-                        band_name(s),
-                        weekday_mask_text(band.validity_rule.day_flags, texts),
-                        general_date(band.validity_rule.first_day),
-                        general_date(band.validity_rule.last_day),
-                        hidden_zeros(s.expected_duration),
-                        band_type(s) + " - " + properties,
-                        time_key(s.time_of_day, 0)};
         const std::size_t header_at = rows.size();
         rows.push_back(std::move(header));
         int last_used = 0, passed = 0;
@@ -282,40 +346,24 @@ std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& 
             if (!used(item)) continue;
             last_used = k;
             item.break_index = b;
-            ItemLook il =
-                services.describe ? services.describe(item, day) : plain_item_look(item, day, schedule);
-            if (!look.valid) {
-                il.back = 0;
-                il.text_colour = kGreyText;
-            }
-            if (!search.empty() && !contains_ignoring_case(il.text + " " + il.info, search)) continue;
-            const int f = filter.object_filter;
-            const validity_rule& r = item.validity_rule;
-            if (f >= 1 && f <= 8 && il.back == 0) continue;
-            if (f == 9 && il.back != 0) continue;
-            if (f == 10 && il.icon != kExpiredItemIcon) continue;
-            if (f == 11 && !(r.first_day - day >= 1 && r.first_day - day <= 14)) continue;
-            if (f == 12 && !(r.last_day - day >= 0 && r.last_day - day <= 14)) continue;
-            ++passed;
             ScheduleRow row;
             row.kind = ScheduleRow::Kind::item;
             row.break_index = b;
             row.slot = k;
-            row.icon = il.icon;
-            row.back = il.back;
-            row.text = il.text_colour;
-            std::string number = std::to_string(k);
-            if (item.element_properties.live_mode == 1) number += " !";
-            if (item.element_properties.live_mode == 2) number += " !!";
-            if (item.element_properties.flags & 0x8u) number += " r";
-            row.texts = {number,
-                         std::string(12, ' ') + il.text,
-                         weekday_mask_text(r.day_flags, texts),
-                         general_date(r.first_day),
-                         general_date(r.last_day),
-                         item_duration_text(item),
-                         il.info,
-                         time_key(s.time_of_day, k)};
+            if (filter.active()) {
+                // The filters read the item's look: the row is made at once.
+                const ItemLook il = look_in_break(item, day, look.valid, schedule, services);
+                if (!search.empty() && !contains_ignoring_case(il.text + " " + il.info, search)) continue;
+                const int f = filter.object_filter;
+                const validity_rule& r = item.validity_rule;
+                if (f >= 1 && f <= 8 && il.back == 0) continue;
+                if (f == 9 && il.back != 0) continue;
+                if (f == 10 && il.icon != kExpiredItemIcon) continue;
+                if (f == 11 && !(r.first_day - day >= 1 && r.first_day - day <= 14)) continue;
+                if (f == 12 && !(r.last_day - day >= 0 && r.last_day - day <= 14)) continue;
+                item_row_texts(row, s, item, il, texts);
+            }
+            ++passed;
             rows.push_back(std::move(row));
         }
         if (filter.active() && passed == 0) {
@@ -329,10 +377,10 @@ std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& 
         add.icon = 0;
         add.back = 0;
         add.text = kAddHereText;
-        add.texts = {std::to_string(add.slot),         trimmed(texts, 184) + " ", "", "", "", "", "",
-                     time_key(s.time_of_day, add.slot)};
         rows.push_back(std::move(add));
     }
+    if (with_texts)
+        for (ScheduleRow& r : rows) fill_content_row(r, breaks, day, schedule, texts, services);
     return rows;
 }
 

@@ -57,7 +57,8 @@ struct ScheduleRow {
     std::uint32_t back = 0;
     std::uint32_t text = 0;
     std::int32_t break_index = -1;
-    int slot = 0;  // item rows 1..39; the add-here row the next free slot (40 when the break is full)
+    int slot = 0;       // item rows 1..39; the add-here row the next free slot (40 when the break is full)
+    bool made = false;  // the texts, picture and colours are made
 };
 
 // ---- the break list (list 0) ---------------------------------------------------------------------
@@ -114,10 +115,16 @@ struct ContentServices {
     std::function<std::string(const playout_element& band)> describe_properties;
 };
 // Every row of the contents list in break-time order: the header, the items in slot order, the
-// add-here row. Each item gets its break's index (+664).
+// add-here row. Each item gets its break's index (+664). Without texts the rows say only what they
+// show (kind, break, slot, a header's picture and colours; items a filter looked at are made) and
+// fill_content_row makes them when they are drawn.
 std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& filter, std::int32_t today,
                                       BreakSchedule& schedule, const LanguageTexts& texts,
-                                      const ContentServices& services);
+                                      const ContentServices& services, bool with_texts = true);
+// Makes a row's texts, picture and colours on the reference day (a header's expected duration is
+// worked out again and stored). Nothing for a row already made.
+void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, BreakSchedule& schedule,
+                      const LanguageTexts& texts, const ContentServices& services);
 // The duration column of an item.
 std::string item_duration_text(const playout_element& item);
 

@@ -106,81 +106,79 @@ constexpr PopupButton kEditButtons[] = {
 
 }  // namespace
 
-// ---- BreakListModel -------------------------------------------------------------------------------
+// ---- ScheduleRowsModel -----------------------------------------------------------------------------
 
-BreakListModel::BreakListModel(BreakTables& breaks, BreakSchedule& schedule, const LanguageTexts& texts,
-                               QObject* parent)
-    : ListModel(parent), tables_(breaks), schedule_(schedule), texts_(texts) {}
+ScheduleRowsModel::ScheduleRowsModel(std::function<void(ScheduleRow&)> fill, QObject* parent)
+    : ListModel(parent), fill_(std::move(fill)) {}
 
-void BreakListModel::set_breaks(std::vector<std::int32_t> breaks, std::int32_t day) {
+void ScheduleRowsModel::set_schedule_rows(std::vector<ScheduleRow> rows) {
     beginResetModel();
-    breaks_ = std::move(breaks);
-    day_ = day;
-    cache_.clear();
-    cache_.resize(breaks_.size());
+    rows_ = std::move(rows);
     endResetModel();
 }
 
-int BreakListModel::add_break(std::int32_t b) {
+int ScheduleRowsModel::add_schedule_row(ScheduleRow row) {
     const int r = row_count();
     beginInsertRows({}, r, r);
-    breaks_.push_back(b);
-    cache_.emplace_back();
+    rows_.push_back(std::move(row));
     endInsertRows();
     return r;
 }
 
-std::int32_t BreakListModel::break_of(int row) const {
-    return row >= 0 && row < row_count() ? breaks_[static_cast<std::size_t>(row)] : -1;
+std::int32_t ScheduleRowsModel::break_of(int row) const {
+    return row >= 0 && row < row_count() ? rows_[static_cast<std::size_t>(row)].break_index : -1;
 }
 
-int BreakListModel::row_of_break(std::int32_t b) const {
-    const auto it = std::find(breaks_.begin(), breaks_.end(), b);
-    return it == breaks_.end() ? -1 : static_cast<int>(it - breaks_.begin());
+int ScheduleRowsModel::row_of_break(std::int32_t b) const {
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r].break_index == b) return static_cast<int>(r);
+    return -1;
 }
 
-const ScheduleRow& BreakListModel::row_data(int row) const {
+const ScheduleRow& ScheduleRowsModel::row_data(int row) const {
     static const ScheduleRow kNone;
     if (row < 0 || row >= row_count()) return kNone;
-    auto& slot = cache_[static_cast<std::size_t>(row)];
-    if (!slot)
-        slot = std::make_unique<ScheduleRow>(break_row(tables_, break_of(row), day_, schedule_, texts_));
-    return *slot;
+    ScheduleRow& r = rows_[static_cast<std::size_t>(row)];
+    if (!r.made && fill_) {
+        fill_(r);
+        r.made = true;
+    }
+    return r;
 }
 
-QString BreakListModel::text(int row, int column) const {
+QString ScheduleRowsModel::text(int row, int column) const {
     const ScheduleRow& r = row_data(row);
     if (column < 0 || static_cast<std::size_t>(column) >= r.texts.size()) return {};
     return to_qstring(r.texts[static_cast<std::size_t>(column)]);
 }
 
-int BreakListModel::icon(int row) const { return row_data(row).icon; }
+int ScheduleRowsModel::icon(int row) const { return row_data(row).icon; }
 
-std::string BreakListModel::tag(int row) const {
+std::string ScheduleRowsModel::tag(int row) const {
     const std::int32_t b = break_of(row);
     return b >= 0 ? std::to_string(b) : std::string();
 }
 
-CellColours BreakListModel::cell_colours(int row, int) const {
+CellColours ScheduleRowsModel::cell_colours(int row, int) const {
     const ScheduleRow& r = row_data(row);
     return {r.back, r.text};
 }
 
-QString BreakListModel::row_text(int row) const {
+QString ScheduleRowsModel::row_text(int row) const {
     QString joined;
     for (const std::string& t : row_data(row).texts) joined += to_qstring(t) + ';';
     return joined;
 }
 
-int BreakListModel::find_tag(const std::string& value) const {
+int ScheduleRowsModel::find_tag(const std::string& value) const {
     if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
         return -1;
     return row_of_break(std::stoi(value));
 }
 
-void BreakListModel::sort_rows(int column, bool ascending) {
-    if (breaks_.size() < 2 || column < 0) return;
-    const std::size_t n = breaks_.size();
+void ScheduleRowsModel::sort_rows(int column, bool ascending) {
+    if (rows_.size() < 2 || column < 0) return;
+    const std::size_t n = rows_.size();
     std::vector<std::string> keys(n);
     for (std::size_t r = 0; r < n; ++r)
         keys[r] = ansi_lower_case(from_qstring(text(static_cast<int>(r), column)));
@@ -192,29 +190,25 @@ void BreakListModel::sort_rows(int column, bool ascending) {
     });
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> new_position(n);
-    std::vector<std::int32_t> sorted(n);
-    std::vector<std::unique_ptr<ScheduleRow>> rows(n);
+    std::vector<ScheduleRow> sorted(n);
     for (std::size_t k = 0; k < n; ++k) {
         const auto from = static_cast<std::size_t>(order[k]);
         new_position[from] = static_cast<int>(k);
-        sorted[k] = breaks_[from];
-        rows[k] = std::move(cache_[from]);
+        sorted[k] = std::move(rows_[from]);
     }
-    breaks_ = std::move(sorted);
-    cache_ = std::move(rows);
+    rows_ = std::move(sorted);
     move_persistent_rows(new_position);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void BreakListModel::remove_row(int row) {
+void ScheduleRowsModel::remove_row(int row) {
     if (row < 0 || row >= row_count()) return;
     beginRemoveRows({}, row, row);
-    breaks_.erase(breaks_.begin() + row);
-    cache_.erase(cache_.begin() + row);
+    rows_.erase(rows_.begin() + row);
     endRemoveRows();
 }
 
-void BreakListModel::remove_rows_tagged(std::string_view value) {
+void ScheduleRowsModel::remove_rows_tagged(std::string_view value) {
     const std::string t(value);
     for (int r = find_tag(t); r >= 0; r = find_tag(t)) remove_row(r);
 }
@@ -240,9 +234,17 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
         own_dialogs_ = make_qt_chooser_dialogs(main_.form());
         services_.dialogs = own_dialogs_.get();
     }
-    break_model_ = new BreakListModel(breaks_, schedule_, texts_);
+    break_model_ = new ScheduleRowsModel([this](ScheduleRow& row) {
+        row = break_row(breaks_, row.break_index, break_day_, schedule_, texts_);
+    });
     list0_ = main_.use_list_model(0, break_model_);
-    list1_ = main_.list(1);
+    content_model_ = new ScheduleRowsModel([this](ScheduleRow& row) {
+        ContentServices cs;
+        cs.describe = services_.describe;
+        cs.describe_properties = services_.describe_properties;
+        fill_content_row(row, breaks_, content_day_, schedule_, texts_, cs);
+    });
+    list1_ = main_.use_list_model(1, content_model_);
     QWidget* f0 = main_.filters(0);
     QWidget* f1 = main_.filters(1);
     for (int i = 0; i < 2; ++i) {
@@ -427,7 +429,14 @@ void ScheduleTab::refresh_sequence_list() {
     const std::int32_t day = today();
     // The texts of a row, with its break's expected duration worked out again and stored, are made
     // when the row is drawn.
-    break_model_->set_breaks(shown_breaks(breaks_, filter, day, schedule_), day);
+    break_day_ = day;
+    std::vector<ScheduleRow> rows;
+    for (std::int32_t b : shown_breaks(breaks_, filter, day, schedule_)) {
+        ScheduleRow row;
+        row.break_index = b;
+        rows.push_back(std::move(row));
+    }
+    break_model_->set_schedule_rows(std::move(rows));
     int chosen = -1;
     if (kept_time > 0)
         for (int r = 0; r < break_model_->row_count() && chosen < 0; ++r)
@@ -460,25 +469,8 @@ void ScheduleTab::refresh_sequence_list() {
 }
 
 const ScheduleRow* ScheduleTab::content_row(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < content_.size()
-               ? &content_[static_cast<std::size_t>(row)]
-               : nullptr;
-}
-
-void ScheduleTab::fill_content_list(std::vector<ScheduleRow> rows) {
-    std::vector<ListRow> out;
-    out.reserve(rows.size());
-    for (const ScheduleRow& r : rows) {
-        ListRow row;
-        for (const std::string& t : r.texts) row.texts.push_back(to_qstring(t));
-        row.icon = r.icon;
-        row.tag = std::to_string(r.break_index);
-        row.back = r.back;
-        row.text = r.text;
-        out.push_back(std::move(row));
-    }
-    content_ = std::move(rows);
-    list1_->rows().set_rows(std::move(out));
+    if (row < 0 || row >= content_model_->row_count()) return nullptr;
+    return &content_model_->row_data(row);
 }
 
 void ScheduleTab::refresh_sequence_content_list() {
@@ -498,7 +490,9 @@ void ScheduleTab::refresh_sequence_content_list() {
     // Rows are rebuilt in place in the order of their key; the selection stays on the same place.
     const std::vector<int> selected = list1_->selected_rows();
     list1_->begin_update();
-    fill_content_list(vorna::content_rows(breaks_, filter, today(), schedule_, texts_, cs));
+    content_day_ = content_reference_day(today(), filter.object_filter);
+    content_model_->set_schedule_rows(
+        vorna::content_rows(breaks_, filter, today(), schedule_, texts_, cs, false));
     for (int r : selected)
         if (r < list1_->rows().row_count()) list1_->set_selected(r, true);
     if (list1_->selected_rows().empty() && list1_->rows().row_count() > 0) list1_->select_only(0);
@@ -668,7 +662,9 @@ void ScheduleTab::schedule_command_bar(int button) {
             write_field(s.slots[0].element_properties.log_comment, "");
             spot_.current_customer = 0;
             spot_.current_break = static_cast<std::int32_t>(free);
-            const int r = break_model_->add_break(static_cast<std::int32_t>(free));
+            ScheduleRow row;
+            row.break_index = static_cast<std::int32_t>(free);
+            const int r = break_model_->add_schedule_row(std::move(row));
             list0_->select_only(r);
             list0_->ensure_row_visible(r);
             open_break_window();
@@ -877,9 +873,11 @@ void ScheduleTab::sequence_content_command_bar(int code) {
         }
         case 15:
             list1_->clear_selected();
-            for (int r = 0; r < list1_->rows().row_count(); ++r) {
-                const ScheduleRow* row = content_row(r);
-                if (row && row->icon != kBreakIcon && row->icon < kFooterIcon) list1_->set_selected(r, true);
+            // The rows need not be made: a header's picture is known, an item's is below 100.
+            for (std::size_t r = 0; r < content_model_->schedule_rows().size(); ++r) {
+                const ScheduleRow& row = content_model_->schedule_rows()[r];
+                if (row.icon != kBreakIcon && row.icon < kFooterIcon)
+                    list1_->set_selected(static_cast<int>(r), true);
             }
             list1_->setFocus();
             break;

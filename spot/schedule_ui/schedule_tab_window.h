@@ -41,22 +41,24 @@ namespace vorna {
 class ChooserDialogs;
 class SpotMainWindow;
 
-// List 0: one row per shown break, its texts made when it is drawn.
-class BreakListModel final : public ListModel {
+// Lists 0 and 1: the schedule rows, each made when it is first drawn (or read).
+class ScheduleRowsModel final : public ListModel {
 public:
-    BreakListModel(BreakTables& breaks, BreakSchedule& schedule, const LanguageTexts& texts,
-                   QObject* parent = nullptr);
+    // fill makes a row's texts, picture and colours.
+    explicit ScheduleRowsModel(std::function<void(ScheduleRow& row)> fill, QObject* parent = nullptr);
 
-    // The shown breaks in their order (one model reset); the rows are made again on the day.
-    void set_breaks(std::vector<std::int32_t> breaks, std::int32_t day);
-    // Appends the row of a break (a new break without a time yet); its row.
-    int add_break(std::int32_t b);
+    // Every row (one model reset).
+    void set_schedule_rows(std::vector<ScheduleRow> rows);
+    // Appends a row (a new break without a time yet); its number.
+    int add_schedule_row(ScheduleRow row);
+    const std::vector<ScheduleRow>& schedule_rows() const { return rows_; }
     std::int32_t break_of(int row) const;
     int row_of_break(std::int32_t b) const;
+    // The row, made.
     const ScheduleRow& row_data(int row) const;
 
     // ListModel.
-    int row_count() const override { return static_cast<int>(breaks_.size()); }
+    int row_count() const override { return static_cast<int>(rows_.size()); }
     QString text(int row, int column) const override;
     int icon(int row) const override;
     std::string tag(int row) const override;
@@ -66,17 +68,13 @@ public:
     QString row_text(int row) const override;
     int find_tag(const std::string& tag) const override;
     void sort_rows(int column, bool ascending) override;
-    void clear_rows() override { set_breaks({}, day_); }
+    void clear_rows() override { set_schedule_rows({}); }
     void remove_row(int row) override;
     void remove_rows_tagged(std::string_view tag) override;
 
 private:
-    BreakTables& tables_;
-    BreakSchedule& schedule_;
-    const LanguageTexts& texts_;
-    std::int32_t day_ = 0;
-    std::vector<std::int32_t> breaks_;
-    mutable std::vector<std::unique_ptr<ScheduleRow>> cache_;
+    std::function<void(ScheduleRow&)> fill_;
+    mutable std::vector<ScheduleRow> rows_;
 };
 
 // A selected row of the contents list as the properties window takes it: the break, the slot (0 for
@@ -124,10 +122,10 @@ public:
     ~ScheduleTab() override;
 
     ScheduleEditor& editor() { return editor_; }
-    BreakListModel& break_model() { return *break_model_; }
+    ScheduleRowsModel& break_model() { return *break_model_; }
     ListView* break_list() const { return list0_; }
     ListView* content_list() const { return list1_; }
-    const std::vector<ScheduleRow>& content_rows() const { return content_; }
+    const std::vector<ScheduleRow>& content_rows() const { return content_model_->schedule_rows(); }
 
     // The refreshes (only while their page is shown) and the combos.
     void refresh_sequence_list();
@@ -199,7 +197,6 @@ private:
     void set_caption_for_break(std::int32_t b);
     bool page_shown(int page) const;
     void not_built(std::string_view what);
-    void fill_content_list(std::vector<ScheduleRow> rows);
     void choose_files(int command);
     void run_insert_command(int index);
     const ScheduleRow* content_row(int row) const;
@@ -213,14 +210,16 @@ private:
     BreakSchedule& schedule_;
     ScheduleTabServices services_;
     ScheduleEditor editor_;
-    BreakListModel* break_model_ = nullptr;
+    ScheduleRowsModel* break_model_ = nullptr;
+    ScheduleRowsModel* content_model_ = nullptr;
+    std::int32_t break_day_ = 0;    // the day the break list's rows are made for
+    std::int32_t content_day_ = 0;  // the contents list's reference day
     ListView* list0_ = nullptr;
     ListView* list1_ = nullptr;
     QComboBox* times_[2]{};
     QComboBox* bands_[2]{};
     QComboBox* states_[2]{};
     QLineEdit* search_ = nullptr;
-    std::vector<ScheduleRow> content_;
     int sorted_count_ = -1;
     int drag_source_list_ = -1;
     int list_sort_order_ = 0;

@@ -4,6 +4,7 @@
 //
 // BM_RefreshBreakList: refresh_sequence_list, then the list's visible rows painted.
 // BM_RefreshBreakListBandFilter: the same with a band chosen (a twelfth of the breaks shown).
+// BM_RefreshContentsList: the contents list's refresh on the same schedule (every row made).
 // BM_PaintVisibleRows (baseline): the least a refresh can do, painting the same visible rows from a
 // plain list model whose texts are made already.
 // Run: QT_QPA_PLATFORM=offscreen build/bin/bench/bench_spot_break_list
@@ -107,6 +108,22 @@ void refresh(benchmark::State& state, int band_entry) {
 void BM_RefreshBreakList(benchmark::State& state) { refresh(state, 0); }
 void BM_RefreshBreakListBandFilter(benchmark::State& state) { refresh(state, 3); }
 
+// The contents list (list 1) of the same schedule: 105,000 rows, every one made and described.
+void BM_RefreshContentsList(benchmark::State& state) {
+    Schedule& s = schedule();
+    s.window.maintab()->setCurrentIndex(1);
+    QApplication::processEvents();
+    ListView* view = s.tab->content_list();
+    for (auto _ : state) {
+        s.tab->refresh_sequence_content_list();
+        QPixmap shown = view->viewport()->grab();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["rows"] = view->rows().row_count();
+    s.window.maintab()->setCurrentIndex(0);
+    QApplication::processEvents();
+}
+
 void BM_PaintVisibleRows(benchmark::State& state) {
     Schedule& s = schedule();
     ListView* shown = s.tab->break_list();
@@ -141,6 +158,7 @@ void BM_PaintVisibleRows(benchmark::State& state) {
 
 BENCHMARK(BM_RefreshBreakList)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RefreshBreakListBandFilter)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RefreshContentsList)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
