@@ -183,6 +183,13 @@ TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
     tab().playlistview_ColumnClick(0, 1);
     EXPECT_EQ(list->rows().text(0, 0), "12:00:00");
 
+    // A double click over the time column opens the contents of that break time.
+    list->select_only(0);
+    tab().playlistview_DblClick(0, list->column_left_px(0) + 5);
+    EXPECT_EQ(window.maintab()->currentIndex(), 1);
+    EXPECT_EQ(times1->currentText(), list->rows().text(0, 0));
+    window.maintab()->setCurrentIndex(0);
+
     // A refresh keeps the single selected break selected.
     list->select_only(1);
     const std::string kept = list->rows().text(1, 0).toStdString();
