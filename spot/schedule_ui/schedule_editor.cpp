@@ -140,6 +140,8 @@ void ScheduleEditor::move_items(std::vector<SlotRef> sources, SlotRef target, st
     }
     // A drop on the break's header row lands on its first item slot.
     if (target.slot < kFirst) target.slot = kFirst;
+    // The add-here row of a full break carries slot 40: the insert there is refused with its message.
+    target.slot = std::min(target.slot, kLast);
     std::vector<SlotRef> movable;
     for (const SlotRef& s : sources) {
         if (s.brk == target.brk && s.slot == target.slot) continue;

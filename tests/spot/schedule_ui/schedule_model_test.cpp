@@ -126,6 +126,10 @@ TEST_F(ScheduleModelTest, DropOnAFullBreakChangesNeither) {
     EXPECT_EQ(titles(0), before0);
     EXPECT_EQ(titles(1), before1);
     EXPECT_EQ(informations, std::vector<std::string>{"T626"});
+    // Onto the full break's add-here row (slot 40): the same refusal.
+    editor().move_items({{0, 1}}, {1, 40});
+    EXPECT_EQ(titles(0), before0);
+    EXPECT_EQ(informations.size(), 2u);
 }
 
 TEST_F(ScheduleModelTest, DropMovesAcceptedItemsInFrontOfTheTarget) {
