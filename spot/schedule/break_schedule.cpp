@@ -1,6 +1,7 @@
 // Break-duration estimate, placement rules and the item-slot working copy.
 #include "spot/schedule/break_schedule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -168,10 +169,17 @@ float BreakSchedule::sequence_duration(std::int32_t day, std::int32_t b, float e
 }
 
 void BreakSchedule::refresh_expected_durations(std::int32_t day) {
+    refresh_expected_durations(day, 0, v_.breaks.sequence_table.size());
+}
+
+void BreakSchedule::refresh_expected_durations(std::int32_t day, std::size_t first, std::size_t count) {
     if (day <= 0) day = services_.today();
+    auto& table = v_.breaks.sequence_table;
+    if (first >= table.size()) return;
+    const std::size_t end = first + std::min(count, table.size() - first);
     Candidates ready = candidates(day);
-    for (sequence_record& s : v_.breaks.sequence_table)
-        s.expected_duration = estimate(day, s, 0.0f, -1, &ready);
+    for (std::size_t b = first; b < end; ++b)
+        table[b].expected_duration = estimate(day, table[b], 0.0f, -1, &ready);
 }
 
 float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode,

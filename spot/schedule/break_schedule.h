@@ -92,6 +92,8 @@ public:
     // The break list's refresh: sequence_duration (mode -1, no extra) of every break into its expected
     // duration, the random-file categories valid on the day gathered once for all breaks.
     void refresh_expected_durations(std::int32_t day);
+    // The same for the breaks first..first + count - 1 of the table (the part that lies in it).
+    void refresh_expected_durations(std::int32_t day, std::size_t first, std::size_t count);
 
     // kRuleFree when no item of break b valid on the day has the description (trimmed and lower-cased
     // in place); also for an empty description or an unknown break.

@@ -428,7 +428,10 @@ void ScheduleTab::refresh_sequence_list() {
     filter.validity = states_[0] ? std::max(0, states_[0]->currentIndex()) : 0;
     const std::int32_t day = today();
     // The texts of a row, with its break's expected duration worked out again and stored, are made
-    // when the row is drawn.
+    // when the row is drawn; every break's duration follows, a slice of the table on each of the next
+    // turns of the event loop, so the list shows at once and the breaks file keeps every duration.
+    durations_from_ = 0;
+    if (!durations_pending_) post_durations();
     break_day_ = day;
     std::vector<ScheduleRow> rows;
     for (std::int32_t b : shown_breaks(breaks_, filter, day, schedule_)) {
@@ -608,6 +611,20 @@ void ScheduleTab::open_break_window() {
     std::vector<std::int32_t> chosen;
     for (int r : list0_->selected_rows()) chosen.push_back(break_model_->break_of(r));
     services_.open_break_window(chosen);
+}
+
+void ScheduleTab::post_durations() {
+    // A slice of the table a turn, so that no turn of the event loop waits long.
+    constexpr std::size_t kSlice = 500;
+    durations_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        durations_pending_ = false;
+        const std::size_t first = durations_from_;
+        durations_from_ += kSlice;
+        guarded("refresh_sequence_list",
+                [&] { schedule_.refresh_expected_durations(today(), first, kSlice); });
+        if (durations_from_ < breaks_.sequence_table.size()) post_durations();
+    });
 }
 
 void ScheduleTab::refresh_current_tab() { main_.maintab_Change(); }

@@ -187,6 +187,8 @@ public:
 
 private:
     void open_break_window();
+    // The next slice of the pass that works out every break's expected duration after a refresh.
+    void post_durations();
     // The drag is over: the normal pointer, no source list.
     void end_drag();
     void connect_lists();
@@ -212,8 +214,10 @@ private:
     ScheduleEditor editor_;
     ScheduleRowsModel* break_model_ = nullptr;
     ScheduleRowsModel* content_model_ = nullptr;
-    std::int32_t break_day_ = 0;    // the day the break list's rows are made for
-    std::int32_t content_day_ = 0;  // the contents list's reference day
+    std::int32_t break_day_ = 0;      // the day the break list's rows are made for
+    std::int32_t content_day_ = 0;    // the contents list's reference day
+    bool durations_pending_ = false;  // a slice of the break durations' pass is posted
+    std::size_t durations_from_ = 0;  // the next break of that pass
     ListView* list0_ = nullptr;
     ListView* list1_ = nullptr;
     QComboBox* times_[2]{};

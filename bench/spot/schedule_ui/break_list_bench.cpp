@@ -3,6 +3,8 @@
 // visible rows made and painted), offscreen in a 1400 x 800 main window.
 //
 // BM_RefreshBreakList: refresh_sequence_list, then the list's visible rows painted.
+// BM_RefreshBreakListAndDurations: the same with the pass that follows it on the next turns of the
+// event loop (every break's expected duration, 500 breaks a turn); BM_DurationSlice: one such turn.
 // BM_RefreshBreakListBandFilter: the same with a band chosen (a twelfth of the breaks shown).
 // BM_RefreshContentsList: the contents list's refresh on the same schedule (every row made).
 // BM_PaintVisibleRows (baseline): the least a refresh can do, painting the same visible rows from a
@@ -106,6 +108,24 @@ void refresh(benchmark::State& state, int band_entry) {
 }
 
 void BM_RefreshBreakList(benchmark::State& state) { refresh(state, 0); }
+
+// The refresh and the pass that follows it on the next turn of the event loop (every break's
+// expected duration worked out and stored).
+void BM_RefreshBreakListAndDurations(benchmark::State& state) {
+    Schedule& s = schedule();
+    ListView* view = s.tab->break_list();
+    for (auto _ : state) {
+        s.tab->refresh_sequence_list();
+        QPixmap shown = view->viewport()->grab();
+        benchmark::DoNotOptimize(shown);
+        for (int turn = 0; turn <= kBreaks / 500; ++turn) QApplication::processEvents();
+    }
+}
+
+void BM_DurationSlice(benchmark::State& state) {
+    Schedule& s = schedule();
+    for (auto _ : state) s.schedule->refresh_expected_durations(s.services.today(), 2000, 500);
+}
 void BM_RefreshBreakListBandFilter(benchmark::State& state) { refresh(state, 3); }
 
 // The contents list (list 1) of the same schedule: 105,000 rows, every one made and described.
@@ -157,6 +177,8 @@ void BM_PaintVisibleRows(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RefreshBreakList)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RefreshBreakListAndDurations)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_DurationSlice)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RefreshBreakListBandFilter)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RefreshContentsList)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -170,6 +192,7 @@ int main(int argc, char** argv) {
     vorna::bench::run_with_ratios(
         argc, argv,
         {{"BM_RefreshBreakList", "BM_PaintVisibleRows", "limit: painting the visible rows"},
+         {"BM_RefreshBreakListAndDurations", "BM_PaintVisibleRows", "limit: painting the visible rows"},
          {"BM_RefreshBreakListBandFilter", "BM_PaintVisibleRows", "limit: painting the visible rows"}});
     return 0;
 }

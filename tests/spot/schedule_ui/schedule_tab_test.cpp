@@ -156,6 +156,13 @@ TEST_F(ScheduleTabTest, BreakListShowsFiltersAndSortsTheBreaks) {
     EXPECT_EQ(list->rows().row_count(), 1);
     EXPECT_EQ(times1->count(), 2);  // "all" and 12:00:00
     EXPECT_EQ(tag(window.command_button(9)->caption()), "1");
+    // The breaks the filter hides get their expected durations on the next turn of the event loop.
+    fill(1, {"x", "y"});
+    brk(1).expected_duration = -1;
+    tab().refresh_sequence_list();
+    EXPECT_FLOAT_EQ(brk(1).expected_duration, -1);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(brk(1).expected_duration, 60);
     tab().schedule_command_bar(9);  // view all
     EXPECT_EQ(list->rows().row_count(), 3);
 
