@@ -268,6 +268,14 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
 }
 
 ScheduleTab::~ScheduleTab() {
+    // The main window may outlive the tab: its pages and bars no longer reach it.
+    main_.set_page_refresh(0, nullptr);
+    main_.set_page_refresh(1, nullptr);
+    main_.set_command_target(SpotCommandOwner::schedule, nullptr);
+    main_.set_command_target(SpotCommandOwner::sequence_content, nullptr);
+    // The lists' rows are made by this tab: the views keep no row to make.
+    for (ScheduleRowsModel* m : {break_model_.data(), content_model_.data()})
+        if (m) m->set_schedule_rows({});
     for (QPointer<QWidget>& w : popups_) delete w.data();
     delete picker_.data();
     delete period_.data();

@@ -10,7 +10,7 @@
 // element properties, the pickers, the pre-listen window, the CSV export) are reached through
 // ScheduleTabServices; an entry left empty logs that its part is not built yet.
 //
-// Threading contract: user-interface thread only.
+// Threading contract: user-interface thread only. The main window outlives the tab.
 #pragma once
 
 #include <QObject>
@@ -212,8 +212,9 @@ private:
     BreakSchedule& schedule_;
     ScheduleTabServices services_;
     ScheduleEditor editor_;
-    ScheduleRowsModel* break_model_ = nullptr;
-    ScheduleRowsModel* content_model_ = nullptr;
+    // Owned by their views (the main window's lists).
+    QPointer<ScheduleRowsModel> break_model_;
+    QPointer<ScheduleRowsModel> content_model_;
     std::int32_t break_day_ = 0;      // the day the break list's rows are made for
     std::int32_t content_day_ = 0;    // the contents list's reference day
     bool durations_pending_ = false;  // a slice of the break durations' pass is posted
