@@ -28,10 +28,10 @@
 #include "remote/songs/validity_rules.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
-#include "spot/studiolink/spot_studio_link.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -430,6 +430,15 @@ void SpotProgram::create_timers() {
             t->set_handler([this] {
                 if (studio_) studio_->connection_slots().serverkeepalive_Timer();
             });
+        } else if (std::string_view(entry.name) == "aggiornameter") {
+            // The pre-listen and recorder meters, the recorded time, the silence rule.
+            t->set_handler([this] {
+                if (audio_) audio_->engine().aggiornameter_Timer();
+            });
+        } else if (std::string_view(entry.name) == "MPVSincroVideo") {
+            t->set_handler([this] {
+                if (audio_) audio_->MPVSincroVideo_Timer();
+            });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
         }
@@ -452,7 +461,13 @@ void SpotProgram::start_audio() {
     if (QGuiApplication::platformName() == "offscreen")
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
     audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video));
+    audio_->set_request_file([this](const std::string& name, int kind) {
+        if (SpotStudio* s = studio()) s->request_file(name, kind);
+    });
     audio_->start(state_->program.user_agent);
+    // The meters and the video's re-alignment run for the whole life of the main window.
+    for (const char* name : {"aggiornameter", "MPVSincroVideo"})
+        if (NamedTimer* t = timer(name)) t->set_enabled(true);
 }
 
 SpotSettingsServices SpotProgram::settings_services() {
@@ -501,6 +516,16 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             return;
         case WM_APP_STREAM_TITLE:
             if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            return;
+        case WM_APP_BASS_SYNC:
+            if (audio_)
+                audio_->engine().syncproc(static_cast<audio::Handle>(w), static_cast<std::uint32_t>(l));
+            return;
+        case WM_APP_OVERLAY_CUE:
+            if (audio_) audio_->run_midstream_tag(static_cast<audio::Handle>(w), static_cast<int>(l));
+            return;
+        case WM_APP_WASAPI_NOTIFY:
+            if (audio_) audio_->engine().WASAPINOTIFYPROC(w, l);
             return;
         case WM_APP_VIDEO_WAKEUP:
             if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
