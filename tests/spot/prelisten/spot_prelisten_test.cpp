@@ -1,0 +1,179 @@
+// The spot program's pre-listen window on its audio (the no-sound device, an offline clock): its reduced
+// layout, the cue-point editor writing Intro and End into the file's trailer, and the window's meters.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/hub/recording_sink.h"
+#include "platform/text/fixed_field.h"
+#include "remote/prelisten/cue_rules.h"
+#include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/songs/tag_trailer_io.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/main/spot_globals.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+using audio::test::Pcm;
+
+class SpotPrelistenTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        AppFolderFixture::SetUp();
+        app_ = test::make_short_folder("vsp");
+        ASSERT_FALSE(app_.empty());
+        for (const char* f : {"Debug", "Temp", "Download/MidStreamTag"})
+            std::filesystem::create_directories(app_ + f);
+        set_app_folder(app_);
+        inizializza_globali(state);
+        backend_.set_endpoints({});
+        AudioEngineOptions o;
+        o.kit.null_clock = audio::NullClock::offline;
+        o.kit.backend = &backend_;
+        ElementVideoServices video;
+        video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
+        audio_ =
+            std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, AudioServices{}, std::move(video));
+        audio_->start("VornaSpotRemote test");
+        SpotPrelistenServices s;
+        s.send_to_studio = [this](std::string payload) { sent.push_back(std::move(payload)); };
+        s.refresh_page = [this] { ++refreshes; };
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+    }
+    void TearDown() override {
+        if (prelisten_) prelisten_->end();
+        prelisten_.reset();
+        audio_.reset();
+        std::error_code ec;
+        if (!HasFailure()) std::filesystem::remove_all(app_, ec);
+        AppFolderFixture::TearDown();
+    }
+    // A spot: a file element of a WAV of `seconds` of a 440 Hz tone.
+    playout_element spot(const std::string& name, double seconds) {
+        audio::test::write_wav(app_ + name, audio::test::sine(440.0, seconds, 44100, 2, 0.5f));
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.second_text, app_);
+        write_field(e.file_name, name);
+        return e;
+    }
+    PreascoltoWindow& window() { return prelisten_->window(); }
+    RemoteAudio& engine() { return audio_->engine(); }
+    playout_element& object() { return prelisten_->object().object(); }
+    // Takes cue n with its button at `seconds` of the stream (not playing: no 0.1 s lag).
+    void take_cue(int n, double seconds) {
+        audio::AudioKit& kit = audio_->kit();
+        ASSERT_TRUE(kit.channel_set_position(object().stream,
+                                             kit.channel_seconds_to_bytes(object().stream, seconds)));
+        window().cmdpreascolto0_MouseDown(n);
+        window().cmdpreascolto0_Click(n);
+    }
+
+    SpotState state;
+    audio::ScriptedAudioBackend backend_;
+    std::unique_ptr<SpotAudio> audio_;
+    std::unique_ptr<SpotPrelisten> prelisten_;
+    std::vector<std::string> sent;
+    int refreshes = 0;
+    std::string app_;
+};
+
+TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFadeSliderOfTenSecondsEitherWay) {
+    RecordingSink posted;
+    posted.install();
+    window().apri_preascolto(spot("layout.wav", 6), 0);
+    Form* form = window().preascolto();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    PrelistenTabStrip& pages = *window().pretab1();
+    for (int tab = 1; tab <= pages.count(); ++tab) {
+        const bool offered = tab == 1 || tab == 2 || tab == 10;
+        EXPECT_EQ(!pages.tab_button(tab)->isHidden(), offered) << "tab " << tab;
+    }
+    EXPECT_TRUE(window().pretab0()->tab_button(2)->isHidden()) << "no video import";
+    auto* slider = form->findChild<QSlider*>("slidersfumata");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), -100);
+    EXPECT_EQ(slider->maximum(), 100);
+    // The seek bar of a 6 s element, and its waveform drawn on the renderer.
+    EXPECT_EQ(window().sclpreascolto()->maximum(), 6);
+    // The main window's part: the renderer's picture arrives as a window message.
+    const auto deliver = [&] {
+        for (const RecordedMessage& m : posted.take())
+            prelisten_->handle_message(m.number, m.wparam, m.lparam, m.text);
+        return !window().waveform_picture().isNull();
+    };
+    ASSERT_TRUE(test::pump_until(deliver, 10000));
+    grab_to_png(form, test::output_dir() + "spot_prelisten_window.png");
+    window().show_prelisten_page(10);
+    grab_to_png(form, test::output_dir() + "spot_prelisten_midstream.png");
+}
+
+TEST_F(SpotPrelistenTest, TheCueEditorSetsIntroAndEndOnAGeneratedFileAndTheTrailerHoldsThem) {
+    playout_element e = spot("cues.wav", 10);
+    window().apri_preascolto(e, 0);
+    ASSERT_TRUE(engine().live(object().stream));
+    take_cue(cue::intro, 2.5);
+    take_cue(cue::end, 8.0);
+    EXPECT_FLOAT_EQ(object().cue_points.intro, 2.5f);
+    EXPECT_FLOAT_EQ(object().cue_points.end, 8.0f);
+    // The order rules: an End at or before the Start is refused, an Intro at or after the Outro clears it.
+    EXPECT_FALSE(window().set_cue_point(cue::end, 0.0f));
+    EXPECT_FLOAT_EQ(object().cue_points.end, 8.0f);
+    // Nothing is written while the window shows the element; closing saves.
+    tag_trailer before{};
+    EXPECT_EQ(read_tag_trailer(app_ + "cues.wav", before), 0);
+    window().preascoltochiudi_Click();
+    EXPECT_FALSE(window().preascolto()->isVisible());
+    tag_trailer t{};
+    ASSERT_NE(read_tag_trailer(app_ + "cues.wav", t), 0);
+    EXPECT_NEAR(t.cue_points.intro, 2.5f, 0.001);
+    EXPECT_NEAR(t.cue_points.end, 8.0f, 0.001);
+    EXPECT_EQ(state.prelisten.song_changed, 0);
+    EXPECT_GE(refreshes, 1);
+    // Opened again, the element takes its cue points from the trailer.
+    window().apri_preascolto(spot("other.wav", 3), 0);
+    playout_element again{};
+    again.kind = element_kind::media_file;
+    write_field(again.second_text, app_);
+    write_field(again.file_name, "cues.wav");
+    window().apri_preascolto(again, 0);
+    EXPECT_NEAR(object().cue_points.intro, 2.5f, 0.001);
+    EXPECT_NEAR(object().cue_points.end, 8.0f, 0.001);
+}
+
+TEST_F(SpotPrelistenTest, EditsAreSavedBeforeTheNextElementOpens) {
+    window().apri_preascolto(spot("first.wav", 6), 0);
+    take_cue(cue::intro, 1.5);
+    window().apri_preascolto(spot("second.wav", 4), 0);
+    tag_trailer t{};
+    ASSERT_NE(read_tag_trailer(app_ + "first.wav", t), 0);
+    EXPECT_NEAR(t.cue_points.intro, 1.5f, 0.001);
+    EXPECT_EQ(read_field(object().file_name), "second.wav");
+}
+
+TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
+    window().apri_preascolto(spot("loud.wav", 4), -1);
+    ASSERT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u) << "playing on card 11";
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(audio_->kit().advance(0.01));
+    engine().aggiornameter_Timer();
+    EXPECT_GT(window().meter_value(6), 8000);
+    EXPECT_GT(window().meter_value(7), 8000);
+}
+
+}  // namespace
+}  // namespace vorna
