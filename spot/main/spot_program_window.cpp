@@ -31,6 +31,7 @@
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -81,6 +82,8 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
+    prelisten_.reset();
     audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
@@ -261,6 +264,7 @@ bool SpotProgram::start() {
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
     start_audio();
+    make_prelisten();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -404,7 +408,9 @@ void SpotProgram::build_main_window() {
     });
     // The pre-listen key (keyboard_table entry 90) starts or stops the pre-listen window's player.
     main_->set_prelisten_key([&state] { return static_cast<int>(state.config.shortcut_table[90].key_code); },
-                             [this] { not_built("Spot pre-listen window: play and stop"); });
+                             [this] {
+                                 if (prelisten_) prelisten_->window().play_shortcut();
+                             });
     ports_.provide<SpotConnectionView>(*main_);
     SpotPlacementServices p;
     p.refresh_page = [this] { main_->maintab_Change(); };
@@ -470,6 +476,33 @@ void SpotProgram::start_audio() {
         if (NamedTimer* t = timer(name)) t->set_enabled(true);
 }
 
+void SpotProgram::make_prelisten() {
+    SpotPrelistenServices s;
+    s.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    s.request_file = [this](const std::string& name, int kind) {
+        if (SpotStudio* st = studio()) st->request_file(name, kind);
+    };
+    s.send_to_studio = [this](std::string payload) {
+        if (SpotStudio* st = studio()) st->send_to_studio(std::move(payload));
+    };
+    s.offer_file = [this](const std::string& path, int kind) {
+        if (SpotStudio* st = studio()) st->offer_file(path, kind);
+    };
+    s.request_media_delete = [this](const std::string& name, int kind) {
+        if (SpotStudio* st = studio()) st->request_media_delete(name, kind, 0);
+    };
+    s.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        if (main_) main_->popup_menu(entries, std::move(then));
+    };
+    prelisten_ =
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(*state_), audio_.get(), std::move(s));
+    prelisten_->make_timers();
+    ports_.provide<PrelistenWindow>(prelisten_->window());
+}
+
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
@@ -500,6 +533,7 @@ void SpotProgram::save_and_send() {
 void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
     if (studio_ && studio_->handle_message(number, w, l, text)) return;
+    if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
@@ -551,14 +585,15 @@ void SpotProgram::fine_programma() {
         // 2.
         if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
         if (loop_timer_) loop_timer_->stop();
-        // 3. The main window's placement (the pre-listen, remote search and remote folders windows are
-        // not built yet).
+        // 3. The main window's placement (the pre-listen window's goes with its end below; the remote
+        // search and remote folders windows are not built yet).
         if (main_ && main_->form())
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
-        // 5-7. The audio devices and the audio kit (the pre-listen streams are not built yet); the
-        // sockets library has no counterpart.
+        // 5-7. The pre-listen's pending edits and streams, its placement, then the audio devices and
+        // the audio kit; the sockets library has no counterpart.
+        if (prelisten_) prelisten_->end();
         if (audio_) audio_->stop();
         not_applicable("InetUninitialize");
         // 8.

@@ -35,6 +35,7 @@
 
 namespace vorna {
 
+class SpotPrelisten;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -98,6 +99,8 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
+    // The pre-listen window, made with the audio engine; nullptr before.
+    SpotPrelisten* prelisten() { return prelisten_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -113,6 +116,7 @@ private:
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
+    void make_prelisten();
     SpotSettingsServices settings_services();
     void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
+    std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
