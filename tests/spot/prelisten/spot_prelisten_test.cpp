@@ -14,6 +14,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
 #include "remote/prelisten/cue_rules.h"
@@ -164,6 +165,46 @@ TEST_F(SpotPrelistenTest, EditsAreSavedBeforeTheNextElementOpens) {
     ASSERT_NE(read_tag_trailer(app_ + "first.wav", t), 0);
     EXPECT_NEAR(t.cue_points.intro, 1.5f, 0.001);
     EXPECT_EQ(read_field(object().file_name), "second.wav");
+}
+
+TEST_F(SpotPrelistenTest, TheMidstreamTagsOfTheSpotAreReadArmedListedAndAddedAtThePlayPosition) {
+    // Kind 0 lines use no entry; a text with commas is kept whole; the position reads "." as its point.
+    test::write_text(app_ + "Download/MidStreamTag/tagged.txt",
+                     "1.5,2,jingle, the short one.wav\r\n0.5,0,nothing\r\n3.25,1,Now: the news\r\n");
+    window().apri_preascolto(spot("tagged.wav", 6), 0);
+    const auto& table = state.prelisten.prelisten_midstream;
+    EXPECT_EQ(table[0].kind, 2);
+    EXPECT_FLOAT_EQ(table[0].position, 1.5f);
+    EXPECT_EQ(read_field(table[0].text), "jingle, the short one.wav");
+    EXPECT_EQ(table[1].kind, 1);
+    EXPECT_FLOAT_EQ(table[1].position, 3.25f);
+    EXPECT_NE(table[1].sync, 0) << "armed on the pre-listen stream";
+    EXPECT_EQ(table[2].kind, 0);
+    window().show_prelisten_page(10);
+    ListView* list = window().midstream_list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().row_count(), 2);
+    // Added at the play position: the first free entry, armed, listed, the table marked changed.
+    audio::AudioKit& kit = audio_->kit();
+    ASSERT_TRUE(
+        kit.channel_set_position(object().stream, kit.channel_seconds_to_bytes(object().stream, 4.0)));
+    window().cmdaggiungimetadata_Click();
+    EXPECT_GT(table[2].kind, 0);
+    EXPECT_NEAR(table[2].position, 4.0f, 0.01);
+    EXPECT_NE(table[2].sync, 0);
+    EXPECT_EQ(list->rows().row_count(), 3);
+    EXPECT_NE(state.prelisten.midstream_changed, 0);
+    // Its text through the editor; closing writes the file back.
+    for (int r = 0; r < list->rows().row_count(); ++r)
+        if (list->rows().tag(r) == "2") list->select_only(r);
+    window().show_midstream_entry(2);
+    window().set_midstream_text("Break ahead");
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(state.prelisten.midstream_changed, 0);
+    const std::string saved = test::read_text(app_ + "Download/MidStreamTag/tagged.txt");
+    EXPECT_NE(saved.find("jingle, the short one.wav"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("4.00,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Break ahead"), std::string::npos) << saved;
 }
 
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
