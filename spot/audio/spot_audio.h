@@ -58,6 +58,8 @@ public:
     SpotAudio& operator=(const SpotAudio&) = delete;
 
     RemoteAudio& engine() { return engine_->core(); }
+    // The encoders the kit runs (the manual recorder's takes).
+    KitEncoderHost& encoder_host() { return engine_->encoder_host(); }
     audio::AudioKit& kit() { return engine_->kit(); }
     // The video player; nullptr after stop.
     ElementVideo* video() { return video_.get(); }
