@@ -172,6 +172,36 @@ TEST_F(SpotRecorderTest, StopOnSilenceGivesAFileOfTheTonesLengthDrainedByTheKitA
     EXPECT_EQ(card_refreshes, 1);
 }
 
+TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) {
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder_->choose_file(app_ + "x.wav");
+    const std::pair<int, const char*> cases[] = {{23, "x.mp3"}, {17, "x.mp3"}, {37, "x.aac"},  {38, "x.m4a"},
+                                                 {41, "x.m4a"}, {6, "x.opus"}, {43, "x.flac"}, {45, "x.wav"}};
+    for (const auto& [preset, name] : cases) {
+        recorder().listaprofilirecm_Click(preset);
+        EXPECT_EQ(recorder().file_name(), name) << preset;
+        EXPECT_EQ(local_path(recorder().target()), app_ + name) << preset;
+    }
+    // An AAC take is written under its own extension and decodes.
+    recorder().listaprofilirecm_Click(37);
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(false);
+    recorder().recorder_command(150);
+    ASSERT_TRUE(recorder().recording());
+    for (int i = 0; i < 20; ++i) step();
+    recorder().recorder_command(152);
+    ASSERT_FALSE(recorder().recording());
+    ASSERT_TRUE(std::filesystem::exists(app_ + "x.aac"));
+    EXPECT_FALSE(std::filesystem::exists(app_ + "x.wav"));
+    audio::AudioKit& kit = audio_->kit();
+    const audio::Handle s =
+        kit.stream_create_file(app_ + "x.aac", 0, 0, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(s, 0u);
+    const audio::test::Pcm got = audio::test::read_all(kit, s);
+    kit.channel_free(s);
+    EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
+}
+
 TEST(RecordedLengthsTest, FreeBreaksAndCustomersWithoutANameAreNotSearched) {
     BreakTables t;
     t.sequence_table.resize(2);
