@@ -32,6 +32,7 @@
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -82,6 +83,8 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    if (recorder_) ports_.withdraw<SpotRecorder>(*recorder_);
+    recorder_.reset();
     if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
     prelisten_.reset();
     audio_.reset();
@@ -265,6 +268,7 @@ bool SpotProgram::start() {
     log_audio_versions();
     start_audio();
     make_prelisten();
+    make_recorder();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -503,6 +507,35 @@ void SpotProgram::make_prelisten() {
     ports_.provide<PrelistenWindow>(prelisten_->window());
 }
 
+void SpotProgram::make_recorder() {
+    if (!audio_) return;
+    SpotRecorderServices r;
+    r.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    r.ask = [this](const std::string& title, const std::string& text, std::function<void(int)> answer) {
+        const LanguageTexts& t = state_->config.texts;
+        spot_ask_with_buttons(title, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64),
+                              main_ ? main_->form() : nullptr, [answer = std::move(answer)](int a) {
+                                  answer(a == 11 ? 6 : a == 12 ? 7 : 2);
+                              });
+    };
+    r.apri_preascolto = [this](const playout_element& e) {
+        if (prelisten_) prelisten_->window().apri_preascolto(e, -1);
+    };
+    r.prelisten_source = [this] {
+        RemoteAudio& core = audio_->engine();
+        return core.leggistringadamemoria(core.prelisten_stream_channel());
+    };
+    r.reset_prelisten_window = [this] {
+        if (prelisten_) prelisten_->window().reset_prelisten_window();
+    };
+    r.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
+    recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
+    ports_.provide<SpotRecorder>(*recorder_);
+}
+
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
@@ -593,6 +626,7 @@ void SpotProgram::fine_programma() {
         if (settings_) settings_->salvaconfigurazione();
         // 5-7. The pre-listen's pending edits and streams, its placement, then the audio devices and
         // the audio kit; the sockets library has no counterpart.
+        if (recorder_) recorder_->recorder().close();  // a take is finished before the audio goes
         if (prelisten_) prelisten_->end();
         if (audio_) audio_->stop();
         not_applicable("InetUninitialize");

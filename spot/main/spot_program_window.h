@@ -36,6 +36,7 @@
 namespace vorna {
 
 class SpotPrelisten;
+class SpotRecorder;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -101,6 +102,8 @@ public:
     SpotAudio* audio() { return audio_.get(); }
     // The pre-listen window, made with the audio engine; nullptr before.
     SpotPrelisten* prelisten() { return prelisten_.get(); }
+    // The manual recorder, made with the pre-listen; nullptr before.
+    SpotRecorder* recorder() { return recorder_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -117,6 +120,7 @@ private:
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
     void make_prelisten();
+    void make_recorder();
     SpotSettingsServices settings_services();
     void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<SpotPrelisten> prelisten_;
+    std::unique_ptr<SpotRecorder> recorder_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

@@ -21,6 +21,7 @@
 #include "remote/records/window_messages.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
 #include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
@@ -77,6 +78,8 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     ASSERT_NE(program->prelisten(), nullptr);
     EXPECT_EQ(program->ports().find<PrelistenWindow>(), &program->prelisten()->window());
     EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
+    EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
+    EXPECT_NE(program->recorder(), nullptr);
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
     QApplication::processEvents();  // the status bar's layout after its first text
