@@ -33,6 +33,7 @@
 #include "spot/main/spot_question_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -83,6 +84,9 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    if (speech_) ports_.withdraw<SpotSpeech>(*speech_);
+    speech_.reset();
+    speech_job_.reset();
     if (recorder_) ports_.withdraw<SpotRecorder>(*recorder_);
     recorder_.reset();
     if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
@@ -269,6 +273,7 @@ bool SpotProgram::start() {
     start_audio();
     make_prelisten();
     make_recorder();
+    make_speech();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -534,6 +539,48 @@ void SpotProgram::make_recorder() {
     r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);
+}
+
+void SpotProgram::make_speech() {
+    SpotState& state = *state_;
+    SpeechServices s;
+    s.log = [](std::string_view t) { write_debug_log(t); };
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.text = [&state](std::int32_t id) { return state.config.texts.text(id); };
+    s.start_worker = [&state](const std::string& name, std::function<void()> work) {
+        ThreadTable& table = state.program.thread_table;
+        table.store(table.take_thread_slot(),
+                    start_worker(
+                        name, [work = std::move(work)](std::int32_t) { work(); }, 0));
+        return true;
+    };
+    s.on_ui_thread = [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    };
+    s.now = [] { return app_clock().now(); };
+    speech_job_ = std::make_unique<SpeechJob>(*state.config.studio_settings, options_.app_folder,
+                                              SpeechServiceAddresses{}, "", std::move(s));
+    const std::string voices = options_.app_folder + "Download/VornaSpeechVoices.cfg";
+    speech_job_->load_voice_table(voices);
+    if (studio_)
+        studio_->services().load_voice_table = [this, voices] { speech_job_->load_voice_table(voices); };
+    SpotSpeechServices w;
+    w.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    w.apri_preascolto = [this](const playout_element& e) {
+        if (prelisten_) prelisten_->window().apri_preascolto(e, -1);
+    };
+    w.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    w.today = [] { return static_cast<std::int32_t>(app_clock().now()); };
+    speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), *state.config.studio_settings,
+                                           *speech_job_, std::move(w));
+    ports_.provide<SpotSpeech>(*speech_);
+    if (main_)
+        main_->set_command_target(SpotCommandOwner::speech,
+                                  [this](int index) { speech_->speech_window_buttons(index); });
 }
 
 SpotSettingsServices SpotProgram::settings_services() {

@@ -37,6 +37,8 @@ namespace vorna {
 
 class SpotPrelisten;
 class SpotRecorder;
+class SpotSpeech;
+class SpeechJob;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -104,6 +106,9 @@ public:
     SpotPrelisten* prelisten() { return prelisten_.get(); }
     // The manual recorder, made with the pre-listen; nullptr before.
     SpotRecorder* recorder() { return recorder_.get(); }
+    // The speech window and its job, made with the pre-listen; nullptr before.
+    SpotSpeech* speech() { return speech_.get(); }
+    SpeechJob* speech_job() { return speech_job_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -121,6 +126,7 @@ private:
     void start_audio();
     void make_prelisten();
     void make_recorder();
+    void make_speech();
     SpotSettingsServices settings_services();
     void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -141,6 +147,8 @@ private:
     std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
+    std::unique_ptr<SpeechJob> speech_job_;
+    std::unique_ptr<SpotSpeech> speech_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

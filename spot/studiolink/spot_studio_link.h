@@ -89,6 +89,8 @@ struct SpotLinkServices {
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;
+    // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
+    std::function<void()> load_voice_table;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;

@@ -22,6 +22,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
@@ -80,6 +81,8 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
     EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
     EXPECT_NE(program->recorder(), nullptr);
+    EXPECT_EQ(program->ports().find<SpotSpeech>(), program->speech());
+    EXPECT_NE(program->speech(), nullptr);
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
     QApplication::processEvents();  // the status bar's layout after its first text
