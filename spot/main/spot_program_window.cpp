@@ -539,6 +539,9 @@ void SpotProgram::make_recorder() {
     r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);
+    if (main_)
+        main_->set_command_target(SpotCommandOwner::recorder,
+                                  [this](int index) { recorder_->recorder().recorder_command(index); });
 }
 
 void SpotProgram::make_speech() {
