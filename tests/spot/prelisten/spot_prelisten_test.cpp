@@ -23,6 +23,7 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot_audio_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -31,25 +32,12 @@ namespace {
 
 using audio::test::Pcm;
 
-class SpotPrelistenTest : public test::AppFolderFixture {
+class SpotPrelistenTest : public test::SpotAudioFixture {
 protected:
     void SetUp() override {
-        AppFolderFixture::SetUp();
-        app_ = test::make_short_folder("vsp");
-        ASSERT_FALSE(app_.empty());
-        for (const char* f : {"Debug", "Temp", "Download/MidStreamTag"})
-            std::filesystem::create_directories(app_ + f);
-        set_app_folder(app_);
-        inizializza_globali(state);
+        make_folder("vsp", {"Download/MidStreamTag"});
         backend_.set_endpoints({});
-        AudioEngineOptions o;
-        o.kit.null_clock = audio::NullClock::offline;
-        o.kit.backend = &backend_;
-        ElementVideoServices video;
-        video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-        audio_ =
-            std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, AudioServices{}, std::move(video));
-        audio_->start("VornaSpotRemote test");
+        start_audio(&backend_);
         SpotPrelistenServices s;
         s.send_to_studio = [this](std::string payload) { sent.push_back(std::move(payload)); };
         s.refresh_page = [this] { ++refreshes; };
@@ -58,10 +46,7 @@ protected:
     void TearDown() override {
         if (prelisten_) prelisten_->end();
         prelisten_.reset();
-        audio_.reset();
-        std::error_code ec;
-        if (!HasFailure()) std::filesystem::remove_all(app_, ec);
-        AppFolderFixture::TearDown();
+        SpotAudioFixture::TearDown();
     }
     // A spot: a file element of a WAV of `seconds` of a 440 Hz tone.
     playout_element spot(const std::string& name, double seconds) {
@@ -84,13 +69,10 @@ protected:
         window().cmdpreascolto0_Click(n);
     }
 
-    SpotState state;
     audio::ScriptedAudioBackend backend_;
-    std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::vector<std::string> sent;
     int refreshes = 0;
-    std::string app_;
 };
 
 TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFadeSliderOfTenSecondsEitherWay) {

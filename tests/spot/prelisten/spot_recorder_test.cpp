@@ -23,6 +23,7 @@
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/recorded_lengths.h"
 #include "spot/prelisten/spot_recorder_window.h"
+#include "spot_audio_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -34,26 +35,16 @@ namespace {
 
 constexpr int kTick = 4410;  // 0.1 s of the test input
 
-class SpotRecorderTest : public test::AppFolderFixture {
+class SpotRecorderTest : public test::SpotAudioFixture {
 protected:
     void SetUp() override {
-        AppFolderFixture::SetUp();
-        app_ = test::make_short_folder("vsr");
-        ASSERT_FALSE(app_.empty());
-        for (const char* f : {"Debug", "Temp", "Download/AudioFiles"})
-            std::filesystem::create_directories(app_ + f);
-        set_app_folder(app_);
-        inizializza_globali(state);
+        make_folder("vsr", {"Download/AudioFiles"});
         inner_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
         audio::TestInputOptions input =
             *audio::parse_test_signal("silence 1; tone 440 3 0.8; silence 5 once");
         input.real_time = false;
         test_input_ = std::make_unique<audio::TestInputBackend>(&inner_, input);
-        AudioEngineOptions o;
-        o.kit.null_clock = audio::NullClock::offline;
-        o.kit.backend = test_input_.get();
-        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o);
-        audio_->start("VornaSpotRemote test");
+        start_audio(test_input_.get());
         card(8).card_device_code = 2;  // the test input, after the speakers
         SpotRecorderServices s;
         s.refresh_page = [this] { ++page_refreshes; };
@@ -62,10 +53,7 @@ protected:
     }
     void TearDown() override {
         recorder_.reset();
-        audio_.reset();
-        std::error_code ec;
-        if (!HasFailure()) std::filesystem::remove_all(app_, ec);
-        AppFolderFixture::TearDown();
+        SpotAudioFixture::TearDown();
     }
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
     ManualRecorder& recorder() { return recorder_->recorder(); }
@@ -87,13 +75,10 @@ protected:
 
     ManualClock clock_;
     ScopedClock scoped_clock_{clock_};
-    SpotState state;
     audio::ScriptedAudioBackend inner_;
     std::unique_ptr<audio::TestInputBackend> test_input_;
-    std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<SpotRecorder> recorder_;
     int page_refreshes = 0, card_refreshes = 0;
-    std::string app_;
 };
 
 TEST_F(SpotRecorderTest, OnlyABlankOrAFileElementOpensTheRecorderWhichOffersOnlyDevices) {
@@ -147,12 +132,7 @@ TEST_F(SpotRecorderTest, StopOnSilenceGivesAFileOfTheTonesLengthDrainedByTheKitA
     for (; ticks < 150 && recorder().recording(); ++ticks) step();
     ASSERT_FALSE(recorder().recording()) << "the silence rule stopped the take";
 
-    audio::AudioKit& kit = audio_->kit();
-    const audio::Handle s =
-        kit.stream_create_file(app_ + "take.wav", 0, 0, audio::stream_decode | audio::stream_float);
-    ASSERT_NE(s, 0u);
-    const audio::test::Pcm got = audio::test::read_all(kit, s);
-    kit.channel_free(s);
+    const audio::test::Pcm got = decode(app_ + "take.wav");
     const std::int64_t first = audio::test::first_above(got, 0.2f);
     std::int64_t last = -1;
     for (std::int64_t f = got.frames() - 1; f >= 0 && last < 0; --f)
@@ -193,12 +173,7 @@ TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) 
     ASSERT_FALSE(recorder().recording());
     ASSERT_TRUE(std::filesystem::exists(app_ + "x.aac"));
     EXPECT_FALSE(std::filesystem::exists(app_ + "x.wav"));
-    audio::AudioKit& kit = audio_->kit();
-    const audio::Handle s =
-        kit.stream_create_file(app_ + "x.aac", 0, 0, audio::stream_decode | audio::stream_float);
-    ASSERT_NE(s, 0u);
-    const audio::test::Pcm got = audio::test::read_all(kit, s);
-    kit.channel_free(s);
+    const audio::test::Pcm got = decode(app_ + "x.aac");
     EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
 }
 

@@ -26,6 +26,7 @@
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_speech_window.h"
+#include "spot_audio_fixture.h"
 #include "support/loopback_http.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -38,25 +39,15 @@ namespace {
 
 constexpr std::int32_t kToday = 46000;
 
-class SpotSpeechTest : public test::AppFolderFixture {
+class SpotSpeechTest : public test::SpotAudioFixture {
 protected:
     void SetUp() override {
-        AppFolderFixture::SetUp();
-        app_ = test::make_short_folder("vss");
-        ASSERT_FALSE(app_.empty());
-        for (const char* f : {"Debug", "Temp", "Download/Speech"})
-            std::filesystem::create_directories(app_ + f);
-        set_app_folder(app_);
-        inizializza_globali(state);
+        make_folder("vss", {"Download/Speech"});
         studio_settings_block& studio = *state.config.studio_settings;
         for (auto& key : studio.speech_keys) write_field(key, "test-key");
         studio.default_volume = 1.0f;
         backend_.set_endpoints({});
-        AudioEngineOptions o;
-        o.kit.null_clock = audio::NullClock::offline;
-        o.kit.backend = &backend_;
-        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o);
-        audio_->start("VornaSpotRemote test");
+        start_audio(&backend_);
         prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get());
 
         SpeechServices s;
@@ -90,10 +81,7 @@ protected:
         job_.reset();
         if (prelisten_) prelisten_->end();
         prelisten_.reset();
-        audio_.reset();
-        std::error_code ec;
-        if (!HasFailure()) std::filesystem::remove_all(app_, ec);
-        AppFolderFixture::TearDown();
+        SpotAudioFixture::TearDown();
     }
     // The window shown with the voice chosen and the phrase typed.
     void type(const std::string& phrase) {
@@ -128,14 +116,11 @@ protected:
         test::LoopbackHttp::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " +
                                              std::to_string(spoken_.size()) + "\r\n\r\n" + spoken_);
     }};
-    SpotState state;
     audio::ScriptedAudioBackend backend_;
-    std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpotSpeech> speech_;
     int refreshes = 0;
-    std::string app_;
 };
 
 TEST_F(SpotSpeechTest, APrelistenedSpeechItemFromTheServiceBecomesAPlayableSpot) {
