@@ -562,6 +562,14 @@ void RemoteAudio::WASAPINOTIFYPROC(std::intptr_t type, std::intptr_t device) {
         std::string name;
         if (kit_.endpoint_get_info(static_cast<int>(device), info)) name = info.name;
         const std::string head = ui_text(848) + " - " + num(static_cast<std::int64_t>(device)) + " - " + name;
+        if (profile_.device_notices_shown) {
+            if (type == audio::notice_enabled || type == audio::notice_disabled) {
+                write_debug_log(head + " " + ui_text(type == audio::notice_enabled ? 167 : 546));
+                message(ui_text(848), name + "\r\n" + ui_text(type == audio::notice_enabled ? 167 : 546),
+                        kMessageInformation);
+            }
+            return;
+        }
         switch (type) {
             case audio::notice_enabled:
                 write_debug_log(head + " " + ui_text(167));

@@ -19,6 +19,10 @@ struct EngineProfile {
     // without a mixer. mixerattach plays card 11 into its own mixer there, and brings card 10 up when
     // another card on the no-sound device needs it.
     bool no_sound_mixers = false;
+    // A device that was enabled or disabled is shown to the operator (title text 848, the device's
+    // name, then text 167 or 546) instead of only being logged; default-device changes and failures
+    // are then left alone.
+    bool device_notices_shown = false;
 };
 
 }  // namespace vorna

@@ -157,8 +157,9 @@ void RemoteAudio::aggiornameter_Timer() {
                 show(4, 4, v);
             }
             step = 17;
-            // Pulling card 8's mixer drives the recording chain (mixer and encoder).
-            if (live(rec.mixerhandle)) {
+            // Pulling card 8's mixer drives the recording chain (mixer and encoder), unless the kit
+            // pulls it already (it plays in a mixer).
+            if (live(rec.mixerhandle) && kit_.mixer_channel_get_mixer(rec.mixerhandle) == 0) {
                 std::int64_t want = kit_.channel_seconds_to_bytes(rec.mixerhandle, 0.1);
                 want = std::clamp<std::int64_t>(want, 0, static_cast<std::int64_t>(kLevelMeterBufferBytes));
                 want -= want % 4;

@@ -239,9 +239,18 @@ void ManualRecorder::make_recording_mixer() {
                              : 2;
     audio::AudioKit& kit = engine_.kit();
     kit.set_device(0);
-    recorder_card().mixerhandle =
-        kit.mixer_create(44100, channels, audio::stream_decode | audio::stream_float);
+    const Handle mixer = kit.mixer_create(44100, channels, audio::stream_decode | audio::stream_float);
+    recorder_card().mixerhandle = mixer;
     recorder_card().card_channel_count = channels;
+    // Drained by the kit: the recording mixer plays, silent, in the drain mixer.
+    if (const Handle drain = services_.drain_mixer ? services_.drain_mixer() : 0; mixer != 0 && drain != 0) {
+        kit.channel_set_attribute(mixer, audio::Attribute::volume, 0.0f);
+        if (!kit.mixer_add_channel(drain, mixer, 0))
+            write_debug_log(
+                "Recorder: the recording mixer is pulled by the meter timer, the drain mixer "
+                "refused it (" +
+                std::to_string(audio::AudioKit::last_error()) + ")");
+    }
 }
 
 // ---- presets and files --------------------------------------------------------------------------------
@@ -437,7 +446,8 @@ void ManualRecorder::pause_or_resume() {
 
 void ManualRecorder::drain() {
     const Handle mixer = recording_mixer();
-    if (mixer == 0) return;
+    // A mixer that the kit pulls is drained as the audio plays.
+    if (mixer == 0 || engine_.kit().mixer_channel_get_mixer(mixer) != 0) return;
     std::uint8_t* buffer = engine_.tables().audio.level_meter_buffer.data();
     for (;;) {
         const std::int64_t got =
@@ -462,10 +472,13 @@ void ManualRecorder::stop_step() {
     write_debug_log(std::string("Encode STOP - ") + (finished ? "1" : "0"));
     encoder_ = 0;
     // 3. A finished take's length goes into the studio's list.
-    if (finished && services_.studio_list &&
-        update_recorded_length(services_.studio_list(), file_name_, static_cast<float>(seconds)) &&
-        services_.display_studio_list)
+    if (finished && services_.recorded_length) {
+        services_.recorded_length(target_, static_cast<float>(seconds));
+    } else if (finished && services_.studio_list &&
+               update_recorded_length(services_.studio_list(), file_name_, static_cast<float>(seconds)) &&
+               services_.display_studio_list) {
         services_.display_studio_list();
+    }
     if (!finished && !failure_shown_) {
         failure_shown_ = true;
         const std::string why = held ? held->status().text : std::string();

@@ -65,6 +65,13 @@ struct RecorderServices {
     std::function<std::string(const std::string& text)> expand_placeholders;
     // The recorder's window closes (after an insert).
     std::function<void()> close_window;
+    // A finished take's length for every element that names its file by its full path (folder and
+    // name): set, it replaces the studio's list above (update_recorded_length by name).
+    std::function<void(const std::string& path, float seconds)> recorded_length;
+    // The mixer that pulls the recording mixer as the audio plays (the master mixer, silent), so that
+    // the input is drained by the kit's own recording path in real time and nothing is lost while the
+    // user-interface thread is busy; 0 or empty: the meter timer's tick pulls it (0.1 s each).
+    std::function<audio::Handle()> drain_mixer;
 };
 
 // What the window shows of the recorder: told after every change, it reads the state again.

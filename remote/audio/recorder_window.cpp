@@ -318,7 +318,8 @@ void RecorderWindow::crea_form_registratoremanuale(playout_element& work, int ta
         recorder_.open(work, target_list, target_position);
         // 5. The input devices of card 8.
         if (c_.combos) {
-            c_.combos->riempicbaudioin(card_index::recorder_input, true, true);
+            c_.combos->riempicbaudioin(card_index::recorder_input, c_.mix_and_webcast_inputs,
+                                       c_.mix_and_webcast_inputs);
             c_.combos->relabel_card(card_index::recorder_input);
         }
         // 12. The chosen input starts again on the new mixer, even when the choice did not change.

@@ -43,6 +43,8 @@ struct RecorderWindowContext {
     const studio_settings_block* studio = nullptr;  // the level bars' colours
     std::span<const encoder_preset> presets;
     DeviceCombos* combos = nullptr;  // the device combo of card 8, its label and its card button
+    // The device combo offers the mix and webcast inputs beside the devices (the spot program's does not).
+    bool mix_and_webcast_inputs = true;
     // The program's command bars take the buttons 150..156 (their look and their clicks); empty: the
     // buttons run the recorder's commands themselves.
     std::function<void(CommandButton*)> add_command_button;

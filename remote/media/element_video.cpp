@@ -55,15 +55,22 @@ std::string first_companion_file(const std::string& folder, const std::string& b
 
 }  // namespace
 
-std::string redact_address(const std::string& address) {
+namespace {
+// The address with its "user:password@" replaced by `in_place`.
+std::string replace_user(const std::string& address, const char* in_place) {
     const std::size_t scheme = address.find("://");
     if (scheme == std::string::npos) return address;
     const std::size_t host = scheme + 3;
     const std::size_t end = address.find_first_of("/?#", host);
     const std::size_t at = address.rfind('@', end == std::string::npos ? address.size() : end);
     if (at == std::string::npos || at < host) return address;
-    return address.substr(0, host) + "***@" + address.substr(at + 1);
+    return address.substr(0, host) + in_place + address.substr(at + 1);
 }
+}  // namespace
+
+std::string redact_address(const std::string& address) { return replace_user(address, "***@"); }
+
+std::string address_without_user(const std::string& address) { return replace_user(address, ""); }
 
 double video_sync_target(const VideoSyncInputs& in) {
     const double none = std::nan("");
@@ -636,8 +643,10 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
             path = read_field(e.second_text) + read_field(e.file_name);
         } else if (own_video) {
             path = source;
-        } else if (const std::string folder =
-                       services_.static_video_folder ? services_.static_video_folder() : "";
+        } else if (const std::string folder = services_.companion_folder ? services_.companion_folder(e)
+                                              : services_.static_video_folder
+                                                  ? services_.static_video_folder()
+                                                  : "";
                    !folder.empty()) {
             const std::string found =
                 services_.filecasualedacartella
@@ -649,6 +658,10 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
                 path = found;
                 e.media_type = static_cast<std::uint8_t>(media_kind(found));
                 e.item_flags |= kCompanionVideoFlag;
+                if (const int position =
+                        services_.companion_video_position ? services_.companion_video_position() : -1;
+                    position >= 0)
+                    e.element_properties.video_position = static_cast<std::uint8_t>(position);
             }
         }
         if (path.empty()) {

@@ -73,6 +73,11 @@ struct ElementVideoServices {
     // The local static-video folder ("" when not set), a file of a folder by pattern
     // (filecasualedacartella; empty: the first file of that name), a media file's tag trailer.
     std::function<std::string()> static_video_folder;
+    // The folder in which an element's companion file is looked for; set, it replaces the static-video
+    // folder (the spot program looks beside the element's own file). The video position a companion
+    // file takes (-1: the element's own stays).
+    std::function<std::string(const playout_element& element)> companion_folder;
+    std::function<int()> companion_video_position;
     std::function<std::string(const std::string& pattern, int mode)> filecasualedacartella;
     std::function<bool(const std::string& path, tag_trailer& tag)> read_tag_trailer;
     // descrivistream of the element (the start log line).
@@ -194,5 +199,7 @@ bool video_needs_seek(double target, double time_pos);
 
 // "user:password@" taken out of an address for the log and the progress window.
 std::string redact_address(const std::string& address);
+// The address without its "user:password@": what is stored of a stream's source (saved and listed).
+std::string address_without_user(const std::string& address);
 
 }  // namespace vorna

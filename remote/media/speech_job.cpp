@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <utility>
 
 #include "platform/core/errors.h"
 #include "platform/records/time_helpers.h"
@@ -383,6 +384,7 @@ bool SpeechJob::speech_key_present(std::int32_t v) const {
 
 bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
     std::string text = read_field(e.second_text) + read_field(e.file_name);
+    const bool as_typed = std::exchange(as_typed_next_, false);
     if (e.voice_index == 0) {
         e.voice_index = pick_random_voice(read_field(e.code_a1));
         if (e.voice_index > 0)
@@ -399,7 +401,7 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
     }
     const voice_record& voice = voices_[static_cast<std::size_t>(e.voice_index)];
     if (read_field(voice.voice_id).empty()) return false;
-    if (is_speech_text_path(text)) {
+    if (!as_typed && is_speech_text_path(text)) {
         const std::string path = text;
         if (!std::filesystem::is_regular_file(path)) {
             s_.log("Speech text file not found: " + path);

@@ -146,6 +146,9 @@ public:
     // Starts the job of a synthetic-voice element (changed in place: voice, target). true when the
     // request was started; done runs later on the user-interface thread for places 0 and -1.
     bool generate_speech(playout_element& e, int place, Done done = {}) override;
+    // The next generate_speech speaks the element's text as it stands, even when it reads like a path
+    // (a phrase the operator typed): no file is read for it.
+    void speak_as_typed_next() { as_typed_next_ = true; }
     // Jobs still running.
     int running() const { return running_->load(); }
 
@@ -157,6 +160,7 @@ private:
     SpeechServices s_;
     std::vector<voice_record> voices_;
     std::int32_t next_tag_ = 0;
+    bool as_typed_next_ = false;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

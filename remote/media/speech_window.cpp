@@ -274,6 +274,9 @@ void SpeechWindow::speech_window_buttons(int number) {
     playout_element working{};
     if (number == 182 && replacing && hooks_.working_element) working = hooks_.working_element();
     playout_element e = speech_element(c, number, replacing ? &working : nullptr, !replacing);
+    // A phrase is spoken as typed, even one that reads like a path: only a file the operator chose on
+    // the file page has its text read (and sent to the service).
+    typed_ = tabs_->currentIndex() == 0;
     const float volume = hooks_.default_overlay_volume ? hooks_.default_overlay_volume() : 1.0f;
     auto message = [this](const std::string& text, int kind) {
         if (hooks_.show_message) hooks_.show_message(cut_and_trim(texts_.text(437)), text, kind);
@@ -288,6 +291,7 @@ void SpeechWindow::speech_window_buttons(int number) {
                 if (path_extension(base).size() == 4) base.resize(base.size() - 4);
                 write_field(e.title, base);
                 w->pending_ = e;
+                if (w->typed_) w->job_.speak_as_typed_next();
                 const bool started =
                     w->job_.generate_speech(w->pending_, -1, [w, path, volume, message](bool written) {
                         if (!w) return;
@@ -302,6 +306,7 @@ void SpeechWindow::speech_window_buttons(int number) {
     } else if (number == 181) {
         e.element_properties.flags |= 0x2000u;
         pending_ = e;
+        if (typed_) job_.speak_as_typed_next();
         busy_ = job_.generate_speech(pending_, -1, [w = QPointer<SpeechWindow>(this), volume](bool written) {
             if (!w) return;
             w->busy_ = false;

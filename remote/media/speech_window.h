@@ -109,6 +109,7 @@ private:
     std::map<int, CommandButton*> buttons_;
     playout_element pending_{};  // the element of a job under way
     bool busy_ = false;
+    bool typed_ = false;  // the command's text is the phrase page's
 };
 
 }  // namespace vorna

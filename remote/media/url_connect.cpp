@@ -303,7 +303,7 @@ void UrlConnect::audio_opened(playout_element& e, std::int32_t index, std::uint3
             kit_.channel_set_sync(stream, audio::sync_end, 0, services_.stream_end_sync(), 0);
         audio::ChannelInfo info;
         if (!kit_.channel_get_info(stream, info)) return;
-        write_field(e.file_name, info.filename);
+        write_field(e.file_name, address_without_user(info.filename));
         e.channel_type = static_cast<std::int32_t>(info.ctype);
         float bitrate = 0;
         kit_.channel_get_attribute(stream, audio::Attribute::bitrate, bitrate);

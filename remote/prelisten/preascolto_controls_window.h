@@ -69,6 +69,7 @@ struct PreascoltoWindow::Controls {
     QComboBox* cbpremetadata = nullptr;
     QPlainTextEdit* tbpremetadata = nullptr;
     std::array<QProgressBar*, 2> vumeter{};  // 6, 7
+    std::array<Label*, 2> lbvumeter{};       // 6, 7
 };
 
 }  // namespace vorna

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -25,9 +26,11 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/audio_texts.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
@@ -113,13 +116,41 @@ W* placed(W* w, const QRect& place, colorref back, colorref text) {
 
 }  // namespace
 
+PreascoltoLayout spot_prelisten_layout() {
+    PreascoltoLayout l;
+    l.pages = {1, 2, 10};
+    l.video_import_page = false;
+    l.fade_slider_minimum = -100;
+    return l;
+}
+
 PreascoltoWindow::PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform,
-                                   SettingsState& config, PreascoltoServices services)
+                                   SettingsState& config, PreascoltoServices services,
+                                   PreascoltoLayout layout)
     : object_(object),
       waveform_(waveform),
       config_(config),
       services_(std::move(services)),
+      layout_(std::move(layout)),
       c_(std::make_unique<Controls>()) {}
+
+bool PreascoltoWindow::prelisten_meters_visible() { return form_ && form_->isVisible(); }
+
+int PreascoltoWindow::meter_value(int meter) {
+    QProgressBar* bar = meter == 6 || meter == 7 ? c_->vumeter[static_cast<std::size_t>(meter - 6)] : nullptr;
+    return bar ? bar->value() : 0;
+}
+
+void PreascoltoWindow::set_meter_value(int meter, int value) {
+    if (QProgressBar* bar =
+            meter == 6 || meter == 7 ? c_->vumeter[static_cast<std::size_t>(meter - 6)] : nullptr)
+        bar->setValue(value);
+}
+
+void PreascoltoWindow::set_meter_label_colour(int meter, std::uint32_t back_colour) {
+    if (Label* side = meter == 6 || meter == 7 ? c_->lbvumeter[static_cast<std::size_t>(meter - 6)] : nullptr)
+        set_back_colour(side, back_colour);
+}
 
 PreascoltoWindow::~PreascoltoWindow() {
     position_timer_.reset();
@@ -195,6 +226,11 @@ void PreascoltoWindow::build_prelisten_window() {
     pretab1_ = new PrelistenTabStrip("pretab1", 5, 26, form_);
     pretab1_->setGeometry(form_->width() - 376, 184, 374, 352);
     build_pretab1_pages();
+    for (int tab = 1; tab <= pretab1_->count(); ++tab)
+        if (std::find(layout_.pages.begin(), layout_.pages.end(), tab) == layout_.pages.end())
+            pretab1_->tab_button(tab)->setVisible(false);
+    if (!layout_.video_import_page) pretab0_->tab_button(2)->setVisible(false);
+    if (c_->slidersfumata) c_->slidersfumata->setMinimum(layout_.fade_slider_minimum);
     pretab1_->set_current(2);
     build_button_bar();
     bind_cue_controls();
@@ -442,6 +478,7 @@ void PreascoltoWindow::preascolto_ReSize() {
 
 void PreascoltoWindow::prepare_for_opening() {
     Controls& c = *c_;
+    position_error_reported_ = false;
     form_->show();
     form_->raise();
     form_->activateWindow();
@@ -874,7 +911,19 @@ void PreascoltoWindow::update_prelisten_position() {
     playout_element& o = object_.object();
     audio::AudioKit& kit = player->kit();
     const double position = object_.position_seconds();
-    if (position < 0) return;
+    if (position < 0) {
+        // A position that cannot be read is told once per element, not on every turn; the poll stops.
+        if (!position_error_reported_) {
+            position_error_reported_ = true;
+            const std::string why =
+                "ChannelBytes2Seconds: " + bass_error_text(audio::AudioKit::last_error()) + " " +
+                read_field(o.file_name);
+            write_debug_log("Error on ChannelGetPosition2: " + why);
+            show_message(text(101), why, kMessageError);
+        }
+        if (position_timer_) position_timer_->set_enabled(false);
+        return;
+    }
     o.duration = static_cast<float>(position);
     guarded("update_prelisten_position", [&] {
         if (sclpreascolto_->maximum() > position) {

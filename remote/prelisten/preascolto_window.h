@@ -25,6 +25,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/named_timer.h"
 #include "platform/text/language_texts.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -71,10 +72,24 @@ struct PreascoltoServices {
     std::function<void(const playout_element& element)> edit_in_audio_editor;
 };
 
-class PreascoltoWindow final : public QObject, public PrelistenWindow {
+// What of the window a program shows. The main program shows all of it; the spot program's window is
+// a reduced one (spot_prelisten_layout).
+struct PreascoltoLayout {
+    // The pages of pretab1 whose tabs the operator can choose (1..10; the others stay hidden).
+    std::vector<int> pages = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    bool video_import_page = true;  // page 2 of pretab0
+    // The fade-out slider's lowest value in tenths of a second.
+    int fade_slider_minimum = -101;
+};
+// The spot program's window: the tag, transport and midstream pages only (no validity, song
+// properties, tempo or announcements), and a fade-out slider of -10.0..10.0 s: its lowest position
+// is a fade that happens (-10.1 s would be shown as one and not applied).
+PreascoltoLayout spot_prelisten_layout();
+
+class PreascoltoWindow final : public QObject, public PrelistenWindow, public MeterDisplay {
 public:
     PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, SettingsState& config,
-                     PreascoltoServices services = {});
+                     PreascoltoServices services = {}, PreascoltoLayout layout = {});
     ~PreascoltoWindow() override;
 
     // The timers aggiornawave (500 ms), tmcopertinapreascolto (1000 ms) and the play-position timer
@@ -103,6 +118,13 @@ public:
     void save_before_offer(const std::string& local_path) override;
     QWidget* video_output() override;
     void show_midstream_entry(int entry) override;
+
+    // MeterDisplay: the window's own pre-listen meters (vumeter 6 and 7 with lbvumeter 6 and 7), for a
+    // program that has no other display of them.
+    bool prelisten_meters_visible() override;
+    int meter_value(int meter) override;
+    void set_meter_value(int meter, int value) override;
+    void set_meter_label_colour(int meter, std::uint32_t back_colour) override;
 
     // The window's procedures.
     void build_prelisten_window();
@@ -271,6 +293,7 @@ private:
     PrelistenWaveform& waveform_;
     SettingsState& config_;
     PreascoltoServices services_;
+    PreascoltoLayout layout_;
     std::unique_ptr<Controls> c_;
     QPointer<Form> form_;
     PrelistenTabStrip* pretab0_ = nullptr;
@@ -286,8 +309,9 @@ private:
     ControlArray<QPushButton> cmdpreascolto0_{"cmdpreascolto0"};
     ControlArray<QPushButton> cmdpreascolto1_{"cmdpreascolto1"};
     QImage picture_;
-    bool filling_midstream_ = false;  // the editor's text box is filled, not edited
-    bool built_ = false;              // the last control exists: the resize rules apply
+    bool filling_midstream_ = false;        // the editor's text box is filled, not edited
+    bool built_ = false;                    // the last control exists: the resize rules apply
+    bool position_error_reported_ = false;  // the element's unreadable position was told
     std::unique_ptr<NamedTimer> aggiornawave_;
     std::unique_ptr<NamedTimer> tmcopertinapreascolto_;
     std::unique_ptr<NamedTimer> position_timer_;

@@ -119,6 +119,7 @@ void PreascoltoWindow::build_pretab0_pages() {
             grid->addWidget(bar, meter - 6, 0);
             grid->addWidget(side, meter - 6, 1);
             c.vumeter[static_cast<std::size_t>(meter - 6)] = bar;
+            c.lbvumeter[static_cast<std::size_t>(meter - 6)] = side;
             if (services_.meter_made) services_.meter_made(bar, meter);
         }
         grid->setColumnStretch(2, 1);

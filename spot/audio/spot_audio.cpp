@@ -1,12 +1,23 @@
 // The spot program's audio engine.
 #include "spot/audio/spot_audio.h"
 
+#include "platform/core/app_folder.h"
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "remote/media/podcast_feed.h"
+#include "remote/media/url_connect.h"
+#include "remote/media/url_table.h"
+#include "remote/media/video_site.h"
+#include "remote/settings/message_window.h"
 #include "spot/audio/spot_cards.h"
 
 namespace vorna {
 
 namespace {
+
+constexpr std::size_t kVideoOutputCard = 22;
 
 AudioEngineOptions with_spot_profile(AudioEngineOptions options) {
     options.profile = spot_engine_profile();
@@ -22,7 +33,8 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
           with_spot_profile(std::move(options)), std::move(services))),
       players_(std::make_unique<video::MpvPlayers>()),
-      media_(tables.media) {
+      media_(tables.media),
+      prelisten_(tables.prelisten) {
     RemoteAudio& core = engine_->core();
     if (!video.start_pull_stream)
         video.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
@@ -30,9 +42,20 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
         video.descrivistream = [&core](const playout_element& e) { return core.descrivistream(e); };
     if (!video.software_decoders)
         video.software_decoders = [this] { return config_.settings->software_decoding != 0; };
+    // A companion picture or video lies beside the element's own file and shows at the video output
+    // card's video position.
+    if (!video.companion_folder)
+        video.companion_folder = [](const playout_element& e) {
+            return cut_and_trim(read_field(e.second_text));
+        };
+    if (!video.companion_video_position)
+        video.companion_video_position = [&audio = tables.audio] {
+            return static_cast<int>(audio.vornacard[kVideoOutputCard].default_properties.video_position);
+        };
     video_ =
         std::make_unique<ElementVideo>(kit(), *players_, tables.media, tables.config.texts, std::move(video));
     streams_ = std::make_unique<NetworkStreams>(core, tables.media.url_table.all());
+    make_url_opening();
     // What the engine asks of the player: a player's property, and a video started with its audio.
     AudioServices& a = core.services();
     a.video_property = [this](std::int32_t player, const std::string& name) {
@@ -45,6 +68,7 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
 
 SpotAudio::~SpotAudio() {
     if (started_) stop();
+    connect_.reset();
     streams_.reset();
     video_.reset();
     players_.reset();
@@ -52,16 +76,74 @@ SpotAudio::~SpotAudio() {
 }
 
 void SpotAudio::start(const std::string& user_agent) {
+    user_agent_ = user_agent;
     engine_->start(user_agent);
     started_ = true;
     // On the no-sound device the engine started.
     if (video_) video_->start_video_clock();
 }
 
+void SpotAudio::make_url_opening() {
+    RemoteAudio& core = engine_->core();
+    urls_ = std::make_unique<UrlTable>(media_, config_.texts, app_folder());
+    UrlConnectServices c;
+    c.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
+    c.stream_end_sync = [&core] { return core.url_stream_end_sync_proc(); };
+    c.descrivistream = [&core](const playout_element& e) { return core.descrivistream(e); };
+    c.urltrovapodcast = [this](const std::string& address, PodcastFeeds::Found found) {
+        if (!podcasts_) podcasts_ = std::make_unique<PodcastFeeds>(user_agent_);
+        podcasts_->urltrovapodcast(address, std::move(found));
+    };
+    c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
+        if (!video_site_) video_site_ = std::make_unique<VideoSiteResolver>(app_folder());
+        video_site_->youtubegeturl(address, std::move(resolved));
+    };
+    connect_ = std::make_unique<UrlConnect>(kit(), *urls_, *video_, config_.texts, std::move(c));
+    connect_->set_stream_opening(streams_.get());
+}
+
+UrlStreams* SpotAudio::url_streams() { return connect_.get(); }
+
+void SpotAudio::UrlConnetti(playout_element& e, UrlStreams::Done done) {
+    if (!connect_) {
+        if (done) done(false);
+        return;
+    }
+    connect_->connettiurl(e, std::move(done));
+}
+
+OverlayOutcome SpotAudio::run_midstream_tag(audio::Handle stream, int entry) {
+    const playout_element& p = engine().play().prelisten;
+    if (stream == 0 || stream != p.stream) {
+        write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
+                        " is not the pre-listen stream's");
+        return OverlayOutcome::nothing;
+    }
+    MidstreamOverlayServices m;
+    m.player = &engine();
+    m.media = &engine();
+    m.fade_seconds = overlay_fade_seconds();
+    m.volume = overlay_volume();
+    if (request_file_) m.request_file = request_file_;
+    const OverlayTarget target{p.stream, prelisten_.prelisten_midstream.all(), card_index::prelisten_output,
+                               &prelisten_.overlay_stream};
+    return vorna::run_midstream_tag(target, entry, m);
+}
+
+void SpotAudio::MPVSincroVideo_Timer() {
+    if (video_) video_->MPVSincroVideo_Timer(engine().play().prelisten);
+}
+
 void SpotAudio::stop() {
     if (!started_) return;
     started_ = false;
     // The workers, the players and their pipes end before the kit that their streams live in.
+    connect_.reset();
+    video_site_.reset();
+    podcasts_.reset();
     if (streams_) streams_->cancel();
     streams_.reset();
     video_.reset();

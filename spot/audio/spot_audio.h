@@ -20,6 +20,9 @@
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/media/element_video.h"
 #include "remote/media/media_tables.h"
+#include "remote/media/url_streams.h"
+#include "remote/prelisten/midstream_overlays.h"
+#include "remote/prelisten/prelisten_tables.h"
 #include "remote/songs/song_tables.h"
 #include "remote/songs/stream_tags.h"
 
@@ -31,12 +34,18 @@ struct SpotAudioTables {
     SettingsState& config;
     const LinkTables& link;
     MediaTables& media;
+    PrelistenTables& prelisten;
 
     template <class State>
     static SpotAudioTables of(State& state) {
-        return {state.audio, state.config, state.link, state.media};
+        return {state.audio, state.config, state.link, state.media, state.prelisten};
     }
 };
+
+class PodcastFeeds;
+class UrlConnect;
+class UrlTable;
+class VideoSiteResolver;
 
 class SpotAudio {
 public:
@@ -49,11 +58,30 @@ public:
     SpotAudio& operator=(const SpotAudio&) = delete;
 
     RemoteAudio& engine() { return engine_->core(); }
+    // The encoders the kit runs (the manual recorder's takes).
+    KitEncoderHost& encoder_host() { return engine_->encoder_host(); }
     audio::AudioKit& kit() { return engine_->kit(); }
     // The video player; nullptr after stop.
     ElementVideo* video() { return video_.get(); }
     // The internet streams and the studio's remote audio (on the URL table); nullptr after stop.
     NetworkStreams* streams() { return streams_.get(); }
+    // UrlConnetti: a URL element (kind 9) opened as an internet stream, the studio's remote audio
+    // (vornas://), a podcast's newest episode or a video, through the main program's URL opening
+    // (remote/media/url_connect.h); `done` runs later with whether the element's stream is valid.
+    // The element must stay where it is until then. Nothing opens after stop.
+    void UrlConnetti(playout_element& element, UrlStreams::Done done = {});
+    // The URL opening and the element videos as the pre-listen asks for them; nullptr after stop.
+    UrlStreams* url_streams();
+    // WM_APP_OVERLAY_CUE (stream, entry): a midstream tag of the pre-listen stream was reached; the
+    // sound it carries plays over the pre-listen (the main program's run_midstream_tag, on card 11 at
+    // the overlay fade time and volume). A tag of another stream does nothing.
+    OverlayOutcome run_midstream_tag(audio::Handle stream, int entry);
+    // MPVSincroVideo_Timer: the pre-listen element's video kept in step with its sound.
+    void MPVSincroVideo_Timer();
+    // request_file (name, kind) of the studio link: an overlay file missing here is asked for.
+    void set_request_file(std::function<void(const std::string& name, int kind)> request) {
+        request_file_ = std::move(request);
+    }
     // WM_APP_STREAM_META (stream, URL entry index): the stream's tags into its URL entry, and its title
     // timed to the audio that carries it (shown when it plays: the last title shown is kept).
     StreamTagResult read_stream_tags(audio::Handle stream, std::int32_t url_index);
@@ -77,14 +105,23 @@ public:
     void fade_out_overlay(audio::Handle overlay);
 
 private:
+    void make_url_opening();
+
     const SettingsState& config_;
     SongTables no_songs_;
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<video::MpvPlayers> players_;
     std::unique_ptr<ElementVideo> video_;
     MediaTables& media_;
+    PrelistenTables& prelisten_;
     std::unique_ptr<NetworkStreams> streams_;
+    std::unique_ptr<UrlTable> urls_;
+    std::unique_ptr<PodcastFeeds> podcasts_;
+    std::unique_ptr<VideoSiteResolver> video_site_;
+    std::unique_ptr<UrlConnect> connect_;
     std::string shown_title_;
+    std::string user_agent_;
+    std::function<void(const std::string& name, int kind)> request_file_;
     bool started_ = false;
 };
 

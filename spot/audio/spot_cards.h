@@ -28,9 +28,11 @@ inline constexpr std::array<SpotCardRole, 6> kSpotCards = {{
 }};
 
 // The spot program's engine: card 11 is always checked (a card on the no-sound device moves to the
-// default output), card 8 takes the default input, and the cards on the no-sound device play there.
+// default output), card 8 takes the default input, the cards on the no-sound device play there, and a
+// device that comes or goes is shown to the operator.
 inline constexpr EngineProfile spot_engine_profile() {
     EngineProfile p;
+    p.device_notices_shown = true;
     p.move_no_sound_to_default = true;
     p.default_recorder_input = true;
     p.no_sound_mixers = true;

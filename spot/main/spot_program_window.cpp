@@ -31,6 +31,9 @@
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -82,6 +85,13 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 
 SpotProgram::~SpotProgram() {
     parts_.clear();
+    if (speech_) ports_.withdraw<SpotSpeech>(*speech_);
+    speech_.reset();
+    speech_job_.reset();
+    if (recorder_) ports_.withdraw<SpotRecorder>(*recorder_);
+    recorder_.reset();
+    if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
+    prelisten_.reset();
     audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
@@ -262,6 +272,9 @@ bool SpotProgram::start() {
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
     start_audio();
+    make_prelisten();
+    make_recorder();
+    make_speech();
 
     for (const auto& make : options_.parts)
         if (make) parts_.push_back(make(*this));
@@ -408,7 +421,9 @@ void SpotProgram::build_main_window() {
     });
     // The pre-listen key (keyboard_table entry 90) starts or stops the pre-listen window's player.
     main_->set_prelisten_key([&state] { return static_cast<int>(state.config.shortcut_table[90].key_code); },
-                             [this] { not_built("Spot pre-listen window: play and stop"); });
+                             [this] {
+                                 if (prelisten_) prelisten_->window().play_shortcut();
+                             });
     ports_.provide<SpotConnectionView>(*main_);
     SpotPlacementServices p;
     p.refresh_page = [this] { main_->maintab_Change(); };
@@ -434,6 +449,15 @@ void SpotProgram::create_timers() {
             t->set_handler([this] {
                 if (studio_) studio_->connection_slots().serverkeepalive_Timer();
             });
+        } else if (std::string_view(entry.name) == "aggiornameter") {
+            // The pre-listen and recorder meters, the recorded time, the silence rule.
+            t->set_handler([this] {
+                if (audio_) audio_->engine().aggiornameter_Timer();
+            });
+        } else if (std::string_view(entry.name) == "MPVSincroVideo") {
+            t->set_handler([this] {
+                if (audio_) audio_->MPVSincroVideo_Timer();
+            });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
         }
@@ -456,7 +480,114 @@ void SpotProgram::start_audio() {
     if (QGuiApplication::platformName() == "offscreen")
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
     audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video));
+    audio_->set_request_file([this](const std::string& name, int kind) {
+        if (SpotStudio* s = studio()) s->request_file(name, kind);
+    });
     audio_->start(state_->program.user_agent);
+    // The meters and the video's re-alignment run for the whole life of the main window.
+    for (const char* name : {"aggiornameter", "MPVSincroVideo"})
+        if (NamedTimer* t = timer(name)) t->set_enabled(true);
+}
+
+void SpotProgram::make_prelisten() {
+    SpotPrelistenServices s;
+    s.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    s.request_file = [this](const std::string& name, int kind) {
+        if (SpotStudio* st = studio()) st->request_file(name, kind);
+    };
+    s.send_to_studio = [this](std::string payload) {
+        if (SpotStudio* st = studio()) st->send_to_studio(std::move(payload));
+    };
+    s.offer_file = [this](const std::string& path, int kind) {
+        if (SpotStudio* st = studio()) st->offer_file(path, kind);
+    };
+    s.request_media_delete = [this](const std::string& name, int kind) {
+        if (SpotStudio* st = studio()) st->request_media_delete(name, kind, 0);
+    };
+    s.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        if (main_) main_->popup_menu(entries, std::move(then));
+    };
+    prelisten_ =
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(*state_), audio_.get(), std::move(s));
+    prelisten_->make_timers();
+    ports_.provide<PrelistenWindow>(prelisten_->window());
+}
+
+void SpotProgram::make_recorder() {
+    if (!audio_) return;
+    SpotRecorderServices r;
+    r.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    r.ask = [this](const std::string& title, const std::string& text, std::function<void(int)> answer) {
+        const LanguageTexts& t = state_->config.texts;
+        spot_ask_with_buttons(title, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64),
+                              main_ ? main_->form() : nullptr, [answer = std::move(answer)](int a) {
+                                  answer(a == 11 ? 6 : a == 12 ? 7 : 2);
+                              });
+    };
+    r.apri_preascolto = [this](const playout_element& e) {
+        if (prelisten_) prelisten_->window().apri_preascolto(e, -1);
+    };
+    r.prelisten_source = [this] {
+        RemoteAudio& core = audio_->engine();
+        return core.leggistringadamemoria(core.prelisten_stream_channel());
+    };
+    r.reset_prelisten_window = [this] {
+        if (prelisten_) prelisten_->window().reset_prelisten_window();
+    };
+    r.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
+    recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
+    ports_.provide<SpotRecorder>(*recorder_);
+    if (main_)
+        main_->set_command_target(SpotCommandOwner::recorder,
+                                  [this](int index) { recorder_->recorder().recorder_command(index); });
+}
+
+void SpotProgram::make_speech() {
+    SpotState& state = *state_;
+    SpeechServices s;
+    s.log = [](std::string_view t) { write_debug_log(t); };
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.text = [&state](std::int32_t id) { return state.config.texts.text(id); };
+    s.start_worker = [&state](const std::string& name, std::function<void()> work) {
+        ThreadTable& table = state.program.thread_table;
+        table.store(table.take_thread_slot(),
+                    start_worker(
+                        name, [work = std::move(work)](std::int32_t) { work(); }, 0));
+        return true;
+    };
+    s.on_ui_thread = [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    };
+    s.now = [] { return app_clock().now(); };
+    speech_job_ = std::make_unique<SpeechJob>(*state.config.studio_settings, options_.app_folder,
+                                              SpeechServiceAddresses{}, "", std::move(s));
+    const std::string voices = options_.app_folder + "Download/VornaSpeechVoices.cfg";
+    speech_job_->load_voice_table(voices);
+    if (studio_)
+        studio_->services().load_voice_table = [this, voices] { speech_job_->load_voice_table(voices); };
+    SpotSpeechServices w;
+    w.main_window = [this]() -> QWidget* { return main_ ? main_->form() : nullptr; };
+    w.apri_preascolto = [this](const playout_element& e) {
+        if (prelisten_) prelisten_->window().apri_preascolto(e, -1);
+    };
+    w.refresh_page = [this] {
+        if (main_) main_->maintab_Change();
+    };
+    w.today = [] { return static_cast<std::int32_t>(app_clock().now()); };
+    speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), *state.config.studio_settings,
+                                           *speech_job_, std::move(w));
+    ports_.provide<SpotSpeech>(*speech_);
+    if (main_)
+        main_->set_command_target(SpotCommandOwner::speech,
+                                  [this](int index) { speech_->speech_window_buttons(index); });
 }
 
 SpotSettingsServices SpotProgram::settings_services() {
@@ -489,6 +620,7 @@ void SpotProgram::save_and_send() {
 void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
     if (studio_ && studio_->handle_message(number, w, l, text)) return;
+    if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
@@ -505,6 +637,16 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             return;
         case WM_APP_STREAM_TITLE:
             if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            return;
+        case WM_APP_BASS_SYNC:
+            if (audio_)
+                audio_->engine().syncproc(static_cast<audio::Handle>(w), static_cast<std::uint32_t>(l));
+            return;
+        case WM_APP_OVERLAY_CUE:
+            if (audio_) audio_->run_midstream_tag(static_cast<audio::Handle>(w), static_cast<int>(l));
+            return;
+        case WM_APP_WASAPI_NOTIFY:
+            if (audio_) audio_->engine().WASAPINOTIFYPROC(w, l);
             return;
         case WM_APP_VIDEO_WAKEUP:
             if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
@@ -530,14 +672,16 @@ void SpotProgram::fine_programma() {
         // 2.
         if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
         if (loop_timer_) loop_timer_->stop();
-        // 3. The main window's placement (the pre-listen, remote search and remote folders windows are
-        // not built yet).
+        // 3. The main window's placement (the pre-listen window's goes with its end below; the remote
+        // search and remote folders windows are not built yet).
         if (main_ && main_->form())
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
-        // 5-7. The audio devices and the audio kit (the pre-listen streams are not built yet); the
-        // sockets library has no counterpart.
+        // 5-7. The pre-listen's pending edits and streams, its placement, then the audio devices and
+        // the audio kit; the sockets library has no counterpart.
+        if (recorder_) recorder_->recorder().close();  // a take is finished before the audio goes
+        if (prelisten_) prelisten_->end();
         if (audio_) audio_->stop();
         not_applicable("InetUninitialize");
         // 8.

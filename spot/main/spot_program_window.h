@@ -37,6 +37,10 @@
 namespace vorna {
 
 class SpotProgram;
+class SpotPrelisten;
+class SpotRecorder;
+class SpotSpeech;
+class SpeechJob;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -103,6 +107,13 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
+    // The pre-listen window, made with the audio engine; nullptr before.
+    SpotPrelisten* prelisten() { return prelisten_.get(); }
+    // The manual recorder, made with the pre-listen; nullptr before.
+    SpotRecorder* recorder() { return recorder_.get(); }
+    // The speech window and its job, made with the pre-listen; nullptr before.
+    SpotSpeech* speech() { return speech_.get(); }
+    SpeechJob* speech_job() { return speech_job_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -118,6 +129,9 @@ private:
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
+    void make_prelisten();
+    void make_recorder();
+    void make_speech();
     SpotSettingsServices settings_services();
     void make_studio_link();
     void not_built(std::string_view what) { ports_.not_built(what); }
@@ -137,6 +151,10 @@ private:
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
     std::vector<std::unique_ptr<QObject>> parts_;
+    std::unique_ptr<SpotPrelisten> prelisten_;
+    std::unique_ptr<SpotRecorder> recorder_;
+    std::unique_ptr<SpeechJob> speech_job_;
+    std::unique_ptr<SpotSpeech> speech_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

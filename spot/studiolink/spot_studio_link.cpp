@@ -546,7 +546,11 @@ void SpotStudioLink::reload_package_data() {
     // 1. The holidays, 2. the voices, 3. the studio's configuration, 4. the random files.
     auto* holidays = reinterpret_cast<std::uint8_t*>(t_.holidays.data());
     read_array_file(app_path("Download/Holidays.cfg"), {holidays, t_.holidays.size_bytes()}, {}, 8.81f);
-    not_built("Spot speech: the voice table of VornaSpeechVoices.cfg");
+    if (services_.load_voice_table) {
+        services_.load_voice_table();
+    } else {
+        not_built("Spot speech: the voice table of VornaSpeechVoices.cfg");
+    }
     if (services_.caricaconfigstudio) {
         services_.caricaconfigstudio();
     } else {

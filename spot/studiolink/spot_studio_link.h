@@ -91,6 +91,8 @@ struct SpotLinkServices {
     std::function<void()> load_random_files;
     // After the data files of a package were loaded (the schedule's combos and its monthly purge).
     std::function<void()> after_data_loaded;
+    // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
+    std::function<void()> load_voice_table;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;

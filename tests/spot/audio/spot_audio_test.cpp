@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
 #include <filesystem>
 #include <memory>
@@ -131,6 +132,20 @@ TEST_F(SpotAudioTest, CardsOnTheNoSoundDeviceMoveToTheDefaultDevices) {
     }
 }
 
+TEST_F(SpotAudioTest, ADeviceThatComesOrGoesIsShownToTheOperatorOtherNoticesAreNot) {
+    start({audio::test::endpoint("Speakers", false, true, 44100)});
+    const std::string name = engine().descrivideviceaudio(1);
+    engine().WASAPINOTIFYPROC(audio::notice_default_output, 0);
+    engine().WASAPINOTIFYPROC(audio::notice_failed, 0);
+    EXPECT_TRUE(messages.empty());
+    engine().WASAPINOTIFYPROC(audio::notice_enabled, 0);
+    engine().WASAPINOTIFYPROC(audio::notice_disabled, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Speakers", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("\r\n" + state.config.texts.text(167)), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("\r\n" + state.config.texts.text(546)), std::string::npos) << messages[1];
+}
+
 TEST_F(SpotAudioTest, ASpotPlaysOnTheNoSoundDeviceWithItsFades) {
     start({});
     playout_element e = opened_level("spot.wav", 4);
@@ -221,7 +236,33 @@ TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenC
     ASSERT_TRUE(test::pump_until([&] { return video.players().count() == 0; }, 10000));
 }
 
-TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
+TEST_F(SpotAudioTest, APictureBesideTheSpotIsItsCompanionAtTheVideoOutputCardsPosition) {
+    start({}, true);
+    card(22).default_properties.video_position = 3;
+    playout_element e = opened_level("spot.wav", 3);
+    ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, false), 0);
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    // A same-named file of another kind is no companion; a picture is.
+    test::write_text(app_ + "spot.txt", "words");
+    bool answered = false;
+    audio_->video()->aprifilevideo(e, 22, [&](bool) { answered = true; });
+    ASSERT_TRUE(test::pump_until([&] { return answered; }, 10000));
+    EXPECT_EQ(e.item_flags & kCompanionVideoFlag, 0u);
+    std::filesystem::remove(app_ + "spot.txt");
+    ASSERT_TRUE(picture.save(QString::fromStdString(app_ + "spot.jpg")));
+    answered = false;
+    audio_->video()->aprifilevideo(e, 22, [&](bool) { answered = true; });
+    ASSERT_TRUE(test::pump_until([&] { return answered; }, 20000));
+    EXPECT_NE(e.item_flags & kCompanionVideoFlag, 0u);
+    EXPECT_EQ(e.media_type, 2);
+    EXPECT_EQ(e.element_properties.video_position, 3);
+    EXPECT_EQ(e.video_card, 22);
+    kit().channel_free(e.stream);
+    ASSERT_TRUE(test::pump_until([&] { return audio_->video()->players().count() == 0; }, 10000));
+}
+
+TEST_F(SpotAudioTest, AUrlElementPlaysALoopbackStreamWithItsTitlesAndKeepsItsPasswordOutOfSight) {
     if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg to encode the station's audio";
     RecordingSink posted;
     posted.install();
@@ -232,16 +273,25 @@ TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
     test::RadioStation station(test::read_bytes(app_ + "radio.mp3"),
                                {{0, "Opening"}, {3, "Loopback FM - Night Drive"}},
                                "icy-name: Loopback FM\r\nicy-genre: Jazz\r\n", 4000);
+    // The entry's address without its scheme, with a user and a password.
     constexpr std::int32_t kEntry = 5;
-    std::optional<Handle> stream;
-    audio_->streams()->open_url_stream(station.url(), kEntry, [&](std::uint32_t s) { stream = s; });
-    ASSERT_TRUE(test::pump_until([&] { return stream.has_value(); }, 15000));
-    ASSERT_NE(*stream, 0u);
+    url_entry& entry = state.media.url_table[kEntry];
+    const std::string address = station.url().substr(std::string("http://").size());
+    write_field(entry.address, address);
+    write_field(entry.user_name, "dj");
+    write_field(entry.password, "s3cret-pw");
     playout_element e{};
     e.kind = element_kind::stream;
-    e.stream = *stream;
+    e.table_index = kEntry;
+    std::optional<bool> valid;
+    audio_->UrlConnetti(e, [&](bool v) { valid = v; });
+    ASSERT_TRUE(test::pump_until([&] { return valid.has_value(); }, 15000));
+    ASSERT_TRUE(*valid);
+    ASSERT_TRUE(engine().live(e.stream));
+    EXPECT_NE(e.item_flags & 0x4000u, 0u);
+    EXPECT_EQ(read_field(e.file_name), station.url()) << "the source is stored without user and password";
     engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, e);
-    ASSERT_EQ(kit().mixer_channel_get_mixer(*stream), card(card_index::prelisten_output).mixerhandle);
+    ASSERT_EQ(kit().mixer_channel_get_mixer(e.stream), card(card_index::prelisten_output).mixerhandle);
     // The main window's part: the tags of each change, the titles as their audio plays.
     const auto serve = [&] {
         for (const RecordedMessage& m : posted.take()) {
@@ -253,10 +303,67 @@ TEST_F(SpotAudioTest, ALoopbackStreamPlaysWithItsTitles) {
         return audio_->shown_stream_title() == "Loopback FM - Night Drive";
     };
     ASSERT_TRUE(test::pump_until(serve, 15000)) << audio_->shown_stream_title();
-    const url_entry& entry = state.media.url_table[kEntry];
     EXPECT_EQ(read_field(entry.genre), "Jazz");
     EXPECT_EQ(read_field(entry.name), "Loopback FM");
-    kit().channel_free(*stream);
+    EXPECT_FALSE(test::log_mentions("s3cret-pw")) << "the password stays out of the log";
+    kit().channel_free(e.stream);
+}
+
+TEST_F(SpotAudioTest, AUrlElementOpenedAgainWhileItsStreamPlaysIsNotOpenedAnew) {
+    start({});
+    playout_element e = opened_level("held.wav", 3);
+    ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, false), 0);
+    const Handle stream = e.stream;
+    e.kind = element_kind::stream;
+    write_field(state.media.url_table[7].address, "http://127.0.0.1:9/never");
+    state.media.url_table[7].kind = 0;
+    e.table_index = 7;
+    std::optional<bool> valid;
+    audio_->UrlConnetti(e, [&](bool v) { valid = v; });
+    ASSERT_TRUE(test::pump_until([&] { return valid.has_value(); }, 5000));
+    EXPECT_TRUE(*valid);
+    EXPECT_EQ(e.stream, stream);
+    // Any other kind is left alone.
+    playout_element file = opened_level("other.wav", 1);
+    valid.reset();
+    audio_->UrlConnetti(file, [&](bool v) { valid = v; });
+    ASSERT_TRUE(valid.has_value());
+    EXPECT_FALSE(*valid);
+    EXPECT_EQ(file.item_flags & 0x4000u, 0u);
+}
+
+TEST_F(SpotAudioTest, AMidstreamTagOfThePrelistenStreamPlaysItsFileOverItAndTheStopTagFadesIt) {
+    state.config.studio_settings->default_volume = 0.5f;
+    state.config.studio_settings->default_fade_seconds = 0.5f;
+    start({});
+    playout_element& p = engine().play().prelisten;
+    p = opened_level("song.wav", 8);
+    ASSERT_NE(engine().sound_header1(p, media_flag::open | media_flag::keep_stream, false), 0);
+    Pcm jingle;
+    jingle.samples.assign(static_cast<std::size_t>(4 * 44100) * 2, 0.25f);
+    audio::test::write_wav(app_ + "jingle.wav", jingle, true);
+    auto& table = state.prelisten.prelisten_midstream;
+    table[3].kind = 2;
+    write_field(table[3].text, app_ + "jingle.wav");
+    table[4].kind = 13;
+    // Not yet playing: nothing; another stream's tag: nothing.
+    EXPECT_EQ(audio_->run_midstream_tag(p.stream, 3), OverlayOutcome::nothing);
+    engine().mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, p);
+    EXPECT_EQ(audio_->run_midstream_tag(p.stream + 1000, 3), OverlayOutcome::nothing);
+    ASSERT_NE(kit().sink_attach(card(card_index::prelisten_output).mixerhandle, &heard, 0), 0u);
+    EXPECT_EQ(audio_->run_midstream_tag(p.stream, 3), OverlayOutcome::started);
+    const Handle overlay = state.prelisten.overlay_stream;
+    ASSERT_TRUE(engine().live(overlay));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(kit().advance(0.01));
+    EXPECT_EQ(audio_->run_midstream_tag(p.stream, 4), OverlayOutcome::faded);
+    EXPECT_EQ(state.prelisten.overlay_stream, 0u);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(kit().advance(0.01));
+    const Pcm out = heard.take();
+    ASSERT_GE(out.frames(), 2 * 44100);
+    // The song (0.5) with the jingle (0.25 at the overlay volume 0.5) over it, then the song alone.
+    EXPECT_NEAR(out.at(static_cast<std::int64_t>(0.5 * 44100), 0), 0.5f + 0.125f, 0.01);
+    EXPECT_NEAR(out.at(static_cast<std::int64_t>(1.75 * 44100), 0), 0.5f, 0.01);
+    EXPECT_EQ(kit().mixer_channel_get_mixer(overlay), 0u);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "platform/text/fixed_field.h"
 #include "remote/records/window_messages.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
@@ -72,6 +75,14 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     RemoteAudio& audio = program->audio()->engine();
     EXPECT_TRUE(audio.live(program->state().audio.vornacard[card_index::prelisten_output].mixerhandle));
     EXPECT_TRUE(audio.live(audio.play().master_mixer));
+    // The pre-listen window is what every window asks to pre-listen through.
+    ASSERT_NE(program->prelisten(), nullptr);
+    EXPECT_EQ(program->ports().find<PrelistenWindow>(), &program->prelisten()->window());
+    EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
+    EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
+    EXPECT_NE(program->recorder(), nullptr);
+    EXPECT_EQ(program->ports().find<SpotSpeech>(), program->speech());
+    EXPECT_NE(program->speech(), nullptr);
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
     QApplication::processEvents();  // the status bar's layout after its first text

@@ -1,0 +1,101 @@
+// The spot program's pre-listen window: the main program's pre-listen object, its saving of the
+// edits into the file's tag trailer and the studio, its waveform on platform/waveform and its window
+// in the reduced layout of the spot program (spot_prelisten_layout: the tag texts, the transport page
+// with the cue-point editor and the fade-out, the waveform and the midstream-tag page), all on the
+// spot program's audio (SpotAudio). What the spot program adds: its URL elements open through
+// UrlConnetti, its companion videos through its video player, and the window's own meters are the
+// meters that the meter timer draws.
+//
+// Threading contract: made, used and destroyed on the user-interface thread; the waveform's pictures
+// and the midstream markers' clicks arrive as window messages (handle_message).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "remote/prelisten/preascolto_window.h"
+#include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_saving.h"
+#include "remote/prelisten/prelisten_tables.h"
+#include "remote/prelisten/prelisten_waveform.h"
+#include "remote/rotation/random_tables.h"
+#include "remote/settings/settings_state.h"
+#include "remote/songs/song_tables.h"
+
+class QWidget;
+
+namespace vorna {
+
+class SpotAudio;
+
+namespace waveform {
+class WaveformRenderer;
+}
+
+// The slices the spot program's pre-listen works on.
+struct SpotPrelistenTables {
+    PrelistenTables& prelisten;
+    SettingsState& config;
+    const RandomTables& random;
+
+    template <class State>
+    static SpotPrelistenTables of(State& state) {
+        return {state.prelisten, state.config, state.random};
+    }
+};
+
+// What the pre-listen asks of the rest of the spot program; an empty member leaves its step out.
+struct SpotPrelistenServices {
+    // The main window, owner of the pre-listen window.
+    std::function<QWidget*()> main_window;
+    // request_file (name, kind) and a payload on the control connection (the trailers, RemoteTag).
+    std::function<void(const std::string& name, int kind)> request_file;
+    std::function<void(std::string payload)> send_to_studio;
+    // The midstream-tag file offered to the studio (kind 17), or its copy there deleted.
+    std::function<void(const std::string& path, int kind)> offer_file;
+    std::function<void(const std::string& name, int kind)> request_media_delete;
+    // maintab_Change: the tab shown is refreshed after the edits were saved.
+    std::function<void()> refresh_page;
+    // A pop-up menu at the mouse: the entries, then the chosen one (-1 none).
+    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
+        popup_menu;
+};
+
+class SpotPrelisten {
+public:
+    // audio: the spot program's audio, started; nullptr: the window opens nothing.
+    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services = {});
+    ~SpotPrelisten();
+    SpotPrelisten(const SpotPrelisten&) = delete;
+    SpotPrelisten& operator=(const SpotPrelisten&) = delete;
+
+    PreascoltoWindow& window() { return *window_; }
+    PrelistenObject& object() { return *object_; }
+    PrelistenSaving& saving() { return *saving_; }
+
+    // The window's timers (the start-up's timer step).
+    void make_timers();
+    // The window messages of the pre-listen (waveform pictures and errors, covers, clicks on the
+    // midstream list); false for any other message.
+    bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
+                        const std::string& text);
+    // The program ends: the pending edits are saved, the streams freed and the renderer stopped before
+    // the audio goes; the window's placement is kept.
+    void end();
+
+private:
+    SpotPrelistenTables tables_;
+    SpotAudio* audio_;
+    SpotPrelistenServices services_;
+    SongTables songs_;  // the spot program has no song archive: record 0 is the edit copy
+    std::unique_ptr<PrelistenObject> object_;
+    std::unique_ptr<PrelistenSaving> saving_;
+    std::unique_ptr<waveform::WaveformRenderer> renderer_;
+    std::unique_ptr<PrelistenWaveform> waveform_;
+    std::unique_ptr<PreascoltoWindow> window_;
+};
+
+}  // namespace vorna

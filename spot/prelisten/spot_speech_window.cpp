@@ -1,0 +1,54 @@
+// The spot program's speech window on the main program's speech window and job.
+#include "spot/prelisten/spot_speech_window.h"
+
+#include <QWidget>
+
+#include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "spot/prelisten/speech_items.h"
+
+namespace vorna {
+
+SpotSpeech::SpotSpeech(ScheduleView view, const studio_settings_block& studio, SpeechJob& job,
+                       SpotSpeechServices services)
+    : view_(view), services_(std::move(services)), schedule_(view_) {
+    SpeechWindowHooks h;
+    h.choose_file = services_.choose_file;
+    h.last_folder = [this](bool output) { return output ? output_folder_ : text_folder_; };
+    h.set_last_folder = [this](bool output, const std::string& folder) {
+        (output ? output_folder_ : text_folder_) = folder;
+    };
+    h.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    h.prelisten = services_.apri_preascolto;
+    h.working_element = [this] { return view_.spot.element_template[3]; };
+    h.replacing = [this] { return view_.spot.replace_mode != 0; };
+    h.target_position = [this] { return view_.spot.current_slot; };
+    h.put_element = [this](const playout_element& e, bool) {
+        const std::int32_t today = services_.today ? services_.today() : 0;
+        switch (put_speech_item(schedule_, view_.breaks, view_.spot, e, today)) {
+            case SpeechItemOutcome::customer_refused:
+                show_message(cut_and_trim(view_.texts.text(580)), cut_and_trim(view_.texts.text(1483)),
+                             kMessageError);
+                break;
+            case SpeechItemOutcome::placed:
+                if (services_.refresh_page) services_.refresh_page();
+                break;
+            case SpeechItemOutcome::full:
+                break;
+        }
+        if (QWidget* main = services_.main_window ? services_.main_window() : nullptr) main->activateWindow();
+    };
+    h.default_overlay_volume = [&studio] { return studio.default_volume; };
+    window_ = std::make_unique<SpeechWindow>(view_.texts, job,
+                                             services_.main_window ? services_.main_window() : nullptr, h);
+}
+
+SpotSpeech::~SpotSpeech() = default;
+
+void SpotSpeech::build_formspeech_window() { window_->build_formspeech_window(); }
+
+void SpotSpeech::speech_window_buttons(int number) { window_->speech_window_buttons(number); }
+
+}  // namespace vorna

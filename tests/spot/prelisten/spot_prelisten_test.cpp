@@ -1,0 +1,202 @@
+// The spot program's pre-listen window on its audio (the no-sound device, an offline clock): its reduced
+// layout, the cue-point editor writing Intro and End into the file's trailer, and the window's meters.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
+#include "platform/hub/recording_sink.h"
+#include "platform/text/fixed_field.h"
+#include "remote/prelisten/cue_rules.h"
+#include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/songs/tag_trailer_io.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/main/spot_globals.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot_audio_fixture.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+namespace vorna {
+namespace {
+
+using audio::test::Pcm;
+
+class SpotPrelistenTest : public test::SpotAudioFixture {
+protected:
+    void SetUp() override {
+        make_folder("vsp", {"Download/MidStreamTag"});
+        backend_.set_endpoints({});
+        start_audio(&backend_);
+        SpotPrelistenServices s;
+        s.send_to_studio = [this](std::string payload) { sent.push_back(std::move(payload)); };
+        s.refresh_page = [this] { ++refreshes; };
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+    }
+    void TearDown() override {
+        if (prelisten_) prelisten_->end();
+        prelisten_.reset();
+        SpotAudioFixture::TearDown();
+    }
+    // A spot: a file element of a WAV of `seconds` of a 440 Hz tone.
+    playout_element spot(const std::string& name, double seconds) {
+        audio::test::write_wav(app_ + name, audio::test::sine(440.0, seconds, 44100, 2, 0.5f));
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.second_text, app_);
+        write_field(e.file_name, name);
+        return e;
+    }
+    PreascoltoWindow& window() { return prelisten_->window(); }
+    RemoteAudio& engine() { return audio_->engine(); }
+    playout_element& object() { return prelisten_->object().object(); }
+    // Takes cue n with its button at `seconds` of the stream (not playing: no 0.1 s lag).
+    void take_cue(int n, double seconds) {
+        audio::AudioKit& kit = audio_->kit();
+        ASSERT_TRUE(kit.channel_set_position(object().stream,
+                                             kit.channel_seconds_to_bytes(object().stream, seconds)));
+        window().cmdpreascolto0_MouseDown(n);
+        window().cmdpreascolto0_Click(n);
+    }
+
+    audio::ScriptedAudioBackend backend_;
+    std::unique_ptr<SpotPrelisten> prelisten_;
+    std::vector<std::string> sent;
+    int refreshes = 0;
+};
+
+TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFadeSliderOfTenSecondsEitherWay) {
+    RecordingSink posted;
+    posted.install();
+    window().apri_preascolto(spot("layout.wav", 6), 0);
+    Form* form = window().preascolto();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    PrelistenTabStrip& pages = *window().pretab1();
+    for (int tab = 1; tab <= pages.count(); ++tab) {
+        const bool offered = tab == 1 || tab == 2 || tab == 10;
+        EXPECT_EQ(!pages.tab_button(tab)->isHidden(), offered) << "tab " << tab;
+    }
+    EXPECT_TRUE(window().pretab0()->tab_button(2)->isHidden()) << "no video import";
+    auto* slider = form->findChild<QSlider*>("slidersfumata");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minimum(), -100);
+    EXPECT_EQ(slider->maximum(), 100);
+    // The seek bar of a 6 s element, and its waveform drawn on the renderer.
+    EXPECT_EQ(window().sclpreascolto()->maximum(), 6);
+    // The main window's part: the renderer's picture arrives as a window message.
+    const auto deliver = [&] {
+        for (const RecordedMessage& m : posted.take())
+            prelisten_->handle_message(m.number, m.wparam, m.lparam, m.text);
+        return !window().waveform_picture().isNull();
+    };
+    ASSERT_TRUE(test::pump_until(deliver, 10000));
+    grab_to_png(form, test::output_dir() + "spot_prelisten_window.png");
+    window().show_prelisten_page(10);
+    grab_to_png(form, test::output_dir() + "spot_prelisten_midstream.png");
+}
+
+TEST_F(SpotPrelistenTest, TheCueEditorSetsIntroAndEndOnAGeneratedFileAndTheTrailerHoldsThem) {
+    playout_element e = spot("cues.wav", 10);
+    window().apri_preascolto(e, 0);
+    ASSERT_TRUE(engine().live(object().stream));
+    take_cue(cue::intro, 2.5);
+    take_cue(cue::end, 8.0);
+    EXPECT_FLOAT_EQ(object().cue_points.intro, 2.5f);
+    EXPECT_FLOAT_EQ(object().cue_points.end, 8.0f);
+    // The order rules: an End at or before the Start is refused, an Intro at or after the Outro clears it.
+    EXPECT_FALSE(window().set_cue_point(cue::end, 0.0f));
+    EXPECT_FLOAT_EQ(object().cue_points.end, 8.0f);
+    // Nothing is written while the window shows the element; closing saves.
+    tag_trailer before{};
+    EXPECT_EQ(read_tag_trailer(app_ + "cues.wav", before), 0);
+    window().preascoltochiudi_Click();
+    EXPECT_FALSE(window().preascolto()->isVisible());
+    tag_trailer t{};
+    ASSERT_NE(read_tag_trailer(app_ + "cues.wav", t), 0);
+    EXPECT_NEAR(t.cue_points.intro, 2.5f, 0.001);
+    EXPECT_NEAR(t.cue_points.end, 8.0f, 0.001);
+    EXPECT_EQ(state.prelisten.song_changed, 0);
+    EXPECT_GE(refreshes, 1);
+    // Opened again, the element takes its cue points from the trailer.
+    window().apri_preascolto(spot("other.wav", 3), 0);
+    playout_element again{};
+    again.kind = element_kind::media_file;
+    write_field(again.second_text, app_);
+    write_field(again.file_name, "cues.wav");
+    window().apri_preascolto(again, 0);
+    EXPECT_NEAR(object().cue_points.intro, 2.5f, 0.001);
+    EXPECT_NEAR(object().cue_points.end, 8.0f, 0.001);
+}
+
+TEST_F(SpotPrelistenTest, EditsAreSavedBeforeTheNextElementOpens) {
+    window().apri_preascolto(spot("first.wav", 6), 0);
+    take_cue(cue::intro, 1.5);
+    window().apri_preascolto(spot("second.wav", 4), 0);
+    tag_trailer t{};
+    ASSERT_NE(read_tag_trailer(app_ + "first.wav", t), 0);
+    EXPECT_NEAR(t.cue_points.intro, 1.5f, 0.001);
+    EXPECT_EQ(read_field(object().file_name), "second.wav");
+}
+
+TEST_F(SpotPrelistenTest, TheMidstreamTagsOfTheSpotAreReadArmedListedAndAddedAtThePlayPosition) {
+    // Kind 0 lines use no entry; a text with commas is kept whole; the position reads "." as its point.
+    test::write_text(app_ + "Download/MidStreamTag/tagged.txt",
+                     "1.5,2,jingle, the short one.wav\r\n0.5,0,nothing\r\n3.25,1,Now: the news\r\n");
+    window().apri_preascolto(spot("tagged.wav", 6), 0);
+    const auto& table = state.prelisten.prelisten_midstream;
+    EXPECT_EQ(table[0].kind, 2);
+    EXPECT_FLOAT_EQ(table[0].position, 1.5f);
+    EXPECT_EQ(read_field(table[0].text), "jingle, the short one.wav");
+    EXPECT_EQ(table[1].kind, 1);
+    EXPECT_FLOAT_EQ(table[1].position, 3.25f);
+    EXPECT_NE(table[1].sync, 0) << "armed on the pre-listen stream";
+    EXPECT_EQ(table[2].kind, 0);
+    window().show_prelisten_page(10);
+    ListView* list = window().midstream_list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rows().row_count(), 2);
+    // Added at the play position: the first free entry, armed, listed, the table marked changed.
+    audio::AudioKit& kit = audio_->kit();
+    ASSERT_TRUE(
+        kit.channel_set_position(object().stream, kit.channel_seconds_to_bytes(object().stream, 4.0)));
+    window().cmdaggiungimetadata_Click();
+    EXPECT_GT(table[2].kind, 0);
+    EXPECT_NEAR(table[2].position, 4.0f, 0.01);
+    EXPECT_NE(table[2].sync, 0);
+    EXPECT_EQ(list->rows().row_count(), 3);
+    EXPECT_NE(state.prelisten.midstream_changed, 0);
+    // Its text through the editor; closing writes the file back.
+    for (int r = 0; r < list->rows().row_count(); ++r)
+        if (list->rows().tag(r) == "2") list->select_only(r);
+    window().show_midstream_entry(2);
+    window().set_midstream_text("Break ahead");
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(state.prelisten.midstream_changed, 0);
+    const std::string saved = test::read_text(app_ + "Download/MidStreamTag/tagged.txt");
+    EXPECT_NE(saved.find("jingle, the short one.wav"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("4.00,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Break ahead"), std::string::npos) << saved;
+}
+
+TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
+    window().apri_preascolto(spot("loud.wav", 4), -1);
+    ASSERT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u) << "playing on card 11";
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(audio_->kit().advance(0.01));
+    engine().aggiornameter_Timer();
+    EXPECT_GT(window().meter_value(6), 8000);
+    EXPECT_GT(window().meter_value(7), 8000);
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,0 +1,200 @@
+// The spot program's manual recorder on its audio (the no-sound device on an offline clock, the kit's
+// test input as card 8's device): the stop-on-silence rule gives a file of the tone's length, the kit
+// drains the input while no meter tick runs, and the take's length goes into the break and customer
+// items that name the file by folder and name.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/audio/test_input.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/main/spot_globals.h"
+#include "spot/prelisten/recorded_lengths.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot_audio_fixture.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+// The records' item slots share their name with Qt's keyword, which this test does not use.
+#undef slots
+
+namespace vorna {
+namespace {
+
+constexpr int kTick = 4410;  // 0.1 s of the test input
+
+class SpotRecorderTest : public test::SpotAudioFixture {
+protected:
+    void SetUp() override {
+        make_folder("vsr", {"Download/AudioFiles"});
+        inner_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
+        audio::TestInputOptions input =
+            *audio::parse_test_signal("silence 1; tone 440 3 0.8; silence 5 once");
+        input.real_time = false;
+        test_input_ = std::make_unique<audio::TestInputBackend>(&inner_, input);
+        start_audio(test_input_.get());
+        card(8).card_device_code = 2;  // the test input, after the speakers
+        SpotRecorderServices s;
+        s.refresh_page = [this] { ++page_refreshes; };
+        s.refresh_customer_card = [this] { ++card_refreshes; };
+        recorder_ = std::make_unique<SpotRecorder>(state.config, state.breaks, *audio_, s);
+    }
+    void TearDown() override {
+        recorder_.reset();
+        SpotAudioFixture::TearDown();
+    }
+    card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
+    ManualRecorder& recorder() { return recorder_->recorder(); }
+    // 0.1 s of input, played by the kit; with a meter tick (the silence rule) unless the program is busy.
+    void step(bool tick = true) {
+        test_input_->deliver(kTick);
+        clock_.advance_ms(100);
+        ASSERT_TRUE(audio_->kit().advance(0.1));
+        if (tick) audio_->engine().aggiornameter_Timer();
+        test::pump();
+    }
+    playout_element file_item(const std::string& folder, const std::string& name) {
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.second_text, folder);
+        write_field(e.file_name, name);
+        return e;
+    }
+
+    ManualClock clock_;
+    ScopedClock scoped_clock_{clock_};
+    audio::ScriptedAudioBackend inner_;
+    std::unique_ptr<audio::TestInputBackend> test_input_;
+    std::unique_ptr<SpotRecorder> recorder_;
+    int page_refreshes = 0, card_refreshes = 0;
+};
+
+TEST_F(SpotRecorderTest, OnlyABlankOrAFileElementOpensTheRecorderWhichOffersOnlyDevices) {
+    playout_element event{};
+    event.kind = 2;
+    EXPECT_FALSE(recorder_->crea_form_registratoremanuale(event));
+    EXPECT_EQ(recorder_->window(), nullptr);
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    Form* form = recorder_->window()->form();
+    ASSERT_TRUE(form && form->isVisible());
+    // The proposed take: in Download/AudioFiles with the preset's extension.
+    EXPECT_EQ(local_path(recorder().target()).rfind(app_ + "Download/AudioFiles/", 0), 0u)
+        << recorder().target();
+    auto* devices = form->findChild<QComboBox*>("cbaudioselect");
+    ASSERT_NE(devices, nullptr);
+    // Neither the webcast (-1) nor the mix (0) is offered.
+    for (int i = 0; i < devices->count(); ++i) {
+        EXPECT_NE(devices->itemData(i).toInt(), -1) << i;
+        EXPECT_NE(devices->itemData(i).toInt(), 0) << i;
+    }
+    grab_to_png(form, test::output_dir() + "spot_recorder_window.png");
+}
+
+TEST_F(SpotRecorderTest, StopOnSilenceGivesAFileOfTheTonesLengthDrainedByTheKitAndItsLengthGoesToTheItems) {
+    // A break and a customer name the take; a file of that name in another folder keeps its length.
+    state.breaks.sequence_table.resize(2);
+    state.breaks.sequence_table[1].time_of_day = 3600;
+    state.breaks.sequence_table[1].slots[1] = file_item(app_, "take.wav");
+    state.breaks.sequence_table[1].slots[2] = file_item(app_ + "Temp/", "take.wav");
+    state.breaks.customer_table.resize(2);
+    write_field(state.breaks.customer_table[1].name, "Bakery");
+    state.breaks.customer_table[1].slots[5] = file_item(app_, "take.wav");
+
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder().listaprofilirecm_Click(45);  // WAV stereo
+    recorder_->choose_file(app_ + "take");
+    ASSERT_EQ(local_path(recorder().target()), app_ + "take.wav");
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(true);
+    recorder().recmsilenzio_Scroll(2);
+    recorder().recorder_command(150);
+    ASSERT_TRUE(recorder().recording());
+    const audio::SinkHandle sink = recorder().encoder();
+    ASSERT_NE(sink, 0u);
+    // The program is busy for half a second: no meter tick runs, the kit goes on recording.
+    const std::int64_t before = audio_->kit().sink_get_count(sink);
+    for (int i = 0; i < 5; ++i) step(false);
+    const double busy = static_cast<double>(audio_->kit().sink_get_count(sink) - before) / (44100.0 * 2 * 4);
+    EXPECT_NEAR(busy, 0.5, 0.06) << "seconds encoded while no tick ran (to a block of the mixer)";
+    int ticks = 5;
+    for (; ticks < 150 && recorder().recording(); ++ticks) step();
+    ASSERT_FALSE(recorder().recording()) << "the silence rule stopped the take";
+
+    const audio::test::Pcm got = decode(app_ + "take.wav");
+    const std::int64_t first = audio::test::first_above(got, 0.2f);
+    std::int64_t last = -1;
+    for (std::int64_t f = got.frames() - 1; f >= 0 && last < 0; --f)
+        if (std::fabs(got.at(f, 0)) >= 0.2f) last = f;
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(first / 44100.0, 1.0, 0.12) << "the second of silence before the tone";
+    EXPECT_NEAR(static_cast<double>(last - first) / 44100.0, 3.0, 0.12) << "the tone";
+    const double length = static_cast<double>(got.frames()) / 44100.0;
+    EXPECT_NEAR(length, 6.0, 0.6) << "silence, the tone, the 2 s of silence the rule waited for";
+
+    const playout_element& named = state.breaks.sequence_table[1].slots[1];
+    EXPECT_NEAR(named.cue_points.end, length, 0.15);
+    EXPECT_FLOAT_EQ(named.cue_points.original_length, named.cue_points.end);
+    EXPECT_FLOAT_EQ(state.breaks.customer_table[1].slots[5].cue_points.end, named.cue_points.end);
+    EXPECT_FLOAT_EQ(state.breaks.sequence_table[1].slots[2].cue_points.end, 0.0f) << "another folder's file";
+    EXPECT_EQ(page_refreshes, 1);
+    EXPECT_EQ(card_refreshes, 1);
+}
+
+TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) {
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder_->choose_file(app_ + "x.wav");
+    const std::pair<int, const char*> cases[] = {{23, "x.mp3"}, {17, "x.mp3"}, {37, "x.aac"},  {38, "x.m4a"},
+                                                 {41, "x.m4a"}, {6, "x.opus"}, {43, "x.flac"}, {45, "x.wav"}};
+    for (const auto& [preset, name] : cases) {
+        recorder().listaprofilirecm_Click(preset);
+        EXPECT_EQ(recorder().file_name(), name) << preset;
+        EXPECT_EQ(local_path(recorder().target()), app_ + name) << preset;
+    }
+    // An AAC take is written under its own extension and decodes.
+    recorder().listaprofilirecm_Click(37);
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(false);
+    recorder().recorder_command(150);
+    ASSERT_TRUE(recorder().recording());
+    for (int i = 0; i < 20; ++i) step();
+    recorder().recorder_command(152);
+    ASSERT_FALSE(recorder().recording());
+    ASSERT_TRUE(std::filesystem::exists(app_ + "x.aac"));
+    EXPECT_FALSE(std::filesystem::exists(app_ + "x.wav"));
+    const audio::test::Pcm got = decode(app_ + "x.aac");
+    EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
+}
+
+TEST(RecordedLengthsTest, FreeBreaksAndCustomersWithoutANameAreNotSearched) {
+    BreakTables t;
+    t.sequence_table.resize(2);
+    t.sequence_table[1].slots[1].kind = element_kind::media_file;
+    write_field(t.sequence_table[1].slots[1].second_text, "/m/");
+    write_field(t.sequence_table[1].slots[1].file_name, "a.mp3");
+    t.customer_table.resize(2);
+    t.customer_table[1].slots[1] = t.sequence_table[1].slots[1];
+    RecordedLengthChanges c = update_recorded_item_lengths(t, "/m/a.mp3", 4.0f);
+    EXPECT_FALSE(c.breaks);
+    EXPECT_FALSE(c.customers);
+    t.sequence_table[1].time_of_day = 60;
+    write_field(t.customer_table[1].name, "X");
+    c = update_recorded_item_lengths(t, "/m/a.mp3", 4.0f);
+    EXPECT_TRUE(c.breaks);
+    EXPECT_TRUE(c.customers);
+    EXPECT_FLOAT_EQ(t.sequence_table[1].slots[1].duration, 4.0f);
+}
+
+}  // namespace
+}  // namespace vorna
