@@ -26,12 +26,15 @@
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
-#include "spot/studiolink/spot_studio_link.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/schedule/spot_validity.h"
+#include "spot/schedule/studio_data_loaders.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -184,16 +187,27 @@ bool SpotProgram::start() {
     data_->services().read_minilist_file = [&state](std::string& path, bool check) {
         return read_minilist_file(path, check, state.config.texts);
     };
-    // The calendar of an item: expired after its last day, not started before its first, else the
-    // shared validity test (weekdays, day and week parity, months, holidays).
+    // The calendar of an item: the validity states of the schedule.
     data_->services().check_calendario_spot = [&state](const validity_rule& rule, std::int32_t day) {
-        if (day <= 0) day = today_day_number();
-        std::int32_t first = rule.first_day, last = rule.last_day;
-        yearless_range_to_this_year(first, last);
-        const bool wraps = last > 0 && last < first;
-        if (!wraps && last > 0 && day > last) return 3;
-        if (!wraps && first > 0 && day < first) return 2;
-        return check_calendario(rule, day, state.program.holiday_table.all());
+        return check_calendario_spot(
+            rule, day, HolidayTable(state.program.holiday_table.data(), kHolidayEntries), today_day_number());
+    };
+    // The studio's data files follow the breaks; the fields the descriptions settle are settled once
+    // the records are loaded, and then count as a change.
+    loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
+                                                   state.config.texts, app);
+    data_->services().sequences_loaded = [this, &state, then = data_->services().sequences_loaded] {
+        loaders_->CanzoneCaricaGeneri();
+        loaders_->load_url_table();
+        loaders_->load_agenda_file();
+        if (settle_record_items(std::span(state.breaks.sequence_table), state.config.texts))
+            state.spot.sequences_modified = -1;
+        if (then) then();
+    };
+    data_->services().customers_loaded = [&state, then = data_->services().customers_loaded] {
+        if (settle_record_items(std::span(state.breaks.customer_table), state.config.texts))
+            state.spot.customers_modified = -1;
+        if (then) then();
     };
     data_->services().validity_rule_text = [&state](const validity_rule& rule) {
         return validity_rule_text(rule, state.config.texts);
@@ -339,6 +353,7 @@ void SpotProgram::make_studio_link() {
         return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
     };
     s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
+    s.load_random_files = [this] { loaders_->load_random_files(); };
     s.program_file_name = options_.identity.name;
     s.program_version = options_.identity.version;
     s.password_key = options_.password_key;

@@ -36,6 +36,7 @@
 namespace vorna {
 
 class SpotStudioLink;
+class StudioDataLoaders;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -98,6 +99,9 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
+    // The loaders of the studio's data files (VornaRandom.dat, VornaCacheUrl.dat, VornaGenres.dat,
+    // VornaAgenda.dat), from the start-up's step 5 on.
+    StudioDataLoaders* studio_data() { return loaders_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -131,6 +135,7 @@ private:
     std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
+    std::unique_ptr<StudioDataLoaders> loaders_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
