@@ -26,7 +26,7 @@
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
-#include "spot/elements/spot_element_description.h"
+#include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_local_data.h"
@@ -196,7 +196,14 @@ bool SpotProgram::start() {
     // the records are loaded, and then count as a change.
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, app);
+    describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    schedule_ = std::make_unique<BreakSchedule>(
+        ScheduleView::of(state),
+        spot_schedule_services(state, *describer_, [this](std::int32_t c, std::int32_t d) {
+            data_->customer_spot_duration(c, d);
+        }));
     data_->services().sequences_loaded = [this, &state, then = data_->services().sequences_loaded] {
+        breaks_changed(state.breaks);
         loaders_->CanzoneCaricaGeneri();
         loaders_->load_url_table();
         loaders_->load_agenda_file();

@@ -37,6 +37,8 @@ namespace vorna {
 
 class SpotStudioLink;
 class StudioDataLoaders;
+class SpotElementDescriber;
+class BreakSchedule;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -102,6 +104,10 @@ public:
     // The loaders of the studio's data files (VornaRandom.dat, VornaCacheUrl.dat, VornaGenres.dat,
     // VornaAgenda.dat), from the start-up's step 5 on.
     StudioDataLoaders* studio_data() { return loaders_.get(); }
+    // The element description (descrivioggetto) and the break schedule (durations, placement rules,
+    // the working copy), from the start-up's step 5 on.
+    SpotElementDescriber* describer() { return describer_.get(); }
+    BreakSchedule* schedule() { return schedule_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -136,6 +142,8 @@ private:
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<StudioDataLoaders> loaders_;
+    std::unique_ptr<SpotElementDescriber> describer_;
+    std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
