@@ -24,10 +24,11 @@
 
 #include "platform/text/language_texts.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/playlists/breaks_import.h"
 
 namespace vorna {
 
-inline constexpr std::int32_t kSecondsPerDay = 86'400;
+// kSecondsPerDay (86,400) is the breaks import's.
 inline constexpr int kBandCopyAskAbove = 96;  // one copy every quarter of an hour for a day
 
 // The answers of the clash question.

@@ -25,18 +25,25 @@ std::string time_text(std::int32_t seconds) { return sectotime(static_cast<float
 SpotPropertiesApply::SpotPropertiesApply(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
                                          const SpotElementDescriber& describer, const LanguageTexts& texts,
                                          PropertiesApplyServices services)
-    : breaks_(breaks), spot_(spot), schedule_(schedule), describer_(describer), texts_(texts),
+    : breaks_(breaks),
+      spot_(spot),
+      schedule_(schedule),
+      describer_(describer),
+      texts_(texts),
       services_(std::move(services)) {}
 
-std::string SpotPropertiesApply::line(const playout_element& e) const { return describer_.describe(e, 0).line_text; }
+std::string SpotPropertiesApply::line(const playout_element& e) const {
+    return describer_.describe(e, 0).line_text;
+}
 
-std::string SpotPropertiesApply::lower_line(const playout_element& e) const { return ansi_lower_case(line(e)); }
+std::string SpotPropertiesApply::lower_line(const playout_element& e) const {
+    return ansi_lower_case(line(e));
+}
 
 void SpotPropertiesApply::ask(const std::string& text, std::function<void(bool)> then) {
     if (services_.ask_yes_no) {
-        services_.ask_yes_no(text, [then = std::move(then)](bool yes) {
-            guarded("propok_Click", [&] { then(yes); });
-        });
+        services_.ask_yes_no(
+            text, [then = std::move(then)](bool yes) { guarded("propok_Click", [&] { then(yes); }); });
     } else {
         then(false);
     }
@@ -45,7 +52,8 @@ void SpotPropertiesApply::ask(const std::string& text, std::function<void(bool)>
 playout_element* SpotPropertiesApply::current_target() {
     const std::int32_t b = spot_.current_break, c = spot_.current_customer, k = spot_.current_slot;
     if (k < 0 || k > kLastSpotSlot) return nullptr;
-    if (b == -2) return c >= 0 && static_cast<std::size_t>(c) < kBannerEntries ? &spot_.banner_table[c] : nullptr;
+    if (b == -2)
+        return c >= 0 && static_cast<std::size_t>(c) < kBannerEntries ? &spot_.banner_table[c] : nullptr;
     if (b == -1) {
         if (c < 1 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return nullptr;
         return &breaks_.customer_table[static_cast<std::size_t>(c)].slots[k];
@@ -92,8 +100,8 @@ void SpotPropertiesApply::confirm(const PropertiesEdit& edit, std::span<const Se
     set_modified_of_context();
     breaks_changed(breaks_);
     if (rows.size() > 1) {
-        const std::string text = cut_and_trim(texts_.text(kConfirmText)) + " " + std::to_string(rows.size()) + " " +
-                                 cut_and_trim(texts_.text(kDaysText)) + " ?";
+        const std::string text = cut_and_trim(texts_.text(kConfirmText)) + " " + std::to_string(rows.size()) +
+                                 " " + cut_and_trim(texts_.text(kDaysText)) + " ?";
         std::vector<SelectedItemRow> copy(rows.begin(), rows.end());
         ask(text, [this, edit, copy = std::move(copy), done = std::move(done)](bool yes) {
             if (yes) apply_rows(edit, copy);
@@ -150,11 +158,14 @@ void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vect
                 for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
                     playout_element& item = s.slots[k];
                     if (!used(item) || lower_line(item) != wanted) continue;
-                    if (!(item.object_id <= 0 || item.object_id == e->object_id || e->object_id == 0)) continue;
+                    if (!(item.object_id <= 0 || item.object_id == e->object_id || e->object_id == 0))
+                        continue;
                     apply(item, edit);
-                    write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) + " " +
-                                    line(item) + " - " + validity_rule_text(item.validity_rule, texts_));
-                    schedule_.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
+                    write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) +
+                                    " " + line(item) + " - " +
+                                    validity_rule_text(item.validity_rule, texts_));
+                    schedule_.autoset_calendar_from_sequence(
+                        item, static_cast<std::int32_t>(&s - breaks_.sequence_table.data()));
                     spot_.sequences_modified = kModified;
                 }
             }
@@ -189,7 +200,8 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
             playout_element& item = s.slots[k];
             if (&item == target || !used(item) || lower_line(item) != wanted) continue;
             apply(item, edit);
-            write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) + " " + line(item));
+            write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) + " " +
+                            line(item));
         }
     }
     if (spot_.current_break < 0) return;

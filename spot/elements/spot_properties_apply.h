@@ -43,7 +43,7 @@ struct PropertiesEdit {
     element_properties properties{};  // the working properties, complete
     std::int32_t colour = 0;          // the working colour
     int apply_to = kApplyToSameSpots;
-    std::string title;                // the item's title, in the question of the apply-to choice
+    std::string title;  // the item's title, in the question of the apply-to choice
 };
 
 class SpotPropertiesApply {
@@ -56,10 +56,13 @@ public:
 
     // propok_Click from step 2 on. done(true) when the window may hide (the edit was applied),
     // done(false) when it stays open with nothing changed.
-    void confirm(const PropertiesEdit& edit, std::span<const SelectedItemRow> rows, std::function<void(bool)> done);
+    void confirm(const PropertiesEdit& edit, std::span<const SelectedItemRow> rows,
+                 std::function<void(bool)> done);
+
+    // The item current_break, current_customer and current_slot name; nullptr when there is none.
+    playout_element* current_target();
 
 private:
-    playout_element* current_target();
     playout_element* row_element(const SelectedItemRow& row);
     void set_modified_of_context();
     void apply(playout_element& e, const PropertiesEdit& edit);

@@ -26,6 +26,7 @@
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
@@ -244,6 +245,7 @@ bool SpotProgram::start() {
     install_fonts(app + "Fonts/");
     not_applicable("OLE start");
     build_main_window();
+    make_element_windows();
     not_built("Spot progress windows");
     message_window_ = build_message_window(
         main_->form(), state.config.texts,
@@ -368,6 +370,33 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+}
+
+// The element properties and band copy windows behind the SpotElementWindows port, with the
+// program's questions; the schedule tab's refreshes when it provides them.
+void SpotProgram::make_element_windows() {
+    SpotState& state = *state_;
+    SpotElementWindowServices w;
+    w.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->ask_question(state_->config.texts.text(44), text, 0x24,
+                            [then](int answer) { then(answer == 6); });
+        } else {
+            then(false);
+        }
+    };
+    w.warn = [](const std::string& text) { show_message("", text, kMessageError); };
+    w.ask_with_buttons = [this](const std::string& text, const std::vector<std::string>& buttons,
+                                std::function<void(int)> then) {
+        std::string b;
+        for (const std::string& caption : buttons) b += (b.empty() ? "" : "|") + caption;
+        spot_ask_with_buttons(state_->config.texts.text(44), text, b, main_ ? main_->form() : nullptr,
+                              std::move(then));
+    };
+    w.schedule_tab = [this] { return ports_.find<ScheduleTabRefresh>(); };
+    element_windows_ =
+        std::make_unique<SpotElementWindowSet>(state, *describer_, *schedule_, main_->form(), std::move(w));
+    ports_.provide<SpotElementWindows>(*element_windows_);
 }
 
 void SpotProgram::build_main_window() {

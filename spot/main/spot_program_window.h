@@ -39,6 +39,7 @@ class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
 class BreakSchedule;
+class SpotElementWindowSet;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -120,6 +121,7 @@ private:
     void create_timers();
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
+    void make_element_windows();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<StudioDataLoaders> loaders_;
     std::unique_ptr<SpotElementDescriber> describer_;
     std::unique_ptr<BreakSchedule> schedule_;
+    std::unique_ptr<SpotElementWindowSet> element_windows_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

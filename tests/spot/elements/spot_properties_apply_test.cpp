@@ -48,11 +48,14 @@ protected:
     }
     playout_element& brk(int b, int k) { return breaks.sequence_table[b].slots[k]; }
     playout_element& spot_of(int k) { return breaks.customer_table[1].slots[k]; }
-    static bool changed(const playout_element& e) { return e.element_properties.repeat == 1 && e.colour == 0x123456; }
+    static bool changed(const playout_element& e) {
+        return e.element_properties.repeat == 1 && e.colour == 0x123456;
+    }
 
     bool run(std::vector<SelectedItemRow> rows = {}) {
         BreakSchedule schedule({breaks, spot, {}, HolidayTable(holidays), texts});
-        SpotElementDescriber describer({texts, *studio, {}, {}, HolidayTable(holidays), [] { return 46000; }, {}});
+        SpotElementDescriber describer(
+            {texts, *studio, {}, {}, HolidayTable(holidays), [] { return 46000; }, {}});
         SpotPropertiesApply apply(breaks, spot, schedule, describer, texts, services);
         bool result = false;
         apply.confirm(edit, rows, [&](bool done) { result = done; });
