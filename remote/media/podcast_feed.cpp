@@ -2,7 +2,7 @@
 #include "remote/media/podcast_feed.h"
 
 #include <QMetaObject>
-#include <pugixml.hpp>
+#include <QXmlStreamReader>
 
 #include "platform/core/log.h"
 #include "platform/http/http_client.h"
@@ -10,17 +10,44 @@
 namespace vorna {
 
 void read_podcast_feed(const std::string& body, PodcastEpisode& episode) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(body.data(), body.size())) return;
-    const pugi::xml_node root = doc.document_element();
-    const pugi::xml_node channel = root.child("channel");
-    if (!channel) return;
+    // The feed comes from the network: a stream reader that resolves no outside entity, and nothing
+    // taken from a document that is not well formed.
+    QXmlStreamReader r(QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size())));
+    bool channel = false, have_title = false, have_item = false;
+    std::string title, media;
+    int depth = 0, item_depth = -1;
+    while (!r.atEnd()) {
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            const QStringView name = r.name();
+            if (depth == 2 && name == u"channel") channel = true;
+            if (!channel || depth < 3) continue;
+            if (depth == 3 && name == u"title" && !have_title) {
+                title = r.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
+                have_title = true;
+                --depth;
+            } else if (depth == 3 && name == u"item" && !have_item) {
+                have_item = true;
+                item_depth = depth;
+            } else if (depth == item_depth + 1 && name == u"enclosure" && media.empty()) {
+                media = r.attributes().value(QStringLiteral("url")).toString().toStdString();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == item_depth) item_depth = -2;  // only the first item counts
+            --depth;
+        }
+    }
+    if (r.hasError() || !channel) return;
     episode.is_xml = true;
-    episode.channel_title = channel.child_value("title");
-    episode.media = channel.child("item").child("enclosure").attribute("url").value();
+    episode.channel_title = title;
+    episode.media = media;
 }
 
-PodcastFeeds::PodcastFeeds(std::string user_agent) : user_agent_(std::move(user_agent)) {}
+PodcastFeeds::PodcastFeeds(std::string user_agent, int connect_timeout_ms, int total_timeout_ms)
+    : user_agent_(std::move(user_agent)),
+      connect_timeout_ms_(connect_timeout_ms),
+      total_timeout_ms_(total_timeout_ms) {}
 
 PodcastFeeds::~PodcastFeeds() {
     cancel_.store(true);
@@ -34,8 +61,8 @@ void PodcastFeeds::urltrovapodcast(const std::string& address, Found found) {
         try {
             HttpOptions options;
             options.user_agent = user_agent_;
-            options.connect_timeout_ms = 10000;
-            options.total_timeout_ms = 30000;
+            options.connect_timeout_ms = connect_timeout_ms_;
+            options.total_timeout_ms = total_timeout_ms_;
             const HttpResult r = http_get(address, options, {}, &cancel_);
             episode.status = r.status;
             episode.status_text = r.status_text.empty() ? r.error_text : r.status_text;

@@ -19,6 +19,8 @@
 
 namespace vorna {
 
+inline constexpr int kSpotFeedTimeoutMs = 5000;
+
 struct PodcastEpisode {
     long status = 0;          // HTTP status, 0 when no answer came
     std::string status_text;  // its reason phrase, or what went wrong
@@ -27,14 +29,18 @@ struct PodcastEpisode {
     std::string media;  // the first item's enclosure url ("" when it has none)
 };
 
-// The feed's body read as above (status and status text left as they are).
+// The feed's body read as above (status and status text left as they are); a body that is not well
+// formed XML with a channel leaves the episode as it was.
 void read_podcast_feed(const std::string& body, PodcastEpisode& episode);
 
 class PodcastFeeds {
 public:
     using Found = std::function<void(const PodcastEpisode& episode)>;
 
-    explicit PodcastFeeds(std::string user_agent = {});
+    // The fetch's time-outs: the main program waits 10 s for the connection and 30 s in all; the spot
+    // program 5 s for each (kSpotFeedTimeoutMs).
+    explicit PodcastFeeds(std::string user_agent = {}, int connect_timeout_ms = 10000,
+                          int total_timeout_ms = 30000);
     ~PodcastFeeds();
     PodcastFeeds(const PodcastFeeds&) = delete;
     PodcastFeeds& operator=(const PodcastFeeds&) = delete;
@@ -43,6 +49,8 @@ public:
 
 private:
     std::string user_agent_;
+    int connect_timeout_ms_;
+    int total_timeout_ms_;
     std::atomic<bool> cancel_{false};
     std::list<std::thread> fetches_;
     QObject answers_;  // queued answers die with it

@@ -29,7 +29,13 @@ struct BreakTables {
     FixedTable<std::int32_t, 5001> sequence_working;
 
     FixedTable<liner_set, 21> liner_sets;
+
+    // Bumped by every writer of the breaks' records (breaks_changed): the spot schedule's estimate
+    // index is rebuilt when it differs from the revision it was built at.
+    std::uint64_t revision = 0;
 };
+
+inline void breaks_changed(BreakTables& tables) { ++tables.revision; }
 
 // The liner sets before VornaLiners.cfg is read: set 1 named by UI text 500, every other set by UI text
 // 142, each liner the blank element.

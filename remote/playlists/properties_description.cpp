@@ -73,45 +73,10 @@ std::string signals_text(const LanguageTexts& t, std::uint16_t bits, std::uint8_
     return s.text();
 }
 
-std::string describe(const playout_element& e, const PropertiesDescriptionContext& c) {
-    if (e.kind < element_kind::genre_request || e.kind > element_kind::speech) return {};
+// The flag, input and signal texts of the group, each added to out.
+void add_flags_and_signals(const playout_element& e, const PropertiesDescriptionContext& c, Items& out) {
     const LanguageTexts& t = c.texts;
     const element_properties& p = e.element_properties;
-    Items out;
-
-    if (p.repeat != 0) out.add(T(t, 91));
-    if (p.play_mode != 0) out.add(play_mode_caption(t, p.play_mode));
-    if (p.volume > 0.0f && p.volume < 1.0f)
-        out.add(T(t, 267) + ":" +
-                number(std::llround(std::nearbyint(static_cast<double>(p.volume) * 100.0))));
-    if (p.transition_style >= 1 && p.transition_style <= 4 &&
-        p.transition_style != c.studio.default_transition_style + 1) {
-        static const char* const kStyles[5] = {"", "", "Soft", "Standard", "Hard"};
-        out.add(T(t, 956) + ":" +
-                (p.transition_style == 1 ? T(t, 929) : std::string(kStyles[p.transition_style])));
-    }
-    const float fade = e.cue_points.fade_out;
-    // Tenths in single precision, as the values are kept.
-    const float fade_tenths = fade * 10.0f, studio_tenths = c.studio.default_fade_seconds * 10.0f;
-    const auto tenths = static_cast<long long>(std::trunc(fade_tenths));
-    const auto default_tenths = static_cast<long long>(std::trunc(studio_tenths));
-    if ((tenths < -1 || tenths > 1) && tenths != default_tenths)
-        out.add("Fade out " + (c.fade_out_text ? c.fade_out_text(fade) : properties_fade_out_text(t, fade)));
-    if (p.start_mode > 0) out.add(T(t, 858) + ":" + cue_name(t, p.start_mode));
-    if (p.stop_mode >= 1 && p.stop_mode <= 4) out.append(" " + T(t, 859) + ":" + cue_name(t, p.stop_mode));
-    if (p.timer_mode != 0) out.add(T(t, 262 + p.timer_mode));
-    if (const std::string title = cut_and_trim(read_field(p.log_title)); !title.empty())
-        out.add(T(t, 67) + ": " + title);
-    if (p.metadata_display == 1 && c.studio.show_file_metadata == 0) out.add(T(t, 949));
-    if (p.video_position == 0) {
-        if (p.video_x > 0 || p.video_y > 0 || p.video_shrink > 0)
-            out.add(T(t, 614) + " Video: x" + number(p.video_x) + " y" + number(p.video_y) + " w" +
-                    number(p.video_shrink));
-    } else if (p.video_position <= 14) {
-        std::string where = position_name(t, p.video_position);
-        if (p.video_shrink > 0) where += " " + T(t, 1160) + ":" + number(p.video_shrink) + "%";
-        out.add(T(t, 614) + ":" + where);
-    }
     for (int i = 0; i <= 31; ++i) {
         if (i == 17 && c.channel_in_mixer && c.channel_in_mixer(e.stream)) break;
         if (!(p.flags & (1u << i))) continue;
@@ -133,6 +98,80 @@ std::string describe(const playout_element& e, const PropertiesDescriptionContex
             signals_text(t, p.end_signal_bits, p.end_index, p.velleman_end_bits, end_command);
         if (!cut_and_trim(s).empty()) out.add(T(t, 388) + ": " + s);
     }
+}
+
+std::string describe(const playout_element& e, const PropertiesDescriptionContext& c) {
+    if (e.kind < element_kind::genre_request || e.kind > element_kind::speech) return {};
+    const LanguageTexts& t = c.texts;
+    const element_properties& p = e.element_properties;
+    const PropertiesTextRules& r = c.rules;
+    Items out;
+    // The spot program's separator that comes whatever came before.
+    const auto part = [&](const std::string& item) {
+        if (r.spot_form) {
+            out.append(" - " + item);
+        } else {
+            out.add(item);
+        }
+    };
+
+    if (p.repeat != 0) {
+        out.add(T(t, 91));
+        if (r.spot_form) out.append(" - ");
+    }
+    if (p.play_mode != 0) {
+        if (r.spot_form) {
+            out.append(play_mode_caption(t, p.play_mode <= 6 ? p.play_mode : -1));
+        } else {
+            out.add(play_mode_caption(t, p.play_mode));
+        }
+    }
+    if (p.volume > 0.0f && p.volume < 1.0f)
+        out.add(T(t, 267) + ":" +
+                number(std::llround(std::nearbyint(static_cast<double>(p.volume) * 100.0))));
+    if (p.transition_style >= 1 && p.transition_style <= 4 &&
+        (!r.skip_studio_defaults || p.transition_style != c.studio.default_transition_style + 1)) {
+        static const char* const kStyles[5] = {"", "", "Soft", "Standard", "Hard"};
+        part(T(t, 956) + ":" +
+             (p.transition_style == 1 ? T(t, 929) : std::string(kStyles[p.transition_style])));
+    }
+    const float fade = e.cue_points.fade_out;
+    // Tenths in single precision, as the values are kept.
+    const float fade_tenths = fade * 10.0f, studio_tenths = c.studio.default_fade_seconds * 10.0f;
+    const auto tenths = static_cast<long long>(std::trunc(fade_tenths));
+    const auto default_tenths = static_cast<long long>(std::trunc(studio_tenths));
+    if ((tenths < -1 || tenths > 1) && (!r.skip_studio_defaults || tenths != default_tenths)) {
+        // The spot program shows the fade-out in whole seconds.
+        const float shown = r.spot_form ? static_cast<float>(std::nearbyint(fade)) : fade;
+        out.add("Fade out " +
+                (c.fade_out_text ? c.fade_out_text(shown) : properties_fade_out_text(t, shown)));
+    }
+    if (p.start_mode > 0) out.add(T(t, 858) + ":" + cue_name(t, p.start_mode));
+    if (p.stop_mode >= 1 && p.stop_mode <= 4) out.append(" " + T(t, 859) + ":" + cue_name(t, p.stop_mode));
+    if (p.timer_mode != 0) out.add(T(t, 262 + p.timer_mode));
+    if (r.spot_form) {
+        if (p.timer_mode == 1) {
+            out.append(" (" + cut_and_trim(read_field(e.title)) + ")");
+            if (const std::string genre = cut_and_trim(read_field(e.label)); !genre.empty())
+                out.append("(" + genre + ")");
+            out.append(" ");
+        }
+        if (p.live_mode == 1) out.append(" !");
+        if (p.live_mode == 2) out.append(" !!");
+    }
+    if (const std::string title = cut_and_trim(read_field(p.log_title)); !title.empty())
+        part(T(t, 67) + ": " + title);
+    if (p.metadata_display == 1 && (r.spot_form || c.studio.show_file_metadata == 0)) part(T(t, 949));
+    if (p.video_position == 0) {
+        if (p.video_x > 0 || p.video_y > 0 || p.video_shrink > 0)
+            part(T(t, 614) + " Video: x" + number(p.video_x) + " y" + number(p.video_y) + " w" +
+                 number(p.video_shrink));
+    } else if (p.video_position <= 14) {
+        std::string where = position_name(t, p.video_position);
+        if (p.video_shrink > 0) where += " " + T(t, 1160) + ":" + number(p.video_shrink) + "%";
+        part(T(t, 614) + ":" + where);
+    }
+    if (r.flags_and_signals) add_flags_and_signals(e, c, out);
     return out.text();
 }
 

@@ -30,6 +30,18 @@ std::string signal_bit_caption(const LanguageTexts& texts, int bit);
 // Velleman board bits 0..6; other bits "".
 std::string velleman_output_caption(const LanguageTexts& texts, int bit);
 
+// How the two programs word the group: the main program leaves out what equals the studio's defaults
+// and lists the flags and signals here; the spot program always shows the transition, the fade-out
+// and the tag display, puts a separator before some parts whatever came before, and tells a
+// customer's spot's customer and its place in the break.
+struct PropertiesTextRules {
+    bool skip_studio_defaults = true;  // a transition or fade-out equal to the studio's is not shown
+    bool flags_and_signals = true;     // the flag, input and signal texts follow the properties
+    bool spot_form = false;            // the spot program's separators, customer and place marks
+};
+inline constexpr PropertiesTextRules kSpotPropertiesText{false, false, true};
+inline constexpr PropertiesTextRules kSpotPropertiesWithSignals{false, true, true};
+
 // What the description reads besides the element.
 struct PropertiesDescriptionContext {
     const LanguageTexts& texts;
@@ -39,6 +51,7 @@ struct PropertiesDescriptionContext {
     std::function<bool(std::uint32_t stream)> channel_in_mixer;
     // The fade-out text of the pre-listen window; empty: the built-in form (UI texts 550 and 383).
     std::function<std::string(float seconds)> fade_out_text;
+    PropertiesTextRules rules{};
 };
 
 // The description of an element's group: its set properties joined by " - " (the stop point joined

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
@@ -202,6 +203,10 @@ struct PropertiesWindow::Controls {
     QLabel* imgtestposizionevideo = nullptr;
     QLabel* lbtestposizionevideo = nullptr;
 
+    QFrame* frapplicaproprieta = nullptr;  // the spot program's apply-to choice
+    std::array<QRadioButton*, 2> optapplicaproprieta{};
+    std::array<Label*, 2> lboptapplicaproprieta{};
+
     bool loading = false;
     bool duration_shown = false;
 };
@@ -265,9 +270,51 @@ void fill_positions(QComboBox* c, const LanguageTexts& t) {
 
 }  // namespace
 
+// The main program's side of the window: the element lists' working properties and descriptions; OK
+// writes the group into the edit or live list (propok_apply).
+class PropertiesWindow::ListsHost final : public PropertiesWindowHost {
+public:
+    ListsHost(Playlists& playlists, PropertiesWindow& window) : pl_(playlists), window_(window) {}
+    const LanguageTexts& texts() const override { return pl_.tables().config.texts; }
+    const font_record& display_font() const override { return pl_.tables().config.font_table[1]; }
+    float default_volume() const override { return pl_.tables().config.studio_settings->default_volume; }
+    element_properties& working_properties() override { return pl_.working_properties; }
+    ElementDescription describe(const playout_element& element) override {
+        playout_element copy = element;
+        pl_.descrivioggetto(copy);
+        return pl_.element_description;
+    }
+    bool live_mode_shown() const override { return pl_.tables().lists.current_list == 2; }
+    void video_position_changed(const element_properties& w) override {
+        PlaylistTables& s = pl_.tables();
+        if (s.lists.current_list == 5 && s.lists.insert_position >= 0 &&
+            s.lists.insert_position <= card_index::count - 1)
+            s.audio.vornacard[static_cast<std::size_t>(s.lists.insert_position)].default_properties = w;
+    }
+    void set_window_open(bool open) override { pl_.properties_window_open = open; }
+    void confirm(const PropertiesChoices& choices, bool duration_shown,
+                 std::function<void(bool)> done) override;
+
+private:
+    Playlists& pl_;
+    PropertiesWindow& window_;
+};
+
 PropertiesWindow::PropertiesWindow(Playlists& playlists, QWidget* main_window,
                                    PropertiesWindowServices services)
-    : pl_(playlists), main_(main_window), services_(std::move(services)), c_(std::make_unique<Controls>()) {
+    : PropertiesWindow(main_window, std::move(services)) {
+    lists_host_ = std::make_unique<ListsHost>(playlists, *this);
+    host_ = lists_host_.get();
+}
+
+PropertiesWindow::PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window,
+                                   PropertiesWindowServices services)
+    : PropertiesWindow(main_window, std::move(services)) {
+    host_ = &host;
+}
+
+PropertiesWindow::PropertiesWindow(QWidget* main_window, PropertiesWindowServices services)
+    : main_(main_window), services_(std::move(services)), c_(std::make_unique<Controls>()) {
     if (!services_.cmdcambiacolore_Click)
         services_.cmdcambiacolore_Click = [](QAbstractButton*, int b) {
             write_debug_log("cmdcambiacolore_Click is not available: button " + std::to_string(b));
@@ -283,7 +330,7 @@ bool PropertiesWindow::duration_frame_shown() const { return c_->duration_shown;
 void PropertiesWindow::build_properties_window() {
     Controls& c = *c_;
     if (c.form) return;
-    const LanguageTexts& t = pl_.tables().config.texts;
+    const LanguageTexts& t = host_->texts();
 
     Form* form = new Form("proprieta", main_);
     c.form = form;
@@ -357,7 +404,7 @@ void PropertiesWindow::build_properties_window() {
         }
         body->addLayout(times);
         // The duration lists take font 1 of the font table.
-        const font_record& f = pl_.tables().config.font_table[1];
+        const font_record& f = host_->display_font();
         const std::string font_name = cut_and_trim(read_field(f.name));
         try {
             if (!font_name.empty()) {
@@ -561,7 +608,38 @@ void PropertiesWindow::build_properties_window() {
 
     c.propok =
         make_control<QPushButton>(form, "propok", to_qstring(ansi_upper_case(cut_and_trim(t.text(767)))));
-    outer->addWidget(c.propok);
+    if (host_->apply_to_choice() >= 0) {
+        // The spot program's choice: every item that is the same spot, or this item only.
+        QVBoxLayout* body = nullptr;
+        c.frapplicaproprieta = make_frame(form, "frapplicaproprieta", caption(t, 767), body);
+        for (int i = 0; i < 2; ++i) {
+            auto* row = new QHBoxLayout;
+            c.optapplicaproprieta[i] =
+                make_control_at<QRadioButton>(c.frapplicaproprieta, "optapplicaproprieta", i);
+            c.optapplicaproprieta[i]->setAutoExclusive(false);
+            c.lboptapplicaproprieta[i] = make_control_at<Label>(
+                c.frapplicaproprieta, "lboptapplicaproprieta", i, i == 0 ? caption(t, 666) : caption(t, 673));
+            row->addWidget(c.optapplicaproprieta[i]);
+            row->addWidget(c.lboptapplicaproprieta[i], 1);
+            body->addLayout(row);
+            QObject::connect(c.optapplicaproprieta[i], &QRadioButton::clicked, form, [this, i] {
+                guarded("optapplicaproprieta_MouseUp", [&] { optapplicaproprieta_MouseUp(i); });
+            });
+            QObject::connect(c.lboptapplicaproprieta[i], &Label::clicked, form, [this, i] {
+                guarded("lboptapplicaproprieta_Click", [&] {
+                    if (!c_->optapplicaproprieta[i]->isEnabled()) return;
+                    c_->optapplicaproprieta[i]->setChecked(true);
+                    optapplicaproprieta_MouseUp(i);
+                });
+            });
+        }
+        c.optapplicaproprieta[host_->apply_to_choice() == 0 ? 0 : 1]->setChecked(true);
+        optapplicaproprieta_MouseUp(host_->apply_to_choice() == 0 ? 0 : 1);
+        body->addWidget(c.propok);
+        outer->addWidget(c.frapplicaproprieta);
+    } else {
+        outer->addWidget(c.propok);
+    }
 
     // Events.
     QObject::connect(c.sclvolumeoggetto, &QScrollBar::valueChanged, form,
@@ -623,7 +701,7 @@ void PropertiesWindow::build_properties_window() {
 // ---- opening ------------------------------------------------------------------------------------------
 
 void PropertiesWindow::open_properties_window(const std::string& /*title*/, const playout_element& element) {
-    pl_.properties_window_open = true;
+    host_->set_window_open(true);
     build_properties_window();
     load(element);
     Form* form = c_->form;
@@ -637,19 +715,16 @@ void PropertiesWindow::open_properties_window(const std::string& /*title*/, cons
 
 void PropertiesWindow::load(const playout_element& element) {
     Controls& c = *c_;
-    PlaylistTables& s = pl_.tables();
     c.loading = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{c.loading};
 
-    playout_element copy = element;
-    pl_.descrivioggetto(copy);
-    const ElementDescription& d = pl_.element_description;
+    const ElementDescription d = host_->describe(element);
     c.lbpropinfo->setText(to_qstring(cut_and_trim(d.info_text) + "\n"));
 
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     w = element.element_properties;
 
     c.propripetizione->setChecked(w.repeat != 0);
@@ -702,9 +777,9 @@ void PropertiesWindow::load(const playout_element& element) {
     c.tbregistrooggetto[1]->setText(to_qstring(cut_and_trim(read_field(w.log_comment))));
     set_index(c.cbvisualizzatag, w.metadata_display);
     set_index(c.cbmododalvivo, w.live_mode);
-    c.framemododalvivo->setVisible(s.lists.current_list == 2);
+    c.framemododalvivo->setVisible(host_->live_mode_shown());
 
-    fill_positions(c.cbposizionevideo, s.config.texts);
+    fill_positions(c.cbposizionevideo, host_->texts());
     select_data(c.cbposizionevideo, w.video_position);
     c.cbposizionevideo->setToolTip(c.cbposizionevideo->currentText());
     c.slposizionevideo[1]->setValue(w.video_x);
@@ -741,7 +816,7 @@ void PropertiesWindow::load(const playout_element& element) {
 
 void PropertiesWindow::sclvolumeoggetto_Change() {
     Controls& c = *c_;
-    const LanguageTexts& t = pl_.tables().config.texts;
+    const LanguageTexts& t = host_->texts();
     const int v = c.sclvolumeoggetto->value();
     const std::string value = v == 100 ? cut_and_trim(t.text(500)) : std::to_string(v);
     c.lbproprietadaa[3]->setText(to_qstring(cut_and_trim(t.text(267)) + " " + value));
@@ -749,50 +824,49 @@ void PropertiesWindow::sclvolumeoggetto_Change() {
 
 void PropertiesWindow::cbmododiriproduzione_Click() {
     Controls& c = *c_;
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     const int m = c.cbmododiriproduzione->currentIndex();
     if (m == 2) {
         w.flags |= property_flag::linked_to_next;
         if (c.chkflag[0]) c.chkflag[0]->setChecked(true);
     }
     const int v = c.sclvolumeoggetto->value();
-    const int proposed = proposed_volume_bar(m, v, pl_.tables().config.studio_settings->default_volume);
+    const int proposed = proposed_volume_bar(m, v, host_->default_volume());
     if (proposed != v) c.sclvolumeoggetto->setValue(proposed);
     sclvolumeoggetto_Change();
 }
 
 void PropertiesWindow::cbcrono_Click() {
-    pl_.working_properties.timer_mode =
-        static_cast<std::uint8_t>(index_of(c_->cbcrono, pl_.working_properties.timer_mode));
+    host_->working_properties().timer_mode =
+        static_cast<std::uint8_t>(index_of(c_->cbcrono, host_->working_properties().timer_mode));
 }
 
 void PropertiesWindow::tbregistrooggetto_Change(int i) {
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     if (i == 0) write_field(w.log_title, from_qstring(c_->tbregistrooggetto[0]->text()));
     if (i == 1) write_field(w.log_comment, from_qstring(c_->tbregistrooggetto[1]->text()));
 }
 
 void PropertiesWindow::tbinviacomando_Change(int i) {
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     if (i == 0) write_field(w.start_command, from_qstring(c_->tbinviacomando[0]->text()));
     if (i == 1) write_field(w.end_command, from_qstring(c_->tbinviacomando[1]->text()));
 }
 
 void PropertiesWindow::cbvisualizzatag_Click() {
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     w.metadata_display = static_cast<std::uint8_t>(index_of(c_->cbvisualizzatag, w.metadata_display));
 }
 
 void PropertiesWindow::cboverlaytitolooggetto_Click() {
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     w.title_overlay_position =
         static_cast<std::uint8_t>(data_of(c_->cboverlaytitolooggetto, w.title_overlay_position));
 }
 
 void PropertiesWindow::cbposizionevideo_Click() {
     Controls& c = *c_;
-    PlaylistTables& s = pl_.tables();
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     // No item (a position code the list does not offer): the group keeps its code.
     const int p = data_of(c.cbposizionevideo, w.video_position);
     for (int i = 1; i <= 3; ++i) {
@@ -807,14 +881,12 @@ void PropertiesWindow::cbposizionevideo_Click() {
     const int W = c.imgtestposizionevideo->width(), H = c.imgtestposizionevideo->height();
     const VideoRegion r = video_preview_region(p, W, H, w.video_x, w.video_y, w.video_shrink);
     c.lbtestposizionevideo->setGeometry(r.left, r.top, r.width, r.height);
-    if (s.lists.current_list == 5 && s.lists.insert_position >= 0 &&
-        s.lists.insert_position <= card_index::count - 1)
-        s.audio.vornacard[static_cast<std::size_t>(s.lists.insert_position)].default_properties = w;
+    host_->video_position_changed(w);
 }
 
 void PropertiesWindow::slposizionevideo_Change(int i) {
     if (i < 1 || i > 3) return;
-    const LanguageTexts& t = pl_.tables().config.texts;
+    const LanguageTexts& t = host_->texts();
     static constexpr int kTexts[4] = {0, 979, 972, 1160};
     c_->lbposizionevideo[i]->setText(to_qstring(cut_and_trim(t.text(kTexts[i])) + " " +
                                                 std::to_string(c_->slposizionevideo[i]->value()) + "%"));
@@ -828,7 +900,7 @@ void PropertiesWindow::slposizionevideo_Scroll(int i) {
 void PropertiesWindow::chkflag_Click(int i) {
     Controls& c = *c_;
     if (i < 0 || i > 31 || !c.chkflag[i]) return;
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     w.flags = flag_click_rule(w.flags, i, c.chkflag[i]->isChecked());
     for (int j = 0; j <= 31; ++j) {
         if (!c.chkflag[j]) continue;
@@ -841,7 +913,7 @@ void PropertiesWindow::chkflag_Click(int i) {
 
 void PropertiesWindow::chkbitsingresso_Click(int i) {
     if (i < 0 || i > 9) return;
-    element_properties& w = pl_.working_properties;
+    element_properties& w = host_->working_properties();
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << i);
     w.input_bits = c_->chkbitsingresso[i]->isChecked() ? static_cast<std::uint16_t>(w.input_bits | bit)
                                                        : static_cast<std::uint16_t>(w.input_bits & ~bit);
@@ -853,8 +925,8 @@ void PropertiesWindow::signal_click(bool start, int i) {
         if (i < 0 || i > 14) return;
         step = 1;
         auto& boxes = start ? c_->chkbitsinizio : c_->chkbitsfine;
-        std::uint16_t& bits =
-            start ? pl_.working_properties.start_signal_bits : pl_.working_properties.end_signal_bits;
+        std::uint16_t& bits = start ? host_->working_properties().start_signal_bits
+                                    : host_->working_properties().end_signal_bits;
         bits = signal_click_rule(bits, i, boxes[static_cast<std::size_t>(i)]->isChecked());
         step = 2;
         for (int j = 0; j <= 14; ++j) {
@@ -874,8 +946,8 @@ void PropertiesWindow::velleman_click(bool start, int i) {
         if (i < 0 || i > 6) return;
         step = 1;
         auto& boxes = start ? c_->chkvellemaninizio : c_->chkvellemanfine;
-        std::uint8_t& bits =
-            start ? pl_.working_properties.velleman_start_bits : pl_.working_properties.velleman_end_bits;
+        std::uint8_t& bits = start ? host_->working_properties().velleman_start_bits
+                                   : host_->working_properties().velleman_end_bits;
         bits = velleman_click_rule(bits, i, boxes[static_cast<std::size_t>(i)]->isChecked());
         step = 2;
         for (int j = 0; j <= 6; ++j) {
@@ -897,7 +969,7 @@ void PropertiesWindow::chkvellemanfine_Click(int i) { velleman_click(false, i); 
 
 PropertiesChoices PropertiesWindow::choices() const {
     const Controls& c = *c_;
-    const element_properties& w = pl_.working_properties;
+    const element_properties& w = host_->working_properties();
     PropertiesChoices ch;
     ch.repeat = c.propripetizione->isChecked();
     ch.play_mode = index_of(c.cbmododiriproduzione, w.play_mode);
@@ -920,6 +992,15 @@ PropertiesChoices PropertiesWindow::choices() const {
 }
 
 void PropertiesWindow::propok_Click() {
+    host_->confirm(choices(), c_->duration_shown, [this](bool hide) {
+        if (!hide) return;
+        if (c_->form) c_->form->hide();
+        host_->set_window_open(false);
+    });
+}
+
+void PropertiesWindow::ListsHost::confirm(const PropertiesChoices& choices, bool duration_shown,
+                                          std::function<void(bool)> done) {
     PlaylistTables& s = pl_.tables();
     // An element whose duration frame was hidden keeps its own length: OK restores the lengths of
     // every element it writes, after the shared operation has applied the typed one.
@@ -930,7 +1011,7 @@ void PropertiesWindow::propok_Click() {
     std::vector<Lengths> kept;
     const std::int32_t picture_duration = s.config.settings->picture_default_duration;
     Playlists::ElementList* l = pl_.list(s.lists.current_list);
-    if (!c_->duration_shown && l && (s.lists.current_list == 1 || s.lists.current_list == 2) &&
+    if (!duration_shown && l && (s.lists.current_list == 1 || s.lists.current_list == 2) &&
         s.lists.insert_position >= 1 && s.lists.insert_position <= kLastPlace) {
         auto keep = [&](int n) {
             playout_element& e = (*l)[static_cast<std::size_t>(n)];
@@ -941,7 +1022,7 @@ void PropertiesWindow::propok_Click() {
             for (int row : v->selected_rows())
                 if (const int n = row_number_of(v->tag(row)); n >= 1 && n <= kLastPlace) keep(n);
     }
-    propok_apply(pl_, choices());
+    propok_apply(pl_, choices);
     if (!kept.empty()) {
         for (const Lengths& k : kept) {
             k.element->cue_points.end = k.end;
@@ -951,12 +1032,33 @@ void PropertiesWindow::propok_Click() {
         s.config.settings->picture_default_duration = picture_duration;
         pl_.display_playlist(s.lists.current_list);
     }
-    if (c_->form) c_->form->hide();
-    pl_.properties_window_open = false;
+    (void)window_;
+    done(true);
 }
 
+void PropertiesWindow::optapplicaproprieta_MouseUp(int index) {
+    Controls& c = *c_;
+    if (!c.frapplicaproprieta || index < 0 || index > 1) return;
+    if (c.optapplicaproprieta[index]->isChecked()) c.optapplicaproprieta[1 - index]->setChecked(false);
+    for (int i = 0; i < 2; ++i) {
+        const bool on = c.optapplicaproprieta[i]->isChecked();
+        set_text_colour(c.lboptapplicaproprieta[i], on ? colour_green : element_rgb(170, 170, 170));
+        if (on) host_->set_apply_to_choice(i);
+    }
+}
+
+void PropertiesWindow::set_apply_to_caption(const std::string& text) {
+    if (c_->frapplicaproprieta) c_->lboptapplicaproprieta[0]->setText(to_qstring(text));
+}
+
+QAbstractButton* PropertiesWindow::optapplicaproprieta(int index) const {
+    return c_->frapplicaproprieta && index >= 0 && index <= 1 ? c_->optapplicaproprieta[index] : nullptr;
+}
+
+QAbstractButton* PropertiesWindow::propok() const { return c_->propok; }
+
 void PropertiesWindow::proprieta_Close(bool& cancel) {
-    pl_.properties_window_open = false;
+    host_->set_window_open(false);
     if (c_->form) c_->form->hide();
     cancel = true;
 }

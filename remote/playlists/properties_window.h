@@ -49,6 +49,27 @@ int proposed_volume_bar(int play_mode, int bar, float studio_default_volume);
 // codes above it: the full picture, never shrunk). Products round to the nearest integer.
 VideoRegion video_preview_region(int code, int width, int height, int video_x, int video_y, int video_shrink);
 
+// What the window works on: the main program's element lists, or the spot program's items.
+class PropertiesWindowHost {
+public:
+    virtual ~PropertiesWindowHost() = default;
+    virtual const LanguageTexts& texts() const = 0;
+    virtual const font_record& display_font() const = 0;  // of the colour page's sample
+    virtual float default_volume() const = 0;             // the studio's element volume
+    virtual element_properties& working_properties() = 0;
+    // The element's description (its extra information goes above the pages).
+    virtual ElementDescription describe(const playout_element& element) = 0;
+    virtual bool live_mode_shown() const { return false; }
+    virtual void video_position_changed(const element_properties&) {}
+    virtual void set_window_open(bool) {}
+    // The apply-to choice of the spot program (0 the same spots, 1 this item), -1: the window has none.
+    virtual int apply_to_choice() const { return -1; }
+    virtual void set_apply_to_choice(int) {}
+    // OK after the controls were read: done(true) when the window hides, done(false) when it stays.
+    virtual void confirm(const PropertiesChoices& choices, bool duration_shown,
+                         std::function<void(bool)> done) = 0;
+};
+
 struct PropertiesWindowServices {
     // The colour buttons 7 (choose), 8 (the opening colour) and 9 (no colour) (the list look's
     // ElementColourButtons on element_template 3 and lbmostracolori); empty: logged.
@@ -58,6 +79,8 @@ struct PropertiesWindowServices {
 class PropertiesWindow {
 public:
     PropertiesWindow(Playlists& playlists, QWidget* main_window, PropertiesWindowServices services = {});
+    PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window,
+                     PropertiesWindowServices services = {});
     ~PropertiesWindow();
     PropertiesWindow(const PropertiesWindow&) = delete;
     PropertiesWindow& operator=(const PropertiesWindow&) = delete;
@@ -92,6 +115,11 @@ public:
     void chkvellemanfine_Click(int index);
     void propok_Click();
     void proprieta_Close(bool& cancel);
+    // The spot program's apply-to options (only when the host has the choice).
+    void optapplicaproprieta_MouseUp(int index);
+    void set_apply_to_caption(const std::string& text);
+    QAbstractButton* optapplicaproprieta(int index) const;  // nullptr without the choice
+    QAbstractButton* propok() const;
 
     // What OK reads from the controls. A choice list that shows no item (the group's value has none)
     // gives the group's own value, so that OK keeps it.
@@ -106,7 +134,11 @@ private:
     void signal_click(bool start, int index);
     void velleman_click(bool start, int index);
 
-    Playlists& pl_;
+    class ListsHost;
+    PropertiesWindow(QWidget* main_window, PropertiesWindowServices services);
+
+    PropertiesWindowHost* host_ = nullptr;
+    std::unique_ptr<ListsHost> lists_host_;
     QPointer<QWidget> main_;
     PropertiesWindowServices services_;
     std::unique_ptr<Controls> c_;

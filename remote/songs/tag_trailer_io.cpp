@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -113,10 +114,13 @@ bool place_trailer(const std::string& local, tag_trailer& t, const std::function
     }
     std::memcpy(&t, old, sizeof t);
     off_t at;
-    const bool own = placement == TrailerPlacement::media || begins_tag(old + kTagTrailerExtendedSize);
+    const bool id3 = begins_tag(old + kTagTrailerExtendedSize);
+    bool own = placement == TrailerPlacement::media || id3;
+    if (placement == TrailerPlacement::three_marks)
+        own = id3 && begins_tag(old + offsetof(tag_trailer, tag_marker2));
     if (begins_tag(old) && own) {
         at = size - static_cast<off_t>(kTagTrailerSize);
-    } else if (placement == TrailerPlacement::media && begins_tag(old + kTagTrailerExtendedSize)) {
+    } else if (placement != TrailerPlacement::own_trailer_only && id3) {
         at = size - 128;
         std::memset(&t, 0, kTagTrailerExtendedSize);
         initial_block_values(t);
@@ -239,7 +243,7 @@ std::int32_t read_tag_trailer(std::string_view path, tag_trailer& t, bool* unrea
 }
 
 bool write_song_trailer(song_record& s, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services, bool* write_failed) {
+                        const SongServices& services, bool* write_failed, SongTrailerRules rules) {
     if (write_failed) *write_failed = false;
     const std::string name = read_field(s.file_name);
     if (!plain_file_name(name)) {
@@ -311,10 +315,11 @@ bool write_song_trailer(song_record& s, std::string_view folder, const LanguageT
         built = true;
     };
     ErrorInfo error;
-    const bool written = place_trailer(local, t, build, &error);
+    const bool written = place_trailer(local, t, build, &error, rules.placement);
     if (!written) show_write_error(path, error, texts, services);
     if (!written && write_failed) *write_failed = true;
-    if (built) RemoteTag(path_file_name(path), t, services.send_to_studio);
+    if (built && (written || rules.send_when_unwritten))
+        RemoteTag(path_file_name(path), t, services.send_to_studio);
     return written;
 }
 

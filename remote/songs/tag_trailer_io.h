@@ -38,8 +38,17 @@ std::int32_t read_tag_trailer(std::string_view path, tag_trailer& t, bool* unrea
 // Where a writer may put its trailer. media: over an old trailer, over a bare ID3v1 tag, else
 // appended (a song's or a file's media). own_trailer_only: over an old trailer only when both of its
 // markers ("TAG" at end - 879 and at end - 128) are there, else appended (a static video, whose last
-// bytes may read "TAG" by chance).
-enum class TrailerPlacement { media, own_trailer_only };
+// bytes may read "TAG" by chance). three_marks: over an old trailer only when all three of its marks
+// are there ("TAG" at end - 879, end - 512 and end - 128), over a bare ID3v1 tag, else appended.
+enum class TrailerPlacement { media, own_trailer_only, three_marks };
+
+// How write_song_trailer places the trailer and whether a trailer that could not be written still
+// goes to the studio (the main program sends it; the spot program sends only what was written).
+struct SongTrailerRules {
+    TrailerPlacement placement = TrailerPlacement::media;
+    bool send_when_unwritten = true;
+};
+inline constexpr SongTrailerRules kSpotSongTrailer{TrailerPlacement::three_marks, false};
 
 // Builds the song's trailer over the file's old one and writes it into folder + the song's file name
 // (found through the folder list when it is not there), then sends it to the studio. The song's first
@@ -48,7 +57,8 @@ enum class TrailerPlacement { media, own_trailer_only };
 // *write_failed (when given) tells a file that was there but could not be written (it is left as it
 // was) from a refused name or a missing file.
 bool write_song_trailer(song_record& song, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services, bool* write_failed = nullptr);
+                        const SongServices& services, bool* write_failed = nullptr,
+                        SongTrailerRules rules = {});
 
 // Writes the trailer unchanged into the file when it exists here, and always sends it to the studio.
 // Returns whether the file was written.

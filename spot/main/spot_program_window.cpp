@@ -26,6 +26,8 @@
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/elements/spot_element_windows_window.h"
+#include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_local_data.h"
@@ -34,6 +36,8 @@
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
+#include "spot/schedule/spot_validity.h"
+#include "spot/schedule/studio_data_loaders.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -195,16 +199,34 @@ bool SpotProgram::start() {
     data_->services().read_minilist_file = [&state](std::string& path, bool check) {
         return read_minilist_file(path, check, state.config.texts);
     };
-    // The calendar of an item: expired after its last day, not started before its first, else the
-    // shared validity test (weekdays, day and week parity, months, holidays).
+    // The calendar of an item: the validity states of the schedule.
     data_->services().check_calendario_spot = [&state](const validity_rule& rule, std::int32_t day) {
-        if (day <= 0) day = today_day_number();
-        std::int32_t first = rule.first_day, last = rule.last_day;
-        yearless_range_to_this_year(first, last);
-        const bool wraps = last > 0 && last < first;
-        if (!wraps && last > 0 && day > last) return 3;
-        if (!wraps && first > 0 && day < first) return 2;
-        return check_calendario(rule, day, state.program.holiday_table.all());
+        return check_calendario_spot(
+            rule, day, HolidayTable(state.program.holiday_table.data(), kHolidayEntries), today_day_number());
+    };
+    // The studio's data files follow the breaks; the fields the descriptions settle are settled once
+    // the records are loaded, and then count as a change.
+    loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
+                                                   state.config.texts, app);
+    describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    schedule_ = std::make_unique<BreakSchedule>(
+        ScheduleView::of(state),
+        spot_schedule_services(state, *describer_, [this](std::int32_t c, std::int32_t d) {
+            data_->customer_spot_duration(c, d);
+        }));
+    data_->services().sequences_loaded = [this, &state, then = data_->services().sequences_loaded] {
+        breaks_changed(state.breaks);
+        loaders_->CanzoneCaricaGeneri();
+        loaders_->load_url_table();
+        loaders_->load_agenda_file();
+        if (settle_record_items(std::span(state.breaks.sequence_table), state.config.texts))
+            state.spot.sequences_modified = -1;
+        if (then) then();
+    };
+    data_->services().customers_loaded = [&state, then = data_->services().customers_loaded] {
+        if (settle_record_items(std::span(state.breaks.customer_table), state.config.texts))
+            state.spot.customers_modified = -1;
+        if (then) then();
     };
     data_->services().validity_rule_text = [&state](const validity_rule& rule) {
         return validity_rule_text(rule, state.config.texts);
@@ -234,6 +256,7 @@ bool SpotProgram::start() {
     install_fonts(app + "Fonts/");
     not_applicable("OLE start");
     build_main_window();
+    make_element_windows();
     not_built("Spot progress windows");
     message_window_ = build_message_window(
         main_->form(), state.config.texts,
@@ -356,6 +379,7 @@ void SpotProgram::make_studio_link() {
         return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
     };
     s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
+    s.load_random_files = [this] { loaders_->load_random_files(); };
     s.program_file_name = options_.identity.name;
     s.program_version = options_.identity.version;
     s.password_key = options_.password_key;
@@ -363,6 +387,33 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+}
+
+// The element properties and band copy windows behind the SpotElementWindows port, with the
+// program's questions; the schedule tab's refreshes when it provides them.
+void SpotProgram::make_element_windows() {
+    SpotState& state = *state_;
+    SpotElementWindowServices w;
+    w.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+        if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
+            v->ask_question(state_->config.texts.text(44), text, 0x24,
+                            [then](int answer) { then(answer == 6); });
+        } else {
+            then(false);
+        }
+    };
+    w.warn = [](const std::string& text) { show_message("", text, kMessageError); };
+    w.ask_with_buttons = [this](const std::string& text, const std::vector<std::string>& buttons,
+                                std::function<void(int)> then) {
+        std::string b;
+        for (const std::string& caption : buttons) b += (b.empty() ? "" : "|") + caption;
+        spot_ask_with_buttons(state_->config.texts.text(44), text, b, main_ ? main_->form() : nullptr,
+                              std::move(then));
+    };
+    w.schedule_tab = [this] { return ports_.find<ScheduleTabRefresh>(); };
+    element_windows_ =
+        std::make_unique<SpotElementWindowSet>(state, *describer_, *schedule_, main_->form(), std::move(w));
+    ports_.provide<SpotElementWindows>(*element_windows_);
 }
 
 void SpotProgram::build_main_window() {

@@ -42,6 +42,10 @@ class SpotRecorder;
 class SpotSpeech;
 class SpeechJob;
 class SpotStudioLink;
+class StudioDataLoaders;
+class SpotElementDescriber;
+class BreakSchedule;
+class SpotElementWindowSet;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -114,6 +118,13 @@ public:
     // The speech window and its job, made with the pre-listen; nullptr before.
     SpotSpeech* speech() { return speech_.get(); }
     SpeechJob* speech_job() { return speech_job_.get(); }
+    // The loaders of the studio's data files (VornaRandom.dat, VornaCacheUrl.dat, VornaGenres.dat,
+    // VornaAgenda.dat), from the start-up's step 5 on.
+    StudioDataLoaders* studio_data() { return loaders_.get(); }
+    // The element description (descrivioggetto) and the break schedule (durations, placement rules,
+    // the working copy), from the start-up's step 5 on.
+    SpotElementDescriber* describer() { return describer_.get(); }
+    BreakSchedule* schedule() { return schedule_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -126,6 +137,7 @@ private:
     void create_timers();
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
+    void make_element_windows();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -155,6 +167,10 @@ private:
     std::unique_ptr<SpotRecorder> recorder_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;
+    std::unique_ptr<StudioDataLoaders> loaders_;
+    std::unique_ptr<SpotElementDescriber> describer_;
+    std::unique_ptr<BreakSchedule> schedule_;
+    std::unique_ptr<SpotElementWindowSet> element_windows_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

@@ -32,7 +32,7 @@ inline constexpr std::size_t kSpotCsvColumns = 64;
 struct SpotProgramTables {
     // Day numbers; 0 an empty entry; compared by day and month only.
     FixedTable<std::int32_t, kSpotHolidays> holiday_table;
-    FixedTable<std::string, 257> genre_names;
+    FixedTable<std::string, 513> genre_names;  // genre_name_list: the studio's genres
     FixedTable<std::int32_t, 513> customer_genre_counts;
     FixedTable<std::int32_t, 513> song_genre_counts;
     FixedTable<std::string, 4> level_names;  // of the transition styles

@@ -6,6 +6,10 @@
 // BM_SequenceDurationRandomFiles: the same with one random-file item in each break, estimated from
 // 200 categories, one call a break.
 // BM_RefreshRandomFiles: the same schedule through refresh_expected_durations, as the list refresh runs.
+// BM_RefreshPlain: the break list's refresh of the media-only schedule, from the compact index
+// (each item's real length worked out by dammiduratareale when the index is built).
+// BM_RefreshAfterEdit: the same with one break edited before every refresh (it is taken again).
+// BM_RefreshAfterReload: the same with the whole table reported changed (as after loading it).
 // BM_SumOfDurations (baseline): the least the estimate can do, one pass adding up the durations of
 // the same used slots without any test.
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include "bench/support/ratio_reporter.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
+#include "remote/playlists/start_times.h"
 #include "spot/schedule/break_schedule.h"
 
 namespace {
@@ -65,6 +70,10 @@ struct Schedule {
             }
         }
         services.today = [today] { return today; };
+        services.real_duration = [this](playout_element& e, playout_element& before,
+                                        const playout_element& after) {
+            dammiduratareale(e, before, after, false, false, settings, texts);
+        };
     }
 
     BreakSchedule schedule() {
@@ -76,6 +85,7 @@ struct Schedule {
     std::vector<random_category_record> categories;
     std::array<std::int32_t, 16> holidays{};
     LanguageTexts texts;
+    StartTimeSettings settings;
     ScheduleServices services;
 };
 
@@ -113,6 +123,39 @@ void BM_RefreshRandomFiles(benchmark::State& state) {
     }
 }
 
+void BM_RefreshPlain(benchmark::State& state) {
+    Schedule& data = schedule_of(false);
+    BreakSchedule s = data.schedule();
+    s.refresh_expected_durations(data.services.today());
+    for (auto _ : state) {
+        s.refresh_expected_durations(data.services.today());
+        benchmark::DoNotOptimize(data.breaks.sequence_table[0].expected_duration);
+    }
+}
+
+void BM_RefreshAfterEdit(benchmark::State& state) {
+    Schedule& data = schedule_of(false);
+    BreakSchedule s = data.schedule();
+    s.refresh_expected_durations(data.services.today());
+    std::int32_t edited = 0;
+    for (auto _ : state) {
+        s.break_edited(edited);
+        edited = (edited + 7) % kBreaks;
+        s.refresh_expected_durations(data.services.today());
+        benchmark::DoNotOptimize(data.breaks.sequence_table[0].expected_duration);
+    }
+}
+
+void BM_RefreshAfterReload(benchmark::State& state) {
+    Schedule& data = schedule_of(false);
+    BreakSchedule s = data.schedule();
+    for (auto _ : state) {
+        breaks_changed(data.breaks);
+        s.refresh_expected_durations(data.services.today());
+        benchmark::DoNotOptimize(data.breaks.sequence_table[0].expected_duration);
+    }
+}
+
 void BM_SumOfDurations(benchmark::State& state) {
     Schedule& data = schedule_of(false);
     for (auto _ : state) {
@@ -130,6 +173,9 @@ void BM_SumOfDurations(benchmark::State& state) {
 BENCHMARK(BM_SequenceDuration)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SequenceDurationRandomFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RefreshRandomFiles)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RefreshPlain)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RefreshAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_RefreshAfterReload)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SumOfDurations)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
@@ -139,6 +185,9 @@ int main(int argc, char** argv) {
         argc, argv,
         {{"BM_SequenceDuration", "BM_SumOfDurations", "limit: one pass over the items"},
          {"BM_SequenceDurationRandomFiles", "BM_SumOfDurations", "limit: one pass over the items"},
-         {"BM_RefreshRandomFiles", "BM_SumOfDurations", "limit: one pass over the items"}});
+         {"BM_RefreshRandomFiles", "BM_SumOfDurations", "limit: one pass over the items"},
+         {"BM_RefreshPlain", "BM_SumOfDurations", "goal: well under one pass over the items"},
+         {"BM_RefreshAfterEdit", "BM_SumOfDurations", "goal: well under one pass over the items"},
+         {"BM_RefreshAfterReload", "BM_SumOfDurations", "limit: one pass over the items"}});
     return 0;
 }

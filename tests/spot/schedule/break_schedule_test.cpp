@@ -422,3 +422,49 @@ TEST_F(BreakScheduleTest, RotatingBandsPassesContentsOn) {
 
 }  // namespace
 }  // namespace vorna
+
+#include "remote/playlists/start_times.h"
+
+namespace vorna {
+namespace {
+
+// The list refresh from the compact index: the day moves the states, an edit through the working
+// copy or a reported change rebuilds it, and a voice item's real length shortens the item before it.
+TEST_F(BreakScheduleTest, RefreshFollowsTheDayAndEveryReportedChange) {
+    const std::int32_t t = today;
+    brk().slots[1] = item("song", 100);
+    brk().slots[1].cue_points.end = 100;
+    brk().slots[1].cue_points.outro = 90;
+    brk().slots[2] = item("voice outro", 8, t, t);
+    brk().slots[2].cue_points.end = 8;
+    brk().slots[2].element_properties.play_mode = 3;
+    StartTimeSettings settings;
+    services.real_duration = [&](playout_element& e, playout_element& before, const playout_element& after) {
+        dammiduratareale(e, before, after, false, false, settings, texts);
+    };
+    auto s = schedule();
+    s.refresh_expected_durations(t);
+    // The voice is spoken over the song's last 10 s: 90 + 8.
+    EXPECT_FLOAT_EQ(brk().expected_duration, 98);
+    EXPECT_FLOAT_EQ(s.sequence_duration(t, 0, 0, -1), 98);
+    s.refresh_expected_durations(t + 1);  // the voice's one day is over
+    EXPECT_FLOAT_EQ(brk().expected_duration, 90);
+
+    // An item written through the working copy counts at the next refresh.
+    spot.current_break = 0;
+    spot.current_slot = 3;
+    ASSERT_EQ(s.edit_current_object_list(0, 0), -1);
+    brk().slots[3] = item("new", 30);
+    brk().slots[3].cue_points.end = 30;
+    s.refresh_expected_durations(t + 1);
+    EXPECT_FLOAT_EQ(brk().expected_duration, 120);
+
+    // A writer of its own reports its change.
+    brk().slots[3].cue_points.end = 40;
+    breaks_changed(breaks);
+    s.refresh_expected_durations(t + 1);
+    EXPECT_FLOAT_EQ(brk().expected_duration, 130);
+}
+
+}  // namespace
+}  // namespace vorna

@@ -1,0 +1,102 @@
+// The spot program's element windows behind the SpotElementWindows port: the element properties
+// window (the main program's window, with the spot program's apply-to choice and confirmation) and
+// the band copy window.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+// The records first: the customer and break records have a member named like Qt's "slots" keyword.
+#include "remote/playlists/break_tables.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/not_built.h"
+#include "remote/playlists/properties_window.h"
+#include "spot/elements/band_copy.h"
+#include "spot/elements/element_windows.h"
+#include "spot/elements/spot_properties_apply.h"
+#include "spot/main/spot_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace vorna {
+
+class Form;
+class Label;
+
+struct SpotElementWindowServices {
+    // A yes/no question (title language text 44). Default: no.
+    std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
+    // A warning or information message. Default: a log line.
+    std::function<void(const std::string& text)> warn;
+    // The band copy's clash question with its buttons; then gets 11..14.
+    std::function<void(const std::string& text, const std::vector<std::string>& buttons,
+                       std::function<void(int)> then)>
+        ask_with_buttons;
+    // The schedule tab's refreshes (nullptr: none yet).
+    std::function<ScheduleTabRefresh*()> schedule_tab;
+};
+
+class SpotElementWindowSet final : public SpotElementWindows, private PropertiesWindowHost {
+public:
+    SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer, BreakSchedule& schedule,
+                         QWidget* main_window, SpotElementWindowServices services = {});
+    ~SpotElementWindowSet() override;
+
+    SpotElementWindowServices& services() { return services_; }
+
+    // SpotElementWindows.
+    void open_properties_window(std::span<const SelectedItemRow> rows) override;
+    void open_break_properties(std::span<const std::int32_t> breaks) override;
+    void hide_break_properties() override;
+    void open_band_copy(std::int32_t break_index) override;
+    void open_tails_window(std::int32_t customer, std::int32_t slot) override;
+
+    PropertiesWindow& properties() { return *properties_; }
+    Form* incollafascia() const;  // nullptr before the band copy window's first opening
+    // The band copy window's controls: boxes 0 and 1, combos 0..8 and the OK button.
+    QCheckBox* chkincolla(int index) const;
+    QComboBox* cbincolla(int index) const;
+    QPushButton* okincolla() const;
+    void chkincolla_Click();
+    void okincolla_Click();
+
+private:
+    // PropertiesWindowHost.
+    const LanguageTexts& texts() const override;
+    const font_record& display_font() const override;
+    float default_volume() const override;
+    element_properties& working_properties() override { return working_; }
+    ElementDescription describe(const playout_element& element) override;
+    int apply_to_choice() const override;
+    void set_apply_to_choice(int choice) override;
+    void confirm(const PropertiesChoices& choices, bool duration_shown,
+                 std::function<void(bool)> done) override;
+
+    void build_band_copy_window();
+    void refresh_tab();
+
+    SpotState& state_;
+    const SpotElementDescriber& describer_;
+    BreakSchedule& schedule_;
+    QPointer<QWidget> main_;
+    SpotElementWindowServices services_;
+    element_properties working_{};
+    std::vector<SelectedItemRow> rows_;
+    SpotPropertiesApply apply_;
+    BandCopy band_copy_;
+    std::unique_ptr<PropertiesWindow> properties_;
+    struct BandCopyControls;
+    std::unique_ptr<BandCopyControls> band_;
+    NotBuiltLog not_built_;
+};
+
+}  // namespace vorna

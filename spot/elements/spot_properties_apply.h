@@ -1,0 +1,85 @@
+// The confirmation of the spot program's element properties window (propok_Click) without its
+// window: which items the working properties reach (the current item, the selected rows, the same
+// spot in every break and customer), the questions asked first, the log lines and the modified flags.
+//
+// Items count as the same spot when their description texts for today, in lower case, are equal; in
+// the customer card a break item is the customer's spot only when its object id is 0 or less, equals
+// the spot's, or the spot's id is 0.
+//
+// What differs from the studio's original program, for safety: answering No to the several-rows
+// question changes the current item only (the original went on to change every item that is the same
+// spot, without the question it would otherwise ask).
+//
+// Threading contract: user-interface thread; the questions answer through their call-backs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/text/language_texts.h"
+#include "remote/playlists/break_tables.h"
+#include "spot/customers/spot_data_tables.h"
+#include "spot/elements/element_windows.h"
+#include "spot/elements/spot_element_description.h"
+#include "spot/schedule/break_schedule.h"
+
+namespace vorna {
+
+// The apply-to choice (saved with the settings): 0 every item that is the same spot, 1 this item only.
+inline constexpr int kApplyToSameSpots = 0;
+inline constexpr int kApplyToCurrentOnly = 1;
+
+struct PropertiesApplyServices {
+    // A yes/no question (title language text 44); then(true) for yes. Default: no.
+    std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
+    // set_object_duration with the window's hours, minutes and seconds. Default: nothing.
+    std::function<void(playout_element& element)> set_duration;
+};
+
+struct PropertiesEdit {
+    element_properties properties{};  // the working properties, complete
+    std::int32_t colour = 0;          // the working colour
+    int apply_to = kApplyToSameSpots;
+    std::string title;  // the item's title, in the question of the apply-to choice
+};
+
+class SpotPropertiesApply {
+public:
+    SpotPropertiesApply(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
+                        const SpotElementDescriber& describer, const LanguageTexts& texts,
+                        PropertiesApplyServices services = {});
+
+    PropertiesApplyServices& services() { return services_; }
+
+    // propok_Click from step 2 on. done(true) when the window may hide (the edit was applied),
+    // done(false) when it stays open with nothing changed.
+    void confirm(const PropertiesEdit& edit, std::span<const SelectedItemRow> rows,
+                 std::function<void(bool)> done);
+
+    // The item current_break, current_customer and current_slot name; nullptr when there is none.
+    playout_element* current_target();
+
+private:
+    playout_element* row_element(const SelectedItemRow& row);
+    void set_modified_of_context();
+    void apply(playout_element& e, const PropertiesEdit& edit);
+    std::string line(const playout_element& e) const;
+    std::string lower_line(const playout_element& e) const;
+    void apply_rows(const PropertiesEdit& edit, const std::vector<SelectedItemRow>& rows);
+    void apply_current(const PropertiesEdit& edit);
+    void same_spot_copies(const PropertiesEdit& edit);
+    void band_colours(const PropertiesEdit& edit, bool every_band);
+    void ask(const std::string& text, std::function<void(bool)> then);
+
+    BreakTables& breaks_;
+    SpotDataTables& spot_;
+    BreakSchedule& schedule_;
+    const SpotElementDescriber& describer_;
+    const LanguageTexts& texts_;
+    PropertiesApplyServices services_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,151 @@
+// The band copy: the target times of a run (past midnight, to an end, once), the breaks a run makes,
+// the clash answers, the question before a large copy and the refused requests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/text/fixed_field.h"
+#include "spot/elements/band_copy.h"
+
+namespace vorna {
+namespace {
+
+constexpr std::int32_t h(int hours, int minutes = 0, int seconds = 0) {
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+class BandCopyTest : public ::testing::Test {
+protected:
+    BandCopyTest() {
+        breaks.sequence_table.assign(3, sequence_record{});
+        add_break(0, h(6), "Morning");
+        texts.set(507, "A break already exists at this time:");
+    }
+    void add_break(std::size_t i, std::int32_t time, const char* band) {
+        sequence_record& s = breaks.sequence_table[i];
+        s.time_of_day = time;
+        write_field(s.slots[0].element_properties.log_title, band);
+        s.slots[1].kind = element_kind::media_file;
+        write_field(s.slots[1].file_name, band);
+    }
+    std::vector<std::int32_t> times() const {
+        std::vector<std::int32_t> out;
+        for (const sequence_record& s : breaks.sequence_table)
+            if (s.time_of_day != 0) out.push_back(s.time_of_day);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    BandCopy copier() {
+        BandCopyServices s;
+        s.ask_clash = [this](const std::string& text, const std::vector<std::string>& buttons,
+                             std::function<void(int)> then) {
+            questions.push_back(text);
+            EXPECT_EQ(buttons.size(), 4u);
+            pending = std::move(then);
+        };
+        s.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+            questions.push_back(text);
+            then(yes);
+        };
+        s.warn = [this](const std::string& text) { warnings.push_back(text); };
+        s.finished = [this] { ++finished; };
+        return BandCopy(breaks, modified, texts, std::move(s));
+    }
+
+    BreakTables breaks;
+    LanguageTexts texts;
+    std::int32_t modified = 0;
+    std::vector<std::string> questions, warnings;
+    std::function<void(int)> pending;
+    bool yes = false;
+    int finished = 0;
+};
+
+TEST_F(BandCopyTest, TargetTimesOfARun) {
+    struct Case {
+        const char* name;
+        std::int32_t src;
+        BandCopyRequest request;
+        std::vector<std::int32_t> expected;
+    };
+    std::vector<std::int32_t> day_round;
+    for (int k = 9; k <= 23; ++k) day_round.push_back(h(k));
+    day_round.push_back(1);  // midnight is the mark of a free break
+    for (int k = 1; k <= 7; ++k) day_round.push_back(h(k));
+    const Case cases[] = {
+        {"hourly round the day", h(8), {0, false, 0, true, h(1), 0}, day_round},
+        {"hourly to noon", h(8), {0, false, 0, true, h(1), h(12)}, {h(9), h(10), h(11), h(12)}},
+        {"past midnight to two", h(22), {0, false, 0, true, h(1), h(2)}, {h(23), 1, h(1), h(2)}},
+        {"once at a first time", h(8), {0, true, h(12, 30), false, 0, 0}, {h(12, 30)}},
+        // The end lies after the source: the run goes on past midnight until it comes back to the source.
+        {"first time, then every 4 hours", h(8), {0, true, h(20), true, h(4), h(23)}, {h(20), 1, h(4)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BandCopy::targets(c.request, c.src, 1000), c.expected) << c.name;
+}
+
+TEST_F(BandCopyTest, EveryHalfHourFromSixMakesTheDaysBreaksAndNoneAtMidnight) {
+    BandCopy copy = copier();
+    ASSERT_TRUE(copy.start({0, false, 0, true, h(0, 30), 0}));
+    EXPECT_FALSE(copy.running());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(modified, -1);
+    const std::vector<std::int32_t> got = times();
+    std::vector<std::int32_t> expected = {1};
+    for (std::int32_t t = h(0, 30); t < h(24); t += h(0, 30)) expected.push_back(t);
+    EXPECT_EQ(got, expected);  // 06:00 itself is the source; 00:00:00 would be a free record
+    EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](std::int32_t t) { return t > 0 && t < 86400; }));
+    // Each copy holds the source's band and items.
+    for (const sequence_record& s : breaks.sequence_table)
+        if (s.time_of_day != 0) EXPECT_EQ(read_field(s.slots[1].file_name), "Morning");
+}
+
+TEST_F(BandCopyTest, ClashAnswers) {
+    add_break(1, h(7), "Other");
+    add_break(2, h(8), "Third");
+    BandCopy copy = copier();
+    ASSERT_TRUE(copy.start({0, false, 0, true, h(1), h(9)}));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("07:00:00"), std::string::npos);
+    EXPECT_NE(questions[0].find("Other"), std::string::npos);
+    // The next free second takes the copy; then 08:00 clashes too and is overwritten.
+    auto answer = std::exchange(pending, nullptr);
+    answer(band_copy_answer::next_second);
+    ASSERT_EQ(questions.size(), 2u);
+    std::exchange(pending, nullptr)(band_copy_answer::overwrite);
+    EXPECT_EQ(times(), (std::vector<std::int32_t>{h(6), h(7), h(7, 0, 1), h(8), h(9)}));
+    EXPECT_EQ(read_field(breaks.sequence_table[2].slots[1].file_name), "Morning");
+    EXPECT_EQ(finished, 1);
+
+    // Stop ends the whole copy without touching the clashing break.
+    modified = 0;
+    questions.clear();
+    BandCopy again = copier();
+    ASSERT_TRUE(again.start({0, true, h(7), false, 0, 0}));
+    std::exchange(pending, nullptr)(band_copy_answer::stop);
+    EXPECT_EQ(read_field(breaks.sequence_table[1].slots[1].file_name), "Other");
+    EXPECT_EQ(modified, 0);
+    EXPECT_FALSE(again.running());
+}
+
+TEST_F(BandCopyTest, ALargeCopyAsksFirstAndRefusedRequestsChangeNothing) {
+    BandCopy copy = copier();
+    yes = false;
+    ASSERT_TRUE(copy.start({0, false, 0, true, h(0, 1), 0}));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(times().size(), 1u);
+    yes = true;
+    ASSERT_TRUE(copy.start({0, false, 0, true, h(0, 10), h(7)}));  // 6 copies: no question
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(times().size(), 7u);
+
+    modified = 0;
+    EXPECT_FALSE(copy.start({0, true, 0, false, 0, 0}));        // a first time of 0
+    EXPECT_FALSE(copy.start({0, false, 0, true, 0, 0}));        // an interval of 0
+    EXPECT_FALSE(copy.start({1000, false, 0, true, h(1), 0}));  // no such break
+    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(modified, 0);
+}
+
+}  // namespace
+}  // namespace vorna

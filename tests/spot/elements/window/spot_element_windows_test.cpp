@@ -1,0 +1,147 @@
+// The spot program's element properties and band copy windows offscreen: a property changed in the
+// window reaches the items the apply-to choice reaches, and a band copied every 30 minutes from 06:00
+// makes the day's breaks and none at midnight; a screenshot of each window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
+#include "spot/elements/spot_element_windows_window.h"
+#include "spot/elements/spot_element_wiring.h"
+#include "spot/main/spot_globals.h"
+#include "tests/support/qt_test_support.h"
+
+// The records have a member named like Qt's "slots" keyword.
+#undef slots
+
+namespace vorna {
+namespace {
+
+constexpr validity_rule kAlways{0xFFFFFF, 0x7F, 0xFFF, 0, 0};
+
+class SpotElementWindows : public ::testing::Test {
+protected:
+    SpotElementWindows() {
+        // The program's English texts (line n of the file is text n), so that the screenshots read.
+        std::ifstream lng(std::string(VORNA_SOURCE_DIR) + "/resources/Languages/English.lng",
+                          std::ios::binary);
+        std::string line;
+        for (int n = 0; std::getline(lng, line); ++n) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            state->config.texts.set(n, line);
+        }
+        inizializza_globali(*state);
+        state->breaks.sequence_table.assign(4, sequence_record{});
+        state->breaks.sequence_table[0].time_of_day = 6 * 3600;
+        state->breaks.sequence_table[1].time_of_day = 7 * 3600;
+        put(0, 1, "acme.mp3");
+        put(1, 1, "acme.mp3");
+        describer = std::make_unique<SpotElementDescriber>(spot_description_tables(*state));
+        schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
+        SpotElementWindowServices s;
+        s.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+            questions.push_back(text);
+            then(true);
+        };
+        windows =
+            std::make_unique<SpotElementWindowSet>(*state, *describer, *schedule, nullptr, std::move(s));
+    }
+    void put(int b, int k, const char* file) {
+        playout_element& e = state->breaks.sequence_table[static_cast<std::size_t>(b)].slots[k];
+        e = playout_element{};
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, file);
+        write_field(e.title, "Acme spot");
+        e.validity_rule = kAlways;
+        e.element_properties.volume = 1.0f;
+        e.cue_points.end = 30;
+    }
+    playout_element& item(int b, int k) {
+        return state->breaks.sequence_table[static_cast<std::size_t>(b)].slots[k];
+    }
+    template <class W>
+    W* control(QWidget* form, const char* name) {
+        return form->findChild<W*>(name);
+    }
+    static void save(QWidget* w, const char* name) {
+        w->resize(w->sizeHint().expandedTo(QSize(480, 360)));
+        w->grab().save(QString(VORNA_TEST_OUTPUT_DIR) + "/" + name + ".png");
+    }
+
+    std::unique_ptr<SpotState> state = std::make_unique<SpotState>();
+    std::unique_ptr<SpotElementDescriber> describer;
+    std::unique_ptr<BreakSchedule> schedule;
+    std::unique_ptr<SpotElementWindowSet> windows;
+    std::vector<std::string> questions;
+};
+
+TEST_F(SpotElementWindows, APropertyReachesTheItemsTheChoiceReaches) {
+    state->spot.current_break = 0;
+    state->spot.current_slot = 1;
+    const SelectedItemRow row{0, 1, 23};
+    windows->open_properties_window({&row, 1});
+    Form* form = windows->properties().proprieta();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    auto* repeat = control<QCheckBox>(form, "propripetizione");
+    ASSERT_NE(repeat, nullptr);
+
+    // This item only: the break at 07:00 keeps its spot as it was, and nothing is asked.
+    windows->properties().optapplicaproprieta(1)->click();
+    repeat->setChecked(true);
+    save(form, "spot_properties_window");
+    windows->properties().propok()->click();
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(item(0, 1).element_properties.repeat, 1);
+    EXPECT_EQ(item(1, 1).element_properties.repeat, 0);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(state->config.settings->spot_card_choices[7], kApplyToCurrentOnly);
+
+    // Every item that is the same spot, after the question.
+    windows->open_properties_window({&row, 1});
+    windows->properties().optapplicaproprieta(0)->click();
+    EXPECT_FALSE(windows->properties().optapplicaproprieta(1)->isChecked());
+    control<QCheckBox>(form, "propripetizione")->setChecked(false);
+    windows->properties().propok()->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("Acme spot"), std::string::npos);
+    EXPECT_EQ(item(0, 1).element_properties.repeat, 0);
+    EXPECT_EQ(item(1, 1).element_properties.repeat, 0);
+    EXPECT_EQ(state->spot.sequences_modified, kModified);
+}
+
+TEST_F(SpotElementWindows, BandCopyEveryHalfHourFromSix) {
+    windows->open_band_copy(0);
+    Form* form = windows->incollafascia();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle().toStdString(), "Commercial break 06:00:00");
+    windows->chkincolla(1)->setChecked(true);
+    windows->cbincolla(4)->setCurrentIndex(30);  // every 00:30:00, until the day's end
+    save(form, "spot_band_copy_window");
+    windows->okincolla()->click();
+    EXPECT_FALSE(form->isVisible());
+    std::vector<std::int32_t> times;
+    ASSERT_TRUE(test::pump_until([&] {
+        times.clear();
+        for (const sequence_record& s : state->breaks.sequence_table)
+            if (s.time_of_day != 0) times.push_back(s.time_of_day);
+        return times.size() == 2 + 46;  // 47 targets, 07:00 taken
+    }));
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times.front(), 1);  // the copy for midnight: 00:00:00 marks a free break
+    EXPECT_TRUE(
+        std::none_of(times.begin(), times.end(), [](std::int32_t t) { return t == 0 || t >= 86400; }));
+    // 07:00 was taken: without a question window the clash is skipped.
+    EXPECT_EQ(std::count(times.begin(), times.end(), 7 * 3600), 1);
+}
+
+}  // namespace
+}  // namespace vorna
