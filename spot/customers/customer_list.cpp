@@ -135,6 +135,12 @@ std::string customer_name_payload(std::string_view old_name, std::string_view ne
     return p;
 }
 
+void remove_item_slot(playout_element (&slots)[kRecordElementSlots], int k, const playout_element& empty) {
+    if (k < kFirstSpotSlot || k > kLastSpotSlot) return;
+    std::copy(slots + k + 1, slots + kLastSpotSlot + 1, slots + k);
+    slots[kLastSpotSlot] = empty;
+}
+
 int remove_customer_items(
     BreakTables& breaks, const playout_element& empty, std::int32_t customer,
     const std::function<void(std::int32_t brk, int slot, const playout_element&)>& removed) {
@@ -149,8 +155,7 @@ int remove_customer_items(
                 continue;
             }
             if (removed) removed(static_cast<std::int32_t>(j), k, s.slots[k]);
-            std::copy(s.slots + k + 1, s.slots + kLastSpotSlot + 1, s.slots + k);
-            s.slots[kLastSpotSlot] = empty;
+            remove_item_slot(s.slots, k, empty);
             ++count;  // slot k now holds the next item: look at it again
         }
     }

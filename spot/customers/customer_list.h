@@ -84,6 +84,10 @@ void fill_new_customer(customer_record& customer, const playout_element& templat
 // The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name, a zero byte.
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name);
 
+// Removes the item of slot k (1..39) of a customer or break: the later items move up one slot and the
+// freed last slot gets the empty element.
+void remove_item_slot(playout_element (&slots)[kRecordElementSlots], int k, const playout_element& empty);
+
 // Removes every item of the customer from every used break; the later items of a break move up and
 // the freed last slot gets the empty element. Each removal is reported (break, slot, item) before it
 // happens. Returns how many items were removed.
