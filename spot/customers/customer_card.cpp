@@ -7,7 +7,9 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/command_codes.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/studio_frame.h"
 #include "spot/customers/customer_list.h"
 
 namespace vorna {
@@ -420,10 +422,7 @@ CustomerCard::Period CustomerCard::printed_period(int code, Period p) const {
 }
 
 std::string CustomerCard::tail_list_payload(std::int32_t c, int slot) {
-    std::string p("\xF8\x18", 2);
-    p += ";" + std::to_string(c) + ";" + std::to_string(slot);
-    p += '\0';
-    return p;
+    return command_payload(CMD_TAIL_LIST, ";" + std::to_string(c) + ";" + std::to_string(slot));
 }
 
 std::int32_t CustomerCard::new_break_like(std::int32_t like) {

@@ -154,7 +154,7 @@ public:
     std::optional<Period> proposed_period(int code, std::int32_t c, int slot) const;
     // The period the report prints after the period window gave from and to.
     Period printed_period(int code, Period chosen) const;
-    // CMD_TAIL_LIST: 0xF8 0x18 ";" customer ";" slot, a zero byte.
+    // CMD_TAIL_LIST: 0xF8 0x18 ";" customer ";" slot (the frame adds the zero byte).
     static std::string tail_list_payload(std::int32_t c, int slot);
     // Command 56: a new break like break `like` with a time of day of its own and no items; its index,
     // -1 when there is no free record.

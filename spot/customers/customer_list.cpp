@@ -6,6 +6,8 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/command_codes.h"
+#include "remote/studiolink/studio_frame.h"
 
 namespace vorna {
 
@@ -127,12 +129,7 @@ void fill_new_customer(customer_record& customer, const playout_element& templat
 }
 
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name) {
-    std::string p("\xF8\xFF", 2);
-    p += old_name;
-    p += ';';
-    p += new_name;
-    p += '\0';
-    return p;
+    return command_payload(CMD_CUSTOMER_NAME, std::string(old_name) + ";" + std::string(new_name));
 }
 
 void remove_item_slot(playout_element (&slots)[kRecordElementSlots], int k, const playout_element& empty) {

@@ -81,7 +81,7 @@ void fill_new_customer(customer_record& customer, const playout_element& templat
                        std::string_view name, double now, std::int32_t today, std::int32_t mask_bit,
                        std::int32_t object_id);
 
-// The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name, a zero byte.
+// The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name (the frame adds the zero byte).
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name);
 
 // Removes the item of slot k (1..39) of a customer or break: the later items move up one slot and the

@@ -26,12 +26,13 @@
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
-#include "spot/studiolink/spot_studio_link.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -85,6 +86,7 @@ SpotProgram::~SpotProgram() {
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
+    customers_.reset();
     loop_timer_.reset();
     timers_.clear();
     data_.reset();
@@ -267,7 +269,7 @@ bool SpotProgram::start() {
     main_->form()->show();
 
     // 19.
-    not_built("Customer card window: build_customer_card_window");
+    if (customers_) customers_->build_card();
     main_->set_status_text(1, main_caption(id));
 
     // 20. The messages other processes may send; the processor of the user-interface thread.
@@ -419,6 +421,7 @@ void SpotProgram::build_main_window() {
             confirm_picker(*pickers_, index, b ? b->window() : nullptr, main_->form());
         });
     }
+    customers_ = std::make_unique<SpotCustomers>(*this);
 }
 
 void SpotProgram::create_timers() {
@@ -485,6 +488,7 @@ void SpotProgram::save_and_send() {
 void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
     if (studio_ && studio_->handle_message(number, w, l, text)) return;
+    if (customers_ && customers_->handle_message(number, w)) return;
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));

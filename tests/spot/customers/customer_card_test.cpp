@@ -176,8 +176,7 @@ TEST_F(CustomerCardTest, RenameSendsTheNamesAndRenamesOnlyTheCustomersItems) {
     EXPECT_EQ(card->rename(1, "Ac/me"), RenameResult::renamed);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], std::string("\xF8\xFF"
-                                   "acme;Acme\0",
-                                   12));
+                                   "acme;Acme"));
     EXPECT_EQ(read_field(customer(1).name), "Acme");
     EXPECT_EQ(read_field(brk(0).slots[1].title), "Acme");
     EXPECT_EQ(read_field(brk(0).slots[1].file_name), "Acme");  // kind 6: its file text too
@@ -278,7 +277,7 @@ TEST_F(CustomerCardTest, AddTailsReportsAndANewBreak) {
     sel.object_slots = {3};
     sel.object_texts = {"x"};
     commands->command(45, sel);
-    EXPECT_EQ(sent.back(), std::string("\xF8\x18;1;3\0", 7));
+    EXPECT_EQ(sent.back(), std::string("\xF8\x18;1;3"));
 
     // 46: an object whose days are past prints from today to today.
     customer(1).slots[3].validity_rule.first_day = kToday - 30;

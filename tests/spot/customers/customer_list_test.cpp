@@ -94,7 +94,8 @@ TEST_F(CustomerListTest, NamesAreCleanedFoundAndSent) {
     EXPECT_EQ(clean_customer_name(" :;| "), "");
     EXPECT_EQ(find_customer_by_name(breaks, "bAKERY "), 1);
     EXPECT_EQ(find_customer_by_name(breaks, "Butcher"), 0);
-    EXPECT_EQ(customer_name_payload("Old", "New"), std::string("\xF8\xFFOld;New\0", 10));
+    EXPECT_EQ(customer_name_payload("Old", "New"),
+              std::string("\xF8\xFFOld;New"));  // the frame adds the zero byte
 }
 
 TEST_F(CustomerListTest, NewCustomerGetsItsOwnElement) {
