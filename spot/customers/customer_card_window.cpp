@@ -109,7 +109,7 @@ void CustomerCardWindow::build_customer_card_window() {
         guarded("sfogliaclienteupdown_DownClick", [&] { sfogliaclienteupdown(false); });
     });
     close_ = make_control<QPushButton>(form_, "cmdcartellaclientechiudi");
-    close_->setText(caption(texts_, 6));
+    close_->setText(caption(texts_, 1245));
     QObject::connect(close_, &QPushButton::clicked, form_, [this] {
         guarded("cmdcartellaclientechiudi_Click", [&] {
             bool cancel = false;

@@ -56,7 +56,7 @@ std::vector<PropertiesRow> selected_rows_of(ListView* list) {
 
 }  // namespace
 
-SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program) {
+SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml()) {
     SpotState& state = program.state();
     SpotMainWindow& main = *program.main_window();
     const LanguageTexts& texts = state.config.texts;
@@ -148,7 +148,7 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program) {
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
     card_window_ =
-        std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, texts, nullptr, std::move(ws));
+        std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, texts, &images_, std::move(ws));
 
     CustomersPageView pv;
     pv.list = main.list(kCustomersPage);

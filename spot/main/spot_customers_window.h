@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/forms/image_list.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
@@ -44,6 +45,7 @@ private:
     void export_csv();
 
     SpotProgram& program_;
+    ImageList images_;  // the row pictures of the card's object list
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<CustomerCard> card_;
     std::unique_ptr<CustomerCardCommands> commands_;

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/core/clock.h"
@@ -34,6 +32,7 @@
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -44,21 +43,7 @@
 namespace vorna {
 namespace {
 
-bool logged(const std::string& text) {
-    for (const std::string& line : test::main_log_texts())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+bool run_until(const std::function<bool()>& done) { return test::pump_until(done, 10000); }
 
 template <class W>
 W* open_dialog() {
@@ -80,13 +65,6 @@ struct FakePropertiesWindow : SpotPropertiesWindow {
     std::string title;
     playout_element element{};
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SpotCustomersTest : public test::AppFolderFixture {
 protected:
@@ -111,7 +89,7 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     o.demo_port = sim->port();
     auto program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());
-    ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+    ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); }));
     SpotState& state = program->state();
     SpotMainWindow& main = *program->main_window();
     SpotCustomers& customers = *program->customers();
@@ -269,8 +247,10 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     ASSERT_TRUE(reader.unpack(app() + "received").ok);
     std::string customers_file, sequences_file;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(app() + "received")) {
-        if (entry.path().filename() == "Customers.dat") customers_file = read_file(entry.path().string());
-        if (entry.path().filename() == "Sequences.dat") sequences_file = read_file(entry.path().string());
+        if (entry.path().filename() == "Customers.dat")
+            customers_file = test::read_text(entry.path().string());
+        if (entry.path().filename() == "Sequences.dat")
+            sequences_file = test::read_text(entry.path().string());
     }
     ASSERT_FALSE(customers_file.empty());
     EXPECT_EQ(customers_file.find("AcmeSpots"), std::string::npos);
