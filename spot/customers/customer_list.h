@@ -57,6 +57,10 @@ bool item_of_customer(const playout_element& item, std::int32_t customer_index,
 int customer_state(const BreakTables& breaks, std::int32_t customer, std::int32_t day,
                    const SpotCalendarCheck& check);
 
+// customer_state of every customer at once (index 0 unused): one pass over the breaks, each item's
+// calendar tested once.
+std::vector<int> customer_states(const BreakTables& breaks, std::int32_t day, const SpotCalendarCheck& check);
+
 struct CustomerRow {
     std::int32_t customer = 0;
     std::string record;
