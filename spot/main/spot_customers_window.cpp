@@ -14,11 +14,14 @@
 #include "platform/core/messages.h"
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
 #include "remote/songs/csv_export.h"
+#include "remote/songs/song_covers.h"
 #include "spot/customers/break_durations.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
@@ -147,6 +150,19 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         not_built("Spot pre-listen window: apri_preascolto");
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
+    ws.cover_path = [&program](const std::string& name) -> std::string {
+        SongCovers* covers = program.ports().find<SongCovers>();
+        if (!covers) {
+            program.ports().not_built("Spot covers: dammi_copertina");
+            return {};
+        }
+        playout_element work{};
+        std::string safe = name;
+        clean_file_name(safe);
+        write_field(work.label, safe);
+        const std::string stored = covers->dammi_copertina(work, true);
+        return stored.empty() ? stored : local_path(stored);
+    };
     card_window_ =
         std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, texts, &images_, std::move(ws));
 
