@@ -249,6 +249,48 @@ TEST_F(CustomerCardTest, RemovingObjectsFollowsTheAnswersAndTakesTheirItemsOnly)
     EXPECT_TRUE(found);
 }
 
+TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
+    brk(0).time_of_day = 3600;
+    brk(0).slots[1] = spot("s1", 1);
+    std::vector<std::string> menu;
+    int chosen = 6;
+    CardCommandServices& cs = commands->services();
+    cs.popup_menu = [&](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        menu = entries;
+        then(chosen);
+    };
+    std::vector<std::string> titles;
+    cs.open_properties = [&](const std::string& t, playout_element&) { titles.push_back(t); };
+    CardSelection sel;
+    sel.airings = {{0, 1}};
+    chosen = 4;  // properties of the break's item
+    commands->airing_command(-1, sel);
+    ASSERT_EQ(menu.size(), 9u);
+    EXPECT_EQ(menu[1], "-");
+    EXPECT_EQ(titles, std::vector<std::string>{"s1"});
+    EXPECT_EQ(state->spot.current_customer, 0);
+    EXPECT_EQ(state->spot.current_break, 0);
+    chosen = 8;  // the last entry does nothing
+    commands->airing_command(-1, sel);
+    EXPECT_EQ(items(0), 1);
+    chosen = 6;
+    commands->airing_command(-1, sel);
+    EXPECT_EQ(items(0), 0);
+    commands->airing_command(6, CardSelection{});  // no row: nothing
+
+    // 48 and 49 want an object and a band.
+    std::vector<int> placed;
+    cs.placement = [&](int code) { placed.push_back(code); };
+    sel = CardSelection{};
+    commands->command(49, sel);
+    sel.object_combo_slot = 1;
+    commands->command(48, sel);
+    sel.band_index = 0;
+    commands->command(49, sel);
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(placed, std::vector<int>{49});
+}
+
 TEST_F(CustomerCardTest, AiringsOfOneBreakAreRemovedFromTheLastSlot) {
     brk(0).time_of_day = 3600;
     for (int k = 1; k <= 4; ++k) brk(0).slots[k] = spot("s" + std::to_string(k), k);

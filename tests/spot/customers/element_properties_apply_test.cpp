@@ -182,5 +182,28 @@ TEST_F(PropertiesApplyTest, ABandGivesItsColourToTheBandsOfItsName) {
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(PropertiesApplyTest, ABandFromTheBreakListReachesTheBandsOfItsDescription) {
+    brk(0).slots[0] = spot("morning", 0, 0);
+    brk(1).slots[0] = spot("morning", 0, 0);
+    brk(2).slots[0] = spot("evening", 0, 0);
+    brk(1).slots[1] = spot("morning", 0, 0);  // an item is no band
+    state->spot.current_customer = -1;
+    state->spot.current_break = 0;
+    state->spot.current_slot = 0;
+    choices.apply_to_equal = true;
+    ok();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(changed(brk(0).slots[0]));
+    EXPECT_TRUE(changed(brk(1).slots[0]));
+    EXPECT_FALSE(changed(brk(2).slots[0]));
+    EXPECT_FALSE(changed(brk(1).slots[1]));
+    // A customer's object without a customer: nothing, and the window stays open.
+    state->spot.current_customer = 0;
+    state->spot.current_break = -1;
+    state->spot.current_slot = 1;
+    ok();
+    EXPECT_FALSE(applied);
+}
+
 }  // namespace
 }  // namespace vorna

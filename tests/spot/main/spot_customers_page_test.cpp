@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,10 +19,12 @@
 #include <filesystem>
 
 #include "platform/core/clock.h"
+#include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/records/window_messages.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
@@ -182,6 +185,37 @@ TEST_F(SpotCustomersPageTest, TheCardsDataPageWritesTheCustomer) {
     EXPECT_EQ(card.customer(), 1);
     card.cmdcartellaclientechiudi()->click();
     EXPECT_FALSE(card.form()->isVisible());
+}
+
+TEST_F(SpotCustomersPageTest, TheCardsListsHandTheirRowsOn) {
+    SpotState& state = program->state();
+    SpotCustomers& customers = *program->customers();
+    customers.page().show_customer(1);
+    CustomerCardWindow& card = customers.card_window();
+    card.tabcartellacliente()->setCurrentIndex(1);
+    ListView& objects = *card.listaoggetticliente();
+    ASSERT_EQ(objects.rows().row_count(), 1);  // the spot; slot 0 is the first free one, which is not offered
+    objects.select_only(0);
+    card.listaoggetticliente_ItemClick(0);
+    EXPECT_FALSE(card.lblistaoggetticliente()->text().isEmpty());
+    // A double click on the day columns asks for the calendar, elsewhere for the insertion pop-up.
+    card.listaoggetticliente_DblClick(400);
+    EXPECT_TRUE(test::log_mentions("open_calendar_window is not built yet"));
+    EXPECT_EQ(state.spot.current_customer, 1);
+    EXPECT_EQ(state.spot.current_break, -1);
+    EXPECT_EQ(state.spot.current_slot, 1);
+    card.listaoggetticliente_DblClick(100);
+    EXPECT_TRUE(test::log_mentions("build_insert_remove_popups is not built yet"));
+
+    // The airings page: the row's removal arrives as WM_APP_CUSTOMER_ITEMS_COMMAND through the hub.
+    card.tabcartellacliente()->setCurrentIndex(2);
+    ListView& airings = *card.listaoraricliente();
+    ASSERT_EQ(airings.rows().row_count(), 1);
+    airings.select_only(0);
+    post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, 6, 0);
+    ASSERT_TRUE(test::pump_until([&] { return state.breaks.sequence_table[1].slots[2].kind == 0; }));
+    EXPECT_EQ(state.breaks.sequence_table[1].slots[1].customer_index, 2);  // Beta's item moved up
+    EXPECT_EQ(airings.rows().row_count(), 0);
 }
 
 }  // namespace
