@@ -184,6 +184,9 @@ void CustomerCardWindow::build_page_1(QWidget* page) {
     for (int index : {7, 8}) {
         auto* b = make_control_at<QPushButton>(picture, "cmdimmagine", index);
         b->setText(caption(texts_, index == 7 ? 98 : 417));
+        QObject::connect(b, &QPushButton::clicked, picture, [this, index] {
+            if (s_.picture_button) guarded("cmdimmagine_Click", [&] { s_.picture_button(index); });
+        });
         prow->addWidget(b);
     }
     prow->addStretch(1);

@@ -62,6 +62,8 @@ struct CustomerCardWindowServices {
     std::function<void(const playout_element& element)> prelisten;
     // Posts WM_APP_CUSTOMER_ITEMS_COMMAND with wParam mode.
     std::function<void(int mode)> post_airing_command;
+    // cmdimmagine_Click (7 load, 8 delete) of the picture frame.
+    std::function<void(int index)> picture_button;
     // The picture of a name (dammi_copertina), "" when none.
     std::function<std::string(const std::string& name)> cover_path;
 };

@@ -150,6 +150,9 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         not_built("Spot pre-listen window: apri_preascolto");
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
+    ws.picture_button = [not_built](int index) {
+        not_built("Spot break schedule: cmdimmagine_Click " + std::to_string(index));
+    };
     ws.cover_path = [&program](const std::string& name) -> std::string {
         SongCovers* covers = program.ports().find<SongCovers>();
         if (!covers) {

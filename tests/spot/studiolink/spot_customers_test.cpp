@@ -32,6 +32,7 @@
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot_sim_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
@@ -66,29 +67,10 @@ struct FakePropertiesWindow : SpotPropertiesWindow {
     playout_element element{};
 };
 
-class SpotCustomersTest : public test::AppFolderFixture {
-protected:
-    void TearDown() override {
-        sim.reset();
-        test::AppFolderFixture::TearDown();
-    }
-    std::unique_ptr<studiosim::StudioSim> sim;
-};
+using SpotCustomersTest = test::SpotSimFixture;
 
 TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
-    studiosim::SimOptions so;
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
-    so.package_extras = studiosim::spot_package_files(3, 4);
-    sim = std::make_unique<studiosim::StudioSim>(so);
-    ASSERT_TRUE(sim->start());
-    SpotProgramOptions o;
-    o.app_folder = app();
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.demo_connect = true;
-    o.demo_port = sim->port();
-    auto program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
+    auto program = start_program(studiosim::spot_package_files(3, 4));
     ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); }));
     SpotState& state = program->state();
     SpotMainWindow& main = *program->main_window();
