@@ -269,7 +269,10 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     s.warn = [&state](const std::string& text) {
         show_message(state.config.texts.text(44), text, kMessageInformation);
     };
-    if (update_break_durations(state.breaks, rows, state.config.texts, s) > 0) main.maintab_Change();
+    if (update_break_durations(state.breaks, rows, state.config.texts, s) == 0) return;
+    // The breaks' expected durations follow their items' new lengths.
+    schedule_->refresh_expected_durations(today_day_number());
+    main.maintab_Change();
 }
 
 void SpotCustomers::export_csv() {

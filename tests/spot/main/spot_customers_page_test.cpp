@@ -3,7 +3,7 @@
 // button 27 shows and clears what is chosen, Enter in an empty search box clears it too, the CSV
 // export writes the shown rows; on the card, typed digits set the mask, a rename through the input box
 // may change only the letter case, the genre is applied when it is committed, and the browse buttons
-// walk the list.
+// walk the list; the duration button of the break contents page measures the listed items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -216,6 +216,27 @@ TEST_F(SpotCustomersPageTest, TheCardsListsHandTheirRowsOn) {
     ASSERT_TRUE(test::pump_until([&] { return state.breaks.sequence_table[1].slots[2].kind == 0; }));
     EXPECT_EQ(state.breaks.sequence_table[1].slots[1].customer_index, 2);  // Beta's item moved up
     EXPECT_EQ(airings.rows().row_count(), 0);
+}
+
+TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
+    SpotState& state = program->state();
+    sequence_record& s = state.breaks.sequence_table[1];
+    s.slots[1].duration = 5;
+    program->data().services().sound_header1 = [](playout_element& e, int options) {
+        e.duration = options == 13 ? 20.0f : 0.0f;
+        return true;
+    };
+    ListView& contents = *main->list(1);
+    ListRow row;
+    row.tag = "1";
+    row.texts = {" 1", "spot"};
+    contents.rows().set_rows({row});
+    state.spot.sequences_modified = 0;
+    main->cmdaggiornaduratasequenza()->click();
+    EXPECT_EQ(s.slots[1].duration, 20.0f);
+    EXPECT_EQ(s.slots[2].duration, 0.0f);  // not listed
+    EXPECT_GE(s.expected_duration, 20.0f);
+    EXPECT_EQ(state.spot.sequences_modified, 0);
 }
 
 }  // namespace
