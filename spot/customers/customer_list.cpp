@@ -1,11 +1,14 @@
 #include "spot/customers/customer_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/command_codes.h"
+#include "remote/studiolink/studio_frame.h"
 
 namespace vorna {
 
@@ -75,18 +78,44 @@ int customer_state(const BreakTables& breaks, std::int32_t customer, std::int32_
     return 2;
 }
 
+std::vector<int> customer_states(const BreakTables& breaks, std::int32_t day,
+                                 const SpotCalendarCheck& check) {
+    std::vector<int> states(breaks.customer_table.size(), 2);
+    std::unordered_set<std::int32_t> valid_ids;
+    for (const sequence_record& s : breaks.sequence_table) {
+        for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
+            const playout_element& e = s.slots[k];
+            if (e.kind == 0 || !check || check(e.validity_rule, day) != 1) continue;
+            if (e.customer_index > 0 && static_cast<std::size_t>(e.customer_index) < states.size())
+                states[static_cast<std::size_t>(e.customer_index)] = 1;
+            if (e.object_id != 0) valid_ids.insert(e.object_id);
+        }
+    }
+    for (std::size_t c = 1; c < states.size(); ++c) {
+        if (states[c] == 1) continue;
+        for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
+            const playout_element& s = breaks.customer_table[c].slots[k];
+            if (s.kind != 0 && s.object_id != 0 && valid_ids.count(s.object_id)) {
+                states[c] = 1;
+                break;
+            }
+        }
+    }
+    return states;
+}
+
 std::vector<CustomerRow> customer_list_rows(const BreakTables& breaks, std::string_view search,
                                             CustomerFilter filter, std::int32_t day,
                                             const SpotCalendarCheck& check) {
     const std::string needle = ansi_lower_case(search);
     std::vector<CustomerRow> rows;
+    const std::vector<int> states =
+        filter == CustomerFilter::all ? std::vector<int>() : customer_states(breaks, day, check);
     for (std::size_t c = 1; c < breaks.customer_table.size(); ++c) {
         const customer_record& rec = breaks.customer_table[c];
         if (read_field(rec.name).empty()) continue;
         const auto index = static_cast<std::int32_t>(c);
-        if (filter != CustomerFilter::all &&
-            customer_state(breaks, index, day, check) != static_cast<int>(filter))
-            continue;
+        if (filter != CustomerFilter::all && states[c] != static_cast<int>(filter)) continue;
         std::string record = customer_row_record(rec);
         if (!needle.empty() && ansi_lower_case(record).find(needle) == std::string::npos) continue;
         rows.push_back({index, std::move(record)});
@@ -127,12 +156,13 @@ void fill_new_customer(customer_record& customer, const playout_element& templat
 }
 
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name) {
-    std::string p("\xF8\xFF", 2);
-    p += old_name;
-    p += ';';
-    p += new_name;
-    p += '\0';
-    return p;
+    return command_payload(CMD_CUSTOMER_NAME, std::string(old_name) + ";" + std::string(new_name));
+}
+
+void remove_item_slot(playout_element (&slots)[kRecordElementSlots], int k, const playout_element& empty) {
+    if (k < kFirstSpotSlot || k > kLastSpotSlot) return;
+    std::copy(slots + k + 1, slots + kLastSpotSlot + 1, slots + k);
+    slots[kLastSpotSlot] = empty;
 }
 
 int remove_customer_items(
@@ -149,8 +179,7 @@ int remove_customer_items(
                 continue;
             }
             if (removed) removed(static_cast<std::int32_t>(j), k, s.slots[k]);
-            std::copy(s.slots + k + 1, s.slots + kLastSpotSlot + 1, s.slots + k);
-            s.slots[kLastSpotSlot] = empty;
+            remove_item_slot(s.slots, k, empty);
             ++count;  // slot k now holds the next item: look at it again
         }
     }

@@ -57,6 +57,10 @@ bool item_of_customer(const playout_element& item, std::int32_t customer_index,
 int customer_state(const BreakTables& breaks, std::int32_t customer, std::int32_t day,
                    const SpotCalendarCheck& check);
 
+// customer_state of every customer at once (index 0 unused): one pass over the breaks, each item's
+// calendar tested once.
+std::vector<int> customer_states(const BreakTables& breaks, std::int32_t day, const SpotCalendarCheck& check);
+
 struct CustomerRow {
     std::int32_t customer = 0;
     std::string record;
@@ -81,8 +85,12 @@ void fill_new_customer(customer_record& customer, const playout_element& templat
                        std::string_view name, double now, std::int32_t today, std::int32_t mask_bit,
                        std::int32_t object_id);
 
-// The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name, a zero byte.
+// The payload of CMD_CUSTOMER_NAME: 0xF8 0xFF, old name, ";", new name (the frame adds the zero byte).
 std::string customer_name_payload(std::string_view old_name, std::string_view new_name);
+
+// Removes the item of slot k (1..39) of a customer or break: the later items move up one slot and the
+// freed last slot gets the empty element.
+void remove_item_slot(playout_element (&slots)[kRecordElementSlots], int k, const playout_element& empty);
 
 // Removes every item of the customer from every used break; the later items of a break move up and
 // the freed last slot gets the empty element. Each removal is reported (break, slot, item) before it

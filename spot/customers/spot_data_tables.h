@@ -48,6 +48,10 @@ struct SpotDataTables {
     std::int32_t replace_mode = 0;
     std::int32_t insert_mode = 0;
 
+    // The group the element properties window edits (loaded from the object when it opens; its OK
+    // writes it into the objects it reaches).
+    element_properties working_properties{};
+
     // The bit of every customer's mask that says the customer has an item in a break.
     std::int32_t customer_mask_bit = 0;
 

@@ -366,6 +366,7 @@ void SpotMainWindow::build_filters(int page, QWidget* bar, const LanguageTexts& 
         c->setFixedWidth(width > 0 ? width : 110);
         for (const std::string& item : items) c->addItem(to_qstring(item));
         row->addWidget(c);
+        if (name == "cbelencooggetti") filter_combos_[static_cast<std::size_t>(page)] = c;
         return c;
     };
     auto label = [&](std::string_view name, int index, int text) {
@@ -379,6 +380,7 @@ void SpotMainWindow::build_filters(int page, QWidget* bar, const LanguageTexts& 
         if (limit > 0) e->setMaxLength(limit);
         e->setFixedWidth(100);
         row->addWidget(e);
+        search_boxes_[static_cast<std::size_t>(page)] = e;
     };
     switch (page) {
         case 0:
@@ -398,6 +400,7 @@ void SpotMainWindow::build_filters(int page, QWidget* bar, const LanguageTexts& 
             for (int t : {1372, 689, 47, 810, 811}) c->addItem(to_qstring(texts.text(t)));
             search("lbricercaoggetto", "tbricercaoggetto", 80);
             auto* refresh = make_control<QToolButton>(box, "cmdaggiornaduratasequenza");
+            cmdaggiornaduratasequenza_ = refresh;
             set_picture(refresh, ":aggiornadurata-icona", 32);
             refresh->setToolTip(to_qstring(texts.text(581)));
             row->addWidget(refresh);
@@ -409,7 +412,7 @@ void SpotMainWindow::build_filters(int page, QWidget* bar, const LanguageTexts& 
         }
         case 2:
             label("lbvisualizza", 2, 661);
-            combo("cbelencooggetti", 2, 0, {});
+            combo("cbelencooggetti", 2, 0, {texts.text(608), texts.text(688), texts.text(689)});
             search("lbricercacliente", "tbricercacliente", 0);
             break;
         case 3:
@@ -538,6 +541,14 @@ QWidget* SpotMainWindow::filters(int page) const {
 }
 
 CommandButton* SpotMainWindow::command_button(int index) const { return buttons_(index); }
+
+QLineEdit* SpotMainWindow::search_box(int page) const {
+    return page >= 0 && page < kSpotPages ? search_boxes_[static_cast<std::size_t>(page)] : nullptr;
+}
+
+QComboBox* SpotMainWindow::filter_combo(int page) const {
+    return page >= 0 && page < kSpotPages ? filter_combos_[static_cast<std::size_t>(page)] : nullptr;
+}
 
 void SpotMainWindow::add_command_button(CommandButton* button) {
     if (!button) return;

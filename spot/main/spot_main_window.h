@@ -40,6 +40,8 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
+class QComboBox;
+class QToolButton;
 
 namespace vorna {
 
@@ -95,6 +97,11 @@ public:
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QLabel* lbnomeutente() const { return lbnomeutente_; }
     CommandButton* command_button(int index) const;
+    // The search box and the list-kind filter of a page (nullptr where the page has none), and the
+    // break contents page's duration update button.
+    QLineEdit* search_box(int page) const;
+    QComboBox* filter_combo(int page) const;
+    QToolButton* cmdaggiornaduratasequenza() const { return cmdaggiornaduratasequenza_; }
     // A button another window built (the tool windows and pickers share the numbering): its look and
     // its events.
     void add_command_button(CommandButton* button);
@@ -160,6 +167,9 @@ private:
     std::array<QWidget*, kSpotPages> bars_{};
     std::array<QWidget*, kSpotPages> filters_{};
     std::array<QWidget*, kSpotPages> scrollers_{};
+    std::array<QLineEdit*, kSpotPages> search_boxes_{};
+    std::array<QComboBox*, kSpotPages> filter_combos_{};
+    QToolButton* cmdaggiornaduratasequenza_ = nullptr;
     ControlArray<CommandButton> buttons_{"command_button"};
     std::unique_ptr<QTimer> aggiornainfondo_;
     ImageList iml_;

@@ -28,6 +28,7 @@
 #include "remote/songs/validity_rules.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
+#include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_local_data.h"
@@ -100,6 +101,7 @@ SpotProgram::~SpotProgram() {
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
+    customers_.reset();
     loop_timer_.reset();
     timers_.clear();
     data_.reset();
@@ -307,7 +309,7 @@ bool SpotProgram::start() {
     main_->form()->show();
 
     // 19.
-    not_built("Customer card window: build_customer_card_window");
+    if (customers_) customers_->build_card();
     main_->set_status_text(1, main_caption(id));
 
     // 20. The messages other processes may send; the processor of the user-interface thread.
@@ -489,6 +491,7 @@ void SpotProgram::build_main_window() {
             confirm_picker(*pickers_, index, b ? b->window() : nullptr, main_->form());
         });
     }
+    customers_ = std::make_unique<SpotCustomers>(*this);
 }
 
 void SpotProgram::create_timers() {
@@ -672,6 +675,7 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
                                     const std::string& text) {
     if (studio_ && studio_->handle_message(number, w, l, text)) return;
     if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
+    if (customers_ && customers_->handle_message(number, w)) return;
     switch (number) {
         case WM_APP_QUIT_REQUEST: {
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));

@@ -41,6 +41,7 @@ class SpotPrelisten;
 class SpotRecorder;
 class SpotSpeech;
 class SpeechJob;
+class SpotCustomers;
 class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
@@ -109,6 +110,8 @@ public:
     SpotStudioLink* studio() { return studio_.get(); }
     SpotMenu* menu() { return menu_.get(); }
     SpotPickers* pickers() { return pickers_.get(); }
+    // The customers page, the customer card and the properties' application, from start-up step 8 on.
+    SpotCustomers* customers() { return customers_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
     // The pre-listen window, made with the audio engine; nullptr before.
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<SpotMainWindow> main_;
     std::unique_ptr<SpotMenu> menu_;
     std::unique_ptr<SpotPickers> pickers_;
+    std::unique_ptr<SpotCustomers> customers_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;

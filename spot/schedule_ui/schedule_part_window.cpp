@@ -21,7 +21,7 @@ constexpr std::uint32_t kFindAndRead = 13;
 class SchedulePart final : public QObject {
 public:
     explicit SchedulePart(SpotProgram& program)
-        : program_(program), schedule_(ScheduleView::of(program.state())) {
+        : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         ScheduleTabServices s;
@@ -70,15 +70,15 @@ public:
 
 private:
     SpotProgram& program_;
-    BreakSchedule schedule_;
+    BreakSchedule& schedule_;  // the program's one, so every window sees the same durations
     std::unique_ptr<ScheduleTab> tab_;
 };
 
 }  // namespace
 
 std::unique_ptr<QObject> make_schedule_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built()) {
-        write_debug_log("Error on make_schedule_part the main window is not built");
+    if (!program.main_window() || !program.main_window()->built() || !program.schedule()) {
+        write_debug_log("Error on make_schedule_part the main window or the schedule is not built");
         return nullptr;
     }
     return std::make_unique<SchedulePart>(program);

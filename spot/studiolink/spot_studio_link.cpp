@@ -719,10 +719,6 @@ bool SpotStudioLink::handle_message(std::uint32_t number, std::intptr_t w, std::
                 not_built("Spot progress windows: WM_APP+" + std::to_string(number - WM_APP));
                 return true;
             default:
-                if (number == WM_APP + 177) {
-                    not_built("Customer card: customer_airing_command");
-                    return true;
-                }
                 return false;
         }
     } catch (...) {

@@ -95,9 +95,8 @@ TEST_F(CustomerCommandsTest, AddingCleansTheNameAndFindsAnExistingOne) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].first, CMD_CUSTOMER_NAME);
     EXPECT_EQ(sent[0].second, std::string("\xF8\xFF"
-                                          "AB;AB\0",
-                                          8));
-    EXPECT_EQ(add("ab"), c);  // opens the one there is: nothing new, nothing sent
+                                          "AB;AB"));  // the frame adds the zero byte
+    EXPECT_EQ(add("ab"), c);                          // opens the one there is: nothing new, nothing sent
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_EQ(find_customer_by_name(state->breaks, "AB"), c);
     EXPECT_EQ(refreshes, 1);

@@ -87,6 +87,13 @@ TEST_F(CustomerListTest, FilterAndSearchChooseTheRows) {
             got.push_back(row.customer);
         EXPECT_EQ(got, c.shown) << c.search << " filter " << static_cast<int>(c.filter) << " day " << c.day;
     }
+    // An item without a customer index belongs to the customer whose spot's id it carries; the states
+    // of all customers at once agree with each customer's own.
+    breaks.sequence_table[2].slots[1] = breaks.customer_table[1].slots[1];
+    const std::vector<int> states = customer_states(breaks, 46005, check);
+    for (std::int32_t c = 1; c <= 3; ++c)
+        EXPECT_EQ(states[static_cast<std::size_t>(c)], customer_state(breaks, c, 46005, check)) << c;
+    EXPECT_EQ(states[1], 1);
 }
 
 TEST_F(CustomerListTest, NamesAreCleanedFoundAndSent) {
@@ -94,7 +101,8 @@ TEST_F(CustomerListTest, NamesAreCleanedFoundAndSent) {
     EXPECT_EQ(clean_customer_name(" :;| "), "");
     EXPECT_EQ(find_customer_by_name(breaks, "bAKERY "), 1);
     EXPECT_EQ(find_customer_by_name(breaks, "Butcher"), 0);
-    EXPECT_EQ(customer_name_payload("Old", "New"), std::string("\xF8\xFFOld;New\0", 10));
+    EXPECT_EQ(customer_name_payload("Old", "New"),
+              std::string("\xF8\xFFOld;New"));  // the frame adds the zero byte
 }
 
 TEST_F(CustomerListTest, NewCustomerGetsItsOwnElement) {

@@ -20,6 +20,7 @@
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "spot_sim_fixture.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -44,30 +45,7 @@ bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
     return true;
 }
 
-class SpotProgramLinkTest : public test::AppFolderFixture {
-protected:
-    std::unique_ptr<SpotProgram> start_program(std::map<std::string, std::string> package) {
-        studiosim::SimOptions so;
-        so.password = encipher_text("demo", kDefaultTextCipherKey);
-        so.package_extras = std::move(package);
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        EXPECT_TRUE(sim->start());
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.demo_connect = true;
-        o.demo_port = sim->port();
-        auto program = std::make_unique<SpotProgram>(std::move(o));
-        EXPECT_TRUE(program->start());
-        return program;
-    }
-    void TearDown() override {
-        sim.reset();
-        test::AppFolderFixture::TearDown();
-    }
-    std::unique_ptr<studiosim::StudioSim> sim;
-};
+using SpotProgramLinkTest = test::SpotSimFixture;
 
 TEST_F(SpotProgramLinkTest, DemoConnectLoadsThePackageAndSaveAndSendReachesTheStudio) {
     auto program = start_program(studiosim::spot_package_files(12, 24));

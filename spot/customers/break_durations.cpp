@@ -1,0 +1,48 @@
+#include "spot/customers/break_durations.h"
+
+#include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+
+namespace vorna {
+
+int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsRow>& rows,
+                           const LanguageTexts& texts, const BreakDurationServices& services) {
+    int updated = 0;
+    for (const BreakContentsRow& row : rows) {
+        if (row.brk < 0 || static_cast<std::size_t>(row.brk) >= breaks.sequence_table.size()) continue;
+        if (row.slot < kFirstSpotSlot || row.slot > kLastSpotSlot) continue;
+        playout_element& item = breaks.sequence_table[static_cast<std::size_t>(row.brk)].slots[row.slot];
+        if (item.kind != element_kind::minilist && item.kind != element_kind::media_file) continue;
+        std::string path = read_field(item.file_name);
+        if (services.expand_path) path = services.expand_path(path);
+        bool done = false;
+        if (item.kind == element_kind::minilist) {
+            const std::int32_t length = services.read_minilist ? services.read_minilist(path) : -1;
+            if (length >= 0) {
+                item.duration = static_cast<float>(length);
+                item.cue_points.end = item.duration;
+                item.cue_points.original_length = item.duration;
+                done = true;
+            }
+        } else {
+            done = services.measure_media && services.measure_media(item);
+        }
+        if (done) {
+            ++updated;
+        } else if (services.warn) {
+            services.warn(texts.text(420) + " " + path + " " + texts.text(51));
+        }
+    }
+    return updated;
+}
+
+std::string set_maximum_duration(BreakTables& breaks, SpotDataTables& spot, std::int32_t brk, int seconds,
+                                 const LanguageTexts& texts) {
+    if (brk < 0 || static_cast<std::size_t>(brk) >= breaks.sequence_table.size()) return {};
+    sequence_record& s = breaks.sequence_table[static_cast<std::size_t>(brk)];
+    s.maximum_duration = static_cast<float>(seconds);
+    spot.sequences_modified = kModified;
+    return texts.text(782) + " " + sectotime(s.maximum_duration);
+}
+
+}  // namespace vorna

@@ -1,0 +1,47 @@
+// The two controls that keep the breaks' durations right: the update button of the break contents
+// page (cmdaggiornaduratasequenza_Click) measures again the minilists and audio files of the listed
+// items and stores their lengths, and the slider of the break properties window
+// (slidemaxdurata_Change) sets the longest time the current break may last.
+//
+// Threading contract: user-interface thread only (the tables belong to the program's state).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/text/language_texts.h"
+#include "remote/playlists/break_tables.h"
+#include "spot/customers/spot_data_tables.h"
+
+namespace vorna {
+
+// A row of the break contents list: its break (the row's tag) and the item's slot (column 0).
+struct BreakContentsRow {
+    std::int32_t brk = -1;
+    int slot = 0;
+};
+
+struct BreakDurationServices {
+    // The stored path with its folder placeholders expanded.
+    std::function<std::string(const std::string& path)> expand_path;
+    // read_minilist_file without its check: the total length in whole seconds, -1 unreadable.
+    std::function<std::int32_t(std::string& path)> read_minilist;
+    // sound_header1 with flags 13: true when the media was opened and measured into the item.
+    std::function<bool(playout_element& item)> measure_media;
+    // The warning box (the program's title, exclamation icon).
+    std::function<void(const std::string& text)> warn;
+};
+
+// cmdaggiornaduratasequenza_Click: the number of items updated (the caller redraws the page when it
+// is above 0). Sets no modified flag: the new lengths are saved with the next change.
+int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsRow>& rows,
+                           const LanguageTexts& texts, const BreakDurationServices& services);
+
+// slidemaxdurata_Change: the break's maximum duration becomes the slider's seconds and the breaks are
+// marked changed; the label's text (lbmaxdurata) is returned. An unknown break changes nothing.
+std::string set_maximum_duration(BreakTables& breaks, SpotDataTables& spot, std::int32_t brk, int seconds,
+                                 const LanguageTexts& texts);
+
+}  // namespace vorna

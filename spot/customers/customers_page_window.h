@@ -1,0 +1,73 @@
+// The customers page of the spot program's main window (page 3 of its tab strip): the list of the
+// customers (aggiorna_lista_clienti), the commands of its bar (pulsanticliente_Click: add, remove,
+// select all, CSV export, clear the search and the filter) and the Enter key of its search box
+// (tbricercacliente_KeyPress). The main window builds the controls; this object fills and drives them.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "spot/customers/customer_commands.h"
+#include "spot/customers/customer_list.h"
+
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
+
+namespace vorna {
+
+class CommandButton;
+class ListView;
+
+// The controls of the page and what the main window does for it.
+struct CustomersPageView {
+    ListView* list = nullptr;         // list 2
+    QLineEdit* search = nullptr;      // tbricercacliente
+    QComboBox* filter = nullptr;      // cbelencooggetti (2)
+    QTabWidget* tabs = nullptr;       // maintab; the page is its index 2
+    CommandButton* remove = nullptr;  // button 21: its caption asks the question
+    CommandButton* clear = nullptr;   // button 27: its look says a search or filter is on
+    std::function<void(const std::string& text)> titolo_finestra;
+    std::function<void(int button)> attivacmdmain;
+    std::function<void()> maintab_Change;
+};
+
+struct CustomersPageServices {
+    CustomerCommandServices commands;  // refresh_page, show_card and hide_card are the page's own
+    SpotCalendarCheck check;           // check_calendario_spot
+    // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
+    std::function<void(std::int32_t customer)> show_card;
+    std::function<void()> hide_card;
+    // The CSV export of list 2 (the rows as they are shown).
+    std::function<void()> export_csv;
+};
+
+inline constexpr int kCustomersPage = 2;
+
+class CustomersPage {
+public:
+    CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
+                  CustomersPageView view, CustomersPageServices services);
+    ~CustomersPage();
+
+    void aggiorna_lista_clienti();
+    void pulsanticliente_Click(int code);
+    void tbricercacliente_KeyPress(int key);
+    // Selects the customer's row (alone) and opens its card.
+    void show_customer(std::int32_t customer);
+
+    CustomerCommands& commands() { return *commands_; }
+
+private:
+    BreakTables& breaks_;
+    const LanguageTexts& texts_;
+    CustomersPageView v_;
+    CustomersPageServices s_;
+    std::unique_ptr<CustomerCommands> commands_;
+};
+
+}  // namespace vorna

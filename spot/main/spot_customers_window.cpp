@@ -1,0 +1,301 @@
+// The spot program's customers, put together.
+// The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
+#include "spot/main/spot_customers_window.h"
+
+#include <QInputDialog>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/forms/list_view.h"
+#include "platform/records/time_helpers.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/message_window.h"
+#include "remote/songs/csv_export.h"
+#include "remote/songs/song_covers.h"
+#include "spot/customers/break_durations.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/main/spot_question_window.h"
+#include "spot/schedule/break_schedule.h"
+#include "spot/schedule/spot_validity.h"
+#include "spot/studiolink/spot_studio.h"
+
+namespace vorna {
+
+namespace {
+
+// The input box, without waiting: then gets the text, or "" when it was cancelled.
+void ask_text_box(QWidget* owner, const std::string& prompt, const std::string& title,
+                  const std::string& proposed, std::function<void(std::string)> then) {
+    auto* box = new QInputDialog(owner);
+    box->setObjectName("inputbox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(to_qstring(title));
+    box->setLabelText(to_qstring(prompt));
+    box->setTextValue(to_qstring(proposed));
+    QObject::connect(box, &QInputDialog::finished, box, [box, then = std::move(then)](int result) {
+        const std::string text = result == QDialog::Accepted ? from_qstring(box->textValue()) : std::string();
+        guarded("InputBox", [&] { then(text); });
+    });
+    box->open();
+}
+
+std::vector<PropertiesRow> selected_rows_of(ListView* list) {
+    std::vector<PropertiesRow> rows;
+    if (!list) return rows;
+    for (int r : list->selected_rows())
+        rows.push_back({list->rows().tag(r), list->rows().icon(r), from_qstring(list->rows().text(r, 0))});
+    return rows;
+}
+
+}  // namespace
+
+SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml()) {
+    SpotState& state = program.state();
+    SpotMainWindow& main = *program.main_window();
+    const LanguageTexts& texts = state.config.texts;
+    SpotDataFiles& files = program.data();
+    auto studio = [&program]() -> SpotStudio* { return program.ports().find<SpotStudio>(); };
+    auto send = [studio](const std::string& payload) {
+        if (SpotStudio* s = studio()) s->send_to_studio(payload);
+    };
+    auto ready = [studio] {
+        SpotStudio* s = studio();
+        return s && s->logged_in();
+    };
+    auto ask_buttons = [&main, &texts](const std::string& q, const std::string& b,
+                                       std::function<void(int)> then) {
+        spot_ask_with_buttons(texts.text(44), q, b, main.form(), std::move(then));
+    };
+    auto error = [](const std::string& title, const std::string& text) {
+        show_message(title, text, kMessageError);
+    };
+    auto not_built = [&program](std::string_view what) { program.ports().not_built(what); };
+
+    schedule_ = program.schedule();
+
+    CustomerCardServices cs;
+    cs.studio_ready = ready;
+    cs.send = send;
+    cs.log = [](const std::string& line) { write_debug_log(line); };
+    cs.hour_mask_text = [](std::uint32_t mask) { return hour_mask_text(mask); };
+    card_ = std::make_unique<CustomerCard>(files, state.breaks, state.spot, texts, std::move(cs));
+
+    CardCommandServices cc;
+    cc.ask_with_buttons = ask_buttons;
+    cc.show_error = error;
+    cc.message_box = [&texts](const std::string& text) { show_message(texts.text(44), text, kMessageError); };
+    cc.popup_menu = [&main](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        main.popup_menu(entries, std::move(then));
+    };
+    cc.insert_popup = [not_built](int) { not_built("Spot break schedule: build_insert_remove_popups"); };
+    cc.replace_entry = [not_built] { not_built("Spot break schedule: cmdinserimento_MouseDown 17"); };
+    cc.open_calendar = [not_built](const std::string&, playout_element&, int) {
+        not_built("Spot break schedule: open_calendar_window");
+    };
+    cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
+    cc.open_tails = [not_built](std::int32_t, int) { not_built("Spot break schedule: build_tails_window"); };
+    cc.send = send;
+    cc.ask_period = [not_built](std::int32_t, std::int32_t,
+                                std::function<void(std::optional<CustomerCard::Period>)>) {
+        not_built("Spot break schedule: periododistampa");
+    };
+    cc.print_report = [not_built](std::int32_t, int, std::int32_t, std::int32_t, const std::string&) {
+        not_built("Spot customer reports: stampacliente");
+    };
+    cc.placement = [not_built](int code) {
+        not_built("Spot placement windows: customer card command " + std::to_string(code));
+    };
+    cc.show_airing = [not_built](std::int32_t, int) { not_built("Spot break contents: show an airing"); };
+    cc.show_new_break = [&main](std::int32_t) {
+        main.maintab()->setCurrentIndex(0);
+        main.maintab_Change();
+    };
+    cc.refresh_card = [this] { card_window_->show_customer_card(); };
+    cc.refresh_main = [&main] { main.maintab_Change(); };
+    cc.log = [](const std::string& line) { write_debug_log(line); };
+    commands_ = std::make_unique<CustomerCardCommands>(*card_, state.spot, texts, std::move(cc));
+
+    CustomerCardWindowServices ws;
+    ws.main_form = [&main]() -> QWidget* { return main.form(); };
+    ws.add_command_button = [&main](CommandButton* b) { main.add_command_button(b); };
+    ws.maintab_Change = [&main] { main.maintab_Change(); };
+    ws.customers_list = [&main] { return main.list(kCustomersPage); };
+    ws.show_customers_page = [&main] {
+        if (main.current_page() != kCustomersPage) main.maintab()->setCurrentIndex(kCustomersPage);
+    };
+    ws.ask_text = [&main](const std::string& prompt, const std::string& title, const std::string& proposed,
+                          std::function<void(std::string)> then) {
+        ask_text_box(main.form(), prompt, title, proposed, std::move(then));
+    };
+    ws.show_error = error;
+    ws.insert_remove_popup = [not_built](int) {
+        not_built("Spot break schedule: build_insert_remove_popups");
+    };
+    ws.prelisten = [not_built](const playout_element&) {
+        not_built("Spot pre-listen window: apri_preascolto");
+    };
+    ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
+    ws.picture_button = [not_built](int index) {
+        not_built("Spot break schedule: cmdimmagine_Click " + std::to_string(index));
+    };
+    ws.cover_path = [&program](const std::string& name) -> std::string {
+        SongCovers* covers = program.ports().find<SongCovers>();
+        if (!covers) {
+            program.ports().not_built("Spot covers: dammi_copertina");
+            return {};
+        }
+        playout_element work{};
+        std::string safe = name;
+        clean_file_name(safe);
+        write_field(work.label, safe);
+        const std::string stored = covers->dammi_copertina(work, true);
+        return stored.empty() ? stored : local_path(stored);
+    };
+    card_window_ =
+        std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, texts, &images_, std::move(ws));
+
+    CustomersPageView pv;
+    pv.list = main.list(kCustomersPage);
+    pv.search = main.search_box(kCustomersPage);
+    pv.filter = main.filter_combo(kCustomersPage);
+    pv.tabs = main.maintab();
+    pv.remove = main.command_button(21);
+    pv.clear = main.command_button(27);
+    pv.titolo_finestra = [&main](const std::string& text) { main.titolo_finestra(text); };
+    pv.attivacmdmain = [&main](int b) { main.attivacmdmain(b); };
+    pv.maintab_Change = [&main] { main.maintab_Change(); };
+    CustomersPageServices ps;
+    ps.commands.ask_text = [&main](std::string_view prompt, std::string_view title,
+                                   std::function<void(std::string)> then) {
+        ask_text_box(main.form(), std::string(prompt), std::string(title), "", std::move(then));
+    };
+    ps.commands.ask_with_buttons = ask_buttons;
+    ps.commands.studio_ready = ready;
+    ps.commands.send = [send](std::uint8_t, const std::string& payload) { send(payload); };
+    ps.commands.log = [](const std::string& line) { write_debug_log(line); };
+    ps.commands.now = [] { return app_clock().now(); };
+    ps.commands.today = [] { return today_day_number(); };
+    ps.check = files.services().check_calendario_spot;
+    ps.show_card = [this](std::int32_t c) {
+        card_window_->build_customer_card_window();
+        card_window_->set_customer(c);
+        card_window_->tabcartellacliente()->setCurrentIndex(0);
+        card_window_->show_customer_card();
+    };
+    ps.hide_card = [this] { card_window_->hide(); };
+    ps.export_csv = [this] { export_csv(); };
+    page_ =
+        std::make_unique<CustomersPage>(files, state.breaks, state.spot, texts, std::move(pv), std::move(ps));
+
+    PropertiesApplyServices as;
+    as.selected_rows = [this, &main](int list) {
+        return selected_rows_of(list < 0 ? card_window_->listaoggetticliente() : main.list(list));
+    };
+    as.ask_yes_no = [&main](const std::string& title, const std::string& text,
+                            std::function<void(bool)> then) {
+        main.ask_question(title, text, 0x24, [then = std::move(then)](int answer) { then(answer == 6); });
+    };
+    as.autoset_calendar = [this](playout_element& item, std::int32_t b) {
+        if (schedule_) schedule_->autoset_calendar_from_sequence(item, b);
+    };
+    as.refresh_main = [&main] { main.maintab_Change(); };
+    as.log = [](const std::string& line) { write_debug_log(line); };
+    properties_ = std::make_unique<ElementPropertiesApply>(files, state.breaks, state.spot,
+                                                           *state.config.settings, texts, std::move(as));
+    program.ports().provide<SpotPropertiesApply>(*properties_);
+
+    main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
+    main.set_command_target(SpotCommandOwner::customers,
+                            [this](int code) { page_->pulsanticliente_Click(code); });
+    main.set_command_target(SpotCommandOwner::customer_card,
+                            [this](int code) { card_window_->customer_card_command(code); });
+    if (QToolButton* b = main.cmdaggiornaduratasequenza())
+        QObject::connect(b, &QToolButton::clicked, b, [this] {
+            guarded("cmdaggiornaduratasequenza_Click", [&] { cmdaggiornaduratasequenza_Click(); });
+        });
+}
+
+SpotCustomers::~SpotCustomers() { program_.ports().withdraw<SpotPropertiesApply>(*properties_); }
+
+void SpotCustomers::build_card() { card_window_->build_customer_card_window(); }
+
+bool SpotCustomers::handle_message(std::uint32_t number, std::intptr_t wparam) {
+    if (number != WM_APP_CUSTOMER_ITEMS_COMMAND) return false;
+    card_window_->customer_airing_command(static_cast<int>(wparam));
+    return true;
+}
+
+void SpotCustomers::open_properties(const std::string& title, playout_element& element) {
+    if (SpotPropertiesWindow* w = program_.ports().find<SpotPropertiesWindow>()) {
+        w->open_properties_window(title, element);
+    } else {
+        program_.ports().not_built("Spot element properties window: open_properties_window");
+    }
+}
+
+void SpotCustomers::cmdaggiornaduratasequenza_Click() {
+    SpotState& state = program_.state();
+    SpotMainWindow& main = *program_.main_window();
+    ListView* list = main.list(1);
+    if (!list) return;
+    std::vector<BreakContentsRow> rows;
+    for (int r = 0; r < list->rows().row_count(); ++r)
+        rows.push_back({std::atoi(list->rows().tag(r).c_str()),
+                        std::atoi(from_qstring(list->rows().text(r, 0)).c_str())});
+    BreakDurationServices s;
+    SpotDataFiles& files = program_.data();
+    s.expand_path = [&files](const std::string& path) {
+        return files.services().expand_placeholders(path, app_clock().now());
+    };
+    s.read_minilist = [&files](std::string& path) {
+        return files.services().read_minilist_file(path, false);
+    };
+    s.measure_media = [&files](playout_element& e) { return files.services().sound_header1(e, 13); };
+    s.warn = [&state](const std::string& text) {
+        show_message(state.config.texts.text(44), text, kMessageInformation);
+    };
+    if (update_break_durations(state.breaks, rows, state.config.texts, s) == 0) return;
+    // The breaks' expected durations follow their items' new lengths.
+    if (schedule_) schedule_->refresh_expected_durations(today_day_number());
+    main.maintab_Change();
+}
+
+void SpotCustomers::export_csv() {
+    SpotMainWindow& main = *program_.main_window();
+    ListView* list = main.list(kCustomersPage);
+    if (!list) return;
+    const LanguageTexts& texts = program_.state().config.texts;
+    CsvListSource source;
+    for (int c = 0; c < list->rows().column_count(); ++c)
+        source.captions.push_back(from_qstring(list->rows().column(c).caption));
+    source.row_count = list->rows().row_count();
+    source.cell = [list](int row, int column) { return from_qstring(list->rows().text(row, column)); };
+    source.selected_rows = list->selected_rows();
+    // Every captioned column of the list (the column chooser is the export window's).
+    std::vector<std::uint8_t> all(static_cast<std::size_t>(kCsvLists * kCsvColumns), 1);
+    CsvExport exporter(std::move(source), CsvColumnChoices(all), kCustomersPage);
+    while (!exporter.step(500)) {
+    }
+    const std::string path = program_.options().app_folder + "CSV/" +
+                             std::string(trim_blanks(texts.text(643))) + "_" +
+                             format_date(today_day_number(), "ddmmyyyy") + ".csv";
+    ErrorInfo error;
+    if (!exporter.save(path, &error)) {
+        show_message(texts.text(18), texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error),
+                     kMessageError);
+        return;
+    }
+    write_debug_log("CSV export " + path);
+}
+
+}  // namespace vorna
