@@ -12,6 +12,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/qt_text.h"
@@ -28,10 +29,12 @@
 #include "remote/songs/validity_rules.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
-#include "spot/studiolink/spot_studio_link.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/settings/spot_components.h"
+#include "spot/settings/spot_shell_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
 
@@ -81,6 +84,8 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    if (shell_) ports_.withdraw<RemoteSearchWindows>(*shell_);
+    shell_.reset();
     audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
@@ -261,6 +266,7 @@ bool SpotProgram::start() {
     // 14-17. The audio library's versions, the no-sound device, the options and the cards.
     log_audio_versions();
     start_audio();
+    make_shell();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -278,7 +284,7 @@ bool SpotProgram::start() {
     // 21.
     make_spot_folders(app);
     not_built("Spot fonts and colours: imposta_caratteri");
-    not_built("Spot run-time component check");
+    check_components(-1, qVersion());
 
     // 22, 23. No run time to install here; the outside programs come from the system and are never
     // downloaded.
@@ -421,6 +427,41 @@ void SpotProgram::build_main_window() {
     }
 }
 
+void SpotProgram::make_shell() {
+    SpotState& state = *state_;
+    SpotShellContext c;
+    c.state = &state;
+    c.data = data_.get();
+    c.settings = settings_.get();
+    c.studio = studio_.get();
+    c.audio = audio_.get();
+    c.main_window = main_->form();
+    c.identity = options_.identity;
+    c.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
+        spot_ask_with_buttons(state_->config.texts.text(44), q, b, main_ ? main_->form() : nullptr,
+                              std::move(then));
+    };
+    c.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.add_command_button = [this](CommandButton* b) { main_->add_command_button(b); };
+    c.refresh_sequence_contents = [this] { main_->maintab_Change(); };
+    c.refresh_customer_card = [this] { not_built("Customer card window: tabcartellacliente_Change"); };
+    c.apply_grid_lines = [this](bool on) {
+        for (int n = 0; n < kSpotPages; ++n)
+            if (ListView* v = main_->list(n)) v->set_grid_lines(on);
+    };
+    c.service_base_address = options_.service_base_address;
+    shell_ = std::make_unique<SpotShell>(std::move(c));
+    ports_.provide<RemoteSearchWindows>(*shell_);
+    SpotMenuServices& m = menu_->services();
+    m.open_configuration = [this] { shell_->build_config_window(); };
+    m.build_about_window = [this] { shell_->build_about_window(); };
+    m.checkupdates = [this] { shell_->checkupdates(); };
+    main_->set_command_target(SpotCommandOwner::remote_search,
+                              [this](int index) { shell_->remote_search(index, true); });
+}
+
 void SpotProgram::create_timers() {
     for (const StartTimer& entry : kTimers) {
         auto t = std::make_unique<NamedTimer>(entry.name, entry.interval);
@@ -526,10 +567,14 @@ void SpotProgram::fine_programma() {
         // 2.
         if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
         if (loop_timer_) loop_timer_->stop();
-        // 3. The main window's placement (the pre-listen, remote search and remote folders windows are
-        // not built yet).
+        // 3. The main window's and the remote search window's placements (the pre-listen window is not
+        // built yet; the spot program has no remote folders window).
         if (main_ && main_->form())
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
+        if (RemoteSearchWindow* w = shell_ ? shell_->remote_search_window() : nullptr;
+            w && w->frmricercaremota())
+            save_window_placement(w->frmricercaremota(), kPlacementKey, options_.identity.title,
+                                  "RemoteSearch");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
         // 5-7. The audio devices and the audio kit (the pre-listen streams are not built yet); the

@@ -35,6 +35,7 @@
 
 namespace vorna {
 
+class SpotShell;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -55,6 +56,8 @@ struct SpotProgramOptions {
     std::uint16_t demo_port = 0;
     // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
     audio::KitOptions audio_kit;
+    // The update check's web service ("" the maker's).
+    std::string service_base_address;
 };
 
 class SpotProgram {
@@ -98,6 +101,8 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
+    // The remote search, about and configuration windows and the update check, from step 17 on.
+    SpotShell* shell() { return shell_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -115,6 +120,8 @@ private:
     void start_audio();
     SpotSettingsServices settings_services();
     void make_studio_link();
+    // The shell windows on the link and the audio engine, with the menu's and command bar's targets.
+    void make_shell();
     void not_built(std::string_view what) { ports_.not_built(what); }
 
     SpotProgramOptions options_;
@@ -131,6 +138,7 @@ private:
     std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<SpotAudio> audio_;
+    std::unique_ptr<SpotShell> shell_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
