@@ -65,6 +65,10 @@ void SpotShell::show_remote_search_window() {
         s.focus_main_window = [this] {
             if (c_.main_window) c_.main_window->activateWindow();
         };
+        // The element request of a hit that is not here goes out as the spot link sends it.
+        SpotStudioLink* studio = c_.studio;
+        studio->link().search().services().RemoteOggetto =
+            [studio](const playout_element& e, std::uint8_t code) { studio->RemoteOggetto(e, code); };
         spot_search_ =
             std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), *schedule_, *c_.data, state.spot,
                                                state.breaks, state.config.texts, std::move(s));
