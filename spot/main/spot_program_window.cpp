@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -60,6 +61,16 @@ constexpr StartTimer kTimers[] = {
     {"lampeggiatermina", 500, false},       {"serverkeepalive", 55000, true},
 };
 
+// The transfer timer of a timer's name.
+std::optional<SpotTransferTimer> transfer_timer(std::string_view name) {
+    if (name == "trasferisciplaylist") return SpotTransferTimer::trasferisciplaylist;
+    if (name == "trasferiscicliente") return SpotTransferTimer::trasferiscicliente;
+    if (name == "trasferiscinotizie") return SpotTransferTimer::trasferiscinotizie;
+    return std::nullopt;
+}
+constexpr const char* kTransferTimerNames[3] = {"trasferisciplaylist", "trasferiscicliente",
+                                                "trasferiscinotizie"};
+
 // The part each timer's event procedure belongs to.
 const char* timer_owner(std::string_view name) {
     if (name == "trasferisciplaylist" || name == "trasferiscicliente" || name == "trasferiscinotizie")
@@ -84,6 +95,7 @@ SpotProgram::SpotProgram(SpotProgramOptions options)
 }
 
 SpotProgram::~SpotProgram() {
+    if (shell_ && shell_->upload_timers()) ports_.withdraw<SpotTransferStart>(*shell_->upload_timers());
     if (shell_) ports_.withdraw<RemoteSearchWindows>(*shell_);
     shell_.reset();
     audio_.reset();
@@ -283,7 +295,10 @@ bool SpotProgram::start() {
 
     // 21.
     make_spot_folders(app);
-    not_built("Spot fonts and colours: imposta_caratteri");
+    if (shell_) {
+        shell_->imposta_caratteri(1);
+        shell_->imposta_caratteri(2);
+    }
     check_components(-1, qVersion());
 
     // 22, 23. No run time to install here; the outside programs come from the system and are never
@@ -452,8 +467,29 @@ void SpotProgram::make_shell() {
             if (ListView* v = main_->list(n)) v->set_grid_lines(on);
     };
     c.service_base_address = options_.service_base_address;
+    c.list = [this](int n) { return main_->list(n); };
+    c.chooser_dialogs = options_.chooser_dialogs;
+    c.configuration_choosers = options_.configuration_choosers;
+    auto transfer = [this](SpotTransferTimer t) { return timer(kTransferTimerNames[static_cast<int>(t)]); };
+    c.set_timer = [transfer](SpotTransferTimer t, bool on) {
+        if (NamedTimer* n = transfer(t)) n->set_enabled(on);
+    };
+    c.timer_running = [transfer](SpotTransferTimer t) {
+        NamedTimer* n = transfer(t);
+        return n && n->enabled();
+    };
+    c.customer_card_list = [] { return static_cast<ListView*>(nullptr); };  // the card is not built yet
     shell_ = std::make_unique<SpotShell>(std::move(c));
     ports_.provide<RemoteSearchWindows>(*shell_);
+    if (SpotUploadTimers* u = shell_->upload_timers()) {
+        ports_.provide<SpotTransferStart>(*u);
+        studio_->services().news_transfer_running = [u] {
+            return u->transfer_running(SpotTransferTimer::trasferiscinotizie);
+        };
+        studio_->services().start_news_transfer = [u](int tag) {
+            u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
+        };
+    }
     SpotMenuServices& m = menu_->services();
     m.open_configuration = [this] { shell_->build_config_window(); };
     m.build_about_window = [this] { shell_->build_about_window(); };
@@ -470,6 +506,14 @@ void SpotProgram::create_timers() {
             // The keep-alive goes out only while the control connection has a socket.
             t->set_handler([this] {
                 if (studio_) studio_->connection_slots().serverkeepalive_Timer();
+            });
+        } else if (const std::optional<SpotTransferTimer> transfer = transfer_timer(entry.name)) {
+            t->set_handler([this, owner, which = *transfer] {
+                if (SpotUploadTimers* u = shell_ ? shell_->upload_timers() : nullptr) {
+                    u->tick(which);
+                } else {
+                    not_built(owner);
+                }
             });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
@@ -542,6 +586,9 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             return;
         case WM_APP_STREAM_TITLE:
             if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            return;
+        case WM_APP_CONTROL_ACTION:
+            if (shell_) shell_->control_action(w);
             return;
         case WM_APP_VIDEO_WAKEUP:
             if (ElementVideo* video = audio_ ? audio_->video() : nullptr)

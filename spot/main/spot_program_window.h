@@ -25,6 +25,8 @@
 #include "platform/text/text_cipher.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/configuration_window.h"
+#include "remote/settings/file_choosers.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
@@ -58,6 +60,9 @@ struct SpotProgramOptions {
     audio::KitOptions audio_kit;
     // The update check's web service ("" the maker's).
     std::string service_base_address;
+    // The file and folder dialogs, and the configuration window's choosers. Default: the Qt dialogs.
+    std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
+    ConfigurationChoosers configuration_choosers;
 };
 
 class SpotProgram {

@@ -6,11 +6,17 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <cstdlib>
+
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/thread_table.h"
+#include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/card_properties_window.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/language.h"
 #include "remote/settings/shell_context.h"
@@ -22,9 +28,32 @@ namespace {
 constexpr int kYes = 11;
 }
 
-SpotShell::SpotShell(SpotShellContext context) : c_(std::move(context)) {}
+SpotShell::SpotShell(SpotShellContext context) : c_(std::move(context)) {
+    if (c_.state)
+        fonts_ = std::make_unique<SpotFonts>(
+            std::span<const font_record>(c_.state->config.font_table.data(), kSpotFonts), c_.list);
+    if (!c_.chooser_dialogs) c_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
+    dialogs_ = c_.chooser_dialogs(c_.main_window);
+    if (dialogs_) {
+        choosers_ = std::make_unique<FileChoosers>(*dialogs_);
+        // A start folder that is gone opens the dialog in its default folder.
+        choosers_->open_in_default_folder = true;
+    }
+    make_upload_timers();
+    if (c_.audio) {
+        c_.audio->engine().services().open_card_properties = [this](int card) { cmdconfigcard_Click(card); };
+        c_.audio->engine().services().hide_card_properties_window = [this] {
+            if (card_window_) card_window_->hide_card_properties_window();
+        };
+    }
+}
 
 SpotShell::~SpotShell() {
+    if (c_.audio) {
+        c_.audio->engine().services().open_card_properties = {};
+        c_.audio->engine().services().hide_card_properties_window = {};
+    }
+    card_window_.reset();
     search_window_.reset();
     spot_search_.reset();
     config_window_.reset();
@@ -150,13 +179,124 @@ void SpotShell::build_config_window() {
         cc.state = c_.state;
         cc.model = config_.get();
         cc.folders = &c_.settings->folders();
+        cc.choosers = c_.configuration_choosers;
         fill_default_choosers(cc.choosers);
         cc.save_settings = [this] { c_.settings->salvaconfigurazione(); };
+        cc.devices = device_combos();
         cc.apply_grid_lines = c_.apply_grid_lines;
-        cc.apply_font = c_.apply_font;
+        cc.apply_font = [this](int font) { imposta_caratteri(font); };
+        cc.save_fonts = [this] { c_.settings->files().save_fonts(); };
         config_window_ = std::make_unique<SpotConfigurationWindow>(std::move(cc));
     }
     config_window_->build_config_window();
+}
+
+// ---- fonts, choosers, card properties -----------------------------------------------------------------
+
+void SpotShell::imposta_caratteri(int kind) {
+    if (fonts_) fonts_->imposta_caratteri(kind);
+}
+
+void SpotShell::control_action(std::intptr_t value) {
+    const std::string result = choosers_ ? choosers_->mycdlg.file_name : std::string();
+    if (!apply_control_action(value, result, [](int code) {
+            write_debug_log("Spot file choosers: the playlist menu " + std::to_string(code) +
+                            " belongs to the main program");
+        }))
+        write_debug_log("Spot file choosers: no control " + std::to_string(value) + " for the chosen file");
+}
+
+DeviceCombos* SpotShell::device_combos() {
+    if (!combos_ && c_.audio && c_.state) {
+        RemoteAudio& engine = c_.audio->engine();
+        combos_ = std::make_unique<DeviceCombos>(c_.state->audio.vornacard.all(), *c_.state->config.settings,
+                                                 c_.state->config.texts, engine.devices(), engine);
+    }
+    return combos_.get();
+}
+
+void SpotShell::cmdconfigcard_Click(int card) {
+    if (!c_.audio || !c_.state) return;
+    if (!card_window_) {
+        DeviceCombos* combos = device_combos();
+        if (!combos) return;
+        card_window_ = std::make_unique<CardPropertiesWindow>(c_.audio->engine(), *combos,
+                                                              c_.state->config.texts, c_.main_window);
+        card_window_->set_hide_unused_amplification(true);
+    }
+    card_window_->cmdconfigcard_Click(card);
+}
+
+// ---- transfer timers ----------------------------------------------------------------------------------
+
+ListView* SpotShell::timer_list(SpotTransferTimer timer) const {
+    switch (timer) {
+        case SpotTransferTimer::trasferisciplaylist:
+            return c_.list ? c_.list(1) : nullptr;
+        case SpotTransferTimer::trasferiscicliente:
+            return c_.customer_card_list ? c_.customer_card_list() : nullptr;
+        default:
+            return c_.list ? c_.list(3) : nullptr;
+    }
+}
+
+void SpotShell::make_upload_timers() {
+    if (!c_.studio || !c_.state) return;
+    SpotStudioLink* studio = c_.studio;
+    SpotUploadServices u;
+    u.selected_rows = [this](SpotTransferTimer timer) {
+        std::vector<SpotTransferRow> rows;
+        ListView* v = timer_list(timer);
+        if (!v) return rows;
+        for (int r : v->selected_rows()) {
+            SpotTransferRow row;
+            row.row = r;
+            row.icon = v->rows().icon(r);
+            if (timer == SpotTransferTimer::trasferiscinotizie) {
+                row.news_name = cut_and_trim(from_qstring(v->rows().text(r, 0)));
+            } else {
+                row.key = std::atoi(v->rows().tag(r).c_str());
+                row.slot = std::atoi(from_qstring(v->rows().text(r, 0)).c_str());
+                // is_break_row: the pictures of the breaks' own rows.
+                row.break_row = row.icon == 17 || row.icon == 18 || row.icon == 33;
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    u.deselect = [this](SpotTransferTimer timer, int row) {
+        if (ListView* v = timer_list(timer)) v->set_selected(row, false);
+    };
+    u.set_timer = c_.set_timer;
+    u.timer_running = c_.timer_running;
+    u.enable_list = [this](SpotTransferTimer timer, bool on) {
+        if (ListView* v = timer_list(timer)) v->setEnabled(on);
+    };
+    u.transfer_slot_free = [studio] {
+        ConnectionSlots& link = studio->connection_slots();
+        for (int i = 1; i <= 4; ++i)
+            if (link.slot(i).socket == -1) return true;
+        return false;
+    };
+    u.request_file = [studio](const std::string& name, int kind) { studio->request_file(name, kind); };
+    u.offer_file = [studio](const std::string& path, int kind) { studio->offer_file(path, kind); };
+    if (c_.audio) {
+        SpotAudio* audio = c_.audio;
+        u.media_present = [audio](const playout_element& element) {
+            playout_element e = element;  // sound_header1 (12) locates only, on a copy
+            return audio->engine().sound_header1(e, media_flag::expand | media_flag::keep_name, false) != 0;
+        };
+    }
+    u.ask_with_buttons = [this](const std::string& text, std::function<void(int)> answer) {
+        if (!c_.ask_with_buttons) {
+            answer(kAnswerStop);
+            return;
+        }
+        const LanguageTexts& t = c_.state->config.texts;
+        c_.ask_with_buttons(text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
+                            std::move(answer));
+    };
+    upload_ = std::make_unique<SpotUploadTimers>(*c_.state, std::move(u));
 }
 
 // ---- update check -------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "remote/process/program_identity.h"
 #include "remote/settings/about_window.h"
 #include "remote/settings/diagnostics.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/studiolink/remote_search.h"
 #include "remote/studiolink/remote_search_windows.h"
 #include "spot/audio/spot_audio.h"
@@ -26,14 +27,18 @@
 #include "spot/schedule/break_schedule.h"
 #include "spot/settings/spot_configuration.h"
 #include "spot/settings/spot_configuration_window.h"
+#include "spot/settings/spot_fonts_window.h"
 #include "spot/settings/spot_remote_search.h"
+#include "spot/settings/spot_upload_timers.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 class QWidget;
 
 namespace vorna {
 
+class CardPropertiesWindow;
 class CommandButton;
+class ListView;
 
 struct SpotShellContext {
     SpotState* state = nullptr;
@@ -60,6 +65,18 @@ struct SpotShellContext {
     std::function<void(const std::string& name, std::function<void()> work)> start_worker;
     // The update check's service (tests give a local one).
     std::string service_base_address;
+    // playlistview 0..4 of the main window (the list font; lists 1 and 3 for the transfer timers) and
+    // the customer card's element list listaoggetticliente (nullptr while there is no card).
+    std::function<ListView*(int list)> list;
+    std::function<ListView*()> customer_card_list;
+    // The three transfer timers of the start-up (trasferisciplaylist, trasferiscicliente,
+    // trasferiscinotizie): on or off, and whether one runs.
+    std::function<void(SpotTransferTimer timer, bool on)> set_timer;
+    std::function<bool(SpotTransferTimer timer)> timer_running;
+    // The file and folder dialogs (default: the Qt dialogs over the main window).
+    std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
+    // The configuration window's choosers (empty members: the Qt dialogs).
+    ConfigurationChoosers configuration_choosers;
 };
 
 class SpotShell final : public RemoteSearchWindows {
@@ -90,6 +107,24 @@ public:
     // Menu 802: checkupdates on a worker, notify only.
     void checkupdates();
 
+    // imposta_caratteri (kind): 1 the list font, 2 the display font.
+    void imposta_caratteri(int kind);
+    // The file and folder choosers with the common-dialog object mycdlg (SelectAndOpenFile,
+    // SelectAndSaveFile, BrowseForFolderEx), and WM_APP+99's call-back to the control that asked.
+    FileChoosers* choosers() const { return choosers_.get(); }
+    void control_action(std::intptr_t value);
+
+    // cmdconfigcard_Click (card): the card properties window (card 11 from the configuration window).
+    void cmdconfigcard_Click(int card);
+    CardPropertiesWindow* card_window() const { return card_window_.get(); }
+    DeviceCombos* device_combos();
+
+    // The transfer timers on the studio link (nullptr without one); their ticks come from the
+    // program's timers.
+    SpotUploadTimers* upload_timers() const { return upload_.get(); }
+    // The customer card gives its element list once it is built.
+    void set_customer_card_list(std::function<ListView*()> list) { c_.customer_card_list = std::move(list); }
+
 private:
     SpotShellContext c_;
     SystemProbe probe_;
@@ -100,6 +135,15 @@ private:
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<SpotConfiguration> config_;
     std::unique_ptr<SpotConfigurationWindow> config_window_;
+    std::unique_ptr<SpotFonts> fonts_;
+    std::unique_ptr<ChooserDialogs> dialogs_;
+    std::unique_ptr<FileChoosers> choosers_;
+    std::unique_ptr<DeviceCombos> combos_;
+    std::unique_ptr<CardPropertiesWindow> card_window_;
+    std::unique_ptr<SpotUploadTimers> upload_;
+
+    ListView* timer_list(SpotTransferTimer timer) const;
+    void make_upload_timers();
 };
 
 }  // namespace vorna
