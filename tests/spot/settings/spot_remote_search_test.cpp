@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -28,6 +27,8 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/settings/spot_remote_search.h"
 #include "spot/settings/spot_shell_window.h"
+#include "support/qt_test_support.h"
+#include "support/spot_demo_program.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -39,20 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool logged(const std::string& text) {
-    for (const std::string& line : test::main_log_texts())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
+// The program's event loop until done() holds (at most 10 s).
 bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::pump_until(done, timeout_ms);
 }
 
 class SpotRemoteSearchProgramTest : public test::AppFolderFixture {
@@ -66,20 +56,12 @@ protected:
 
 TEST_F(SpotRemoteSearchProgramTest, HitsFromTheStudioBecomeTheCustomersSpotsFromTheCurrentSlot) {
     studiosim::SimOptions so;
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
     so.package_extras = studiosim::spot_package_files(3, 4);
     so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-    sim = std::make_unique<studiosim::StudioSim>(so);
-    ASSERT_TRUE(sim->start());
-    SpotProgramOptions o;
-    o.app_folder = app();
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.demo_connect = true;
-    o.demo_port = sim->port();
-    SpotProgram program(std::move(o));
+    sim = test::start_demo_studio(so);
+    SpotProgram program(test::demo_program_options(app(), sim->port()));
     ASSERT_TRUE(program.start());
-    ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+    ASSERT_TRUE(run_until([] { return test::main_log_has("Spot data loaded: 3 customers, 4 breaks"); }));
     SpotState& s = program.state();
     s.spot.current_customer = 1;
     s.spot.current_break = -1;

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -34,6 +33,7 @@
 #include "spot/settings/spot_components.h"
 #include "spot/settings/spot_fonts_window.h"
 #include "spot/settings/spot_shell_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -41,20 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool logged(const std::string& text) {
-    for (const std::string& line : test::main_log_texts())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
+// The program's event loop until done() holds (at most 10 s).
 bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::pump_until(done, timeout_ms);
 }
 
 class FakeDialogs : public ChooserDialogs {
@@ -137,8 +126,8 @@ TEST_F(SpotShellTest, TheMenuOpensTheConfigurationTheAboutWindowAndTheUpdateChec
         return false;
     }));
     ASSERT_EQ(server.requests().size(), 1u);  // the version file only: nothing is downloaded
-    EXPECT_TRUE(logged("libzip version: "));
-    EXPECT_TRUE(logged("libcurl version: "));
+    EXPECT_TRUE(test::main_log_has("libzip version: "));
+    EXPECT_TRUE(test::main_log_has("libcurl version: "));
 }
 
 TEST_F(SpotShellTest, TheComponentCheckLogsTheLibrariesVersions) {
@@ -186,7 +175,7 @@ TEST_F(SpotShellTest, AFontChangeIsWrittenByteExactAndACancelledOneWritesNothing
     // Cancelled: nothing changes, nothing is written, one log line.
     const font_record before = font(1);
     w->cmdcambiacarattere_Click(1);
-    EXPECT_TRUE(logged("Error on cmdcambiacarattere_Click  cancelled"));
+    EXPECT_TRUE(test::main_log_has("Error on cmdcambiacarattere_Click  cancelled"));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(std::memcmp(&before, &font(1), sizeof before), 0);
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <chrono>
@@ -20,6 +19,8 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/settings/spot_shell_window.h"
 #include "spot/settings/spot_upload_timers.h"
+#include "support/qt_test_support.h"
+#include "support/spot_demo_program.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -32,20 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool logged(const std::string& text) {
-    for (const std::string& line : test::main_log_texts())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
+// The program's event loop until done() holds (at most 10 s).
 bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::pump_until(done, timeout_ms);
 }
 
 void add_row(ListView& list, const std::string& tag, const std::string& first_column, int icon) {
@@ -61,19 +51,11 @@ protected:
     void SetUp() override {
         AppFolderFixture::SetUp();
         studiosim::SimOptions so;
-        so.password = encipher_text("demo", kDefaultTextCipherKey);
         so.package_extras = studiosim::spot_package_files(3, 4);
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        ASSERT_TRUE(sim->start());
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.demo_connect = true;
-        o.demo_port = sim->port();
-        program = std::make_unique<SpotProgram>(std::move(o));
+        sim = test::start_demo_studio(so);
+        program = std::make_unique<SpotProgram>(test::demo_program_options(app(), sim->port()));
         ASSERT_TRUE(program->start());
-        ASSERT_TRUE(run_until([] { return logged("Spot data loaded: 3 customers, 4 breaks"); }));
+        ASSERT_TRUE(run_until([] { return test::main_log_has("Spot data loaded: 3 customers, 4 breaks"); }));
         starts = program->ports().find<SpotTransferStart>();
         ASSERT_NE(starts, nullptr);
     }
