@@ -241,6 +241,8 @@ void RemoteSearchWindow::playlistview_MouseUp(int, int x, int y) {
 void RemoteSearchWindow::frmricercaremota_Close(bool& cancel) {
     cancel = true;
     if (p_->form) p_->form->hide();
+    // The spot program gives the focus back to its main window.
+    if (p_->choice == HitChoice::selected && p_->main) p_->main->activateWindow();
 }
 
 }  // namespace vorna

@@ -245,6 +245,22 @@ TEST_F(SpotShellTest, Card11OpensWithItsPairsAndVolumeAndNoAmplification) {
     EXPECT_FLOAT_EQ(card.card_volume(), 0.5f);
 }
 
+// The configuration window's first page holds the pre-listen card's button, which opens the card's
+// properties.
+TEST_F(SpotShellTest, TheConfigurationsCardButtonOpensCard11sProperties) {
+    program->state().audio.vornacard[11].card_device_code = 1;
+    action(101)->trigger();
+    SpotConfigurationWindow* w = shell->configuration_window();
+    ASSERT_NE(w, nullptr);
+    w->select_page(1);
+    w->cfgtab_Click();
+    auto* button = w->form()->control<QPushButton>("cmdconfigcard", 11);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_NE(shell->card_window(), nullptr);
+    EXPECT_TRUE(shell->card_window()->form()->isVisible());
+}
+
 TEST_F(SpotShellTest, AnOpenDialogWhoseStartFolderIsGoneStartsInTheDefaultFolder) {
     FileChoosers* choosers = shell->choosers();
     ASSERT_NE(choosers, nullptr);
