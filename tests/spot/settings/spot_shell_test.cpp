@@ -256,6 +256,7 @@ TEST_F(SpotShellTest, TheConfigurationsCardButtonOpensCard11sProperties) {
     w->cfgtab_Click();
     auto* button = w->form()->control<QPushButton>("cmdconfigcard", 11);
     ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(grab_to_png(w->form(), test::output_dir() + "spot_configuration_page1_in_program.png"));
     button->click();
     ASSERT_NE(shell->card_window(), nullptr);
     EXPECT_TRUE(shell->card_window()->form()->isVisible());
