@@ -34,7 +34,8 @@ namespace {
     X(curl_easy_strerror)      \
     X(curl_easy_cleanup)       \
     X(curl_slist_append)       \
-    X(curl_slist_free_all)
+    X(curl_slist_free_all)     \
+    X(curl_version_info)
 
 VORNA_ROUTINE_TABLE(CurlRoutines, bind_curl, VORNA_CURL_ROUTINES)
 
@@ -328,6 +329,14 @@ bool DownloadTask::start(std::string url, std::string path, HttpOptions options)
             r.error_text = e.what();
             return r;
         });
+}
+
+std::string http_library_version() {
+    std::string why;
+    const CurlRoutines* c = curl_routines(why);
+    if (!c) return {};
+    const curl_version_info_data* info = c->curl_version_info(CURLVERSION_NOW);
+    return info && info->version ? std::string(info->version) : std::string();
 }
 
 }  // namespace vorna

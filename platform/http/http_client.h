@@ -70,6 +70,9 @@ using HttpProgress = std::function<void(std::int64_t received, std::int64_t tota
 // Whole percent 0..100 of received against total (0 while the total is unknown).
 int percent_of(std::int64_t received, std::int64_t total);
 
+// The version text of the HTTP library in use ("8.5.0").
+std::string http_library_version();
+
 // GET into memory. cancel, when given, is polled during the transfer; setting it aborts with reason 4.
 HttpResult http_get(const std::string& url, const HttpOptions& options, const HttpProgress& progress = {},
                     const std::atomic<bool>* cancel = nullptr);

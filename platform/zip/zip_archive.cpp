@@ -45,7 +45,8 @@ namespace {
     X(zip_source_free)                  \
     X(zip_stat_index)                   \
     X(zip_stat_init)                    \
-    X(zip_strerror)
+    X(zip_strerror)                     \
+    X(zip_libzip_version)
 
 VORNA_ROUTINE_TABLE(ZipRoutines, bind_zip, VORNA_ZIP_ROUTINES)
 
@@ -467,6 +468,12 @@ bool UnpackTask::start(ZipReader& reader, std::string folder) {
             r.error_text = e.what();
             return r;
         });
+}
+
+std::string zip_library_version() {
+    if (!zip_library().available()) return {};
+    const char* v = zip_routines().zip_libzip_version();
+    return v ? std::string(v) : std::string();
 }
 
 }  // namespace vorna

@@ -101,4 +101,7 @@ public:
     bool start(ZipReader& reader, std::string folder);
 };
 
+// The version text of the zip library in use ("1.7.3").
+std::string zip_library_version();
+
 }  // namespace vorna

@@ -145,12 +145,14 @@ void CardPropertiesWindow::cmdconfigcard_Click(int c) {
     // 3. The amplification of an input card on a device.
     if (c < 10 && d > 0) {
         lbamplificazione_->setVisible(true);
+        cbamplificazione_->setVisible(true);
         set_tag(cbamplificazione_, std::to_string(c));
         cbamplificazione_->setEnabled(true);
         cbamplificazione_->setValue(std::clamp(card.card_amplification, 0, 10));
         show_amplification_caption(cbamplificazione_->value());
     } else {
         lbamplificazione_->setVisible(false);
+        cbamplificazione_->setVisible(!hide_unused_amplification_);
         set_tag(cbamplificazione_, std::to_string(-1));
         cbamplificazione_->setValue(0);
         cbamplificazione_->setEnabled(false);

@@ -42,6 +42,8 @@ public:
     // more), shows it beside the mouse.
     void cmdconfigcard_Click(int card);
     void hide_card_properties_window();
+    // A card without amplification hides the scroll bar too (the spot program); else it is disabled.
+    void set_hide_unused_amplification(bool on) { hide_unused_amplification_ = on; }
 
     void volumecard_Scroll();
     void cbamplificazione_Change();
@@ -64,6 +66,7 @@ private:
     QLabel* lbvolumecard2_ = nullptr;
     Label* lbamplificazione_ = nullptr;
     QScrollBar* cbamplificazione_ = nullptr;
+    bool hide_unused_amplification_ = false;
     bool filling_ = false;  // the program sets the controls: the volume slider applies nothing
 };
 

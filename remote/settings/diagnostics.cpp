@@ -138,15 +138,19 @@ std::string SystemProbe::locale_name() const {
     return "C";
 }
 
-std::string SystemProbe::logon_name() const {
+std::string SystemProbe::host_name() const {
     char host[HOST_NAME_MAX + 1] = {};
-    const bool has_host = ::gethostname(host, sizeof host - 1) == 0 && host[0];
+    return ::gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string();
+}
+
+std::string SystemProbe::logon_name() const {
+    const std::string host = host_name();
     std::string user;
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) user = pw->pw_name;
     if (user.empty())
         if (const char* u = std::getenv("USER")) user = u;
-    if (!has_host || user.empty()) return {};
-    return std::string(host) + "\\" + user;
+    if (host.empty() || user.empty()) return {};
+    return host + "\\" + user;
 }
 
 int SystemProbe::cpu_mhz() const {
@@ -220,10 +224,16 @@ std::string SystemProbe::volume_root(const std::string& path) const {
     return best;
 }
 
+std::int32_t SystemProbe::volume_serial(const std::string& root) const {
+    struct statvfs st {};
+    if (::statvfs(root.c_str(), &st) != 0) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(st.f_fsid));
+}
+
 std::string SystemProbe::volume_text(const std::string& root) const {
     struct statvfs st {};
     if (::statvfs(root.c_str(), &st) != 0) return {};
-    const auto serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(st.f_fsid));
+    const std::int32_t serial = volume_serial(root);
     std::string type, source;
     std::string point = root;
     if (point.size() > 1 && point.back() == '/') point.pop_back();
@@ -255,7 +265,7 @@ std::string Diagnostics::os_info() const {
 }
 
 std::string& Diagnostics::dammihandles(std::string& out) {
-    if (!on_ui_thread()) return out;
+    if (!inputs_.handles_on_any_thread && !on_ui_thread()) return out;
     try {
         const std::int64_t handles = probe_.open_handles();
         const int audio = inputs_.audio_handle_count ? inputs_.audio_handle_count() : 0;
@@ -293,18 +303,30 @@ std::string Diagnostics::diagnostic_report_text() {
              inputs_.language_entry + kCrLf;
         if (const std::string logon = probe_.logon_name(); !logon.empty())
             r += "Computer\\User: " + logon + kCrLf;
-        r += "App Path: " + app_folder() + kCrLf;
-        r += "Pc Freq:" + std::string(" ") + num(probe_.cpu_mhz()) + " Mhz - " + probe_.cpu_description() +
-             " - " + num(probe_.cpu_count()) + " Cpu(s)" + kCrLf;
+        r += "App Path: " + cut_and_trim(app_folder()) + kCrLf;
         auto device = [&](int card) {
             return inputs_.card_device_text ? inputs_.card_device_text(card) : std::string();
         };
+        const double now = app_clock().now();
+        const std::string root = probe_.volume_root(app_folder());
+        if (inputs_.report == DiagnosticReport::spot) {
+            r += "Output Device: " + device(11) + kCrLf;
+            r += "Recorder Device: " + device(8) + kCrLf;
+            r += "Runtime Version: " + inputs_.toolkit_version +
+                 " - CommCtlVersion: " + num(inputs_.toolkit_version_number) + " " +
+                 (inputs_.themed ? "True" : "False") + kCrLf;
+            r += "PC Date & Time:" + vb_format_date(now, "Short Date") + " - " +
+                 vb_format_date(now, "Long Time") + kCrLf;
+            r += "Serial: " + probe_.host_name() + " - " + root + num(probe_.volume_serial(root)) + kCrLf;
+            return r;
+        }
+        r += "Pc Freq:" + std::string(" ") + num(probe_.cpu_mhz()) + " Mhz - " + probe_.cpu_description() +
+             " - " + num(probe_.cpu_count()) + " Cpu(s)" + kCrLf;
         r += "Monitor Device: " + device(11) + kCrLf;
         r += "Recorder Device: " + device(8) + kCrLf;
         std::string handles, memory;
         r += "Status: " + dammihandles(handles) + " - " + dammimemoria(memory) + kCrLf;
-        r += "PC Date & Time:" + vb_format_date(app_clock().now(), "General Date") + kCrLf;
-        const std::string root = probe_.volume_root(app_folder());
+        r += "PC Date & Time:" + vb_format_date(now, "General Date") + kCrLf;
         r += "Serial: " + probe_.machine_id() + " - " + root + probe_.volume_text(root) + kCrLf;
     } catch (...) {
         log_procedure_error("diagnostic_report_text");

@@ -35,6 +35,7 @@ public:
     virtual bool is_64bit() const;
     virtual std::string locale_name() const;  // the user's locale ("it_IT.UTF-8")
     virtual std::string logon_name() const;   // "host\user"; "" when the system does not tell
+    virtual std::string host_name() const;    // the machine's name; "" when the system does not tell
     virtual int cpu_mhz() const;              // current clock of the first processor
     virtual std::string cpu_description() const;
     virtual int cpu_count() const;
@@ -45,24 +46,39 @@ public:
     virtual std::string machine_id() const;
     // The mount point that holds path ("/" or "/home/"), ending with "/".
     virtual std::string volume_root(const std::string& path) const;
-    // The volume text of a mount point: serial (file-system id, decimal, signed 32-bit), " - ",
-    // the device or label, " - ", the file-system type.
+    // The serial of a mount point's volume: its file-system id, signed 32-bit; 0 when unknown.
+    virtual std::int32_t volume_serial(const std::string& root) const;
+    // The volume text of a mount point: serial (decimal), " - ", the device or label, " - ", the
+    // file-system type.
     virtual std::string volume_text(const std::string& root) const;
 };
 
+// The two programs' reports: the main program's 11 lines with the processor and the resource status,
+// the spot program's 10 lines with the user-interface toolkit's version and the volume serial.
+enum class DiagnosticReport { main, spot };
+
 // What the report needs from other parts of the program.
 struct DiagnosticInputs {
+    DiagnosticReport report = DiagnosticReport::main;
     std::string program_name;     // "VornaStudioRemote"
     std::string program_version;  // "1.81.4.8"
     std::string language_name;    // the English name of the language in use ("Italian")
     std::string language_entry;   // the current entry of the language list
     // Description and channel suffix of a card's device (card 11 pre-listen, card 8 recorder).
     std::function<std::string(int card)> card_device_text;
-    std::function<int()> audio_handle_count;                   // handles the audio kit holds
-    std::function<bool()> prelisten_video_on_device;           // the pre-listen video channel plays
-    std::function<void(const std::string& code)> request_end;  // sets the main window's close request
-    std::function<bool()> on_ui_thread;                        // default: true
-    std::function<int()> current_hour;                         // default: the hour of app_clock().now()
+    std::function<int()> audio_handle_count;          // handles the audio kit holds
+    std::function<bool()> prelisten_video_on_device;  // the pre-listen video channel plays
+    // Sets the main window's close request; left empty (the spot program) the probes only report.
+    std::function<void(const std::string& code)> request_end;
+    // The spot program's dammihandles reads only process-wide counters and runs on any thread.
+    bool handles_on_any_thread = false;
+    // The spot report's line 8: the toolkit's version text and number, and whether it draws with the
+    // desktop's visual style.
+    std::string toolkit_version;
+    int toolkit_version_number = 0;
+    bool themed = false;
+    std::function<bool()> on_ui_thread;  // default: true
+    std::function<int()> current_hour;   // default: the hour of app_clock().now()
 };
 
 // The tables init_debug writes after the report.
@@ -82,15 +98,17 @@ public:
 
     // "Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 " with " 32bits" added on a 32-bit system.
     std::string os_info() const;
-    // The 11-line report, each line ending in CR LF.
+    // The report (11 lines, the spot program's 10; without a user name one less), each line ending in
+    // CR LF.
     std::string diagnostic_report_text();
     // Logs the device lists and returns the report with the key settings, folders and fonts.
     std::string init_debug(const LanguageTexts& texts, const InitDebugTables& tables);
 
     // "H:<handles>  A:<audio handles>  V:<0|1>"; past 10,000 handles at 5 o'clock the close request
-    // "2" is set.
+    // "2" is set (when request_end is given).
     std::string& dammihandles(std::string& out);
-    // "Avm:<available MB>/Tvm:<total MB>"; at 100 MB available or less the close request "2" is set.
+    // "Avm:<available MB>/Tvm:<total MB>"; at 100 MB available or less the close request "2" is set
+    // (when request_end is given).
     std::string& dammimemoria(std::string& out);
 
     std::int64_t last_available_mb() const { return available_mb_; }

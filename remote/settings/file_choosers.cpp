@@ -153,11 +153,12 @@ int FileChoosers::SelectAndOpenFile(std::intptr_t parameter) {
     busy_ = true;
     try {
         const std::string title = mycdlg.dialog_title;
-        if (!folder_exists(mycdlg.init_dir)) mycdlg.init_dir = app_folder();
+        if (!folder_exists(mycdlg.init_dir))
+            mycdlg.init_dir = open_in_default_folder ? std::string() : app_folder();
         ChooserRequest r;
         r.kind = ChooserKind::open_file;
         r.filters = split_dialog_filter(mycdlg.filter);
-        r.start_folder = local_path(cut_and_trim(mycdlg.init_dir));
+        r.start_folder = mycdlg.init_dir.empty() ? std::string() : local_path(cut_and_trim(mycdlg.init_dir));
         r.file_name = mycdlg.file_name;
         r.title = title;
         r.flags = mycdlg.flags;

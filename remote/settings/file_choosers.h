@@ -134,6 +134,9 @@ public:
     std::string folder_title;
 
     bool busy() const { return busy_; }
+    // An open dialog whose start folder is gone starts in the system's default folder (the spot
+    // program) instead of <App> (the main program).
+    bool open_in_default_folder = false;
     // The name whose shares are refused (computer_network_name() unless a test sets another).
     void set_computer_name(std::string name) { computer_name_ = std::move(name); }
 

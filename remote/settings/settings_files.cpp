@@ -187,6 +187,8 @@ void SettingsFiles::load_fonts(const std::function<void(std::span<font_record>)>
     }
 }
 
+void SettingsFiles::save_fonts() { write_table("VornaFonts.dat", bytes_of(t_.fonts), 0); }
+
 bool SettingsFiles::read_settings_record() {
     if (!read_table("VornaRemote.cfg", bytes_of(t_.settings), kVersion)) return false;
     const settings_record& s = *t_.settings;

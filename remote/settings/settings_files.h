@@ -113,6 +113,9 @@ public:
     // VornaFonts.dat over the font table; reset_fonts restores the defaults when it exists but cannot
     // be read (default: the main program's default_fonts).
     void load_fonts(const std::function<void(std::span<font_record>)>& reset_fonts = {});
+    // VornaFonts.dat: the raw image of the whole font table, without a version number (the spot
+    // program writes it after each font change of its configuration window).
+    void save_fonts();
     // The main program: the settings record (with check_settings_ranges), the folder list, the card
     // table with its device remapping, the shortcut table, and the font check.
     void load_settings();

@@ -149,7 +149,7 @@ void RemoteSearch::fill(ResultRows* rows, std::uint8_t code, const std::vector<s
                 write_debug_log("Remote search: item without a file name left out - " + item);
                 continue;
             }
-            if (lower_extension(item) == ".mpl") continue;
+            if (!services_.keep_minilists && lower_extension(item) == ".mpl") continue;
             texts = {item.substr(0, semi), item.substr(semi + 1)};
         } else {
             texts = {item};
@@ -210,8 +210,11 @@ void RemoteSearch::insert_ticked_hits(bool hide_afterwards) {
                 if (!name.empty()) hits_.push_back({cut_and_trim(cut_at_zero(results_->text(row, 0))), name});
             }
         }
+        if (hits_.empty() && services_.place_hit) return;
         hide_afterwards_ = hide_afterwards;
         inserting_ = true;
+        placed_ = 0;
+        ++run_;
         next_hit();
     });
 }
@@ -234,10 +237,39 @@ void RemoteSearch::next_hit() {
             complete = e.kind == element_kind::song || services_.open_local_media(e);
         }
         if (!complete && ask_studio(e, hit)) return;
-        put(e, hit.name);
+        if (!place(e, hit.name)) return;
     }
+    finish_insert();
+}
+
+void RemoteSearch::finish_insert() {
     inserting_ = false;
+    if (services_.insert_done) services_.insert_done(placed_);
     if (hide_afterwards_) services_.hide_search_window();
+}
+
+bool RemoteSearch::place(const playout_element& e, const std::string& name) {
+    if (!services_.place_hit) {
+        put(e, name);
+        ++placed_;
+        return true;
+    }
+    // The placement may ask and answer later; an answer of an insert that has ended is dropped.
+    auto element = std::make_shared<playout_element>(e);
+    services_.place_hit(*element,
+                        [this, element, run = run_, alive = std::weak_ptr<void>(alive_)](HitPlacement how) {
+                            if (alive.expired() || run != run_ || !inserting_) return;
+                            insert_step([&] {
+                                if (how == HitPlacement::stop) {
+                                    hits_.clear();
+                                    inserting_ = false;
+                                    return;
+                                }
+                                if (how == HitPlacement::placed) ++placed_;
+                                next_hit();
+                            });
+                        });
+    return false;
 }
 
 // Sends the element to the studio and starts the wait for its answer; false when there is nothing to
@@ -289,8 +321,7 @@ void RemoteSearch::element_wait_over(bool arrived) {
         log_no_answer(e);
     }
     services_.hide_progress();
-    put(e, awaited_hit_.name);
-    next_hit();
+    if (place(e, awaited_hit_.name)) next_hit();
 }
 
 void RemoteSearch::put(const playout_element& e, const std::string& name) {

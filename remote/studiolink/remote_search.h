@@ -80,6 +80,8 @@ inline constexpr int kHitIcon = 23;                    // the picture of every r
 inline constexpr double kElementWaitSeconds = 5;       // the studio's element answer
 inline constexpr std::uint8_t kElementCompleted = 17;  // byte 968 of an element the studio completed
 
+enum class HitPlacement { placed, skipped, stop };
+
 struct RemoteSearchServices {
     // UI texts and messages (default: the link host's).
     std::function<std::string(int n)> text;
@@ -109,6 +111,18 @@ struct RemoteSearchServices {
     std::function<void(int ms, std::function<void()> then)> after;
     // Hides the search window and gives the main window the focus.
     std::function<void()> hide_search_window;
+    // The spot program's placement of a hit, in place of the page the main tab strip says: the element
+    // goes into the current customer or break, and then tells how it went: placed or skipped (the
+    // insert goes on with the next hit), or stop (the operator refused a placement: no further hits,
+    // no insert_done, the window stays). It may ask questions first and answer later. With it, an
+    // insert without chosen rows does nothing at all.
+    std::function<void(playout_element& element, std::function<void(HitPlacement)> then)> place_hit;
+    // After the last hit of an insert that was not stopped, before the window hides: how many hits were
+    // placed.
+    std::function<void(int placed)> insert_done;
+    // The result list keeps the hits whose name ends in ".mpl" (the spot program inserts them as
+    // minilists); the main program leaves them out.
+    bool keep_minilists = false;
     // The remote folders window's accepted folder: tag 1 into tbcanzonedacartella, tag 2 into
     // tbcasualedacartella.
     std::function<void(int tag, const std::string& folder)> folder_chosen;
@@ -178,6 +192,9 @@ private:
     bool ask_studio(const playout_element& e, const Hit& hit);
     void element_wait_over(bool arrived);
     static void log_no_answer(const playout_element& e);
+    // Puts the element where it goes; false when the placement answers later (it then goes on itself).
+    bool place(const playout_element& e, const std::string& name);
+    void finish_insert();
     void put(const playout_element& e, const std::string& name);
     void add_random_category(const playout_element& e, const std::string& name);
 
@@ -193,6 +210,8 @@ private:
     std::deque<Hit> hits_;
     bool inserting_ = false;
     bool hide_afterwards_ = false;
+    int placed_ = 0;
+    unsigned run_ = 0;  // which insert a placement's answer belongs to
     playout_element awaited_{};
     Hit awaited_hit_;
     unsigned element_wait_ = 0;  // which wait a running timer belongs to
@@ -205,6 +224,11 @@ private:
 // darkened row colour, ticks in the list's check boxes, sorted by the first column.
 std::unique_ptr<ResultRows> make_list_result_rows(ListView* view);
 
+// How the operator chooses the hits to insert: the main program ticks their rows; the spot program
+// selects them, and a mouse-up over a row while rows are selected inserts them at once (the window
+// stays open).
+enum class HitChoice { ticked, selected };
+
 // frmricercaremota: the result list, the command bar 370..373, the search text.
 class RemoteSearchWindow {
 public:
@@ -212,7 +236,8 @@ public:
     // dispatch of 370..373 to remote_search_action (n, true)); empty: the window styles and handles
     // its buttons itself.
     RemoteSearchWindow(RemoteSearch& search, QWidget* main_window,
-                       std::function<void(CommandButton* button)> add_command_button = {});
+                       std::function<void(CommandButton* button)> add_command_button = {},
+                       HitChoice choice = HitChoice::ticked);
     ~RemoteSearchWindow();
     RemoteSearchWindow(const RemoteSearchWindow&) = delete;
     RemoteSearchWindow& operator=(const RemoteSearchWindow&) = delete;
@@ -225,6 +250,8 @@ public:
     void tbricercaremota_KeyPress(int key);
     void frmricercaremota_ReSize();
     void frmricercaremota_Close(bool& cancel);
+    // playlistview_MouseUp of the result list (the selected choice only).
+    void playlistview_MouseUp(int button, int x, int y);
 
     Form* frmricercaremota() const;
     ListView* list() const;  // playlistview 6

@@ -26,7 +26,8 @@ namespace vorna {
 // Rows of a list view (playlistview 6 or 12), shared with the folders window.
 class ListResultRows : public ResultRows {
 public:
-    explicit ListResultRows(ListView* view) : view_(view) {}
+    explicit ListResultRows(ListView* view, HitChoice choice = HitChoice::ticked)
+        : view_(view), choice_(choice) {}
     void clear() override {
         if (view_) view_->rows().clear_rows();
     }
@@ -55,10 +56,14 @@ public:
     std::string text(int row, int column) const override {
         return view_ ? from_qstring(view_->rows().text(row, column)) : std::string();
     }
-    bool ticked(int row) const override { return view_ && view_->rows().checked(row); }
+    bool ticked(int row) const override {
+        if (!view_) return false;
+        return choice_ == HitChoice::selected ? view_->is_selected(row) : view_->rows().checked(row);
+    }
 
 private:
     QPointer<ListView> view_;
+    HitChoice choice_;
     bool redraw_ = true;
 };
 
@@ -69,6 +74,7 @@ std::unique_ptr<ResultRows> make_list_result_rows(ListView* view) {
 struct RemoteSearchWindow::Parts {
     QPointer<QWidget> main;
     std::function<void(CommandButton*)> add_command_button;
+    HitChoice choice = HitChoice::ticked;
     QPointer<Form> form;
     ListView* list = nullptr;
     std::unique_ptr<ListResultRows> rows;
@@ -79,10 +85,12 @@ struct RemoteSearchWindow::Parts {
 };
 
 RemoteSearchWindow::RemoteSearchWindow(RemoteSearch& search, QWidget* main_window,
-                                       std::function<void(CommandButton* button)> add_command_button)
+                                       std::function<void(CommandButton* button)> add_command_button,
+                                       HitChoice choice)
     : search_(search), p_(std::make_unique<Parts>()) {
     p_->main = main_window;
     p_->add_command_button = std::move(add_command_button);
+    p_->choice = choice;
     search_.services().hide_search_window = [this] {
         if (p_->form) p_->form->hide();
         if (p_->main) p_->main->activateWindow();
@@ -114,10 +122,15 @@ void RemoteSearchWindow::build_remote_search_window() {
     p.list->set_columns({{to_qstring(cut_and_trim(host.text(517))), 12000},
                          {to_qstring(cut_and_trim(host.text(134))), 12000}});
     p.list->set_image_list(&p.iml);
-    p.list->set_check_boxes(true);
+    p.list->set_check_boxes(p.choice == HitChoice::ticked);
     p.list->set_multi_select(true);
     p.list->set_grid_lines(search_.link().settings().remote_list_grid_lines != 0);
-    p.rows = std::make_unique<ListResultRows>(p.list);
+    p.rows = std::make_unique<ListResultRows>(p.list, p.choice);
+    if (p.choice == HitChoice::selected) {
+        QObject::connect(p.list, &ListView::mouse_up, p.form, [this](int button, int, int x, int y) {
+            guarded("playlistview_MouseUp 6", [&] { playlistview_MouseUp(button, x, y); });
+        });
+    }
     search_.set_result_rows(p.rows.get());
 
     static constexpr const char* kPictures[4] = {":aggiungi-icona", ":cerca-icona", ":rimuovidalista",
@@ -218,9 +231,18 @@ void RemoteSearchWindow::frmricercaremota_ReSize() {
     p.list->set_column_width_twips(1, half);
 }
 
+void RemoteSearchWindow::playlistview_MouseUp(int, int x, int y) {
+    Parts& p = *p_;
+    if (p.choice != HitChoice::selected || !p.list || p.list->row_at(x, y) < 0) return;
+    if (p.list->selected_rows().empty()) return;
+    remote_search_action(370, false);
+}
+
 void RemoteSearchWindow::frmricercaremota_Close(bool& cancel) {
     cancel = true;
     if (p_->form) p_->form->hide();
+    // The spot program gives the focus back to its main window.
+    if (p_->choice == HitChoice::selected && p_->main) p_->main->activateWindow();
 }
 
 }  // namespace vorna

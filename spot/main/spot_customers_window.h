@@ -38,6 +38,8 @@ public:
     CustomersPage& page() { return *page_; }
     CustomerCard& card() { return *card_; }
     CustomerCardWindow& card_window() { return *card_window_; }
+    // nullptr before build_card.
+    CustomerCardWindow* built_card_window() { return card_window_.get(); }
     ElementPropertiesApply& properties() { return *properties_; }
 
 private:

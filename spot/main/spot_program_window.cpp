@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/qt_text.h"
@@ -39,6 +41,8 @@
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
+#include "spot/settings/spot_components.h"
+#include "spot/settings/spot_shell_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -64,6 +68,16 @@ constexpr StartTimer kTimers[] = {
     {"trasferiscinuovi", 1000, false},      {"trasferiscinotizie", 1000, false},
     {"lampeggiatermina", 500, false},       {"serverkeepalive", 55000, true},
 };
+
+// The transfer timer of a timer's name.
+std::optional<SpotTransferTimer> transfer_timer(std::string_view name) {
+    if (name == "trasferisciplaylist") return SpotTransferTimer::trasferisciplaylist;
+    if (name == "trasferiscicliente") return SpotTransferTimer::trasferiscicliente;
+    if (name == "trasferiscinotizie") return SpotTransferTimer::trasferiscinotizie;
+    return std::nullopt;
+}
+constexpr const char* kTransferTimerNames[3] = {"trasferisciplaylist", "trasferiscicliente",
+                                                "trasferiscinotizie"};
 
 // The part each timer's event procedure belongs to.
 const char* timer_owner(std::string_view name) {
@@ -97,6 +111,9 @@ SpotProgram::~SpotProgram() {
     recorder_.reset();
     if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
     prelisten_.reset();
+    if (shell_ && shell_->upload_timers()) ports_.withdraw<SpotTransferStart>(*shell_->upload_timers());
+    if (shell_) ports_.withdraw<RemoteSearchWindows>(*shell_);
+    shell_.reset();
     audio_.reset();
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
@@ -303,6 +320,7 @@ bool SpotProgram::start() {
 
     for (const auto& make : options_.parts)
         if (make) parts_.push_back(make(*this));
+    make_shell();
 
     // 18.
     restore_window_placement(main_->form(), kPlacementKey, id.title, "Win_1");
@@ -319,8 +337,11 @@ bool SpotProgram::start() {
 
     // 21.
     make_spot_folders(app);
-    not_built("Spot fonts and colours: imposta_caratteri");
-    not_built("Spot run-time component check");
+    if (shell_) {
+        shell_->imposta_caratteri(1);
+        shell_->imposta_caratteri(2);
+    }
+    check_components(-1, qVersion());
 
     // 22, 23. No run time to install here; the outside programs come from the system and are never
     // downloaded.
@@ -494,6 +515,68 @@ void SpotProgram::build_main_window() {
     customers_ = std::make_unique<SpotCustomers>(*this);
 }
 
+void SpotProgram::make_shell() {
+    SpotState& state = *state_;
+    SpotShellContext c;
+    c.state = &state;
+    c.data = data_.get();
+    c.settings = settings_.get();
+    c.studio = studio_.get();
+    c.audio = audio_.get();
+    c.main_window = main_->form();
+    c.identity = options_.identity;
+    c.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
+        spot_ask_with_buttons(state_->config.texts.text(44), q, b, main_ ? main_->form() : nullptr,
+                              std::move(then));
+    };
+    c.show_message = [](std::string_view title, std::string_view text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.add_command_button = [this](CommandButton* b) { main_->add_command_button(b); };
+    c.refresh_sequence_contents = [this] { main_->maintab_Change(); };
+    c.refresh_customer_card = [this] {
+        if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)
+            card->tabcartellacliente_Change();
+    };
+    c.apply_grid_lines = [this](bool on) {
+        for (int n = 0; n < kSpotPages; ++n)
+            if (ListView* v = main_->list(n)) v->set_grid_lines(on);
+    };
+    c.service_base_address = options_.service_base_address;
+    c.list = [this](int n) { return main_->list(n); };
+    c.chooser_dialogs = options_.chooser_dialogs;
+    c.configuration_choosers = options_.configuration_choosers;
+    auto transfer = [this](SpotTransferTimer t) { return timer(kTransferTimerNames[static_cast<int>(t)]); };
+    c.set_timer = [transfer](SpotTransferTimer t, bool on) {
+        if (NamedTimer* n = transfer(t)) n->set_enabled(on);
+    };
+    c.timer_running = [transfer](SpotTransferTimer t) {
+        NamedTimer* n = transfer(t);
+        return n && n->enabled();
+    };
+    c.customer_card_list = [this] {
+        CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
+        return card ? card->listaoggetticliente() : static_cast<ListView*>(nullptr);
+    };
+    shell_ = std::make_unique<SpotShell>(std::move(c));
+    ports_.provide<RemoteSearchWindows>(*shell_);
+    if (SpotUploadTimers* u = shell_->upload_timers()) {
+        ports_.provide<SpotTransferStart>(*u);
+        studio_->services().news_transfer_running = [u] {
+            return u->transfer_running(SpotTransferTimer::trasferiscinotizie);
+        };
+        studio_->services().start_news_transfer = [u](int tag) {
+            u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
+        };
+    }
+    SpotMenuServices& m = menu_->services();
+    m.open_configuration = [this] { shell_->build_config_window(); };
+    m.build_about_window = [this] { shell_->build_about_window(); };
+    m.checkupdates = [this] { shell_->checkupdates(); };
+    main_->set_command_target(SpotCommandOwner::remote_search,
+                              [this](int index) { shell_->remote_search(index, true); });
+}
+
 void SpotProgram::create_timers() {
     for (const StartTimer& entry : kTimers) {
         auto t = std::make_unique<NamedTimer>(entry.name, entry.interval);
@@ -511,6 +594,14 @@ void SpotProgram::create_timers() {
         } else if (std::string_view(entry.name) == "MPVSincroVideo") {
             t->set_handler([this] {
                 if (audio_) audio_->MPVSincroVideo_Timer();
+            });
+        } else if (const std::optional<SpotTransferTimer> transfer = transfer_timer(entry.name)) {
+            t->set_handler([this, owner, which = *transfer] {
+                if (SpotUploadTimers* u = shell_ ? shell_->upload_timers() : nullptr) {
+                    u->tick(which);
+                } else {
+                    not_built(owner);
+                }
             });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
@@ -703,6 +794,9 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
         case WM_APP_WASAPI_NOTIFY:
             if (audio_) audio_->engine().WASAPINOTIFYPROC(w, l);
             return;
+        case WM_APP_CONTROL_ACTION:
+            if (shell_) shell_->control_action(w);
+            return;
         case WM_APP_VIDEO_WAKEUP:
             if (ElementVideo* video = audio_ ? audio_->video() : nullptr)
                 video->mpvcodaeventi(static_cast<std::uint32_t>(w));
@@ -727,10 +821,14 @@ void SpotProgram::fine_programma() {
         // 2.
         if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(false);
         if (loop_timer_) loop_timer_->stop();
-        // 3. The main window's placement (the pre-listen window's goes with its end below; the remote
-        // search and remote folders windows are not built yet).
+        // 3. The main window's and the remote search window's placements (the pre-listen window's goes
+        // with its end below; the spot program has no remote folders window).
         if (main_ && main_->form())
             save_window_placement(main_->form(), kPlacementKey, options_.identity.title, "Win_1");
+        if (RemoteSearchWindow* w = shell_ ? shell_->remote_search_window() : nullptr;
+            w && w->frmricercaremota())
+            save_window_placement(w->frmricercaremota(), kPlacementKey, options_.identity.title,
+                                  "RemoteSearch");
         // 4.
         if (settings_) settings_->salvaconfigurazione();
         // 5-7. The pre-listen's pending edits and streams, its placement, then the audio devices and

@@ -26,6 +26,8 @@
 #include "platform/text/text_cipher.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/configuration_window.h"
+#include "remote/settings/file_choosers.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
@@ -42,6 +44,7 @@ class SpotRecorder;
 class SpotSpeech;
 class SpeechJob;
 class SpotCustomers;
+class SpotShell;
 class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
@@ -69,6 +72,11 @@ struct SpotProgramOptions {
     // The parts built apart from the frame (the schedule's pages, ...): each is made once the main
     // window, the settings and the studio link are there, and lives until the program ends.
     std::vector<std::function<std::unique_ptr<QObject>(SpotProgram& program)>> parts;
+    // The update check's web service ("" the maker's).
+    std::string service_base_address;
+    // The file and folder dialogs, and the configuration window's choosers. Default: the Qt dialogs.
+    std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
+    ConfigurationChoosers configuration_choosers;
 };
 
 class SpotProgram {
@@ -128,6 +136,8 @@ public:
     // the working copy), from the start-up's step 5 on.
     SpotElementDescriber* describer() { return describer_.get(); }
     BreakSchedule* schedule() { return schedule_.get(); }
+    // The remote search, about and configuration windows and the update check, from step 17 on.
+    SpotShell* shell() { return shell_.get(); }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
@@ -149,6 +159,8 @@ private:
     void make_speech();
     SpotSettingsServices settings_services();
     void make_studio_link();
+    // The shell windows on the link and the audio engine, with the menu's and command bar's targets.
+    void make_shell();
     void not_built(std::string_view what) { ports_.not_built(what); }
 
     SpotProgramOptions options_;
@@ -175,6 +187,7 @@ private:
     std::unique_ptr<SpotElementDescriber> describer_;
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotElementWindowSet> element_windows_;
+    std::unique_ptr<SpotShell> shell_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

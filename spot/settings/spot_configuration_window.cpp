@@ -1,6 +1,8 @@
 // The spot program's configuration window: building, the four pages and their buttons.
 #include "spot/settings/spot_configuration_window.h"
 
+#include "spot/main/spot_globals.h"
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,7 @@
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/list_look.h"
 #include "remote/settings/list_look_window.h"
+#include "spot/main/spot_globals.h"
 
 namespace vorna {
 
@@ -289,10 +292,12 @@ void SpotConfigurationWindow::refresh_fonts() {
 void SpotConfigurationWindow::cmdcambiacarattere_Click(int index) {
     auto& fonts = c_.state->config.font_table;
     if (index == 0) {
-        default_fonts(std::span<font_record, kFontTableSize>(&fonts[0], kFontTableSize));
+        // The spot program's own defaults (the main program's table differs).
+        spot_default_fonts(std::span<font_record>(&fonts[0], kSpotFonts));
         if (c_.apply_font)
             for (int row : kFontRows) c_.apply_font(row);
         refresh_fonts();
+        if (c_.save_fonts) c_.save_fonts();
         return;
     }
     if (index != 1 && index != 2) return;
@@ -300,11 +305,16 @@ void SpotConfigurationWindow::cmdcambiacarattere_Click(int index) {
     c_.choosers.choose_font(
         form_, font_choice_of(fonts[static_cast<std::size_t>(index)]),
         [this, alive, index](std::optional<FontChoice> choice) {
-            if (alive.expired() || !choice) return;
+            if (alive.expired()) return;
+            if (!choice) {  // a cancelled dialog leaves the table and its file as they are
+                write_debug_log("Error on cmdcambiacarattere_Click  cancelled");
+                return;
+            }
             guarded("cmdcambiacarattere_Click", [&] {
                 store_font_choice(c_.state->config.font_table[static_cast<std::size_t>(index)], *choice);
                 if (c_.apply_font) c_.apply_font(index);
                 refresh_fonts();
+                if (c_.save_fonts) c_.save_fonts();
             });
         });
 }

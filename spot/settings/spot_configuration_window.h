@@ -42,6 +42,7 @@ struct SpotConfigurationContext {
     std::function<void()> save_settings;                    // salvaconfigurazione
     std::function<void(bool grid_lines)> apply_grid_lines;  // every list view of every window
     std::function<void(int font)> apply_font;               // imposta_caratteri after a font change
+    std::function<void()> save_fonts;                       // VornaFonts.dat after a font change
 };
 
 class SpotConfigurationWindow {

@@ -26,6 +26,10 @@ std::string news_folder() { return app_path("Download\\News\\"); }
 SpotUploadTimers::SpotUploadTimers(SpotState& state, SpotUploadServices services)
     : s_(state), services_(std::move(services)) {}
 
+bool SpotUploadTimers::transfer_running(SpotTransferTimer timer) const {
+    return services_.timer_running && services_.timer_running(timer);
+}
+
 void SpotUploadTimers::start(SpotTransferTimer timer, const std::string& tag) {
     tags_[static_cast<std::size_t>(timer)] = tag;
     answer_ = 0;

@@ -50,17 +50,31 @@ struct SpotUploadServices {
     std::function<void(const std::string& path, int kind)> offer_file;
     // Whether an element's media is here (sound_header1 with flags 12); empty: its folder + name exists.
     std::function<bool(const playout_element& element)> media_present;
+    // Whether the timer runs (for transfer_running; empty: never).
+    std::function<bool(SpotTransferTimer)> timer_running;
     // The four-button question, non-blocking; answer gets 11..14.
     std::function<void(const std::string& text, std::function<void(int answer)> answer)> ask_with_buttons;
 };
 
-class SpotUploadTimers {
+// Port: the commands that start a transfer run (the insertion command bar's 25 and 26 for the break
+// contents and the customer card, the hub's news command). Provided by SpotUploadTimers.
+class SpotTransferStart {
+public:
+    virtual ~SpotTransferStart() = default;
+    virtual void start_transfer(SpotTransferTimer timer, const std::string& tag) = 0;
+    virtual bool transfer_running(SpotTransferTimer timer) const = 0;
+};
+
+class SpotUploadTimers final : public SpotTransferStart {
 public:
     SpotUploadTimers(SpotState& state, SpotUploadServices services);
 
     // A transfer command: the direction ("25" fetches), the list disabled, the answer forgotten, and
     // a first tick at once.
     void start(SpotTransferTimer timer, const std::string& tag);
+    // SpotTransferStart.
+    void start_transfer(SpotTransferTimer timer, const std::string& tag) override { start(timer, tag); }
+    bool transfer_running(SpotTransferTimer timer) const override;
     void tick(SpotTransferTimer timer);
     void trasferisciplaylist_Timer() { tick(SpotTransferTimer::trasferisciplaylist); }
     void trasferiscicliente_Timer() { tick(SpotTransferTimer::trasferiscicliente); }

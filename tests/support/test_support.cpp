@@ -123,6 +123,12 @@ std::vector<std::string> main_log_texts() {
     return out;
 }
 
+bool main_log_has(const std::string& text) {
+    for (const std::string& line : main_log_texts())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
 bool log_mentions(const std::string& text) {
     return read_text(debug_log_path()).find(text) != std::string::npos;
 }

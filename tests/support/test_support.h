@@ -51,6 +51,8 @@ std::string output_dir();  // the test program's output folder, ends with "/"
 std::vector<std::string> main_log_lines();
 // The same lines without their time (what follows the first tab).
 std::vector<std::string> main_log_texts();
+// Whether a line of today's main log holds the text.
+bool main_log_has(const std::string& text);
 // Whether today's main log holds the text anywhere.
 bool log_mentions(const std::string& text);
 

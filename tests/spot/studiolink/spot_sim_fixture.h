@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/text/text_cipher.h"
 #include "spot/main/spot_program_window.h"
+#include "support/spot_demo_program.h"
 #include "support/test_support.h"
 #include "tools/studiosim/studio_sim.h"
 
@@ -17,17 +17,9 @@ class SpotSimFixture : public AppFolderFixture {
 protected:
     std::unique_ptr<SpotProgram> start_program(std::map<std::string, std::string> package) {
         studiosim::SimOptions so;
-        so.password = encipher_text("demo", kDefaultTextCipherKey);
         so.package_extras = std::move(package);
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        EXPECT_TRUE(sim->start());
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.demo_connect = true;
-        o.demo_port = sim->port();
-        auto program = std::make_unique<SpotProgram>(std::move(o));
+        sim = start_demo_studio(so);
+        auto program = std::make_unique<SpotProgram>(demo_program_options(app(), sim->port()));
         EXPECT_TRUE(program->start());
         return program;
     }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -40,6 +41,8 @@ public:
     std::string machine_id() const override { return "0123456789abcdef"; }
     std::string volume_root(const std::string&) const override { return "/"; }
     std::string volume_text(const std::string&) const override { return "-123456 - /dev/sda1 - ext4"; }
+    std::string host_name() const override { return "studio-pc"; }
+    std::int32_t volume_serial(const std::string&) const override { return -123456; }
 };
 
 class DiagnosticsTest : public test::ComponentsTest {
@@ -122,6 +125,56 @@ TEST_F(DiagnosticsTest, ProbesAskForARestartPastTheirLimits) {
     std::string kept = "before";
     EXPECT_EQ(worker.dammimemoria(kept), "before");
     EXPECT_EQ(worker.dammihandles(kept), "before");
+}
+
+// The spot program's report: ten lines (nine without a user name), the toolkit's version on line 8,
+// the date and time apart on line 9, the volume's serial after its root on line 10; its probes only
+// report, and dammihandles answers on any thread.
+TEST_F(DiagnosticsTest, TheSpotReportHasItsTenLinesAndItsProbesOnlyReport) {
+    ManualClock clock(ole_from_civil(2026, 3, 5, 15, 7, 9));
+    ScopedClock scoped(clock);
+    DiagnosticInputs in = inputs();
+    in.report = DiagnosticReport::spot;
+    in.program_name = "VornaSpotRemote";
+    in.request_end = {};
+    in.handles_on_any_thread = true;
+    in.toolkit_version = "6.4.2";
+    in.toolkit_version_number = 604;
+    in.themed = true;
+    bool ui = true;
+    in.on_ui_thread = [&ui] { return ui; };
+    in.prelisten_video_on_device = [] { return false; };
+    Diagnostics d(probe, in);
+    const std::string expected =
+        "Prog version: VornaSpotRemote 1.81.4.8\r\n"
+        "Windows: Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 \r\n"
+        "Language: it_IT.UTF-8 (Italian) Italian\r\n"
+        "Computer\\User: studio-pc\\radio\r\n"
+        "App Path: " +
+        app() +
+        "\r\n"
+        "Output Device: Speakers [2ch 80ms]\r\n"
+        "Recorder Device: Mic [1ch]\r\n"
+        "Runtime Version: 6.4.2 - CommCtlVersion: 604 True\r\n"
+        "PC Date & Time:3/5/2026 - 3:07:09 PM\r\n"
+        "Serial: studio-pc - /-123456\r\n";
+    EXPECT_EQ(d.diagnostic_report_text(), expected);
+    probe.logon.clear();
+    const std::string nine = d.diagnostic_report_text();
+    EXPECT_EQ(std::count(nine.begin(), nine.end(), '\n'), 9);
+    EXPECT_EQ(nine.find("Computer\\User"), std::string::npos);
+
+    std::string text;
+    probe.handles = 20'000;
+    hour = 5;
+    EXPECT_EQ(d.dammihandles(text), "H:20000  A:3  V:0");
+    probe.mem = {10, 4096};
+    EXPECT_EQ(d.dammimemoria(text), "Avm:10/Tvm:4096");
+    EXPECT_TRUE(end_requests.empty());
+    ui = false;
+    std::string kept = "before";
+    EXPECT_EQ(d.dammimemoria(kept), "before");
+    EXPECT_EQ(d.dammihandles(kept), "H:20000  A:3  V:0");
 }
 
 TEST_F(DiagnosticsTest, InitDebugAddsSettingsFoldersAndFonts) {
