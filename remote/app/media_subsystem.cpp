@@ -244,6 +244,8 @@ void ProgramMedia::attach_speech(RemoteProgram& program,
     s.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
         return static_cast<std::uint32_t>((*engine)());
     };
+    // The text-file chooser's folder (entry 32 of the settings' last folders).
+    s.speech_text_folder = [&state] { return read_field(state.config.settings->last_folder[32]); };
     speech_ = std::make_unique<SpeechJob>(*state.config.studio_settings, program.app_folder(), a,
                                           online.repertoire_address, std::move(s));
     program.ports().provide<SpeechGenerator>(*speech_);

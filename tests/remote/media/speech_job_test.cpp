@@ -363,11 +363,31 @@ TEST_F(SpeechJobTest, JobChecksTextsAndReports) {
     EXPECT_EQ(quoted.speech_style, 1504);
     EXPECT_EQ(sent_body()["text"].get<std::string>().size(), 256u) << "quotes and line breaks travel as JSON";
 
+    // A text file is read only when the operator chose it, or when it is in the speech-text folder.
     const std::string file = short_app_ + "words.txt";
     test::write_text(file, std::string(3000, 'a'));
+    const int asked = fake_.http.requests();
+    playout_element unchosen = element(1, file);
+    EXPECT_FALSE(job_->generate_speech(unchosen, -1));
+    EXPECT_TRUE(logged("Speech text file not chosen by the operator, not read: " + file));
+    EXPECT_EQ(fake_.http.requests(), asked);
+    job_->allow_text_file(short_app_ + "other/../words.txt");
     playout_element from_file = element(1, file);
     ASSERT_TRUE(speak(from_file));
     EXPECT_EQ(sent_body()["text"].get<std::string>(), std::string(2000, 'a'));
+
+    std::filesystem::create_directories(short_app_ + "texts");
+    const std::string in_folder = short_app_ + "texts/news.txt";
+    test::write_text(in_folder, "From the folder");
+    EXPECT_FALSE(job_->text_file_allowed(in_folder));
+    services_.speech_text_folder = [this] { return short_app_ + "texts"; };
+    make_job();
+    EXPECT_TRUE(job_->text_file_allowed(in_folder));
+    EXPECT_FALSE(job_->text_file_allowed(short_app_ + "texts/../words.txt")) << "no way out of the folder";
+    EXPECT_FALSE(job_->text_file_allowed(file)) << "a new job knows no chosen file";
+    playout_element from_folder = element(1, in_folder);
+    ASSERT_TRUE(speak(from_folder));
+    EXPECT_EQ(sent_body()["text"], "From the folder");
 
     playout_element random = element(0, "By genre");
     write_field(random.code_a1, "POP");
