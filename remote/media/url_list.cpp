@@ -201,17 +201,7 @@ void UrlListCommands::next_deletion() {
 
 void UrlListCommands::insert(bool append) {
     ElementListTables& l = lists_;
-    if (append) {
-        const int list = l.current_list;
-        const FixedTable<playout_element, kListSlots>* places = list == 0   ? &l.player_list
-                                                                : list == 1 ? &l.edit_list
-                                                                : list == 2 ? &l.live_list
-                                                                            : nullptr;
-        int p = 1;
-        if (places)
-            while (p < 512 && (*places)[static_cast<std::size_t>(p)].kind != element_kind::empty) ++p;
-        l.insert_position = p;
-    }
+    if (append) l.insert_position = l.first_empty_place(l.current_list);
     const std::vector<std::int32_t> selected =
         services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
     if (selected.empty()) return;
