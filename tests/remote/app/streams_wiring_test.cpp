@@ -14,6 +14,7 @@
 #include "app_test_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -30,6 +31,8 @@
 #include "remote/media/url_table.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/list_numbers.h"
+#include "remote/records/window_messages.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
@@ -158,6 +161,14 @@ TEST_F(StreamsWiringTest, TheUrlDialogSendsANewEntryToTheStudio) {
     EXPECT_EQ(std::memcmp(&e, &program->state().media.url_table[1], sizeof e), 0);
     ASSERT_EQ(list->list()->rows().row_count(), 2);
     EXPECT_EQ(list->list()->rows().text(0, 1), "Radio Three");
+
+    // List 23's command 0 (its context menu's edit) opens the dialog for the selected row's entry.
+    ListView* view = list->list();
+    view->select_only(1);
+    post_message(WM_APP_LIST_COMMAND, list_number::urls, 0);
+    ASSERT_TRUE(test::pump_until([&] { return dialog->visible(); }, 5000)) << log();
+    EXPECT_EQ(dialog->index(), 2);
+    EXPECT_EQ(dialog->tbnomeurl()->text(), "Radio Two");
 }
 
 }  // namespace
