@@ -136,7 +136,10 @@ void ProgramMedia::attach_ai(RemoteProgram& program) {
     a.deepseek = online.ai_deepseek_address;
     a.perplexity = online.ai_perplexity_address;
     a.xai = online.ai_xai_address;
-    a.wait_page = online.ai_wait_page;
+    a.wait_page = online.ai_wait_page.empty()
+                      ? program.options().components.service_base_address + "/wait.html"
+                      : online.ai_wait_page;
+    ai_wait_page_ = a.wait_page;
     RemoteState& state = program.state();
     AiAssistantServices s;
     s.log = [](const std::string& line) { write_debug_log(line); };

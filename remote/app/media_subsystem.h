@@ -68,6 +68,7 @@ private:
     std::unique_ptr<AiAssistant> ai_;
     std::unique_ptr<AiWindow> ai_window_;
     std::unique_ptr<NamedTimer> tmrai_;
+    std::string ai_wait_page_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -43,7 +43,7 @@ struct AiServiceAddresses {
     std::string deepseek = "https://api.deepseek.com";
     std::string perplexity = "https://api.perplexity.ai";
     std::string xai = "https://api.x.ai";
-    std::string wait_page = "https://www.vornaradio.com/wait.html";
+    std::string wait_page = "https://www.vornaradio.com/wait.html";  // on the program's own service
     long connect_timeout_ms = 15000;
     long total_timeout_ms = 180000;  // the whole question and answer
     std::int64_t max_answer_bytes = 16 << 20;

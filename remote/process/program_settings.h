@@ -67,7 +67,7 @@ struct OnlineServiceSettings {
     std::string ai_deepseek_address = "https://api.deepseek.com";
     std::string ai_perplexity_address = "https://api.perplexity.ai";
     std::string ai_xai_address = "https://api.x.ai";
-    std::string ai_wait_page = "https://www.vornaradio.com/wait.html";
+    std::string ai_wait_page;  // "": /wait.html on the program's service (Components/ServiceAddress)
 };
 
 struct ProgramSettings {

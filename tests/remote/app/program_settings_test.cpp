@@ -64,6 +64,8 @@ TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableVal
     EXPECT_TRUE(defaults.repertoire_cookie.empty());
     EXPECT_EQ(defaults.speech_elevenlabs_address, "https://api.elevenlabs.io");
     EXPECT_EQ(defaults.speech_google_cloud_address, "https://texttospeech.googleapis.com");
+    EXPECT_EQ(defaults.ai_openai_address, "https://api.openai.com");
+    EXPECT_TRUE(defaults.ai_wait_page.empty()) << "the program's own service gives the waiting page";
 
     const std::string id = "0123456789abcdef0123456789abcdef";
     const std::string secret = "fedcba9876543210fedcba9876543210";
