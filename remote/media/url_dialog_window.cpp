@@ -219,7 +219,7 @@ void UrlDialogWindow::singleurl_dialog(std::int32_t index) {
     filling_ = false;
     chkurldalvivo_Click();
     if (owner_) {
-        const QRect o = owner_->frameGeometry();
+        const QRect o = owner_->window()->frameGeometry();  // the main window the list stands in
         form_->move(o.x() + (o.width() - form_->width()) / 2, form_->y());
     }
     form_->show();
