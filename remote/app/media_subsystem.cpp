@@ -8,20 +8,25 @@
 #include "platform/core/messages.h"
 
 #include "platform/core/port_registry.h"
+#include "platform/core/thread_table.h"
+#include "platform/forms/named_timer.h"
 #include "platform/text/fixed_field.h"
+#include "remote/app/playlists_subsystem.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/command_bars.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
-#include "platform/core/thread_table.h"
+#include "remote/media/ai_assistant.h"
+#include "remote/media/ai_window.h"
 #include "remote/media/browser_host_library.h"
 #include "remote/media/catalogue_client.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/media/online_lookups.h"
 #include "remote/media/speech_job.h"
 #include "remote/media/speech_window.h"
+#include "remote/playlists/playlist_menu.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
@@ -36,6 +41,9 @@ ProgramMedia::ProgramMedia() = default;
 
 ProgramMedia::~ProgramMedia() {
     alive_.reset();
+    tmrai_.reset();
+    ai_window_.reset();
+    ai_.reset();
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
@@ -116,6 +124,86 @@ void ProgramMedia::attach(RemoteProgram& program) {
     browser_host_ = std::make_unique<BrowserHostLibrary>();
     program.ports().provide<BrowserHostLibrary>(*browser_host_);
     program.ports().provide<ProgramMedia>(*this);
+    attach_ai(program);
+}
+
+void ProgramMedia::attach_ai(RemoteProgram& program) {
+    const OnlineServiceSettings& online = program.options().online_services;
+    AiServiceAddresses a;
+    a.openai = online.ai_openai_address;
+    a.google = online.ai_google_address;
+    a.claude = online.ai_claude_address;
+    a.deepseek = online.ai_deepseek_address;
+    a.perplexity = online.ai_perplexity_address;
+    a.xai = online.ai_xai_address;
+    a.wait_page = online.ai_wait_page.empty()
+                      ? program.options().components.service_base_address + "/wait.html"
+                      : online.ai_wait_page;
+    ai_wait_page_ = a.wait_page;
+    RemoteState& state = program.state();
+    AiAssistantServices s;
+    s.log = [](const std::string& line) { write_debug_log(line); };
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.song_of = [&state](std::int32_t index) -> std::optional<std::pair<std::string, std::string>> {
+        const song_record* song = state.archive.song_at(index);
+        if (!song) return std::nullopt;
+        return std::pair{read_field(song->artist), read_field(song->title)};
+    };
+    s.show_window = [this] { build_myai_window(); };
+    s.window_visible = [this] { return ai_window_ && ai_window_->visible(); };
+    s.navigate = [this](const std::string& address) {
+        if (ai_window_) ai_window_->navigate(address);
+    };
+    s.enable_timer = [this](bool on) {
+        if (tmrai_) tmrai_->set_enabled(on);
+    };
+    ai_ = std::make_unique<AiAssistant>(*state.config.studio_settings, program.texts(), program.app_folder(),
+                                        a, std::move(s));
+}
+
+void ProgramMedia::build_myai_window() {
+    if (!ai_window_) {
+        AiWindowHooks h;
+        BrowserHostLibrary* library = browser_host_.get();
+        h.create_browser = [library](std::uintptr_t parent, int x, int y, int w, int hh,
+                                     const std::string& url) -> void* {
+            if (!library->load()) return nullptr;  // logged by the loader
+            return library->create(parent, x, y, w, hh, "", url);
+        };
+        h.navigate = [library](void* host, const std::string& url) { library->navigate(host, url); };
+        h.resize = [library](void* host, int x, int y, int w, int hh) { library->resize(host, x, y, w, hh); };
+        h.show_message = [](const std::string& title, const std::string& text, int kind) {
+            show_message(title, text, kind);
+        };
+        ai_window_ = std::make_unique<AiWindow>(
+            program_->texts(), *ai_, program_->options().online_services.ai_wait_page, std::move(h));
+    }
+    ai_window_->build_myai_window();
+}
+
+void ProgramMedia::wire(RemoteProgram& program) {
+    if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
+        playlists && playlists->menu())
+        playlists->menu()->services().AI_Richiesta = [this](const playout_element& e) {
+            if (ai_) ai_->AI_Richiesta(e);
+        };
+}
+
+void ProgramMedia::startup(StartupStep step) {
+    if (step != StartupStep::timers) return;
+    tmrai_ = std::make_unique<NamedTimer>("tmrai", 1000);
+    tmrai_->set_handler([this] {
+        if (ai_) ai_->tmrai_Timer();
+    });
+}
+
+void ProgramMedia::end(EndStep step) {
+    if (step != EndStep::threads) return;
+    // A question still on its way is given up: its thread ends with its task.
+    if (tmrai_) tmrai_->set_enabled(false);
+    if (ai_) ai_->stop();
 }
 
 void ProgramMedia::attach_speech(RemoteProgram& program,
@@ -159,6 +247,8 @@ void ProgramMedia::attach_speech(RemoteProgram& program,
     s.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
         return static_cast<std::uint32_t>((*engine)());
     };
+    // The text-file chooser's folder (entry 32 of the settings' last folders).
+    s.speech_text_folder = [&state] { return read_field(state.config.settings->last_folder[32]); };
     speech_ = std::make_unique<SpeechJob>(*state.config.studio_settings, program.app_folder(), a,
                                           online.repertoire_address, std::move(s));
     program.ports().provide<SpeechGenerator>(*speech_);

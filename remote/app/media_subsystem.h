@@ -6,7 +6,8 @@
 // Provides CatalogueLookup (the pre-listen window's lookups), BrowserHostLibrary (libbrowserhost.so,
 // loaded by its first user with load()), the speech job (SpeechGenerator, and SpeechFiles for the voice
 // table) on the installation's speech-service addresses, the speech window (SpeechWindows, the
-// command bar's 180..182) and itself.
+// command bar's 180..182), the AI assistant behind the playlist menu's 32 with its window myai (the
+// answer page in libbrowserhost.so's web view) and its timer tmrai, and itself.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
 // lookups' workers reach the program only through run_on_ui_thread and posted messages.
@@ -21,7 +22,10 @@
 
 namespace vorna {
 
+class AiAssistant;
+class AiWindow;
 class BrowserHostLibrary;
+class NamedTimer;
 class CatalogueClient;
 class OnlineLookups;
 class SpeechJob;
@@ -33,11 +37,17 @@ public:
     ~ProgramMedia() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
+    void startup(StartupStep step) override;
+    void end(EndStep step) override;
 
     CatalogueClient& catalogue() { return *client_; }
     OnlineLookups& lookups() { return *lookups_; }
     SpeechJob& speech() { return *speech_; }
     SpeechWindow* speech_window() const { return speech_window_.get(); }
+    AiAssistant* ai() const { return ai_.get(); }
+    AiWindow* ai_window() const { return ai_window_.get(); }
+    NamedTimer* tmrai() const { return tmrai_.get(); }
 
     void build_formspeech_window() override;
     void speech_window_buttons(int number) override;
@@ -46,6 +56,8 @@ private:
     void attach_speech(RemoteProgram& program,
                        std::function<bool(const std::string&, std::function<void()>)> start,
                        std::function<void(std::function<void()>)> on_ui_thread);
+    void attach_ai(RemoteProgram& program);
+    void build_myai_window();
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<CatalogueClient> client_;
@@ -53,6 +65,10 @@ private:
     std::unique_ptr<BrowserHostLibrary> browser_host_;
     std::unique_ptr<SpeechJob> speech_;
     std::unique_ptr<SpeechWindow> speech_window_;
+    std::unique_ptr<AiAssistant> ai_;
+    std::unique_ptr<AiWindow> ai_window_;
+    std::unique_ptr<NamedTimer> tmrai_;
+    std::string ai_wait_page_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -8,17 +8,25 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/audio/stream_opening.h"
 #include "remote/audio/stream_playing.h"
+#include "remote/main/command_bars.h"
+#include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/playlists/element_list_display.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/list_numbers.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_commands.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -26,6 +34,9 @@ ProgramStreams::ProgramStreams() = default;
 
 ProgramStreams::~ProgramStreams() {
     sync_timer_.reset();
+    commands_.reset();
+    dialog_.reset();
+    list_window_.reset();
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (urls_) ports.withdraw<UrlFiles>(*urls_);
@@ -50,9 +61,12 @@ void ProgramStreams::attach(RemoteProgram& program) {
     s.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
     };
-    s.display_url = [&program] { program.ports().not_built("Streams: display_url"); };
+    s.display_url = [this] {
+        if (list_window_) list_window_->display_url();
+    };
     urls_ = std::make_unique<UrlTable>(program.state().media, program.texts(), program.app_folder(),
                                        std::move(s));
+    make_url_windows();
     players_ = std::make_unique<video::MpvPlayers>();
     program.ports().provide<UrlFiles>(*urls_);
     program.ports().provide<ProgramStreams>(*this);
@@ -60,6 +74,123 @@ void ProgramStreams::attach(RemoteProgram& program) {
                           [this](std::intptr_t video, std::intptr_t, const std::string&) {
                               if (video_) video_->mpvcodaeventi(static_cast<std::uint32_t>(video));
                           });
+}
+
+void ProgramStreams::make_url_windows() {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    UrlListWindowHooks w;
+    w.add_command_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
+    w.caption_changed = [&program] {
+        if (MainWindow* m = program.main_window(); m && m->shown_page() == 4) m->maintab_Change();
+    };
+    list_window_ = std::make_unique<UrlListWindow>(state.media.url_table.all(), program.texts(),
+                                                   &program.iml(), std::move(w));
+
+    UrlListWindow* list = list_window_.get();
+    UrlListServices c;
+    c.selected_entries = [list] { return list->selected_entries(); };
+    c.remove_row = [list](std::int32_t index) { list->remove_row(index); };
+    c.display_url = [list] { list->display_url(); };
+    c.search_text = [list] { return list->search_text(); };
+    c.clear_search_text = [list] { list->clear_search_text(); };
+    c.mark_search = [list](bool on) { list->mark_search(on); };
+    c.click_search = [list] { list->click_search(); };
+    c.open_dialog = [this](std::int32_t index) {
+        if (!dialog_) {
+            UrlDialogHooks h;
+            RemoteProgram& p = *program_;
+            h.login_level = [&p] {
+                const StudioConnection* link = p.ports().find<StudioConnection>();
+                return link ? static_cast<int>(link->login_level()) : 0;
+            };
+            h.show_message = [](const std::string& title, const std::string& text, int kind) {
+                show_message(title, text, kind);
+            };
+            h.send_entry = [this](std::int32_t i) { send_url_entry(i); };
+            h.connettiurl = [&p](playout_element& e, std::function<void(bool)> done) {
+                if (UrlStreams* streams = p.ports().find<UrlStreams>()) {
+                    streams->connettiurl(e, std::move(done));
+                } else {
+                    p.ports().not_built("Streams: connettiurl");
+                    done(false);
+                }
+            };
+            h.free_stream = [&p](std::uint32_t stream) {
+                if (ElementMedia* media = p.ports().find<ElementMedia>()) media->free_stream(stream);
+            };
+            h.saved = [this, &p] {
+                if (MainWindow* m = p.main_window(); m && m->form()) m->form()->activateWindow();
+                if (list_window_) list_window_->display_url();
+            };
+            QWidget* owner = list_window_->editaurl();
+            if (!owner && p.main_window()) owner = p.main_window()->form();
+            dialog_ = std::make_unique<UrlDialogWindow>(p.state().media.url_table.all(), p.texts(), owner,
+                                                        std::move(h));
+        }
+        dialog_->singleurl_dialog(index);
+    };
+    c.dialog_visible = [this] { return dialog_ && dialog_->visible(); };
+    c.dialog_ok = [this] {
+        if (dialog_) dialog_->oksingleurl_Click();
+    };
+    c.login_level = [&program] {
+        const StudioConnection* link = program.ports().find<StudioConnection>();
+        return link ? static_cast<int>(link->login_level()) : 0;
+    };
+    c.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.ask_yes_no = [&program](const std::string& text, const std::string& title,
+                              std::function<void(bool)> then) {
+        program.ask_yes_no(text, title, std::move(then));
+    };
+    c.request_media_delete = [&program](const std::string& file, int kind, int flag) {
+        program.ports().use<StudioUploads>("Studio link: request_media_delete", [&](StudioUploads& u) {
+            u.request_media_delete(file, kind, flag);
+        });
+    };
+    c.insert_element = [&program](int l, int position, const playout_element& e) {
+        const ElementInsertServices& inserts = program.command_bars().services();
+        if (inserts.oggetto_inserisci) {
+            inserts.oggetto_inserisci(l, position, e);
+        } else {
+            program.ports().not_built("Playlists: oggetto_inserisci");
+        }
+    };
+    c.replace_element = [&program](int l, int position, const playout_element& e) {
+        const ElementInsertServices& inserts = program.command_bars().services();
+        if (inserts.oggetto_sostituisci) {
+            inserts.oggetto_sostituisci(l, position, e);
+        } else {
+            program.ports().not_built("Playlists: oggetto_sostituisci");
+        }
+    };
+    c.display_playlist = [&program](int l) {
+        program.ports().use<ElementListDisplay>("Playlists: display_playlist",
+                                                [l](ElementListDisplay& d) { d.display_playlist(l); });
+    };
+    UrlTable* urls = urls_.get();
+    commands_ = std::make_unique<UrlListCommands>(
+        state.media.url_table.all(), state.lists, program.texts(), [urls] { return urls->find_url_slot(); },
+        std::move(c));
+    program.command_targets().set(CommandOwner::url_list,
+                                  [this](int number, int) { commands_->url_window_buttons(number); });
+    program.list_commands().on(list_number::urls,
+                               [this](int command) { commands_->url_window_buttons(command); });
+}
+
+void ProgramStreams::send_url_entry(std::int32_t index) {
+    if (index < 1 || index > 255) return;
+    url_entry& e = program_->state().media.url_table[static_cast<std::size_t>(index)];
+    e.own_index = index;
+    std::string payload;
+    payload.reserve(2 + sizeof e);
+    payload += static_cast<char>(CMD_COMMAND);
+    payload += static_cast<char>(CMD_URL_ENTRY);
+    payload.append(reinterpret_cast<const char*>(&e), sizeof e);
+    program_->ports().use<StudioSender>("Studio link: RemoteUpdate",
+                                        [&](StudioSender& s) { s.send_to_studio(std::move(payload)); });
 }
 
 void ProgramStreams::wire(RemoteProgram& program) {
@@ -145,6 +276,13 @@ void ProgramStreams::wire(RemoteProgram& program) {
 }
 
 void ProgramStreams::startup(StartupStep step) {
+    if (step == StartupStep::work_windows) {
+        if (MainWindow* main = program_->main_window(); main && main->page(4)) {
+            list_window_->build_editaurl_window(main->page(4));
+            program_->adopt_list_view(list_number::urls, list_window_->list());
+        }
+        return;
+    }
     if (step == StartupStep::timers) {
         sync_timer_ = std::make_unique<NamedTimer>("MPVSincroVideo", 3000);
         sync_timer_->set_handler([this] {

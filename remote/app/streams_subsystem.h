@@ -6,7 +6,8 @@
 // Provides UrlFiles (the table) and, once the audio engine is there, UrlStreams (connettiurl and the
 // element video); registers CMD_URL_ENTRY with the link and WM_APP_VIDEO_WAKEUP; gives the audio
 // engine the player's properties and the A/V sync of a video whose audio joined a mixer. The URL list
-// window is not built yet: display_url logs so.
+// window editaurl (page 4, list 23) with its commands (the command bars' 71..78 and list 23's 0 and 1)
+// and the URL dialog singleurl, which saves an entry and sends it to the studio.
 //
 // The video is shown in the pre-listen window's video output (its window id as "wid") when the
 // program runs on a window system; offscreen it goes to mpv's null output.
@@ -22,6 +23,9 @@
 #include "remote/media/element_video.h"
 #include "remote/media/podcast_feed.h"
 #include "remote/media/url_connect.h"
+#include "remote/media/url_dialog_window.h"
+#include "remote/media/url_list.h"
+#include "remote/media/url_list_window.h"
 #include "remote/media/url_table.h"
 #include "remote/media/video_site.h"
 
@@ -42,9 +46,14 @@ public:
     UrlConnect* url_connect() const { return connect_.get(); }
     video::MpvPlayers* players() const { return players_.get(); }
     NamedTimer* MPVSincroVideo() const { return sync_timer_.get(); }
+    UrlListWindow* url_list_window() const { return list_window_.get(); }
+    UrlDialogWindow* url_dialog() const { return dialog_.get(); }
+    UrlListCommands* url_commands() const { return commands_.get(); }
 
 private:
     void stop_video();
+    void make_url_windows();
+    void send_url_entry(std::int32_t index);
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<UrlTable> urls_;
@@ -54,6 +63,9 @@ private:
     std::unique_ptr<VideoSiteResolver> video_site_;
     std::unique_ptr<PodcastFeeds> podcasts_;
     std::unique_ptr<NamedTimer> sync_timer_;
+    std::unique_ptr<UrlListWindow> list_window_;
+    std::unique_ptr<UrlDialogWindow> dialog_;
+    std::unique_ptr<UrlListCommands> commands_;
 };
 
 }  // namespace vorna

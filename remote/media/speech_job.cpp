@@ -29,6 +29,14 @@ using nlohmann::json;
 
 constexpr int kMessageError = 0;
 constexpr std::size_t kMaxTextFileChars = 2000;
+constexpr std::uintmax_t kMaxTextFileBytes = 1 << 20;  // a text to speak, not a whole book
+
+// The path made absolute and free of "." and ".." parts and links; "" when it cannot be.
+std::string canonical_path(const std::string& path) {
+    std::error_code e;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, e);
+    return e ? std::string() : p.string();
+}
 
 std::string lower(std::string_view t) {
     std::string s(t);
@@ -378,6 +386,24 @@ std::int32_t SpeechJob::pick_random_voice(std::string_view genre) const {
     return candidates[n % candidates.size()];
 }
 
+void SpeechJob::allow_text_file(const std::string& path) {
+    const std::string c = canonical_path(path);
+    if (!c.empty() && std::find(chosen_files_.begin(), chosen_files_.end(), c) == chosen_files_.end())
+        chosen_files_.push_back(c);
+}
+
+bool SpeechJob::text_file_allowed(const std::string& path) const {
+    const std::string c = canonical_path(path);
+    if (c.empty()) return false;
+    if (std::find(chosen_files_.begin(), chosen_files_.end(), c) != chosen_files_.end()) return true;
+    const std::string folder_text = s_.speech_text_folder ? s_.speech_text_folder() : std::string();
+    if (trim_blanks(folder_text).empty()) return false;
+    std::string folder = canonical_path(std::string(trim_blanks(folder_text)));
+    if (folder.empty() || folder == "/") return false;
+    if (!folder.ends_with('/')) folder += '/';
+    return c.starts_with(folder);
+}
+
 bool SpeechJob::speech_key_present(std::int32_t v) const {
     return !read_field(studio_.speech_keys[speech_key_slot(v)]).empty();
 }
@@ -403,8 +429,17 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
     if (read_field(voice.voice_id).empty()) return false;
     if (!as_typed && is_speech_text_path(text)) {
         const std::string path = text;
+        std::error_code size_error;
         if (!std::filesystem::is_regular_file(path)) {
             s_.log("Speech text file not found: " + path);
+            return false;
+        }
+        if (!text_file_allowed(path)) {
+            s_.log("Speech text file not chosen by the operator, not read: " + path);
+            return false;
+        }
+        if (std::filesystem::file_size(path, size_error) > kMaxTextFileBytes) {
+            s_.log("Speech text file too large, not read: " + path);
             return false;
         }
         text = read_text_file(path).substr(0, kMaxTextFileChars);

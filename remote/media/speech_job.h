@@ -10,6 +10,8 @@
 // or -1) calls the caller's continuation with the outcome, which finish_speech_element applies to the
 // caller's element. No wait blocks the user-interface thread; every request has time-outs.
 //
+// A text that names a text file is spoken only when the operator chose that file (text_file_allowed).
+//
 // Keys come from the studio configuration block and are never logged: the Google services' key query
 // is cut from every logged address.
 //
@@ -113,6 +115,8 @@ struct SpeechServices {
     std::function<std::string()> ffmpeg;                                     // ffmpeg's path, "" when missing
     std::function<int(const std::string& program, const std::vector<std::string>& arguments)> run;
     std::function<std::uint32_t()> random;  // uniform
+    // The speech-text folder the operator chose last (the text-file chooser's); "" when none.
+    std::function<std::string()> speech_text_folder;
 };
 
 // Whether a text names a text file to be spoken ("C:\...", "\\server\..." or an absolute path).
@@ -142,6 +146,12 @@ public:
     std::int32_t voice_count() const;  // the last usable index
     std::int32_t pick_random_voice(std::string_view genre_code) const;
     bool speech_key_present(std::int32_t voice_index) const;
+    // Text files are read only when the operator chose them: one chosen in the speech window during
+    // this run, or one in the speech-text folder. An element from elsewhere (a playlist or the
+    // studio) naming any other file has it refused, so no local file goes to a speech service or the
+    // log unasked.
+    void allow_text_file(const std::string& path);
+    bool text_file_allowed(const std::string& path) const;
 
     // Starts the job of a synthetic-voice element (changed in place: voice, target). true when the
     // request was started; done runs later on the user-interface thread for places 0 and -1.
@@ -159,6 +169,7 @@ private:
     std::string repertoire_;
     SpeechServices s_;
     std::vector<voice_record> voices_;
+    std::vector<std::string> chosen_files_;  // canonical paths
     std::int32_t next_tag_ = 0;
     bool as_typed_next_ = false;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);

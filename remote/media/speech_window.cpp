@@ -177,6 +177,7 @@ void SpeechWindow::build() {
 
 void SpeechWindow::show_text_file(const std::string& path) {
     if (hooks_.set_last_folder) hooks_.set_last_folder(false, path_folder(path));
+    job_.allow_text_file(path);  // the operator chose it
     file_label_->setText(to_qstring(path));
     preview_->setText(to_qstring(read_text_file(path)));
 }
@@ -229,7 +230,8 @@ void SpeechWindow::load_element(const playout_element& e) {
     if (!t.empty()) {
         if (is_speech_text_path(t)) {
             file_label_->setText(to_qstring(t));
-            preview_->setText(to_qstring(read_text_file(t)));
+            // Only a file the operator chose is read; the element may come from anywhere.
+            preview_->setText(job_.text_file_allowed(t) ? to_qstring(read_text_file(t)) : QString());
             text_->clear();
             tabs_->setCurrentIndex(1);
         } else {

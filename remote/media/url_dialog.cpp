@@ -20,6 +20,19 @@ bool same_address(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::int32_t url_address_taken(std::span<const url_entry> table, int index, std::string_view address,
+                               bool skip_temporary) {
+    const std::string_view wanted = trim_blanks(address);
+    for (int i = 1; i <= 255 && static_cast<std::size_t>(i) < table.size(); ++i) {
+        if (i == index) continue;
+        const url_entry& e = table[static_cast<std::size_t>(i)];
+        if (skip_temporary && e.temporary_mark == -1) continue;
+        const std::string other = read_field(e.address);
+        if (!other.empty() && same_address(trim_blanks(other), wanted)) return i;
+    }
+    return 0;
+}
+
 UrlSaveResult save_url_entry(std::span<url_entry> table, int index, const UrlDialogFields& f,
                              int access_level, const std::string& empty_name) {
     UrlSaveResult r;
@@ -33,14 +46,10 @@ UrlSaveResult save_url_entry(std::span<url_entry> table, int index, const UrlDia
         return r;
     }
     if (address.find("://") == std::string::npos) address = "http://" + address;
-    for (int i = 1; i <= 255 && static_cast<std::size_t>(i) < table.size(); ++i) {
-        if (i == index) continue;
-        const std::string other = read_field(table[static_cast<std::size_t>(i)].address);
-        if (!other.empty() && same_address(other, address)) {
-            r.outcome = UrlSave::duplicate;
-            r.other_name = read_field(table[static_cast<std::size_t>(i)].name);
-            return r;
-        }
+    if (const std::int32_t other = url_address_taken(table, index, address, false); other > 0) {
+        r.outcome = UrlSave::duplicate;
+        r.other_name = read_field(table[static_cast<std::size_t>(other)].name);
+        return r;
     }
     if (access_level < 1) {
         r.outcome = UrlSave::no_rights;

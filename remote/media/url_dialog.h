@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/text/language_texts.h"
 #include "remote/records/catalogue_records.h"
@@ -29,6 +30,11 @@ struct UrlSaveResult {
     UrlSave outcome = UrlSave::saved;
     std::string other_name;  // the entry that holds the same address
 };
+
+// The first entry 1..255 other than index whose address (trimmed) is address without regard to
+// letter case; temporary entries are skipped when skip_temporary is set. 0 when none.
+std::int32_t url_address_taken(std::span<const url_entry> table, int index, std::string_view address,
+                               bool skip_temporary);
 
 // Saves the fields into entry index (1..255) of the table; access_level is the operator's (1 or more
 // may save). empty_name is the name of an entry saved without one (language text 118).

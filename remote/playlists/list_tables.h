@@ -42,6 +42,18 @@ struct ElementListTables {
     static constexpr std::size_t cell_index(std::size_t list, std::size_t row, std::size_t column) {
         return (list * kCellRows + row) * kCellColumns + column;
     }
+    // The first empty place (an element of kind 0) of list 0, 1 or 2 from place 1 on, 512 at the
+    // most (the place an append goes to); 1 for any other list.
+    int first_empty_place(int list) const {
+        const FixedTable<playout_element, kListSlots>* places = list == 0   ? &player_list
+                                                                : list == 1 ? &edit_list
+                                                                : list == 2 ? &live_list
+                                                                            : nullptr;
+        int p = 1;
+        if (places)
+            while (p < 512 && (*places)[static_cast<std::size_t>(p)].kind != 0) ++p;
+        return p;
+    }
 
     // List views: sort memories and the window handles that match their notifications.
     FixedTable<std::int32_t, 31> list_sort_column;

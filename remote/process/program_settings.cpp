@@ -90,7 +90,14 @@ ProgramSettings read_program_settings(const std::string& path) {
                                std::pair{"Speech/OpenAIAddress", &online.speech_openai_address},
                                std::pair{"Speech/InworldAddress", &online.speech_inworld_address},
                                std::pair{"Speech/GeminiAddress", &online.speech_gemini_address},
-                               std::pair{"Speech/GoogleCloudAddress", &online.speech_google_cloud_address}}) {
+                               std::pair{"Speech/GoogleCloudAddress", &online.speech_google_cloud_address},
+                               std::pair{"AI/OpenAIAddress", &online.ai_openai_address},
+                               std::pair{"AI/GoogleAddress", &online.ai_google_address},
+                               std::pair{"AI/ClaudeAddress", &online.ai_claude_address},
+                               std::pair{"AI/DeepSeekAddress", &online.ai_deepseek_address},
+                               std::pair{"AI/PerplexityAddress", &online.ai_perplexity_address},
+                               std::pair{"AI/XaiAddress", &online.ai_xai_address},
+                               std::pair{"AI/WaitPage", &online.ai_wait_page}}) {
         std::string v = value_of(s, key);
         while (v.ends_with('/')) v.pop_back();
         if (v.empty()) continue;

@@ -60,6 +60,14 @@ struct OnlineServiceSettings {
     std::string speech_inworld_address = "https://api.inworld.ai";
     std::string speech_gemini_address = "https://generativelanguage.googleapis.com";
     std::string speech_google_cloud_address = "https://texttospeech.googleapis.com";
+    // The AI chat providers and the AI window's waiting page (AI/<Provider>Address, AI/WaitPage).
+    std::string ai_openai_address = "https://api.openai.com";
+    std::string ai_google_address = "https://generativelanguage.googleapis.com";
+    std::string ai_claude_address = "https://api.anthropic.com";
+    std::string ai_deepseek_address = "https://api.deepseek.com";
+    std::string ai_perplexity_address = "https://api.perplexity.ai";
+    std::string ai_xai_address = "https://api.x.ai";
+    std::string ai_wait_page;  // "": /wait.html on the program's service (Components/ServiceAddress)
 };
 
 struct ProgramSettings {

@@ -383,17 +383,7 @@ void RandomFileCommands::cancel_search() {
 void RandomFileCommands::insert(int command) {
     ElementListTables& l = lists_;
     if (l.insert_position == 0) l.insert_position = 1;
-    if (command == 89) {
-        const int list = l.current_list;
-        const FixedTable<playout_element, kListSlots>* places = list == 0   ? &l.player_list
-                                                                : list == 1 ? &l.edit_list
-                                                                : list == 2 ? &l.live_list
-                                                                            : nullptr;
-        int p = 1;
-        if (places)
-            while (p < 512 && (*places)[static_cast<std::size_t>(p)].kind != element_kind::empty) ++p;
-        l.insert_position = p;
-    }
+    if (command == 89) l.insert_position = l.first_empty_place(l.current_list);
     const std::vector<std::int32_t> selected = selected_entries();
     const bool replacing = l.replace_mode != 0;
     playout_element work{};

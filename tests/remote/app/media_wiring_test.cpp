@@ -9,11 +9,16 @@
 
 #include "app_test_support.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/named_timer.h"
 #include "platform/http/loopback_http_server.h"
 #include "platform/text/fixed_field.h"
+#include "remote/app/media_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/media/ai_window.h"
 #include "remote/media/browser_host_library.h"
 #include "remote/media/catalogue_lookup.h"
+#include "remote/playlists/playlist_editor.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -65,6 +70,49 @@ TEST(MediaWiringTest, TheLookupsAskTheInstallationsServicesAndFillTheSong) {
         ASSERT_TRUE(
             test::pump_until([&] { return read_field(songs.songs[1].composers) == "WRITER ONE"; }, 10000));
         EXPECT_EQ(server.request_count(), 3u);
+        program.reset();
+    }
+    set_app_folder(previous_app);
+}
+
+// The playlist menu's 32 asks the studio's AI provider (the installation's address) about the working
+// element; the timer tmrai collects the answer into <App>/Temp/ai.html.
+TEST(MediaWiringTest, ThePlaylistMenuAsksTheAiProviderAndTheTimerWritesThePage) {
+    QStandardPaths::setTestModeEnabled(true);
+    test::TempFolder folder("media-wiring-ai");
+    const std::string previous_app = app_folder();
+    const std::string app = folder.path() + "app/";
+    std::filesystem::create_directories(app);
+    test::LoopbackHttpServer server;
+    test::HttpAnswer answer;
+    answer.body = R"({"choices":[{"message":{"content":"## Hello from the studio"}}]})";
+    server.set("/v1/chat/completions", answer);
+    test::write_text(app + "VornaStudioRemote.ini", "[AI]\nOpenAIAddress=" + server.url("") +
+                                                        "\nWaitPage=" + server.url("/wait.html") + "\n");
+    {
+        auto program = make_remote_program(test::quiet_program_options(app));
+        ASSERT_TRUE(program->start());
+        studio_settings_block& studio = *program->state().config.studio_settings;
+        studio.ai_provider = 1;
+        write_field(studio.ai_models[1], "gpt-test");
+        write_field(studio.ai_keys[1], "sk-wired-key");
+        program->state().lists.element_template[3] = playout_element{};
+        program->state().lists.element_template[3].kind = element_kind::media_file;
+        ProgramMedia* media = program->ports().find<ProgramMedia>();
+        ASSERT_NE(media, nullptr);
+        ASSERT_NE(media->tmrai(), nullptr);
+        EXPECT_EQ(media->tmrai()->interval(), 1000);
+        program->ports().use<PlaylistEditor>("test", [](PlaylistEditor& e) { e.playlistmenu(32); });
+        ASSERT_NE(media->ai_window(), nullptr);
+        EXPECT_TRUE(media->ai_window()->visible());
+        EXPECT_TRUE(media->tmrai()->enabled());
+        const std::string page = app + "Temp/ai.html";
+        ASSERT_TRUE(test::pump_until([&] { return std::filesystem::exists(page); }, 10000));
+        EXPECT_NE(test::read_text(page).find("<h2>Hello from the studio</h2>"), std::string::npos);
+        EXPECT_FALSE(media->tmrai()->enabled());
+        ASSERT_EQ(server.request_count(), 1u);
+        EXPECT_NE(server.requests()[0].find("Authorization: Bearer sk-wired-key"), std::string::npos);
+        EXPECT_EQ(test::read_text(debug_log_path()).find("sk-wired-key"), std::string::npos);
         program.reset();
     }
     set_app_folder(previous_app);

@@ -64,15 +64,19 @@ TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableVal
     EXPECT_TRUE(defaults.repertoire_cookie.empty());
     EXPECT_EQ(defaults.speech_elevenlabs_address, "https://api.elevenlabs.io");
     EXPECT_EQ(defaults.speech_google_cloud_address, "https://texttospeech.googleapis.com");
+    EXPECT_EQ(defaults.ai_openai_address, "https://api.openai.com");
+    EXPECT_TRUE(defaults.ai_wait_page.empty()) << "the program's own service gives the waiting page";
 
     const std::string id = "0123456789abcdef0123456789abcdef";
     const std::string secret = "fedcba9876543210fedcba9876543210";
-    test::write_text(folder.file("good.ini"),
-                     "[Catalogue]\nAccountsAddress=http://127.0.0.1:5000/\nApiAddress=http://127.0.0.1:5001\n"
-                     "ClientId=" +
-                         id + "\nClientSecret=" + secret +
-                         "\n[Repertoire]\nAddress=http://127.0.0.1:5002\nCookie=\"a=1; b=2\"\n"
-                         "[Speech]\nGeminiAddress=http://127.0.0.1:5003/\nOpenAIAddress=javascript:x\n");
+    test::write_text(
+        folder.file("good.ini"),
+        "[Catalogue]\nAccountsAddress=http://127.0.0.1:5000/\nApiAddress=http://127.0.0.1:5001\n"
+        "ClientId=" +
+            id + "\nClientSecret=" + secret +
+            "\n[Repertoire]\nAddress=http://127.0.0.1:5002\nCookie=\"a=1; b=2\"\n"
+            "[Speech]\nGeminiAddress=http://127.0.0.1:5003/\nOpenAIAddress=javascript:x\n"
+            "[AI]\nClaudeAddress=http://127.0.0.1:5004/\nWaitPage=http://127.0.0.1:5004/wait.html\n");
     const ProgramSettings good = read_program_settings(folder.file("good.ini"));
     EXPECT_EQ(good.notes.size(), 1u) << "the unusable speech address";
     EXPECT_EQ(good.online_services.catalogue_accounts_address, "http://127.0.0.1:5000");
@@ -83,6 +87,9 @@ TEST(ProgramSettingsTest, OnlineServicesDefaultToTheRealOnesAndTakeOnlyUsableVal
     EXPECT_EQ(good.online_services.repertoire_cookie, "a=1; b=2");
     EXPECT_EQ(good.online_services.speech_gemini_address, "http://127.0.0.1:5003");
     EXPECT_EQ(good.online_services.speech_openai_address, "https://api.openai.com");
+    EXPECT_EQ(good.online_services.ai_claude_address, "http://127.0.0.1:5004");
+    EXPECT_EQ(good.online_services.ai_wait_page, "http://127.0.0.1:5004/wait.html");
+    EXPECT_EQ(good.online_services.ai_openai_address, "https://api.openai.com");
 
     const std::string bad_secret = "FEDCBA9876543210FEDCBA987654321X";
     test::write_text(folder.file("bad.ini"),

@@ -14,8 +14,11 @@
 #include "app_test_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
@@ -28,6 +31,8 @@
 #include "remote/media/url_table.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/list_numbers.h"
+#include "remote/records/window_messages.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
@@ -107,12 +112,63 @@ TEST_F(StreamsWiringTest, TheTableComesWithThePackageAndThenEntryByEntry) {
     ASSERT_TRUE(test::pump_until([&] { return read_field(state.media.url_table[7].name) == "Seven"; }, 10000))
         << log();
     EXPECT_EQ(state.media.url_table[7].reserved_648[2], 0x5C);
-    EXPECT_TRUE(log().find("Streams: display_url is not built yet") != std::string::npos);
+    // The URL list window (page 4, list 23) shows the entries as they come.
+    ListView* view = streams->url_list_window()->list();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(program->main_window()->page(4)->isAncestorOf(view));
+    ASSERT_EQ(view->rows().row_count(), 2) << log();
+    EXPECT_EQ(view->rows().text(1, 1), "Seven");
     // The streams and the video are offered once the audio engine is there.
     EXPECT_NE(program->ports().find<UrlStreams>(), nullptr);
     EXPECT_NE(streams->element_video(), nullptr);
     EXPECT_NE(streams->MPVSincroVideo(), nullptr);
     EXPECT_TRUE(streams->MPVSincroVideo()->enabled());
+}
+
+// The new-entry button of the URL list opens the dialog; OK sends the entry to the studio as code 231
+// with its 1620 bytes, and the list shows it.
+TEST_F(StreamsWiringTest, TheUrlDialogSendsANewEntryToTheStudio) {
+    connect_and_load();
+    UrlListWindow* list = streams->url_list_window();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->button(71), nullptr);
+    program->main_window()->show_page(4);
+    QTest::mouseClick(list->button(71)->icon(), Qt::LeftButton);
+    ASSERT_TRUE(
+        test::pump_until([&] { return streams->url_dialog() && streams->url_dialog()->visible(); }, 5000))
+        << log();
+    UrlDialogWindow* dialog = streams->url_dialog();
+    EXPECT_EQ(dialog->index(), 1) << "the first free entry";
+    dialog->tbindirizzourl()->setText("radio.example/three");
+    dialog->tbnomeurl()->setText("Radio Three");
+    QTest::mouseClick(dialog->oksingleurl(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->visible());
+    std::string sent;
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            for (const studiosim::ReceivedFrame& f : sim->frames())
+                if (f.code == CMD_URL_ENTRY) sent = f.parameters;
+            return !sent.empty();
+        },
+        10000))
+        << log();
+    ASSERT_GE(sent.size(), kUrlRecordBytes);
+    url_entry e;
+    std::memcpy(&e, sent.data(), sizeof e);
+    EXPECT_EQ(read_field(e.address), "http://radio.example/three");
+    EXPECT_EQ(read_field(e.name), "Radio Three");
+    EXPECT_EQ(e.own_index, 1);
+    EXPECT_EQ(std::memcmp(&e, &program->state().media.url_table[1], sizeof e), 0);
+    ASSERT_EQ(list->list()->rows().row_count(), 2);
+    EXPECT_EQ(list->list()->rows().text(0, 1), "Radio Three");
+
+    // List 23's command 0 (its context menu's edit) opens the dialog for the selected row's entry.
+    ListView* view = list->list();
+    view->select_only(1);
+    post_message(WM_APP_LIST_COMMAND, list_number::urls, 0);
+    ASSERT_TRUE(test::pump_until([&] { return dialog->visible(); }, 5000)) << log();
+    EXPECT_EQ(dialog->index(), 2);
+    EXPECT_EQ(dialog->tbnomeurl()->text(), "Radio Two");
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
+#include "fake_service.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "support/loopback_http.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -27,43 +27,6 @@ namespace {
 using nlohmann::json;
 
 constexpr char kKey[] = "SECRET-KEY-123";
-
-// One canned answer and what the fake service received.
-struct FakeService {
-    std::mutex mutex;
-    std::string head, body;
-    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 4\r\n\r\nID3x";
-    int delay_ms = 0;
-    test::LoopbackHttp http{[this](const std::string& request, int fd) {
-        std::string rest = request.substr(request.find("\r\n\r\n") + 4);
-        const std::size_t at = request.find("Content-Length: ");
-        const std::size_t length = at == std::string::npos ? 0 : std::stoul(request.substr(at + 16));
-        char buf[4096];
-        while (rest.size() < length) {
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            rest.append(buf, static_cast<std::size_t>(n));
-        }
-        std::string reply;
-        int delay = 0;
-        {
-            std::lock_guard lock(mutex);
-            head = request.substr(0, request.find("\r\n\r\n"));
-            body = rest;
-            reply = answer;
-            delay = delay_ms;
-        }
-        for (int waited = 0; waited < delay && !http.stopping(); waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        test::LoopbackHttp::send_all(fd, reply);
-    }};
-    void set_json(int status, const std::string& text) {
-        std::lock_guard lock(mutex);
-        answer = "HTTP/1.1 " + std::to_string(status) +
-                 " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
-                 "\r\n\r\n" + text;
-    }
-};
 
 class SpeechJobTest : public test::AppFolderFixture {
 protected:
@@ -187,7 +150,7 @@ protected:
         return read_field(e.second_text) + read_field(e.file_name);
     }
 
-    FakeService fake_;
+    test::FakeService fake_;
     studio_settings_block studio_;
     SpeechServiceAddresses addresses_;
     SpeechServices services_;
@@ -400,11 +363,31 @@ TEST_F(SpeechJobTest, JobChecksTextsAndReports) {
     EXPECT_EQ(quoted.speech_style, 1504);
     EXPECT_EQ(sent_body()["text"].get<std::string>().size(), 256u) << "quotes and line breaks travel as JSON";
 
+    // A text file is read only when the operator chose it, or when it is in the speech-text folder.
     const std::string file = short_app_ + "words.txt";
     test::write_text(file, std::string(3000, 'a'));
+    const int asked = fake_.http.requests();
+    playout_element unchosen = element(1, file);
+    EXPECT_FALSE(job_->generate_speech(unchosen, -1));
+    EXPECT_TRUE(logged("Speech text file not chosen by the operator, not read: " + file));
+    EXPECT_EQ(fake_.http.requests(), asked);
+    job_->allow_text_file(short_app_ + "other/../words.txt");
     playout_element from_file = element(1, file);
     ASSERT_TRUE(speak(from_file));
     EXPECT_EQ(sent_body()["text"].get<std::string>(), std::string(2000, 'a'));
+
+    std::filesystem::create_directories(short_app_ + "texts");
+    const std::string in_folder = short_app_ + "texts/news.txt";
+    test::write_text(in_folder, "From the folder");
+    EXPECT_FALSE(job_->text_file_allowed(in_folder));
+    services_.speech_text_folder = [this] { return short_app_ + "texts"; };
+    make_job();
+    EXPECT_TRUE(job_->text_file_allowed(in_folder));
+    EXPECT_FALSE(job_->text_file_allowed(short_app_ + "texts/../words.txt")) << "no way out of the folder";
+    EXPECT_FALSE(job_->text_file_allowed(file)) << "a new job knows no chosen file";
+    playout_element from_folder = element(1, in_folder);
+    ASSERT_TRUE(speak(from_folder));
+    EXPECT_EQ(sent_body()["text"], "From the folder");
 
     playout_element random = element(0, "By genre");
     write_field(random.code_a1, "POP");

@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QWidget>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
 
+#include "fake_service.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "support/loopback_http.h"
@@ -150,6 +155,154 @@ TEST_F(SpeechWindowTest, PrelistenMakesAFileElement) {
     EXPECT_EQ(e.kind, element_kind::media_file);
     EXPECT_NE(e.element_properties.flags & 0x2000u, 0u);
     EXPECT_EQ(test::read_text(read_field(e.second_text) + read_field(e.file_name)), "ID3");
+}
+
+// Buttons 180 and 181 on the real worker against the local fake speech service: the request the
+// service receives, the mp3 written where the operator chose, the messages, a failing service, and a
+// text file chosen in the window spoken from its text.
+class SpeechWindowServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(&studio_, 0, sizeof studio_);
+        write_field(studio_.speech_keys[0], "eleven-key");
+        for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
+        SpeechServices s;
+        s.log = [this](std::string_view t) {
+            std::lock_guard lock(mutex_);
+            log_.emplace_back(t);
+        };
+        s.show_message = [this](const std::string& title, const std::string& text, int kind) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
+        };
+        s.text = [](std::int32_t id) { return "T" + std::to_string(id); };
+        s.start_worker = [this](const std::string&, std::function<void()> work) {
+            workers_.emplace_back(std::move(work));
+            return true;
+        };
+        s.on_ui_thread = [](std::function<void()> task) {
+            QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+        };
+        s.now = [] { return 46000.5; };
+        SpeechServiceAddresses a;
+        a.elevenlabs = fake_.http.url("");
+        a.total_timeout_ms = 5000;
+        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "", s);
+        voice_record& v = job_->voices()[1];
+        write_field(v.voice_id, "voice-a");
+        write_field(v.name, "Anna");
+
+        SpeechWindowHooks h;
+        h.choose_file = [this](const std::string& filter, const std::string&,
+                               std::function<void(const std::string&)> then) {
+            filters_.push_back(filter);
+            then(filter.starts_with("Audio") ? output_ : text_file_);
+        };
+        h.show_message = [this](const std::string& title, const std::string& text, int kind) {
+            std::lock_guard lock(mutex_);
+            messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
+        };
+        h.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
+        h.default_overlay_volume = [] { return 0.8f; };
+        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, h);
+        window_->build_formspeech_window();
+        window_->cbvoicename()->setCurrentIndex(1);
+    }
+    void TearDown() override {
+        for (auto& w : workers_)
+            if (w.joinable()) w.join();
+        std::filesystem::remove_all(folder_);
+    }
+    std::vector<std::string> messages() {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+    nlohmann::json sent_body() {
+        std::lock_guard lock(fake_.mutex);
+        return nlohmann::json::parse(fake_.body);
+    }
+
+    test::FakeService fake_;
+    std::string folder_ = test::make_short_folder("vss");
+    std::string output_ = folder_ + "out/Greeting.mp3";
+    std::string text_file_ = folder_ + "texts/news.txt";
+    studio_settings_block studio_;
+    LanguageTexts texts_;
+    std::unique_ptr<SpeechJob> job_;
+    std::unique_ptr<SpeechWindow> window_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::vector<std::string> log_, messages_, filters_;
+    std::vector<playout_element> prelistened_;
+};
+
+TEST_F(SpeechWindowServiceTest, SaveAsFileWritesTheMp3WhereTheOperatorChose) {
+    std::filesystem::create_directories(folder_ + "out");
+    window_->tbvoicefrase()->setPlainText("Good\r\nmorning !");
+    window_->speech_window_buttons(180);
+    ASSERT_EQ(filters_, std::vector<std::string>{"Audio|*.mp3"});
+    const std::string done = "T437|" + output_ + "\r\nT328|2";
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            const auto m = messages();
+            return std::find(m.begin(), m.end(), done) != m.end();
+        },
+        10000))
+        << (messages().empty() ? "" : messages().back());
+    EXPECT_EQ(test::read_text(output_), "ID3x") << "the service's mp3, byte for byte";
+    {
+        std::lock_guard lock(fake_.mutex);
+        EXPECT_NE(fake_.head.find("POST /v1/text-to-speech/voice-a"), std::string::npos) << fake_.head;
+        EXPECT_NE(fake_.head.find("xi-api-key: eleven-key"), std::string::npos);
+    }
+    EXPECT_EQ(sent_body()["text"], "Good morning!") << "one line, the blank before ! removed";
+
+    // A service that fails: the error message and no file.
+    std::filesystem::remove(output_);
+    fake_.set_json(500, R"({"detail":"down"})");
+    window_->speech_window_buttons(180);
+    const std::string failed = "T437|" + output_ + "\r\nT327|0";
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            const auto m = messages();
+            return std::find(m.begin(), m.end(), failed) != m.end();
+        },
+        10000));
+    EXPECT_FALSE(std::filesystem::exists(output_));
+    for (const std::string& m : messages()) EXPECT_EQ(m.find("eleven-key"), std::string::npos) << m;
+}
+
+TEST_F(SpeechWindowServiceTest, PrelistenSpeaksAChosenTextFile) {
+    std::filesystem::create_directories(folder_ + "texts");
+    test::write_text(text_file_, "News of the hour");
+    QPushButton* choose = window_->formspeech()->findChild<QPushButton*>("cmdvoicefile");
+    ASSERT_NE(choose, nullptr);
+    choose->click();
+    EXPECT_EQ(window_->lbvoicefile()->text().toStdString(), text_file_);
+    EXPECT_EQ(window_->anteprimavoicefile()->text(), "News of the hour");
+    window_->tabspeech()->setCurrentIndex(1);
+    window_->speech_window_buttons(181);
+    window_->speech_window_buttons(181);  // while it runs: nothing
+    ASSERT_TRUE(test::pump_until([&] { return !prelistened_.empty(); }, 10000));
+    EXPECT_EQ(fake_.requests(), 1);
+    EXPECT_EQ(sent_body()["text"], "News of the hour");
+    const playout_element& e = prelistened_[0];
+    EXPECT_EQ(e.kind, element_kind::media_file);
+    EXPECT_NE(e.element_properties.flags & 0x2000u, 0u);
+    EXPECT_EQ(test::read_text(read_field(e.second_text) + read_field(e.file_name)), "ID3x");
+
+    // A working element naming a file the operator never chose: its text is not shown.
+    const std::string other = folder_ + "secret.txt";
+    test::write_text(other, "private");
+    SpeechWindowHooks h;
+    playout_element working{};
+    working.kind = element_kind::speech;
+    write_field(working.second_text, other);
+    h.working_element = [&] { return working; };
+    SpeechWindow second(texts_, *job_, nullptr, h);
+    second.build_formspeech_window();
+    EXPECT_EQ(second.lbvoicefile()->text().toStdString(), other);
+    EXPECT_EQ(second.anteprimavoicefile()->text(), "");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// The AI assistant behind the window myai: AI_Richiesta asks the configured provider about a playlist
+// element (for a song the studio's song prompt with its artist and title, otherwise "say hello"),
+// tmrai_Timer collects the answer once a second and writes the answer page "<App>/Temp/ai.html",
+// cmdinviallai_Click asks a follow-up question, and myai_Close ends the conversation unless an answer
+// is still coming.
+//
+// The provider number (1..6), each provider's model and key, the system message (language text 1536
+// when empty) and the song prompt come from the studio configuration block. Keys never reach a log.
+//
+// Where this differs from the original design: the page is made safe to show (ai_page.h); a
+// follow-up answer opens at the page's end through its address's "#end" rather than a script; a task
+// that cannot start is logged and leaves no question pending; the timer runs only while a question is
+// pending.
+//
+// Threading contract: user-interface thread only; each question runs on its AiTask's own thread and is
+// only polled here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text/language_texts.h"
+#include "remote/media/ai_client.h"
+#include "remote/media/ai_page.h"
+#include "remote/records/element_record.h"
+#include "remote/records/settings_records.h"
+
+namespace vorna {
+
+struct AiAssistantServices {
+    std::function<void(const std::string& line)> log;  // the main log
+    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+    // The song of a song index: artist and title (ANSI code page), nullopt when there is none.
+    std::function<std::optional<std::pair<std::string, std::string>>(std::int32_t index)> song_of;
+    // The window: built and shown, whether it is visible, its browser sent to an address.
+    std::function<void()> show_window;
+    std::function<bool()> window_visible;
+    std::function<void(const std::string& address)> navigate;
+    // The timer tmrai (1000 ms) on or off.
+    std::function<void(bool on)> enable_timer;
+};
+
+class AiAssistant {
+public:
+    // app_folder: <App> with its "/".
+    AiAssistant(const studio_settings_block& studio, const LanguageTexts& texts, std::string app_folder,
+                AiServiceAddresses addresses, AiAssistantServices services);
+    ~AiAssistant();
+    AiAssistant(const AiAssistant&) = delete;
+    AiAssistant& operator=(const AiAssistant&) = delete;
+
+    AiAssistantServices& services() { return s_; }
+
+    void AI_Richiesta(const playout_element& element);
+    void tmrai_Timer();
+    // The follow-up question of tbmyai (UTF-8); the text box keeps its text.
+    void cmdinviallai_Click(const std::string& text);
+    void myai_Close();
+    // The end of the program: a question on its way is given up (its thread ends first).
+    void stop();
+
+    bool pending() const { return task_ != nullptr; }
+    // The current conversation's name (the window's tag): "" when none.
+    const std::string& conversation_name() const { return conversation_; }
+    std::string page_path() const { return app_ + "Temp/ai.html"; }
+    const AiClient* client() const { return client_.get(); }
+
+private:
+    bool AI_Init();
+    void ask(std::unique_ptr<AiTask> task);
+    bool write_page(const std::string& html);
+    void log(const std::string& line);
+    std::string ui(int n) const;
+
+    const studio_settings_block& studio_;
+    const LanguageTexts& texts_;
+    std::string app_;
+    AiServiceAddresses addresses_;
+    AiAssistantServices s_;
+    std::unique_ptr<AiClient> client_;
+    std::unique_ptr<AiTask> task_;
+    std::vector<AiPagePart> parts_;  // the conversation as the page shows it
+    std::string conversation_;
+};
+
+}  // namespace vorna
