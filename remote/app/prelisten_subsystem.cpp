@@ -1,6 +1,10 @@
 // The pre-listen window bound to the running program.
 #include "remote/app/prelisten_subsystem.h"
 
+#include "remote/app/prelisten_page_services.h"
+#include "remote/prelisten/prelisten_page_actions_window.h"
+#include "remote/songs/date_picker_window.h"
+
 #include <QProgressBar>
 
 #include <chrono>
@@ -97,6 +101,9 @@ ProgramPrelisten::~ProgramPrelisten() {
     stop_renderer();
     if (program_) program_->ports().withdraw<ProgramPrelisten>(*this);
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
+    if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
+    actions_.reset();
+    date_picker_.reset();
     window_.reset();
     waveform_.reset();
     renderer_.reset();
@@ -263,9 +270,21 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
                                           [&](ListRowSteps& rows) { rows.step_list_row(list, up); });
     };
+    w.built = [this](Form* form) {
+        if (actions_) actions_->bind(form);
+    };
+    w.page_filled = [this](int page) {
+        if (actions_) actions_->page_filled(page);
+    };
+    w.closed = [this](int origin_list) {
+        if (actions_) actions_->window_closed(origin_list);
+    };
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, state.config, std::move(w));
+    actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
+                                                      page_action_services(program, date_picker_));
     program.ports().provide<ProgramPrelisten>(*this);
     program.ports().provide<PrelistenWindow>(*window_);
+    program.ports().provide<PropertyCopies>(*actions_);
 
     PreascoltoWindow& window = *window_;
     MessageTable& messages = program.messages();
@@ -299,6 +318,10 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                                  &state.prelisten.overlay_stream};
             run_midstream_tag(target, static_cast<int>(entry), m);
         });
+    });
+    // The operator applied a row of the catalogue lookup's list.
+    messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("apply_lookup_fields", [&] { actions_->apply_lookup_fields(); });
     });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);

@@ -240,6 +240,7 @@ void PreascoltoWindow::pretab1_Change() {
         default:
             break;
     }
+    if (services_.page_filled) services_.page_filled(page);
 }
 
 // ---- validity masks and the rotation options ----------------------------------------------------------

@@ -16,7 +16,7 @@ namespace vorna {
 // What the pre-listen window saves into a random-file entry: always its cue points, and its validity
 // rule and three category codes when they were edited.
 struct RandomEntryEdits {
-    cue_points cues{};
+    std::optional<cue_points> cues;  // none: the entry keeps its cue points
     std::optional<validity_rule> rule;
     std::optional<std::array<std::string, 3>> codes;
 };

@@ -1,0 +1,417 @@
+// The pre-listen window's outward pages in VornaStudioRemote on its wired subsystems (offscreen, the
+// audio engine on the null device, logged in to the studio simulator, the music catalogue a local HTTP
+// server): renaming and replacing the song file with the archive, the file and the studio in step,
+// copying chosen properties to other songs byte by byte, the catalogue lookup filling the tag page,
+// the tag boxes, the copy list, song announcements, the static video and the artist distance.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
+#include "platform/core/log.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
+#include "platform/http/loopback_http_server.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/qt_text.h"
+#include "platform/text/text_cipher.h"
+#include "platform/text/text_helpers.h"
+#include "remote/app/app_test_support.h"
+#include "remote/app/audio_subsystem.h"
+#include "remote/app/prelisten_subsystem.h"
+#include "remote/app/remote_wiring.h"
+#include "remote/main/main_window.h"
+#include "remote/main/question_window.h"
+#include "remote/prelisten/preascolto_window.h"
+#include "remote/prelisten/prelisten_page_actions_window.h"
+#include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/prelisten/property_copies.h"
+#include "remote/records/command_codes.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/songs/tag_trailer_io.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+#include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/studio_sim.h"
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
+
+class PrelistenPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<test::TempFolder>("prelisten-pages");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(folder_->path() + "settings"));
+        previous_app_ = app_folder();
+        media_ = test::make_short_folder("vpp");
+        const std::string studio = folder_->path() + "studio/";
+        fs::create_directories(studio);
+        test::write_bytes(studio + "VornaSongs.dat",
+                          test::song_archive_file(
+                              {{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}, {"Delta", "Four"}}));
+        studiosim::SimOptions so;
+        so.password = kStoredPassword;
+        so.fixtures_folder = studio;
+        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
+        sim = std::make_unique<studiosim::StudioSim>(so);
+        ASSERT_TRUE(sim->start());
+
+        const std::string app = folder_->path() + "app/";
+        fs::create_directories(app);
+        test::write_text(app + "VornaStudioRemote.ini",
+                         "[Catalogue]\nAccountsAddress=" + http.url("") + "\nApiAddress=" + http.url("") +
+                             "\nClientId=0123456789abcdef0123456789abcdef\n"
+                             "ClientSecret=fedcba9876543210fedcba9876543210\n");
+        backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
+        ProgramOptions o = test::quiet_program_options(app);
+        apply_program_settings(o);
+        o.chooser_dialogs = [this](QWidget*) { return std::make_unique<test::AnsweringDialogs>(&chosen); };
+        o.ask_yes_no = [this](const std::string& text, const std::string&) {
+            questions.push_back(text);
+            return answer_yes;
+        };
+        set_question_answerer([this](const QuestionRequest& q) {
+            questions.push_back(q.text);
+            return button_answer;
+        });
+        WiringOptions wiring;
+        wiring.audio.kit.null_clock = audio::NullClock::offline;
+        wiring.audio.kit.backend = &backend_;
+        program = std::make_unique<RemoteProgram>(std::move(o), wired_subsystems(o, std::move(wiring)));
+        ASSERT_TRUE(program->start());
+        part_ = program->ports().find<ProgramPrelisten>();
+        ASSERT_NE(part_, nullptr);
+        test::log_in_through_main_window(program->main_window()->form(), sim->port());
+        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 4; }, 10000));
+    }
+    void TearDown() override {
+        set_question_answerer(nullptr);
+        program.reset();
+        sim.reset();
+        set_app_folder(previous_app_);
+        fs::remove_all(media_);
+    }
+
+    PreascoltoWindow& window() { return *part_->window(); }
+    PrelistenPageActions& actions() { return *part_->page_actions(); }
+    template <class W = QWidget>
+    W* control(const char* name, int index = no_index) {
+        return find_control<W>(window().window(), name, index);
+    }
+    song_record& song(int n) { return program->state().archive.songs[static_cast<std::size_t>(n)]; }
+    // Song n's file in the media folder: a 10 s WAV named name, its record pointing to it.
+    playout_element song_file(int n, const std::string& name) {
+        audio::test::write_wav(media_ + name, audio::test::sine(440.0, 10.0, 44100, 2, 0.5f));
+        write_field(song(n).file_name, name);
+        playout_element e{};
+        e.kind = element_kind::song;
+        e.song_index = n;
+        write_field(e.second_text, media_);
+        return e;
+    }
+    void open(int n, const std::string& name) { window().apri_preascolto(song_file(n, name), 0); }
+    std::vector<std::string> received(std::uint8_t code) {
+        std::vector<std::string> seen;
+        for (const studiosim::ReceivedFrame& f : sim->frames())
+            if (f.type == CMD_COMMAND && f.code == code) seen.push_back(f.parameters);
+        return seen;
+    }
+    static bool starts(const std::string& text, const std::string& prefix) {
+        return text.rfind(prefix, 0) == 0;
+    }
+    std::string log() const { return test::read_text(debug_log_path()); }
+
+    std::vector<std::string> chosen;
+    std::vector<std::string> questions;
+    bool answer_yes = true;
+    int button_answer = 11;
+    test::LoopbackHttpServer http;
+    audio::ScriptedAudioBackend backend_;
+    std::unique_ptr<test::TempFolder> folder_;
+    std::string previous_app_, media_;
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<RemoteProgram> program;
+    ProgramPrelisten* part_ = nullptr;
+};
+
+TEST_F(PrelistenPagesTest, RenamingTheSongFileKeepsTheArchiveTheFileAndTheStudioInStep) {
+    open(1, "old.wav");
+    const std::string before = test::read_text(media_ + "old.wav");
+    control<QPushButton>("cambianome", 1)->click();
+    const std::string renamed = "Alpha - One.wav";
+    ASSERT_TRUE(fs::exists(media_ + renamed)) << log();
+    EXPECT_FALSE(fs::exists(media_ + "old.wav"));
+    EXPECT_EQ(test::read_text(media_ + renamed), before) << "the file and its trailer moved whole";
+    EXPECT_EQ(read_field(song(1).file_name), renamed);
+    EXPECT_EQ(read_field(window().object().object().file_name), renamed);
+    EXPECT_EQ(from_qstring(control<Label>("nuovonome")->text()), renamed);
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
+    EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "old.wav;Alpha - One.wav;3"));
+    // The close saves the song: the record and the trailer of the new name go to the studio.
+    window().preascoltochiudi_Click();
+    tag_trailer t{};
+    EXPECT_EQ(read_tag_trailer(media_ + renamed, t), -1) << "the trailer is in the renamed file";
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_TAG).empty(); }, 10000));
+    EXPECT_TRUE(starts(received(CMD_TAG).back(), renamed + ";"));
+
+    // Renaming onto the name of another file is refused and changes nothing.
+    open(2, "b.wav");
+    test::write_text(media_ + "Beta - Two.wav", "another song");
+    control<QPushButton>("cambianome", 1)->click();
+    EXPECT_EQ(test::read_text(media_ + "Beta - Two.wav"), "another song");
+    EXPECT_TRUE(fs::exists(media_ + "b.wav"));
+    EXPECT_EQ(read_field(song(2).file_name), "b.wav");
+    EXPECT_NE(log().find("already exists"), std::string::npos);
+    EXPECT_EQ(received(CMD_MEDIA_REPLACED).size(), 1u);
+}
+
+TEST_F(PrelistenPagesTest, AReplacementFileIsCopiedIntoTheSongsFolderAndTheStudioTold) {
+    open(3, "c.wav");
+    const std::string outside = folder_->path() + "outside/";
+    fs::create_directories(outside);
+    audio::test::write_wav(outside + "better.wav", audio::test::sine(220.0, 5.0, 44100, 2, 0.5f));
+    chosen = {outside + "better.wav"};
+    control<QPushButton>("cambianome", 2)->click();
+    const std::string songs = local_path(app_path("Download\\Songs\\"));
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(songs + "better.wav"); }, 5000)) << log();
+    EXPECT_EQ(read_field(song(3).file_name), "better.wav");
+    EXPECT_EQ(local_path(read_field(window().object().object().second_text)), songs);
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
+    EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "c.wav;better.wav;3"));
+    EXPECT_TRUE(fs::exists(media_ + "c.wav")) << "the old file is left where it was";
+
+    // Another file of that name in the songs folder is never overwritten.
+    open(4, "d.wav");
+    test::write_text(outside + "other/better.wav", "not this one");
+    chosen = {outside + "other/better.wav"};
+    control<QPushButton>("cambianome", 2)->click();
+    QCoreApplication::processEvents();
+    EXPECT_NE(test::read_text(songs + "better.wav"), "not this one");
+    EXPECT_EQ(read_field(song(4).file_name), "d.wav");
+}
+
+TEST_F(PrelistenPagesTest, CopyingChosenPropertiesChangesExactlyThoseFieldsOfThreeSongs) {
+    for (int n = 2; n <= 4; ++n) {
+        song_file(n, "s" + std::to_string(n) + ".wav");
+        write_field(song(n).artist_alias, "alias");  // the save fills an empty alias
+    }
+    open(1, "s1.wav");
+    write_field(song(1).genre1, "Jazz");
+    song(1).validity_rule.hour_mask = 0x00FF00;
+    song(1).validity_rule.month_mask = 0x0F0;
+    window().object().object().cue_points.fade_out = -3.0f;
+    window().show_prelisten_page(9);
+    auto* apply = control<QPushButton>("cmdapplicasostituzioni");
+    EXPECT_FALSE(apply->isEnabled()) << "nothing ticked";
+    for (int row : {3, 16, 23}) control<QCheckBox>("chksostituzioni", row)->click();
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(from_qstring(control<Label>("lbchksostituzioni", 23)->text()).substr(0, 9), "Fade out ");
+    grab_to_png(window().window(), test::output_dir() + "prelisten_copy_list.png");
+    PropertyCopies* copies = program->ports().find<PropertyCopies>();
+    ASSERT_NE(copies, nullptr);
+    EXPECT_EQ(copies->chosen_property_captions().size(), 3u);
+
+    std::vector<song_record> before;
+    for (int n = 2; n <= 4; ++n) before.push_back(song(n));
+    const std::size_t records_before = received(CMD_SONG_RECORD).size();
+    for (int n = 2; n <= 4; ++n) copies->copy_properties_to_song(n);
+    std::set<std::size_t> allowed;
+    for (std::size_t i = 0; i < 10; ++i) allowed.insert(580 + i);
+    for (std::size_t i = 0; i < 4; ++i) allowed.insert(880 + i), allowed.insert(936 + i);
+    for (int n = 2; n <= 4; ++n) {
+        const auto* a = reinterpret_cast<const std::uint8_t*>(&before[static_cast<std::size_t>(n - 2)]);
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&song(n));
+        for (std::size_t i = 0; i < sizeof(song_record); ++i)
+            if (a[i] != b[i]) EXPECT_TRUE(allowed.count(i)) << "song " << n << " byte " << i;
+        EXPECT_EQ(read_field(song(n).genre1), "Jazz");
+        EXPECT_EQ(song(n).validity_rule.hour_mask, 0x00FF00);
+        EXPECT_EQ(song(n).cue_points.fade_out, -3.0f);
+        EXPECT_NE(song(n).validity_rule.month_mask, 0x0F0) << "row 18 was not ticked";
+        tag_trailer t{};
+        ASSERT_EQ(read_tag_trailer(media_ + "s" + std::to_string(n) + ".wav", t), -1) << n;
+        EXPECT_EQ(read_field(t.tag_genre1), "Jazz") << "the trailer is rewritten";
+    }
+    ASSERT_TRUE(
+        test::pump_until([&] { return received(CMD_SONG_RECORD).size() >= records_before + 3; }, 10000));
+
+    // The clear button unticks every row.
+    control<QCheckBox>("chksostituzioni", 30)->click();
+    control<QPushButton>("cmdazzerasostituzioni")->click();
+    for (int row = 1; row <= 30; ++row) EXPECT_FALSE(control<QCheckBox>("chksostituzioni", row)->isChecked());
+    EXPECT_FALSE(apply->isEnabled());
+}
+
+TEST_F(PrelistenPagesTest, ALookupAgainstTheCatalogueFillsTheTagPage) {
+    test::HttpAnswer token, search;
+    token.body = R"({"access_token":"tok-abcdef"})";
+    search.body = R"json({"tracks":{"items":[
+        {"name":"One (Remastered)","duration_ms":12000,"external_ids":{"isrc":"GBAAA0000001"},
+         "album":{"id":"al1","name":"First Album","release_date":"1999-05-01","images":[]},
+         "artists":[{"name":"Alpha Band"},{"name":"Guest"}]},
+        {"name":"One Live","duration_ms":20000,"album":{"id":"al2","name":"Live","release_date":"2005"},
+         "artists":[{"name":"Alpha"}]}]}})json";
+    http.set("/api/token", token);
+    http.set("/v1/search", search);
+    open(1, "one.wav");
+    window().show_prelisten_page(1);
+    control<QPushButton>("cmdleggitagspotify")->click();
+    ASSERT_TRUE(test::pump_until(
+        [&] { return actions().frmspotify() && actions().frmspotify()->isVisible(); }, 10000))
+        << log();
+    ListView* list = actions().lookup_result_list();
+    ASSERT_EQ(list->rows().row_count(), 2);
+    EXPECT_EQ(from_qstring(list->rows().text(0, 0)), "Alpha Band");
+    EXPECT_EQ(from_qstring(list->rows().text(0, 1)), "Guest");
+    EXPECT_EQ(list->rows().row(0).text, colour_green) << "12 s against a 10 s file";
+    EXPECT_NE(list->rows().row(1).text, colour_green);
+    for (int n : {1, 2, 3, 4, 5, 7, 9, 10})
+        EXPECT_TRUE(find_control<QCheckBox>(actions().frmspotify(), "chkspotifyopzioni", n)->isChecked())
+            << n;
+    grab_to_png(actions().frmspotify(), test::output_dir() + "prelisten_lookup_dialog.png");
+
+    list->select_only(0);
+    find_control<QPushButton>(actions().frmspotify(), "cmdfrspotifyopzioni")->click();
+    EXPECT_EQ(read_field(song(1).artist), "Alpha Band");
+    EXPECT_EQ(read_field(song(1).title), "One (Remastered)");
+    EXPECT_EQ(read_field(song(1).album), "First Album");
+    EXPECT_EQ(read_field(song(1).artist_alias), "Guest");
+    EXPECT_EQ(song(1).year, 1999);
+    EXPECT_EQ(from_qstring(control<QLineEdit>("tbpretag", 0)->text()), "Alpha Band");
+    EXPECT_EQ(window().object().tables().song_changed, kMarkSet);
+
+    // With every column unticked the apply button copies nothing.
+    for (int n : {1, 2, 3, 4, 5, 7, 9, 10})
+        find_control<QCheckBox>(actions().frmspotify(), "chkspotifyopzioni", n)->click();
+    EXPECT_EQ(program->state().config.settings->lookup_field_mask, 0);
+    write_field(song(1).artist, "Kept");
+    find_control<QPushButton>(actions().frmspotify(), "cmdfrspotifyopzioni")->click();
+    EXPECT_EQ(read_field(song(1).artist), "Kept");
+}
+
+TEST_F(PrelistenPagesTest, TagBoxesAndCombosStoreTheirValues) {
+    open(1, "tags.wav");
+    window().show_prelisten_page(1);
+    auto* title = control<QLineEdit>("tbpretag", 1);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, "New; \"Title\"");
+    EXPECT_EQ(read_field(song(1).title), "New Title");
+    auto* genre1 = control<QComboBox>("cbpretag", 2);
+    auto* genre2 = control<QComboBox>("cbpretag", 3);
+    genre1->setEditText("Pop");
+    actions().cbpretag_Click(2);
+    genre2->setEditText("Pop");
+    actions().cbpretag_Click(3);
+    EXPECT_EQ(read_field(song(1).genre1), "Pop");
+    EXPECT_EQ(read_field(song(1).genre2), "") << "the same genre twice is refused";
+    EXPECT_EQ(genre2->currentText(), QString());
+    auto* rate = control<QComboBox>("cbpretag", 5);
+    rate->setEditText("11");
+    actions().cbpretag_Click(5);
+    EXPECT_EQ(song(1).rate, 0);
+    rate->setEditText("7");
+    actions().cbpretag_Click(5);
+    EXPECT_EQ(song(1).rate, 7);
+
+    // The song information boxes: no semicolon in the album, none taken from the alias.
+    window().show_prelisten_page(6);
+    auto* album = control<QLineEdit>("tbsonginfo", 0);
+    album->setFocus();
+    album->selectAll();
+    QTest::keyClicks(album, "Best; Of");
+    EXPECT_EQ(read_field(song(1).album), "Best Of");
+    EXPECT_EQ(album->text(), QStringLiteral("Best Of"));
+    auto* alias = control<QLineEdit>("tbsonginfo", 4);
+    alias->setFocus();
+    QTest::keyClicks(alias, "A;B");
+    EXPECT_EQ(read_field(song(1).artist_alias), "A;B");
+    alias->selectAll();
+    QTest::keyClick(alias, Qt::Key_Delete);
+    EXPECT_EQ(read_field(song(1).artist_alias), "") << "emptied on key release";
+
+    // Read tags: the file has neither the program's trailer nor standard tags.
+    control<QPushButton>("cmdleggitag")->click();
+    EXPECT_EQ(read_field(song(1).title), "New Title");
+}
+
+TEST_F(PrelistenPagesTest, AnnouncementsAreAddedNumberedListedAndDeleted) {
+    const std::string folder =
+        local_path(read_field(program->state().config.studio_settings->song_announcement_folder));
+    if (folder.empty()) GTEST_SKIP() << "the studio configuration names no announcement folder";
+    fs::create_directories(folder);
+    open(1, "ann.wav");
+    window().show_prelisten_page(7);
+    const std::string source = folder_->path() + "spoken.mp3";
+    test::write_text(source, "voice");
+    for (int i = 0; i < 2; ++i) {
+        chosen = {source};
+        control<QPushButton>("cmdannunciocanzone", 1)->click();
+        QCoreApplication::processEvents();
+    }
+    const std::string word = cut_and_trim(program->texts().text(415));
+    EXPECT_TRUE(fs::exists(folder_with_separator(folder) + "Alpha - One_" + word + ".mp3")) << log();
+    EXPECT_TRUE(fs::exists(folder_with_separator(folder) + "Alpha - One_" + word + "1.mp3"));
+    ListView* list = control<ListView>("lvannunciocanzone");
+    ASSERT_EQ(list->rows().row_count(), 2);
+    list->select_only(0);
+    control<QPushButton>("cmdannunciocanzone", 4)->click();
+    ASSERT_TRUE(test::pump_until([&] { return list->rows().row_count() == 1; }, 5000));
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_DELETE).empty(); }, 10000));
+}
+
+TEST_F(PrelistenPagesTest, TheStaticVideoIsDeletedOnlyWithTheFirstButton) {
+    open(1, "vid.wav");
+    song(1).flag_bits = 2;
+    const std::string statics = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(statics);
+    test::write_text(statics + "vid.mp4", "video");
+    button_answer = 12;
+    control<QPushButton>("cmdeliminavideostatico")->click();
+    EXPECT_TRUE(fs::exists(statics + "vid.mp4")) << "the second button changes nothing";
+    EXPECT_EQ(song(1).flag_bits, 2);
+    button_answer = 11;
+    control<QPushButton>("cmdeliminavideostatico")->click();
+    EXPECT_FALSE(fs::exists(statics + "vid.mp4"));
+    EXPECT_EQ(song(1).flag_bits, 0);
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_DELETE).empty(); }, 10000));
+}
+
+TEST_F(PrelistenPagesTest, TheArtistDistanceGoesToTheStudioOnRelease) {
+    open(1, "dist.wav");
+    window().show_prelisten_page(3);
+    auto* slider = control<QSlider>("sldistanza", 0);
+    slider->setValue(48);
+    emit slider->sliderReleased();
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_ARTIST_DISTANCE).empty(); }, 10000));
+    EXPECT_TRUE(starts(received(CMD_ARTIST_DISTANCE).front(), ";alpha;48"));
+    emit control<QSlider>("sldistanza", 1)->sliderReleased();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received(CMD_ARTIST_DISTANCE).size(), 1u) << "the title distance is not sent";
+    EXPECT_FALSE(from_qstring(control<Label>("lbhitlistcounter2")->text()).empty());
+}
+
+}  // namespace
+}  // namespace vorna
