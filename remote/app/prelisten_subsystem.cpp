@@ -323,6 +323,9 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
         guarded("apply_lookup_fields", [&] { actions_->apply_lookup_fields(); });
     });
+    messages.on(WM_APP_SONG_ANNOUNCEMENT_CLICK, [this](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("song_announcement_click", [&] { actions_->song_announcement_click(); });
+    });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);
     });

@@ -3,18 +3,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/check_caption.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -25,6 +29,9 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/audio_engine.h"
+#include "remote/audio/element_media.h"
+#include "remote/audio/prelisten_player.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
@@ -33,6 +40,8 @@
 #include "remote/prelisten/song_file_rename.h"
 #include "remote/prelisten/tag_page.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/element_ops.h"
+#include "remote/records/window_messages.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/file_choosers.h"
@@ -194,6 +203,8 @@ void PrelistenPageActions::bind(Form* f) {
     for (int i = 1; i <= 4; ++i)
         connect_click(own<QPushButton>(f, "cmdannunciocanzone", i), this, "cmdannunciocanzone_Click",
                       [this, i] { cmdannunciocanzone_Click(i); });
+    if (ListView* announcements = own<ListView>(f, "lvannunciocanzone"))
+        announcements->viewport()->installEventFilter(this);
     connect_click(own<QPushButton>(f, "cmdaprivideostatico"), this, "cmdaprivideostatico_Click",
                   [this] { cmdaprivideostatico_Click(); });
     connect_click(own<QPushButton>(f, "cmdeliminavideostatico"), this, "cmdeliminavideostatico_Click",
@@ -210,6 +221,13 @@ void PrelistenPageActions::bind(Form* f) {
 }
 
 bool PrelistenPageActions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press near the list's left edge pre-listens the announcement under it.
+        ListView* list = own<ListView>(form_, "lvannunciocanzone");
+        if (list && watched == list->viewport() && static_cast<QMouseEvent*>(event)->position().x() < 40)
+            post_message(WM_APP_SONG_ANNOUNCEMENT_CLICK);
+        return QObject::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
     const QVariant combo = watched->property("vorna_combo");
     if (combo.isValid()) {
@@ -1041,6 +1059,95 @@ void PrelistenPageActions::cmdannunciocanzone_Click(int i) {
     if (copy_or_move_file(local, folder + name, false, true, false) != -1) return;
     if (services_.upload_list_add) services_.upload_list_add(stored_path(folder + name), 20);
     fill_announcement_list();
+}
+
+void PrelistenPageActions::song_announcement_click() {
+    ListView* list = own<ListView>(form_, "lvannunciocanzone");
+    const int row = list ? list->selected_row() : -1;
+    if (row >= 0) prelisten_song_announcement(from_qstring(list->rows().text(row, 0)));
+}
+
+bool PrelistenPageActions::prelisten_song_announcement(const std::string& name) {
+    PrelistenPlayer* player = object_.player();
+    ElementMedia* media = object_.media();
+    const std::string folder =
+        services_.announcement_folder ? services_.announcement_folder() : std::string();
+    if (!player || !media || folder.empty() || name.empty()) return false;
+    audio::AudioKit& kit = player->kit();
+    AudioPlayState& play = player->play();
+    media->liberarisorseoggetto(play.announcement);
+    play.announcement_channel = 0;
+    playout_element a = object_.object();
+    reset_object_handles(a);
+    a.kind = element_kind::media_file;
+    write_field(a.second_text, stored_path(folder));
+    write_field(a.file_name, name);
+    if (media->sound_header1(a, 19, true) == 0 || a.stream == 0) {
+        write_debug_log("prelisten_song_announcement: " + folder + name + " will not open");
+        return false;
+    }
+    if (a.cue_points.start > 0) {
+        const std::int64_t at = kit.channel_seconds_to_bytes(a.stream, a.cue_points.start);
+        if (at > 0) kit.channel_set_position(a.stream, at);
+    }
+    const audio::Handle song = object_.object().stream;
+    const float level = config_.studio_settings->default_volume;
+    const float fade = config_.studio_settings->voice_fade_seconds;
+    const bool fade_kind = lower(name).find(lower(text(827))) != std::string::npos && !text(827).empty();
+    const AnnouncementPlan plan = announcement_plan(fade_kind, object_.current_song().cue_points.intro,
+                                                    a.cue_points.start, a.cue_points.end);
+    // The syncs fire on the kit's relay thread: what they do runs on the user-interface thread.
+    QPointer<PrelistenPageActions> self(this);
+    auto on_ui = [self](std::function<void(PrelistenPageActions&)> step) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, step] {
+                if (self) guarded("prelisten_song_announcement", [&] { step(*self); });
+            },
+            Qt::QueuedConnection);
+    };
+    if (plan.fade_kind) {
+        player->myfadeinout(song, -1.0f, level, std::fabs(object_.object().cue_points.fade_out));
+    } else {
+        const audio::Handle voice = a.stream;
+        kit.channel_set_sync(
+            voice, audio::sync_position | audio::sync_onetime,
+            kit.channel_seconds_to_bytes(voice, a.cue_points.end),
+            [on_ui, voice, song, fade](audio::SyncHandle, audio::Handle, std::uint32_t, std::uintptr_t) {
+                on_ui([voice, song, fade](PrelistenPageActions& p) {
+                    if (PrelistenPlayer* pl = p.object_.player()) {
+                        pl->myfadeinout(voice, -1.0f, -1.0f, fade);
+                        pl->myfadeinout(song, -1.0f, 1.0f, fade);
+                    }
+                });
+            },
+            32804);
+        if (plan.song_moves) {
+            const std::int64_t at = kit.channel_seconds_to_bytes(song, plan.song_start);
+            if (at > 0) kit.channel_set_position(song, at);
+            player->myfadeinout(song, level, level, 0);
+        } else {
+            kit.mixer_channel_flags(song, audio::mixchan_paused, audio::mixchan_paused);
+            kit.channel_set_sync(
+                voice, audio::sync_position | audio::sync_onetime,
+                kit.channel_seconds_to_bytes(voice, plan.restart_at),
+                [on_ui, song, level](audio::SyncHandle, audio::Handle, std::uint32_t, std::uintptr_t) {
+                    on_ui([song, level](PrelistenPageActions& p) {
+                        PrelistenPlayer* pl = p.object_.player();
+                        if (!pl || p.object_.object().stream != song) return;
+                        audio::AudioKit& k = pl->kit();
+                        k.channel_set_position(song, 0);
+                        k.mixer_channel_flags(song, 0, audio::mixchan_paused);
+                        pl->myfadeinout(song, level, level, 0);
+                    });
+                },
+                32805);
+        }
+    }
+    player->mixerattach(11, 0x40000, 1.0f, 1.0f, 0, a);
+    play.announcement = a;
+    play.announcement_channel = a.stream;
+    return true;
 }
 
 // ---- the static video, the midstream chooser, the rotation page --------------------------------------

@@ -154,6 +154,12 @@ public:
     // ---- song announcements ----
     void cmdannunciocanzone_Click(int index);
     void fill_announcement_list();
+    // WM_APP_SONG_ANNOUNCEMENT_CLICK: the selected announcement pre-listened over the song.
+    void song_announcement_click();
+    // prelisten_song_announcement: the announcement of the announcement folder plays over the song on
+    // the pre-listen output (intro kind: ending where the song's intro ends; fade kind: the song
+    // lowered under it). False when there is nothing to play it over or it does not open.
+    bool prelisten_song_announcement(const std::string& file_name);
 
     // ---- the static video, the midstream chooser, the rotation page ----
     void cmdaprivideostatico_Click();

@@ -413,5 +413,42 @@ TEST_F(PrelistenPagesTest, TheArtistDistanceGoesToTheStudioOnRelease) {
     EXPECT_FALSE(from_qstring(control<Label>("lbhitlistcounter2")->text()).empty());
 }
 
+TEST_F(PrelistenPagesTest, AnAnnouncementEndsWhereTheSongsIntroEnds) {
+    const std::string folder = folder_with_separator(
+        local_path(read_field(program->state().config.studio_settings->song_announcement_folder)));
+    if (folder == "/") GTEST_SKIP() << "the studio configuration names no announcement folder";
+    fs::create_directories(folder);
+    playout_element e = song_file(1, "long.wav");
+    audio::test::write_wav(media_ + "long.wav", audio::test::sine(440.0, 30.0, 44100, 2, 0.5f));
+    song(1).cue_points.intro = 12.0f;
+    window().apri_preascolto(e, 1);
+    audio::AudioKit& kit = part_->object()->player()->kit();
+    const audio::Handle song_stream = window().object().object().stream;
+    ASSERT_NE(song_stream, 0u);
+    auto seconds = [&] {
+        return kit.channel_bytes_to_seconds(song_stream, kit.channel_get_position(song_stream));
+    };
+    const std::string word = cut_and_trim(program->texts().text(415));
+    audio::test::write_wav(folder + "Alpha - One_" + word + ".wav",
+                           audio::test::sine(660.0, 8.0, 44100, 2, 0.5f));
+    audio::test::write_wav(folder + "Alpha - One_" + word + "1.wav",
+                           audio::test::sine(660.0, 15.0, 44100, 2, 0.5f));
+
+    ASSERT_TRUE(actions().prelisten_song_announcement("Alpha - One_" + word + ".wav")) << log();
+    EXPECT_NEAR(seconds(), 4.0, 0.05) << "an 8 s announcement over a 12 s intro starts the song at 4 s";
+
+    ASSERT_TRUE(actions().prelisten_song_announcement("Alpha - One_" + word + "1.wav"));
+    EXPECT_NE(kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused, 0u) << "the song waits";
+    std::vector<float> block(441 * 2);
+    for (int i = 0; i < 320 && (kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused); ++i) {
+        kit.advance(0.01);
+        backend_.pull("out:Speakers", block.data(), 441);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused, 0u)
+        << "after 3 s of the announcement the song starts";
+    EXPECT_LT(seconds(), 0.2) << "from its beginning";
+}
+
 }  // namespace
 }  // namespace vorna
