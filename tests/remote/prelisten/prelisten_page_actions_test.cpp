@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -138,6 +140,14 @@ protected:
         for (const studiosim::ReceivedFrame& f : sim->frames())
             if (f.type == CMD_COMMAND && f.code == code) seen.push_back(f.parameters);
         return seen;
+    }
+    // The upload lists of the program folder (Upload_<studio>.txt), one text.
+    std::string uploads() {
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(app_folder()))
+            if (entry.path().filename().string().rfind("Upload_", 0) == 0)
+                all += test::read_text(entry.path().string());
+        return all;
     }
     static bool starts(const std::string& text, const std::string& prefix) {
         return text.rfind(prefix, 0) == 0;
@@ -448,6 +458,74 @@ TEST_F(PrelistenPagesTest, AnAnnouncementEndsWhereTheSongsIntroEnds) {
     EXPECT_EQ(kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused, 0u)
         << "after 3 s of the announcement the song starts";
     EXPECT_LT(seconds(), 0.2) << "from its beginning";
+}
+
+TEST_F(PrelistenPagesTest, ACoverIsChosenShownOfferedAndDeleted) {
+    const std::string covers =
+        folder_with_separator(local_path(read_field(program->state().config.studio_settings->cover_folder)));
+    if (covers == "/") GTEST_SKIP() << "the studio configuration names no cover folder";
+    fs::create_directories(covers);
+    open(1, "cover.wav");
+    window().show_prelisten_page(8);
+    const std::string picture = folder_->path() + "pics/front.jpg";
+    fs::create_directories(folder_->path() + "pics");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+    chosen = {picture};
+    control<QPushButton>("cmdimmagine", 1)->click();
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(covers + "Alpha - One.jpg"); }, 5000)) << log();
+    EXPECT_EQ(tag(control<QLabel>("immaginecanzone")), covers + "Alpha - One.jpg");
+    EXPECT_NE(uploads().find("Alpha - One.jpg\",19\r\n"), std::string::npos) << uploads();
+    grab_to_png(window().window(), test::output_dir() + "prelisten_cover_page.png");
+
+    answer_yes = false;
+    control<QPushButton>("cmdimmagine", 4)->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fs::exists(covers + "Alpha - One.jpg")) << "No keeps the cover";
+    ASSERT_FALSE(questions.empty());
+    answer_yes = true;
+    control<QPushButton>("cmdimmagine", 4)->click();
+    ASSERT_TRUE(test::pump_until([&] { return !fs::exists(covers + "Alpha - One.jpg"); }, 5000));
+    ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_DELETE).empty(); }, 10000));
+}
+
+TEST_F(PrelistenPagesTest, TheMidstreamChooserTakesTheFileNameAndOffersTheFile) {
+    open(1, "mid.wav");
+    window().show_prelisten_page(10);
+    auto* kinds = control<QComboBox>("cbpremetadata");
+    kinds->setCurrentIndex(9);  // kind 10, a video or picture
+    window().premetadata_allinea();
+    const std::string picture = folder_->path() + "overlay.png";
+    test::write_text(picture, "png");
+    chosen = {picture};
+    control<QPushButton>("cmdpremetadata")->click();
+    ASSERT_TRUE(
+        test::pump_until([&] { return window().object().tables().midstream_changed == kMarkSet; }, 5000));
+    EXPECT_NE(read_field(program->state().config.settings->last_folder[37]), "")
+        << "the picture folder is remembered";
+    EXPECT_NE(uploads().find("overlay.png\",4\r\n"), std::string::npos) << uploads();
+    EXPECT_EQ(control<QPlainTextEdit>("tbpremetadata")->toPlainText(), QStringLiteral("overlay.png"))
+        << "the tag's text is the file's name without its folder";
+}
+
+TEST_F(PrelistenPagesTest, TheStaticVideoOpensInTheWindowAndAnAnnouncementRequestGoesOnce) {
+    open(1, "sv.wav");
+    window().show_prelisten_page(7);
+    window().show_prelisten_page(7);
+    EXPECT_EQ(song(1).announcement_requested, 1) << "asked of the studio once";
+
+    const std::string statics = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(statics);
+    control<QPushButton>("cmdaprivideostatico")->click();
+    EXPECT_EQ(window().object().object().song_index, 1) << "no static video: only a message";
+    audio::test::write_wav(statics + "sv.mp4", audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
+    control<QPushButton>("cmdaprivideostatico")->click();
+    EXPECT_EQ(window().object().object().song_index, 0);
+    EXPECT_EQ(window().object().object().kind, element_kind::media_file);
+    EXPECT_EQ(read_field(window().object().object().file_name), "sv.mp4");
+    control<QPushButton>("cmdaprivideostatico")->click();
+    EXPECT_EQ(read_field(window().object().object().file_name), "sv.mp4") << "it plays already";
 }
 
 }  // namespace
