@@ -46,6 +46,7 @@
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
+#include "remote/rotation/random_tables.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "support/qt_test_support.h"
@@ -526,6 +527,69 @@ TEST_F(PrelistenPagesTest, TheStaticVideoOpensInTheWindowAndAnAnnouncementReques
     EXPECT_EQ(read_field(window().object().object().file_name), "sv.mp4");
     control<QPushButton>("cmdaprivideostatico")->click();
     EXPECT_EQ(read_field(window().object().object().file_name), "sv.mp4") << "it plays already";
+}
+
+TEST_F(PrelistenPagesTest, AVideoImportedAsStaticVideoReplacesOlderOnesAndKeepsTheIntro) {
+    const std::string statics = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(statics);
+    test::write_text(statics + "imp.mkv", "an older static video");
+    song(1).cue_points.intro = 2.5f;
+    open(1, "imp.wav");
+    auto* mode = control<QComboBox>("cbimportapreascoltoyoutube");
+    mode->setCurrentIndex(1);
+    actions().cbimportapreascoltoyoutube_Click();
+    EXPECT_EQ(program->state().config.settings->prelisten_video_import_mode, 1);
+    const std::string clip = folder_->path() + "clips/clip.mp4";
+    fs::create_directories(folder_->path() + "clips");
+    audio::test::write_wav(clip, audio::test::sine(330.0, 4.0, 44100, 2, 0.5f));
+    chosen = {clip};
+    control<QPushButton>("cmdimportaunvideo", 1)->click();
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(statics + "imp.mp4"); }, 5000)) << log();
+    EXPECT_FALSE(fs::exists(statics + "imp.mkv")) << "older static videos of the song go first";
+    const playout_element& o = window().object().object();
+    EXPECT_EQ(o.kind, element_kind::media_file);
+    EXPECT_EQ(o.song_index, 0);
+    EXPECT_EQ(read_field(o.file_name), "imp.mp4");
+    EXPECT_FLOAT_EQ(o.cue_points.intro, 2.5f) << "the song's intro is kept";
+    EXPECT_NE(song(1).flag_bits & 2, 0) << "the song is marked as a video";
+    EXPECT_NE(uploads().find("imp.mp4\",14\r\n"), std::string::npos) << uploads();
+    EXPECT_EQ(window().pretab1()->current(), 2);
+}
+
+TEST_F(PrelistenPagesTest, RandomFileEntriesTakeOnlyTheirRowsOfTheCopyList) {
+    RandomTables& random = program->state().random;
+    for (int n = 1; n <= 2; ++n) {
+        random_category_record& r = random.random_table[static_cast<std::size_t>(n)];
+        r = random_category_record{};
+        r.entry_kind = 4;
+        write_field(r.entry_name, "r" + std::to_string(n) + ".wav");
+        write_field(r.category_codes[0], "OLD");
+        r.entry_rule.hour_mask = 0xFFFFFF;
+        r.entry_rule.day_flags = 0x7F;
+    }
+    audio::test::write_wav(media_ + "r1.wav", audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
+    playout_element e{};
+    e.kind = element_kind::media_file;
+    e.table_index = 1;
+    write_field(e.second_text, media_);
+    write_field(e.file_name, "r1.wav");
+    window().apri_preascolto(e, 0);
+    song_record& edit = window().object().edit_song();
+    edit.validity_rule.hour_mask = 0x0000FF;
+    write_field(edit.genre1, "NEW");
+    window().show_prelisten_page(9);
+    for (int row : {1, 16}) control<QCheckBox>("chksostituzioni", row)->click();
+    const random_category_record before = random.random_table[2];
+    const std::size_t sent = received(CMD_RANDOM_CATEGORY).size();
+    program->ports().find<PropertyCopies>()->copy_properties_to_random_file(2);
+    const random_category_record& after = random.random_table[2];
+    EXPECT_EQ(after.entry_rule.hour_mask, 0x0000FF);
+    EXPECT_EQ(read_field(after.category_codes[0]), "OLD") << "row 3 was not ticked";
+    EXPECT_EQ(after.entry_rule.day_flags, before.entry_rule.day_flags);
+    EXPECT_EQ(std::memcmp(&after.entry_cue, &before.entry_cue, sizeof after.entry_cue), 0)
+        << "cues untouched";
+    EXPECT_EQ(std::memcmp(after.reserved_232, before.reserved_232, sizeof after.reserved_232), 0);
+    ASSERT_TRUE(test::pump_until([&] { return received(CMD_RANDOM_CATEGORY).size() > sent; }, 10000));
 }
 
 }  // namespace
