@@ -203,6 +203,12 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
     s.square_picture = [&state](const std::string& picture) {
         fit_picture_to_cover_size(picture, read_field(state.config.studio_settings->cover_size));
     };
+    s.show_song_archive = [&program] {
+        if (MainWindow* main = program.main_window()) {
+            main->show_page(1);
+            main->form()->activateWindow();
+        }
+    };
     s.main_window = [&program]() -> QWidget* {
         return program.main_window() ? program.main_window()->form() : nullptr;
     };

@@ -203,6 +203,7 @@ void PrelistenPageActions::bind(Form* f) {
     for (int i = 1; i <= 4; ++i)
         connect_click(own<QPushButton>(f, "cmdannunciocanzone", i), this, "cmdannunciocanzone_Click",
                       [this, i] { cmdannunciocanzone_Click(i); });
+    if (QLabel* picture = own<QLabel>(f, "immaginecanzone")) picture->installEventFilter(this);
     if (ListView* announcements = own<ListView>(f, "lvannunciocanzone"))
         announcements->viewport()->installEventFilter(this);
     connect_click(own<QPushButton>(f, "cmdaprivideostatico"), this, "cmdaprivideostatico_Click",
@@ -226,6 +227,12 @@ bool PrelistenPageActions::eventFilter(QObject* watched, QEvent* event) {
         ListView* list = own<ListView>(form_, "lvannunciocanzone");
         if (list && watched == list->viewport() && static_cast<QMouseEvent*>(event)->position().x() < 40)
             post_message(WM_APP_SONG_ANNOUNCEMENT_CLICK);
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonRelease && control_name(watched) == "immaginecanzone") {
+        // immaginecanzone_MouseUp: the picture opens in the desktop's program for it.
+        const std::string picture = tag(watched);
+        if (is_file(picture) && services_.open_with_desktop) services_.open_with_desktop(picture);
         return QObject::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
@@ -374,6 +381,7 @@ void PrelistenPageActions::build_frmspotify() {
         cancel = true;
         d->hide();
     });
+    d->set_resize_handler([this] { guarded("frmspotify_ReSize", [&] { frmspotify_ReSize(); }); });
     auto* v = new QVBoxLayout(d);
     v->setContentsMargins(0, 0, 0, 4);
     lookup_list_ = make_control_at<ListView>(d, "playlistview", 26);
@@ -423,6 +431,14 @@ void PrelistenPageActions::build_frmspotify() {
     apply_caption->setGeometry(x + 50, 20, 140, 20);
     v->addWidget(options);
     if (form_) d->setGeometry(form_->geometry());
+}
+
+void PrelistenPageActions::frmspotify_ReSize() {
+    if (!frmspotify_ || !lookup_list_) return;
+    constexpr int kTwipsPerPixel = 15;
+    const int quarter = static_cast<int>(frmspotify_->client_width() / 4.7) * kTwipsPerPixel;
+    for (int c = 0; c < kLookupColumns; ++c)
+        lookup_list_->set_column_width_twips(c, c < 4 ? quarter : c == 4 ? 800 : c == 5 ? 1000 : 2000);
 }
 
 Form* PrelistenPageActions::frmspotify() const { return frmspotify_; }
@@ -1223,7 +1239,12 @@ void PrelistenPageActions::cmdpremetadata_Click() {
     int folder_entry = -1;
     std::string filter;
     if (kind == 1) {
-        not_built("Song archive: songlist pick for the midstream list");
+        // The song picked in the archive's list becomes the tag's text while this page is shown.
+        if (services_.show_song_archive) {
+            services_.show_song_archive();
+        } else {
+            not_built("Song archive: songlist");
+        }
         return;
     }
     if (kind == 2 || kind == 12) {

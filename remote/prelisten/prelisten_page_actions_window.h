@@ -97,6 +97,8 @@ struct PageActionServices {
     std::string picture_site = "https://www.google.com/";
     // fit_picture_to_cover_size.
     std::function<void(const std::string& local_picture)> square_picture;
+    // The song archive's list shown, to pick the song of a kind-1 midstream tag.
+    std::function<void()> show_song_archive;
     // The main window: the lookup dialog's owner.
     std::function<QWidget*()> main_window;
 };
@@ -126,6 +128,7 @@ public:
     void cmdfrspotifyopzioni_Click();
     // WM_APP_APPLY_LOOKUP_FIELDS: the selected row of the lookup list into the song.
     void apply_lookup_fields();
+    void frmspotify_ReSize();
     Form* frmspotify() const;
     ListView* lookup_result_list() const;
 
