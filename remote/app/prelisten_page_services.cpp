@@ -46,7 +46,9 @@ std::string setting_folder(const char* field, std::size_t width) {
     return folder_with_separator(local_path(stored));
 }
 
-SongServices trailer_services(RemoteProgram& program) {
+}  // namespace
+
+SongServices studio_song_services(RemoteProgram& program) {
     SongServices s;
     s.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
@@ -63,12 +65,10 @@ SongServices trailer_services(RemoteProgram& program) {
     return s;
 }
 
-}  // namespace
-
 PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<DatePicker>& picker) {
     RemoteState& state = program.state();
     PageActionServices s;
-    s.send_to_studio = trailer_services(program).send_to_studio;
+    s.send_to_studio = studio_song_services(program).send_to_studio;
     s.connected = [&program] {
         const StudioConnection* link = program.ports().find<StudioConnection>();
         return link && link->connected();
@@ -128,13 +128,13 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
             std::lock_guard lock(state.archive.mutex);
             copy = state.archive.songs[static_cast<std::size_t>(song)];
         }
-        write_song_trailer(copy, folder, program.texts(), trailer_services(program));
+        write_song_trailer(copy, folder, program.texts(), studio_song_services(program));
         std::lock_guard lock(state.archive.mutex);
         state.archive.songs[static_cast<std::size_t>(song)].validity_rule = copy.validity_rule;
     };
     s.rewrite_file_trailer = [&program](const std::string& file_name,
                                         const std::function<void(tag_trailer&)>& change) {
-        SongServices services = trailer_services(program);
+        SongServices services = studio_song_services(program);
         const std::string folder = services.find_in_folder_list(file_name);
         if (folder.empty()) {
             write_debug_log("copy_properties_to_random_file: " + file_name + " is in no folder of the list");

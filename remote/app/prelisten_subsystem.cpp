@@ -59,18 +59,10 @@ namespace {
 // What saving the pre-listen edits asks of the other parts, through their ports.
 PrelistenSavingServices saving_services(RemoteProgram& program) {
     PrelistenSavingServices v;
-    v.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    v.send_to_studio = [&program](std::string payload) {
-        program.ports().use<StudioSender>("Studio link: send_to_studio", [&](StudioSender& link) {
-            link.send_to_studio(std::move(payload));
-        });
-    };
-    v.find_in_folder_list = [&program](const std::string& file_name) {
-        FolderDirectory* folders = program.ports().find<FolderDirectory>();
-        return folders ? folders->find_in_folder_list(file_name) : std::string();
-    };
+    SongServices studio = studio_song_services(program);
+    v.show_message = std::move(studio.show_message);
+    v.send_to_studio = std::move(studio.send_to_studio);
+    v.find_in_folder_list = std::move(studio.find_in_folder_list);
     v.song_saved = [&program](std::int32_t song) {
         program.ports().use<SongRecordEdits>("Song archive: song_saved",
                                              [&](SongRecordEdits& songs) { songs.song_saved(song); });

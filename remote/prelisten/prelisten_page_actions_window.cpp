@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/core/errors.h"
@@ -125,19 +126,27 @@ std::string PrelistenPageActions::object_path() const {
     return cut_and_trim(read_field(o.second_text)) + cut_and_trim(read_field(o.file_name));
 }
 
-void PrelistenPageActions::chooser(QWidget* control, const std::string& filter, const std::string& start,
-                                   const std::string& title, const std::string& file_name) {
+std::optional<std::string> PrelistenPageActions::chosen_file(QPushButton* button, const std::string& filter,
+                                                             int folder_entry, const std::string& file_name) {
+    const std::string answer = tag(button);
+    if (!answer.empty()) {
+        set_tag(button, "");
+        const std::string local = local_path(cut_at_zero(answer));
+        if (!local.empty()) write_field(config_.settings->last_folder[folder_entry], path_folder(local));
+        return local;
+    }
     if (!services_.choose_file) {
         not_built("SelectAndOpenFile");
-        return;
+        return std::nullopt;
     }
     CommonDialog d;
     d.filter = filter;
-    d.init_dir = start;
+    d.init_dir = read_field(config_.settings->last_folder[folder_entry]);
     d.file_name = file_name;
-    d.dialog_title = title;
+    d.dialog_title = from_qstring(button->toolTip());
     d.flags = kChooserFlags;
-    services_.choose_file(d, control);
+    services_.choose_file(d, button);
+    return std::nullopt;
 }
 
 // ---- binding -----------------------------------------------------------------------------------------
@@ -579,15 +588,9 @@ void PrelistenPageActions::cambianome_Click(int i) {
         return;
     }
     if (i != 2) return;
-    const std::string chosen = tag(button);
-    if (chosen.empty()) {
-        chooser(button, kMediaFilter, read_field(config_.settings->last_folder[kReplacementFolder]),
-                from_qstring(button->toolTip()), file);
-        return;
-    }
-    set_tag(button, "");
-    const std::string local = local_path(cut_at_zero(chosen));
-    write_field(config_.settings->last_folder[kReplacementFolder], path_folder(local));
+    const std::optional<std::string> chosen = chosen_file(button, kMediaFilter, kReplacementFolder, file);
+    if (!chosen) return;
+    const std::string& local = *chosen;
     const std::string songs = services_.songs_folder ? services_.songs_folder() : std::string();
     if (songs.empty()) {
         not_built("Pre-listen: the songs folder");
@@ -641,8 +644,7 @@ void PrelistenPageActions::cmdimportaunvideo_Click(int i) {
     const playout_element& o = object_.object();
     const bool static_video = config_.settings->prelisten_video_import_mode == 1;
     if (i == 1) {
-        chooser(button, text(602) + "|*.mp4", read_field(config_.settings->last_folder[kVideoFolder]),
-                from_qstring(button->toolTip()));
+        chosen_file(button, text(602) + "|*.mp4", kVideoFolder);
         return;
     }
     const std::string address = cut_and_trim(line_text(own<QLineEdit>(form_, "tbimportapreascoltoyoutube")));
@@ -750,16 +752,10 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
     const std::string covers = services_.cover_folder ? services_.cover_folder() : std::string();
     const song_record& s = object_.current_song();
     if (i == 0 || i == 1) {
-        const std::string chosen = tag(button);
-        if (chosen.empty()) {
-            chooser(button, text(732) + "|*.jpg;*.jpeg;*.png",
-                    read_field(config_.settings->last_folder[kPictureFolder]),
-                    from_qstring(button->toolTip()));
-            return;
-        }
-        set_tag(button, "");
-        const std::string local = local_path(cut_at_zero(chosen));
-        write_field(config_.settings->last_folder[kPictureFolder], path_folder(local));
+        const std::optional<std::string> chosen =
+            chosen_file(button, text(732) + "|*.jpg;*.jpeg;*.png", kPictureFolder);
+        if (!chosen) return;
+        const std::string& local = *chosen;
         const std::string name = cover_name(i);
         if (covers.empty() || name.empty()) return;
         const std::string target = covers + name + path_extension(local);
@@ -1055,16 +1051,10 @@ void PrelistenPageActions::cmdannunciocanzone_Click(int i) {
         });
         return;
     }
-    const std::string chosen = tag(button);
-    if (chosen.empty()) {
-        chooser(button, kMediaFilter, read_field(config_.settings->last_folder[kAnnouncementFolder]),
-                from_qstring(button->toolTip()));
-        return;
-    }
-    set_tag(button, "");
-    const std::string local = local_path(cut_at_zero(chosen));
+    const std::optional<std::string> chosen = chosen_file(button, kMediaFilter, kAnnouncementFolder);
+    if (!chosen) return;
+    const std::string& local = *chosen;
     if (!is_file(local) || folder.empty()) return;
-    write_field(config_.settings->last_folder[kAnnouncementFolder], path_folder(local));
     const std::string word = i == 3 ? text(827) : text(415);
     const std::string name =
         free_song_announcement_name(object_.current_song(), i == 2, word, path_extension(local), folder);
@@ -1255,18 +1245,11 @@ void PrelistenPageActions::cmdpremetadata_Click() {
         folder_entry = kPictureFolder;
     }
     if (filter.empty()) return;
-    const std::string chosen = tag(button);
-    if (chosen.empty()) {
-        chooser(button, filter, read_field(config_.settings->last_folder[folder_entry]),
-                from_qstring(button->toolTip()));
-        return;
-    }
-    set_tag(button, "");
-    const std::string local = local_path(cut_at_zero(chosen));
-    if (!local.empty()) {
-        if (services_.upload_list_add) services_.upload_list_add(stored_path(local), 4);
-        window_.set_midstream_text(path_file_name(local));
-        write_field(config_.settings->last_folder[folder_entry], path_folder(local));
+    const std::optional<std::string> chosen = chosen_file(button, filter, folder_entry);
+    if (!chosen) return;
+    if (!chosen->empty()) {
+        if (services_.upload_list_add) services_.upload_list_add(stored_path(*chosen), 4);
+        window_.set_midstream_text(path_file_name(*chosen));
     }
     object_.tables().midstream_changed = kMarkSet;
 }

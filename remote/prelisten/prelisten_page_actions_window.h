@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "remote/records/song_record.h"
 #include "remote/records/tag_trailer.h"
 
+class QPushButton;
 class QWidget;
 
 namespace vorna {
@@ -185,8 +187,11 @@ private:
     std::string cover_name(int button) const;
     void show_cover(const std::string& local_path);
     void fill_copy_captions();
-    void chooser(QWidget* control, const std::string& filter, const std::string& start,
-                 const std::string& title, const std::string& file_name = {});
+    // The two clicks of a file choice: the first opens the chooser from the remembered folder (entry of
+    // the settings' folder table) and gives nullopt; the second, with the chosen path in the button's
+    // tag, clears the tag, remembers the folder and gives the path.
+    std::optional<std::string> chosen_file(QPushButton* button, const std::string& filter, int folder_entry,
+                                           const std::string& file_name = {});
     void after_file_change(const std::string& old_name, const std::string& new_name);
     void import_video(int index, const std::string& chosen);
 
