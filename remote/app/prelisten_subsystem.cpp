@@ -315,6 +315,9 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
         guarded("apply_lookup_fields", [&] { actions_->apply_lookup_fields(); });
     });
+    messages.on(WM_APP_LOOKUP_DONE, [this](std::intptr_t button, std::intptr_t, const std::string&) {
+        actions_->lookup_done(static_cast<int>(button));
+    });
     messages.on(WM_APP_SONG_ANNOUNCEMENT_CLICK, [this](std::intptr_t, std::intptr_t, const std::string&) {
         guarded("song_announcement_click", [&] { actions_->song_announcement_click(); });
     });

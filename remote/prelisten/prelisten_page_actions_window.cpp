@@ -865,6 +865,11 @@ void PrelistenPageActions::cmdscaricaautori_Click() {
     if (!lookup->start_composer_lookup(o.song_index) && button) button->setEnabled(true);
 }
 
+void PrelistenPageActions::lookup_done(int button) {
+    if (button != 2 && button != 3) return;
+    if (auto* b = own<QPushButton>(form_, "cmdimmagine", button)) b->setEnabled(true);
+}
+
 // ---- the copy list -----------------------------------------------------------------------------------
 
 CopyRows PrelistenPageActions::ticked_rows() const {

@@ -146,6 +146,8 @@ public:
     void tbsonginfo_KeyUp(int index);
     void tbsonginfo_Change(int index);
     void cmdscaricaautori_Click();
+    // WM_APP_LOOKUP_DONE: the cover button that started a lookup is available again.
+    void lookup_done(int button);
 
     // ---- the copy list (page 9) ----
     void chksostituzioni_Click(int row);

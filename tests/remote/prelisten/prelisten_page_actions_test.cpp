@@ -412,7 +412,11 @@ TEST_F(PrelistenPagesTest, TheStaticVideoIsDeletedOnlyWithTheFirstButton) {
 
 TEST_F(PrelistenPagesTest, TheArtistDistanceGoesToTheStudioOnRelease) {
     open(1, "dist.wav");
+    song(1).block_other_songs = 1;
+    window().object().tables().song_changed = 0;
     window().show_prelisten_page(3);
+    EXPECT_TRUE(control<QCheckBox>("chkbloccaaltrecanzoni")->isChecked());
+    EXPECT_EQ(window().object().tables().song_changed, 0) << "showing the rotation page is no edit";
     auto* slider = control<QSlider>("sldistanza", 0);
     slider->setValue(48);
     emit slider->sliderReleased();
@@ -489,6 +493,13 @@ TEST_F(PrelistenPagesTest, ACoverIsChosenShownOfferedAndDeleted) {
     control<QPushButton>("cmdimmagine", 4)->click();
     ASSERT_TRUE(test::pump_until([&] { return !fs::exists(covers + "Alpha - One.jpg"); }, 5000));
     ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_DELETE).empty(); }, 10000));
+
+    // The cover lookup runs on a worker; its button comes back when the lookup has ended (here without
+    // a cover: the catalogue knows no token).
+    auto* lookup = control<QPushButton>("cmdimmagine", 3);
+    lookup->click();
+    EXPECT_FALSE(lookup->isEnabled());
+    ASSERT_TRUE(test::pump_until([&] { return lookup->isEnabled(); }, 20000)) << log();
 }
 
 TEST_F(PrelistenPagesTest, TheMidstreamChooserTakesTheFileNameAndOffersTheFile) {
