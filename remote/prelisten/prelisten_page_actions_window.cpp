@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -221,9 +223,19 @@ void PrelistenPageActions::bind(Form* f) {
                   [this] { cmdeliminavideostatico_Click(); });
     connect_click(own<QPushButton>(f, "cmdpremetadata"), this, "cmdpremetadata_Click",
                   [this] { cmdpremetadata_Click(); });
-    for (int label : {7, 8, 9, 11})
+    for (int label : {7, 8, 11})
         connect_click(own<QPushButton>(f, "cmdmostradata", label), this, "cmdmostradata_Click",
                       [this, label] { cmdmostradata_Click(label); });
+    connect_click(own<QPushButton>(f, "hitcmdscadenza"), this, "hitcmdscadenza_Click",
+                  [this] { cmdmostradata_Click(9); });
+    for (int label : {7, 8, 9})
+        if (Label* date = own<Label>(f, "lbmostradata", label))
+            QObject::connect(date, &Label::clicked, this, [this, label] {
+                guarded("lbmostradata_Click", [&] { cmdmostradata_Click(label); });
+            });
+    if (auto* hits = own<QComboBox>(f, "cbhitlist"))
+        QObject::connect(hits, &QComboBox::activated, this,
+                         [this](int) { guarded("cbhitlist_Click", [&] { cbhitlist_Click(); }); });
     for (int i = 0; i <= 1; ++i)
         if (auto* slider = own<QSlider>(f, "sldistanza", i))
             QObject::connect(slider, &QSlider::sliderReleased, this,
@@ -1298,6 +1310,24 @@ void PrelistenPageActions::cmdmostradata_Click(int label) {
             }
         });
     });
+}
+
+void PrelistenPageActions::cbhitlist_Click() {
+    song_record& s = object_.current_song();
+    if (s.hit_end_day == 0) {
+        const QDate base(1899, 12, 30);
+        // The studio's duration is 1..9 months; a setting outside that (none sent yet) counts as 1.
+        const int months = config_.studio_settings->hit_end_months;
+        const QDate end = base.addDays(today_day_number()).addMonths(months >= 1 && months <= 9 ? months : 1);
+        s.hit_end_day = static_cast<std::int32_t>(base.daysTo(end));
+        if (Label* l = own<Label>(form_, "lbmostradata", 9)) {
+            l->setText(to_qstring(format_date_serial(s.hit_end_day, "Short Date")));
+            set_tag(l, std::to_string(s.hit_end_day));
+        }
+    }
+    if (services_.count_songs) services_.count_songs();
+    show_hit_counters();
+    song_edited();
 }
 
 void PrelistenPageActions::sldistanza_Release(int i) {

@@ -173,6 +173,8 @@ public:
     void cmdeliminavideostatico_Click();
     void cmdpremetadata_Click();
     void cmdmostradata_Click(int label);
+    // After the window's own cbhitlist_Click: a song without an end day gets one, the counters again.
+    void cbhitlist_Click();
     void sldistanza_Release(int index);
     void show_hit_counters();
 

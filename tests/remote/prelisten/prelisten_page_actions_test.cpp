@@ -24,6 +24,7 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -601,6 +602,48 @@ TEST_F(PrelistenPagesTest, RandomFileEntriesTakeOnlyTheirRowsOfTheCopyList) {
         << "cues untouched";
     EXPECT_EQ(std::memcmp(after.reserved_232, before.reserved_232, sizeof after.reserved_232), 0);
     ASSERT_TRUE(test::pump_until([&] { return received(CMD_RANDOM_CATEGORY).size() > sent; }, 10000));
+}
+
+TEST_F(PrelistenPagesTest, TheDatePickerSetsTheDaysAndClosingRefreshesTheArchiveItCameFrom) {
+    PageActionServices& services = actions().services();
+    std::vector<int> asked;
+    services.pick_date = [&asked](int label, std::int32_t, std::function<void(int, std::int32_t)> ok) {
+        asked.push_back(label);
+        ok(label, 45000);
+    };
+    int refreshed = 0;
+    services.refresh_song_archive = [&refreshed] { ++refreshed; };
+    playout_element e = song_file(1, "days.wav");
+    e.origin_list = 20;
+    window().apri_preascolto(e, 0);
+    window().show_prelisten_page(3);
+    song(1).hit_end_day = 0;
+    auto* hits = control<QComboBox>("cbhitlist");
+    hits->setCurrentIndex(2);
+    emit hits->activated(2);
+    EXPECT_EQ(song(1).hit_value, 2);
+    EXPECT_GT(song(1).hit_end_day, today_day_number()) << "a first hit-list value gets an end day";
+    const std::int32_t end = song(1).hit_end_day;
+    emit hits->activated(2);
+    EXPECT_EQ(song(1).hit_end_day, end) << "an end day stays";
+    control<QPushButton>("hitcmdscadenza")->click();
+    EXPECT_EQ(song(1).hit_end_day, 45000);
+    EXPECT_EQ(tag(control<Label>("lbmostradata", 9)), "45000");
+    window().show_prelisten_page(4);
+    control<QPushButton>("cmdmostradata", 7)->click();
+    EXPECT_EQ(song(1).validity_rule.first_day, 45000);
+    EXPECT_EQ(window().object().tables().validity_changed, kMarkSet);
+    control<QPushButton>("cmdmostradata", 11)->click();
+    EXPECT_EQ(song(1).validity_rule.last_day, 0) << "the last day cleared";
+    EXPECT_EQ(asked, (std::vector<int>{9, 7}));
+
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(refreshed, 1) << "opened from the song list";
+    playout_element from_playlist = song_file(2, "other.wav");
+    from_playlist.origin_list = 1;
+    window().apri_preascolto(from_playlist, 0);
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(refreshed, 1) << "not for a playlist's song";
 }
 
 }  // namespace
