@@ -560,10 +560,11 @@ void PrelistenPageActions::apply_lookup_fields() {
 
 // ---- renaming, replacing, the video site -------------------------------------------------------------
 
-void PrelistenPageActions::after_file_change(const std::string& old_name, const std::string& new_name) {
+void PrelistenPageActions::after_file_change(const std::string& old_folder, const std::string& old_name,
+                                             const std::string& new_name) {
     playout_element& o = object_.object();
     const std::string folder = cut_and_trim(read_field(o.second_text));
-    if (services_.upload_list_remove) services_.upload_list_remove(folder + old_name);
+    if (services_.upload_list_remove) services_.upload_list_remove(old_folder + old_name);
     song_record& s = object_.current_song();
     write_field(s.file_name, new_name);
     if (services_.refresh_song_objects) services_.refresh_song_objects(o.song_index);
@@ -596,7 +597,7 @@ void PrelistenPageActions::cambianome_Click(int i) {
             message(text(106), step.error, 0);
             return;
         }
-        after_file_change(file, name);
+        after_file_change(folder, file, name);
         return;
     }
     if (i != 2) return;
@@ -617,7 +618,7 @@ void PrelistenPageActions::cambianome_Click(int i) {
     const std::string name = path_file_name(local);
     write_debug_log("Replace " + file + " with " + name);
     write_field(o.second_text, stored_path(songs));
-    after_file_change(file, name);
+    after_file_change(folder, file, name);
 }
 
 void PrelistenPageActions::tbimportapreascoltoyoutube_Change() {

@@ -196,7 +196,8 @@ private:
     // tag, clears the tag, remembers the folder and gives the path.
     std::optional<std::string> chosen_file(QPushButton* button, const std::string& filter, int folder_entry,
                                            const std::string& file_name = {});
-    void after_file_change(const std::string& old_name, const std::string& new_name);
+    void after_file_change(const std::string& old_folder, const std::string& old_name,
+                           const std::string& new_name);
     void import_video(int index, const std::string& chosen);
 
     PreascoltoWindow& window_;

@@ -180,6 +180,8 @@ TEST_F(PrelistenPagesTest, RenamingTheSongFileKeepsTheArchiveTheFileAndTheStudio
     EXPECT_EQ(read_field(song(1).file_name), renamed);
     EXPECT_EQ(read_field(window().object().object().file_name), renamed);
     EXPECT_EQ(from_qstring(control<Label>("nuovonome")->text()), renamed);
+    EXPECT_NE(uploads().find(renamed + "\",3\r\n"), std::string::npos)
+        << "the new file is queued for the studio";
     ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
     EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "old.wav;Alpha - One.wav;3"));
     // The close saves the song: the record and the trailer of the new name go to the studio.
@@ -214,6 +216,7 @@ TEST_F(PrelistenPagesTest, AReplacementFileIsCopiedIntoTheSongsFolderAndTheStudi
     ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
     EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "c.wav;better.wav;3"));
     EXPECT_TRUE(fs::exists(media_ + "c.wav")) << "the old file is left where it was";
+    EXPECT_NE(uploads().find("better.wav\",3\r\n"), std::string::npos) << uploads();
 
     // Another file of that name in the songs folder is never overwritten.
     open(4, "d.wav");
