@@ -662,6 +662,13 @@ void PrelistenPageActions::cmdimportaunvideo_Click(int i) {
     }
     const std::string address = cut_and_trim(line_text(own<QLineEdit>(form_, "tbimportapreascoltoyoutube")));
     if (address.size() <= 7 || (o.song_index <= 0 && !static_video)) return;
+    // A static video is not imported over a video the window plays that is no companion video.
+    const bool video_plays = o.video_card == 22;
+    const bool companion = (o.element_properties.flags & property_flag::companion_video) != 0;
+    if (static_video && video_plays && !companion) {
+        message(text(957), text(961), 0);
+        return;
+    }
     if (static_video && (config_.settings->prelisten_video_import & 1) != 0) {
         message(text(957), text(1248), 0);
         return;
@@ -672,6 +679,7 @@ void PrelistenPageActions::cmdimportaunvideo_Click(int i) {
         return;
     }
     if (QWidget* frame = own<QWidget>(form_, "frameimportapreascoltoyoutube")) frame->setEnabled(false);
+    if (form_) form_->lower();
     QPointer<QPushButton> target(button);
     QPointer<PrelistenPageActions> self(this);
     const bool started = lookup->start_video_import(

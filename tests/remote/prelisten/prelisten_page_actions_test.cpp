@@ -62,6 +62,11 @@ namespace fs = std::filesystem;
 
 const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
 
+void write_script(const std::string& path, const std::string& body) {
+    test::write_text(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
 class PrelistenPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +97,15 @@ protected:
         backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
         ProgramOptions o = test::quiet_program_options(app);
         apply_program_settings(o);
+        // The video download tool: writes clip.m4a where -o says.
+        const std::string bin = folder_->path() + "bin/";
+        fs::create_directories(bin);
+        write_script(
+            bin + "yt-dlp",
+            "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = '-o' ] && out=\"$a\"; prev=\"$a\"; done\n"
+            "printf 'audio' > \"$(dirname \"$out\")/clip.m4a\"\nexit 0\n");
+        write_script(bin + "ffmpeg", "exit 1\n");
+        o.program_search_path = {bin};
         o.chooser_dialogs = [this](QWidget*) { return std::make_unique<test::AnsweringDialogs>(&chosen); };
         o.ask_yes_no = [this](const std::string& text, const std::string&) {
             questions.push_back(text);
@@ -647,6 +661,25 @@ TEST_F(PrelistenPagesTest, TheDatePickerSetsTheDaysAndClosingRefreshesTheArchive
     window().apri_preascolto(from_playlist, 0);
     window().preascoltochiudi_Click();
     EXPECT_EQ(refreshed, 1) << "not for a playlist's song";
+}
+
+TEST_F(PrelistenPagesTest, AVideoFromTheVideoSiteBecomesTheSongsStaticVideo) {
+    const std::string statics = local_path(app_path("Download\\VideoStatic\\"));
+    open(1, "site.wav");
+    control<QComboBox>("cbimportapreascoltoyoutube")->setCurrentIndex(1);
+    actions().cbimportapreascoltoyoutube_Click();
+    auto* address = control<QLineEdit>("tbimportapreascoltoyoutube");
+    address->setText("short");
+    auto* download = control<QPushButton>("cmdimportaunvideo", 0);
+    download->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(statics + "site.m4a")) << "an address of 7 characters or fewer does nothing";
+    address->setText("https://video.example/watch?v=1");
+    download->click();
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(statics + "site.m4a"); }, 20000)) << log();
+    EXPECT_EQ(read_field(window().object().object().file_name), "site.m4a");
+    EXPECT_NE(uploads().find("site.m4a\",14\r\n"), std::string::npos) << uploads();
+    EXPECT_TRUE(control<QWidget>("frameimportapreascoltoyoutube")->isEnabled());
 }
 
 }  // namespace
