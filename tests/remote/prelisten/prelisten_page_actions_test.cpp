@@ -384,6 +384,21 @@ TEST_F(PrelistenPagesTest, TagBoxesAndCombosStoreTheirValues) {
     // Read tags: the file has neither the program's trailer nor standard tags.
     control<QPushButton>("cmdleggitag")->click();
     EXPECT_EQ(read_field(song(1).title), "New Title");
+    EXPECT_NE(log().find(media_ + "tags.wav"), std::string::npos) << "the message names the file";
+    // With the program's trailer the song and the object's cue points take it.
+    tag_trailer t{};
+    init_id3tag(t);
+    write_field(t.tag_artist, "Trailer Artist");
+    write_field(t.tag_title, "Trailer Title");
+    t.cue_points.intro = 3.25f;
+    t.cue_points.end = 9.5f;
+    ASSERT_TRUE(write_tag_trailer(media_ + "tags.wav", t, program->texts(), SongServices{}));
+    control<QPushButton>("cmdleggitag")->click();
+    EXPECT_EQ(read_field(song(1).title), "Trailer Title");
+    EXPECT_EQ(from_qstring(control<QLineEdit>("tbpretag", 0)->text()), "Trailer Artist");
+    EXPECT_FLOAT_EQ(window().object().object().cue_points.intro, 3.25f);
+    window().show_prelisten_page(1);
+    grab_to_png(window().window(), test::output_dir() + "prelisten_tag_page_read.png");
 }
 
 TEST_F(PrelistenPagesTest, AnnouncementsAreAddedNumberedListedAndDeleted) {
@@ -405,6 +420,7 @@ TEST_F(PrelistenPagesTest, AnnouncementsAreAddedNumberedListedAndDeleted) {
     EXPECT_TRUE(fs::exists(folder_with_separator(folder) + "Alpha - One_" + word + "1.mp3"));
     ListView* list = control<ListView>("lvannunciocanzone");
     ASSERT_EQ(list->rows().row_count(), 2);
+    grab_to_png(window().window(), test::output_dir() + "prelisten_announcements.png");
     list->select_only(0);
     control<QPushButton>("cmdannunciocanzone", 4)->click();
     ASSERT_TRUE(test::pump_until([&] { return list->rows().row_count() == 1; }, 5000));
