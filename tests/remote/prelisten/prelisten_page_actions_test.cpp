@@ -40,6 +40,7 @@
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/prelisten_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/prelisten/preascolto_window.h"
@@ -49,6 +50,7 @@
 #include "remote/records/command_codes.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/songlist_window.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -696,6 +698,31 @@ TEST_F(PrelistenPagesTest, AVideoFromTheVideoSiteBecomesTheSongsStaticVideo) {
     EXPECT_EQ(read_field(window().object().object().file_name), "site.m4a");
     EXPECT_NE(uploads().find("site.m4a\",14\r\n"), std::string::npos) << uploads();
     EXPECT_TRUE(control<QWidget>("frameimportapreascoltoyoutube")->isEnabled());
+}
+
+TEST_F(PrelistenPagesTest, TheApplyButtonCopiesOntoTheSongsSelectedInTheArchive) {
+    ProgramSongArchive* songs = program->ports().find<ProgramSongArchive>();
+    ASSERT_NE(songs, nullptr);
+    ASSERT_NE(songs->window(), nullptr);
+    program->main_window()->show_page(1);
+    ListView* list = songs->window()->list(20);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return list->rows().row_count() == 4; }, 5000));
+    open(1, "apply.wav");
+    write_field(song(1).comment, "copied comment");
+    window().show_prelisten_page(9);
+    control<QCheckBox>("chksostituzioni", 9)->click();
+    list->clear_selected();
+    for (int n = 2; n <= 4; ++n) list->set_selected(songs->window()->model(20)->row_of(n), true);
+    questions.clear();
+    control<QPushButton>("cmdapplicasostituzioni")->click();
+    EXPECT_FALSE(window().window()->isVisible()) << "the window gives way to the archive";
+    ASSERT_TRUE(test::pump_until([&] { return read_field(song(4).comment) == "copied comment"; }, 10000))
+        << log();
+    EXPECT_EQ(read_field(song(2).comment), "copied comment");
+    EXPECT_EQ(read_field(song(3).comment), "copied comment");
+    ASSERT_FALSE(questions.empty());
+    EXPECT_NE(questions.front().find("3 "), std::string::npos) << "the question counts the songs";
 }
 
 }  // namespace
