@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QEvent>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -810,17 +812,29 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
             return;
         }
         button->setEnabled(false);
-        bool started = false;
-        if (i == 2) {
-            const std::string address =
-                picture_search_address(services_.picture_site, read_field(s.artist), read_field(s.title));
-            if (services_.open_with_desktop) services_.open_with_desktop(address);
-            if (form_) form_->lower();
-            started = lookup->start_picture_lookup(object_.object(), address);
-        } else {
-            started = lookup->start_cover_lookup(object_.object());
+        if (i == 3) {
+            if (!lookup->start_cover_lookup(object_.object())) button->setEnabled(true);
+            return;
         }
-        if (!started) button->setEnabled(true);
+        // A picture search in the browser; the operator then gives the address of the picture chosen.
+        const std::string search =
+            picture_search_address(services_.picture_site, read_field(s.artist), read_field(s.title));
+        if (services_.open_with_desktop) services_.open_with_desktop(search);
+        if (form_) form_->lower();
+        const std::int32_t song = object_.object().song_index;
+        QPointer<PrelistenPageActions> self(this);
+        QPointer<QPushButton> again(button);
+        ask_text(text(1201), text(1276), [self, again, song](std::optional<std::string> answer) {
+            if (!self) return;
+            guarded("downloadfoto", [&] {
+                CatalogueLookup* l = self->services_.catalogue ? self->services_.catalogue() : nullptr;
+                const std::string address = answer ? cut_and_trim(*answer) : std::string();
+                // The answer counts only while the window still shows that song.
+                const bool started = l && !address.empty() && self->object_.object().song_index == song &&
+                                     l->start_picture_lookup(self->object_.object(), address);
+                if (!started && again) again->setEnabled(true);
+            });
+        });
         return;
     }
     if (i == 4) {
@@ -840,6 +854,28 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
             });
         });
     }
+}
+
+void PrelistenPageActions::ask_text(const std::string& title, const std::string& prompt,
+                                    std::function<void(std::optional<std::string>)> then) {
+    if (services_.ask_text) {
+        services_.ask_text(title, prompt, std::move(then));
+        return;
+    }
+    auto* dialog = new QInputDialog(form_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(to_qstring(title));
+    dialog->setLabelText(to_qstring(prompt));
+    auto answered = std::make_shared<bool>(false);
+    auto done = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(then));
+    QObject::connect(dialog, &QInputDialog::textValueSelected, this, [answered, done](const QString& text) {
+        *answered = true;
+        (*done)(from_qstring(text));
+    });
+    QObject::connect(dialog, &QDialog::finished, this, [answered, done](int) {
+        if (!*answered) (*done)(std::nullopt);
+    });
+    dialog->open();
 }
 
 void PrelistenPageActions::tbsonginfo_KeyUp(int i) {

@@ -99,6 +99,11 @@ struct PageActionServices {
     std::string picture_site = "https://www.google.com/";
     // fit_picture_to_cover_size.
     std::function<void(const std::string& local_picture)> square_picture;
+    // A question for a text (title, prompt), answered later: nullopt when cancelled. Empty: an input
+    // dialog over the pre-listen window that does not block the event loop.
+    std::function<void(const std::string& title, const std::string& prompt,
+                       std::function<void(std::optional<std::string> answer)> then)>
+        ask_text;
     // The song archive's list shown, to pick the song of a kind-1 midstream tag.
     std::function<void()> show_song_archive;
     // The main window: the lookup dialog's owner.
@@ -190,6 +195,8 @@ private:
     void not_built(const std::string& what) const;
     std::string cover_name(int button) const;
     void show_cover(const std::string& local_path);
+    void ask_text(const std::string& title, const std::string& prompt,
+                  std::function<void(std::optional<std::string>)> then);
     void fill_copy_captions();
     // The two clicks of a file choice: the first opens the chooser from the remembered folder (entry of
     // the settings' folder table) and gives nullopt; the second, with the chosen path in the button's

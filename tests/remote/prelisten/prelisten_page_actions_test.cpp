@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -723,6 +724,52 @@ TEST_F(PrelistenPagesTest, TheApplyButtonCopiesOntoTheSongsSelectedInTheArchive)
     EXPECT_EQ(read_field(song(3).comment), "copied comment");
     ASSERT_FALSE(questions.empty());
     EXPECT_NE(questions.front().find("3 "), std::string::npos) << "the question counts the songs";
+}
+
+TEST_F(PrelistenPagesTest, APictureChosenInTheBrowserBecomesTheCover) {
+    const std::string covers =
+        folder_with_separator(local_path(read_field(program->state().config.studio_settings->cover_folder)));
+    if (covers == "/") GTEST_SKIP() << "the studio configuration names no cover folder";
+    fs::create_directories(covers);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    test::HttpAnswer picture;
+    picture.body = png.toStdString();
+    http.set("/front.png", picture);
+    std::vector<std::string> opened;
+    std::vector<std::string> prompts;
+    actions().services().open_with_desktop = [&opened](const std::string& target) {
+        opened.push_back(target);
+    };
+    actions().services().ask_text = [&](const std::string& title, const std::string& prompt,
+                                        std::function<void(std::optional<std::string>)> then) {
+        prompts.push_back(title + "|" + prompt);
+        then(http.url("/front.png"));
+    };
+    open(1, "pic.wav");
+    window().show_prelisten_page(8);
+    auto* button = control<QPushButton>("cmdimmagine", 2);
+    button->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(starts(opened[0], "https://www.google.com/search?q=Alpha+One+cover&")) << opened[0];
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_TRUE(test::pump_until(
+        [&] { return fs::exists(covers + "Alpha - One.jpg") && button->isEnabled(); }, 20000))
+        << log();
+
+    // A cancelled question starts nothing and gives the button back.
+    fs::remove(covers + "Alpha - One.jpg");
+    actions().services().ask_text = [](const std::string&, const std::string&,
+                                       std::function<void(std::optional<std::string>)> then) {
+        then(std::nullopt);
+    };
+    button->click();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(fs::exists(covers + "Alpha - One.jpg"));
 }
 
 }  // namespace
