@@ -718,10 +718,9 @@ TEST_F(PrelistenPagesTest, TheApplyButtonCopiesOntoTheSongsSelectedInTheArchive)
     questions.clear();
     control<QPushButton>("cmdapplicasostituzioni")->click();
     EXPECT_FALSE(window().window()->isVisible()) << "the window gives way to the archive";
-    ASSERT_TRUE(test::pump_until([&] { return read_field(song(4).comment) == "copied comment"; }, 10000))
-        << log();
-    EXPECT_EQ(read_field(song(2).comment), "copied comment");
-    EXPECT_EQ(read_field(song(3).comment), "copied comment");
+    // One song per turn of the event loop, in the list's order.
+    auto copied = [&](int n) { return read_field(song(n).comment) == "copied comment"; };
+    ASSERT_TRUE(test::pump_until([&] { return copied(2) && copied(3) && copied(4); }, 10000)) << log();
     ASSERT_FALSE(questions.empty());
     EXPECT_NE(questions.front().find("3 "), std::string::npos) << "the question counts the songs";
 }
