@@ -1144,9 +1144,9 @@ void SongListWindow::listadellecanzoni_Timer(int n, int command) {
             case 0:
             case 1:
                 if (services_.apri_preascolto) {
+                    // The pre-listen window refreshes this list when it closes.
                     playout_element e = song_element(song);
-                    e.origin_list =
-                        static_cast<std::uint8_t>(n);  // the window refreshes this list when it closes
+                    e.origin_list = static_cast<std::uint8_t>(n);
                     services_.apri_preascolto(e, 0);
                 }
                 if (command == 1 && services_.show_prelisten_page) {
