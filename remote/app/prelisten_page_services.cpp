@@ -12,6 +12,7 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
+#include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/media/catalogue_lookup.h"
@@ -202,6 +203,12 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
     };
     s.square_picture = [&state](const std::string& picture) {
         fit_picture_to_cover_size(picture, read_field(state.config.studio_settings->cover_size));
+    };
+    s.show_progress = [&program](const std::string& title, const std::string& text) {
+        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, true);
+    };
+    s.hide_progress = [&program] {
+        if (ProgressWindows* p = program.progress()) p->hide_progress();
     };
     s.show_song_archive = [&program] {
         if (MainWindow* main = program.main_window()) {

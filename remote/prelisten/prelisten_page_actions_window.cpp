@@ -722,9 +722,15 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         message(text(957), target + " already exists: another file keeps its name", 0);
         return;
     }
+    if (services_.show_progress)
+        services_.show_progress(text(87),
+                                path_folder(chosen) + "   -->    " + text(463) + " " + target_folder);
     object_.release_streams();
     if (static_video) delete_files_matching(target_folder + base + ".*");
-    if (copy_or_move_file(chosen, target, false, true, true) != -1) return;
+    if (copy_or_move_file(chosen, target, false, true, true) != -1) {
+        if (services_.hide_progress) services_.hide_progress();
+        return;
+    }
     object_.save_pending_edits();
     song_record& s = object_.current_song();
     s.flag_bits = static_cast<std::uint8_t>(s.flag_bits | 2u);
@@ -749,6 +755,7 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         window_.set_cue_point(2, intro);
     }
     if (services_.upload_list_add) services_.upload_list_add(stored_path(target), static_video ? 14 : 3);
+    if (services_.hide_progress) services_.hide_progress();
 }
 
 // ---- cover and song information ----------------------------------------------------------------------

@@ -104,6 +104,9 @@ struct PageActionServices {
     std::function<void(const std::string& title, const std::string& prompt,
                        std::function<void(std::optional<std::string> answer)> then)>
         ask_text;
+    // The progress window (mostra_progresso) with its title and text, and hidden again.
+    std::function<void(const std::string& title, const std::string& text)> show_progress;
+    std::function<void()> hide_progress;
     // The song archive's list shown, to pick the song of a kind-1 midstream tag.
     std::function<void()> show_song_archive;
     // The main window: the lookup dialog's owner.
