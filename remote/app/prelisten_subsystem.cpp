@@ -1,6 +1,10 @@
 // The pre-listen window bound to the running program.
 #include "remote/app/prelisten_subsystem.h"
 
+#include "remote/app/prelisten_page_services.h"
+#include "remote/prelisten/prelisten_page_actions_window.h"
+#include "remote/songs/date_picker_window.h"
+
 #include <QProgressBar>
 
 #include <chrono>
@@ -55,18 +59,10 @@ namespace {
 // What saving the pre-listen edits asks of the other parts, through their ports.
 PrelistenSavingServices saving_services(RemoteProgram& program) {
     PrelistenSavingServices v;
-    v.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    v.send_to_studio = [&program](std::string payload) {
-        program.ports().use<StudioSender>("Studio link: send_to_studio", [&](StudioSender& link) {
-            link.send_to_studio(std::move(payload));
-        });
-    };
-    v.find_in_folder_list = [&program](const std::string& file_name) {
-        FolderDirectory* folders = program.ports().find<FolderDirectory>();
-        return folders ? folders->find_in_folder_list(file_name) : std::string();
-    };
+    SongServices studio = studio_song_services(program);
+    v.show_message = std::move(studio.show_message);
+    v.send_to_studio = std::move(studio.send_to_studio);
+    v.find_in_folder_list = std::move(studio.find_in_folder_list);
     v.song_saved = [&program](std::int32_t song) {
         program.ports().use<SongRecordEdits>("Song archive: song_saved",
                                              [&](SongRecordEdits& songs) { songs.song_saved(song); });
@@ -97,6 +93,9 @@ ProgramPrelisten::~ProgramPrelisten() {
     stop_renderer();
     if (program_) program_->ports().withdraw<ProgramPrelisten>(*this);
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
+    if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
+    actions_.reset();
+    date_picker_.reset();
     window_.reset();
     waveform_.reset();
     renderer_.reset();
@@ -263,9 +262,21 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
                                           [&](ListRowSteps& rows) { rows.step_list_row(list, up); });
     };
+    w.built = [this](Form* form) {
+        if (actions_) actions_->bind(form);
+    };
+    w.page_filled = [this](int page) {
+        if (actions_) actions_->page_filled(page);
+    };
+    w.closed = [this](int origin_list) {
+        if (actions_) actions_->window_closed(origin_list);
+    };
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, state.config, std::move(w));
+    actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
+                                                      page_action_services(program, date_picker_));
     program.ports().provide<ProgramPrelisten>(*this);
     program.ports().provide<PrelistenWindow>(*window_);
+    program.ports().provide<PropertyCopies>(*actions_);
 
     PreascoltoWindow& window = *window_;
     MessageTable& messages = program.messages();
@@ -299,6 +310,16 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                                  &state.prelisten.overlay_stream};
             run_midstream_tag(target, static_cast<int>(entry), m);
         });
+    });
+    // The operator applied a row of the catalogue lookup's list.
+    messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("apply_lookup_fields", [&] { actions_->apply_lookup_fields(); });
+    });
+    messages.on(WM_APP_LOOKUP_DONE, [this](std::intptr_t button, std::intptr_t, const std::string&) {
+        actions_->lookup_done(static_cast<int>(button));
+    });
+    messages.on(WM_APP_SONG_ANNOUNCEMENT_CLICK, [this](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("song_announcement_click", [&] { actions_->song_announcement_click(); });
     });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);

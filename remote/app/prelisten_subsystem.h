@@ -17,7 +17,9 @@
 
 namespace vorna {
 
+class DatePicker;
 class PrelistenObject;
+class PrelistenPageActions;
 class PrelistenSaving;
 class PrelistenWaveform;
 class PreascoltoWindow;
@@ -41,6 +43,7 @@ public:
     PrelistenObject* object() const { return object_.get(); }
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
     PrelistenSaving* saving() const { return saving_.get(); }
+    PrelistenPageActions* page_actions() const { return actions_.get(); }
     // edit_in_audio_editor: the element's file in the configured audio editor (Audacity when none is
     // configured and it is installed); a file it changed is queued for the studio.
     void edit_in_audio_editor(const playout_element& element);
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
     std::unique_ptr<PreascoltoWindow> window_;
+    std::unique_ptr<DatePicker> date_picker_;
+    std::unique_ptr<PrelistenPageActions> actions_;
 };
 
 }  // namespace vorna

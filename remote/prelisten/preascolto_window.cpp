@@ -235,6 +235,7 @@ void PreascoltoWindow::build_prelisten_window() {
     build_button_bar();
     bind_cue_controls();
     bind_page_controls();
+    if (services_.built) services_.built(form_);
     built_ = true;
     restore_window_placement(form_, kPlacementKey, program_name(), "Preascolto");
     preascolto_ReSize();

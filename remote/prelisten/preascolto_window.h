@@ -70,6 +70,11 @@ struct PreascoltoServices {
     std::function<void(int list, bool up)> step_list_row;
     // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
     std::function<void(const playout_element& element)> edit_in_audio_editor;
+    // The handlers kept outside the window: the window was built; pretab1_Change filled a page; the
+    // window was closed on an object opened from list origin_list.
+    std::function<void(Form* form)> built;
+    std::function<void(int page)> page_filled;
+    std::function<void(int origin_list)> closed;
 };
 
 // What of the window a program shows. The main program shows all of it; the spot program's window is

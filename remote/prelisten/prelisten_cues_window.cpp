@@ -351,9 +351,11 @@ void PreascoltoWindow::prelisten_adjacent_row(bool up) {
 }
 
 void PreascoltoWindow::preascoltochiudi_Click() {
+    const int origin = object_.object().origin_list;
     object_.save_pending_edits();
     reset_prelisten_window();
     if (form_) form_->hide();
+    if (services_.closed) services_.closed(origin);
 }
 
 void PreascoltoWindow::preascolto_Close() {

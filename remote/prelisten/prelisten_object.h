@@ -80,6 +80,7 @@ public:
     // The song record the object edits: the song at its index, else the edit song record.
     song_record& current_song();
     PrelistenTables& tables() { return tables_; }
+    SongTables& archive() { return archive_; }
 
     // The opening guard of apri_preascolto: false (and nothing set) while an opening runs.
     bool begin_opening();

@@ -165,7 +165,10 @@ void PreascoltoWindow::pretab1_Change() {
             }
             if (auto* lock = own<QCheckBox>(f, "chkbloccaaltrecanzoni")) {
                 lock->setChecked(s.block_other_songs != 0);
+                // Its click colours the caption; showing the page is no edit of the song.
+                const std::int32_t changed = object_.tables().song_changed;
                 chkbloccaaltrecanzoni_Click();
+                object_.tables().song_changed = changed;
             }
             break;
         }
@@ -240,6 +243,7 @@ void PreascoltoWindow::pretab1_Change() {
         default:
             break;
     }
+    if (services_.page_filled) services_.page_filled(page);
 }
 
 // ---- validity masks and the rotation options ----------------------------------------------------------

@@ -145,7 +145,7 @@ bool RandomCatalogue::save_entry_edits(std::int32_t index, const RandomEntryEdit
     if (edits.rule) r.entry_rule = *edits.rule;
     if (edits.codes)
         for (std::size_t c = 0; c < 3; ++c) write_field(r.category_codes[c], (*edits.codes)[c].substr(0, 10));
-    r.entry_cue = edits.cues;
+    if (edits.cues) r.entry_cue = *edits.cues;
     send_category(index);
     mark_changed(index);
     return true;

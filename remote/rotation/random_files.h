@@ -13,10 +13,10 @@
 
 namespace vorna {
 
-// What the pre-listen window saves into a random-file entry: always its cue points, and its validity
-// rule and three category codes when they were edited.
+// What the pre-listen window saves into a random-file entry: its cue points (the save always gives
+// them, the copy list never), its validity rule and its three category codes, each when given.
 struct RandomEntryEdits {
-    cue_points cues{};
+    std::optional<cue_points> cues;  // none: the entry keeps its cue points
     std::optional<validity_rule> rule;
     std::optional<std::array<std::string, 3>> codes;
 };

@@ -1116,7 +1116,12 @@ void SongListWindow::listadellecanzoni_Timer(int n, int command) {
         switch (command) {
             case 0:
             case 1:
-                if (services_.apri_preascolto) services_.apri_preascolto(song_element(song), 0);
+                if (services_.apri_preascolto) {
+                    // The pre-listen window refreshes this list when it closes.
+                    playout_element e = song_element(song);
+                    e.origin_list = static_cast<std::uint8_t>(n);
+                    services_.apri_preascolto(e, 0);
+                }
                 if (command == 1 && services_.show_prelisten_page) {
                     services_.show_prelisten_page(7);
                     services_.show_prelisten_page(9);
