@@ -24,6 +24,7 @@
 #include "remote/media/url_streams.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
+#include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/page_rules.h"
@@ -232,7 +233,13 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, saving_services(program));
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
 
+    CuePreview::Services cue;
+    cue.reopen = [this] { window_->apri_preascolto(object_->object(), 0); };
+    cue_preview_ =
+        std::make_unique<CuePreview>(*object_, state.breaks.liner_sets.all(), state.lists.edit_list.all(),
+                                     state.config.settings->prelisten_liner_choice, std::move(cue));
     PreascoltoServices w;
+    w.cue_preview = cue_preview_.get();
     w.main_window = [&program]() -> QWidget* {
         return program.main_window() ? program.main_window()->form() : nullptr;
     };

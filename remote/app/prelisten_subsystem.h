@@ -17,6 +17,7 @@
 
 namespace vorna {
 
+class CuePreview;
 class PrelistenObject;
 class PrelistenSaving;
 class PrelistenWaveform;
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
+    std::unique_ptr<CuePreview> cue_preview_;
     std::unique_ptr<PreascoltoWindow> window_;
 };
 

@@ -40,6 +40,7 @@ class QStatusBar;
 
 namespace vorna {
 
+class CuePreview;
 class Form;
 class ListView;
 class PrelistenTabStrip;
@@ -69,6 +70,8 @@ struct PreascoltoServices {
     std::function<void(int list, bool up)> step_list_row;
     // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
     std::function<void(const playout_element& element)> edit_in_audio_editor;
+    // The cue preview of rows 1..6 and the liner choice (nullptr: those buttons do nothing).
+    CuePreview* cue_preview = nullptr;
 };
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow {
@@ -135,8 +138,11 @@ public:
     void show_fade_out_point();
     void cmdpreascolto0_MouseDown(int index);
     void cmdpreascolto0_Click(int index);
-    // Row 0's stop button (the previews of rows 1..6 belong to the cue preview).
+    // Row 0's stop button; rows 1..6 preview their cue (the cue preview).
     void cmdpreascolto1_Click(int index);
+    // The liner combo: its items from the liner sets (the stored choice selected), and its click.
+    void fill_liner_combo();
+    void cbvirgolapreascolto_Click();
     void seekpreascolto_MouseDown(int index);
     void seekpreascolto_DownClick(int index);
     void seekpreascolto_UpClick(int index);
@@ -244,6 +250,7 @@ private:
     void build_midstream_page(QWidget* page);
     void prepare_for_opening();
     void bind_cue_controls();
+    void bind_liner_combo();
     void bind_page_controls();
     void mask_edited();
     // A flag bit of the song (875) follows its check box; the song is edited.
