@@ -24,6 +24,7 @@
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/records/spot_records.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -206,6 +207,9 @@ TEST_F(CuePreviewTest, TheLinerComesInAtTheRefrainOutToTheSample) {
     ASSERT_GE(click, 0);
     EXPECT_EQ(first_above(heard, 1, click + 1, 0.3f) - click, 2 * 44100);
 
+    // The transition picture is drawn in the waveform (song above, liner below).
+    test::pump_until([&] { return !window().waveform_picture().isNull(); }, 5000);
+    EXPECT_TRUE(grab_to_png(window().window(), test::output_dir() + "prelisten_cue_preview.png"));
     // The picture the press made has gone to the waveform; the same junction is made again to be read.
     ASSERT_NE(window().object().tables().transition_mixer, 0u);
     CuePreview again(window().object(), state().breaks.liner_sets.all(), state().lists.edit_list.all(),
@@ -216,8 +220,6 @@ TEST_F(CuePreviewTest, TheLinerComesInAtTheRefrainOutToTheSample) {
     EXPECT_EQ(first_above(junction, 0, 0, 0.3f), 0);          // the song from the picture's start
     EXPECT_EQ(first_above(junction, 0, 1, 0.1f), -1);         // the liner is not on the left
     EXPECT_EQ(first_above(junction, 1, 0, 0.1f), 2 * 44100);  // the liner on the right from the mix point
-
-    EXPECT_TRUE(grab_to_png(window().window(), test::output_dir() + "prelisten_cue_preview.png"));
 
     // The stop button frees the item and the picture.
     QTest::mouseClick(find_control<QPushButton>(window().window(), "cmdpreascolto1", 0), Qt::LeftButton);
