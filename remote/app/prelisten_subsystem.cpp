@@ -260,6 +260,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
                                      state.config.settings->prelisten_liner_choice, std::move(cue));
     PreascoltoServices w;
     w.cue_preview = cue_preview_.get();
+    w.show_message = [](const std::string& title, const std::string& text) { show_message(title, text, 0); };
     w.main_window = [&program]() -> QWidget* {
         return program.main_window() ? program.main_window()->form() : nullptr;
     };

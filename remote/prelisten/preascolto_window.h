@@ -70,6 +70,8 @@ struct PreascoltoServices {
     std::function<void(int list, bool up)> step_list_row;
     // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
     std::function<void(const playout_element& element)> edit_in_audio_editor;
+    // show_message (title, text) of the error kind.
+    std::function<void(const std::string& title, const std::string& text)> show_message;
     // The cue preview of rows 1..6 and the liner choice (nullptr: those buttons do nothing).
     CuePreview* cue_preview = nullptr;
 };
@@ -143,6 +145,10 @@ public:
     // The liner combo: its items from the liner sets (the stored choice selected), and its click.
     void fill_liner_combo();
     void cbvirgolapreascolto_Click();
+    // The BPM detected from the point of the range choice into tbbpm and the song; the tempo percent on
+    // the playing stream (lbmostratempo shows it when the stream took it).
+    void cmdbpm_Click();
+    bool tempo_on_playing_stream(int percent);
     void seekpreascolto_MouseDown(int index);
     void seekpreascolto_DownClick(int index);
     void seekpreascolto_UpClick(int index);
@@ -251,6 +257,8 @@ private:
     void prepare_for_opening();
     void bind_cue_controls();
     void bind_liner_combo();
+    void bind_tempo_controls();
+    int bpm_range_ = 0;  // cbrangebpm's choice for the program's run
     void bind_page_controls();
     void mask_edited();
     // A flag bit of the song (875) follows its check box; the song is edited.

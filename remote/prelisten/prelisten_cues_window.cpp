@@ -58,6 +58,7 @@ void PreascoltoWindow::bind_cue_controls() {
     cmdpreascolto1_.bind(&QPushButton::clicked, "cmdpreascolto1_Click",
                          [this](int i) { cmdpreascolto1_Click(i); });
     bind_liner_combo();
+    bind_tempo_controls();
     for (int i : seekpreascolto_.indices()) {
         SpinButtons* s = seekpreascolto_(i);
         for (QToolButton* b : {s->up_button(), s->down_button()})

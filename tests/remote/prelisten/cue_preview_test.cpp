@@ -23,6 +23,7 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/preascolto_window.h"
+#include "remote/prelisten/song_tempo.h"
 #include "remote/records/spot_records.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -238,6 +239,25 @@ TEST_F(CuePreviewTest, ARefrainOutTooEarlyDoesNothingAtAll) {
     EXPECT_EQ(o.sync_handle, 0u);
     EXPECT_EQ(kit().mixer_channel_get_mixer(o.stream), 0u);
     EXPECT_NEAR(kit().channel_bytes_to_seconds(o.stream, kit().channel_get_position(o.stream)), 4.0, 1e-6);
+}
+
+// The BPM of a 120-BPM click track, detected from the point the range choice names; the Start cue
+// when that point lies in the last 10 s.
+TEST_F(CuePreviewTest, TheBpmOfAClickTrackIsDetectedFromTheChosenPoint) {
+    cue_points c = cues(1, 5, 12, 20, 0, 30, 0);
+    EXPECT_EQ(bpm_detection_point(c, 0, 0), 1);
+    EXPECT_EQ(bpm_detection_point(c, 0, 2), 12);
+    EXPECT_EQ(bpm_detection_point(c, 25, 3), 1) << "within 10 s of the End";
+    EXPECT_EQ(bpm_detection_point(cues(0, 0, 0, 0, 0, 90, 0), 0, 1), 60);
+    audio::test::write_wav(media_ + "clicks.wav", audio::test::click_track(120, 30));
+    std::vector<std::string> shown;
+    EXPECT_NEAR(ottienibpm(kit(), media_ + "clicks.wav", 5, {}), 120, 1);
+    EXPECT_EQ(
+        ottienibpm(kit(), media_ + "missing.wav", 5,
+                   [&](const std::string& title, const std::string& text) { shown.push_back(title + text); }),
+        0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Position: 5"), std::string::npos);
 }
 
 }  // namespace
