@@ -115,6 +115,9 @@ public:
     void ferma_sottofondo(bool force);
     bool check_sottofondo();
     void lanciabasevoicetrack(audio::Handle ended, audio::Handle bed);
+    // lanciabasevoicetrack2: a looping bed named by a midstream tag (kind 12) of the element on air
+    // goes into the background slot in place of the bed there.
+    void lanciabasevoicetrack2(const std::string& path);
     void sfuma(playout_element& e, bool immediate);
 
     playout_element& voice_slot() { return voice_; }
@@ -198,9 +201,13 @@ private:
     audio::Handle watch_stream_ = 0;
     double watch_seconds_ = 0;
     double voice_intro_at_ = 0;
-    bool overlay_wait_ = false;
-    audio::Handle monitor_ = 0;  // an overlay file was asked of the studio  // stream seconds of the
-                                 // voice-intro sync on the element on air, 0 none
+    bool overlay_wait_ = false;  // an overlay file was asked of the studio
+    audio::Handle monitor_ = 0;
+    // The midstream tags of the element on air fire at their positions on the render clock (the pull
+    // stops at each), not by syncs posted to the window; the overlay they started.
+    std::array<bool, 101> tag_fired_{};
+    audio::Handle overlay_stream_ = 0;
+    void run_due_tags();
 
     std::vector<float> buffer_;
     // The syncs noted by the kit's relay thread; shared with the sync procedures, which may outlive

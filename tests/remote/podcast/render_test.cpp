@@ -504,6 +504,29 @@ TEST_F(RenderFixture, AMissingOverlayFileIsAskedOfTheStudioBeforeTheElementPlays
     EXPECT_NEAR(static_cast<double>(decode(path).frames()) / 44100.0, 2.0, 0.01);
 }
 
+// Midstream tags of the element on air sound at their positions on the render clock, to the frame:
+// an overlay file (kind 2) and a looping bed (kind 12) that goes into the background slot.
+TEST_F(RenderFixture, AMidstreamOverlaySoundsInThePodcastAtItsTagsPosition) {
+    at::Pcm level;
+    level.samples.assign(44100 * 2, 0.4f);  // 1 s of a steady level
+    at::write_wav(folder + "over.wav", level, false);
+    std::filesystem::create_directories(folder + "Download/MidStreamTag");
+    struct Case {
+        const char* tag;
+        std::int64_t frame;
+    };
+    for (const Case c : {Case{"1.25,2,", 55125}, Case{"0.50,12,", 22050}}) {
+        SCOPED_TRACE(c.tag);
+        playout_element e = wav_element("quiet.wav", at::silence(3.0));
+        std::ofstream(folder + "Download/MidStreamTag/quiet.txt", std::ios::trunc)
+            << c.tag << "\"" << folder << "over.wav\"\r\n";
+        set_list({e});
+        const at::Pcm pcm = decode(render_to("tagged", kWavStereo, ".wav"));
+        EXPECT_EQ(at::first_above(pcm, 0.01f), c.frame);
+    }
+    EXPECT_TRUE(test::log_mentions("lanciabasevoicetrack2: "));
+}
+
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
