@@ -16,6 +16,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/kit_midstream_channel.h"
+#include "remote/media/speech_job.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/start_times.h"
 #include "remote/prelisten/midstream_overlays.h"
@@ -228,6 +229,7 @@ bool PodcastRenderer::step() {
 
 void PodcastRenderer::end_render() {
     phase_ = Phase::idle;
+    speech_wait_ = speech_resume_ = false;
     const Handle m = mixer();
     if (job_.encoder_handle != 0) {
         std::shared_ptr<Encoder> enc = host_.encoder(job_.encoder_handle);
@@ -255,14 +257,26 @@ void PodcastRenderer::end_render() {
 // ---- the render loop ------------------------------------------------------------------------------
 
 void PodcastRenderer::loop_turn() {
-    // 1.-3.
-    stop_flag_ = 0;
-    read_settings();
-    list_.preparaoggetto();
-    if ((at(1).item_flags & item_flag::prepared) || at(1).kind == element_kind::empty) {
-        list_.context().remove(0);
-        if (at(0).kind != element_kind::empty) move_into_slot0();
+    // The speech of slot 0 is being made: nothing moves until it is back (a stop ends the wait).
+    if (speech_wait_) {
+        if (stop_requested_) {
+            speech_wait_ = false;
+            end_of_loop();
+        }
+        return;
     }
+    if (!speech_resume_) {
+        // 1.-3.
+        stop_flag_ = 0;
+        read_settings();
+        list_.preparaoggetto();
+        if ((at(1).item_flags & item_flag::prepared) || at(1).kind == element_kind::empty) {
+            list_.context().remove(0);
+            if (at(0).kind != element_kind::empty) move_into_slot0();
+        }
+        if (speech_wait_) return;
+    }
+    speech_resume_ = false;
     // 4.
     if (at(0).kind != element_kind::empty && (at(0).item_flags & item_flag::prepared)) {
         air_slot0();
@@ -297,8 +311,26 @@ void PodcastRenderer::move_into_slot0() {
     }
     list_.rimozione_casuali(0);
     if (at(0).kind == element_kind::speech) {
-        if (!list_.services().generate_speech || !list_.services().generate_speech(at(0), 0))
+        // The speech is made now; the loop waits for it and then airs the media file it became.
+        const std::uint32_t token = ++speech_token_;
+        speech_wait_ = true;
+        const auto done = [this, token, alive = std::weak_ptr<int>(alive_)](bool written) {
+            if (alive.expired() || !speech_wait_ || token != speech_token_) return;
+            playout_element& e = at(0);
+            finish_speech_element(e, written, s_.overlay_level);
+            // It airs in the render: it keeps its prepared mark.
+            if (written) e.item_flags |= item_flag::prepared;
+            write_debug_log("Speech on air " + std::string(written ? "written: " : "failed: ") +
+                            cut_and_trim(read_field(e.file_name)));
+            normalise_fade_time(e.cue_points, s_.default_fade);
+            speech_wait_ = false;
+            speech_resume_ = true;
+        };
+        if (!list_.services().speak_now || !list_.services().speak_now(at(0), done)) {
+            speech_wait_ = false;
             at(0).kind = element_kind::empty;
+        }
+        if (speech_wait_) return;
     }
     normalise_fade_time(at(0).cue_points, s_.default_fade);
 }

@@ -206,6 +206,11 @@ private:
     // The midstream tags of the element on air fire at their positions on the render clock (the pull
     // stops at each), not by syncs posted to the window; the overlay they started.
     std::array<bool, 101> tag_fired_{};
+    // The speech of the element on air is being made (the loop waits), and it came back.
+    bool speech_wait_ = false;
+    bool speech_resume_ = false;
+    std::uint32_t speech_token_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     audio::Handle overlay_stream_ = 0;
     void run_due_tags();
 
