@@ -194,7 +194,16 @@ void CuePreview::open_overlay(int index, const CuePreviewPlan&) {
     playout_element& item = player->play().announcement;
     const playout_element& o = object_.object();
     PrelistenTables& t = object_.tables();
-    item = overlay_for_choice(index, choice_, liners_, o, t.source_list, t.source_position, edited_);
+    int list = t.source_list, position = t.source_position;
+    if (list == 0 && o.prelisten_source == 1) {
+        // Opened from the edited playlist without its row: the first row holding the same file.
+        list = 1;
+        for (std::size_t r = 1; r < edited_.size() && position == 0; ++r)
+            if (edited_[r].kind == o.kind && read_field(edited_[r].file_name) == read_field(o.file_name) &&
+                read_field(edited_[r].second_text) == read_field(o.second_text))
+                position = static_cast<int>(r);
+    }
+    item = overlay_for_choice(index, choice_, liners_, o, list, position, edited_);
     if (item.kind != element_kind::song && item.kind != element_kind::media_file) return;
     if (!media) return;
     audio::AudioKit& kit = player->kit();

@@ -49,6 +49,27 @@ bool starts_with_ignoring_case(const std::string& text, const std::string& prefi
     return true;
 }
 
+// lanciabasevoicetrackpreascolto's loop: from its End cue the bed jumps back to its Start cue, at the
+// frame (a mixtime sync); a bed without an End cue before its file's end loops over its whole file.
+void loop_between_cues(audio::AudioKit& kit, const playout_element& bed) {
+    const cue_points& q = bed.cue_points;
+    const std::int64_t end = q.end > q.start ? kit.channel_seconds_to_bytes(bed.stream, q.end) : -1;
+    const std::int64_t start = std::max<std::int64_t>(0, kit.channel_seconds_to_bytes(bed.stream, q.start));
+    write_debug_log("lanciabasevoicetrackpreascolto: " + std::to_string(bed.stream));
+    const std::int64_t length = kit.channel_get_length(bed.stream);
+    // An End at the file's end: the stream ends there before a sync could move it, so it loops whole.
+    if (end <= 0 || (length > 0 && end + 8 >= length)) {
+        kit.channel_flags(bed.stream, audio::stream_loop, audio::stream_loop);
+        return;
+    }
+    kit.channel_set_sync(
+        bed.stream, audio::sync_position | audio::sync_mixtime, end,
+        [&kit, start](audio::SyncHandle, audio::Handle channel, std::uint32_t, std::uintptr_t) {
+            kit.channel_set_position(channel, start);
+        },
+        0);
+}
+
 // The overlay element opened and started over the target's main stream: the overlay mode, the
 // overlay level, a loop for a bed, freed with the main stream. False when it would not open.
 bool start_overlay_element(const OverlayTarget& target, playout_element& o, std::uint32_t flags, bool loop,
@@ -57,7 +78,7 @@ bool start_overlay_element(const OverlayTarget& target, playout_element& o, std:
     o.element_properties.play_mode = kOverlayPlayMode;
     o.element_properties.volume = s.volume;
     if (s.media->sound_header1(o, flags, false) == 0 || o.stream == 0) return false;
-    if (loop) kit.channel_flags(o.stream, audio::stream_loop, audio::stream_loop);
+    if (loop) loop_between_cues(kit, o);
     s.player->mixerattach(target.card, 0, s.volume, s.volume, 0, o);
     if (target.overlay_stream) *target.overlay_stream = o.stream;
     kit.channel_set_sync(target.main_stream, audio::sync_free, 0, s.player->free_stream_sync_proc(),

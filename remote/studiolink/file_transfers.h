@@ -139,6 +139,10 @@ public:
     TransferServices& services() { return services_; }
 
 private:
+    // The request in payload on a side slot that will receive the file of the kind into the folder
+    // under the name (nothing while the same transfer runs or no slot is free).
+    void ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
+                          const std::string& payload);
     OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
     void progress(int slot, const StreamInfo& info);

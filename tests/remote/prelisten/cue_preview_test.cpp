@@ -11,9 +11,11 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
@@ -22,6 +24,7 @@
 #include "remote/app/prelisten_subsystem.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/prelisten/cue_preview.h"
+#include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/song_tempo.h"
 #include "remote/records/spot_records.h"
@@ -34,17 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using audio::test::Pcm;
 
+// The cues in their record order; the media lasts 5 s past the End.
 cue_points cues(float start, float intro, float ref_in, float ref_out, float outro, float end, float fade) {
-    cue_points c{};
-    c.start = start;
-    c.intro = intro;
-    c.ref_in = ref_in;
-    c.ref_out = ref_out;
-    c.outro = outro;
-    c.end = end;
-    c.fade_out = fade;
-    c.original_length = end + 5;
-    return c;
+    return cue_points{start, intro, ref_in, ref_out, outro, end, fade, end + 5};
 }
 
 TEST(CuePreviewPlan, EachButtonStartsWhereItsCueSaysOrDoesNothing) {
@@ -239,6 +234,35 @@ TEST_F(CuePreviewTest, ARefrainOutTooEarlyDoesNothingAtAll) {
     EXPECT_EQ(o.sync_handle, 0u);
     EXPECT_EQ(kit().mixer_channel_get_mixer(o.stream), 0u);
     EXPECT_NEAR(kit().channel_bytes_to_seconds(o.stream, kit().channel_get_position(o.stream)), 4.0, 1e-6);
+}
+
+// A bed tag (kind 12) of a silent song: the short bed loops on under the song until its stop tag.
+TEST_F(CuePreviewTest, ABedTagLoopsOverThePrelistenedSongUntilItsStopTag) {
+    const playout_element song = media_element("quiet.wav", audio::test::silence(4.0));
+    media_element("bed.wav", audio::test::sine(440, 0.3, 44100, 2, 0.5f));
+    const std::string side = midstream_side_file("quiet.wav");
+    fs::create_directories(fs::path(side).parent_path());
+    std::ofstream(side, std::ios::binary) << "0.20,12,\"" + media_ + "bed.wav\"\r\n2.00,13,\"\"\r\n";
+    state().config.studio_settings->default_volume = 1.0f;  // the overlay level
+    state().config.studio_settings->default_fade_seconds = 0.5f;
+    window().apri_preascolto(song, -1);
+    Pcm heard;
+    for (int i = 0; i < 400; ++i) {
+        const Pcm block = play_for(0.01);
+        heard.samples.insert(heard.samples.end(), block.samples.begin(), block.samples.end());
+        QCoreApplication::processEvents();
+    }
+    const auto loud = [&](double from, double to) {
+        float peak = 0;
+        for (std::int64_t f = static_cast<std::int64_t>(from * 44100);
+             f < static_cast<std::int64_t>(to * 44100); ++f)
+            peak = std::max(peak, std::abs(heard.at(f, 0)));
+        return peak;
+    };
+    EXPECT_GT(loud(0.2, 0.6), 0.1) << "the bed from its tag";
+    EXPECT_GT(loud(1.2, 1.8), 0.1) << "the 0.3 s bed still sounds a second later";
+    EXPECT_LT(loud(3.5, 4.0), 0.01) << "the stop tag faded it";
+    EXPECT_NE(test::read_text(debug_log_path()).find("lanciabasevoicetrackpreascolto: "), std::string::npos);
 }
 
 // The BPM of a 120-BPM click track, detected from the point the range choice names; the Start cue
