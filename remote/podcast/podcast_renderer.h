@@ -92,6 +92,9 @@ public:
     // the file with what was rendered so far.
     void stop();
     bool running() const { return phase_ != Phase::idle; }
+    // The render waits for something outside it (the speech of the element on air, an overlay file
+    // the studio sends): a step does nothing until it comes.
+    bool waiting() const { return speech_wait_ || overlay_wait_; }
     // A push stream that gets every block rendered (a real-time render heard on the pre-listen
     // output); 0 none. Kept until the next set.
     void set_monitor(audio::Handle push) { monitor_ = push; }

@@ -1,7 +1,8 @@
 // The cue preview of the pre-listen window: what each button does with the cues, which item the liner
 // choice mixes in, and, in VornaStudioRemote on the offline clock with a scripted sound card, the
 // liner coming in at the refrain out to the sample, both in what the card plays and in the transition
-// picture (song left, liner right).
+// picture (song left, liner right). Beside it, what the card plays of the midstream tags that carry
+// sound (a looping bed, the date announcement) and the BPM of a click track.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,11 +11,13 @@
 #include <QSettings>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
+#include "platform/core/app_folder.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
@@ -158,6 +161,29 @@ protected:
         }
         return out;
     }
+    // What the card plays in the next `seconds`, the posted messages (the tags' cues) handled as it goes.
+    Pcm play_with_events(double seconds) {
+        Pcm heard;
+        for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
+            const Pcm block = play_for(0.01);
+            heard.samples.insert(heard.samples.end(), block.samples.begin(), block.samples.end());
+            QCoreApplication::processEvents();
+        }
+        return heard;
+    }
+    static float peak(const Pcm& pcm, double from, double to) {
+        float p = 0;
+        for (auto f = static_cast<std::int64_t>(from * 44100); f < static_cast<std::int64_t>(to * 44100); ++f)
+            p = std::max(p, std::abs(pcm.at(f, 0)));
+        return p;
+    }
+    void tags_of(const std::string& media, const std::string& lines) {
+        const std::string side = midstream_side_file(media);
+        fs::create_directories(fs::path(side).parent_path());
+        std::ofstream(side, std::ios::binary) << lines;
+        state().config.studio_settings->default_volume = 1.0f;  // the overlay level
+        state().config.studio_settings->default_fade_seconds = 0.5f;
+    }
     static std::int64_t first_above(const Pcm& pcm, int chan, std::int64_t from, float level) {
         for (std::int64_t f = from; f < pcm.frames(); ++f)
             if (std::abs(pcm.at(f, chan)) > level) return f;
@@ -240,29 +266,33 @@ TEST_F(CuePreviewTest, ARefrainOutTooEarlyDoesNothingAtAll) {
 TEST_F(CuePreviewTest, ABedTagLoopsOverThePrelistenedSongUntilItsStopTag) {
     const playout_element song = media_element("quiet.wav", audio::test::silence(4.0));
     media_element("bed.wav", audio::test::sine(440, 0.3, 44100, 2, 0.5f));
-    const std::string side = midstream_side_file("quiet.wav");
-    fs::create_directories(fs::path(side).parent_path());
-    std::ofstream(side, std::ios::binary) << "0.20,12,\"" + media_ + "bed.wav\"\r\n2.00,13,\"\"\r\n";
-    state().config.studio_settings->default_volume = 1.0f;  // the overlay level
-    state().config.studio_settings->default_fade_seconds = 0.5f;
+    tags_of("quiet.wav", "0.20,12,\"" + media_ + "bed.wav\"\r\n2.00,13,\"\"\r\n");
     window().apri_preascolto(song, -1);
-    Pcm heard;
-    for (int i = 0; i < 400; ++i) {
-        const Pcm block = play_for(0.01);
-        heard.samples.insert(heard.samples.end(), block.samples.begin(), block.samples.end());
-        QCoreApplication::processEvents();
-    }
-    const auto loud = [&](double from, double to) {
-        float peak = 0;
-        for (std::int64_t f = static_cast<std::int64_t>(from * 44100);
-             f < static_cast<std::int64_t>(to * 44100); ++f)
-            peak = std::max(peak, std::abs(heard.at(f, 0)));
-        return peak;
-    };
-    EXPECT_GT(loud(0.2, 0.6), 0.1) << "the bed from its tag";
-    EXPECT_GT(loud(1.2, 1.8), 0.1) << "the 0.3 s bed still sounds a second later";
-    EXPECT_LT(loud(3.5, 4.0), 0.01) << "the stop tag faded it";
+    const Pcm heard = play_with_events(4.0);
+    EXPECT_GT(peak(heard, 0.2, 0.6), 0.1) << "the bed from its tag";
+    EXPECT_GT(peak(heard, 1.2, 1.8), 0.1) << "the 0.3 s bed still sounds a second later";
+    EXPECT_LT(peak(heard, 3.5, 4.0), 0.01) << "the stop tag faded it";
     EXPECT_NE(test::read_text(debug_log_path()).find("lanciabasevoicetrackpreascolto: "), std::string::npos);
+}
+
+// A date-announcement tag (kind 5) plays today's announcement file over the song; yesterday's is
+// deleted first.
+TEST_F(CuePreviewTest, ADateTagPlaysTodaysAnnouncementOverTheSong) {
+    const playout_element song = media_element("quiet.wav", audio::test::silence(2.0));
+    const std::string folder = app_folder() + "Download/AudioFiles/";
+    fs::create_directories(folder);
+    const std::string name = (**program_).texts().text(58);
+    audio::test::write_wav(folder + name + " today.wav", audio::test::sine(440, 1.0, 44100, 2, 0.5f));
+    audio::test::write_wav(folder + name + " old.wav", audio::test::sine(440, 1.0, 44100, 2, 0.5f));
+    fs::last_write_time(folder + name + " old.wav",
+                        fs::file_time_type::clock::now() - std::chrono::hours(30));
+    tags_of("quiet.wav", "0.50,5,\"\"\r\n");
+    window().apri_preascolto(song, -1);
+    const Pcm heard = play_with_events(2.0);
+    EXPECT_LT(peak(heard, 0.0, 0.4), 0.01);
+    EXPECT_GT(peak(heard, 0.6, 1.4), 0.1) << "the announcement from its tag";
+    EXPECT_FALSE(fs::exists(folder + name + " old.wav"));
+    EXPECT_TRUE(fs::exists(folder + name + " today.wav"));
 }
 
 // The BPM of a 120-BPM click track, detected from the point the range choice names; the Start cue
