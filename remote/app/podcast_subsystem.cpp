@@ -35,6 +35,7 @@
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
+#include "remote/songs/song_announcements.h"
 #include "remote/studiolink/file_transfers.h"
 
 namespace vorna {
@@ -123,15 +124,25 @@ void ProgramPodcast::wire(RemoteProgram& program) {
             state.config.weather_table.all(), state.config.folder_texts.all(), {}};
         return expand_placeholders(t, place, reference, context);
     };
-    s.pick_song_announcement = [&program](playout_element&) {
-        program.ports().not_built("Song import: pick_song_announcement");
-        return false;
+    s.pick_song_announcement = [&program](playout_element& song_copy) {
+        bool picked = false;
+        program.ports().use<SongAnnouncements>("Songs: pick_song_announcement", [&](SongAnnouncements& a) {
+            picked = a.pick_song_announcement(song_copy, false);
+        });
+        return picked;
     };
     s.generate_speech = [&program](playout_element& e, int place) {
         bool started = false;
         program.ports().use<SpeechGenerator>(
             "Speech: the speech of a speech element",
             [&](SpeechGenerator& g) { started = g.generate_speech(e, place, {}); });
+        return started;
+    };
+    s.speak_now = [&program](playout_element& e, std::function<void(bool)> done) {
+        bool started = false;
+        program.ports().use<SpeechGenerator>(
+            "Speech: the speech of the element on air",
+            [&](SpeechGenerator& g) { started = g.generate_speech(e, 0, std::move(done)); });
         return started;
     };
     const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),

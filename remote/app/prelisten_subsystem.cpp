@@ -28,6 +28,7 @@
 #include "remote/media/url_streams.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
+#include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/page_rules.h"
@@ -38,6 +39,7 @@
 #include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
+#include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/folder_directory.h"
@@ -55,6 +57,25 @@
 namespace vorna {
 
 namespace {
+
+// What the midstream overlays of kinds 3 to 5 use: the random-file draw, the announcements' folder and
+// names, and the request of an announcement to the studio.
+void midstream_announcements(RemoteProgram& program, MidstreamOverlayServices& m) {
+    m.genera_casuale = [&program](playout_element& e, int mode) {
+        float result = 0;
+        program.ports().use<RandomDraw>("Rotation: genera_casuale",
+                                        [&](RandomDraw& d) { result = d.genera_casuale(e, mode); });
+        return result;
+    };
+    m.announcement_folder = app_folder() + "Download/AudioFiles/";
+    m.time_name = program.texts().text(115);
+    m.date_name = program.texts().text(58);
+    m.request_announcement = [&program, folder = m.announcement_folder](int kind, const std::string& name) {
+        program.ports().use<StudioUploads>("Studio link: request_announcement", [&](StudioUploads& u) {
+            u.request_announcement(kind, folder, name);
+        });
+    };
+}
 
 // What saving the pre-listen edits asks of the other parts, through their ports.
 PrelistenSavingServices saving_services(RemoteProgram& program) {
@@ -231,7 +252,14 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, saving_services(program));
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
 
+    CuePreview::Services cue;
+    cue.reopen = [this] { window_->apri_preascolto(object_->object(), 0); };
+    cue_preview_ =
+        std::make_unique<CuePreview>(*object_, state.breaks.liner_sets.all(), state.lists.edit_list.all(),
+                                     state.config.settings->prelisten_liner_choice, std::move(cue));
     PreascoltoServices w;
+    w.cue_preview = cue_preview_.get();
+    w.show_message = [](const std::string& title, const std::string& text) { show_message(title, text, 0); };
     w.main_window = [&program]() -> QWidget* {
         return program.main_window() ? program.main_window()->form() : nullptr;
     };
@@ -306,6 +334,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
             };
             m.fade_seconds = state.config.studio_settings->default_fade_seconds;
             m.volume = state.config.studio_settings->default_volume;
+            midstream_announcements(program, m);
             OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), 11,
                                  &state.prelisten.overlay_stream};
             run_midstream_tag(target, static_cast<int>(entry), m);

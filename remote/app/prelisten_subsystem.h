@@ -18,6 +18,7 @@
 namespace vorna {
 
 class DatePicker;
+class CuePreview;
 class PrelistenObject;
 class PrelistenPageActions;
 class PrelistenSaving;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
+    std::unique_ptr<CuePreview> cue_preview_;
     std::unique_ptr<PreascoltoWindow> window_;
     std::unique_ptr<DatePicker> date_picker_;
     std::unique_ptr<PrelistenPageActions> actions_;

@@ -524,6 +524,10 @@ void ProgramStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
 }
 
+void ProgramStudioLink::request_announcement(int kind, const std::string& folder, const std::string& name) {
+    link_->transfers().request_announcement(kind, stored_path(folder), name);
+}
+
 void ProgramStudioLink::start_random_file_transfer(int code) {
     NamedTimer* t = timer(TransferTimer::trasferiscicasuali);
     if (!t) return;

@@ -42,6 +42,7 @@ public:
     bool upload_list_exists() override;
     void offer_file(const std::string& path, int kind) override;
     void request_file(const std::string& name, int kind) override;
+    void request_announcement(int kind, const std::string& folder, const std::string& name) override;
     void start_random_file_transfer(int code) override;
     void start_playlist_transfer(int code) override;
     void stop_song_transfer() override;

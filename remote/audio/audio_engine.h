@@ -362,7 +362,7 @@ public:
     }
 
     // The sync procedures, to hand to the kit.
-    audio::SyncProc cue_sync_proc();
+    audio::SyncProc cue_sync_proc() override;
     audio::SyncProc url_stream_end_sync_proc() override;
     audio::SyncProc render_mixer_free_sync_proc();
     audio::SyncProc remove_from_mixer_sync_proc();

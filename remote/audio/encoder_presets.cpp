@@ -143,8 +143,9 @@ std::string quarter_hour_suffix(std::string& name) {
     return name;
 }
 
-std::string unique_numbered_name(std::string_view folder, std::string_view name, int preset_number) {
-    const std::string ext = preset_plain_extension(preset_number);
+std::string unique_numbered_name(std::string_view folder, std::string_view name, int preset_number,
+                                 std::span<const encoder_preset> table) {
+    const std::string ext = preset_file_extension(table, preset_number);
     for (int n = 1; n <= 1000; ++n) {
         std::string candidate = std::string(name) + "_" + std::to_string(n);
         const std::string path = local_path(std::string(folder) + candidate + ext);

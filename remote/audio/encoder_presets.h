@@ -40,9 +40,11 @@ std::string preset_plain_extension(int number);
 // hour (23 becomes 00; the date is not touched).
 std::string quarter_hour_suffix(std::string& name);
 
-// The first name + "_" + n (n = 1..1000) for which folder + that + preset_plain_extension(preset) is
-// not a file yet; name itself when all 1000 exist. The folder is a stored or local folder text
-// ending with its separator; it is mapped to the local folder for the test.
-std::string unique_numbered_name(std::string_view folder, std::string_view name, int preset_number);
+// The first name + "_" + n (n = 1..1000) for which folder + that + the extension the preset's files
+// get (preset_file_extension: ".m4a" for AAC of 128k and more) is not a file yet; name itself when
+// all 1000 exist. The folder is a stored or local folder text ending with its separator; it is mapped
+// to the local folder for the test.
+std::string unique_numbered_name(std::string_view folder, std::string_view name, int preset_number,
+                                 std::span<const encoder_preset> table);
 
 }  // namespace vorna

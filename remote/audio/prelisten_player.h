@@ -31,6 +31,8 @@ public:
     virtual void myfadeinout(audio::Handle channel, float from_volume, float to_volume, float seconds) = 0;
     // A DSP that copies every block into the push stream and removes itself when that stream is gone.
     virtual audio::DspProc push_copy_dsp(audio::Handle push) = 0;
+    // cue_sync_callback: posts WM_APP_BASS_SYNC (channel, the user value = the sync code).
+    virtual audio::SyncProc cue_sync_proc() = 0;
     // A sync procedure that frees the stream given as its user value.
     virtual audio::SyncProc free_stream_sync_proc() = 0;
     // The sync procedure of a midstream tag's position: posts WM_APP_OVERLAY_CUE (channel, the user

@@ -99,6 +99,10 @@ struct PodcastServices {
     // Generates the speech audio of a speech element at a place; true when the element can play.
     // Default: no speech.
     std::function<bool(playout_element& element, int place)> generate_speech;
+    // The speech of the element on air made now (place 0): true when the request started; done then
+    // runs later, on the user-interface thread, with whether the audio file was written (the element
+    // names it). Empty: a speech element on air is not played.
+    std::function<bool(playout_element& element, std::function<void(bool written)> done)> speak_now;
     // multi_voice_file: adds a voice element to the multi-voice file; the last part finishes the file
     // and points the element at it. False when the part cannot be added. Default: false.
     std::function<bool(playout_element& part, bool last)> multi_voice_part;

@@ -17,7 +17,7 @@ PodcastName podcast_file_name(std::string_view folder, std::string_view title, s
     if (options & podcast_name_option::weekday) name += "_" + format_date(now, "dddd");
     if (options & podcast_name_option::date) name += "_" + format_date(now, "ddmmyy");
     if (options & podcast_name_option::quarter_hour) quarter_hour_suffix(name);
-    if (options & podcast_name_option::number) name = unique_numbered_name(dir, name, preset);
+    if (options & podcast_name_option::number) name = unique_numbered_name(dir, name, preset, presets);
     return {dir + name, preset_file_extension(presets, preset)};
 }
 

@@ -255,9 +255,11 @@ void PodcastPanel::drive() {
         more = renderer_.step();
     }
     if (more && services_.schedule) {
-        services_.schedule(real_time_ ? 10 : 0, [this, alive = std::weak_ptr<int>(alive_)] {
-            if (!alive.expired()) guarded("podcast_start_next", [&] { drive(); });
-        });
+        // While the render waits for something outside it, the turns come every 10 ms, not at once.
+        services_.schedule(real_time_ || renderer_.waiting() ? 10 : 0,
+                           [this, alive = std::weak_ptr<int>(alive_)] {
+                               if (!alive.expired()) guarded("podcast_start_next", [&] { drive(); });
+                           });
     }
 }
 

@@ -16,8 +16,10 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/kit_midstream_channel.h"
+#include "remote/media/speech_job.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/start_times.h"
+#include "remote/prelisten/midstream_overlays.h"
 #include "remote/records/element_ops.h"
 #include "remote/songs/file_tags.h"
 #include "remote/songs/midstream_tags.h"
@@ -46,6 +48,25 @@ std::uintptr_t user_of(std::int64_t v) { return static_cast<std::uintptr_t>(stat
 
 // The timer: seconds since midnight of the clock's time.
 double timer_of(double now) { return (now - std::floor(now)) * 86400.0; }
+
+// The element on air as leggitagtxt's channel: its file and position from the kit; the tags' positions
+// are kept in the table only, the renderer fires them on its own clock.
+class RenderTagChannel final : public MidstreamChannel {
+public:
+    RenderTagChannel(RemoteAudio& engine, audio::Handle stream) : kit_channel_(engine, stream) {}
+    bool info(std::string& file, std::int32_t& type) override { return kit_channel_.info(file, type); }
+    double position_seconds() override { return kit_channel_.position_seconds(); }
+    std::uint32_t set_position_sync(double, std::int32_t entry) override {
+        return static_cast<std::uint32_t>(entry + 1);
+    }
+    void remove_sync(std::uint32_t) override {}
+
+private:
+    KitMidstreamChannel kit_channel_;
+};
+
+// The kinds of midstream tags that sound in the render.
+bool sounding_tag(std::int32_t kind) { return (kind >= 2 && kind <= 5) || kind == 12 || kind == 13; }
 
 }  // namespace
 
@@ -208,6 +229,7 @@ bool PodcastRenderer::step() {
 
 void PodcastRenderer::end_render() {
     phase_ = Phase::idle;
+    speech_wait_ = speech_resume_ = false;
     const Handle m = mixer();
     if (job_.encoder_handle != 0) {
         std::shared_ptr<Encoder> enc = host_.encoder(job_.encoder_handle);
@@ -235,14 +257,26 @@ void PodcastRenderer::end_render() {
 // ---- the render loop ------------------------------------------------------------------------------
 
 void PodcastRenderer::loop_turn() {
-    // 1.-3.
-    stop_flag_ = 0;
-    read_settings();
-    list_.preparaoggetto();
-    if ((at(1).item_flags & item_flag::prepared) || at(1).kind == element_kind::empty) {
-        list_.context().remove(0);
-        if (at(0).kind != element_kind::empty) move_into_slot0();
+    // The speech of slot 0 is being made: nothing moves until it is back (a stop ends the wait).
+    if (speech_wait_) {
+        if (stop_requested_) {
+            speech_wait_ = false;
+            end_of_loop();
+        }
+        return;
     }
+    if (!speech_resume_) {
+        // 1.-3.
+        stop_flag_ = 0;
+        read_settings();
+        list_.preparaoggetto();
+        if ((at(1).item_flags & item_flag::prepared) || at(1).kind == element_kind::empty) {
+            list_.context().remove(0);
+            if (at(0).kind != element_kind::empty) move_into_slot0();
+        }
+        if (speech_wait_) return;
+    }
+    speech_resume_ = false;
     // 4.
     if (at(0).kind != element_kind::empty && (at(0).item_flags & item_flag::prepared)) {
         air_slot0();
@@ -277,8 +311,26 @@ void PodcastRenderer::move_into_slot0() {
     }
     list_.rimozione_casuali(0);
     if (at(0).kind == element_kind::speech) {
-        if (!list_.services().generate_speech || !list_.services().generate_speech(at(0), 0))
+        // The speech is made now; the loop waits for it and then airs the media file it became.
+        const std::uint32_t token = ++speech_token_;
+        speech_wait_ = true;
+        const auto done = [this, token, alive = std::weak_ptr<int>(alive_)](bool written) {
+            if (alive.expired() || !speech_wait_ || token != speech_token_) return;
+            playout_element& e = at(0);
+            finish_speech_element(e, written, s_.overlay_level);
+            // It airs in the render: it keeps its prepared mark.
+            if (written) e.item_flags |= item_flag::prepared;
+            write_debug_log("Speech on air " + std::string(written ? "written: " : "failed: ") +
+                            cut_and_trim(read_field(e.file_name)));
+            normalise_fade_time(e.cue_points, s_.default_fade);
+            speech_wait_ = false;
+            speech_resume_ = true;
+        };
+        if (!list_.services().speak_now || !list_.services().speak_now(at(0), done)) {
+            speech_wait_ = false;
             at(0).kind = element_kind::empty;
+        }
+        if (speech_wait_) return;
     }
     normalise_fade_time(at(0).cue_points, s_.default_fade);
 }
@@ -551,8 +603,9 @@ bool PodcastRenderer::play_begin() {
         // the render waits (pulls nothing) while transfers run.
         if (p.play_mode != 2) {
             auto table = engine_.tables().audio.render_midstream.all();
-            KitMidstreamChannel channel(engine_, E.stream);
+            RenderTagChannel channel(engine_, E.stream);
             leggitagtxt(1, channel, table);
+            tag_fired_.fill(false);
             for (const midstream_entry& m : table) {
                 const std::string name = cut_and_trim(read_field(m.text));
                 if (m.kind != 2 || path_extension(name).empty()) continue;
@@ -690,6 +743,7 @@ bool PodcastRenderer::play_turn() {
                         nascondizeri(sectotime(static_cast<float>(rendered_seconds())), true));
             }
         }
+        run_due_tags();
         // 12.4
         stage = 15;
         if (in_mixer(bed_.stream) && E.kind == element_kind::song && q.intro <= on_air_position_)
@@ -894,6 +948,11 @@ std::int64_t PodcastRenderer::frames_to_next_decision() {
     };
     consider(q.end);
     consider(mix_point_);
+    if (E.element_properties.play_mode != 2) {
+        const auto table = engine_.tables().audio.render_midstream.all();
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (!tag_fired_[i] && sounding_tag(table[i].kind)) consider(table[i].position);
+    }
     // A sync at a position fires when the stream moves past it: one frame beyond.
     constexpr double kPastSync = 1.5 / kRate;
     if (voice_intro_at_ > 0) consider(voice_intro_at_ + kPastSync);
@@ -1154,6 +1213,70 @@ void PodcastRenderer::lanciabasevoicetrack(Handle c, Handle b) {
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on lanciabasevoicetrack: " + error_report_text(info, ""));
+    }
+}
+
+void PodcastRenderer::run_due_tags() {
+    playout_element& E = at(0);
+    if (E.element_properties.play_mode == 2 || !in_mixer(E.stream)) return;
+    const auto table = engine_.tables().audio.render_midstream.all();
+    // A frame's half: the pull stops at the first frame at or after a tag.
+    constexpr double kHalfFrame = 0.5 / kRate;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (tag_fired_[i] || !sounding_tag(table[i].kind) ||
+            table[i].position > on_air_position_ + kHalfFrame)
+            continue;
+        tag_fired_[i] = true;
+        MidstreamOverlayServices m;
+        m.player = &engine_;
+        m.media = &engine_;
+        const double now = list_.context().now();
+        if (list_.services().expand_placeholders)
+            m.expand_placeholders = [this, now](const std::string& t) {
+                return list_.services().expand_placeholders(t, 0, now);
+            };
+        // The overlay files were asked of the studio before the element played (step 7): not again.
+        m.fade_seconds = s_.default_fade;
+        m.volume = s_.overlay_level;
+        m.announcement_folder = app_folder() + "Download/AudioFiles/";
+        m.time_name = text(115);
+        m.date_name = text(58);
+        m.start_bed = [this](const std::string& path) { lanciabasevoicetrack2(path); };
+        const OverlayTarget target{E.stream, table, card_index::podcast_render, &overlay_stream_};
+        write_debug_log("Midstream tag " + std::to_string(i) + " at " + num(table[i].position) + " - kind " +
+                        std::to_string(table[i].kind));
+        run_midstream_tag(target, static_cast<int>(i), m);
+    }
+}
+
+void PodcastRenderer::lanciabasevoicetrack2(const std::string& path) {
+    try {
+        playout_element scratch = list_.context().tables().lists.element_template[0];
+        scratch.kind = element_kind::media_file;
+        write_field(scratch.second_text, path_folder(path));
+        write_field(scratch.file_name, path_file_name(path));
+        if (engine_.sound_header1(scratch, 19, false) == 0 || !on_device(scratch.stream)) {
+            write_debug_log("lanciabasevoicetrack2: " + path + " does not open");
+            if (list_.services().request_file) list_.services().request_file(path_file_name(path), 4);
+            return;
+        }
+        scratch.element_properties.repeat = 1;
+        engine_.set_object_loop(scratch);
+        ferma_sottofondo(true);
+        write_debug_log("lanciabasevoicetrack2: " + num(std::int64_t{scratch.stream}));
+        engine_.mixerattach(card_index::podcast_render, kAttachAutoFree, s_.overlay_level, s_.overlay_level,
+                            0, scratch);
+        if (in_mixer(scratch.stream)) {
+            if (in_mixer(bed_.stream)) engine_.myfadeinout(bed_.stream, -1.0f, -1.0f, s_.default_fade);
+        } else {
+            write_debug_log("Error on lanciabasevoicetrack2 mixerattach: " +
+                            bass_error_text(audio::AudioKit::last_error()) + " - " +
+                            num(std::int64_t{scratch.stream}));
+        }
+        bed_ = scratch;
+    } catch (...) {
+        const ErrorInfo info = error_info_of(std::current_exception());
+        write_debug_log("Error on lanciabasevoicetrack2: " + error_report_text(info, ""));
     }
 }
 

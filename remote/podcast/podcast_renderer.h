@@ -92,6 +92,9 @@ public:
     // the file with what was rendered so far.
     void stop();
     bool running() const { return phase_ != Phase::idle; }
+    // The render waits for something outside it (the speech of the element on air, an overlay file
+    // the studio sends): a step does nothing until it comes.
+    bool waiting() const { return speech_wait_ || overlay_wait_; }
     // A push stream that gets every block rendered (a real-time render heard on the pre-listen
     // output); 0 none. Kept until the next set.
     void set_monitor(audio::Handle push) { monitor_ = push; }
@@ -115,6 +118,9 @@ public:
     void ferma_sottofondo(bool force);
     bool check_sottofondo();
     void lanciabasevoicetrack(audio::Handle ended, audio::Handle bed);
+    // lanciabasevoicetrack2: a looping bed named by a midstream tag (kind 12) of the element on air
+    // goes into the background slot in place of the bed there.
+    void lanciabasevoicetrack2(const std::string& path);
     void sfuma(playout_element& e, bool immediate);
 
     playout_element& voice_slot() { return voice_; }
@@ -198,9 +204,18 @@ private:
     audio::Handle watch_stream_ = 0;
     double watch_seconds_ = 0;
     double voice_intro_at_ = 0;
-    bool overlay_wait_ = false;
-    audio::Handle monitor_ = 0;  // an overlay file was asked of the studio  // stream seconds of the
-                                 // voice-intro sync on the element on air, 0 none
+    bool overlay_wait_ = false;  // an overlay file was asked of the studio
+    audio::Handle monitor_ = 0;
+    // The midstream tags of the element on air fire at their positions on the render clock (the pull
+    // stops at each), not by syncs posted to the window; the overlay they started.
+    std::array<bool, 101> tag_fired_{};
+    // The speech of the element on air is being made (the loop waits), and it came back.
+    bool speech_wait_ = false;
+    bool speech_resume_ = false;
+    std::uint32_t speech_token_ = 0;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    audio::Handle overlay_stream_ = 0;
+    void run_due_tags();
 
     std::vector<float> buffer_;
     // The syncs noted by the kit's relay thread; shared with the sync procedures, which may outlive

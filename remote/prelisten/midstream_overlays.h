@@ -1,18 +1,22 @@
 // Midstream overlay playback (run_midstream_tag): when a playing file reaches one of its midstream
-// tags, the tags that carry sound play over it: a file (kind 2) as an overlay, a background bed
-// (kind 12) looping, and the stop of the bed or overlay (kind 13). The tags for the studio (1, 6 to 11)
-// do nothing here. Each player that reacts (the pre-listen player on card 11, the podcast renderer's
-// player on card 16) hands in its main stream, its midstream table, its card and the field that keeps
-// its overlay stream, so the same procedure serves both.
+// tags, the tags that carry sound play over it: a file (kind 2), a random file of a category (3) or the
+// time or date announcement (4, 5) as an overlay, a background bed (kind 12) looping, and the stop of
+// the bed or overlay (kind 13). The tags for the studio (1, 6 to 11) do nothing here. Each player that reacts
+// (the pre-listen player on card 11, the podcast renderer's player on card 16) hands in its main stream, its
+// midstream table, its card and the field that keeps its overlay stream, so the same procedure serves both.
 //
 // What is sound beyond the plain procedure: an overlay whose file will not open is not started, the
 // previous one has been faded out and the field becomes 0; the file is asked of the studio. An entry
-// index outside 0..100 or a free entry does nothing.
+// index outside 0..100 or a free entry does nothing. An announcement that is not here is asked of the
+// studio and nothing waits for it: the file the studio sends plays when the next such tag is reached
+// (no nested wait on the user-interface thread). Only files whose names begin with the announcement's
+// cleaned, non-empty name are ever deleted from the announcement folder.
 //
 // Threading contract: user-interface thread (the handler of WM_APP_OVERLAY_CUE); the audio kit's sync
 // threads only post that message.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -44,10 +48,21 @@ struct MidstreamOverlayServices {
     std::function<void(const std::string& name, int kind)> request_file;
     float fade_seconds = 2.0f;  // the default fade time
     float volume = 1.0f;        // the overlay level
+    // genera_casuale (element, 0): a random-file request made a named file (-1) or not (0).
+    std::function<float(playout_element& element, int mode)> genera_casuale;
+    // The announcements: their folder (<App>/Download/AudioFiles/), the names their files begin with
+    // (language texts 115 and 58), the request to the studio (kind 4 or 5, that name) and the clock.
+    std::string announcement_folder;
+    std::string time_name, date_name;
+    std::function<void(int kind, const std::string& name)> request_announcement;
+    std::function<std::chrono::system_clock::time_point()> now;
+    // The renderer's player starts a kind-12 bed itself (lanciabasevoicetrack2); empty: the bed loops
+    // over the main stream on the target's card as an overlay.
+    std::function<void(const std::string& path)> start_bed;
 };
 
 // What run_midstream_tag did.
-enum class OverlayOutcome { nothing, started, faded, not_opened, not_built };
+enum class OverlayOutcome { nothing, started, faded, not_opened, requested };
 
 // run_midstream_tag for entry `entry` of the target's table (the main stream must be in a mixer).
 OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry,
@@ -55,5 +70,12 @@ OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry,
 
 // SovrapponiParse for kind 2: the element of a file tag (kind 4, folder and file name of the text).
 playout_element overlay_file_element(const std::string& text);
+// SovrapponiParse for kind 3 before the draw: a random-file request (kind 6) for "category;code;code".
+playout_element overlay_random_element(const std::string& text);
+// The announcement file of kind 4 (time) or 5 (date) in the folder: the files named `name`* of an
+// earlier minute (kind 4) or day (kind 5) are deleted first; "" when none is left (or the name is
+// empty once cleaned).
+std::string current_announcement(int kind, const std::string& folder, const std::string& name,
+                                 std::chrono::system_clock::time_point now);
 
 }  // namespace vorna

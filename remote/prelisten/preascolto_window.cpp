@@ -569,6 +569,7 @@ void PreascoltoWindow::display_preascolto() {
     const std::int32_t changed = t.song_changed;
     try {
         Controls& c = *c_;
+        fill_liner_combo();
         const playout_element& o = object_.object();
         const song_record& s = object_.current_song();
         const std::string folder = cut_and_trim(read_field(o.second_text));

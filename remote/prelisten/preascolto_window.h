@@ -41,6 +41,7 @@ class QStatusBar;
 
 namespace vorna {
 
+class CuePreview;
 class Form;
 class ListView;
 class PrelistenTabStrip;
@@ -75,6 +76,10 @@ struct PreascoltoServices {
     std::function<void(Form* form)> built;
     std::function<void(int page)> page_filled;
     std::function<void(int origin_list)> closed;
+    // show_message (title, text) of the error kind.
+    std::function<void(const std::string& title, const std::string& text)> show_message;
+    // The cue preview of rows 1..6 and the liner choice (nullptr: those buttons do nothing).
+    CuePreview* cue_preview = nullptr;
 };
 
 // What of the window a program shows. The main program shows all of it; the spot program's window is
@@ -162,8 +167,15 @@ public:
     void show_fade_out_point();
     void cmdpreascolto0_MouseDown(int index);
     void cmdpreascolto0_Click(int index);
-    // Row 0's stop button (the previews of rows 1..6 belong to the cue preview).
+    // Row 0's stop button; rows 1..6 preview their cue (the cue preview).
     void cmdpreascolto1_Click(int index);
+    // The liner combo: its items from the liner sets (the stored choice selected), and its click.
+    void fill_liner_combo();
+    void cbvirgolapreascolto_Click();
+    // The BPM detected from the point of the range choice into tbbpm and the song; the tempo percent on
+    // the playing stream (lbmostratempo shows it when the stream took it).
+    void cmdbpm_Click();
+    bool tempo_on_playing_stream(int percent);
     void seekpreascolto_MouseDown(int index);
     void seekpreascolto_DownClick(int index);
     void seekpreascolto_UpClick(int index);
@@ -271,6 +283,9 @@ private:
     void build_midstream_page(QWidget* page);
     void prepare_for_opening();
     void bind_cue_controls();
+    void bind_liner_combo();
+    void bind_tempo_controls();
+    int bpm_range_ = 0;  // cbrangebpm's choice for the program's run
     void bind_page_controls();
     void mask_edited();
     // A flag bit of the song (875) follows its check box; the song is edited.

@@ -25,6 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
@@ -56,6 +57,8 @@ void PreascoltoWindow::bind_cue_controls() {
     for (int i : cmdpreascolto0_.indices()) cmdpreascolto0_(i)->installEventFilter(this);
     cmdpreascolto1_.bind(&QPushButton::clicked, "cmdpreascolto1_Click",
                          [this](int i) { cmdpreascolto1_Click(i); });
+    bind_liner_combo();
+    bind_tempo_controls();
     for (int i : seekpreascolto_.indices()) {
         SpinButtons* s = seekpreascolto_(i);
         for (QToolButton* b : {s->up_button(), s->down_button()})
@@ -246,8 +249,9 @@ void PreascoltoWindow::cmdpreascolto0_Click(int index) {
 
 void PreascoltoWindow::cmdpreascolto1_Click(int index) {
     if (index != 0) {
-        // The previews around a cue come with the cue preview.
-        write_debug_log("Cue preview: cmdpreascolto1_Click " + std::to_string(index) + " is not built yet");
+        if (!services_.cue_preview) return;
+        if (const auto view = services_.cue_preview->preview(index))
+            set_waveform_view(view->first, view->second);
         return;
     }
     PrelistenPlayer* player = object_.player();

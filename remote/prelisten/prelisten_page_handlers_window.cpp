@@ -351,6 +351,9 @@ void PreascoltoWindow::chktempocanzone_Click() {
     if (auto* box = own<QCheckBox>(form_, "chktempocanzone"))
         object_.current_song().tempo_on = box->isChecked() ? 1 : 0;
     song_edited();
+    // A song playing on the output opens again, with or without its tempo stream.
+    if (object_.in_mixer())
+        apri_preascolto(object_.object(), config_.studio_settings->prelisten_tempo_option);
 }
 
 void PreascoltoWindow::scltempocanzone_Change() {
@@ -360,6 +363,7 @@ void PreascoltoWindow::scltempocanzone_Change() {
     if (Label* l = own<Label>(form_, "lbchktempocanzone"))
         l->setText(QStringLiteral("Tempo %1%").arg(tempo->value()));
     song_edited();
+    tempo_on_playing_stream(tempo->value());
 }
 
 void PreascoltoWindow::tbbpm_Change() {

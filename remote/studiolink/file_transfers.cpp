@@ -180,19 +180,34 @@ void FileTransfers::request_file(std::string& name, int kind) {
                 break;
             }
         }
-        if (same_transfer_running(folder, name)) return;
-        const int n = link_.take_side_slot();
-        if (n < 1) return;
-        connection_slot& s = link_.slot(n);
-        s.transfer_kind = kind;
-        write_field(s.transfer_folder, folder);
-        write_field(s.transfer_file_name, name);
         std::string payload;
         payload.push_back(static_cast<char>(CMD_COMMAND));
         payload.push_back(static_cast<char>(CMD_FILE_REQUEST));
         payload += name + ";" + std::to_string(kind);
-        link_.set_payload(n, payload);
-        link_.tcp_client(n);
+        ask_on_side_slot(kind, folder, name, payload);
+    });
+}
+
+void FileTransfers::ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
+                                     const std::string& payload) {
+    if (same_transfer_running(folder, name)) return;
+    const int n = link_.take_side_slot();
+    if (n < 1) return;  // no free slot: never the control slot
+    connection_slot& s = link_.slot(n);
+    s.transfer_kind = kind;
+    write_field(s.transfer_folder, folder);
+    write_field(s.transfer_file_name, name);
+    link_.set_payload(n, payload);
+    link_.tcp_client(n);
+}
+
+void FileTransfers::request_announcement(int kind, const std::string& folder, const std::string& name) {
+    guarded("request_announcement", [&] {
+        if ((kind != 4 && kind != 5) || name.empty()) return;
+        std::string payload;
+        payload.push_back(static_cast<char>(CMD_COMMAND));
+        payload.push_back(static_cast<char>(kind == 4 ? CMD_TIME_ANNOUNCEMENT : CMD_DATE_ANNOUNCEMENT));
+        ask_on_side_slot(kind, folder, name, payload);
     });
 }
 

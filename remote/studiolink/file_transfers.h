@@ -106,6 +106,10 @@ public:
         std::string n(name);
         request_file(n, kind);
     }
+    // Asks the studio for the time (kind 4, CMD_TIME_ANNOUNCEMENT) or date (kind 5,
+    // CMD_DATE_ANNOUNCEMENT) announcement on a side slot; the file it sends is stored in the folder
+    // (stored form) under the name.
+    void request_announcement(int kind, const std::string& folder, const std::string& name);
     // Offers a local file (path as stored) to the studio on a side slot, among the link's paced sends
     // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
@@ -135,6 +139,10 @@ public:
     TransferServices& services() { return services_; }
 
 private:
+    // The request in payload on a side slot that will receive the file of the kind into the folder
+    // under the name (nothing while the same transfer runs or no slot is free).
+    void ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
+                          const std::string& payload);
     OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
     void progress(int slot, const StreamInfo& info);

@@ -22,6 +22,9 @@ public:
     // request_file: asks the studio for a file (its stored name) of a transfer kind, on a side slot;
     // nothing when the studio is not connected.
     virtual void request_file(const std::string& name, int kind) = 0;
+    // The time (kind 4) or date (kind 5) announcement asked of the studio; it arrives in the folder
+    // (a local path) under the name.
+    virtual void request_announcement(int kind, const std::string& folder, const std::string& name) = 0;
     // Menu 704 and 705: the selected random files go to the studio (the remembered answer of the
     // transfer question is forgotten first).
     virtual void start_random_file_transfer(int code) = 0;

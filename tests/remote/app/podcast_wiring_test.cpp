@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -25,6 +26,7 @@
 #include "remote/main/main_window.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/playlist_editor_window.h"
+#include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/podcast/podcast_renderer.h"
@@ -175,6 +177,44 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     test::pump();
     const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/podcast_panel.png";
     EXPECT_TRUE(grab_to_png(page, png)) << png;
+}
+
+// The configuration window of a LADSPA plug-in: one box per control port, and a box changed sets the
+// control of the loaded plug-in.
+TEST_F(PodcastWiringTest, ThePluginConfigurationWindowSetsThePluginsControls) {
+    const std::string amp = "/usr/lib/ladspa/amp.so";
+    if (!fs::exists(amp)) GTEST_SKIP() << "ladspa-sdk is not installed";
+    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ASSERT_NE(podcast, nullptr);
+    PodcastWindow* window = podcast->window();
+    ASSERT_NE(window, nullptr);
+    const std::string plugins = folder_->path() + "app/Plugins/";
+    fs::create_directories(plugins);
+    fs::copy_file(amp, plugins + "amp.so", fs::copy_options::overwrite_existing);
+    podcast->panel()->plugin_folders = {plugins};
+    window->show_settings();
+    QComboBox* choice = window->cbpodcastplugin();
+    ASSERT_EQ(choice->count(), 2);
+    choice->setCurrentIndex(1);
+    window->cbpodcastplugin_Click();
+    EXPECT_EQ(read_field(program->state().config.settings->podcast_dsp_plugin), "amp.so");
+    window->cmdpodcastplugin_Click();
+    QWidget* settings = window->plugin_settings_window();
+    ASSERT_NE(settings, nullptr) << test::read_text(debug_log_path());
+    DspPlugin* plugin = podcast->panel()->plugin();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(settings->windowTitle().toStdString(), plugin->name());
+    auto* gain = settings->findChild<QDoubleSpinBox*>("plugincontrol0");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(settings->findChildren<QDoubleSpinBox*>().size()),
+              plugin->controls().size());
+    gain->setValue(0.25);
+    EXPECT_FLOAT_EQ(plugin->controls()[0].value, 0.25f);
+    const std::string png = std::string(VORNA_TEST_OUTPUT_DIR) + "/podcast_plugin_settings.png";
+    EXPECT_TRUE(grab_to_png(settings, png)) << png;
+    window->cmdremovepodcastdsp_Click();
+    EXPECT_EQ(podcast->panel()->plugin(), nullptr);
+    EXPECT_EQ(choice->currentText().toStdString(), "No plugin");
 }
 
 }  // namespace

@@ -341,20 +341,22 @@ TEST(PodcastNames, QuarterHourSuffix) {
 
 TEST(PodcastNames, UniqueNumberedName) {
     test::TempFolder folder;
+    const PresetTable t;
     const std::string f = folder.path();
-    EXPECT_EQ(unique_numbered_name(f, "name", 23), "name_1");  // the bare name is never tested
+    EXPECT_EQ(unique_numbered_name(f, "name", 23, t.span()), "name_1");  // the bare name is never tested
     test::write_text(f + "name_1.mp3", "x");
-    EXPECT_EQ(unique_numbered_name(f, "name", 23), "name_2");
+    EXPECT_EQ(unique_numbered_name(f, "name", 23, t.span()), "name_2");
     test::write_text(f + "name_3.mp3", "x");
-    EXPECT_EQ(unique_numbered_name(f, "name", 23), "name_2");  // the gap is used
-    // AAC rows are tested with ".aac" even where their files get ".m4a".
-    test::write_text(f + "pod_1.m4a", "x");
-    EXPECT_EQ(unique_numbered_name(f, "pod", 38), "pod_1");
+    EXPECT_EQ(unique_numbered_name(f, "name", 23, t.span()), "name_2");  // the gap is used
+    // AAC rows of 128k and more are numbered by the ".m4a" their files get, the others by ".aac".
     test::write_text(f + "pod_1.aac", "x");
-    EXPECT_EQ(unique_numbered_name(f, "pod", 38), "pod_2");
+    EXPECT_EQ(unique_numbered_name(f, "pod", 38, t.span()), "pod_1");
+    test::write_text(f + "pod_1.m4a", "x");
+    EXPECT_EQ(unique_numbered_name(f, "pod", 38, t.span()), "pod_2");
+    EXPECT_EQ(unique_numbered_name(f, "pod", 37, t.span()), "pod_2");
     for (int n = 1; n <= 1000; ++n) test::write_text(f + "full_" + std::to_string(n) + ".flac", "");
-    EXPECT_EQ(unique_numbered_name(f, "full", 43), "full");
-    EXPECT_EQ(unique_numbered_name(f, "full", 23), "full_1");
+    EXPECT_EQ(unique_numbered_name(f, "full", 43, t.span()), "full");
+    EXPECT_EQ(unique_numbered_name(f, "full", 23, t.span()), "full_1");
 }
 
 TEST(AudioTexts, ErrorTextsAndChannelTypes) {

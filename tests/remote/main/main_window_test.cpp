@@ -99,6 +99,7 @@ struct RecordingParts final : Subsystem, StudioConnection, StudioUploads, Playli
     bool upload_list_exists() override { return uploads_waiting; }
     void offer_file(const std::string&, int) override {}
     void request_file(const std::string&, int) override {}
+    void request_announcement(int, const std::string&, const std::string&) override {}
     void start_random_file_transfer(int) override {}
     void start_playlist_transfer(int) override {}
     void stop_song_transfer() override {}

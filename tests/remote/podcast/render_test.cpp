@@ -504,6 +504,66 @@ TEST_F(RenderFixture, AMissingOverlayFileIsAskedOfTheStudioBeforeTheElementPlays
     EXPECT_NEAR(static_cast<double>(decode(path).frames()) / 44100.0, 2.0, 0.01);
 }
 
+// Midstream tags of the element on air sound at their positions on the render clock, to the frame:
+// an overlay file (kind 2) and a looping bed (kind 12) that goes into the background slot.
+TEST_F(RenderFixture, AMidstreamOverlaySoundsInThePodcastAtItsTagsPosition) {
+    at::Pcm level;
+    level.samples.assign(44100 * 2, 0.4f);  // 1 s of a steady level
+    at::write_wav(folder + "over.wav", level, false);
+    std::filesystem::create_directories(folder + "Download/MidStreamTag");
+    struct Case {
+        const char* tag;
+        std::int64_t frame;
+    };
+    for (const Case c : {Case{"1.25,2,", 55125}, Case{"0.50,12,", 22050}}) {
+        SCOPED_TRACE(c.tag);
+        playout_element e = wav_element("quiet.wav", at::silence(3.0));
+        std::ofstream(folder + "Download/MidStreamTag/quiet.txt", std::ios::trunc)
+            << c.tag << "\"" << folder << "over.wav\"\r\n";
+        set_list({e});
+        const at::Pcm pcm = decode(render_to("tagged", kWavStereo, ".wav"));
+        EXPECT_EQ(at::first_above(pcm, 0.01f), c.frame);
+    }
+    EXPECT_TRUE(test::log_mentions("lanciabasevoicetrack2: "));
+}
+
+// A speech element is spoken when it goes on air: the render waits for the speech job and then plays
+// the file it wrote; a speech that failed is left out.
+TEST_F(RenderFixture, ASpeechElementIsSpokenWhenItGoesOnAirAndPlays) {
+    std::function<void()> pending;
+    bool written = true;
+    render->services().generate_speech = [](playout_element&, int) { return true; };
+    render->services().speak_now = [&](playout_element& e, std::function<void(bool)> done) {
+        at::write_wav(folder + "speech.wav", at::sine(440, 1.5, 44100, 2, 0.5f), false);
+        write_field(e.second_text, folder);
+        write_field(e.file_name, "speech.wav");
+        pending = [done, &written] { done(written); };
+        return true;
+    };
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        written = ok;
+        playout_element speech = state->lists.element_template[0];
+        speech.kind = element_kind::speech;
+        write_field(speech.file_name, "Hello");
+        set_list({wav_element("lead.wav", at::silence(1.0)), speech});
+        const std::string path = folder + "out/speech" + (ok ? "1" : "0") + ".wav";
+        ASSERT_TRUE(renderer->begin(path, kWavStereo, state->audio.encoder_preset_table.all()));
+        int waits = 0;
+        while (renderer->step()) {
+            if (!pending) continue;
+            ++waits;
+            auto answer = std::move(pending);
+            pending = nullptr;
+            answer();
+        }
+        EXPECT_EQ(waits, 1);
+        const at::Pcm pcm = decode(path);
+        EXPECT_NEAR(static_cast<double>(pcm.frames()) / 44100.0, ok ? 2.5 : 1.0, 0.01);
+        if (ok) EXPECT_NEAR(static_cast<double>(at::first_above(pcm, 0.01f)) / 44100.0, 1.0, 0.001);
+    }
+}
+
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
