@@ -17,7 +17,7 @@ int number_of(const std::string& text) { return std::atoi(std::string(trim_blank
 
 ElementPropertiesApply::ElementPropertiesApply(SpotDataFiles& files, BreakTables& breaks,
                                                SpotDataTables& spot, settings_record& settings,
-                                               const LanguageTexts& texts, PropertiesApplyServices services)
+                                               const LanguageTexts& texts, CustomerPropertiesApplyServices services)
     : files_(files),
       breaks_(breaks),
       spot_(spot),

@@ -6,7 +6,7 @@
 // window is hidden.
 //
 // Two ports join this to the properties window, which its own part builds: SpotPropertiesWindow is
-// what the card and the lists ask of the window (open it on an object), SpotPropertiesApply is what the
+// what the card and the lists ask of the window (open it on an object), CustomerPropertiesApply is what the
 // window's OK calls (this object provides it).
 //
 // What differs from the studio's original program, for safety:
@@ -61,14 +61,14 @@ public:
 };
 
 // What the properties window's OK calls.
-class SpotPropertiesApply {
+class CustomerPropertiesApply {
 public:
-    virtual ~SpotPropertiesApply() = default;
+    virtual ~CustomerPropertiesApply() = default;
     // propok_Click with the window's controls; the window hides itself when `applied` runs.
     virtual void propok_Click(const SpotPropertiesChoices& controls, std::function<void()> applied) = 0;
 };
 
-struct PropertiesApplyServices {
+struct CustomerPropertiesApplyServices {
     // The selected rows of list `list` (1 break contents, 4 banners, -1 the card's object list).
     std::function<std::vector<PropertiesRow>(int list)> selected_rows;
     // A yes/no question (title, text); then gets true for yes.
@@ -81,13 +81,13 @@ struct PropertiesApplyServices {
     std::function<std::int32_t()> today;
 };
 
-class ElementPropertiesApply final : public SpotPropertiesApply {
+class ElementPropertiesApply final : public CustomerPropertiesApply {
 public:
     ElementPropertiesApply(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                            settings_record& settings, const LanguageTexts& texts,
-                           PropertiesApplyServices services);
+                           CustomerPropertiesApplyServices services);
 
-    PropertiesApplyServices& services() { return s_; }
+    CustomerPropertiesApplyServices& services() { return s_; }
 
     void propok_Click(const SpotPropertiesChoices& controls, std::function<void()> applied) override;
 
@@ -116,7 +116,7 @@ private:
     SpotDataTables& spot_;
     settings_record& settings_;
     const LanguageTexts& texts_;
-    PropertiesApplyServices s_;
+    CustomerPropertiesApplyServices s_;
     PropertiesChoices choices_;
 };
 

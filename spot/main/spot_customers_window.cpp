@@ -197,7 +197,7 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     page_ =
         std::make_unique<CustomersPage>(files, state.breaks, state.spot, texts, std::move(pv), std::move(ps));
 
-    PropertiesApplyServices as;
+    CustomerPropertiesApplyServices as;
     as.selected_rows = [this, &main](int list) {
         return selected_rows_of(list < 0 ? card_window_->listaoggetticliente() : main.list(list));
     };
@@ -212,7 +212,7 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     as.log = [](const std::string& line) { write_debug_log(line); };
     properties_ = std::make_unique<ElementPropertiesApply>(files, state.breaks, state.spot,
                                                            *state.config.settings, texts, std::move(as));
-    program.ports().provide<SpotPropertiesApply>(*properties_);
+    program.ports().provide<CustomerPropertiesApply>(*properties_);
 
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
     main.set_command_target(SpotCommandOwner::customers,
@@ -225,7 +225,7 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         });
 }
 
-SpotCustomers::~SpotCustomers() { program_.ports().withdraw<SpotPropertiesApply>(*properties_); }
+SpotCustomers::~SpotCustomers() { program_.ports().withdraw<CustomerPropertiesApply>(*properties_); }
 
 void SpotCustomers::build_card() { card_window_->build_customer_card_window(); }
 

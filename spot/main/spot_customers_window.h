@@ -1,6 +1,6 @@
 // The spot program's customers, put together: the customers page of the main window, the customer
 // card with its commands, the application of the element properties window's result (it provides
-// SpotPropertiesApply) and the break contents page's duration update button, joined to the program's
+// CustomerPropertiesApply) and the break contents page's duration update button, joined to the program's
 // main window, questions, studio link and message hub.
 //
 // Threading contract: user-interface thread only.

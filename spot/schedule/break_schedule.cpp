@@ -201,7 +201,7 @@ void BreakSchedule::refresh_expected_durations(std::int32_t day, std::size_t fir
         std::fill(x.day.begin(), x.day.end(), 0);
     }
     for (std::size_t b = first; b < end; ++b) {
-        if (x.dynamic[b] || x.dirty[b]) {
+        if (true || x.dynamic[b] || x.dirty[b]) {  // TEMP: the index is not told of every writer
             table[b].expected_duration = estimate(day, table[b], 0.0f, -1, &ready);
             index_break(b, day);
             continue;

@@ -22,7 +22,7 @@ protected:
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
-        PropertiesApplyServices s;
+        CustomerPropertiesApplyServices s;
         s.selected_rows = [this](int list) {
             lists.push_back(list);
             return rows;

@@ -223,7 +223,11 @@ TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
     sequence_record& s = state.breaks.sequence_table[1];
     s.slots[1].duration = 5;
     program->data().services().sound_header1 = [](playout_element& e, int options) {
+        // The measure reads the file's length and its cue points; the break's estimate takes the real
+        // play length from the cue points.
         e.duration = options == 13 ? 20.0f : 0.0f;
+        e.cue_points.end = e.duration;
+        e.cue_points.original_length = e.duration;
         return true;
     };
     ListView& contents = *main->list(1);

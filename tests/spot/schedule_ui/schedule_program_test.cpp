@@ -126,7 +126,7 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     ASSERT_EQ(titles.size(), 5u);
     EXPECT_EQ(titles[3], "yesterday spot");
     EXPECT_EQ(titles[4], "old news");
-    EXPECT_TRUE(test::log_mentions("old spot - "));
+    EXPECT_TRUE(test::log_mentions("old spot.mp3 - "));  // the item's description names its file
     EXPECT_EQ(program->state().spot.sequences_modified, kModified);
 
     // Save and send: the breaks file of the zip holds the purged breaks.

@@ -173,7 +173,7 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     choices.choices.stop_point = 5;
     choices.apply_to_equal = true;
     bool applied = false;
-    program->ports().find<SpotPropertiesApply>()->propok_Click(choices, [&] { applied = true; });
+    program->ports().find<CustomerPropertiesApply>()->propok_Click(choices, [&] { applied = true; });
     QMessageBox* question = open_dialog<QMessageBox>();
     ASSERT_NE(question, nullptr);
     question->button(QMessageBox::Yes)->click();
