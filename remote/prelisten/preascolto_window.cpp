@@ -1073,6 +1073,13 @@ void PreascoltoWindow::show_stream_title(const std::string& title) {
     if (form_ && c_->nuovonome) c_->nuovonome->setText(to_qstring(title));
 }
 
+void PreascoltoWindow::show_stream_tag_texts(const std::string& artist,
+                                             const std::optional<std::string>& title) {
+    if (!form_) return;
+    if (c_->tbpretag[0]) c_->tbpretag[0]->setText(to_qstring(artist));
+    if (title && c_->tbpretag[1]) c_->tbpretag[1]->setText(to_qstring(*title));
+}
+
 void PreascoltoWindow::composers_received(int song) {
     if (!form_ || song != object_.object().song_index) return;
     if (c_->tbsonginfo[1])

@@ -109,6 +109,9 @@ public:
     void lookup_shortcut() override;
     void play_shortcut() override;
     void show_stream_title(const std::string& title) override;
+    // The artist and title boxes of the tag page (tbpretag 0 and 1) take a stream's title; a title
+    // left out leaves its box as it is.
+    void show_stream_tag_texts(const std::string& artist, const std::optional<std::string>& title);
     void composers_received(int song) override;
     void enable_composer_lookup() override;
     void show_prelisten_page(int page) override;

@@ -633,6 +633,7 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             return;
         case WM_APP_STREAM_TITLE:
             if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            if (prelisten_) prelisten_->show_stream_title(static_cast<audio::Handle>(w), text);
             return;
         case WM_APP_BASS_SYNC:
             if (audio_)

@@ -16,6 +16,7 @@
 #include "remote/settings/window_placement.h"
 #include "remote/studiolink/upload_queue.h"
 #include "spot/audio/spot_audio.h"
+#include "spot/prelisten/stream_title_parts.h"
 
 namespace vorna {
 
@@ -120,6 +121,12 @@ bool SpotPrelisten::handle_message(std::uint32_t number, std::intptr_t w, std::i
         default:
             return false;
     }
+}
+
+void SpotPrelisten::show_stream_title(audio::Handle stream, const std::string& title) {
+    if (!audio_ || stream == 0 || stream != audio_->engine().play().prelisten.stream) return;
+    const StreamTitleParts parts = split_prelisten_stream_title(title);
+    window_->show_stream_tag_texts(parts.artist, parts.title);
 }
 
 void SpotPrelisten::end() {

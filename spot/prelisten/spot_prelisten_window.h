@@ -82,6 +82,9 @@ public:
     // midstream list); false for any other message.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
                         const std::string& text);
+    // WM_APP_STREAM_TITLE (stream, title) of the pre-listen stream: its artist and title into the
+    // window's boxes (show_prelisten_stream_title); a title of another stream does nothing.
+    void show_stream_title(audio::Handle stream, const std::string& title);
     // The program ends: the pending edits are saved, the streams freed and the renderer stopped before
     // the audio goes; the window's placement is kept.
     void end();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -23,6 +24,7 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/stream_title_parts.h"
 #include "spot_audio_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -187,6 +189,39 @@ TEST_F(SpotPrelistenTest, TheMidstreamTagsOfTheSpotAreReadArmedListedAndAddedAtT
     EXPECT_NE(saved.find("jingle, the short one.wav"), std::string::npos) << saved;
     EXPECT_NE(saved.find("4.00,"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Break ahead"), std::string::npos) << saved;
+}
+
+TEST(StreamTitlePartsTest, AStreamTitleIsSplitIntoArtistAndTitleAtItsJoints) {
+    struct Case {
+        const char* text;
+        const char* artist;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"Jingle", "Jingle", std::nullopt},
+        {"Artist - Song", "Artist", "Song"},
+        {"A - B - C", "A - B", "C"},
+        {"A - B - C - D", "A - B", "C - D"},
+        {"A - B - C - D - E", "", std::nullopt},
+        {"AC-DC - Back-in", "AC-DC", "Back-in"},
+    };
+    for (const Case& c : cases) {
+        const StreamTitleParts p = split_prelisten_stream_title(c.text);
+        EXPECT_EQ(p.artist, c.artist) << c.text;
+        EXPECT_EQ(p.title, c.title) << c.text;
+    }
+}
+
+TEST_F(SpotPrelistenTest, TheTitleOfThePrelistenStreamGoesIntoTheArtistAndTitleBoxes) {
+    window().apri_preascolto(spot("radio.wav", 4), 0);
+    auto* artist = window().preascolto()->control<QLineEdit>("tbpretag", 0);
+    auto* title = window().preascolto()->control<QLineEdit>("tbpretag", 1);
+    ASSERT_TRUE(artist && title);
+    prelisten_->show_stream_title(object().stream + 1000, "Other - Stream");
+    EXPECT_NE(artist->text().toStdString(), "Other");
+    prelisten_->show_stream_title(object().stream, "Night Band - Slow Song - Live");
+    EXPECT_EQ(artist->text().toStdString(), "Night Band - Slow Song");
+    EXPECT_EQ(title->text().toStdString(), "Live");
 }
 
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
