@@ -509,6 +509,11 @@ void SpotProgram::make_prelisten() {
     prelisten_ =
         std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(*state_), audio_.get(), std::move(s));
     prelisten_->make_timers();
+    if (studio_)
+        studio_->services().prelisten_file = [this](int kind, const std::string& folder,
+                                                    const std::string& name) {
+            if (prelisten_) prelisten_->file_received(kind, folder, name);
+        };
     ports_.provide<PrelistenWindow>(prelisten_->window());
 }
 

@@ -129,6 +129,14 @@ void SpotPrelisten::show_stream_title(audio::Handle stream, const std::string& t
     window_->show_stream_tag_texts(parts.artist, parts.title);
 }
 
+void SpotPrelisten::file_received(int kind, const std::string& folder, const std::string& file_name) {
+    if (kind == 14) {
+        if (UrlStreams* u = audio_ ? audio_->url_streams() : nullptr) u->aprifilevideo(object_->object(), 22);
+        return;
+    }
+    window_->file_received(kind, folder, file_name);
+}
+
 void SpotPrelisten::end() {
     guarded("SpotPrelisten end", [&] {
         if (Form* f = window_->preascolto()) {

@@ -85,6 +85,9 @@ public:
     // WM_APP_STREAM_TITLE (stream, title) of the pre-listen stream: its artist and title into the
     // window's boxes (show_prelisten_stream_title); a title of another stream does nothing.
     void show_stream_title(audio::Handle stream, const std::string& title);
+    // A file the pre-listen asked the studio for arrived: its video (kind 14) opens with the video
+    // player; its midstream tags (17) are read again; its cover (19) is shown; its media opens again.
+    void file_received(int kind, const std::string& folder, const std::string& file_name);
     // The program ends: the pending edits are saved, the streams freed and the renderer stopped before
     // the audio goes; the window's placement is kept.
     void end();

@@ -224,6 +224,20 @@ TEST_F(SpotPrelistenTest, TheTitleOfThePrelistenStreamGoesIntoTheArtistAndTitleB
     EXPECT_EQ(title->text().toStdString(), "Live");
 }
 
+TEST_F(SpotPrelistenTest, FilesTheStudioSendsForThePrelistenAreTakenAtOnce) {
+    window().apri_preascolto(spot("late.wav", 4), 0);
+    EXPECT_EQ(state.prelisten.prelisten_midstream[0].kind, 0);
+    // Its midstream tags arrive: read and armed.
+    test::write_text(app_ + "Download/MidStreamTag/late.txt", "2.0,1,Now\r\n");
+    prelisten_->file_received(17, app_ + "Download/MidStreamTag/", "late.txt");
+    EXPECT_EQ(state.prelisten.prelisten_midstream[0].kind, 1);
+    EXPECT_NE(state.prelisten.prelisten_midstream[0].sync, 0);
+    // Its media arrives: it is opened again and plays.
+    prelisten_->file_received(4, app_, "late.wav");
+    ASSERT_TRUE(engine().live(object().stream));
+    EXPECT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u);
+}
+
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
     window().apri_preascolto(spot("loud.wav", 4), -1);
     ASSERT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u) << "playing on card 11";
