@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/playlists/break_tables.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_saving.h"
@@ -24,6 +25,7 @@
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "spot/customers/spot_data_tables.h"
 
 class QWidget;
 
@@ -40,10 +42,12 @@ struct SpotPrelistenTables {
     PrelistenTables& prelisten;
     SettingsState& config;
     const RandomTables& random;
+    BreakTables& breaks;  // the news items that take a news file's cue points
+    SpotDataTables& spot;
 
     template <class State>
     static SpotPrelistenTables of(State& state) {
-        return {state.prelisten, state.config, state.random};
+        return {state.prelisten, state.config, state.random, state.breaks, state.spot};
     }
 };
 

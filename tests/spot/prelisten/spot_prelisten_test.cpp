@@ -26,6 +26,9 @@
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/stream_title_parts.h"
 #include "spot_audio_fixture.h"
+
+// The records' item slots share their name with Qt's keyword, which this test does not use.
+#undef slots
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -139,6 +142,24 @@ TEST_F(SpotPrelistenTest, TheCueEditorSetsIntroAndEndOnAGeneratedFileAndTheTrail
     window().apri_preascolto(again, 0);
     EXPECT_NEAR(object().cue_points.intro, 2.5f, 0.001);
     EXPECT_NEAR(object().cue_points.end, 8.0f, 0.001);
+}
+
+TEST_F(SpotPrelistenTest, ANewsItemsCuePointsGoIntoEveryBreakAndCustomerItemOfItsFile) {
+    playout_element news = spot("news.wav", 6);
+    news.element_properties.timer_mode = 3;
+    state.breaks.sequence_table.resize(2);
+    state.breaks.sequence_table[1].time_of_day = 7200;
+    state.breaks.sequence_table[1].slots[4] = news;
+    state.breaks.customer_table.resize(2);
+    write_field(state.breaks.customer_table[1].name, "Town hall");
+    state.breaks.customer_table[1].slots[2] = news;
+    window().apri_preascolto(news, 0);
+    take_cue(cue::intro, 1.25);
+    window().preascoltochiudi_Click();
+    EXPECT_NEAR(state.breaks.sequence_table[1].slots[4].cue_points.intro, 1.25, 0.001);
+    EXPECT_NEAR(state.breaks.customer_table[1].slots[2].cue_points.intro, 1.25, 0.001);
+    EXPECT_EQ(state.spot.sequences_modified, -1);
+    EXPECT_EQ(state.spot.customers_modified, -1);
 }
 
 TEST_F(SpotPrelistenTest, EditsAreSavedBeforeTheNextElementOpens) {
