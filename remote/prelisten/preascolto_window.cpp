@@ -912,7 +912,7 @@ void PreascoltoWindow::update_prelisten_position() {
     audio::AudioKit& kit = player->kit();
     const double position = object_.position_seconds();
     if (position < 0) {
-        // A position that cannot be read is told once per element, not on every turn; the poll stops.
+        // A position that cannot be read is told once per element, not on every turn.
         if (!position_error_reported_) {
             position_error_reported_ = true;
             const std::string why =
@@ -921,7 +921,6 @@ void PreascoltoWindow::update_prelisten_position() {
             write_debug_log("Error on ChannelGetPosition2: " + why);
             show_message(text(101), why, kMessageError);
         }
-        if (position_timer_) position_timer_->set_enabled(false);
         return;
     }
     o.duration = static_cast<float>(position);
