@@ -574,10 +574,7 @@ void PreascoltoWindow::display_preascolto() {
         const std::string file = read_field(o.file_name);
         c.percorsonome->setText(to_qstring(folder));
         if (!file.empty()) c.nuovonome->setText(to_qstring(file));
-        std::string description;
-        if (ElementMedia* media = object_.media()) description = media->descrivistream(o);
-        c.preascoltofondo->showMessage(
-            to_qstring(folder + from_qstring(c.nuovonome->text()) + " - " + description));
+        refresh_title();
         c.tbimportapreascoltoyoutube->setText(to_qstring(read_field(s.video_site_address)));
         c.tbpretag[0]->setText(to_qstring(read_field(s.artist)));
         c.tbpretag[1]->setText(to_qstring(read_field(s.title)));
@@ -1066,6 +1063,15 @@ void PreascoltoWindow::lookup_shortcut() {
 void PreascoltoWindow::play_shortcut() {
     if (form_)
         if (QWidget* b = find_control<QWidget>(form_, "cmdpreascolto0", 0)) post_click(b);
+}
+
+void PreascoltoWindow::refresh_title() {
+    if (!form_ || !c_->preascoltofondo) return;
+    const playout_element& o = object_.object();
+    std::string description;
+    if (ElementMedia* media = object_.media()) description = media->descrivistream(o);
+    c_->preascoltofondo->showMessage(to_qstring(cut_and_trim(read_field(o.second_text)) +
+                                                from_qstring(c_->nuovonome->text()) + " - " + description));
 }
 
 void PreascoltoWindow::show_stream_title(const std::string& title) {

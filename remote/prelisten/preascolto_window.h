@@ -133,6 +133,8 @@ public:
     void build_prelisten_window();
     void preascolto_ReSize();
     void display_preascolto();
+    // The title line preascoltofondo: the folder, the file and the stream's description again.
+    void refresh_title();
     void reset_prelisten_window();
     void preascolto_copertina(const std::string& path);
     void show_cover_on_video_output(const std::string& path);

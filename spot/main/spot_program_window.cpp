@@ -452,7 +452,8 @@ void SpotProgram::create_timers() {
             });
         } else if (std::string_view(entry.name) == "MPVSincroVideo") {
             t->set_handler([this] {
-                if (audio_) audio_->MPVSincroVideo_Timer();
+                if (audio_ && audio_->MPVSincroVideo_Timer() && prelisten_)
+                    prelisten_->window().refresh_title();
             });
         } else {
             t->set_handler([this, owner] { not_built(owner); });
