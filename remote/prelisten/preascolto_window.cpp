@@ -40,7 +40,6 @@ namespace vorna {
 namespace {
 
 constexpr int kMinimumWidth = 394;
-constexpr int kMinimumHeight = 680;
 constexpr colorref kStartColour = rgb(171, 35, 151);
 constexpr colorref kEndColour = rgb(0, 0, 140);
 
@@ -121,6 +120,7 @@ PreascoltoLayout spot_prelisten_layout() {
     l.pages = {1, 2, 10};
     l.video_import_page = false;
     l.fade_slider_minimum = -100;
+    l.minimum_height = 660;
     return l;
 }
 
@@ -391,10 +391,11 @@ void PreascoltoWindow::preascolto_ReSize() {
         Controls& c = *c_;
         // 1. The smallest size.
         const QRect outer = form_->frameGeometry();
-        if (outer.width() < kMinimumWidth || outer.height() < kMinimumHeight) {
+        const int least_height = layout_.minimum_height;
+        if (outer.width() < kMinimumWidth || outer.height() < least_height) {
             const int dw = outer.width() - form_->width(), dh = outer.height() - form_->height();
             form_->resize(std::max(outer.width(), kMinimumWidth) - dw,
-                          std::max(outer.height(), kMinimumHeight) - dh);
+                          std::max(outer.height(), least_height) - dh);
             return;  // the resize event of the new size runs the rules
         }
         const int W = form_->width(), H = form_->height();

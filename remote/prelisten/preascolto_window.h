@@ -80,10 +80,12 @@ struct PreascoltoLayout {
     bool video_import_page = true;  // page 2 of pretab0
     // The fade-out slider's lowest value in tenths of a second.
     int fade_slider_minimum = -101;
+    // The smallest height of the window's frame in pixels (the width is 394 in both programs).
+    int minimum_height = 680;
 };
 // The spot program's window: the tag, transport and midstream pages only (no validity, song
-// properties, tempo or announcements), and a fade-out slider of -10.0..10.0 s: its lowest position
-// is a fade that happens (-10.1 s would be shown as one and not applied).
+// properties, tempo or announcements), a fade-out slider of -10.0..10.0 s (its lowest position is a
+// fade that happens: -10.1 s would be shown as one and not applied), at least 660 pixels high.
 PreascoltoLayout spot_prelisten_layout();
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow, public MeterDisplay {

@@ -107,6 +107,13 @@ TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFade
     };
     ASSERT_TRUE(test::pump_until(deliver, 10000));
     grab_to_png(form, test::output_dir() + "spot_prelisten_window.png");
+    // A window made smaller is enlarged to 394 by 660.
+    form->resize(300, 400);
+    test::pump();
+    EXPECT_EQ(form->frameGeometry().width(), 394);
+    EXPECT_EQ(form->frameGeometry().height(), 660);
+    form->resize(1040, 700);
+    test::pump();
     window().show_prelisten_page(10);
     grab_to_png(form, test::output_dir() + "spot_prelisten_midstream.png");
 }
