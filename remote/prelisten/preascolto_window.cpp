@@ -40,7 +40,6 @@ namespace vorna {
 namespace {
 
 constexpr int kMinimumWidth = 394;
-constexpr int kMinimumHeight = 680;
 constexpr colorref kStartColour = rgb(171, 35, 151);
 constexpr colorref kEndColour = rgb(0, 0, 140);
 
@@ -121,6 +120,7 @@ PreascoltoLayout spot_prelisten_layout() {
     l.pages = {1, 2, 10};
     l.video_import_page = false;
     l.fade_slider_minimum = -100;
+    l.minimum_height = 660;
     return l;
 }
 
@@ -392,10 +392,11 @@ void PreascoltoWindow::preascolto_ReSize() {
         Controls& c = *c_;
         // 1. The smallest size.
         const QRect outer = form_->frameGeometry();
-        if (outer.width() < kMinimumWidth || outer.height() < kMinimumHeight) {
+        const int least_height = layout_.minimum_height;
+        if (outer.width() < kMinimumWidth || outer.height() < least_height) {
             const int dw = outer.width() - form_->width(), dh = outer.height() - form_->height();
             form_->resize(std::max(outer.width(), kMinimumWidth) - dw,
-                          std::max(outer.height(), kMinimumHeight) - dh);
+                          std::max(outer.height(), least_height) - dh);
             return;  // the resize event of the new size runs the rules
         }
         const int W = form_->width(), H = form_->height();
@@ -576,10 +577,7 @@ void PreascoltoWindow::display_preascolto() {
         const std::string file = read_field(o.file_name);
         c.percorsonome->setText(to_qstring(folder));
         if (!file.empty()) c.nuovonome->setText(to_qstring(file));
-        std::string description;
-        if (ElementMedia* media = object_.media()) description = media->descrivistream(o);
-        c.preascoltofondo->showMessage(
-            to_qstring(folder + from_qstring(c.nuovonome->text()) + " - " + description));
+        refresh_title();
         c.tbimportapreascoltoyoutube->setText(to_qstring(read_field(s.video_site_address)));
         c.tbpretag[0]->setText(to_qstring(read_field(s.artist)));
         c.tbpretag[1]->setText(to_qstring(read_field(s.title)));
@@ -914,7 +912,7 @@ void PreascoltoWindow::update_prelisten_position() {
     audio::AudioKit& kit = player->kit();
     const double position = object_.position_seconds();
     if (position < 0) {
-        // A position that cannot be read is told once per element, not on every turn; the poll stops.
+        // A position that cannot be read is told once per element, not on every turn.
         if (!position_error_reported_) {
             position_error_reported_ = true;
             const std::string why =
@@ -923,7 +921,6 @@ void PreascoltoWindow::update_prelisten_position() {
             write_debug_log("Error on ChannelGetPosition2: " + why);
             show_message(text(101), why, kMessageError);
         }
-        if (position_timer_) position_timer_->set_enabled(false);
         return;
     }
     o.duration = static_cast<float>(position);
@@ -1071,8 +1068,24 @@ void PreascoltoWindow::play_shortcut() {
         if (QWidget* b = find_control<QWidget>(form_, "cmdpreascolto0", 0)) post_click(b);
 }
 
+void PreascoltoWindow::refresh_title() {
+    if (!form_ || !c_->preascoltofondo) return;
+    const playout_element& o = object_.object();
+    std::string description;
+    if (ElementMedia* media = object_.media()) description = media->descrivistream(o);
+    c_->preascoltofondo->showMessage(to_qstring(cut_and_trim(read_field(o.second_text)) +
+                                                from_qstring(c_->nuovonome->text()) + " - " + description));
+}
+
 void PreascoltoWindow::show_stream_title(const std::string& title) {
     if (form_ && c_->nuovonome) c_->nuovonome->setText(to_qstring(title));
+}
+
+void PreascoltoWindow::show_stream_tag_texts(const std::string& artist,
+                                             const std::optional<std::string>& title) {
+    if (!form_) return;
+    if (c_->tbpretag[0]) c_->tbpretag[0]->setText(to_qstring(artist));
+    if (title && c_->tbpretag[1]) c_->tbpretag[1]->setText(to_qstring(*title));
 }
 
 void PreascoltoWindow::composers_received(int song) {

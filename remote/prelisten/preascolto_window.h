@@ -90,10 +90,12 @@ struct PreascoltoLayout {
     bool video_import_page = true;  // page 2 of pretab0
     // The fade-out slider's lowest value in tenths of a second.
     int fade_slider_minimum = -101;
+    // The smallest height of the window's frame in pixels (the width is 394 in both programs).
+    int minimum_height = 680;
 };
 // The spot program's window: the tag, transport and midstream pages only (no validity, song
-// properties, tempo or announcements), and a fade-out slider of -10.0..10.0 s: its lowest position
-// is a fade that happens (-10.1 s would be shown as one and not applied).
+// properties, tempo or announcements), a fade-out slider of -10.0..10.0 s (its lowest position is a
+// fade that happens: -10.1 s would be shown as one and not applied), at least 660 pixels high.
 PreascoltoLayout spot_prelisten_layout();
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow, public MeterDisplay {
@@ -119,6 +121,9 @@ public:
     void lookup_shortcut() override;
     void play_shortcut() override;
     void show_stream_title(const std::string& title) override;
+    // The artist and title boxes of the tag page (tbpretag 0 and 1) take a stream's title; a title
+    // left out leaves its box as it is.
+    void show_stream_tag_texts(const std::string& artist, const std::optional<std::string>& title);
     void composers_received(int song) override;
     void enable_composer_lookup() override;
     void show_prelisten_page(int page) override;
@@ -140,6 +145,8 @@ public:
     void build_prelisten_window();
     void preascolto_ReSize();
     void display_preascolto();
+    // The title line preascoltofondo: the folder, the file and the stream's description again.
+    void refresh_title();
     void reset_prelisten_window();
     void preascolto_copertina(const std::string& path);
     void show_cover_on_video_output(const std::string& path);

@@ -203,6 +203,7 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
     t.validity_changed = 0;
     t.genres_changed = 0;
     if (outcome != SaveOutcome::trailer_failed) t.song_changed = 0;
+    if (outcome == SaveOutcome::saved && services_.edits_saved) services_.edits_saved(object_.object());
     return outcome;
 }
 

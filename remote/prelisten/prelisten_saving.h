@@ -51,6 +51,9 @@ struct PrelistenSavingServices {
     std::function<void(int card, float seconds)> set_ext_fade_out;
     // The folder of the songs' static videos (<App>/Download/VideoStatic/, local, ends with "/").
     std::function<std::string()> static_video_folder;
+    // The object's edits were saved (its cue points in its file's trailer): a program that keeps other
+    // items of the same file (the spot program's news items) gives them the cue points too.
+    std::function<void(const playout_element& object)> edits_saved;
 };
 
 // What a scrivitag_click came to.

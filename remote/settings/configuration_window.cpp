@@ -29,6 +29,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/settings/configuration_pages_window.h"
+#include "remote/settings/file_dialog_window.h"
 #include "remote/settings/message_window.h"
 
 namespace vorna {
@@ -42,22 +43,7 @@ constexpr std::size_t kAudioEditorWidth = sizeof(settings_record::audio_editor_p
 void default_open_file(QWidget* parent, const std::string& title, const std::string& filter,
                        const std::string& start_folder,
                        std::function<void(std::optional<std::string>)> answer) {
-    // "Name|pattern" pairs become Qt's "Name (pattern)" lines.
-    QStringList parts = to_qstring(filter).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
-    auto* dialog = new QFileDialog(parent, to_qstring(title), to_qstring(start_folder), filters.join(";;"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& file) {
-        if (file.isEmpty()) {
-            answer(std::nullopt);
-        } else {
-            answer(from_qstring(file));
-        }
-    });
-    QObject::connect(dialog, &QDialog::rejected, dialog, [answer] { answer(std::nullopt); });
-    dialog->open();
+    open_file_dialog(parent, title, filter, start_folder, false, std::move(answer));
 }
 
 void default_choose_folder(QWidget* parent, const std::string& title, const std::string& start_folder,

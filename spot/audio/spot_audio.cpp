@@ -133,8 +133,13 @@ OverlayOutcome SpotAudio::run_midstream_tag(audio::Handle stream, int entry) {
     return vorna::run_midstream_tag(target, entry, m);
 }
 
-void SpotAudio::MPVSincroVideo_Timer() {
-    if (video_) video_->MPVSincroVideo_Timer(engine().play().prelisten);
+bool SpotAudio::MPVSincroVideo_Timer() {
+    const playout_element& p = engine().play().prelisten;
+    if (!video_) return false;
+    video_->MPVSincroVideo_Timer(p);
+    audio::AudioKit& k = kit();
+    return p.stream != 0 && p.mixer_channel != 0 && k.mixer_channel_get_mixer(p.stream) != 0 &&
+           k.mixer_channel_get_mixer(p.mixer_channel) != 0;
 }
 
 void SpotAudio::stop() {

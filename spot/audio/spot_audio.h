@@ -76,8 +76,9 @@ public:
     // sound it carries plays over the pre-listen (the main program's run_midstream_tag, on card 11 at
     // the overlay fade time and volume). A tag of another stream does nothing.
     OverlayOutcome run_midstream_tag(audio::Handle stream, int entry);
-    // MPVSincroVideo_Timer: the pre-listen element's video kept in step with its sound.
-    void MPVSincroVideo_Timer();
+    // MPVSincroVideo_Timer: the pre-listen element's video kept in step with its sound. Whether both
+    // played (the pre-listen window's title is then shown again).
+    bool MPVSincroVideo_Timer();
     // request_file (name, kind) of the studio link: an overlay file missing here is asked for.
     void set_request_file(std::function<void(const std::string& name, int kind)> request) {
         request_file_ = std::move(request);

@@ -593,7 +593,8 @@ void SpotProgram::create_timers() {
             });
         } else if (std::string_view(entry.name) == "MPVSincroVideo") {
             t->set_handler([this] {
-                if (audio_) audio_->MPVSincroVideo_Timer();
+                if (audio_ && audio_->MPVSincroVideo_Timer() && prelisten_)
+                    prelisten_->window().refresh_title();
             });
         } else if (const std::optional<SpotTransferTimer> transfer = transfer_timer(entry.name)) {
             t->set_handler([this, owner, which = *transfer] {
@@ -658,6 +659,11 @@ void SpotProgram::make_prelisten() {
     prelisten_ =
         std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(*state_), audio_.get(), std::move(s));
     prelisten_->make_timers();
+    if (studio_)
+        studio_->services().prelisten_file = [this](int kind, const std::string& folder,
+                                                    const std::string& name) {
+            if (prelisten_) prelisten_->file_received(kind, folder, name);
+        };
     ports_.provide<PrelistenWindow>(prelisten_->window());
 }
 
@@ -783,6 +789,7 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
             return;
         case WM_APP_STREAM_TITLE:
             if (audio_) audio_->show_stream_title(static_cast<audio::Handle>(w), text);
+            if (prelisten_) prelisten_->show_stream_title(static_cast<audio::Handle>(w), text);
             return;
         case WM_APP_BASS_SYNC:
             if (audio_)

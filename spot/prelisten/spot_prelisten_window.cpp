@@ -16,8 +16,14 @@
 #include "remote/settings/window_placement.h"
 #include "remote/studiolink/upload_queue.h"
 #include "spot/audio/spot_audio.h"
+#include "spot/prelisten/recorded_lengths.h"
+#include "spot/prelisten/stream_title_parts.h"
 
 namespace vorna {
+
+namespace {
+constexpr std::uint8_t kNewsChronoMode = 3;  // the chrono mode of a news item
+}  // namespace
 
 SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services)
     : tables_(tables), audio_(audio), services_(std::move(services)) {
@@ -65,6 +71,14 @@ SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotP
         show_message(title, text, kind);
     };
     v.send_to_studio = services_.send_to_studio;
+    // A news item's cue points go into every break and customer item of its file.
+    v.edits_saved = [this](const playout_element& o) {
+        if (o.element_properties.timer_mode != kNewsChronoMode) return;
+        const RecordedLengthChanges c =
+            copy_cues_to_news_items(tables_.breaks, read_field(o.file_name), o.cue_points);
+        if (c.breaks) tables_.spot.sequences_modified = -1;
+        if (c.customers) tables_.spot.customers_modified = -1;
+    };
     saving_ = std::make_unique<PrelistenSaving>(*object_, songs_, tables_.config, std::move(v));
     if (audio_) {
         object_->set_audio(&audio_->engine(), &audio_->engine());
@@ -120,6 +134,20 @@ bool SpotPrelisten::handle_message(std::uint32_t number, std::intptr_t w, std::i
         default:
             return false;
     }
+}
+
+void SpotPrelisten::show_stream_title(audio::Handle stream, const std::string& title) {
+    if (!audio_ || stream == 0 || stream != audio_->engine().play().prelisten.stream) return;
+    const StreamTitleParts parts = split_prelisten_stream_title(title);
+    window_->show_stream_tag_texts(parts.artist, parts.title);
+}
+
+void SpotPrelisten::file_received(int kind, const std::string& folder, const std::string& file_name) {
+    if (kind == 14) {
+        if (UrlStreams* u = audio_ ? audio_->url_streams() : nullptr) u->aprifilevideo(object_->object(), 22);
+        return;
+    }
+    window_->file_received(kind, folder, file_name);
 }
 
 void SpotPrelisten::end() {

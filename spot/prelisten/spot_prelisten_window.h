@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/playlists/break_tables.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_saving.h"
@@ -24,6 +25,7 @@
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "spot/customers/spot_data_tables.h"
 
 class QWidget;
 
@@ -40,10 +42,12 @@ struct SpotPrelistenTables {
     PrelistenTables& prelisten;
     SettingsState& config;
     const RandomTables& random;
+    BreakTables& breaks;  // the news items that take a news file's cue points
+    SpotDataTables& spot;
 
     template <class State>
     static SpotPrelistenTables of(State& state) {
-        return {state.prelisten, state.config, state.random};
+        return {state.prelisten, state.config, state.random, state.breaks, state.spot};
     }
 };
 
@@ -82,6 +86,12 @@ public:
     // midstream list); false for any other message.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
                         const std::string& text);
+    // WM_APP_STREAM_TITLE (stream, title) of the pre-listen stream: its artist and title into the
+    // window's boxes (show_prelisten_stream_title); a title of another stream does nothing.
+    void show_stream_title(audio::Handle stream, const std::string& title);
+    // A file the pre-listen asked the studio for arrived: its video (kind 14) opens with the video
+    // player; its midstream tags (17) are read again; its cover (19) is shown; its media opens again.
+    void file_received(int kind, const std::string& folder, const std::string& file_name);
     // The program ends: the pending edits are saved, the streams freed and the renderer stopped before
     // the audio goes; the window's placement is kept.
     void end();

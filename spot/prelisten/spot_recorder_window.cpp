@@ -3,7 +3,9 @@
 
 #include "platform/core/log.h"
 #include "platform/forms/form.h"
+#include "platform/text/text_helpers.h"
 #include "remote/settings/configuration_window.h"
+#include "remote/settings/file_dialog_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/prelisten/recorded_lengths.h"
 
@@ -19,7 +21,15 @@ SpotRecorder::SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio
         if (chosen_.empty()) return std::nullopt;
         return std::exchange(chosen_, std::string());
     };
+    // The save dialog asks before it writes over a file that is there.
     r.open_file_chooser = services_.open_file_chooser;
+    if (!r.open_file_chooser)
+        r.open_file_chooser = [this](const std::string& filter, const std::string& folder) {
+            open_file_dialog(window_ ? window_->form() : nullptr, cut_and_trim(config_.texts.text(478)),
+                             filter, folder, true, [this](std::optional<std::string> path) {
+                                 if (path) choose_file(*path);
+                             });
+        };
     r.press_button = [this](int number) {
         if (window_) window_->press_button(number);
     };

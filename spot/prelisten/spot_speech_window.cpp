@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/text/text_helpers.h"
+#include "remote/settings/file_dialog_window.h"
 #include "remote/settings/message_window.h"
 #include "spot/prelisten/speech_items.h"
 
@@ -14,6 +15,15 @@ SpotSpeech::SpotSpeech(ScheduleView view, const studio_settings_block& studio, S
     : view_(view), services_(std::move(services)), schedule_(view_) {
     SpeechWindowHooks h;
     h.choose_file = services_.choose_file;
+    // The text file opens an existing file; the speech file is saved (asking before it overwrites).
+    if (!h.choose_file)
+        h.choose_file = [this](const std::string& filter, const std::string& folder,
+                               std::function<void(const std::string&)> then) {
+            open_file_dialog(
+                window_ ? window_->formspeech() : nullptr, cut_and_trim(view_.texts.text(437)), filter,
+                folder, filter.rfind("Audio|", 0) == 0,
+                [then = std::move(then)](std::optional<std::string> path) { then(path.value_or("")); });
+        };
     h.last_folder = [this](bool output) { return output ? output_folder_ : text_folder_; };
     h.set_last_folder = [this](bool output, const std::string& folder) {
         (output ? output_folder_ : text_folder_) = folder;

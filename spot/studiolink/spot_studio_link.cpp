@@ -743,19 +743,18 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
             case 16:
                 package_arrived(path);
                 break;
-            case 19:
-                not_built("Spot pre-listen, customer card and break window: the covers");
-                break;
-            case 14:
-            case 17:
-                not_built("Spot pre-listen: the video and midstream tags of the pre-listen element");
-                break;
             case 23:
             case 24:
                 not_built("Spot news: refresh_news_list");
                 break;
             default:
-                not_built("Spot pre-listen: apri_preascolto");
+                // The pre-listen's video (14), midstream tags (17), cover (19) or media.
+                if (services_.prelisten_file) {
+                    services_.prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
+                } else {
+                    not_built("Spot pre-listen: the files it asked for");
+                }
+                if (s.transfer_kind == 19) not_built("Spot customer card and break window: the covers");
                 break;
         }
     }

@@ -93,6 +93,9 @@ struct SpotLinkServices {
     std::function<void()> after_data_loaded;
     // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
     std::function<void()> load_voice_table;
+    // A file the pre-listen asked for arrived (its video 14, midstream tags 17, cover 19, or its media
+    // of another kind): the transfer kind, the local folder and the file name.
+    std::function<void(int kind, const std::string& folder, const std::string& file_name)> prelisten_file;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -23,7 +24,11 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/stream_title_parts.h"
 #include "spot_audio_fixture.h"
+
+// The records' item slots share their name with Qt's keyword, which this test does not use.
+#undef slots
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -102,6 +107,13 @@ TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFade
     };
     ASSERT_TRUE(test::pump_until(deliver, 10000));
     grab_to_png(form, test::output_dir() + "spot_prelisten_window.png");
+    // A window made smaller is enlarged to 394 by 660.
+    form->resize(300, 400);
+    test::pump();
+    EXPECT_EQ(form->frameGeometry().width(), 394);
+    EXPECT_EQ(form->frameGeometry().height(), 660);
+    form->resize(1040, 700);
+    test::pump();
     window().show_prelisten_page(10);
     grab_to_png(form, test::output_dir() + "spot_prelisten_midstream.png");
 }
@@ -137,6 +149,24 @@ TEST_F(SpotPrelistenTest, TheCueEditorSetsIntroAndEndOnAGeneratedFileAndTheTrail
     window().apri_preascolto(again, 0);
     EXPECT_NEAR(object().cue_points.intro, 2.5f, 0.001);
     EXPECT_NEAR(object().cue_points.end, 8.0f, 0.001);
+}
+
+TEST_F(SpotPrelistenTest, ANewsItemsCuePointsGoIntoEveryBreakAndCustomerItemOfItsFile) {
+    playout_element news = spot("news.wav", 6);
+    news.element_properties.timer_mode = 3;
+    state.breaks.sequence_table.resize(2);
+    state.breaks.sequence_table[1].time_of_day = 7200;
+    state.breaks.sequence_table[1].slots[4] = news;
+    state.breaks.customer_table.resize(2);
+    write_field(state.breaks.customer_table[1].name, "Town hall");
+    state.breaks.customer_table[1].slots[2] = news;
+    window().apri_preascolto(news, 0);
+    take_cue(cue::intro, 1.25);
+    window().preascoltochiudi_Click();
+    EXPECT_NEAR(state.breaks.sequence_table[1].slots[4].cue_points.intro, 1.25, 0.001);
+    EXPECT_NEAR(state.breaks.customer_table[1].slots[2].cue_points.intro, 1.25, 0.001);
+    EXPECT_EQ(state.spot.sequences_modified, -1);
+    EXPECT_EQ(state.spot.customers_modified, -1);
 }
 
 TEST_F(SpotPrelistenTest, EditsAreSavedBeforeTheNextElementOpens) {
@@ -187,6 +217,53 @@ TEST_F(SpotPrelistenTest, TheMidstreamTagsOfTheSpotAreReadArmedListedAndAddedAtT
     EXPECT_NE(saved.find("jingle, the short one.wav"), std::string::npos) << saved;
     EXPECT_NE(saved.find("4.00,"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Break ahead"), std::string::npos) << saved;
+}
+
+TEST(StreamTitlePartsTest, AStreamTitleIsSplitIntoArtistAndTitleAtItsJoints) {
+    struct Case {
+        const char* text;
+        const char* artist;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {"Jingle", "Jingle", std::nullopt},
+        {"Artist - Song", "Artist", "Song"},
+        {"A - B - C", "A - B", "C"},
+        {"A - B - C - D", "A - B", "C - D"},
+        {"A - B - C - D - E", "", std::nullopt},
+        {"AC-DC - Back-in", "AC-DC", "Back-in"},
+    };
+    for (const Case& c : cases) {
+        const StreamTitleParts p = split_prelisten_stream_title(c.text);
+        EXPECT_EQ(p.artist, c.artist) << c.text;
+        EXPECT_EQ(p.title, c.title) << c.text;
+    }
+}
+
+TEST_F(SpotPrelistenTest, TheTitleOfThePrelistenStreamGoesIntoTheArtistAndTitleBoxes) {
+    window().apri_preascolto(spot("radio.wav", 4), 0);
+    auto* artist = window().preascolto()->control<QLineEdit>("tbpretag", 0);
+    auto* title = window().preascolto()->control<QLineEdit>("tbpretag", 1);
+    ASSERT_TRUE(artist && title);
+    prelisten_->show_stream_title(object().stream + 1000, "Other - Stream");
+    EXPECT_NE(artist->text().toStdString(), "Other");
+    prelisten_->show_stream_title(object().stream, "Night Band - Slow Song - Live");
+    EXPECT_EQ(artist->text().toStdString(), "Night Band - Slow Song");
+    EXPECT_EQ(title->text().toStdString(), "Live");
+}
+
+TEST_F(SpotPrelistenTest, FilesTheStudioSendsForThePrelistenAreTakenAtOnce) {
+    window().apri_preascolto(spot("late.wav", 4), 0);
+    EXPECT_EQ(state.prelisten.prelisten_midstream[0].kind, 0);
+    // Its midstream tags arrive: read and armed.
+    test::write_text(app_ + "Download/MidStreamTag/late.txt", "2.0,1,Now\r\n");
+    prelisten_->file_received(17, app_ + "Download/MidStreamTag/", "late.txt");
+    EXPECT_EQ(state.prelisten.prelisten_midstream[0].kind, 1);
+    EXPECT_NE(state.prelisten.prelisten_midstream[0].sync, 0);
+    // Its media arrives: it is opened again and plays.
+    prelisten_->file_received(4, app_, "late.wav");
+    ASSERT_TRUE(engine().live(object().stream));
+    EXPECT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u);
 }
 
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 
 #include <cmath>
 #include <filesystem>
@@ -175,6 +176,18 @@ TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) 
     EXPECT_FALSE(std::filesystem::exists(app_ + "x.wav"));
     const audio::test::Pcm got = decode(app_ + "x.aac");
     EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
+}
+
+TEST_F(SpotRecorderTest, TheFileCommandOpensASaveDialogThatAsksBeforeOverwriting) {
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder().recorder_command(154);
+    auto* dialog = recorder_->window()->form()->findChild<QFileDialog*>("save_file_dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    emit dialog->fileSelected(QString::fromStdString(app_ + "chosen"));
+    EXPECT_EQ(local_path(recorder().target()).rfind(app_ + "chosen.", 0), 0u) << recorder().target();
+    dialog->close();
 }
 
 TEST(RecordedLengthsTest, FreeBreaksAndCustomersWithoutANameAreNotSearched) {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -138,6 +139,19 @@ TEST_F(SpotSpeechTest, APrelistenedSpeechItemFromTheServiceBecomesAPlayableSpot)
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_NEAR(object.object().cue_points.original_length, 1.0, 0.1);
     EXPECT_GE(fake_.requests(), 1);
+}
+
+TEST_F(SpotSpeechTest, CreateFileSavesTheSpeechWhereTheSaveDialogSays) {
+    spoken_ = "ID3";
+    type("Closed on Monday");
+    speech_->speech_window_buttons(180);
+    auto* dialog = speech_->window().formspeech()->findChild<QFileDialog*>("save_file_dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    emit dialog->fileSelected(QString::fromStdString(app_ + "closed.mp3"));
+    dialog->close();
+    ASSERT_TRUE(test::pump_until([&] { return std::filesystem::exists(app_ + "closed.mp3"); }, 10000));
+    EXPECT_EQ(test::read_text(app_ + "closed.mp3"), "ID3");
 }
 
 TEST_F(SpotSpeechTest, InsertPutsTheSpeechItemIntoTheCurrentBreakAndRefusesACustomersList) {
