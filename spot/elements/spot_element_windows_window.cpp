@@ -6,11 +6,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
+#include <filesystem>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -22,6 +26,10 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_properties_ops.h"
+#include "remote/records/command_codes.h"
+
+// The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
+#undef slots
 
 namespace vorna {
 
@@ -43,6 +51,14 @@ struct SpotElementWindowSet::BandCopyControls {
     std::int32_t source = -1;
 };
 
+struct SpotElementWindowSet::TailControls {
+    QPointer<Form> form;
+    QListWidget* listacodini = nullptr;
+    QLineEdit* tbcodini = nullptr;
+    std::string tb_path;  // tbcodini's tag: the studio path of the chosen row
+    std::int32_t customer = 0, slot = 0;
+};
+
 SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer,
                                            BreakSchedule& schedule, QWidget* main_window,
                                            SpotElementWindowServices services)
@@ -54,7 +70,8 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
       apply_(state.breaks, state.spot, schedule, describer, state.config.texts),
       band_copy_(state.breaks, state.spot.sequences_modified, state.config.texts),
       properties_(std::make_unique<PropertiesWindow>(static_cast<PropertiesWindowHost&>(*this), main_window)),
-      band_(std::make_unique<BandCopyControls>()) {
+      band_(std::make_unique<BandCopyControls>()),
+      tails_window_(std::make_unique<TailControls>()) {
     apply_.services().ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
         if (services_.ask_yes_no) {
             services_.ask_yes_no(text, std::move(then));
@@ -87,7 +104,10 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     };
 }
 
-SpotElementWindowSet::~SpotElementWindowSet() { delete band_->form.data(); }
+SpotElementWindowSet::~SpotElementWindowSet() {
+    delete band_->form.data();
+    delete tails_window_->form.data();
+}
 
 // ---- the element properties window -----------------------------------------------------------------
 
@@ -152,8 +172,162 @@ void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t>) 
 
 void SpotElementWindowSet::hide_break_properties() {}
 
-void SpotElementWindowSet::open_tails_window(std::int32_t, std::int32_t) {
-    not_built_("Spot tails window: build_tails_window");
+// ---- the tails window ----------------------------------------------------------------------------------
+
+Form* SpotElementWindowSet::frmcodini() const { return tails_window_->form; }
+QListWidget* SpotElementWindowSet::listacodini() const { return tails_window_->listacodini; }
+QLineEdit* SpotElementWindowSet::tbcodini() const { return tails_window_->tbcodini; }
+
+void SpotElementWindowSet::send(std::string payload) {
+    if (services_.send_to_studio) {
+        services_.send_to_studio(std::move(payload));
+    } else {
+        write_debug_log("Tail command not sent: no studio link");
+    }
+}
+
+void SpotElementWindowSet::build_tails_window() {
+    TailControls& c = *tails_window_;
+    if (c.form) return;
+    const LanguageTexts& t = state_.config.texts;
+    Form* form = new Form("frmcodini", main_);
+    c.form = form;
+    form->setWindowIcon(picture_icon(":codini", 24));
+    form->set_close_handler([form](bool& cancel) {
+        cancel = true;
+        form->hide();
+    });
+    auto* outer = new QVBoxLayout(form);
+    c.listacodini = new QListWidget(form);
+    c.listacodini->setObjectName("listacodini");
+    outer->addWidget(c.listacodini, 1);
+    c.tbcodini = new QLineEdit(caption(t, 346), form);
+    c.tbcodini->setObjectName("tbcodini");
+    outer->addWidget(c.tbcodini);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& text, void (SpotElementWindowSet::*click)()) {
+        auto* b = new QPushButton(text, form);
+        b->setObjectName(name);
+        QObject::connect(b, &QPushButton::clicked, form, [this, name, click] {
+            guarded(std::string(name) + "_Click", [&] { (this->*click)(); });
+        });
+        buttons->addWidget(b);
+    };
+    button("cmdcodinirinomina", caption(t, 3), &SpotElementWindowSet::cmdcodinirinomina_Click);
+    button("cmdcodiniaggiungi", caption(t, 417), &SpotElementWindowSet::cmdcodiniaggiungi_Click);
+    button("cmdcodinielimina", caption(t, 188), &SpotElementWindowSet::cmdcodinielimina_Click);
+    auto* close = new QPushButton(caption(t, 64), form);
+    close->setObjectName("cmdcodinichiudi");
+    QObject::connect(close, &QPushButton::clicked, form, [form] { form->hide(); });
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    QObject::connect(c.listacodini, &QListWidget::currentRowChanged, form, [this](int row) {
+        guarded("listacodini_ItemClick", [&] { listacodini_ItemClick(row); });
+    });
+}
+
+void SpotElementWindowSet::open_tails_window(std::int32_t customer, std::int32_t slot) {
+    auto& customers = state_.breaks.customer_table;
+    if (customer < 1 || static_cast<std::size_t>(customer) >= customers.size() || slot < kFirstSpotSlot ||
+        slot > kLastSpotSlot)
+        return;
+    build_tails_window();
+    TailControls& c = *tails_window_;
+    c.customer = customer;
+    c.slot = slot;
+    const playout_element& spot = customers[static_cast<std::size_t>(customer)].slots[slot];
+    c.form->setWindowTitle(to_qstring(cut_and_trim(read_field(spot.file_name))));
+    tails_.clear();
+    fill_tails();
+    c.form->show();
+    c.form->raise();
+    send(SpotTails::list_payload(customer, slot));
+}
+
+void SpotElementWindowSet::on_tail_reply(std::uint8_t code, std::string_view parameters) {
+    tails_.on_reply(code, parameters);
+    if (code == CMD_TAIL_LIST && tails_window_->form) {
+        tails_window_->tbcodini->clear();
+        tails_window_->tb_path.clear();
+    }
+    fill_tails();
+}
+
+void SpotElementWindowSet::fill_tails() {
+    TailControls& c = *tails_window_;
+    if (!c.form) return;
+    QSignalBlocker quiet(c.listacodini);
+    c.listacodini->clear();
+    for (const TailRow& row : tails_.rows()) {
+        auto* item = new QListWidgetItem(to_qstring(row.name), c.listacodini);
+        item->setData(Qt::UserRole, to_qstring(row.path));
+    }
+}
+
+void SpotElementWindowSet::listacodini_ItemClick(int row) {
+    TailControls& c = *tails_window_;
+    if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    c.tbcodini->setText(to_qstring(tails_.rows()[static_cast<std::size_t>(row)].name));
+    c.tb_path = tails_.rows()[static_cast<std::size_t>(row)].path;
+}
+
+void SpotElementWindowSet::cmdcodinirinomina_Click() {
+    TailControls& c = *tails_window_;
+    if (auto payload =
+            SpotTails::rename_payload(c.tb_path, from_qstring(c.tbcodini->text()), c.customer, c.slot))
+        send(std::move(*payload));
+}
+
+void SpotElementWindowSet::cmdcodinielimina_Click() {
+    TailControls& c = *tails_window_;
+    const int row = c.listacodini->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    const std::string path = tails_.rows()[static_cast<std::size_t>(row)].path;
+    const std::string text = cut_and_trim(state_.config.texts.text(524)) + "?\r\n" + path;
+    apply_.services().ask_yes_no(text, [this, path, customer = c.customer, slot = c.slot](bool yes) {
+        if (!yes) return;
+        if (auto payload = SpotTails::delete_payload(path, customer, slot)) send(std::move(*payload));
+    });
+}
+
+void SpotElementWindowSet::cmdcodiniaggiungi_Click() {
+    TailControls& c = *tails_window_;
+    const LanguageTexts& t = state_.config.texts;
+    const std::string placeholder = cut_and_trim(t.text(346));
+    // A new tail keeps its placeholder name until it is renamed: one at a time.
+    for (std::size_t i = 0; i < tails_.rows().size(); ++i) {
+        if (tails_.rows()[i].name != placeholder) continue;
+        c.listacodini->setCurrentRow(static_cast<int>(i));
+        c.tbcodini->setFocus();
+        if (services_.warn) services_.warn(cut_and_trim(t.text(1548)));
+        return;
+    }
+    if (!services_.choose_file) {
+        write_debug_log("cmdcodiniaggiungi: no file dialog");
+        return;
+    }
+    const std::int32_t customer = c.customer, slot = c.slot;
+    services_.choose_file(
+        cut_and_trim(t.text(1547)), [this, customer, slot, placeholder](const std::string& chosen) {
+            guarded("cmdcodiniaggiungi_Click", [&] {
+                auto& customers = state_.breaks.customer_table;
+                if (chosen.empty() || static_cast<std::size_t>(customer) >= customers.size()) return;
+                const std::string spot =
+                    read_field(customers[static_cast<std::size_t>(customer)].slots[slot].file_name);
+                const std::string name =
+                    SpotTails::new_tail_name(path_file_name(spot), placeholder, path_extension(chosen));
+                const std::string copy = services_.app_folder + "Download/Spot/" + name;
+                std::error_code ec;
+                std::filesystem::create_directories(services_.app_folder + "Download/Spot", ec);
+                if (!std::filesystem::copy_file(chosen, copy,
+                                                std::filesystem::copy_options::overwrite_existing, ec)) {
+                    write_debug_log("Error copying " + chosen + " - " + ec.message());
+                    return;
+                }
+                const std::string studio_path = tails_.folder() + name;
+                if (services_.offer_tail_file) services_.offer_tail_file(copy, studio_path, customer, slot);
+            });
+        });
 }
 
 // ---- the band copy window ----------------------------------------------------------------------------

@@ -20,10 +20,13 @@
 #include "spot/elements/band_copy.h"
 #include "spot/elements/element_windows.h"
 #include "spot/elements/spot_properties_apply.h"
+#include "spot/elements/spot_tails.h"
 #include "spot/main/spot_state.h"
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -43,6 +46,17 @@ struct SpotElementWindowServices {
         ask_with_buttons;
     // The schedule tab's refreshes (nullptr: none yet).
     std::function<ScheduleTabRefresh*()> schedule_tab;
+    // A payload for slot 0 of the studio link. Default: logged.
+    std::function<void(std::string payload)> send_to_studio;
+    // offer_tail_file: the local copy offered to the studio under the studio path.
+    std::function<void(const std::string& path, const std::string& studio_path, std::int32_t customer,
+                       std::int32_t slot)>
+        offer_tail_file;
+    // The file dialog (title); then gets the chosen file's local path, nothing when cancelled.
+    std::function<void(const std::string& title, std::function<void(const std::string& path)> then)>
+        choose_file;
+    // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
+    std::string app_folder;
 };
 
 class SpotElementWindowSet final : public SpotElementWindows, private PropertiesWindowHost {
@@ -69,6 +83,16 @@ public:
     void chkincolla_Click();
     void okincolla_Click();
 
+    // The tails window frmcodini: the studio's replies fill it; its controls and commands.
+    void on_tail_reply(std::uint8_t code, std::string_view parameters);
+    Form* frmcodini() const;
+    QListWidget* listacodini() const;
+    QLineEdit* tbcodini() const;
+    void listacodini_ItemClick(int row);
+    void cmdcodiniaggiungi_Click();
+    void cmdcodinirinomina_Click();
+    void cmdcodinielimina_Click();
+
 private:
     // PropertiesWindowHost.
     const LanguageTexts& texts() const override;
@@ -82,6 +106,9 @@ private:
                  std::function<void(bool)> done) override;
 
     void build_band_copy_window();
+    void build_tails_window();
+    void fill_tails();
+    void send(std::string payload);
     void refresh_tab();
 
     SpotState& state_;
@@ -96,6 +123,9 @@ private:
     std::unique_ptr<PropertiesWindow> properties_;
     struct BandCopyControls;
     std::unique_ptr<BandCopyControls> band_;
+    struct TailControls;
+    std::unique_ptr<TailControls> tails_window_;
+    SpotTails tails_;
     NotBuiltLog not_built_;
 };
 

@@ -2,6 +2,7 @@
 #include "spot/main/spot_program_window.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -16,6 +17,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/qt_text.h"
 #include "remote/process/program_settings.h"
+#include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_choosers.h"
@@ -370,6 +372,11 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+    // The tails the studio reports go to the tails window.
+    for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
+        studio_->link().set_command(code, [this](const LinkCommand& c) {
+            if (element_windows_) element_windows_->on_tail_reply(c.code, c.parameters);
+        });
 }
 
 // The element properties and band copy windows behind the SpotElementWindows port, with the
@@ -394,6 +401,23 @@ void SpotProgram::make_element_windows() {
                               std::move(then));
     };
     w.schedule_tab = [this] { return ports_.find<ScheduleTabRefresh>(); };
+    w.send_to_studio = [this](std::string payload) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->send_to_studio(std::move(payload));
+    };
+    w.offer_tail_file = [this](const std::string& path, const std::string& studio_path, std::int32_t customer,
+                               std::int32_t slot) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
+    };
+    w.app_folder = options_.app_folder;
+    w.choose_file = [this](const std::string& title, std::function<void(const std::string&)> then) {
+        auto* dialog = new QFileDialog(main_ ? main_->form() : nullptr, to_qstring(title));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [then](const QString& file) {
+            guarded("choose_file", [&] { then(from_qstring(file)); });
+        });
+        dialog->open();
+    };
     element_windows_ =
         std::make_unique<SpotElementWindowSet>(state, *describer_, *schedule_, main_->form(), std::move(w));
     ports_.provide<SpotElementWindows>(*element_windows_);
