@@ -27,6 +27,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QSlider;
 class QPushButton;
 class QWidget;
 
@@ -83,6 +84,15 @@ public:
     void chkincolla_Click();
     void okincolla_Click();
 
+    // The break properties window frlistasequenze: its controls and apply.
+    Form* frlistasequenze() const;
+    QComboBox* cborariosequenza(int index) const;  // 0..2 time of day, 3..4 second time
+    QComboBox* cbvirgole() const;
+    QLineEdit* tbfasciaregistro() const;
+    QCheckBox* break_check(const std::string& name) const;  // chkrotazione, chkdisabilita, ...
+    QSlider* slidemaxdurata() const;
+    void cmdapplicaproprietasequenza_Click();
+
     // The tails window frmcodini: the studio's replies fill it; its controls and commands.
     void on_tail_reply(std::uint8_t code, std::string_view parameters);
     Form* frmcodini() const;
@@ -107,6 +117,7 @@ private:
 
     void build_band_copy_window();
     void build_tails_window();
+    void build_break_window();
     void fill_tails();
     void send(std::string payload);
     void refresh_tab();
@@ -123,6 +134,8 @@ private:
     std::unique_ptr<PropertiesWindow> properties_;
     struct BandCopyControls;
     std::unique_ptr<BandCopyControls> band_;
+    struct BreakControls;
+    std::unique_ptr<BreakControls> break_window_;
     struct TailControls;
     std::unique_ptr<TailControls> tails_window_;
     SpotTails tails_;

@@ -6,9 +6,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -141,6 +144,37 @@ TEST_F(SpotElementWindows, BandCopyEveryHalfHourFromSix) {
         std::none_of(times.begin(), times.end(), [](std::int32_t t) { return t == 0 || t >= 86400; }));
     // 07:00 was taken: without a question window the clash is skipped.
     EXPECT_EQ(std::count(times.begin(), times.end(), 7 * 3600), 1);
+}
+
+TEST_F(SpotElementWindows, BreakPropertiesKeepTimesUniqueAndLeaveTheLinerSetAlone) {
+    state->breaks.sequence_table[0].liner_set = 9;  // a set the list would not offer
+    write_field(state->breaks.sequence_table[1].slots[0].element_properties.log_title, "Noon");
+    state->spot.current_break = 0;
+    const std::int32_t one[] = {0};
+    windows->open_break_properties(one);
+    Form* form = windows->frlistasequenze();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(windows->cborariosequenza(0)->isEnabled());
+    windows->cborariosequenza(0)->setCurrentIndex(7);  // 07:00:00, the other break's time
+    windows->tbfasciaregistro()->setText("Morning");
+    windows->break_check("chkrotazione")->setChecked(true);
+    windows->slidemaxdurata()->setValue(3608);
+    save(form, "spot_break_properties_window");
+    windows->cmdapplicaproprietasequenza_Click();
+    const sequence_record& b = state->breaks.sequence_table[0];
+    EXPECT_EQ(b.time_of_day, 7 * 3600 + 1);
+    EXPECT_EQ(b.liner_set, 9);
+    EXPECT_EQ(b.rotation, 1);
+    EXPECT_FLOAT_EQ(b.maximum_duration, 3608);
+    EXPECT_EQ(read_field(b.slots[0].element_properties.log_title), "Morning");
+    EXPECT_FALSE(form->isVisible());
+
+    // Two breaks: no time of day to set; opening changes nothing by itself.
+    const std::int32_t two[] = {0, 1};
+    const sequence_record before = state->breaks.sequence_table[1];
+    windows->open_break_properties(two);
+    EXPECT_FALSE(windows->cborariosequenza(0)->isEnabled());
+    EXPECT_EQ(std::memcmp(&before, &state->breaks.sequence_table[1], sizeof before), 0);
 }
 
 }  // namespace
