@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
@@ -29,12 +31,14 @@
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
 #include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_properties_ops.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/label_picture_window.h"
 #include "spot/elements/break_properties.h"
 
 // The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
@@ -336,6 +340,19 @@ void SpotElementWindowSet::build_break_window() {
     c.immaginesequenza->setMinimumSize(96, 96);
     c.immaginesequenza->setScaledContents(true);
     picture->addWidget(c.immaginesequenza);
+    auto* open = new QPushButton(caption(t, 98), frimmagine);
+    open->setObjectName("immaginesequenza_open");
+    QObject::connect(open, &QPushButton::clicked, form, [this] {
+        guarded("immaginesequenza_MouseUp", [&] {
+            // Only a picture is opened with the system's program: the file comes from a folder the
+            // studio's configuration names.
+            const std::string path = tag(break_window_->immaginesequenza);
+            const std::string ext = ansi_lower_case(path_extension(path));
+            if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp")
+                QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(path)));
+        });
+    });
+    picture->addWidget(open);
     outer->addWidget(frimmagine);
 
     QObject::connect(c.boxfasciaregistro, &QComboBox::activated, form, [this](int i) {
@@ -405,18 +422,21 @@ void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t> b
     c.slidemaxdurata->setValue(v.maximum_seconds);  // written by apply only
     c.lbmaxdurata->setText(
         to_qstring(cut_and_trim(t.text(782)) + " " + sectotime(static_cast<float>(v.maximum_seconds))));
-    // The band picture: the cover folder's file named after the band, shown only when it is a picture.
-    c.immaginesequenza->clear();
+    // The band picture: the cover folder's file named after the band (imposta_immagine).
     std::string file = v.band_name;
     clean_file_name(file);
     const std::string folder = cut_and_trim(read_field(state_.config.studio_settings->cover_folder));
+    std::string shown;
     for (const char* ext : {".jpg", ".jpeg", ".png"}) {
         const std::string path = existing_local_path(folder + file + ext);
         if (!folder.empty() && !file.empty() && std::filesystem::is_regular_file(path)) {
-            c.immaginesequenza->setPixmap(QPixmap(to_qstring(path)));
+            shown = path;
             break;
         }
     }
+    LabelPicture target(c.immaginesequenza);
+    imposta_immagine(shown, &target, 0);
+    if (shown.empty()) c.immaginesequenza->clear();
     c.form->show();
     c.form->raise();
 }

@@ -6,21 +6,26 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_globals.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/test_support.h"
 
 // The records have a member named like Qt's "slots" keyword.
 #undef slots
@@ -168,6 +173,19 @@ TEST_F(SpotElementWindows, BreakPropertiesKeepTimesUniqueAndLeaveTheLinerSetAlon
     EXPECT_FLOAT_EQ(b.maximum_duration, 3608);
     EXPECT_EQ(read_field(b.slots[0].element_properties.log_title), "Morning");
     EXPECT_FALSE(form->isVisible());
+
+    // The band's picture from the cover folder, through the picture helpers.
+    const std::string covers = test::make_short_folder("cov");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(covers + "Morning.png")));
+    write_field(state->config.studio_settings->cover_folder, covers);
+    windows->open_break_properties(one);
+    QLabel* shown = form->findChild<QLabel*>("immaginesequenza");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->pixmap().isNull());
+    EXPECT_NE(tag(shown).find("Morning"), std::string::npos);
+    std::filesystem::remove_all(covers);
 
     // Two breaks: no time of day to set; opening changes nothing by itself.
     const std::int32_t two[] = {0, 1};
