@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "remote/records/command_codes.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_program_window.h"
+#include "tests/support/qt_test_support.h"
 #include "tests/support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -27,13 +27,7 @@ namespace vorna {
 namespace {
 
 bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::pump_until(done, timeout_ms);
 }
 
 class SpotTailsWindow : public test::AppFolderFixture {
