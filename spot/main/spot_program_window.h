@@ -40,6 +40,7 @@ class StudioDataLoaders;
 class SpotElementDescriber;
 class BreakSchedule;
 class SpotElementWindowSet;
+class ProgressWindows;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -100,6 +101,8 @@ public:
     SpotStudioLink* studio() { return studio_.get(); }
     SpotMenu* menu() { return menu_.get(); }
     SpotPickers* pickers() { return pickers_.get(); }
+    // mostra_progresso and the transfer window (the main program's progress windows).
+    ProgressWindows* progress() { return progress_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
     // The loaders of the studio's data files (VornaRandom.dat, VornaCacheUrl.dat, VornaGenres.dat,
@@ -122,6 +125,7 @@ private:
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
     void make_element_windows();
+    void make_progress_windows();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -147,6 +151,9 @@ private:
     std::unique_ptr<SpotElementDescriber> describer_;
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotElementWindowSet> element_windows_;
+    class ProgressSide;
+    std::unique_ptr<ProgressSide> progress_side_;
+    std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;
