@@ -128,7 +128,12 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     };
     b.ask_yes_no = apply_.services().ask_yes_no;
     b.next = [](std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); };
+    b.show_progress = [this](const std::string& title, const std::string& text) {
+        if (services_.show_progress) services_.show_progress(title, text);
+    };
+    b.progress_closed = [this] { return services_.progress_closed && services_.progress_closed(); };
     b.finished = [this] {
+        if (services_.hide_progress) services_.hide_progress();
         breaks_changed(state_.breaks);
         if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr)
             tab->refresh_break_lists();

@@ -56,6 +56,11 @@ struct SpotElementWindowServices {
     // The file dialog (title); then gets the chosen file's local path, nothing when cancelled.
     std::function<void(const std::string& title, std::function<void(const std::string& path)> then)>
         choose_file;
+    // mostra_progresso (title, text), whether the operator has closed the progress window since, and
+    // its end. Defaults: nothing.
+    std::function<void(const std::string& title, const std::string& text)> show_progress;
+    std::function<bool()> progress_closed;
+    std::function<void()> hide_progress;
     // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
     std::string app_folder;
 };

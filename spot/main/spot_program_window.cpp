@@ -445,6 +445,13 @@ void SpotProgram::make_element_windows() {
         if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
     };
     w.app_folder = options_.app_folder;
+    w.show_progress = [this](const std::string& title, const std::string& text) {
+        if (progress_) progress_->mostra_progresso(title, text, true);
+    };
+    w.progress_closed = [this] { return progress_ && progress_->progress_cancelled != 0; };
+    w.hide_progress = [this] {
+        if (progress_) progress_->hide_progress();
+    };
     w.choose_file = [this](const std::string& title, std::function<void(const std::string&)> then) {
         auto* dialog = new QFileDialog(main_ ? main_->form() : nullptr, to_qstring(title));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
