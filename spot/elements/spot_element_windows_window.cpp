@@ -1,6 +1,7 @@
 // The spot program's element properties and band copy windows.
 #include "spot/elements/spot_element_windows_window.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -110,6 +111,9 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
             then(false);
         }
     };
+    properties_->services().cmdcambiacolore_Click = [this](QAbstractButton*, int button) {
+        change_colour(button);
+    };
     BandCopyServices& b = band_copy_.services();
     b.warn = [this](const std::string& text) {
         if (services_.warn) {
@@ -174,9 +178,38 @@ void SpotElementWindowSet::open_properties_window(std::span<const SelectedItemRo
     }
     rows_.assign(rows.begin(), rows.end());
     state_.spot.element_template[kTemplateWorking] = *target;
+    opened_colour_ = target->colour;
     const std::string title = cut_and_trim(read_field(target->title));
     properties_->open_properties_window(title, *target);
     properties_->set_apply_to_caption(cut_and_trim(state_.config.texts.text(666)) + " " + title);
+}
+
+void SpotElementWindowSet::change_colour(int button) {
+    playout_element& w = state_.spot.element_template[kTemplateWorking];
+    if (button == 8) w.colour = opened_colour_;
+    if (button == 9) w.colour = 0;
+    if (button != 7) {
+        show_working_colour();
+        return;
+    }
+    const ElementDescription d = describer_.describe(w, 0);
+    auto* dialog =
+        new QColorDialog(to_qcolor(static_cast<colorref>(d.back_colour)), properties_->proprieta());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QColorDialog::colorSelected, dialog, [this](const QColor& q) {
+        guarded("cmdcambiacolore_Click", [&] {
+            state_.spot.element_template[kTemplateWorking].colour = static_cast<std::int32_t>(to_colorref(q));
+            show_working_colour();
+        });
+    });
+    dialog->open();
+}
+
+void SpotElementWindowSet::show_working_colour() {
+    QLabel* sample = properties_->lbmostracolori();
+    if (!sample) return;
+    const ElementDescription d = describer_.describe(state_.spot.element_template[kTemplateWorking], 0);
+    set_colours(sample, static_cast<colorref>(d.back_colour), static_cast<colorref>(d.text_colour));
 }
 
 void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*duration_shown*/,

@@ -120,6 +120,9 @@ private:
     void confirm(const PropertiesChoices& choices, bool duration_shown,
                  std::function<void(bool)> done) override;
 
+    // cmdcambiacolore 7 (choose), 8 (the opening colour), 9 (no colour) on the working colour.
+    void change_colour(int button);
+    void show_working_colour();
     void build_band_copy_window();
     void build_tails_window();
     void build_break_window();
@@ -133,6 +136,7 @@ private:
     QPointer<QWidget> main_;
     SpotElementWindowServices services_;
     element_properties working_{};
+    std::int32_t opened_colour_ = 0;
     std::vector<SelectedItemRow> rows_;
     SpotPropertiesApply apply_;
     BandCopy band_copy_;

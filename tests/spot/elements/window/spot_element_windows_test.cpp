@@ -102,13 +102,18 @@ TEST_F(SpotElementWindows, APropertyReachesTheItemsTheChoiceReaches) {
     auto* repeat = control<QCheckBox>(form, "propripetizione");
     ASSERT_NE(repeat, nullptr);
 
-    // This item only: the break at 07:00 keeps its spot as it was, and nothing is asked.
+    // This item only: the break at 07:00 keeps its spot as it was, and nothing is asked. The colour
+    // page's "no colour" clears the item's colour.
+    item(0, 1).colour = 0x00FF00;
+    windows->open_properties_window({&row, 1});
+    find_control<QPushButton>(form, "cmdcambiacolore", 9)->click();
     windows->properties().optapplicaproprieta(1)->click();
     repeat->setChecked(true);
     save(form, "spot_properties_window");
     windows->properties().propok()->click();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(item(0, 1).element_properties.repeat, 1);
+    EXPECT_EQ(item(0, 1).colour, 0);
     EXPECT_EQ(item(1, 1).element_properties.repeat, 0);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(state->config.settings->spot_card_choices[7], kApplyToCurrentOnly);
