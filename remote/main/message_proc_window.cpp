@@ -383,24 +383,15 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
         case WM_APP_QUIT_REQUEST:
             quit_request(program, w);
             return;
-        case WM_APP_PROGRESS_TEXT: {
-            const auto [title, message] = split_text_pair(text);
-            if (program.progress()) program.progress()->mostra_progresso(title, message, true);
-            return;
-        }
+        case WM_APP_PROGRESS_TEXT:
         case WM_APP_PROGRESS_END:
-            if (program.progress()) program.progress()->hide_progress();
+        case WM_APP_PROGRESS_LABEL:
+        case WM_APP_PROGRESS_VALUE:
+            if (program.progress()) progress_message(*program.progress(), number, w, l, text);
             return;
         case WM_APP_WAVEFORM_ERROR:
             show_message(texts.text(1100), "Error " + std::to_string(l), kMessageError);
             break;  // then the pre-listen window shows its waveform frame
-        case WM_APP_PROGRESS_LABEL:
-            if (program.progress()) program.progress()->set_progress_label(text);
-            return;
-        case WM_APP_PROGRESS_VALUE:
-            if (program.progress())
-                program.progress()->set_progress_value(static_cast<int>(w), static_cast<int>(l));
-            return;
         case WM_APP_RELEASE_KEYS:
             // The platform's simulated key releases have no counterpart: Qt delivers no key as held.
             write_debug_log("Key release message does not apply on this system");

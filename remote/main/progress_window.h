@@ -1,74 +1,17 @@
-// The progress window `progresso` (title, text, optional bar) and the download progress window
-// `progressodownload` (one line per transfer on connection slots 1..10).
+// The main program's side of the progress windows (remote/settings/progress_windows_window.h): its
+// main window, title, texts, connection slots, questions and the transfers' stop.
 //
-// User-interface thread only; workers reach them through the message hub (WM_APP+104, +105, +113,
-// +114, +131, +132). Both are built once at start-up and only hidden afterwards.
+// User-interface thread only.
 #pragma once
 
-#include <QPointer>
+#include <memory>
 
-#include <array>
-#include <cstdint>
-#include <string>
-
-class QLabel;
-class QProgressBar;
-class QWidget;
+#include "remote/settings/progress_windows_window.h"
 
 namespace vorna {
 
-class Form;
 class RemoteProgram;
 
-// The height of the download window that shows lines 1..slot.
-constexpr int download_window_height(int slot) { return 60 * slot + 26; }
-
-class ProgressWindows {
-public:
-    explicit ProgressWindows(RemoteProgram& program);
-    ~ProgressWindows();
-    ProgressWindows(const ProgressWindows&) = delete;
-    ProgressWindows& operator=(const ProgressWindows&) = delete;
-
-    void build_progress_window();
-    void build_download_progress_window();
-
-    // mostra_progresso: caption = title, label = text, the bar shown only with_bar.
-    void mostra_progresso(const std::string& title, const std::string& text, bool with_bar);
-    void hide_progress();
-    void set_progress_label(const std::string& text);  // WM_APP+113
-    void set_progress_value(int value, int maximum);   // WM_APP+114 (only while visible)
-
-    // WM_APP+132 and +131 for slot 1..10 (others do nothing).
-    void transfer_start(int slot, int length, const std::string& label);
-    void transfer_progress(int slot, const std::string& label, int bytes);
-    void hide_transfer_bar(int slot);
-    // place_download_progress_window: the height shows the highest busy line, or the window hides.
-    void place_download_progress_window();
-
-    void progresso_Close(bool& cancel);
-    // Closing the download window asks first while a slot is open (the answer comes later, the
-    // window's owner holds the question) and stops every transfer on the first button.
-    void progressodownload_Close(bool& cancel);
-
-    Form* progresso() const { return progresso_; }
-    Form* progressodownload() const { return download_; }
-    QProgressBar* bar() const { return bar_; }
-    QLabel* label() const { return label_; }
-    QLabel* transfer_label(int slot) const;
-    QProgressBar* transfer_bar(int slot) const;
-
-    std::int32_t progress_cancelled = 0;
-
-private:
-    void enable_tab_strips();
-    void stop_transfers();
-    RemoteProgram& program_;
-    QPointer<Form> progresso_;
-    QPointer<Form> download_;
-    QLabel* label_ = nullptr;
-    QProgressBar* bar_ = nullptr;
-    std::array<QWidget*, 11> download_lines_{};  // the lines of slots 1..10
-};
+std::unique_ptr<ProgressHost> remote_progress_host(RemoteProgram& program);
 
 }  // namespace vorna

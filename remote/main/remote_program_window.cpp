@@ -313,7 +313,8 @@ void RemoteProgram::build_windows() {
         QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_->form();
         move_to_owner_monitor(window, reference);
     });
-    progress_ = std::make_unique<ProgressWindows>(*this);
+    progress_host_ = remote_progress_host(*this);
+    progress_ = std::make_unique<ProgressWindows>(*progress_host_);
     progress_->build_progress_window();
     progress_->build_download_progress_window();
 }

@@ -48,6 +48,7 @@
 namespace vorna {
 
 class MainWindow;
+class ProgressHost;
 class ProgressWindows;
 
 struct ProgramOptions {
@@ -205,6 +206,7 @@ private:
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<MessageWindow> message_window_;
+    std::unique_ptr<ProgressHost> progress_host_;
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<SettingsFiles> settings_files_;
     std::unique_ptr<NamedTimer> tmaggiornadialog_;

@@ -31,6 +31,7 @@
 #include "remote/prelisten/preascolto_controls_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/label_picture_window.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
@@ -77,30 +78,6 @@ int cue_caption(int index) {
             return 0;
     }
 }
-
-// A picture label as the picture helpers see it.
-class LabelPicture final : public PictureTarget {
-public:
-    explicit LabelPicture(QLabel* label) : label_(label) {}
-    std::string tag() const override { return vorna::tag(label_); }
-    void set_tag(const std::string& text) override { vorna::set_tag(label_, text); }
-    int width() const override { return label_->width(); }
-    int client_width() const override { return label_->contentsRect().width(); }
-    int client_height() const override { return label_->contentsRect().height(); }
-    std::uint32_t back_colour() const override { return vorna::back_colour(label_); }
-    std::intptr_t window_handle() const override { return vorna::window_handle(label_); }
-    void set_picture(const QImage& image) override {
-        if (image.isNull()) {
-            label_->setPixmap(QPixmap());
-        } else {
-            label_->setPixmap(QPixmap::fromImage(
-                image.scaled(label_->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        }
-    }
-
-private:
-    QLabel* label_;
-};
 
 std::string time_text(float seconds) { return nascondizeri(sectotime(seconds), true); }
 

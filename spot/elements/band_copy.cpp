@@ -126,10 +126,6 @@ void BandCopy::begin(std::shared_ptr<Run> run) {
 void BandCopy::step(std::shared_ptr<Run> run) {
     // Targets that need no answer follow one another here; a question or a pause returns.
     for (;;) {
-        if (services_.progress_closed && services_.progress_closed()) {
-            finish();
-            return;
-        }
         if (services_.show_progress) services_.show_progress(L(kReadingText), hms(run->start));
         bool stop = false;
         if (!place(run, stop)) return;
@@ -139,6 +135,11 @@ void BandCopy::step(std::shared_ptr<Run> run) {
         }
         advance(run);
         if (!running_) return;
+        // The operator closed the progress window: the copy ends after this target.
+        if (services_.progress_closed && services_.progress_closed()) {
+            finish();
+            return;
+        }
         if (services_.next) {
             services_.next([this, run] { guarded("okincolla_Click", [&] { step(run); }); });
             return;

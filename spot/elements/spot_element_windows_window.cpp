@@ -1,27 +1,49 @@
 // The spot program's element properties and band copy windows.
 #include "spot/elements/spot_element_windows_window.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <array>
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/check_caption.h"
+#include "platform/forms/colours.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
 #include "platform/records/time_helpers.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_properties_ops.h"
+#include "remote/records/command_codes.h"
+#include "remote/settings/label_picture_window.h"
+#include "spot/elements/break_properties.h"
+
+// The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
+#undef slots
 
 namespace vorna {
 
@@ -43,6 +65,31 @@ struct SpotElementWindowSet::BandCopyControls {
     std::int32_t source = -1;
 };
 
+struct SpotElementWindowSet::BreakControls {
+    QPointer<Form> form;
+    std::array<QComboBox*, 5> cborariosequenza{};
+    std::array<QCheckBox*, 2> chkforzatura{};
+    QComboBox* cbvirgole = nullptr;
+    QLineEdit* tbfasciaregistro = nullptr;
+    QComboBox* boxfasciaregistro = nullptr;
+    QComboBox* boxfasciatipologia = nullptr;
+    std::map<std::string, QCheckBox*> checks;  // chknometadata, chkrotazione, chkintegrita, chkdisabilita
+    QSlider* slidemaxdurata = nullptr;
+    QLabel* lbmaxdurata = nullptr;
+    QLabel* immaginesequenza = nullptr;
+    std::int32_t colour = kDefaultBandColour;
+    std::int32_t loaded_liner = 0;
+    std::vector<std::int32_t> selected;
+};
+
+struct SpotElementWindowSet::TailControls {
+    QPointer<Form> form;
+    QListWidget* listacodini = nullptr;
+    QLineEdit* tbcodini = nullptr;
+    std::string tb_path;  // tbcodini's tag: the studio path of the chosen row
+    std::int32_t customer = 0, slot = 0;
+};
+
 SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer,
                                            BreakSchedule& schedule, QWidget* main_window,
                                            SpotElementWindowServices services)
@@ -54,13 +101,18 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
       apply_(state.breaks, state.spot, schedule, describer, state.config.texts),
       band_copy_(state.breaks, state.spot.sequences_modified, state.config.texts),
       properties_(std::make_unique<PropertiesWindow>(static_cast<PropertiesWindowHost&>(*this), main_window)),
-      band_(std::make_unique<BandCopyControls>()) {
+      band_(std::make_unique<BandCopyControls>()),
+      break_window_(std::make_unique<BreakControls>()),
+      tails_window_(std::make_unique<TailControls>()) {
     apply_.services().ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
         if (services_.ask_yes_no) {
             services_.ask_yes_no(text, std::move(then));
         } else {
             then(false);
         }
+    };
+    properties_->services().cmdcambiacolore_Click = [this](QAbstractButton*, int button) {
+        change_colour(button);
     };
     BandCopyServices& b = band_copy_.services();
     b.warn = [this](const std::string& text) {
@@ -80,14 +132,23 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     };
     b.ask_yes_no = apply_.services().ask_yes_no;
     b.next = [](std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); };
+    b.show_progress = [this](const std::string& title, const std::string& text) {
+        if (services_.show_progress) services_.show_progress(title, text);
+    };
+    b.progress_closed = [this] { return services_.progress_closed && services_.progress_closed(); };
     b.finished = [this] {
+        if (services_.hide_progress) services_.hide_progress();
         breaks_changed(state_.breaks);
         if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr)
             tab->refresh_break_lists();
     };
 }
 
-SpotElementWindowSet::~SpotElementWindowSet() { delete band_->form.data(); }
+SpotElementWindowSet::~SpotElementWindowSet() {
+    delete band_->form.data();
+    delete tails_window_->form.data();
+    delete break_window_->form.data();
+}
 
 // ---- the element properties window -----------------------------------------------------------------
 
@@ -117,9 +178,38 @@ void SpotElementWindowSet::open_properties_window(std::span<const SelectedItemRo
     }
     rows_.assign(rows.begin(), rows.end());
     state_.spot.element_template[kTemplateWorking] = *target;
+    opened_colour_ = target->colour;
     const std::string title = cut_and_trim(read_field(target->title));
     properties_->open_properties_window(title, *target);
     properties_->set_apply_to_caption(cut_and_trim(state_.config.texts.text(666)) + " " + title);
+}
+
+void SpotElementWindowSet::change_colour(int button) {
+    playout_element& w = state_.spot.element_template[kTemplateWorking];
+    if (button == 8) w.colour = opened_colour_;
+    if (button == 9) w.colour = 0;
+    if (button != 7) {
+        show_working_colour();
+        return;
+    }
+    const ElementDescription d = describer_.describe(w, 0);
+    auto* dialog =
+        new QColorDialog(to_qcolor(static_cast<colorref>(d.back_colour)), properties_->proprieta());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QColorDialog::colorSelected, dialog, [this](const QColor& q) {
+        guarded("cmdcambiacolore_Click", [&] {
+            state_.spot.element_template[kTemplateWorking].colour = static_cast<std::int32_t>(to_colorref(q));
+            show_working_colour();
+        });
+    });
+    dialog->open();
+}
+
+void SpotElementWindowSet::show_working_colour() {
+    QLabel* sample = properties_->lbmostracolori();
+    if (!sample) return;
+    const ElementDescription d = describer_.describe(state_.spot.element_template[kTemplateWorking], 0);
+    set_colours(sample, static_cast<colorref>(d.back_colour), static_cast<colorref>(d.text_colour));
 }
 
 void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*duration_shown*/,
@@ -146,14 +236,440 @@ void SpotElementWindowSet::refresh_tab() {
 
 // ---- the windows not built yet ------------------------------------------------------------------------
 
-void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t>) {
-    not_built_("Spot break properties window: build_sequence_properties_window");
+// ---- the break properties window ------------------------------------------------------------------------
+
+Form* SpotElementWindowSet::frlistasequenze() const { return break_window_->form; }
+QComboBox* SpotElementWindowSet::cborariosequenza(int i) const {
+    return i >= 0 && i < 5 ? break_window_->cborariosequenza[static_cast<std::size_t>(i)] : nullptr;
+}
+QComboBox* SpotElementWindowSet::cbvirgole() const { return break_window_->cbvirgole; }
+QLineEdit* SpotElementWindowSet::tbfasciaregistro() const { return break_window_->tbfasciaregistro; }
+QSlider* SpotElementWindowSet::slidemaxdurata() const { return break_window_->slidemaxdurata; }
+QCheckBox* SpotElementWindowSet::break_check(const std::string& name) const {
+    const auto it = break_window_->checks.find(name);
+    return it == break_window_->checks.end() ? nullptr : it->second;
 }
 
-void SpotElementWindowSet::hide_break_properties() {}
+void SpotElementWindowSet::build_break_window() {
+    BreakControls& c = *break_window_;
+    if (c.form) return;
+    const LanguageTexts& t = state_.config.texts;
+    Form* form = new Form("frlistasequenze", main_);
+    c.form = form;
+    form->setWindowTitle(caption(t, 136));
+    form->setWindowIcon(picture_icon(":sequenze-icona", 24));
+    form->set_close_handler([form](bool& cancel) {
+        cancel = true;
+        form->hide();
+    });
+    auto* outer = new QVBoxLayout(form);
+    const auto combo = [&](QWidget* parent, const QString& name, int count, bool two_digits) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(name);
+        for (int v = 0; v < count; ++v)
+            box->addItem(two_digits ? QString("%1").arg(v, 2, 10, QChar('0')) : QString::number(v));
+        return box;
+    };
+    const auto check = [&](QLayout* layout, QWidget* parent, const std::string& name, const QString& text,
+                           int index) {
+        const CheckWithCaption pair = make_check_box(parent, name, text, index);
+        auto* row = new QHBoxLayout;
+        row->addWidget(pair.box);
+        row->addWidget(pair.caption, 1);
+        static_cast<QBoxLayout*>(layout)->addLayout(row);
+        return pair.box;
+    };
 
-void SpotElementWindowSet::open_tails_window(std::int32_t, std::int32_t) {
-    not_built_("Spot tails window: build_tails_window");
+    auto* frameorario = new QGroupBox(caption(t, 720), form);
+    frameorario->setObjectName("frameorario");
+    auto* time = new QVBoxLayout(frameorario);
+    auto* hms = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        c.cborariosequenza[static_cast<std::size_t>(i)] =
+            combo(frameorario, QString("cborariosequenza_%1").arg(i), i == 0 ? 24 : 60, i > 0);
+        hms->addWidget(c.cborariosequenza[static_cast<std::size_t>(i)]);
+    }
+    time->addLayout(hms);
+    c.chkforzatura[0] = check(time, frameorario, "chkforzatura", caption(t, 622), 0);
+    c.chkforzatura[1] = check(time, frameorario, "chkforzatura", caption(t, 1145), 1);
+    auto* second = new QHBoxLayout;
+    second->addWidget(new QLabel(caption(t, 1412), frameorario));
+    for (int i = 3; i < 5; ++i) {
+        c.cborariosequenza[static_cast<std::size_t>(i)] =
+            combo(frameorario, QString("cborariosequenza_%1").arg(i), 60, true);
+        second->addWidget(c.cborariosequenza[static_cast<std::size_t>(i)]);
+    }
+    time->addLayout(second);
+    outer->addWidget(frameorario);
+
+    auto* frameopzioni = new QGroupBox(caption(t, 68), form);
+    frameopzioni->setObjectName("frameopzioni");
+    auto* options = new QGridLayout(frameopzioni);
+    options->addWidget(new QLabel(caption(t, 866), frameopzioni), 0, 0);
+    c.cbvirgole = new QComboBox(frameopzioni);
+    c.cbvirgole->setObjectName("cbvirgole");
+    options->addWidget(c.cbvirgole, 0, 1);
+    options->addWidget(new QLabel(caption(t, 541), frameopzioni), 1, 0);
+    c.tbfasciaregistro = new QLineEdit(frameopzioni);
+    c.tbfasciaregistro->setObjectName("tbfasciaregistro");
+    c.tbfasciaregistro->setMaxLength(32);
+    options->addWidget(c.tbfasciaregistro, 1, 1);
+    c.boxfasciaregistro = new QComboBox(frameopzioni);
+    c.boxfasciaregistro->setObjectName("boxfasciaregistro");
+    options->addWidget(c.boxfasciaregistro, 1, 2);
+    options->addWidget(new QLabel(caption(t, 31), frameopzioni), 2, 0);
+    c.boxfasciatipologia = new QComboBox(frameopzioni);
+    c.boxfasciatipologia->setObjectName("boxfasciatipologia");
+    c.boxfasciatipologia->setEditable(true);
+    options->addWidget(c.boxfasciatipologia, 2, 1, 1, 2);
+    auto* checks = new QVBoxLayout;
+    c.checks["chknometadata"] = check(checks, frameopzioni, "chknometadata", caption(t, 1369), no_index);
+    c.checks["chkrotazione"] = check(checks, frameopzioni, "chkrotazione", caption(t, 630), no_index);
+    c.checks["chkintegrita"] = check(checks, frameopzioni, "chkintegrita", caption(t, 799), no_index);
+    c.checks["chkdisabilita"] =
+        check(checks, frameopzioni, "chkdisabilita", caption(t, 155) + " " + caption(t, 546), no_index);
+    options->addLayout(checks, 3, 0, 1, 3);
+    auto* colours = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(caption(t, i == 0 ? 624 : 383), frameopzioni);
+        b->setObjectName(QString("cmdcambiacolore_%1").arg(i));
+        QObject::connect(b, &QPushButton::clicked, form, [this, i] {
+            guarded("cmdcambiacolore_Click", [&] {
+                BreakControls& c = *break_window_;
+                if (i == 1) {
+                    c.colour = kDefaultBandColour;
+                    set_colours(c.tbfasciaregistro, static_cast<colorref>(c.colour), colour_white);
+                    return;
+                }
+                auto* dialog = new QColorDialog(to_qcolor(static_cast<colorref>(c.colour)), c.form);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                QObject::connect(dialog, &QColorDialog::colorSelected, c.form, [this](const QColor& q) {
+                    BreakControls& c = *break_window_;
+                    c.colour = static_cast<std::int32_t>(to_colorref(q));
+                    std::uint32_t text = colour_white;
+                    contrast_text(static_cast<std::uint32_t>(c.colour), text);
+                    set_colours(c.tbfasciaregistro, static_cast<colorref>(c.colour),
+                                static_cast<colorref>(text));
+                });
+                dialog->open();
+            });
+        });
+        colours->addWidget(b);
+    }
+    options->addLayout(colours, 4, 0, 1, 3);
+    c.lbmaxdurata = new QLabel(frameopzioni);
+    c.lbmaxdurata->setObjectName("lbmaxdurata");
+    options->addWidget(c.lbmaxdurata, 5, 0, 1, 3);
+    c.slidemaxdurata = new QSlider(Qt::Horizontal, frameopzioni);
+    c.slidemaxdurata->setObjectName("slidemaxdurata");
+    c.slidemaxdurata->setRange(0, static_cast<int>(kMaximumBreakSeconds));
+    options->addWidget(c.slidemaxdurata, 6, 0, 1, 3);
+    QObject::connect(c.slidemaxdurata, &QSlider::valueChanged, form, [this](int v) {
+        break_window_->lbmaxdurata->setText(
+            to_qstring(cut_and_trim(state_.config.texts.text(782)) + " " + sectotime(static_cast<float>(v))));
+    });
+    outer->addWidget(frameopzioni);
+
+    auto* frimmagine = new QGroupBox(caption(t, 1201), form);
+    frimmagine->setObjectName("frimmagine");
+    auto* picture = new QVBoxLayout(frimmagine);
+    c.immaginesequenza = new QLabel(frimmagine);
+    c.immaginesequenza->setObjectName("immaginesequenza");
+    c.immaginesequenza->setMinimumSize(96, 96);
+    c.immaginesequenza->setScaledContents(true);
+    picture->addWidget(c.immaginesequenza);
+    auto* open = new QPushButton(caption(t, 98), frimmagine);
+    open->setObjectName("immaginesequenza_open");
+    QObject::connect(open, &QPushButton::clicked, form, [this] {
+        guarded("immaginesequenza_MouseUp", [&] {
+            // Only a picture is opened with the system's program: the file comes from a folder the
+            // studio's configuration names.
+            const std::string path = tag(break_window_->immaginesequenza);
+            const std::string ext = ansi_lower_case(path_extension(path));
+            if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp")
+                QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(path)));
+        });
+    });
+    picture->addWidget(open);
+    outer->addWidget(frimmagine);
+
+    QObject::connect(c.boxfasciaregistro, &QComboBox::activated, form, [this](int i) {
+        guarded("boxfasciaregistro_Click", [&] {
+            BreakControls& c = *break_window_;
+            c.tbfasciaregistro->setText(c.boxfasciaregistro->itemText(i));
+            const int first = c.boxfasciaregistro->itemData(i).toInt();
+            auto& table = state_.breaks.sequence_table;
+            if (first >= 0 && static_cast<std::size_t>(first) < table.size())
+                c.boxfasciatipologia->setEditText(to_qstring(cut_and_trim(read_field(
+                    table[static_cast<std::size_t>(first)].slots[0].element_properties.log_comment))));
+        });
+    });
+    auto* apply = new QPushButton(caption(t, 767), form);
+    apply->setObjectName("cmdapplicaproprietasequenza");
+    QObject::connect(apply, &QPushButton::clicked, form, [this] {
+        guarded("cmdapplicaproprietasequenza_Click", [&] { cmdapplicaproprietasequenza_Click(); });
+    });
+    outer->addWidget(apply);
+}
+
+void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t> breaks) {
+    auto& table = state_.breaks.sequence_table;
+    const std::int32_t b = state_.spot.current_break;
+    if (b < 0 || static_cast<std::size_t>(b) >= table.size()) return;
+    build_break_window();
+    BreakControls& c = *break_window_;
+    c.selected.assign(breaks.begin(), breaks.end());
+    if (c.selected.empty()) c.selected.push_back(b);
+    const BreakSettings v = break_settings_of(table[static_cast<std::size_t>(b)]);
+    const LanguageTexts& t = state_.config.texts;
+    // Several breaks cannot share one time: the time is set only for one.
+    for (int i = 0; i < 3; ++i)
+        c.cborariosequenza[static_cast<std::size_t>(i)]->setEnabled(c.selected.size() <= 1);
+    c.cborariosequenza[0]->setCurrentIndex(v.time_of_day / 3600 % 24);
+    c.cborariosequenza[1]->setCurrentIndex(v.time_of_day / 60 % 60);
+    c.cborariosequenza[2]->setCurrentIndex(v.time_of_day % 60);
+    c.cborariosequenza[3]->setCurrentIndex(v.second_time / 60 % 60);
+    c.cborariosequenza[4]->setCurrentIndex(v.second_time % 60);
+    for (int i = 0; i < 2; ++i)
+        c.chkforzatura[static_cast<std::size_t>(i)]->setChecked((v.forcing_bits >> i) & 1);
+    c.cbvirgole->clear();
+    for (const LinerChoice& l : liner_choices(state_.breaks.liner_sets.all(), t, v.liner_set))
+        c.cbvirgole->addItem(to_qstring(l.text), l.set);
+    c.cbvirgole->setCurrentIndex(std::max(0, c.cbvirgole->findData(v.liner_set)));
+    c.loaded_liner = v.liner_set;
+    // The band names of the breaks (with the first break of each), and the types.
+    c.boxfasciaregistro->clear();
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::string name = cut_and_trim(read_field(table[i].slots[0].element_properties.log_title));
+        if (table[i].time_of_day != 0 && !name.empty() && names.insert(name).second)
+            c.boxfasciaregistro->addItem(to_qstring(name), static_cast<int>(i));
+    }
+    c.tbfasciaregistro->setText(to_qstring(v.band_name));
+    c.boxfasciatipologia->clear();
+    for (const std::string& type : band_types(table)) c.boxfasciatipologia->addItem(to_qstring(type));
+    c.boxfasciatipologia->setEditText(to_qstring(v.band_type));
+    c.colour = v.colour;
+    std::uint32_t text = colour_white;
+    contrast_text(static_cast<std::uint32_t>(v.colour), text);
+    set_colours(c.tbfasciaregistro, static_cast<colorref>(v.colour), static_cast<colorref>(text));
+    c.checks["chknometadata"]->setChecked(v.name_in_metadata);
+    c.checks["chkrotazione"]->setChecked(v.rotation);
+    c.checks["chkintegrita"]->setChecked(v.integrity);
+    c.checks["chkdisabilita"]->setChecked(v.disabled);
+    c.slidemaxdurata->setValue(v.maximum_seconds);  // written by apply only
+    c.lbmaxdurata->setText(
+        to_qstring(cut_and_trim(t.text(782)) + " " + sectotime(static_cast<float>(v.maximum_seconds))));
+    // The band picture: the cover folder's file named after the band (imposta_immagine).
+    std::string file = v.band_name;
+    clean_file_name(file);
+    const std::string folder = cut_and_trim(read_field(state_.config.studio_settings->cover_folder));
+    std::string shown;
+    for (const char* ext : {".jpg", ".jpeg", ".png"}) {
+        const std::string path = existing_local_path(folder + file + ext);
+        if (!folder.empty() && !file.empty() && std::filesystem::is_regular_file(path)) {
+            shown = path;
+            break;
+        }
+    }
+    LabelPicture target(c.immaginesequenza);
+    imposta_immagine(shown, &target, 0);
+    if (shown.empty()) c.immaginesequenza->clear();
+    c.form->show();
+    c.form->raise();
+}
+
+void SpotElementWindowSet::hide_break_properties() {
+    if (break_window_->form) break_window_->form->hide();
+}
+
+void SpotElementWindowSet::cmdapplicaproprietasequenza_Click() {
+    BreakControls& c = *break_window_;
+    if (!c.form) return;
+    BreakSettings v;
+    v.time_of_day = c.cborariosequenza[0]->currentIndex() * 3600 +
+                    c.cborariosequenza[1]->currentIndex() * 60 + c.cborariosequenza[2]->currentIndex();
+    v.second_time = c.cborariosequenza[3]->currentIndex() * 60 + c.cborariosequenza[4]->currentIndex();
+    v.forcing_bits = static_cast<std::uint8_t>((c.chkforzatura[0]->isChecked() ? 1 : 0) |
+                                               (c.chkforzatura[1]->isChecked() ? 2 : 0));
+    v.liner_set = c.cbvirgole->currentData().toInt();
+    v.rotation = c.checks["chkrotazione"]->isChecked();
+    v.integrity = c.checks["chkintegrita"]->isChecked();
+    v.disabled = c.checks["chkdisabilita"]->isChecked();
+    v.name_in_metadata = c.checks["chknometadata"]->isChecked();
+    v.maximum_seconds = c.slidemaxdurata->value();
+    v.band_name = from_qstring(c.tbfasciaregistro->text());
+    v.band_type = from_qstring(c.boxfasciatipologia->currentText());
+    v.colour = c.colour;
+    const bool is_new = apply_break_settings(state_.breaks, c.selected, v, v.liner_set != c.loaded_liner,
+                                             state_.config.texts);
+    state_.spot.sequences_modified = kModified;
+    c.form->hide();
+    if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr) {
+        tab->rename_shown_band(cut_and_trim(v.band_name));
+        tab->refresh_break_lists();
+        if (is_new && c.selected.size() == 1)
+            tab->show_break_contents(
+                state_.breaks.sequence_table[static_cast<std::size_t>(c.selected[0])].time_of_day);
+    }
+}
+
+// ---- the tails window ----------------------------------------------------------------------------------
+
+Form* SpotElementWindowSet::frmcodini() const { return tails_window_->form; }
+QListWidget* SpotElementWindowSet::listacodini() const { return tails_window_->listacodini; }
+QLineEdit* SpotElementWindowSet::tbcodini() const { return tails_window_->tbcodini; }
+
+void SpotElementWindowSet::send(std::string payload) {
+    if (services_.send_to_studio) {
+        services_.send_to_studio(std::move(payload));
+    } else {
+        write_debug_log("Tail command not sent: no studio link");
+    }
+}
+
+void SpotElementWindowSet::build_tails_window() {
+    TailControls& c = *tails_window_;
+    if (c.form) return;
+    const LanguageTexts& t = state_.config.texts;
+    Form* form = new Form("frmcodini", main_);
+    c.form = form;
+    form->setWindowIcon(picture_icon(":codini", 24));
+    form->set_close_handler([form](bool& cancel) {
+        cancel = true;
+        form->hide();
+    });
+    auto* outer = new QVBoxLayout(form);
+    c.listacodini = new QListWidget(form);
+    c.listacodini->setObjectName("listacodini");
+    outer->addWidget(c.listacodini, 1);
+    c.tbcodini = new QLineEdit(caption(t, 346), form);
+    c.tbcodini->setObjectName("tbcodini");
+    outer->addWidget(c.tbcodini);
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const QString& text, void (SpotElementWindowSet::*click)()) {
+        auto* b = new QPushButton(text, form);
+        b->setObjectName(name);
+        QObject::connect(b, &QPushButton::clicked, form, [this, name, click] {
+            guarded(std::string(name) + "_Click", [&] { (this->*click)(); });
+        });
+        buttons->addWidget(b);
+    };
+    button("cmdcodinirinomina", caption(t, 3), &SpotElementWindowSet::cmdcodinirinomina_Click);
+    button("cmdcodiniaggiungi", caption(t, 417), &SpotElementWindowSet::cmdcodiniaggiungi_Click);
+    button("cmdcodinielimina", caption(t, 188), &SpotElementWindowSet::cmdcodinielimina_Click);
+    auto* close = new QPushButton(caption(t, 64), form);
+    close->setObjectName("cmdcodinichiudi");
+    QObject::connect(close, &QPushButton::clicked, form, [form] { form->hide(); });
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    QObject::connect(c.listacodini, &QListWidget::currentRowChanged, form, [this](int row) {
+        guarded("listacodini_ItemClick", [&] { listacodini_ItemClick(row); });
+    });
+}
+
+void SpotElementWindowSet::open_tails_window(std::int32_t customer, std::int32_t slot) {
+    auto& customers = state_.breaks.customer_table;
+    if (customer < 1 || static_cast<std::size_t>(customer) >= customers.size() || slot < kFirstSpotSlot ||
+        slot > kLastSpotSlot)
+        return;
+    build_tails_window();
+    TailControls& c = *tails_window_;
+    c.customer = customer;
+    c.slot = slot;
+    const playout_element& spot = customers[static_cast<std::size_t>(customer)].slots[slot];
+    c.form->setWindowTitle(to_qstring(cut_and_trim(read_field(spot.file_name))));
+    tails_.clear();
+    fill_tails();
+    c.form->show();
+    c.form->raise();
+    send(SpotTails::list_payload(customer, slot));
+}
+
+void SpotElementWindowSet::on_tail_reply(std::uint8_t code, std::string_view parameters) {
+    tails_.on_reply(code, parameters);
+    if (code == CMD_TAIL_LIST && tails_window_->form) {
+        tails_window_->tbcodini->clear();
+        tails_window_->tb_path.clear();
+    }
+    fill_tails();
+}
+
+void SpotElementWindowSet::fill_tails() {
+    TailControls& c = *tails_window_;
+    if (!c.form) return;
+    QSignalBlocker quiet(c.listacodini);
+    c.listacodini->clear();
+    for (const TailRow& row : tails_.rows()) {
+        auto* item = new QListWidgetItem(to_qstring(row.name), c.listacodini);
+        item->setData(Qt::UserRole, to_qstring(row.path));
+    }
+}
+
+void SpotElementWindowSet::listacodini_ItemClick(int row) {
+    TailControls& c = *tails_window_;
+    if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    c.tbcodini->setText(to_qstring(tails_.rows()[static_cast<std::size_t>(row)].name));
+    c.tb_path = tails_.rows()[static_cast<std::size_t>(row)].path;
+}
+
+void SpotElementWindowSet::cmdcodinirinomina_Click() {
+    TailControls& c = *tails_window_;
+    if (auto payload =
+            SpotTails::rename_payload(c.tb_path, from_qstring(c.tbcodini->text()), c.customer, c.slot))
+        send(std::move(*payload));
+}
+
+void SpotElementWindowSet::cmdcodinielimina_Click() {
+    TailControls& c = *tails_window_;
+    const int row = c.listacodini->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    const std::string path = tails_.rows()[static_cast<std::size_t>(row)].path;
+    const std::string text = cut_and_trim(state_.config.texts.text(524)) + "?\r\n" + path;
+    apply_.services().ask_yes_no(text, [this, path, customer = c.customer, slot = c.slot](bool yes) {
+        if (!yes) return;
+        if (auto payload = SpotTails::delete_payload(path, customer, slot)) send(std::move(*payload));
+    });
+}
+
+void SpotElementWindowSet::cmdcodiniaggiungi_Click() {
+    TailControls& c = *tails_window_;
+    const LanguageTexts& t = state_.config.texts;
+    const std::string placeholder = cut_and_trim(t.text(346));
+    // A new tail keeps its placeholder name until it is renamed: one at a time.
+    for (std::size_t i = 0; i < tails_.rows().size(); ++i) {
+        if (tails_.rows()[i].name != placeholder) continue;
+        c.listacodini->setCurrentRow(static_cast<int>(i));
+        c.tbcodini->setFocus();
+        if (services_.warn) services_.warn(cut_and_trim(t.text(1548)));
+        return;
+    }
+    if (!services_.choose_file) {
+        write_debug_log("cmdcodiniaggiungi: no file dialog");
+        return;
+    }
+    const std::int32_t customer = c.customer, slot = c.slot;
+    services_.choose_file(
+        cut_and_trim(t.text(1547)), [this, customer, slot, placeholder](const std::string& chosen) {
+            guarded("cmdcodiniaggiungi_Click", [&] {
+                auto& customers = state_.breaks.customer_table;
+                if (chosen.empty() || static_cast<std::size_t>(customer) >= customers.size()) return;
+                const std::string spot =
+                    read_field(customers[static_cast<std::size_t>(customer)].slots[slot].file_name);
+                const std::string name =
+                    SpotTails::new_tail_name(path_file_name(spot), placeholder, path_extension(chosen));
+                const std::string copy = services_.app_folder + "Download/Spot/" + name;
+                std::error_code ec;
+                std::filesystem::create_directories(services_.app_folder + "Download/Spot", ec);
+                if (!std::filesystem::copy_file(chosen, copy,
+                                                std::filesystem::copy_options::overwrite_existing, ec)) {
+                    write_debug_log("Error copying " + chosen + " - " + ec.message());
+                    return;
+                }
+                const std::string studio_path = tails_.folder() + name;
+                if (services_.offer_tail_file) services_.offer_tail_file(copy, studio_path, customer, slot);
+            });
+        });
 }
 
 // ---- the band copy window ----------------------------------------------------------------------------

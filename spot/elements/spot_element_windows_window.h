@@ -20,10 +20,14 @@
 #include "spot/elements/band_copy.h"
 #include "spot/elements/element_windows.h"
 #include "spot/elements/spot_properties_apply.h"
+#include "spot/elements/spot_tails.h"
 #include "spot/main/spot_state.h"
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QSlider;
 class QPushButton;
 class QWidget;
 
@@ -43,6 +47,22 @@ struct SpotElementWindowServices {
         ask_with_buttons;
     // The schedule tab's refreshes (nullptr: none yet).
     std::function<ScheduleTabRefresh*()> schedule_tab;
+    // A payload for slot 0 of the studio link. Default: logged.
+    std::function<void(std::string payload)> send_to_studio;
+    // offer_tail_file: the local copy offered to the studio under the studio path.
+    std::function<void(const std::string& path, const std::string& studio_path, std::int32_t customer,
+                       std::int32_t slot)>
+        offer_tail_file;
+    // The file dialog (title); then gets the chosen file's local path, nothing when cancelled.
+    std::function<void(const std::string& title, std::function<void(const std::string& path)> then)>
+        choose_file;
+    // mostra_progresso (title, text), whether the operator has closed the progress window since, and
+    // its end. Defaults: nothing.
+    std::function<void(const std::string& title, const std::string& text)> show_progress;
+    std::function<bool()> progress_closed;
+    std::function<void()> hide_progress;
+    // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
+    std::string app_folder;
 };
 
 class SpotElementWindowSet final : public SpotElementWindows, private PropertiesWindowHost {
@@ -69,6 +89,25 @@ public:
     void chkincolla_Click();
     void okincolla_Click();
 
+    // The break properties window frlistasequenze: its controls and apply.
+    Form* frlistasequenze() const;
+    QComboBox* cborariosequenza(int index) const;  // 0..2 time of day, 3..4 second time
+    QComboBox* cbvirgole() const;
+    QLineEdit* tbfasciaregistro() const;
+    QCheckBox* break_check(const std::string& name) const;  // chkrotazione, chkdisabilita, ...
+    QSlider* slidemaxdurata() const;
+    void cmdapplicaproprietasequenza_Click();
+
+    // The tails window frmcodini: the studio's replies fill it; its controls and commands.
+    void on_tail_reply(std::uint8_t code, std::string_view parameters);
+    Form* frmcodini() const;
+    QListWidget* listacodini() const;
+    QLineEdit* tbcodini() const;
+    void listacodini_ItemClick(int row);
+    void cmdcodiniaggiungi_Click();
+    void cmdcodinirinomina_Click();
+    void cmdcodinielimina_Click();
+
 private:
     // PropertiesWindowHost.
     const LanguageTexts& texts() const override;
@@ -81,7 +120,14 @@ private:
     void confirm(const PropertiesChoices& choices, bool duration_shown,
                  std::function<void(bool)> done) override;
 
+    // cmdcambiacolore 7 (choose), 8 (the opening colour), 9 (no colour) on the working colour.
+    void change_colour(int button);
+    void show_working_colour();
     void build_band_copy_window();
+    void build_tails_window();
+    void build_break_window();
+    void fill_tails();
+    void send(std::string payload);
     void refresh_tab();
 
     SpotState& state_;
@@ -90,12 +136,18 @@ private:
     QPointer<QWidget> main_;
     SpotElementWindowServices services_;
     element_properties working_{};
+    std::int32_t opened_colour_ = 0;
     std::vector<SelectedItemRow> rows_;
     SpotPropertiesApply apply_;
     BandCopy band_copy_;
     std::unique_ptr<PropertiesWindow> properties_;
     struct BandCopyControls;
     std::unique_ptr<BandCopyControls> band_;
+    struct BreakControls;
+    std::unique_ptr<BreakControls> break_window_;
+    struct TailControls;
+    std::unique_ptr<TailControls> tails_window_;
+    SpotTails tails_;
     NotBuiltLog not_built_;
 };
 

@@ -2,6 +2,7 @@
 #include "spot/main/spot_program_window.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -18,6 +19,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/qt_text.h"
 #include "remote/process/program_settings.h"
+#include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_choosers.h"
@@ -25,6 +27,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/placement_window.h"
+#include "remote/settings/progress_windows_window.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/validity_rules.h"
@@ -276,7 +279,7 @@ bool SpotProgram::start() {
     not_applicable("OLE start");
     build_main_window();
     make_element_windows();
-    not_built("Spot progress windows");
+    make_progress_windows();
     message_window_ = build_message_window(
         main_->form(), state.config.texts,
         [this](QWidget* window) {
@@ -402,6 +405,9 @@ void SpotProgram::make_studio_link() {
         return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
     };
     s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
+    s.place_transfer_window = [this] {
+        if (progress_) progress_->place_download_progress_window();
+    };
     s.load_random_files = [this] { loaders_->load_random_files(); };
     s.program_file_name = options_.identity.name;
     s.program_version = options_.identity.version;
@@ -410,6 +416,43 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+    // The tails the studio reports go to the tails window.
+    for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
+        studio_->link().set_command(code, [this](const LinkCommand& c) {
+            if (element_windows_) element_windows_->on_tail_reply(c.code, c.parameters);
+        });
+}
+
+// The progress windows of the main program, on the spot program's window, texts and connection slots.
+class SpotProgram::ProgressSide final : public ProgressHost {
+public:
+    explicit ProgressSide(SpotProgram& program) : p_(program) {}
+    QWidget* main_form() const override { return p_.main_ ? p_.main_->form() : nullptr; }
+    std::string program_title() const override { return p_.options_.identity.title; }
+    const LanguageTexts& texts() const override { return p_.state_->config.texts; }
+    bool slot_open(int slot) const override { return at(slot).socket != -1; }
+    bool slot_in_transfer(int slot) const override { return at(slot).state_flags == slot_flag::in_transfer; }
+    void ask_with_buttons(const std::string& text, const std::string& buttons, QWidget* owner,
+                          std::function<void(int)> then) override {
+        spot_ask_with_buttons(p_.state_->config.texts.text(44), text, buttons, owner, std::move(then));
+    }
+    void stop_transfers() override {
+        if (!p_.studio_) return;
+        for (int slot = 30; slot >= 1; --slot) p_.studio_->connection_slots().tcp_close(slot);
+    }
+
+private:
+    const connection_slot& at(int slot) const {
+        return p_.state_->link.connection_slots[static_cast<std::size_t>(slot)];
+    }
+    SpotProgram& p_;
+};
+
+void SpotProgram::make_progress_windows() {
+    progress_side_ = std::make_unique<ProgressSide>(*this);
+    progress_ = std::make_unique<ProgressWindows>(*progress_side_);
+    progress_->build_progress_window();
+    progress_->build_download_progress_window();
 }
 
 // The element properties and band copy windows behind the SpotElementWindows port, with the
@@ -434,6 +477,30 @@ void SpotProgram::make_element_windows() {
                               std::move(then));
     };
     w.schedule_tab = [this] { return ports_.find<ScheduleTabRefresh>(); };
+    w.send_to_studio = [this](std::string payload) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->send_to_studio(std::move(payload));
+    };
+    w.offer_tail_file = [this](const std::string& path, const std::string& studio_path, std::int32_t customer,
+                               std::int32_t slot) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
+    };
+    w.app_folder = options_.app_folder;
+    w.show_progress = [this](const std::string& title, const std::string& text) {
+        if (progress_) progress_->mostra_progresso(title, text, true);
+    };
+    w.progress_closed = [this] { return progress_ && progress_->progress_cancelled != 0; };
+    w.hide_progress = [this] {
+        if (progress_) progress_->hide_progress();
+    };
+    w.choose_file = [this](const std::string& title, std::function<void(const std::string&)> then) {
+        auto* dialog = new QFileDialog(main_ ? main_->form() : nullptr, to_qstring(title));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [then](const QString& file) {
+            guarded("choose_file", [&] { then(from_qstring(file)); });
+        });
+        dialog->open();
+    };
     element_windows_ =
         std::make_unique<SpotElementWindowSet>(state, *describer_, *schedule_, main_->form(), std::move(w));
     ports_.provide<SpotElementWindows>(*element_windows_);
@@ -770,6 +837,7 @@ void SpotProgram::save_and_send() {
 
 void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                     const std::string& text) {
+    if (progress_ && progress_message(*progress_, number, w, l, text)) return;
     if (studio_ && studio_->handle_message(number, w, l, text)) return;
     if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     if (customers_ && customers_->handle_message(number, w)) return;

@@ -50,6 +50,7 @@ class StudioDataLoaders;
 class SpotElementDescriber;
 class BreakSchedule;
 class SpotElementWindowSet;
+class ProgressWindows;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -120,6 +121,8 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The customers page, the customer card and the properties' application, from start-up step 8 on.
     SpotCustomers* customers() { return customers_.get(); }
+    // mostra_progresso and the transfer window (the main program's progress windows).
+    ProgressWindows* progress() { return progress_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
     // The pre-listen window, made with the audio engine; nullptr before.
@@ -151,6 +154,7 @@ private:
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
     void make_element_windows();
+    void make_progress_windows();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -188,6 +192,9 @@ private:
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotElementWindowSet> element_windows_;
     std::unique_ptr<SpotShell> shell_;
+    class ProgressSide;
+    std::unique_ptr<ProgressSide> progress_side_;
+    std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
     std::string close_request_;

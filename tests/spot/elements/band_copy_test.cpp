@@ -147,5 +147,16 @@ TEST_F(BandCopyTest, ALargeCopyAsksFirstAndRefusedRequestsChangeNothing) {
     EXPECT_EQ(modified, 0);
 }
 
+TEST_F(BandCopyTest, ClosingTheProgressWindowEndsTheCopy) {
+    BandCopy copy = copier();
+    int shown = 0;
+    copy.services().show_progress = [&](const std::string&, const std::string&) { ++shown; };
+    copy.services().progress_closed = [&] { return shown >= 2; };
+    ASSERT_TRUE(copy.start({0, false, 0, true, h(1), 0}));
+    EXPECT_EQ(times().size(), 3u);  // the source and two copies
+    EXPECT_FALSE(copy.running());
+    EXPECT_EQ(finished, 1);
+}
+
 }  // namespace
 }  // namespace vorna

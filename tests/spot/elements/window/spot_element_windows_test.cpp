@@ -6,18 +6,26 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_globals.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/test_support.h"
 
 // The records have a member named like Qt's "slots" keyword.
 #undef slots
@@ -94,13 +102,18 @@ TEST_F(SpotElementWindows, APropertyReachesTheItemsTheChoiceReaches) {
     auto* repeat = control<QCheckBox>(form, "propripetizione");
     ASSERT_NE(repeat, nullptr);
 
-    // This item only: the break at 07:00 keeps its spot as it was, and nothing is asked.
+    // This item only: the break at 07:00 keeps its spot as it was, and nothing is asked. The colour
+    // page's "no colour" clears the item's colour.
+    item(0, 1).colour = 0x00FF00;
+    windows->open_properties_window({&row, 1});
+    find_control<QPushButton>(form, "cmdcambiacolore", 9)->click();
     windows->properties().optapplicaproprieta(1)->click();
     repeat->setChecked(true);
     save(form, "spot_properties_window");
     windows->properties().propok()->click();
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(item(0, 1).element_properties.repeat, 1);
+    EXPECT_EQ(item(0, 1).colour, 0);
     EXPECT_EQ(item(1, 1).element_properties.repeat, 0);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(state->config.settings->spot_card_choices[7], kApplyToCurrentOnly);
@@ -141,6 +154,50 @@ TEST_F(SpotElementWindows, BandCopyEveryHalfHourFromSix) {
         std::none_of(times.begin(), times.end(), [](std::int32_t t) { return t == 0 || t >= 86400; }));
     // 07:00 was taken: without a question window the clash is skipped.
     EXPECT_EQ(std::count(times.begin(), times.end(), 7 * 3600), 1);
+}
+
+TEST_F(SpotElementWindows, BreakPropertiesKeepTimesUniqueAndLeaveTheLinerSetAlone) {
+    state->breaks.sequence_table[0].liner_set = 9;  // a set the list would not offer
+    write_field(state->breaks.sequence_table[1].slots[0].element_properties.log_title, "Noon");
+    state->spot.current_break = 0;
+    const std::int32_t one[] = {0};
+    windows->open_break_properties(one);
+    Form* form = windows->frlistasequenze();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(windows->cborariosequenza(0)->isEnabled());
+    windows->cborariosequenza(0)->setCurrentIndex(7);  // 07:00:00, the other break's time
+    windows->tbfasciaregistro()->setText("Morning");
+    windows->break_check("chkrotazione")->setChecked(true);
+    windows->slidemaxdurata()->setValue(3608);
+    save(form, "spot_break_properties_window");
+    windows->cmdapplicaproprietasequenza_Click();
+    const sequence_record& b = state->breaks.sequence_table[0];
+    EXPECT_EQ(b.time_of_day, 7 * 3600 + 1);
+    EXPECT_EQ(b.liner_set, 9);
+    EXPECT_EQ(b.rotation, 1);
+    EXPECT_FLOAT_EQ(b.maximum_duration, 3608);
+    EXPECT_EQ(read_field(b.slots[0].element_properties.log_title), "Morning");
+    EXPECT_FALSE(form->isVisible());
+
+    // The band's picture from the cover folder, through the picture helpers.
+    const std::string covers = test::make_short_folder("cov");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(covers + "Morning.png")));
+    write_field(state->config.studio_settings->cover_folder, covers);
+    windows->open_break_properties(one);
+    QLabel* shown = form->findChild<QLabel*>("immaginesequenza");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->pixmap().isNull());
+    EXPECT_NE(tag(shown).find("Morning"), std::string::npos);
+    std::filesystem::remove_all(covers);
+
+    // Two breaks: no time of day to set; opening changes nothing by itself.
+    const std::int32_t two[] = {0, 1};
+    const sequence_record before = state->breaks.sequence_table[1];
+    windows->open_break_properties(two);
+    EXPECT_FALSE(windows->cborariosequenza(0)->isEnabled());
+    EXPECT_EQ(std::memcmp(&before, &state->breaks.sequence_table[1], sizeof before), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The progress windows.
-#include "remote/main/progress_window.h"
+#include "remote/settings/progress_windows_window.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,14 +12,10 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
+#include "platform/hub/message_hub.h"
 #include "platform/text/qt_text.h"
-#include "remote/main/main_window.h"
-#include "remote/main/question_window.h"
-#include "remote/main/remote_program_window.h"
-#include "remote/prelisten/prelisten_window.h"
+#include "remote/records/window_messages.h"
 #include "remote/settings/placement_window.h"
-#include "remote/studiolink/studio_connection.h"
-#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -80,15 +76,9 @@ QVBoxLayout* lines_layout(QWidget* parent, int spacing) {
     return lines;
 }
 
-// The main tab strip and the pre-listen window's tab strips become usable again.
-void enable_tab_widget(QWidget* root, const char* name) {
-    if (!root) return;
-    if (auto* w = find_control<QWidget>(root, name)) w->setEnabled(true);
-}
-
 }  // namespace
 
-ProgressWindows::ProgressWindows(RemoteProgram& program) : program_(program) {}
+ProgressWindows::ProgressWindows(ProgressHost& host) : host_(host) {}
 
 ProgressWindows::~ProgressWindows() {
     delete progresso_.data();
@@ -97,10 +87,9 @@ ProgressWindows::~ProgressWindows() {
 
 void ProgressWindows::build_progress_window() {
     if (progresso_) return;
-    QWidget* owner = program_.main_window() ? program_.main_window()->form() : nullptr;
-    progresso_ = new Form("progresso", owner);
+    progresso_ = new Form("progresso", host_.main_form());
     progresso_->setFixedSize(620, 96);
-    progresso_->setWindowTitle(to_qstring(program_.identity().title));
+    progresso_->setWindowTitle(to_qstring(host_.program_title()));
     background(progresso_);
     progresso_->set_close_handler([this](bool& cancel) { progresso_Close(cancel); });
     QVBoxLayout* lines = lines_layout(progresso_, 0);
@@ -115,11 +104,10 @@ void ProgressWindows::build_progress_window() {
 
 void ProgressWindows::build_download_progress_window() {
     if (download_) return;
-    QWidget* owner = program_.main_window() ? program_.main_window()->form() : nullptr;
-    download_ = new Form("progressodownload", owner);
+    download_ = new Form("progressodownload", host_.main_form());
     download_->setFixedWidth(620);
     download_->setFixedHeight(96);
-    download_->setWindowTitle(to_qstring(program_.texts().text(1170)));
+    download_->setWindowTitle(to_qstring(host_.texts().text(1170)));
     background(download_);
     download_->set_close_handler([this](bool& cancel) { progressodownload_Close(cancel); });
     // Line i stands 58 pixels below line i - 1. Each line is a row of its own, shown only while the
@@ -149,8 +137,7 @@ QProgressBar* ProgressWindows::transfer_bar(int slot) const {
 void ProgressWindows::mostra_progresso(const std::string& title, const std::string& text, bool with_bar) {
     try {
         if (!progresso_) return;
-        MainWindow* main = program_.main_window();
-        QWidget* main_form = main ? main->form() : nullptr;
+        QWidget* main_form = host_.main_form();
         if (main_form && main_form->isVisible()) {
             QWidget* reference = QApplication::activeWindow() ? QApplication::activeWindow() : main_form;
             move_to_owner_monitor(progresso_, reference);
@@ -216,20 +203,12 @@ void ProgressWindows::hide_transfer_bar(int slot) {
     if (QProgressBar* bar = transfer_bar(slot)) bar->hide();
 }
 
-void ProgressWindows::enable_tab_strips() {
-    if (MainWindow* main = program_.main_window(); main && main->maintab()) main->maintab()->setEnabled(true);
-    PrelistenWindow* port = program_.ports().find<PrelistenWindow>();
-    QWidget* prelisten = port ? port->window() : nullptr;
-    enable_tab_widget(prelisten, "pretab0");
-    enable_tab_widget(prelisten, "pretab1");
-}
+void ProgressWindows::enable_tab_strips() { host_.tab_strips_usable(); }
 
 void ProgressWindows::place_download_progress_window() {
     if (!download_) return;
-    const RemoteState& state = program_.state();
     for (int slot = 10; slot >= 1; --slot) {
-        const connection_slot& s = state.link.connection_slots[static_cast<std::size_t>(slot)];
-        if (s.socket != -1 && (s.state_flags & slot_flag::in_transfer) == slot_flag::in_transfer) {
+        if (host_.slot_open(slot) && host_.slot_in_transfer(slot)) {
             const int height = download_window_height(slot);
             if (download_->height() != height) download_->setFixedHeight(height);
             for (int line = 1; line <= 10; ++line)
@@ -250,14 +229,13 @@ void ProgressWindows::progresso_Close(bool& cancel) {
 
 void ProgressWindows::progressodownload_Close(bool& cancel) {
     cancel = true;
-    const LanguageTexts& texts = program_.texts();
-    RemoteState& state = program_.state();
+    const LanguageTexts& texts = host_.texts();
     for (int slot = 1; slot <= 30; ++slot) {
-        if (state.link.connection_slots[static_cast<std::size_t>(slot)].socket == -1) continue;
-        ask_with_buttons(program_, texts.text(1172), texts.text(544) + "|" + texts.text(547), download_,
-                         [this](int answer) {
-                             if (answer == 11) stop_transfers();
-                         });
+        if (!host_.slot_open(slot)) continue;
+        host_.ask_with_buttons(texts.text(1172), texts.text(544) + "|" + texts.text(547), download_,
+                               [this](int answer) {
+                                   if (answer == 11) stop_transfers();
+                               });
         return;
     }
     stop_transfers();
@@ -267,11 +245,29 @@ void ProgressWindows::stop_transfers() {
     download_->hide();
     enable_tab_strips();
     set_tag(download_, "1");
-    if (StudioConnection* link = program_.ports().find<StudioConnection>())
-        for (int slot = 30; slot >= 1; --slot) link->tcp_close(slot);
-    for (int list : {1, 22, 21, 20})
-        if (ListView* v = program_.playlistview()(list)) v->setEnabled(true);
-    if (StudioUploads* uploads = program_.ports().find<StudioUploads>()) uploads->stop_song_transfer();
+    host_.stop_transfers();
+}
+
+bool progress_message(ProgressWindows& windows, std::uint32_t number, std::intptr_t wparam,
+                      std::intptr_t lparam, const std::string& text) {
+    switch (number) {
+        case WM_APP_PROGRESS_TEXT: {
+            const auto [title, message] = split_text_pair(text);
+            windows.mostra_progresso(title, message, true);
+            return true;
+        }
+        case WM_APP_PROGRESS_END:
+            windows.hide_progress();
+            return true;
+        case WM_APP_PROGRESS_LABEL:
+            windows.set_progress_label(text);
+            return true;
+        case WM_APP_PROGRESS_VALUE:
+            windows.set_progress_value(static_cast<int>(wparam), static_cast<int>(lparam));
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace vorna
