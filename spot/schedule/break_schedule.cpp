@@ -165,10 +165,7 @@ void BreakSchedule::estimate_random_file(playout_element& item, std::int32_t bre
 float BreakSchedule::sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode) {
     sequence_record* s = break_at(b);
     if (!s) return extra;
-    const float total = estimate(day, *s, extra, mode, nullptr);
-    if (index_.built && index_.revision == v_.breaks.revision && index_.today == services_.today())
-        index_break(static_cast<std::size_t>(b), day <= 0 ? services_.today() : day);
-    return total;
+    return estimate(day, *s, extra, mode, nullptr);
 }
 
 void BreakSchedule::refresh_expected_durations(std::int32_t day) {
@@ -181,73 +178,8 @@ void BreakSchedule::refresh_expected_durations(std::int32_t day, std::size_t fir
     if (first >= table.size()) return;
     const std::size_t end = first + std::min(count, table.size() - first);
     Candidates ready = candidates(day);
-    EstimateIndex& x = index_;
-    if (!x.built || x.revision != v_.breaks.revision || x.breaks != table.size()) {
-        x = EstimateIndex{};
-        x.breaks = table.size();
-        x.revision = v_.breaks.revision;
-        x.day.assign(x.breaks, 0);
-        x.dynamic.assign(x.breaks, 0);
-        x.dirty.assign(x.breaks, 1);
-        x.count.assign(x.breaks, 0);
-        x.rules.resize(x.breaks * kLast);
-        x.durations.resize(x.breaks * kLast);
-        x.states.resize(x.breaks * kLast);
-        x.built = true;
-    }
-    const std::int32_t today = services_.today();
-    if (x.today != today) {
-        x.today = today;
-        std::fill(x.day.begin(), x.day.end(), 0);
-    }
-    for (std::size_t b = first; b < end; ++b) {
-        if (true || x.dynamic[b] || x.dirty[b]) {  // TEMP: the index is not told of every writer
-            table[b].expected_duration = estimate(day, table[b], 0.0f, -1, &ready);
-            index_break(b, day);
-            continue;
-        }
-        const std::size_t at = b * kLast;
-        const bool new_day = x.day[b] != day;
-        x.day[b] = day;
-        double total = 0.0;
-        for (std::size_t i = at; i < at + x.count[b]; ++i) {
-            if (new_day) x.states[i] = static_cast<std::int8_t>(validity(x.rules[i], day));
-            if (x.states[i] == validity::valid) total += x.durations[i];
-        }
-        table[b].expected_duration = static_cast<float>(total);
-    }
-}
-
-void BreakSchedule::index_break(std::size_t b, std::int32_t day) {
-    EstimateIndex& x = index_;
-    if (!x.built || b >= x.breaks) return;
-    const sequence_record& s = v_.breaks.sequence_table[b];
-    x.dirty[b] = 0;
-    x.dynamic[b] = 0;
-    x.count[b] = 0;
-    x.day[b] = day;
-    for (int k = kFirst; k <= kLast; ++k) {
-        const playout_element& item = s.slots[k];
-        if (item.kind == element_kind::random_file ||
-            (item.kind == element_kind::event && item.sub_type == kTimedEvent))
-            x.dynamic[b] = 1;
-    }
-    if (x.dynamic[b]) return;
-    std::size_t i = b * kLast;
-    for (int k = kFirst; k <= kLast; ++k) {
-        const playout_element& item = s.slots[k];
-        if (!used(item)) continue;
-        x.rules[i] = item.validity_rule;
-        x.durations[i] = item.duration;
-        x.states[i] = static_cast<std::int8_t>(item_state(item, day));
-        ++i;
-        ++x.count[b];
-    }
-}
-
-void BreakSchedule::break_edited(std::int32_t b) {
-    if (index_.built && b >= 0 && static_cast<std::size_t>(b) < index_.breaks)
-        index_.dirty[static_cast<std::size_t>(b)] = 1;
+    for (std::size_t b = first; b < end; ++b)
+        table[b].expected_duration = estimate(day, table[b], 0.0f, -1, &ready);
 }
 
 float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode,
@@ -373,12 +305,6 @@ bool BreakSchedule::rotate_bands(std::vector<sequence_record>& breaks, std::int3
 
 std::int32_t BreakSchedule::edit_current_object_list(std::int32_t mode, std::int32_t replace_flag) {
     SpotDataTables& t = v_.spot;
-    // The caller writes the slot next: the estimate index takes the break again at its next refresh.
-    if (t.current_break >= 0) {
-        break_edited(t.current_break);
-    } else {
-        breaks_changed(v_.breaks);  // a customer's spots: the breaks' rotation items follow
-    }
     if (t.current_slot == 0 || replace_flag > 0) return -1;
     playout_element* slots = nullptr;
     std::int32_t* modified = nullptr;

@@ -90,11 +90,9 @@ public:
     // timed-event items and every item's real play length. An unknown break gives extra.
     float sequence_duration(std::int32_t day, std::int32_t b, float extra, std::int32_t mode);
     // The break list's refresh: sequence_duration (mode -1, no extra) of every break into its expected
-    // duration, the random-file categories valid on the day gathered once for all breaks. Breaks
-    // whose lengths do not change from day to day (no random file, no timed event) are estimated once
-    // per revision of the tables (breaks_changed) and edit (break_edited, the working copy) into a
-    // compact index of their items' rules and real lengths; a refresh then reads the index only, and
-    // each rule's state once per day. sequence_duration itself always reads the break.
+    // duration, the random-file categories valid on the day gathered once for all breaks. Every
+    // break is read again: many windows write break items, so nothing read earlier is trusted. The
+    // schedule tab estimates the rows it shows and the rest in slices on later turns of the loop.
     void refresh_expected_durations(std::int32_t day);
     // The same for the breaks first..first + count - 1 of the table (the part that lies in it).
     void refresh_expected_durations(std::int32_t day, std::size_t first, std::size_t count);
@@ -109,10 +107,6 @@ public:
     // kRuleFree when no item of break b valid on the day carries customer c's genre (case ignored);
     // also when the genre is empty.
     std::int32_t genre_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day) const;
-
-    // A writer of break b's items that is not this schedule reports it here (or breaks_changed for
-    // many breaks): the refresh takes the break again.
-    void break_edited(std::int32_t b);
 
     // rotate_bands, on the customer report's own copy of the breaks: the used, enabled breaks with
     // rotation whose band is valid on the day and that share a band name pass their contents one on
@@ -172,22 +166,6 @@ private:
         std::vector<Candidate> list;
         std::unordered_map<std::string, float> averages;  // -1: no category passed
     };
-    // The compact index of the refresh (see refresh_expected_durations): per break up to 39 items'
-    // rules, real lengths and states on the index's day.
-    struct EstimateIndex {
-        bool built = false;
-        std::uint64_t revision = 0;
-        std::size_t breaks = 0;
-        std::int32_t today = 0;             // of the states
-        std::vector<std::int32_t> day;      // per break: the day its states are of
-        std::vector<std::uint8_t> dynamic;  // 1: estimated in full at every refresh
-        std::vector<std::uint8_t> dirty;    // 1: taken again from the break at the next refresh
-        std::vector<std::uint8_t> count;
-        std::vector<validity_rule> rules;  // 39 per break
-        std::vector<float> durations;
-        std::vector<std::int8_t> states;
-    };
-    void index_break(std::size_t b, std::int32_t day);
     Candidates candidates(std::int32_t day) const;
     float estimate(std::int32_t day, sequence_record& s, float extra, std::int32_t mode, Candidates* ready);
     sequence_record* break_at(std::int32_t b);
@@ -200,7 +178,6 @@ private:
     ScheduleView v_;
     ScheduleServices services_;
     mutable ValidityDay facts_{};  // of the day last tested
-    EstimateIndex index_;
 };
 
 }  // namespace vorna
