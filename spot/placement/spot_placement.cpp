@@ -23,6 +23,10 @@ constexpr float kNoSpotDuration = 30.0f;
 // Draws per wanted airing before a plan that stays short stops.
 constexpr std::int32_t kDrawsPerAiring = 1000;
 
+// A range that starts in 2000 is yearly; no other range changes with the year.
+constexpr std::int32_t kYear2000 = 36526;  // 2000-01-01
+constexpr std::int32_t kYear2001 = 36892;  // 2001-01-01
+
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 
 std::string trimmed_lower(std::string_view text) { return ansi_lower_case(trim_blanks(text)); }
@@ -62,7 +66,7 @@ std::int32_t SpotPlacement::count_active_items(std::int32_t b, std::int32_t mode
         if (mode != 0) continue;
         std::int32_t first = item.validity_rule.first_day;
         std::int32_t last = item.validity_rule.last_day;
-        yearless_range_to_this_year(first, last);
+        if (first >= kYear2000 && first < kYear2001) yearless_range_to_this_year(first, last);
         if (first <= day && (last == 0 || day <= last)) ++active;
     }
     if (used_slots == kFullBreak) return kFullBreak;
