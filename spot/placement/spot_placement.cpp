@@ -52,6 +52,12 @@ SpotPlacement::SpotPlacement(BreakSchedule& schedule, BreakTables& breaks, SpotD
                              const LanguageTexts& texts)
     : schedule_(schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
 
+std::int32_t SpotPlacement::band_colour(std::int32_t b) const {
+    if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) return 0;
+    const std::int32_t c = breaks_.sequence_table[static_cast<std::size_t>(b)].slots[0].colour;
+    return c == 0x20202020 ? 0 : c;
+}
+
 std::int32_t SpotPlacement::today() const { return schedule_.services().today(); }
 
 std::int32_t SpotPlacement::count_active_items(std::int32_t b, std::int32_t mode, std::int32_t day) const {

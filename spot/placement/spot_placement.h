@@ -160,6 +160,9 @@ public:
                                         std::int32_t position);
 
     BreakSchedule& schedule() { return schedule_; }
+    BreakTables& breaks() { return breaks_; }
+    // The colour of break b's band (0 or less: none of its own).
+    std::int32_t band_colour(std::int32_t b) const;
     playout_element& placement_template() { return spot_.element_template[1]; }
 
 private:
