@@ -18,7 +18,8 @@ CalendarBoxes calendar_boxes_of(const validity_rule& rule, bool with_hours, Cale
     return boxes;
 }
 
-validity_rule calendar_rule_of(const CalendarBoxes& boxes, const validity_rule& element_rule, bool hours_shown) {
+validity_rule calendar_rule_of(const CalendarBoxes& boxes, const validity_rule& element_rule,
+                               bool hours_shown) {
     validity_rule rule{};
     if (hours_shown) {
         std::uint32_t hours = 0;
@@ -41,9 +42,10 @@ validity_rule calendar_rule_of(const CalendarBoxes& boxes, const validity_rule& 
     return rule;
 }
 
-std::string set_calendar_log_line(std::int32_t slot, const std::string& description, const validity_rule& rule,
-                                  const LanguageTexts& texts) {
-    return "Set calendar at " + std::to_string(slot) + " " + description + " - " + validity_rule_text(rule, texts);
+std::string set_calendar_log_line(std::int32_t slot, const std::string& description,
+                                  const validity_rule& rule, const LanguageTexts& texts) {
+    return "Set calendar at " + std::to_string(slot) + " " + description + " - " +
+           validity_rule_text(rule, texts);
 }
 
 }  // namespace vorna

@@ -30,11 +30,12 @@ struct CalendarBoxes {
 CalendarBoxes calendar_boxes_of(const validity_rule& rule, bool with_hours, CalendarBoxes boxes = {});
 // calendariook_Click's rule: hour bits 0..23 from the boxes (bits 24..31 clear) when the hours were
 // shown, else the element's own mask; day bits 0..12; month bits 0..11; the two days.
-validity_rule calendar_rule_of(const CalendarBoxes& boxes, const validity_rule& element_rule, bool hours_shown);
+validity_rule calendar_rule_of(const CalendarBoxes& boxes, const validity_rule& element_rule,
+                               bool hours_shown);
 
 // The log line of a calendar set on one element: "Set calendar at" + Str(slot) + " " + description +
 // " - " + the rule's text.
-std::string set_calendar_log_line(std::int32_t slot, const std::string& description, const validity_rule& rule,
-                                  const LanguageTexts& texts);
+std::string set_calendar_log_line(std::int32_t slot, const std::string& description,
+                                  const validity_rule& rule, const LanguageTexts& texts);
 
 }  // namespace vorna

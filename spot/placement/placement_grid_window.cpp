@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,7 +39,8 @@ PlacementGridView::PlacementGridView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PlacementGridView::set_grid(const PlacementGrid* grid, std::vector<QString> headers, std::vector<QString> times) {
+void PlacementGridView::set_grid(const PlacementGrid* grid, std::vector<QString> headers,
+                                 std::vector<QString> times) {
     grid_ = grid;
     headers_ = std::move(headers);
     times_ = std::move(times);
@@ -63,7 +64,7 @@ void PlacementGridView::cell_changed(int row, int day) {
 QString PlacementGridView::cell_text(int row, int day) const {
     if (!grid_) return {};
     if (row == rows()) {
-        if (day < 0) return QStringLiteral("L889");
+        if (day < 0) return total_caption_;
         const std::int32_t n = grid_->total(day);
         return n > 0 ? QString::number(n) : QString();
     }
@@ -85,10 +86,14 @@ QString PlacementGridView::cell_text(int row, int day) const {
 
 void PlacementGridView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    const QRect area = event->rect();
-    p.fillRect(area, Qt::black);
     cells_painted_ = 0;
-    if (!grid_) return;
+    for (const QRect& area : event->region()) {
+        p.fillRect(area, Qt::black);
+        if (grid_) paint_cells(p, area);
+    }
+}
+
+void PlacementGridView::paint_cells(QPainter& p, const QRect& area) {
     const int first_day = std::max(0, (area.left() - kTimeWidth) / kDayWidth);
     const int last_day = std::min(PlacementGrid::kDays - 1, (area.right() - kTimeWidth) / kDayWidth);
     const int first_row = std::max(-1, area.top() / kRowHeight - 1);
@@ -104,7 +109,7 @@ void PlacementGridView::paintEvent(QPaintEvent* event) {
             QString label;
             if (row < 0) {
                 back = QColor(40, 40, 40);
-                label = day < 0 ? QStringLiteral("T155") : headers_[static_cast<std::size_t>(day)];
+                label = day < 0 ? time_caption_ : headers_[static_cast<std::size_t>(day)];
             } else if (row == rows()) {
                 back = Qt::black;
                 text = to_qcolor(colour_green);
@@ -151,7 +156,8 @@ void PlacementGridView::mousePressEvent(QMouseEvent* event) {
     guarded("listacalendarioorari_Click", [&] {
         int row = 0;
         int day = 0;
-        if (event->button() == Qt::LeftButton && cell_at(event->pos(), row, day) && clicked) clicked(row, day);
+        if (event->button() == Qt::LeftButton && cell_at(event->pos(), row, day) && clicked)
+            clicked(row, day);
     });
 }
 
@@ -194,13 +200,15 @@ void PlacementGridWindow::build() {
     auto* column = new QVBoxLayout(form);
     auto* scroll = make_control<QScrollArea>(form, "listacalendarioorari_area");
     view_ = make_control<PlacementGridView>(scroll, "listacalendarioorari");
+    view_->set_captions(to_qstring(texts_.text(155)), to_qstring(texts_.text(889)));
     scroll->setWidget(view_);
     column->addWidget(scroll, 1);
     view_->clicked = [this](int row, int day) { click_cell(row, day); };
     view_->hovered = [this](int row, int day) {
-        mouse_label_->setText(view_->cell_text(row, -1) + " " + QString::fromStdString(format_date_serial(
-                                                                  grid_.first_day + day, "ddd dd mmm")) +
-                              "\n" + view_->cell_text(row, day));
+        mouse_label_->setText(
+            view_->cell_text(row, -1) + " " +
+            QString::fromStdString(format_date_serial(grid_.first_day + day, "ddd dd mmm")) + "\n" +
+            view_->cell_text(row, day));
     };
     auto* bottom = new QHBoxLayout;
     CheckWithCaption whole = make_check_box(form, "chkmostratuttocliente", to_qstring(texts_.text(1446)));
@@ -221,7 +229,8 @@ void PlacementGridWindow::build() {
     auto* ok = make_control_at<QPushButton>(form, "cmdmain", 59);
     ok->setText(to_qstring(texts_.text(778)));
     set_picture(ok, ":checks", 24);
-    QObject::connect(ok, &QPushButton::clicked, this, [this] { guarded("apply_calendar_choice", [&] { apply(); }); });
+    QObject::connect(ok, &QPushButton::clicked, this,
+                     [this] { guarded("apply_calendar_choice", [&] { apply(); }); });
     side->addWidget(ok);
     bottom->addLayout(side);
     column->addLayout(bottom);
@@ -234,7 +243,8 @@ void PlacementGridWindow::open(const PlacementRequest& request, std::int32_t pos
     request_ = request;
     position_ = position;
     const customer_record* customer =
-        request.customer > 0 && static_cast<std::size_t>(request.customer) < placement_.breaks().customer_table.size()
+        request.customer > 0 &&
+                static_cast<std::size_t>(request.customer) < placement_.breaks().customer_table.size()
             ? &placement_.breaks().customer_table[static_cast<std::size_t>(request.customer)]
             : nullptr;
     std::string caption = texts_.text(777);
@@ -257,8 +267,8 @@ void PlacementGridWindow::refill() {
         headers.push_back(to_qstring(format_date_serial(grid_.first_day + x, "ddd dd mmm")));
     std::vector<QString> times;
     for (std::int32_t b : grid_.breaks)
-        times.push_back(to_qstring(
-            sectotime(static_cast<float>(placement_.breaks().sequence_table[static_cast<std::size_t>(b)].time_of_day))));
+        times.push_back(to_qstring(sectotime(static_cast<float>(
+            placement_.breaks().sequence_table[static_cast<std::size_t>(b)].time_of_day))));
     view_->set_grid(&grid_, std::move(headers), std::move(times));
     show_chosen();
     if (grid_.breaks.empty() && services_.show_error)
@@ -289,7 +299,8 @@ bool PlacementGridWindow::remove_chosen_cell(std::int32_t day, std::int32_t brk)
 }
 
 void PlacementGridWindow::click_cell(int row, int day) {
-    if (row < 0 || row >= static_cast<int>(grid_.breaks.size()) || day < 0 || day >= PlacementGrid::kDays) return;
+    if (row < 0 || row >= static_cast<int>(grid_.breaks.size()) || day < 0 || day >= PlacementGrid::kDays)
+        return;
     GridCell& cell = grid_.at(static_cast<std::size_t>(row), day);
     const std::int32_t b = grid_.breaks[static_cast<std::size_t>(row)];
     const std::int32_t x = grid_.first_day + day;
@@ -323,8 +334,9 @@ void PlacementGridWindow::apply() {
         const double when =
             c.day + placement_.breaks().sequence_table[static_cast<std::size_t>(c.brk)].time_of_day / 86400.0;
         if (services_.show_error)
-            services_.show_error(texts_.text(777), texts_.text(1495) + "\n" + format_date(when, "Short Date") +
-                                                       " - " + format_date(when, "Long Time"));
+            services_.show_error(texts_.text(777), texts_.text(1495) + "\n" +
+                                                       format_date(when, "Short Date") + " - " +
+                                                       format_date(when, "Long Time"));
         return;
     }
     chosen_.clear();

@@ -22,6 +22,7 @@
 #include "spot/placement/spot_placement.h"
 
 class QCheckBox;
+class QPainter;
 class QLabel;
 class QListWidget;
 
@@ -40,6 +41,11 @@ public:
 
     // The grid shown (owned by the caller) and its column headers (60 texts).
     void set_grid(const PlacementGrid* grid, std::vector<QString> headers, std::vector<QString> times);
+    // The time column's header and the totals row's first cell.
+    void set_captions(QString time, QString total) {
+        time_caption_ = std::move(time);
+        total_caption_ = std::move(total);
+    }
     // The area of a cell (row -1 the header, rows() the totals row; day -1 the time column).
     QRect cell_rect(int row, int day) const;
     // Repaints one cell and its day's total.
@@ -47,7 +53,7 @@ public:
     // The text of a cell as the operator reads it.
     QString cell_text(int row, int day) const;
     int rows() const;
-    // How many cells the last paint drew.
+    // How many cells the last paint drew (each only where Qt asked for it).
     int cells_painted() const { return cells_painted_; }
 
     std::function<void(int row, int day)> clicked;
@@ -60,10 +66,13 @@ protected:
 
 private:
     bool cell_at(QPoint p, int& row, int& day) const;
+    void paint_cells(QPainter& p, const QRect& area);
 
     const PlacementGrid* grid_ = nullptr;
     std::vector<QString> headers_;
     std::vector<QString> times_;
+    QString time_caption_;
+    QString total_caption_;
     int cells_painted_ = 0;
 };
 

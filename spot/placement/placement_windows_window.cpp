@@ -71,7 +71,8 @@ void PlanWindow::build() {
             if (services_.edit_template) services_.edit_template();
         });
     });
-    QObject::connect(ok, &QPushButton::clicked, this, [this] { guarded("apply_generated_plan", [&] { apply(); }); });
+    QObject::connect(ok, &QPushButton::clicked, this,
+                     [this] { guarded("apply_generated_plan", [&] { apply(); }); });
     form->resize(320, 420);
     form_ = form;
 }
@@ -84,8 +85,10 @@ void PlanWindow::close() {
 PlacementPlan PlanWindow::generate(const PlacementRequest& request) {
     request_ = request;
     PlacementPlan plan = placement_.generate_plan(request, services_.random);
-    if (plan.outcome == PlacementPlan::Outcome::refused || plan.outcome == PlacementPlan::Outcome::too_few_candidates) {
-        if (!plan.error_text.empty() && services_.show_error) services_.show_error(plan.error_title, plan.error_text);
+    if (plan.outcome == PlacementPlan::Outcome::refused ||
+        plan.outcome == PlacementPlan::Outcome::too_few_candidates) {
+        if (!plan.error_text.empty() && services_.show_error)
+            services_.show_error(plan.error_title, plan.error_text);
         if (form_) close();
         return plan;
     }
@@ -114,13 +117,14 @@ PlacementApply PlanWindow::apply() {
     close();
     if (services_.refresh) services_.refresh();
     if (!done.full_breaks.empty() && services_.show_error)
-        services_.show_error(texts_.text(664), std::to_string(done.full_breaks.size()) +
-                                                   " planned breaks were full: the spot was not added to them");
+        services_.show_error(texts_.text(664),
+                             std::to_string(done.full_breaks.size()) +
+                                 " planned breaks were full: the spot was not added to them");
     return done;
 }
 
-TimeSlotChooserWindow::TimeSlotChooserWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-                                             PlacementWindowServices services)
+TimeSlotChooserWindow::TimeSlotChooserWindow(QWidget* owner, SpotPlacement& placement,
+                                             const LanguageTexts& texts, PlacementWindowServices services)
     : owner_(owner), placement_(placement), texts_(texts), services_(std::move(services)) {}
 
 TimeSlotChooserWindow::~TimeSlotChooserWindow() { delete form_.data(); }
@@ -138,7 +142,8 @@ void TimeSlotChooserWindow::build() {
     auto* column = new QVBoxLayout(form);
     rows_ = make_control<QTreeWidget>(form, "listascegliorari");
     rows_->setRootIsDecorated(false);
-    rows_->setHeaderLabels({to_qstring(texts_.text(621)), to_qstring(texts_.text(688)), to_qstring(texts_.text(117))});
+    rows_->setHeaderLabels(
+        {to_qstring(texts_.text(621)), to_qstring(texts_.text(688)), to_qstring(texts_.text(117))});
     rows_->header()->setSectionsClickable(true);
     QObject::connect(rows_->header(), &QHeaderView::sectionClicked, this, [this](int c) {
         guarded("listascegliorari_ColumnClick", [&] {

@@ -39,7 +39,8 @@ struct PlacementWindowServices {
 // pianifica.
 class PlanWindow : public QObject {
 public:
-    PlanWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts, PlacementWindowServices services);
+    PlanWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
+               PlacementWindowServices services);
     ~PlanWindow() override;
 
     // cmdgeneraorari: the plan into the list (a refused request shows its error and no window).

@@ -50,7 +50,8 @@ void ValidityCalendarWindow::build() {
     week->setTitle(to_qstring(texts_.text(241)));
     auto* week_grid = new QGridLayout(week);
     for (int i = 0; i < 13; ++i) {
-        CheckWithCaption c = make_check_box(week, "frfascecheckgiorno", to_qstring(weekday_bit_short_text(i, texts_)), i);
+        CheckWithCaption c =
+            make_check_box(week, "frfascecheckgiorno", to_qstring(weekday_bit_short_text(i, texts_)), i);
         c.caption->setToolTip(to_qstring(weekday_bit_long_text(i, texts_)));
         days_[static_cast<std::size_t>(i)] = c.box;
         auto* cell = new QHBoxLayout;
@@ -125,7 +126,8 @@ void ValidityCalendarWindow::build() {
             grid->addWidget(all, 6, set);
             QObject::connect(all, &QPushButton::clicked, this, [this, f, set] {
                 guarded("cmdtuttefascecalendario_Click", [&] {
-                    for (int i = 0; i < 6; ++i) hours_[static_cast<std::size_t>(f * 6 + i)]->setChecked(set == 0);
+                    for (int i = 0; i < 6; ++i)
+                        hours_[static_cast<std::size_t>(f * 6 + i)]->setChecked(set == 0);
                 });
             });
         }
@@ -136,8 +138,8 @@ void ValidityCalendarWindow::build() {
 
     auto* bottom = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
-        CheckWithCaption c =
-            make_check_box(form, "optapplicacalendario", i == 1 ? to_qstring(texts_.text(673)) : QString(), i);
+        CheckWithCaption c = make_check_box(form, "optapplicacalendario",
+                                            i == 1 ? to_qstring(texts_.text(673)) : QString(), i);
         scope_[static_cast<std::size_t>(i)] = c.box;
         scope_labels_[static_cast<std::size_t>(i)] = c.caption;
         bottom->addWidget(c.box);
@@ -213,8 +215,7 @@ void ValidityCalendarWindow::calendariook_Click() {
     }
     const validity_rule rule = calendar_rule_of(boxes(), e->validity_rule, hours_shown_);
     if (target_.apply_choice && apply_scope_choice_ == 0 && services_.ask_yes_no) {
-        const std::string question =
-            texts_.text(767) + " " + scope_labels_[0]->text().toStdString() + " ?";
+        const std::string question = texts_.text(767) + " " + scope_labels_[0]->text().toStdString() + " ?";
         services_.ask_yes_no(texts_.text(44), question, [this, rule](bool yes) {
             guarded("calendariook_Click", [&] {
                 if (yes) finish(rule);
@@ -229,8 +230,8 @@ void ValidityCalendarWindow::finish(const validity_rule& rule) {
     playout_element* e = target_.element ? target_.element() : nullptr;
     if (!e) return;
     e->validity_rule = rule;
-    services_.log(set_calendar_log_line(target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())),
-                                        rule, texts_));
+    services_.log(set_calendar_log_line(
+        target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())), rule, texts_));
     const bool all = target_.apply_choice && apply_scope_choice_ == 0;
     if (target_.applied) target_.applied(rule, all);
     form_->hide();

@@ -45,7 +45,7 @@ struct CalendarWindowServices {
 struct CalendarTarget {
     // The element, looked up again at OK (nullptr: it is gone, OK changes nothing).
     std::function<playout_element*()> element;
-    std::int32_t slot = 0;     // for the log line
+    std::int32_t slot = 0;      // for the log line
     bool apply_choice = false;  // the "this item / also every matching item" choice counts
     // After OK wrote the rule: all_matching when the choice was the first one.
     std::function<void(const validity_rule& rule, bool all_matching)> applied;
