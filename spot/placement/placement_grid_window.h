@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "spot/placement/spot_placement.h"
 
@@ -27,8 +28,6 @@ class QLabel;
 class QListWidget;
 
 namespace vorna {
-
-class Form;
 
 // The grid itself: a header row, one row per break and the totals row; column 0 the break times.
 class PlacementGridView : public QWidget {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "spot/placement/spot_placement.h"
 
@@ -22,8 +23,6 @@ class QListWidget;
 class QTreeWidget;
 
 namespace vorna {
-
-class Form;
 
 struct PlacementWindowServices {
     std::function<void(const std::string& title, const std::string& text)> show_error;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "spot/placement/calendar_boxes.h"
@@ -28,7 +29,6 @@ class QWidget;
 
 namespace vorna {
 
-class Form;
 class Label;
 
 struct CalendarWindowServices {

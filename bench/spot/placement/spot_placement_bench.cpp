@@ -1,7 +1,8 @@
-// The automatic placement on a full schedule: 5,000 breaks of one band, ten items each (a tenth of the
-// breaks with a maximum duration, every fifth item of another customer's genre), a spot placed 30
-// times a day for 60 days: 60 plans of 30 airings over the whole day, each applied; the placed copies
-// are taken out again after each iteration (not timed apart: 1,800 slots cleared).
+// The automatic placement on a full schedule (the grid's drawing: placement_grid_bench.cpp): 5,000 breaks of
+// one band, ten items each (a tenth of the breaks with a maximum duration, every fifth item of another
+// customer's genre), a spot placed 30 times a day for 60 days: 60 plans of 30 airings over the whole day,
+// each applied; the placed copies are taken out again after each iteration (not timed apart: 1,800 slots
+// cleared).
 //
 // BM_PlaceSixtyDays: cmdgeneraorari and its apply, sixty times.
 // BM_ReadEverySlot (baseline): the least the same work can do, reading the kind and the dates of
@@ -10,7 +11,6 @@
 
 #include <array>
 
-#include "bench/support/ratio_reporter.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "spot/placement/spot_placement.h"
@@ -120,9 +120,3 @@ BENCHMARK(BM_PlaceSixtyDays)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ReadEverySlot)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    vorna::bench::run_with_ratios(
-        argc, argv, {{"BM_PlaceSixtyDays", "BM_ReadEverySlot", "limit: reading every slot once a day"}});
-    return 0;
-}
