@@ -159,6 +159,16 @@ public:
     CalendarApply apply_calendar_choice(const PlacementRequest& r, const std::vector<ChosenCell>& cells,
                                         std::int32_t position);
 
+    // calendariook_Click's "also every matching item", after the rule was written into the target:
+    // the band of break b (slot 0) goes to every used break whose band has the same description (any
+    // letter case); an item (slot 1..39) goes to every break item that matches it (the same
+    // description in any letter case, and an object id of 0 or less, or the target's, or a target id
+    // of 0), each fitted to its break. Each change is logged; answers the number changed.
+    std::int32_t spread_calendar(std::int32_t b, std::int32_t slot, const validity_rule& rule);
+
+    // Slot 0..39 of break b; nullptr outside the tables.
+    playout_element* break_item(std::int32_t b, std::int32_t slot);
+
     BreakSchedule& schedule() { return schedule_; }
     BreakTables& breaks() { return breaks_; }
     // The colour of break b's band (0 or less: none of its own).

@@ -243,5 +243,25 @@ TEST_F(SpotPlacementTest, GridCellsStretchingAndTheStopAtAFullBreak) {
     EXPECT_EQ(brk(2).slots[5].kind, element_kind::empty);  // the third cell was not handled
 }
 
+TEST_F(SpotPlacementTest, CalendarSpreadsToMatchingItemsAndBandsOfTheSameName) {
+    make_breaks(3);
+    write_field(brk(2).slots[0].element_properties.log_title, "Day");
+    brk(0).slots[1] = item("Jingle", 5);
+    brk(0).slots[1].object_id = 7;
+    brk(1).slots[2] = item("jingle", 5);  // other case, no id: matches
+    brk(1).slots[2].object_id = 0;
+    brk(2).slots[1] = item("JINGLE", 5);  // another id: not the same item
+    brk(2).slots[1].object_id = 9;
+    brk(1).slots[0] = item("Morning", 0);
+    brk(2).slots[0] = item("MORNING", 0);
+    const validity_rule rule{static_cast<std::int32_t>(kAllHours), 0x7F, 0xFFF, today, today + 3};
+    EXPECT_EQ(placement.spread_calendar(0, 1, rule), 1);
+    EXPECT_EQ(brk(1).slots[2].validity_rule.last_day, today + 3);
+    EXPECT_EQ(brk(2).slots[1].validity_rule.last_day, 0);
+    EXPECT_EQ(placement.spread_calendar(1, 0, rule), 1);  // the other band of that name
+    EXPECT_EQ(brk(2).slots[0].validity_rule.last_day, today + 3);
+    EXPECT_EQ(brk(0).slots[0].validity_rule.last_day, 0);
+}
+
 }  // namespace
 }  // namespace vorna
