@@ -31,6 +31,23 @@ QPushButton* bar_button(QWidget* form, int index, const std::string& caption, co
     return b;
 }
 
+// The bar of a placement window: the template's calendar (button first) and apply (first + 1).
+QHBoxLayout* template_and_apply_bar(QWidget* form, int first, const LanguageTexts& texts, QObject* context,
+                                    const std::function<void()>& edit_template, std::function<void()> apply) {
+    auto* bar = new QHBoxLayout;
+    QPushButton* calendar = bar_button(form, first, texts.text(240), ":calendario-icona");
+    QPushButton* ok = bar_button(form, first + 1, texts.text(778), ":checks");
+    bar->addWidget(calendar);
+    bar->addWidget(ok);
+    QObject::connect(calendar, &QPushButton::clicked, context, [edit_template] {
+        guarded("edit_placement_template", [&] {
+            if (edit_template) edit_template();
+        });
+    });
+    QObject::connect(ok, &QPushButton::clicked, context, std::move(apply));
+    return bar;
+}
+
 std::string time_text(SpotPlacement& p, std::int32_t b) {
     return sectotime(static_cast<float>(p.breaks().sequence_table[static_cast<std::size_t>(b)].time_of_day));
 }
@@ -60,19 +77,8 @@ void PlanWindow::build() {
     result_->setWordWrap(true);
     column->addWidget(spacing_);
     column->addWidget(result_);
-    auto* bar = new QHBoxLayout;
-    QPushButton* calendar = bar_button(form, 51, texts_.text(240), ":calendario-icona");
-    QPushButton* ok = bar_button(form, 52, texts_.text(778), ":checks");
-    bar->addWidget(calendar);
-    bar->addWidget(ok);
-    column->addLayout(bar);
-    QObject::connect(calendar, &QPushButton::clicked, this, [this] {
-        guarded("edit_placement_template", [&] {
-            if (services_.edit_template) services_.edit_template();
-        });
-    });
-    QObject::connect(ok, &QPushButton::clicked, this,
-                     [this] { guarded("apply_generated_plan", [&] { apply(); }); });
+    column->addLayout(template_and_apply_bar(form, 51, texts_, this, services_.edit_template,
+                                             [this] { guarded("apply_generated_plan", [&] { apply(); }); }));
     form->resize(320, 420);
     form_ = form;
 }
@@ -164,19 +170,9 @@ void TimeSlotChooserWindow::build() {
     ticked_list_ = make_control<QListWidget>(form, "listasceltiorari");
     ticked_list_->setMaximumHeight(100);
     column->addWidget(ticked_list_);
-    auto* bar = new QHBoxLayout;
-    QPushButton* calendar = bar_button(form, 57, texts_.text(240), ":calendario-icona");
-    QPushButton* ok = bar_button(form, 58, texts_.text(778), ":checks");
-    bar->addWidget(calendar);
-    bar->addWidget(ok);
-    column->addLayout(bar);
-    QObject::connect(calendar, &QPushButton::clicked, this, [this] {
-        guarded("edit_placement_template", [&] {
-            if (services_.edit_template) services_.edit_template();
-        });
-    });
-    QObject::connect(ok, &QPushButton::clicked, this,
-                     [this] { guarded("apply_chosen_sequences", [&] { apply(); }); });
+    column->addLayout(template_and_apply_bar(form, 57, texts_, this, services_.edit_template, [this] {
+        guarded("apply_chosen_sequences", [&] { apply(); });
+    }));
     form->resize(360, 480);
     form_ = form;
 }
