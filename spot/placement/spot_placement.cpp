@@ -454,7 +454,8 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
         return 0;
     const std::int32_t t = today();
     const playout_element target = breaks_.sequence_table[static_cast<std::size_t>(b)].slots[slot];
-    const std::string description = ansi_lower_case(schedule_.services().describe(target, t));
+    const std::string shown = schedule_.services().describe(target, t);
+    const std::string description = ansi_lower_case(shown);
     std::int32_t changed = 0;
     for (std::size_t i = 0; i < breaks_.sequence_table.size(); ++i) {
         sequence_record& s = breaks_.sequence_table[i];
@@ -465,7 +466,7 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
                 ansi_lower_case(schedule_.services().describe(s.slots[0], t)) != description)
                 continue;
             s.slots[0].validity_rule = rule;
-            write_debug_log(at + "0 - " + description + " - " + validity_rule_text(rule, texts_));
+            write_debug_log(at + "0 - " + shown + " - " + validity_rule_text(rule, texts_));
             ++changed;
             continue;
         }
@@ -476,7 +477,7 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
             if (!(item.object_id <= 0 || item.object_id == target.object_id || target.object_id == 0))
                 continue;
             item.validity_rule = rule;
-            write_debug_log(at + std::to_string(k) + " - " + description + " - " +
+            write_debug_log(at + std::to_string(k) + " - " + shown + " - " +
                             validity_rule_text(rule, texts_));
             schedule_.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(i));
             ++changed;
