@@ -6,6 +6,7 @@
 #include "remote/settings/message_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/placement/placement_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -49,6 +50,9 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        s.open_calendar = [this](const std::string& title, playout_element&, bool hours) {
+            open_calendar(title, hours);
+        };
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));
         if (SpotMenu* menu = program.menu())
@@ -69,6 +73,16 @@ public:
     ScheduleTab* tab() { return tab_.get(); }
 
 private:
+    // The calendar window on the current break's band or item.
+    void open_calendar(const std::string& title, bool hours) {
+        const SpotDataTables& spot = program_.state().spot;
+        const bool choice = spot.current_slot > 0 || spot.current_customer == -1;
+        program_.ports().use<SpotPlacementWindows>(
+            "Spot validity calendar window: open_calendar_window", [&](SpotPlacementWindows& w) {
+                w.open_break_calendar(title, hours, spot.current_break, spot.current_slot, choice);
+            });
+    }
+
     SpotProgram& program_;
     BreakSchedule& schedule_;  // the program's one, so every window sees the same durations
     std::unique_ptr<ScheduleTab> tab_;

@@ -1,0 +1,133 @@
+// The 60-day placement grid calendarioorari: the chosen band's breaks (rows) over the next 60 days
+// (columns) for the spot chosen on the customer card; the operator picks free cells and applies, which
+// stretches an existing one-day copy or adds the spot with a one-day calendar. Built on its first
+// opening, afterwards only refilled, shown and hidden.
+//
+// The grid is a view of its own that paints only the cells inside the region Qt asks for; a click
+// repaints the clicked cell and its day's total, nothing else.
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/forms/form.h"
+#include "platform/text/language_texts.h"
+#include "spot/placement/spot_placement.h"
+
+class QCheckBox;
+class QPainter;
+class QLabel;
+class QListWidget;
+
+namespace vorna {
+
+// The grid itself: a header row, one row per break and the totals row; column 0 the break times.
+class PlacementGridView : public QWidget {
+public:
+    static constexpr int kTimeWidth = 72;
+    static constexpr int kDayWidth = 78;
+    static constexpr int kRowHeight = 20;
+
+    explicit PlacementGridView(QWidget* parent = nullptr);
+
+    // The grid shown (owned by the caller) and its column headers (60 texts).
+    void set_grid(const PlacementGrid* grid, std::vector<QString> headers, std::vector<QString> times);
+    // The time column's header and the totals row's first cell.
+    void set_captions(QString time, QString total) {
+        time_caption_ = std::move(time);
+        total_caption_ = std::move(total);
+    }
+    // The area of a cell (row -1 the header, rows() the totals row; day -1 the time column).
+    QRect cell_rect(int row, int day) const;
+    // Repaints one cell and its day's total.
+    void cell_changed(int row, int day);
+    // The text of a cell as the operator reads it.
+    QString cell_text(int row, int day) const;
+    int rows() const;
+    // How many cells the last paint drew (each only where Qt asked for it).
+    int cells_painted() const { return cells_painted_; }
+
+    std::function<void(int row, int day)> clicked;
+    std::function<void(int row, int day)> hovered;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool cell_at(QPoint p, int& row, int& day) const;
+    void paint_cells(QPainter& p, const QRect& area);
+
+    const PlacementGrid* grid_ = nullptr;
+    std::vector<QString> headers_;
+    std::vector<QString> times_;
+    QString time_caption_;
+    QString total_caption_;
+    int cells_painted_ = 0;
+};
+
+struct GridWindowServices {
+    std::function<void(const std::string& title, const std::string& text)> show_error;
+    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
+        ask_yes_no;
+    // After an apply that placed or found every cell: maintab_Change.
+    std::function<void()> refresh;
+    // cboggettocliente enabled (true) or disabled while the window is shown.
+    std::function<void(bool)> enable_spot_list;
+};
+
+class PlacementGridWindow : public QObject {
+public:
+    PlacementGridWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
+                        GridWindowServices services);
+    ~PlacementGridWindow() override;
+
+    // build_times_calendar_window: caption, tag, refill, shown.
+    void open(const PlacementRequest& request, std::int32_t position);
+    // listacalendarioorari_aggiorna (pending choices are dropped).
+    void refill();
+    // listacalendarioorari_Click on a cell.
+    void click_cell(int row, int day);
+    // apply_calendar_choice.
+    void apply();
+    // chkmostratuttocliente_Click.
+    void set_show_whole_customer(bool on);
+
+    Form* form() const { return form_.data(); }
+    PlacementGridView* grid_view() const { return view_; }
+    QListWidget* chosen_list() const { return chosen_list_; }
+    const std::vector<ChosenCell>& chosen() const { return chosen_; }
+    const PlacementGrid& grid() const { return grid_; }
+
+private:
+    void build();
+    void show_chosen();
+    bool remove_chosen_cell(std::int32_t day, std::int32_t brk);
+
+    QWidget* owner_;
+    SpotPlacement& placement_;
+    const LanguageTexts& texts_;
+    GridWindowServices services_;
+    QPointer<Form> form_;
+    PlacementGridView* view_ = nullptr;
+    QListWidget* chosen_list_ = nullptr;
+    QLabel* count_label_ = nullptr;
+    QLabel* mouse_label_ = nullptr;
+    QCheckBox* whole_customer_ = nullptr;
+    PlacementRequest request_;
+    std::int32_t position_ = 0;
+    bool show_whole_customer_ = false;
+    PlacementGrid grid_;
+    std::vector<ChosenCell> chosen_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,97 @@
+// The validity calendar window wincalendario: the weekdays and day rules, the months, the first and
+// last day and, when asked for, the 24 hours of one element's validity rule. Built on its first
+// opening, afterwards only shown and hidden; its boxes keep their state between openings unless the
+// opening loads them. Its OK writes the rule into the element that the opener names (found again at
+// OK, so a table that moved meanwhile is no harm) and hands it to the opener, which spreads it to the
+// matching items and sets its modified flag.
+//
+// Opened without hours, OK keeps the element's own hour mask (see calendar_boxes.h).
+//
+// Threading contract: user-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/forms/form.h"
+#include "platform/text/language_texts.h"
+#include "remote/records/element_record.h"
+#include "spot/placement/calendar_boxes.h"
+
+class QCheckBox;
+class QTabWidget;
+class QWidget;
+
+namespace vorna {
+
+class Label;
+
+struct CalendarWindowServices {
+    // A Yes/No question (title, text) answered through the call-back.
+    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
+        ask_yes_no;
+    // The date picker on a day (0: today); the call-back gets the chosen day.
+    std::function<void(std::int32_t day, std::function<void(std::int32_t)> chosen)> pick_date;
+    // A log line.
+    std::function<void(const std::string& line)> log;
+};
+
+// What one opening edits.
+struct CalendarTarget {
+    // The element, looked up again at OK (nullptr: it is gone, OK changes nothing).
+    std::function<playout_element*()> element;
+    std::int32_t slot = 0;      // for the log line
+    bool apply_choice = false;  // the "this item / also every matching item" choice counts
+    // After OK wrote the rule: all_matching when the choice was the first one.
+    std::function<void(const validity_rule& rule, bool all_matching)> applied;
+};
+
+class ValidityCalendarWindow : public QObject {
+public:
+    ValidityCalendarWindow(QWidget* owner, const LanguageTexts& texts, CalendarWindowServices services);
+    ~ValidityCalendarWindow() override;
+
+    // open_calendar_window: the caption, the element's rule into the boxes (the hours only when
+    // hours is set), shown.
+    void open(const std::string& title, bool hours, CalendarTarget target);
+    // calendariook_Click.
+    void calendariook_Click();
+
+    Form* form() const { return form_.data(); }
+    CalendarBoxes boxes() const;
+    void set_boxes(const CalendarBoxes& boxes);
+    // The apply choice: 0 also every matching item, 1 this item only.
+    int apply_scope_choice() const { return apply_scope_choice_; }
+    void set_apply_scope(int choice);
+
+private:
+    void build();
+    void show_day(int label, std::int32_t day);
+    void finish(const validity_rule& rule);
+
+    QWidget* owner_;
+    const LanguageTexts& texts_;
+    CalendarWindowServices services_;
+    QPointer<Form> form_;
+    QTabWidget* tabs_ = nullptr;
+    std::array<QCheckBox*, 24> hours_{};
+    std::array<QCheckBox*, 13> days_{};
+    std::array<QCheckBox*, 12> months_{};
+    std::array<QCheckBox*, 2> scope_{};
+    std::array<Label*, 2> scope_labels_{};
+    Label* first_label_ = nullptr;
+    Label* last_label_ = nullptr;
+    std::int32_t first_day_ = 0;
+    std::int32_t last_day_ = 0;
+    std::array<QWidget*, 4> hour_frames_{};
+    bool hours_shown_ = false;
+    int apply_scope_choice_ = 0;
+    CalendarTarget target_;
+};
+
+}  // namespace vorna

@@ -1,0 +1,165 @@
+// The placement's windows offscreen: the 60-day grid's cells after clicks (and what a click repaints),
+// the chooser's ticked rows, the plan window's lines, and the validity calendar's OK with and without
+// its hours; the grid and the calendar are saved as screenshots.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "spot/placement/placement_grid_window.h"
+#include "spot/placement/placement_windows_window.h"
+#include "spot/placement/validity_calendar_window.h"
+#include "tests/spot/placement/placement_fixture.h"
+
+#pragma push_macro("slots")
+#undef slots
+
+namespace vorna {
+namespace {
+
+using test::kAllHours;
+
+class PlacementWindowsTest : public test::PlacementFixture {
+protected:
+    PlacementWindowsTest() {
+        for (int i = 0; i < 12; ++i) add_break(8 * 3600 + i * 1800);
+        brk(1).slots[1] = breaks.customer_table[1].slots[1];  // the spot, from today on
+        brk(2).slots[1] = item("van", 10);
+        write_field(brk(2).slots[1].label, "cars");  // the genre: blocked
+        for (int k = 1; k <= 3; ++k) brk(3).slots[k] = item("x", 10, today + 10 * k, 0);
+    }
+    static std::string shot(const std::string& name) {
+        return std::string(VORNA_TEST_OUTPUT_DIR) + "/" + name + ".png";
+    }
+
+    PlacementRequest card() {
+        PlacementRequest r;
+        r.customer = 1;
+        r.slot = 1;
+        r.band = "Day";
+        return r;
+    }
+    std::vector<std::string> errors;
+};
+
+TEST_F(PlacementWindowsTest, GridClicksChooseCellsAndRepaintOnlyThem) {
+    GridWindowServices s;
+    s.show_error = [this](const std::string&, const std::string& text) { errors.push_back(text); };
+    texts.set(1443, "blocked");
+    PlacementGridWindow window(nullptr, placement, texts, s);
+    window.open(card(), 0);
+    PlacementGridView* view = window.grid_view();
+    ASSERT_EQ(view->rows(), 10);  // all but the two noon breaks
+    EXPECT_EQ(view->cell_text(1, 0).toStdString(), "acme spot");
+    EXPECT_EQ(view->cell_text(2, 0).toStdString(), "------");
+    EXPECT_EQ(view->cell_text(3, 0).toStdString(), "0");
+    EXPECT_EQ(view->cell_text(3, 59).toStdString(), "3");
+    EXPECT_EQ(view->cell_text(10, 0).toStdString(), "1");  // the totals row
+
+    window.form()->resize(1200, 420);
+    QApplication::processEvents();
+    ASSERT_TRUE(grab_to_png(window.form(), shot("spot_placement_grid")));
+    view->repaint();
+    EXPECT_GT(view->cells_painted(), 60);
+
+    window.click_cell(3, 4);
+    view->repaint(view->cell_rect(3, 4));
+    EXPECT_EQ(view->cells_painted(), 2);  // the cell and its day's total
+    EXPECT_EQ(view->cell_text(3, 4).toStdString(), "+++++++++");
+    window.click_cell(0, 2);
+    ASSERT_EQ(window.chosen_list()->count(), 2);  // sorted by day
+    EXPECT_EQ(window.chosen().front().day, today + 3);
+    window.click_cell(2, 0);  // blocked: the error, nothing chosen
+    EXPECT_EQ(errors, (std::vector<std::string>{"blocked"}));
+    window.click_cell(1, 0);  // the spot itself: nothing
+    window.click_cell(3, 4);  // chosen again: unchosen
+    EXPECT_EQ(view->cell_text(3, 4).toStdString(), "0");
+    EXPECT_EQ(window.chosen().size(), 1u);
+
+    window.apply();
+    EXPECT_FALSE(window.form()->isVisible());
+    EXPECT_EQ(brk(0).slots[1].validity_rule.first_day, today + 3);
+    EXPECT_EQ(brk(0).slots[1].validity_rule.last_day, today + 3);
+}
+
+TEST_F(PlacementWindowsTest, ChooserAndPlanWindowsPlaceTheTickedAndPlannedBreaks) {
+    PlacementWindowServices s;
+    s.random = seeded_random_source(11);
+    TimeSlotChooserWindow chooser(nullptr, placement, texts, s);
+    chooser.open(card(), 2);
+    QTreeWidget* rows = chooser.rows();
+    ASSERT_EQ(rows->topLevelItemCount(), 8);  // not the spot's, the genre's or the noon breaks
+    rows->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    rows->topLevelItem(4)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(chooser.ticked(), (std::vector<std::int32_t>{0, 6}));
+    EXPECT_EQ(chooser.apply().placed, 2);
+    EXPECT_EQ(brk(6).slots[1].element_properties.live_mode, 2);
+
+    PlanWindow plan(nullptr, placement, texts, s);
+    PlacementRequest r = card();
+    r.quantity = 3;
+    r.first_break = 0;
+    r.last_break = 11;
+    const PlacementPlan p = plan.generate(r);
+    ASSERT_EQ(p.outcome, PlacementPlan::Outcome::planned);
+    ASSERT_EQ(plan.plan_list()->count(), 3);
+    EXPECT_EQ(plan.apply().placed, 3);
+}
+
+TEST_F(PlacementWindowsTest, CalendarOkWritesTheBoxesAndKeepsHoursWhenTheyAreHidden) {
+    CalendarWindowServices s;
+    std::vector<std::string> log;
+    s.log = [&](const std::string& line) { log.push_back(line); };
+    ValidityCalendarWindow window(nullptr, texts, s);
+    playout_element& e = brk(3).slots[1];
+    e.validity_rule = {0x0000FF, 0x3E, 0x0F0, today, today + 20};
+    int applied = 0;
+    CalendarTarget target;
+    target.element = [&]() -> playout_element* { return &brk(3).slots[1]; };
+    target.slot = 1;
+    target.applied = [&](const validity_rule&, bool) { ++applied; };
+
+    // Opened with hours: the boxes load the element; a cleared day, month and hour reach the rule.
+    window.open("x", true, target);
+    CalendarBoxes b = window.boxes();
+    EXPECT_TRUE(b.hours[7]);
+    EXPECT_FALSE(b.hours[8]);
+    b.days[1] = false;
+    b.months[4] = false;
+    b.hours[0] = false;
+    window.set_boxes(b);
+    ASSERT_TRUE(grab_to_png(window.form(), shot("spot_validity_calendar")));
+    window.calendariook_Click();
+    EXPECT_EQ(e.validity_rule.hour_mask, 0xFE);
+    EXPECT_EQ(e.validity_rule.day_flags, 0x3C);
+    EXPECT_EQ(e.validity_rule.month_mask, 0x0E0);
+    EXPECT_EQ(applied, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Set calendar at 1 x - ", 0), 0u);
+
+    // Opened without hours on an element of other hours: its own mask stays; all boxes clear and the
+    // end date cleared are stored as they are.
+    brk(3).slots[2].validity_rule = {0x00F000, 0x7F, 0xFFF, today, today + 5};
+    target.element = [&]() -> playout_element* { return &brk(3).slots[2]; };
+    window.open("y", false, target);
+    b = window.boxes();
+    b.days.fill(false);
+    b.months.fill(false);
+    b.last_day = 0;
+    window.set_boxes(b);
+    window.calendariook_Click();
+    EXPECT_EQ(brk(3).slots[2].validity_rule.hour_mask, 0x00F000);
+    EXPECT_EQ(brk(3).slots[2].validity_rule.day_flags, 0);
+    EXPECT_EQ(brk(3).slots[2].validity_rule.month_mask, 0);
+    EXPECT_EQ(brk(3).slots[2].validity_rule.last_day, 0);
+}
+
+}  // namespace
+}  // namespace vorna
+
+#pragma pop_macro("slots")
