@@ -1,0 +1,27 @@
+// The RTF subset of the template editor as a Qt text document: paragraphs with their alignment
+// (\ql \qc \qr \qj), character formats (\b \i \ul, \fN of the font table, \fsN, \cfN of the colour
+// table, \plain), tabs and line breaks, characters as \'xx (code page) or \uN, and PNG or JPEG pictures
+// (\pict\pngblip or \jpegblip, hex data, \picwgoal and \pichgoal). Other control words are passed over,
+// and so are the groups of other destinations.
+//
+// The writer is deterministic: a document read from what it wrote writes the same bytes again, so a
+// template saved and loaded stays byte-stable.
+//
+// Threading: no state; a document belongs to the thread that uses it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace vorna {
+
+// Replaces the document's content with the RTF's. false (the document then empty) when the text does
+// not start with "{\rtf".
+bool read_rtf(std::string_view rtf, QTextDocument& document);
+
+// The document as RTF (lines end in CR LF).
+std::string write_rtf(const QTextDocument& document);
+
+}  // namespace vorna
