@@ -24,9 +24,8 @@ namespace vorna {
 
 namespace {
 
-// The picture's own bytes and kind, kept with its format so a save writes what was loaded.
-constexpr int kPictureBytes = QTextFormat::UserProperty + 1;
-constexpr int kPictureKind = QTextFormat::UserProperty + 2;  // "png" or "jpeg"
+static_assert(kRtfPictureBytes == QTextFormat::UserProperty + 1 &&
+              kRtfPictureKind == QTextFormat::UserProperty + 2);
 constexpr double kDefaultPoints = 12.0;
 constexpr int kTwipsPerPixel = 15;  // at 96 pixels an inch
 
@@ -182,8 +181,8 @@ private:
         f.setName(name);
         f.setWidth(picture_.goal_w > 0 ? picture_.goal_w / double(kTwipsPerPixel) : image.width());
         f.setHeight(picture_.goal_h > 0 ? picture_.goal_h / double(kTwipsPerPixel) : image.height());
-        f.setProperty(kPictureBytes, bytes);
-        f.setProperty(kPictureKind, QString::fromLatin1(picture_.kind));
+        f.setProperty(kRtfPictureBytes, bytes);
+        f.setProperty(kRtfPictureKind, QString::fromLatin1(picture_.kind));
         cursor_.insertImage(f);
     }
 
@@ -355,8 +354,8 @@ std::string write_rtf(const QTextDocument& document) {
             const QTextCharFormat f = frag.charFormat();
             if (f.isImageFormat()) {
                 const QTextImageFormat img = f.toImageFormat();
-                QByteArray bytes = img.property(kPictureBytes).toByteArray();
-                QString kind = img.property(kPictureKind).toString();
+                QByteArray bytes = img.property(kRtfPictureBytes).toByteArray();
+                QString kind = img.property(kRtfPictureKind).toString();
                 const QImage image =
                     qvariant_cast<QImage>(document.resource(QTextDocument::ImageResource, QUrl(img.name())));
                 if (bytes.isEmpty()) {

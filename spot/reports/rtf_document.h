@@ -17,6 +17,11 @@ class QTextDocument;
 
 namespace vorna {
 
+// The properties of a picture's image format that keep its file bytes and their kind ("png" or "jpeg"),
+// so a save writes the picture as it was loaded (QTextFormat::UserProperty + 1 and + 2).
+inline constexpr int kRtfPictureBytes = 0x100001;
+inline constexpr int kRtfPictureKind = 0x100002;
+
 // Replaces the document's content with the RTF's. false (the document then empty) when the text does
 // not start with "{\rtf".
 bool read_rtf(std::string_view rtf, QTextDocument& document);
