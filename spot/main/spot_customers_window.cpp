@@ -25,6 +25,7 @@
 #include "spot/customers/break_durations.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/reports/spot_report_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/studiolink/spot_studio.h"
@@ -114,8 +115,11 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
                                 std::function<void(std::optional<CustomerCard::Period>)>) {
         not_built("Spot break schedule: periododistampa");
     };
-    cc.print_report = [not_built](std::int32_t, int, std::int32_t, std::int32_t, const std::string&) {
-        not_built("Spot customer reports: stampacliente");
+    cc.print_report = [&program](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
+                                 const std::string& file) {
+        program.ports().use<SpotReportWindows>(
+            "Spot customer reports: stampacliente",
+            [&](SpotReportWindows& r) { r.stampacliente(c, slot, from, to, file); });
     };
     cc.placement = [not_built](int code) {
         not_built("Spot placement windows: customer card command " + std::to_string(code));

@@ -36,6 +36,7 @@
 namespace vorna {
 
 class SpotCustomers;
+class SpotReports;
 class SpotStudioLink;
 
 struct SpotProgramOptions {
@@ -99,6 +100,8 @@ public:
     SpotPickers* pickers() { return pickers_.get(); }
     // The customers page, the customer card and the properties' application, from start-up step 8 on.
     SpotCustomers* customers() { return customers_.get(); }
+    // The template editor and the customer reports, from start-up step 8 on.
+    SpotReports* reports() { return reports_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
     bool connected() const;
@@ -129,6 +132,7 @@ private:
     std::unique_ptr<SpotMenu> menu_;
     std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<SpotCustomers> customers_;
+    std::unique_ptr<SpotReports> reports_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
