@@ -13,10 +13,13 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/songs/csv_export_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/reports/customer_reports.h"
@@ -138,9 +141,35 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
     e.log = [](const std::string& line) { write_debug_log(line); };
     editor_ = std::make_unique<RtfEditorWindow>(texts, std::move(e), main.form());
     program.ports().provide<SpotReportWindows>(*this);
+
+    // The CSV export: the spot program's own choice table (5 lists) and file names, every row of the
+    // list, studio texts kept from running as spreadsheet formulas.
+    CsvExportServices c;
+    c.list_view = [&main](int list) -> ListView* {
+        return list == 0 || list == 1 || list == 2 || list == 4 ? main.list(list) : nullptr;
+    };
+    c.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    c.open_file = [](const std::string& local) { eseguiunoscritto(local, "", 1); };
+    c.column_choices = [&state] {
+        return CsvColumnChoices(state.program.csv_column_flags.all(), static_cast<int>(kSpotCsvLists));
+    };
+    c.file_name = [&texts](int list) {
+        const int word = list == 0 ? 730 : list == 1 ? 548 : list == 2 ? 643 : 992;
+        return "\\CSV\\" + std::string(trim_blanks(texts.text(word))) + "_" +
+               format_date(today_day_number(), "ddmmyyyy") + ".csv";
+    };
+    c.every_row = true;
+    c.guard_formulas = true;
+    csv_ = std::make_unique<CsvExportWindow>(state.config, std::move(c), main.form());
+    program.ports().provide<CsvExports>(*csv_);
 }
 
-SpotReports::~SpotReports() { program_.ports().withdraw<SpotReportWindows>(*this); }
+SpotReports::~SpotReports() {
+    program_.ports().withdraw<CsvExports>(*csv_);
+    program_.ports().withdraw<SpotReportWindows>(*this);
+}
 
 std::string SpotReports::log_folder() const {
     std::string studio = read_field(program_.state().config.settings->studio_name);

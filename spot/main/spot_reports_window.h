@@ -1,6 +1,7 @@
 // The spot program's reports, put together: the template editor, the two customer reports and the
 // day files of the aired log fetched from the studio, joined to the program's menu, customer card,
-// messages and studio link. Provides SpotReportWindows.
+// messages and studio link; and the CSV export's column chooser of the main window's lists. Provides
+// SpotReportWindows and CsvExports.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -14,6 +15,7 @@
 namespace vorna {
 
 class BreakSchedule;
+class CsvExportWindow;
 class CustomerReports;
 class RtfEditorWindow;
 class SpotProgram;
@@ -30,6 +32,8 @@ public:
 
     RtfEditorWindow& editor() { return *editor_; }
     CustomerReports& reports() { return *reports_; }
+    // The column chooser of the CSV export (lists 0 breaks, 1 break contents, 2 customers, 4 banners).
+    CsvExportWindow& csv() { return *csv_; }
     // How long the aired log waits for one day file from the studio.
     void set_fetch_timeout_ms(int ms) { fetch_timeout_ms_ = ms; }
 
@@ -41,6 +45,7 @@ private:
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<CustomerReports> reports_;
     std::unique_ptr<RtfEditorWindow> editor_;
+    std::unique_ptr<CsvExportWindow> csv_;
     int fetch_timeout_ms_ = 65000;
 };
 

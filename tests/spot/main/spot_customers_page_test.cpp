@@ -1,9 +1,9 @@
 // The customers tab and the customer card's data page in the spot program's window, driven through
 // their controls: the state filter and the search choose the rows (the page's caption counts them),
 // button 27 shows and clears what is chosen, Enter in an empty search box clears it too, the CSV
-// export writes the shown rows; on the card, typed digits set the mask, a rename through the input box
-// may change only the letter case, the genre is applied when it is committed, and the browse buttons
-// walk the list; the duration button of the break contents page measures the listed items.
+// export writes the shown rows through the column chooser; on the card, typed digits set the mask, a rename
+// through the input box may change only the letter case, the genre is applied when it is committed, and the
+// browse buttons walk the list; the duration button of the break contents page measures the listed items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,10 +25,12 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/records/window_messages.h"
+#include "remote/songs/csv_export_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_reports_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -125,10 +127,17 @@ TEST_F(SpotCustomersPageTest, FilterSearchClearAndExport) {
     main->cmdmain_MouseDown(24, 1, 0, 0, 0);
     EXPECT_EQ(main->list(2)->selected_rows().size(), 3u);
     main->list(2)->clear_selected();
+    // The export button opens the column chooser of the list; its export writes the file.
+    CsvExportWindow& chooser = program->reports()->csv();
+    std::vector<std::string> opened;
+    chooser.services().open_file = [&](const std::string& path) { opened.push_back(path); };
     main->cmdmain_MouseDown(25, 1, 0, 0, 0);
-    std::string csv;
-    for (const auto& e : fs::directory_iterator(app() + "CSV"))
-        if (e.path().extension() == ".csv") csv = test::read_text(e.path().string());
+    ASSERT_NE(chooser.focsvcolonne(), nullptr);
+    EXPECT_EQ(chooser.list(), 2);
+    chooser.cmdstampacolonna_Click();
+    chooser.cmdcsvcolonne_Click();
+    ASSERT_TRUE(test::pump_until([&] { return !opened.empty(); }));
+    const std::string csv = test::read_text(opened[0]);
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(csv.find("Gamma;Cars"), std::string::npos);

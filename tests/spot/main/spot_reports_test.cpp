@@ -3,16 +3,23 @@
 // Temp.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include "platform/core/clock.h"
+#include "platform/forms/grab.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/songs/csv_export_window.h"
+#include "spot/main/spot_main_window.h"
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
 #include "spot/reports/rtf_editor_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 #undef slots
@@ -75,6 +82,58 @@ TEST_F(SpotReportsTest, MenuOpensTheTemplateAndTheReportFillsIt) {
     // The report's own file stays in Temp, whatever the customer's name holds.
     EXPECT_EQ(editor.file_name().rfind(app() + "Temp/", 0), 0u);
     EXPECT_EQ(editor.file_name().find('/', (app() + "Temp/").size()), std::string::npos);
+}
+
+TEST_F(SpotReportsTest, TheCustomersCsvThroughTheChooserMatchesTheGoldenFile) {
+    SpotState& state = program->state();
+    state.breaks.customer_table.resize(4);
+    const char* names[] = {"", " Acme/Foods ", "=HYPERLINK(\"x\")", "Beta \"Best\""};
+    const char* genres[] = {"", "Food", "-1+1", "@Cars"};
+    for (int c = 1; c <= 3; ++c) {
+        write_field(state.breaks.customer_table[static_cast<std::size_t>(c)].name, names[c]);
+        write_field(state.breaks.customer_table[static_cast<std::size_t>(c)].genre, genres[c]);
+    }
+    SpotMainWindow& main = *program->main_window();
+    main.maintab()->setEnabled(true);
+    main.maintab()->setCurrentIndex(2);
+    main.maintab_Change();
+
+    CsvExportWindow& chooser = program->reports()->csv();
+    std::vector<std::string> opened;
+    chooser.services().open_file = [&](const std::string& path) { opened.push_back(path); };
+    CsvExports* port = program->ports().find<CsvExports>();
+    ASSERT_NE(port, nullptr);
+    // Opened for the breaks, then for the customers: the chooser is built anew for the customers.
+    port->build_csv_export_window(0);
+    EXPECT_EQ(chooser.list(), 0);
+    port->build_csv_export_window(3);  // the news list is never exported
+    EXPECT_EQ(chooser.list(), 0);
+    port->build_csv_export_window(2);
+    ASSERT_EQ(chooser.list(), 2);
+    ASSERT_NE(chooser.focsvcolonne(), nullptr);
+    EXPECT_TRUE(grab_to_png(chooser.focsvcolonne(), test::output_dir() + "focsvcolonne.png"));
+
+    // Select all twice: every box ticked, then none, and the spot program's table (list + 5 x column)
+    // follows; then columns 1 and 2 alone.
+    const auto& flags = state.program.csv_column_flags;
+    chooser.cmdstampacolonna_Click();
+    EXPECT_EQ(flags[2 + 5 * 1], 1);
+    EXPECT_EQ(flags[2 + 5 * 2], 1);
+    chooser.cmdstampacolonna_Click();
+    EXPECT_EQ(flags[2 + 5 * 1], 0);
+    chooser.cmdcsvcolonne_Click();  // nothing ticked: nothing happens, the window stays
+    EXPECT_NE(chooser.focsvcolonne(), nullptr);
+    for (int column : {1, 2}) {
+        chooser.column_box(column)->setChecked(true);
+        chooser.chkstampacolonna_Click(column);
+    }
+    chooser.cmdcsvcolonne_Click();
+    ASSERT_TRUE(test::pump_until([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened[0], app() + "CSV/" + program->state().config.texts.text(643) + "_" +
+                             format_date(today_day_number(), "ddmmyyyy") + ".csv");
+    const std::string csv = test::read_text(opened[0]);
+    test::write_text(test::output_dir() + "customers.csv", csv);
+    EXPECT_EQ(csv, test::read_text(std::string(VORNA_SOURCE_DIR) + "/tests/spot/reports/data/customers.csv"));
 }
 
 }  // namespace
