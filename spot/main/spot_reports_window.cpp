@@ -80,16 +80,6 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
     r.rotate_bands = [this](std::vector<sequence_record>& work, std::int32_t day) {
         schedule_->rotate_bands(work, day);
     };
-    r.read_lines = [](const std::string& path, std::vector<std::string>& lines) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        lines.clear();
-        for (std::string l; std::getline(in, l);) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            lines.push_back(std::move(l));
-        }
-        return true;
-    };
     // A missing day file: asked of the studio, and the log goes on when that file has arrived (the
     // transfer renames its finished file into the folder) or the time-out has passed.
     r.fetch = [this](const std::string& name, std::function<void()> done) {

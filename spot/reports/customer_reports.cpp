@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <utility>
 
 #include "platform/core/errors.h"
@@ -70,7 +71,21 @@ std::string aired_log_line(std::string_view line) {
 
 CustomerReports::CustomerReports(const BreakTables& breaks, const SpotDataTables& spot,
                                  const LanguageTexts& texts, ReportServices services)
-    : breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {}
+    : breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {
+    if (!s_.read_lines) {
+        s_.read_lines = [](const std::string& path, std::vector<std::string>& lines) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) return false;
+            lines.clear();
+            for (std::string l; std::getline(in, l);) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                lines.push_back(std::move(l));
+            }
+            return true;
+        };
+    }
+    if (!s_.log) s_.log = [](const std::string&) {};
+}
 
 const customer_record* CustomerReports::customer_at(std::int32_t c) const {
     if (c < 0 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return nullptr;

@@ -44,7 +44,8 @@ struct ReportServices {
     std::function<void()> hide_progress;
     // Whether the operator closed the progress window. Optional.
     std::function<bool()> cancelled;
-    // The aired log's day files (local paths): the lines of the file, or false when it is missing.
+    // The aired log's day files (local paths): the lines of the file without their line ends, or false
+    // when it is missing. Default: the file as it is on disk.
     std::function<bool(const std::string& path, std::vector<std::string>& lines)> read_lines;
     // Asks the studio for a missing day file (its name without folder, transfer kind 22); done runs
     // once, when that transfer has ended or timed out.

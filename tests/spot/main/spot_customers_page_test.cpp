@@ -33,6 +33,7 @@
 #include "spot/main/spot_reports_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
+#include "tests/spot/main/spot_program_fixture.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -42,16 +43,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpotCustomersPageTest : public test::AppFolderFixture {
+class SpotCustomersPageTest : public test::SpotProgramFixture {
 protected:
     void SetUp() override {
-        test::AppFolderFixture::SetUp();
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        program = std::make_unique<SpotProgram>(std::move(o));
-        ASSERT_TRUE(program->start());
+        test::SpotProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
         SpotState& state = program->state();
         state.breaks.customer_table.resize(4);
         state.breaks.sequence_table.resize(2);
@@ -79,18 +75,12 @@ protected:
         main->maintab()->setCurrentIndex(2);
         main->maintab_Change();
     }
-    void TearDown() override {
-        program->finish();
-        program.reset();
-        test::AppFolderFixture::TearDown();
-    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         ListView& l = *main->list(2);
         for (int r = 0; r < l.rows().row_count(); ++r) out.push_back(from_qstring(l.rows().text(r, 0)));
         return out;
     }
-    std::unique_ptr<SpotProgram> program;
     SpotMainWindow* main = nullptr;
 };
 

@@ -21,22 +21,18 @@
 #include "spot/reports/rtf_editor_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
+#include "tests/spot/main/spot_program_fixture.h"
 
 #undef slots
 
 namespace vorna {
 namespace {
 
-class SpotReportsTest : public test::AppFolderFixture {
+class SpotReportsTest : public test::SpotProgramFixture {
 protected:
     void SetUp() override {
-        test::AppFolderFixture::SetUp();
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        program = std::make_unique<SpotProgram>(std::move(o));
-        ASSERT_TRUE(program->start());
+        test::SpotProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
         test::write_text(
             app() + "Download/Sequences/PrintItem.rtf",
             test::read_text(std::string(VORNA_SOURCE_DIR) + "/tests/spot/reports/data/PrintItem.rtf"));
@@ -51,12 +47,6 @@ protected:
         state.breaks.sequence_table[0].time_of_day = 7 * 3600;
         state.breaks.sequence_table[0].slots[1] = c.slots[1];
     }
-    void TearDown() override {
-        program->finish();
-        program.reset();
-        test::AppFolderFixture::TearDown();
-    }
-    std::unique_ptr<SpotProgram> program;
 };
 
 TEST_F(SpotReportsTest, MenuOpensTheTemplateAndTheReportFillsIt) {

@@ -3,7 +3,6 @@
 // the filled fixture templates read back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,17 +73,6 @@ protected:
         services.rotate_bands = [this](std::vector<sequence_record>& work, std::int32_t d) {
             schedule.rotate_bands(work, d);
         };
-        services.read_lines = [](const std::string& path, std::vector<std::string>& lines) {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return false;
-            lines.clear();
-            for (std::string l; std::getline(in, l);) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(l);
-            }
-            return true;
-        };
-        services.log = [](const std::string&) {};
     }
 
     playout_element spot(std::int32_t first, std::int32_t last) const {
