@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -43,6 +44,24 @@ struct Picture {
     QByteArray kind;
     int goal_w = 0, goal_h = 0;
 };
+
+// The document's picture: the image as a resource under a new name, its bytes and kind with its
+// format; sizes in pixels (0: the image's own).
+QTextImageFormat add_picture(QTextDocument& doc, const QImage& image, const QByteArray& bytes,
+                             const QByteArray& kind, double width, double height) {
+    const QString name = QStringLiteral("rtfpicture%1").arg(doc.allFormats().size());
+    QString unique = name;
+    for (int n = 1; doc.resource(QTextDocument::ImageResource, QUrl(unique)).isValid(); ++n)
+        unique = name + QStringLiteral("_%1").arg(n);
+    doc.addResource(QTextDocument::ImageResource, QUrl(unique), image);
+    QTextImageFormat f;
+    f.setName(unique);
+    f.setWidth(width > 0 ? width : image.width());
+    f.setHeight(height > 0 ? height : image.height());
+    f.setProperty(kRtfPictureBytes, bytes);
+    f.setProperty(kRtfPictureKind, QString::fromLatin1(kind));
+    return f;
+}
 
 class Reader {
 public:
@@ -175,15 +194,9 @@ private:
         const QByteArray bytes = QByteArray::fromHex(picture_.hex);
         QImage image;
         if (picture_.kind.isEmpty() || !image.loadFromData(bytes)) return;  // not a picture we show
-        const QString name = QStringLiteral("rtfpicture%1").arg(++pictures_);
-        doc_.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        QTextImageFormat f;
-        f.setName(name);
-        f.setWidth(picture_.goal_w > 0 ? picture_.goal_w / double(kTwipsPerPixel) : image.width());
-        f.setHeight(picture_.goal_h > 0 ? picture_.goal_h / double(kTwipsPerPixel) : image.height());
-        f.setProperty(kRtfPictureBytes, bytes);
-        f.setProperty(kRtfPictureKind, QString::fromLatin1(picture_.kind));
-        cursor_.insertImage(f);
+        cursor_.insertImage(add_picture(doc_, image, bytes, picture_.kind,
+                                        picture_.goal_w / double(kTwipsPerPixel),
+                                        picture_.goal_h / double(kTwipsPerPixel)));
     }
 
     void text(const QString& s, const Group& g) {
@@ -287,7 +300,6 @@ private:
     int rgb_[3] = {0, 0, 0};
     bool has_rgb_ = false;
     Picture picture_;
-    int pictures_ = 0;
     int fallback_ = 0;
     Qt::Alignment last_align_ = Qt::AlignLeft;  // of the last paragraph's text
 };
@@ -318,6 +330,17 @@ QString family_of(const QTextCharFormat& f, const QTextDocument& d) {
 }
 
 }  // namespace
+
+bool load_picture_bitmap(const std::string& path, QTextDocument& document, QTextImageFormat& picture) {
+    QFile f(QString::fromStdU16String(ansi_to_utf16(path)));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    const QByteArray kind = bytes.startsWith("\x89PNG") ? "png" : bytes.startsWith("\xFF\xD8") ? "jpeg" : "";
+    QImage image;
+    if (kind.isEmpty() || !image.loadFromData(bytes)) return false;
+    picture = add_picture(document, image, bytes, kind, 0, 0);
+    return true;
+}
 
 bool read_rtf(std::string_view rtf, QTextDocument& document) {
     document.clear();

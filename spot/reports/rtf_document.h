@@ -14,6 +14,7 @@
 #include <string_view>
 
 class QTextDocument;
+class QTextImageFormat;
 
 namespace vorna {
 
@@ -28,5 +29,9 @@ bool read_rtf(std::string_view rtf, QTextDocument& document);
 
 // The document as RTF (lines end in CR LF).
 std::string write_rtf(const QTextDocument& document);
+
+// load_picture_bitmap: a PNG or JPEG file (local path) as a picture of the document, at its size in
+// pixels, its bytes kept for the save. false when the file cannot be read or holds no such picture.
+bool load_picture_bitmap(const std::string& path, QTextDocument& document, QTextImageFormat& picture);
 
 }  // namespace vorna

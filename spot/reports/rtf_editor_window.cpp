@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
 #include <span>
 
 #include "platform/core/errors.h"
@@ -396,28 +397,18 @@ bool RtfEditorWindow::print_rtf() {
 }
 
 bool RtfEditorWindow::insert_picture(const std::string& path) {
-    QFile f(to_qstring(path));
-    QImage image;
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
-    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        if (s_.show_message) s_.show_message("", path + " not found.", 0);
+        return false;
+    }
+    QTextImageFormat picture;
+    if (!load_picture_bitmap(path, *editor_->document(), picture)) {
         if (s_.show_message)
             s_.show_message(from_qstring(actions_[11]->text()), texts_.text(420) + "\r\n" + path, 0);
         return false;
     }
-    const QString name = QStringLiteral("picture:%1").arg(to_qstring(path));
-    editor_->document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
-    QTextImageFormat fmt;
-    fmt.setName(name);
-    fmt.setWidth(image.width());
-    fmt.setHeight(image.height());
-    const bool png = bytes.startsWith("\x89PNG");
-    const bool jpeg = bytes.startsWith("\xFF\xD8");
-    if (png || jpeg) {
-        fmt.setProperty(kRtfPictureBytes, bytes);
-        fmt.setProperty(kRtfPictureKind, png ? QStringLiteral("png") : QStringLiteral("jpeg"));
-    }
-    editor_->textCursor().insertImage(fmt);
+    editor_->textCursor().insertImage(picture);
     return true;
 }
 

@@ -205,7 +205,11 @@ TEST_F(RtfEditorTest, PicturesGoInAtTheCaret) {
     EXPECT_NE(rtf.find(QByteArray(test::read_text(path).data(), 16).toHex().toStdString()),
               std::string::npos);
     EXPECT_FALSE(editor->insert_picture(app() + "missing.png"));
+    EXPECT_EQ(shown.back().text, app() + "missing.png not found.");
+    test::write_text(app() + "not_a_picture.png", "text");
+    EXPECT_FALSE(editor->insert_picture(app() + "not_a_picture.png"));
     EXPECT_EQ(shown.back().kind, 0);
+    EXPECT_NE(shown.back().text.find("\r\n" + app() + "not_a_picture.png"), std::string::npos);
 }
 
 TEST_F(RtfEditorTest, FindFollowsTheRichEditOptions) {
