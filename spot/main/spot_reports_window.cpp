@@ -109,6 +109,9 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
         studio->request_file(name, 22);
     };
     r.log = [](const std::string& line) { write_debug_log(line); };
+    r.show_error = [](const std::string& title, const std::string& text) {
+        show_message(title, text, kMessageError);
+    };
     reports_ = std::make_unique<CustomerReports>(state.breaks, state.spot, texts, std::move(r));
 
     RtfEditorServices e;

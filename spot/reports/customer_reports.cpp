@@ -99,10 +99,24 @@ bool CustomerReports::is_log_template(std::string_view path) {
 std::string CustomerReports::build_schedule_text(std::int32_t c, int slot, std::int32_t from,
                                                  std::int32_t to) {
     std::string out;
+    try {
+        schedule_text(c, slot, from, to, out);
+    } catch (...) {
+        // The report goes on with the text built so far.
+        if (s_.hide_progress) s_.hide_progress();
+        const std::string error = error_report_text(error_info_of(std::current_exception()));
+        s_.log("Error on build_schedule_text " + error);
+        if (s_.show_error) s_.show_error(texts_.text(289), texts_.text(327) + kCrLf + error);
+    }
+    return out;
+}
+
+void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from, std::int32_t to,
+                                    std::string& out) {
     const customer_record* customer = customer_at(c);
-    if (!customer || slot < 0 || slot > kLastSpotSlot) return out;
+    if (!customer || slot < 0 || slot > kLastSpotSlot) return;
     const playout_element spot = customer->slots[slot];
-    if (spot.kind == 0) return out;
+    if (spot.kind == 0) return;
     const std::int32_t today = s_.today();
     work_ = breaks_.sequence_table;
     const std::string spot_name = path_base_name(s_.describe(spot, today));
@@ -185,7 +199,6 @@ std::string CustomerReports::build_schedule_text(std::int32_t c, int slot, std::
     }
     if (from != to && total > 0) line(out, texts_.text(117) + ": " + std::to_string(total));
     if (s_.hide_progress) s_.hide_progress();
-    return out;
 }
 
 struct CustomerReports::LogRun {
@@ -244,7 +257,11 @@ void CustomerReports::next_log_day(std::shared_ptr<LogRun> run) {
         ++run->day;
         next_log_day(std::move(run));
     } catch (...) {
-        s_.log("Error on build_aired_log_text " + error_report_text(error_info_of(std::current_exception())));
+        const std::string error = error_report_text(error_info_of(std::current_exception()));
+        s_.log("Error on build_aired_log_text " + error);
+        if (s_.show_error)
+            s_.show_error(texts_.text(514), texts_.text(327) + kCrLf + error + kCrLf + run->folder +
+                                                aired_log_file_name(run->day));
         finish_log(*run);
     }
 }

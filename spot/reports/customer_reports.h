@@ -51,6 +51,8 @@ struct ReportServices {
     // once, when that transfer has ended or timed out.
     std::function<void(const std::string& name, std::function<void()> done)> fetch;
     std::function<void(const std::string& line)> log;
+    // show_message of the error kind: a builder that failed (the report goes on with its text so far).
+    std::function<void(const std::string& title, const std::string& text)> show_error;
 };
 
 // The name of a day's LogSpot file: "dd_MMMM_yyyy.txt", the month's full name.
@@ -86,6 +88,7 @@ public:
     const std::vector<sequence_record>& working_copy() const { return work_; }
 
 private:
+    void schedule_text(std::int32_t c, int slot, std::int32_t from, std::int32_t to, std::string& out);
     struct LogRun;
     void next_log_day(std::shared_ptr<LogRun> run);
     void read_log_day(LogRun& run, const std::string& path);

@@ -223,6 +223,28 @@ TEST_F(CustomerReportsTest, AiredLogFetchesMissingDaysOneTransferAtATime) {
     EXPECT_NE(filled.find("{\\ul ----"), std::string::npos);
 }
 
+TEST_F(CustomerReportsTest, AFailingBuilderShowsItsErrorAndKeepsItsText) {
+    texts.set(289, "Print");
+    texts.set(327, "Error");
+    int calls = 0;
+    services.describe = [&](const playout_element& e, std::int32_t) {
+        if (++calls > 1) throw std::runtime_error("no description");
+        return read_field(e.file_name);
+    };
+    std::vector<std::string> shown;
+    services.show_error = [&](const std::string& title, const std::string& text) {
+        shown.push_back(title + "|" + text);
+    };
+    bool hidden = false;
+    services.hide_progress = [&] { hidden = true; };
+    EXPECT_EQ(reports().build_schedule_text(1, 1, today, today + 3),
+              std::string(80, '-') + "\r\nacme_summer\r\n\r\n\r\n");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 12), "Print|Error\r");
+    EXPECT_NE(shown[0].find("no description"), std::string::npos);
+    EXPECT_TRUE(hidden);
+}
+
 TEST_F(CustomerReportsTest, TemplateKindByBaseName) {
     EXPECT_TRUE(CustomerReports::is_log_template("C:\\App\\Download\\Sequences\\LOGITEM.rtf"));
     EXPECT_TRUE(CustomerReports::is_log_template("Download/Sequences/LogItem.rtf"));
