@@ -3,10 +3,14 @@
 // Temp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "platform/core/clock.h"
 #include "platform/forms/grab.h"
@@ -18,7 +22,9 @@
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
+#include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_editor_window.h"
+#include "spot/studiolink/spot_studio.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
@@ -124,6 +130,70 @@ TEST_F(SpotReportsTest, TheCustomersCsvThroughTheChooserMatchesTheGoldenFile) {
     const std::string csv = test::read_text(opened[0]);
     test::write_text(test::output_dir() + "customers.csv", csv);
     EXPECT_EQ(csv, test::read_text(std::string(VORNA_SOURCE_DIR) + "/tests/spot/reports/data/customers.csv"));
+}
+
+// The studio as the aired log sees it: logged in, and each asked day file arrives (through a temporary
+// file and a rename, as the transfers write) a moment later, unless it is one the studio lacks.
+class FakeStudio final : public SpotStudio {
+public:
+    std::string folder;
+    std::vector<std::string> asked;
+    std::vector<std::string> lacking;
+    void request_file(const std::string& name, int kind) override {
+        asked.push_back(name + ";" + std::to_string(kind));
+        if (std::find(lacking.begin(), lacking.end(), name) != lacking.end()) return;
+        QTimer::singleShot(5, [this, name] {
+            test::write_text(folder + name + ".part", "12:00:00 - acme - x - 30s\r\n");
+            std::filesystem::rename(folder + name + ".part", folder + name);
+        });
+    }
+    void connect_or_disconnect() override {}
+    bool connected() const override { return true; }
+    bool logged_in() const override { return true; }
+    void tbvornastudionome_Change(std::string_view) override {}
+    void tbvornastudioip_Change(std::string_view) override {}
+    void tbvornastudioporta_KeyUp(std::string_view) override {}
+    void tbvornastudiopassword_Change(std::string_view) override {}
+    void address_book_row_clicked(const AddressBookRow&) override {}
+    void rubrica_aggiorna() override {}
+    void rubrica_elimina() override {}
+    bool save_zip_send() override { return false; }
+    std::string zip_data_files(int) override { return {}; }
+    void unzip_package(const std::string&, const std::string&, const std::string&, bool,
+                       std::function<void(bool)> done) override {
+        done(false);
+    }
+    void offer_file(const std::string&, int) override {}
+    void offer_tail_file(const std::string&, const std::string&, std::int32_t, std::int32_t) override {}
+    void request_media_delete(const std::string&, int, std::int32_t) override {}
+    void RemoteOggetto(const playout_element&, std::uint8_t) override {}
+    bool transfers_busy() const override { return true; }  // another transfer never ends
+    bool upload_list_exists() const override { return false; }
+    void send_to_studio(std::string) override {}
+};
+
+TEST_F(SpotReportsTest, TheAiredLogWaitsForEachFetchedDayFileOnly) {
+    test::write_text(app() + "Download/Sequences/LogItem.rtf",
+                     test::read_text(std::string(VORNA_SOURCE_DIR) + "/tests/spot/reports/data/LogItem.rtf"));
+    write_field(program->state().config.settings->studio_name, "Studio One");
+    FakeStudio studio;
+    studio.folder = app() + "Download/LogSpot/Studio One/";
+    program->ports().provide<SpotStudio>(studio);
+    const std::int32_t today = today_day_number();
+    studio.lacking = {aired_log_file_name(today - 2)};
+    program->reports()->set_fetch_timeout_ms(200);
+    RtfEditorWindow& editor = program->reports()->editor();
+    program->reports()->stampacliente(1, 1, today - 3, today - 1, "Download/Sequences/LogItem.rtf");
+    // The days are asked one at a time; the report shows once the last one has come.
+    ASSERT_TRUE(test::pump_until(
+        [&] { return editor.rtfeditor() && editor.rtfeditor()->toPlainText().contains("Total: 2"); }, 5000))
+        << (editor.rtfeditor() ? from_qstring(editor.rtfeditor()->toPlainText()) : "no editor");
+    EXPECT_EQ(studio.asked, (std::vector<std::string>{aired_log_file_name(today - 3) + ";22",
+                                                      aired_log_file_name(today - 2) + ";22",
+                                                      aired_log_file_name(today - 1) + ";22"}));
+    EXPECT_TRUE(editor.rtfeditor()->toPlainText().contains("12:00:00 - 30s"));
+    EXPECT_TRUE(editor.rtfeditor()->toPlainText().contains("Aired spots of Acme/Foods"));
+    program->ports().withdraw<SpotStudio>(studio);
 }
 
 }  // namespace
