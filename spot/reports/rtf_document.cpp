@@ -219,9 +219,11 @@ private:
         }
         if (t.kind == RtfToken::control_symbol) {
             const char s = t.raw.size() > 1 ? t.raw[1] : 0;
-            if (s == '\'' && t.raw.size() == 4) {
-                const std::string byte(1, static_cast<char>(std::stoi(t.raw.substr(2), nullptr, 16)));
-                text(to_q(byte), g);
+            if (s == '\'') {
+                // A byte without its two hex digits reads as "?".
+                bool ok = t.raw.size() == 4;
+                const int value = ok ? QByteArray::fromStdString(t.raw.substr(2)).toInt(&ok, 16) : 0;
+                text(to_q(std::string(1, ok ? static_cast<char>(value) : '?')), g);
             } else if (s == '\\' || s == '{' || s == '}') {
                 text(QString(QChar(s)), g);
             } else if (s == '~') {

@@ -82,13 +82,14 @@ void walk(const std::vector<RtfToken>& tokens, Emit&& emit) {
         }
         if (t.kind == RtfToken::control_symbol) {
             const char s = t.raw.size() > 1 ? t.raw[1] : 0;
-            if (s == '\'' && t.raw.size() == 4) {
+            if (s == '\'') {
                 if (fallback > 0) {
                     --fallback;
                     continue;
                 }
-                const int h = hex_value(t.raw[2]), l = hex_value(t.raw[3]);
-                const char byte = static_cast<char>(h >= 0 && l >= 0 ? h * 16 + l : '?');
+                const char byte = t.raw.size() == 4
+                                      ? static_cast<char>(hex_value(t.raw[2]) * 16 + hex_value(t.raw[3]))
+                                      : '?';
                 emit(Visible{0, -1, 0}, std::string_view(&byte, 1));
             } else if (s == '\\' || s == '{' || s == '}') {
                 emit(Visible{0, -1, 0}, std::string_view(&t.raw[1], 1));
@@ -166,8 +167,10 @@ std::vector<RtfToken> rtf_tokens(std::string_view rtf) {
                 if (d < n && rtf[d] == ' ') ++d;  // the delimiter belongs to the word
                 j = d;
             } else if (j < n && rtf[j] == '\'') {
+                // Its two hex digits, as many as there are.
                 t.kind = RtfToken::control_symbol;
-                j = std::min(n, j + 3);
+                ++j;
+                for (int k = 0; k < 2 && j < n && hex_value(rtf[j]) >= 0; ++k) ++j;
             } else {
                 t.kind = RtfToken::control_symbol;
                 j = std::min(n, j + 1);

@@ -80,6 +80,10 @@ TEST(RtfDocument, ReadsTheTemplatesFormats) {
     EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), "Arial");
     EXPECT_DOUBLE_EQ(c.charFormat().fontPointSize(), 10.0);
     EXPECT_FALSE(read_rtf("plain text", doc));
+    // Malformed input reads as far as it makes sense, never throws.
+    ASSERT_TRUE(read_rtf("{\\rtf1 a\\'zzb\\'4\\u\\fs-4 c{{{\\b d}", doc));
+    EXPECT_EQ(doc.toPlainText(), "a?zzb?cd");
+    EXPECT_EQ(rtf_plain_text("{\\rtf1 a\\'zzb\\'4\\u\\fs-4 c{{{\\b d}"), "a?zzb?cd");
 }
 
 TEST(RtfDocument, SaveAndLoadAreByteStableWithAPicture) {
