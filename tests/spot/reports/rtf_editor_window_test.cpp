@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontComboBox>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,6 +126,12 @@ TEST_F(RtfEditorTest, ToolbarFormatsSizesAndAlignment) {
         Qt::AlignRight);
     EXPECT_FALSE(editor->button(7)->isChecked());
     EXPECT_FALSE(editor->button(8)->isChecked());
+
+    // The font combo sets the selection's font.
+    editor->cbeditrtf()->setEditText("DejaVu Serif");
+    editor->cbeditrtf_Click();
+    EXPECT_EQ(editor->rtfeditor()->textCursor().charFormat().fontFamilies().toStringList().value(0),
+              "DejaVu Serif");
 
     editor->formrtf()->resize(600, 600);
     EXPECT_GE(editor->formrtf()->width(), 730);

@@ -10,6 +10,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <random>
 #include <string>
 
 #include "spot/reports/rtf_document.h"
@@ -33,6 +34,21 @@ TEST(RtfText, TokensJoinBackAndTheVisibleText) {
               "b\x80"
               "c {x}\td\r\ne");  // the euro sign in the code page
     EXPECT_EQ(rtf_plain_text(rtf).substr(0, 24), "Schedule report\r\nDate: %");
+
+    // Any bytes at all: the tokens join back, the readers and the replacement never fail.
+    std::mt19937 random(42);
+    const std::string alphabet = "\\{}'abu0123456789- \r\n%*\x80\xe9";
+    for (int n = 0; n < 500; ++n) {
+        std::string text = "{\\rtf1 ";
+        for (int k = 0, length = static_cast<int>(random() % 60); k < length; ++k)
+            text += alphabet[random() % alphabet.size()];
+        ASSERT_EQ(rtf_join(rtf_tokens(text)), text);
+        rtf_plain_text(text);
+        std::string copy = text;
+        rtf_replace_first(copy, "%a%", "x{y}");
+        QTextDocument doc;
+        EXPECT_TRUE(read_rtf(text, doc));
+    }
 }
 
 TEST(RtfText, ReplacingThePlaceholderKeepsItsFormat) {
