@@ -134,7 +134,7 @@ TEST_F(SpotReportsTest, TheCustomersCsvThroughTheChooserMatchesTheGoldenFile) {
 
 // The studio as the aired log sees it: logged in, and each asked day file arrives (through a temporary
 // file and a rename, as the transfers write) a moment later, unless it is one the studio lacks.
-class FakeStudio final : public SpotStudio {
+class FakeStudio final : public test::NullSpotStudio {
 public:
     std::string folder;
     std::vector<std::string> asked;
@@ -147,29 +147,9 @@ public:
             std::filesystem::rename(folder + name + ".part", folder + name);
         });
     }
-    void connect_or_disconnect() override {}
     bool connected() const override { return true; }
     bool logged_in() const override { return true; }
-    void tbvornastudionome_Change(std::string_view) override {}
-    void tbvornastudioip_Change(std::string_view) override {}
-    void tbvornastudioporta_KeyUp(std::string_view) override {}
-    void tbvornastudiopassword_Change(std::string_view) override {}
-    void address_book_row_clicked(const AddressBookRow&) override {}
-    void rubrica_aggiorna() override {}
-    void rubrica_elimina() override {}
-    bool save_zip_send() override { return false; }
-    std::string zip_data_files(int) override { return {}; }
-    void unzip_package(const std::string&, const std::string&, const std::string&, bool,
-                       std::function<void(bool)> done) override {
-        done(false);
-    }
-    void offer_file(const std::string&, int) override {}
-    void offer_tail_file(const std::string&, const std::string&, std::int32_t, std::int32_t) override {}
-    void request_media_delete(const std::string&, int, std::int32_t) override {}
-    void RemoteOggetto(const playout_element&, std::uint8_t) override {}
     bool transfers_busy() const override { return true; }  // another transfer never ends
-    bool upload_list_exists() const override { return false; }
-    void send_to_studio(std::string) override {}
 };
 
 TEST_F(SpotReportsTest, TheAiredLogWaitsForEachFetchedDayFileOnly) {
