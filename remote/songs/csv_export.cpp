@@ -11,25 +11,28 @@ namespace vorna {
 
 namespace {
 
-bool in_table(int list, int column) {
-    return list >= 0 && list < kCsvLists && column >= 0 && column < kCsvColumns;
-}
-
-std::size_t choice_index(int list, int column) {
-    return static_cast<std::size_t>(list) +
-           static_cast<std::size_t>(kCsvLists) * static_cast<std::size_t>(column);
+// A text a spreadsheet would take for a formula.
+bool looks_like_formula(std::string_view text) {
+    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
 }
 
 }  // namespace
 
+// The entry's index, or the table's size for a list or column outside it.
+std::size_t CsvColumnChoices::index(int list, int column) const {
+    if (list < 0 || list >= lists_ || column < 0 || column >= kCsvColumns) return table_.size();
+    return static_cast<std::size_t>(list) +
+           static_cast<std::size_t>(lists_) * static_cast<std::size_t>(column);
+}
+
 bool CsvColumnChoices::chosen(int list, int column) const {
-    return in_table(list, column) && choice_index(list, column) < table_.size() &&
-           table_[choice_index(list, column)] != 0;
+    const std::size_t i = index(list, column);
+    return i < table_.size() && table_[i] != 0;
 }
 
 void CsvColumnChoices::set(int list, int column, bool on) {
-    if (in_table(list, column) && choice_index(list, column) < table_.size())
-        table_[choice_index(list, column)] = on ? 1 : 0;
+    const std::size_t i = index(list, column);
+    if (i < table_.size()) table_[i] = on ? 1 : 0;
 }
 
 void CsvColumnChoices::copy_song_list_choice(int from_list) {
@@ -80,7 +83,11 @@ bool CsvExport::step(int rows) {
     for (int done = 0; done < rows && next_row_ < source_.row_count; ++next_row_) {
         if (!exported(next_row_)) continue;
         cells.clear();
-        for (int c : columns_) cells.push_back(ansi_to_utf8(cut_and_trim(source_.cell(next_row_, c))));
+        for (int c : columns_) {
+            std::string text = cut_and_trim(source_.cell(next_row_, c));
+            if (source_.guard_formulas && looks_like_formula(text)) text.insert(0, 1, '\'');
+            cells.push_back(ansi_to_utf8(text));
+        }
         writer_.add_row(cells);
         ++done;
     }

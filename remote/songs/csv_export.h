@@ -23,17 +23,22 @@ namespace vorna {
 inline constexpr int kCsvLists = 24;    // list numbers 0..23
 inline constexpr int kCsvColumns = 64;  // column numbers 0..63 (the list's header numbers, from 1)
 
-// The choice table of the session state: one byte per (list, column) at list + 24 x column; 1 = export.
+// The choice table of the session state: one byte per (list, column) at list + lists x column (24 lists
+// in the main program, 5 in the spot program); 1 = export.
 class CsvColumnChoices {
 public:
-    explicit CsvColumnChoices(std::span<std::uint8_t> table) : table_(table) {}
+    explicit CsvColumnChoices(std::span<std::uint8_t> table, int lists = kCsvLists)
+        : table_(table), lists_(lists) {}
     bool chosen(int list, int column) const;
     void set(int list, int column, bool on);
     // After an export of a song list, the other song list gets the same choice of all 64 columns.
     void copy_song_list_choice(int from_list);
 
 private:
+    std::size_t index(int list, int column) const;
+
     std::span<std::uint8_t> table_;
+    int lists_;
 };
 
 // The export file of a list (stored form under the program folder): list 1 "\CSV\" + the edited
@@ -50,6 +55,9 @@ struct CsvListSource {
     int row_count = 0;
     std::function<std::string(int row, int column)> cell;
     std::vector<int> selected_rows;  // ascending
+    // Cells (after trimming) that begin with "=", "+", "-" or "@" get a leading "'", so a spreadsheet
+    // shows them as text instead of running them as formulas.
+    bool guard_formulas = false;
 };
 
 class CsvExport {

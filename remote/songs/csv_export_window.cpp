@@ -86,7 +86,7 @@ void CsvExportWindow::build(int list) {
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(4);
     frame_layout->addLayout(grid);
-    const CsvColumnChoices choices(config_.csv_column_choices.all());
+    const CsvColumnChoices choices = this->choices();
     const ListModel& rows = view->rows();
     int placed = 0;
     for (int c = 0; c < rows.column_count(); ++c) {
@@ -120,7 +120,12 @@ void CsvExportWindow::build(int list) {
 void CsvExportWindow::chkstampacolonna_Click(int column) {
     QCheckBox* box = column_box(column);
     if (!box) return;
-    CsvColumnChoices(config_.csv_column_choices.all()).set(list_, column, box->isChecked());
+    choices().set(list_, column, box->isChecked());
+}
+
+CsvColumnChoices CsvExportWindow::choices() const {
+    return services_.column_choices ? services_.column_choices()
+                                    : CsvColumnChoices(config_.csv_column_choices.all());
 }
 
 void CsvExportWindow::cmdstampacolonna_Click() {
@@ -143,12 +148,14 @@ void CsvExportWindow::cmdcsvcolonne_Click() {
         if (!any) return;
         ListView* view = services_.list_view ? services_.list_view(list_) : nullptr;
         if (!view) return;
-        CsvColumnChoices choices(config_.csv_column_choices.all());
+        CsvColumnChoices choices = this->choices();
         if (list_ == 20 || list_ == 21) choices.copy_song_list_choice(list_);
         const LanguageTexts& t = config_.texts;
-        file_ =
-            csv_export_file_name(list_, services_.playlist_name ? services_.playlist_name() : std::string(),
-                                 t.text(1014), today());
+        file_ = services_.file_name
+                    ? services_.file_name(list_)
+                    : csv_export_file_name(
+                          list_, services_.playlist_name ? services_.playlist_name() : std::string(),
+                          t.text(1014), today());
         if (file_.empty()) file_ = "\\CSV\\List" + std::to_string(list_) + ".csv";
         CsvListSource source;
         const ListModel& rows = view->rows();
@@ -159,7 +166,8 @@ void CsvExportWindow::cmdcsvcolonne_Click() {
         source.cell = [guard](int r, int c) {
             return guard ? from_qstring(guard->rows().text(r, c)) : std::string();
         };
-        source.selected_rows = view->selected_rows();
+        if (!services_.every_row) source.selected_rows = view->selected_rows();
+        source.guard_formulas = services_.guard_formulas;
         export_ = std::make_unique<CsvExport>(std::move(source), choices, list_);
         if (services_.show_progress) services_.show_progress(t.text(613), local_path(file_), true);
         if (services_.progress_value) services_.progress_value(0, export_->total_rows());

@@ -35,6 +35,13 @@ struct CsvExportServices {
     std::function<bool()> progress_cancelled;
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     std::function<void(const std::string& local_path)> open_file;  // eseguiunoscritto
+    // A program with a choice table and file names of its own (the spot program): its choices, the
+    // stored export file of a list, every row exported whatever is selected, and the formula guard.
+    // Empty: the main program's table and names, the selected rows when at least two are.
+    std::function<CsvColumnChoices()> column_choices;
+    std::function<std::string(int list)> file_name;
+    bool every_row = false;
+    bool guard_formulas = false;
 };
 
 class CsvExportWindow final : public QObject, public CsvExports {
@@ -60,6 +67,7 @@ private:
     void export_step();
     void finish_export();
     void export_failed(const ErrorInfo& error);
+    CsvColumnChoices choices() const;
 
     SettingsState& config_;
     CsvExportServices services_;

@@ -1,4 +1,5 @@
-// Port: the CSV export window of a list view (provided by the song archive's export window).
+// Port: the CSV export window of a list view (provided by the song archive's export window, and in the
+// spot program by its reports for the lists 0, 1, 2 and 4).
 //
 // Threading contract: user-interface thread.
 #pragma once

@@ -20,11 +20,12 @@
 #include "platform/text/text_helpers.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
-#include "remote/songs/csv_export.h"
+#include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
 #include "spot/customers/break_durations.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/reports/spot_report_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/studiolink/spot_studio.h"
@@ -109,8 +110,11 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
                                 std::function<void(std::optional<CustomerCard::Period>)>) {
         not_built("Spot break schedule: periododistampa");
     };
-    cc.print_report = [not_built](std::int32_t, int, std::int32_t, std::int32_t, const std::string&) {
-        not_built("Spot customer reports: stampacliente");
+    cc.print_report = [&program](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
+                                 const std::string& file) {
+        program.ports().use<SpotReportWindows>(
+            "Spot customer reports: stampacliente",
+            [&](SpotReportWindows& r) { r.stampacliente(c, slot, from, to, file); });
     };
     cc.placement = [not_built](int code) {
         not_built("Spot placement windows: customer card command " + std::to_string(code));
@@ -271,31 +275,8 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
 }
 
 void SpotCustomers::export_csv() {
-    SpotMainWindow& main = *program_.main_window();
-    ListView* list = main.list(kCustomersPage);
-    if (!list) return;
-    const LanguageTexts& texts = program_.state().config.texts;
-    CsvListSource source;
-    for (int c = 0; c < list->rows().column_count(); ++c)
-        source.captions.push_back(from_qstring(list->rows().column(c).caption));
-    source.row_count = list->rows().row_count();
-    source.cell = [list](int row, int column) { return from_qstring(list->rows().text(row, column)); };
-    source.selected_rows = list->selected_rows();
-    // Every captioned column of the list (the column chooser is the export window's).
-    std::vector<std::uint8_t> all(static_cast<std::size_t>(kCsvLists * kCsvColumns), 1);
-    CsvExport exporter(std::move(source), CsvColumnChoices(all), kCustomersPage);
-    while (!exporter.step(500)) {
-    }
-    const std::string path = program_.options().app_folder + "CSV/" +
-                             std::string(trim_blanks(texts.text(643))) + "_" +
-                             format_date(today_day_number(), "ddmmyyyy") + ".csv";
-    ErrorInfo error;
-    if (!exporter.save(path, &error)) {
-        show_message(texts.text(18), texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(error),
-                     kMessageError);
-        return;
-    }
-    write_debug_log("CSV export " + path);
+    program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
+                                     [](CsvExports& c) { c.build_csv_export_window(kCustomersPage); });
 }
 
 }  // namespace vorna

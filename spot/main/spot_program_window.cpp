@@ -39,6 +39,7 @@
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/main/spot_reports_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
@@ -121,6 +122,7 @@ SpotProgram::~SpotProgram() {
     process_->close_message_filters();
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
+    reports_.reset();
     customers_.reset();
     loop_timer_.reset();
     timers_.clear();
@@ -538,6 +540,10 @@ void SpotProgram::build_main_window() {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
     };
+    m.open_template = [this](const std::string& path, const std::string& caption) {
+        ports_.use<SpotReportWindows>("Spot template editor: build_rtf_editor_window",
+                                      [&](SpotReportWindows& r) { r.open_template(path, caption); });
+    };
     menu_ = std::make_unique<SpotMenu>(app, texts, state.program.thread_table, std::move(m));
     main_->crea_menu(build_spot_menu_table(texts), [this](int id) { menu_->Win_1_MenuEvent(id); });
     main_->set_caption_prefix(options_.identity.name + " " + options_.identity.version);
@@ -580,6 +586,7 @@ void SpotProgram::build_main_window() {
         });
     }
     customers_ = std::make_unique<SpotCustomers>(*this);
+    reports_ = std::make_unique<SpotReports>(*this);
 }
 
 void SpotProgram::make_shell() {

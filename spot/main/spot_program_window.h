@@ -45,6 +45,7 @@ class SpotSpeech;
 class SpeechJob;
 class SpotCustomers;
 class SpotShell;
+class SpotReports;
 class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
@@ -123,6 +124,8 @@ public:
     SpotCustomers* customers() { return customers_.get(); }
     // mostra_progresso and the transfer window (the main program's progress windows).
     ProgressWindows* progress() { return progress_.get(); }
+    // The template editor and the customer reports, from start-up step 8 on.
+    SpotReports* reports() { return reports_.get(); }
     // The audio engine, from the start-up's step 14 on; nullptr before.
     SpotAudio* audio() { return audio_.get(); }
     // The pre-listen window, made with the audio engine; nullptr before.
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<SpotMenu> menu_;
     std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<SpotCustomers> customers_;
+    std::unique_ptr<SpotReports> reports_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;

@@ -1,9 +1,9 @@
 // The customers tab and the customer card's data page in the spot program's window, driven through
 // their controls: the state filter and the search choose the rows (the page's caption counts them),
 // button 27 shows and clears what is chosen, Enter in an empty search box clears it too, the CSV
-// export writes the shown rows; on the card, typed digits set the mask, a rename through the input box
-// may change only the letter case, the genre is applied when it is committed, and the browse buttons
-// walk the list; the duration button of the break contents page measures the listed items.
+// export writes the shown rows through the column chooser; on the card, typed digits set the mask, a rename
+// through the input box may change only the letter case, the genre is applied when it is committed, and the
+// browse buttons walk the list; the duration button of the break contents page measures the listed items.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,12 +25,15 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/records/window_messages.h"
+#include "remote/songs/csv_export_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_reports_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
+#include "tests/spot/main/spot_program_fixture.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -40,16 +43,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpotCustomersPageTest : public test::AppFolderFixture {
+class SpotCustomersPageTest : public test::SpotProgramFixture {
 protected:
     void SetUp() override {
-        test::AppFolderFixture::SetUp();
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        program = std::make_unique<SpotProgram>(std::move(o));
-        ASSERT_TRUE(program->start());
+        test::SpotProgramFixture::SetUp();
+        if (HasFatalFailure()) return;
         SpotState& state = program->state();
         state.breaks.customer_table.resize(4);
         state.breaks.sequence_table.resize(2);
@@ -77,18 +75,12 @@ protected:
         main->maintab()->setCurrentIndex(2);
         main->maintab_Change();
     }
-    void TearDown() override {
-        program->finish();
-        program.reset();
-        test::AppFolderFixture::TearDown();
-    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         ListView& l = *main->list(2);
         for (int r = 0; r < l.rows().row_count(); ++r) out.push_back(from_qstring(l.rows().text(r, 0)));
         return out;
     }
-    std::unique_ptr<SpotProgram> program;
     SpotMainWindow* main = nullptr;
 };
 
@@ -125,10 +117,17 @@ TEST_F(SpotCustomersPageTest, FilterSearchClearAndExport) {
     main->cmdmain_MouseDown(24, 1, 0, 0, 0);
     EXPECT_EQ(main->list(2)->selected_rows().size(), 3u);
     main->list(2)->clear_selected();
+    // The export button opens the column chooser of the list; its export writes the file.
+    CsvExportWindow& chooser = program->reports()->csv();
+    std::vector<std::string> opened;
+    chooser.services().open_file = [&](const std::string& path) { opened.push_back(path); };
     main->cmdmain_MouseDown(25, 1, 0, 0, 0);
-    std::string csv;
-    for (const auto& e : fs::directory_iterator(app() + "CSV"))
-        if (e.path().extension() == ".csv") csv = test::read_text(e.path().string());
+    ASSERT_NE(chooser.focsvcolonne(), nullptr);
+    EXPECT_EQ(chooser.list(), 2);
+    chooser.cmdstampacolonna_Click();
+    chooser.cmdcsvcolonne_Click();
+    ASSERT_TRUE(test::pump_until([&] { return !opened.empty(); }));
+    const std::string csv = test::read_text(opened[0]);
     ASSERT_FALSE(csv.empty());
     EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(csv.find("Gamma;Cars"), std::string::npos);

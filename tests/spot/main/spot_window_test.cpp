@@ -32,6 +32,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "support/test_support.h"
+#include "tests/spot/main/spot_program_fixture.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -400,35 +401,13 @@ TEST_F(SpotWindowTest, AnErrorShowsTheDateAndTheTextAndIsLoggedWithItsPrefixedTi
 }
 
 // The studio link as far as the menu and the window use it.
-class FakeStudio final : public SpotStudio {
+class FakeStudio final : public test::NullSpotStudio {
 public:
     void connect_or_disconnect() override { ++toggles; }
-    bool connected() const override { return false; }
-    bool logged_in() const override { return false; }
-    void tbvornastudionome_Change(std::string_view) override {}
-    void tbvornastudioip_Change(std::string_view) override {}
-    void tbvornastudioporta_KeyUp(std::string_view) override {}
-    void tbvornastudiopassword_Change(std::string_view) override {}
-    void address_book_row_clicked(const AddressBookRow&) override {}
-    void rubrica_aggiorna() override {}
-    void rubrica_elimina() override {}
     bool save_zip_send() override {
         ++sends;
         return false;
     }
-    std::string zip_data_files(int) override { return {}; }
-    void unzip_package(const std::string&, const std::string&, const std::string&, bool,
-                       std::function<void(bool)> done) override {
-        if (done) done(false);
-    }
-    void request_file(const std::string&, int) override {}
-    void offer_file(const std::string&, int) override {}
-    void offer_tail_file(const std::string&, const std::string&, std::int32_t, std::int32_t) override {}
-    void request_media_delete(const std::string&, int, std::int32_t) override {}
-    void RemoteOggetto(const playout_element&, std::uint8_t) override {}
-    bool transfers_busy() const override { return false; }
-    bool upload_list_exists() const override { return false; }
-    void send_to_studio(std::string) override {}
     int toggles = 0;
     int sends = 0;
 };
