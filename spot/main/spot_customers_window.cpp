@@ -28,6 +28,7 @@
 #include "spot/reports/spot_report_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
+#include "spot/schedule_ui/print_periods.h"
 #include "spot/studiolink/spot_studio.h"
 
 namespace vorna {
@@ -106,9 +107,17 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
     cc.open_tails = [not_built](std::int32_t, int) { not_built("Spot break schedule: build_tails_window"); };
     cc.send = send;
-    cc.ask_period = [not_built](std::int32_t, std::int32_t,
-                                std::function<void(std::optional<CustomerCard::Period>)>) {
-        not_built("Spot break schedule: periododistampa");
+    cc.ask_period = [&program](std::int32_t from, std::int32_t to,
+                               std::function<void(std::optional<CustomerCard::Period>)> then) {
+        program.ports().use<PrintPeriods>("Spot break schedule: periododistampa", [&](PrintPeriods& p) {
+            p.ask_print_period(from, to, [then](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
+                if (days) {
+                    then(CustomerCard::Period{days->first, days->second});
+                } else {
+                    then(std::nullopt);
+                }
+            });
+        });
     };
     cc.print_report = [&program](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
                                  const std::string& file) {

@@ -144,6 +144,12 @@ public:
     BreakSchedule* schedule() { return schedule_.get(); }
     // The remote search, about and configuration windows and the update check, from step 17 on.
     SpotShell* shell() { return shell_.get(); }
+    // The parts made from the options' makers, in their order.
+    std::vector<QObject*> parts() const {
+        std::vector<QObject*> out;
+        for (const auto& p : parts_) out.push_back(p.get());
+        return out;
+    }
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }

@@ -4,10 +4,12 @@
 #include "platform/core/log.h"
 #include "platform/forms/popups.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/csv_exports.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/placement/placement_windows.h"
 #include "spot/schedule/break_schedule.h"
+#include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 
@@ -19,10 +21,9 @@ constexpr int kYesNoQuestion = 0x24;
 constexpr int kYes = 6;
 constexpr std::uint32_t kFindAndRead = 13;
 
-class SchedulePart final : public QObject {
+class SchedulePart final : public QObject, public PrintPeriods {
 public:
-    explicit SchedulePart(SpotProgram& program)
-        : program_(program), schedule_(*program.schedule()) {
+    explicit SchedulePart(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         ScheduleTabServices s;
@@ -50,11 +51,16 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        s.csv_export = [this](int list) {
+            program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
+                                             [list](CsvExports& c) { c.build_csv_export_window(list); });
+        };
         s.open_calendar = [this](const std::string& title, playout_element&, bool hours) {
             open_calendar(title, hours);
         };
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));
+        program.ports().provide<PrintPeriods>(*this);
         if (SpotMenu* menu = program.menu())
             menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
         if (SpotStudioLink* link = program.studio()) {
@@ -65,7 +71,20 @@ public:
             };
         }
     }
+    void ask_print_period(
+        std::int32_t first_day, std::int32_t last_day,
+        std::function<void(std::optional<std::pair<std::int32_t, std::int32_t>>)> then) override {
+        tab_->periododistampa(first_day, last_day, [then = std::move(then)](std::optional<PrintPeriod> p) {
+            if (p) {
+                then(std::make_pair(p->first_day, p->last_day));
+            } else {
+                then(std::nullopt);
+            }
+        });
+    }
+
     ~SchedulePart() override {
+        program_.ports().withdraw<PrintPeriods>(*this);
         if (SpotStudioLink* link = program_.studio()) link->services().after_data_loaded = nullptr;
         if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;
     }

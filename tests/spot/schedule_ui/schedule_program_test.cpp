@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <chrono>
@@ -20,8 +21,11 @@
 #include "platform/text/text_cipher.h"
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
+#include "remote/songs/csv_export_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_reports_window.h"
+#include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "support/qt_test_support.h"
@@ -155,6 +159,55 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     std::memcpy(&sent, breaks.data() + 4, sizeof sent);
     EXPECT_EQ(read_field(sent.slots[4].title), "yesterday spot");
     EXPECT_EQ(sent.slots[6].kind, 0);
+    program->finish();
+}
+
+// The customer card's report period and the lists' CSV buttons go through the schedule tab's windows.
+TEST_F(ScheduleProgramTest, TheReportPeriodAndTheBreakListsCsvGoThroughTheTabsWindows) {
+    studiosim::SimOptions so;
+    so.password = encipher_text("demo", kDefaultTextCipherKey);
+    so.package_extras = studiosim::spot_package_files(3, 4);
+    sim = std::make_unique<studiosim::StudioSim>(so);
+    ASSERT_TRUE(sim->start());
+    SpotProgramOptions o;
+    o.app_folder = app();
+    o.fatal_message = [](const std::string&, const std::string&) {};
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.demo_connect = true;
+    o.demo_port = sim->port();
+    o.parts.push_back(make_schedule_part);
+    auto program = std::make_unique<SpotProgram>(std::move(o));
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); },
+                                 10000));
+
+    PrintPeriods* periods = program->ports().find<PrintPeriods>();
+    ASSERT_NE(periods, nullptr);
+    std::optional<std::pair<std::int32_t, std::int32_t>> got;
+    periods->ask_print_period(45000, 45100, [&](auto days) { got = days; });
+    QPushButton* ok = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = w->isVisible() ? w->findChild<QPushButton*>("cmdokstampa") : nullptr) ok = b;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->first, 45000);
+    EXPECT_EQ(got->second, 45100);
+
+    // Button 8 of the schedule bar opens the column chooser for the break list (list 0).
+    SpotMainWindow& w = *program->main_window();
+    w.maintab()->setCurrentIndex(0);
+    w.maintab_Change();
+    ASSERT_GT(w.list(0)->rows().row_count(), 0);
+    ScheduleTab* tab = nullptr;
+    for (QObject* part : program->parts())
+        if (ScheduleTab* t = schedule_tab_of(part)) tab = t;
+    ASSERT_NE(tab, nullptr);
+    tab->schedule_command_bar(8);
+    ASSERT_NE(program->reports(), nullptr);
+    EXPECT_EQ(program->reports()->csv().list(), 0);
+    ASSERT_NE(program->reports()->csv().focsvcolonne(), nullptr);
+    EXPECT_TRUE(program->reports()->csv().focsvcolonne()->isVisible());
     program->finish();
 }
 
