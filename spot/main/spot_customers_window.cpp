@@ -23,6 +23,7 @@
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
 #include "spot/customers/break_durations.h"
+#include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/reports/spot_report_windows.h"
@@ -30,6 +31,9 @@
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/studiolink/spot_studio.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
 
 namespace vorna {
 
@@ -105,7 +109,10 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         not_built("Spot break schedule: open_calendar_window");
     };
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
-    cc.open_tails = [not_built](std::int32_t, int) { not_built("Spot break schedule: build_tails_window"); };
+    cc.open_tails = [&program](std::int32_t c, int slot) {
+        program.ports().use<SpotElementWindows>("Spot tails window: build_tails_window",
+                                                [&](SpotElementWindows& w) { w.open_tails_window(c, slot); });
+    };
     cc.send = send;
     cc.ask_period = [&program](std::int32_t from, std::int32_t to,
                                std::function<void(std::optional<CustomerCard::Period>)> then) {
@@ -248,12 +255,48 @@ bool SpotCustomers::handle_message(std::uint32_t number, std::intptr_t wparam) {
     return true;
 }
 
+namespace {
+
+// The slot of `slots` that is `element`, or -1.
+template <std::size_t N>
+int slot_of(const playout_element (&items)[N], const playout_element& element) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (&items[k] == &element) return static_cast<int>(k);
+    return -1;
+}
+
+}  // namespace
+
 void SpotCustomers::open_properties(const std::string& title, playout_element& element) {
     if (SpotPropertiesWindow* w = program_.ports().find<SpotPropertiesWindow>()) {
         w->open_properties_window(title, element);
-    } else {
-        program_.ports().not_built("Spot element properties window: open_properties_window");
+        return;
     }
+    // The element window acts on the item the spot slice names: a customer's spot or a break's item.
+    SpotState& state = program_.state();
+    SpotDataTables& spot = state.spot;
+    std::optional<SelectedItemRow> row;
+    for (std::size_t c = 0; c < state.breaks.customer_table.size() && !row; ++c)
+        if (const int k = slot_of(state.breaks.customer_table[c].slots, element); k >= 0) {
+            spot.current_break = -1;
+            spot.current_customer = static_cast<std::int32_t>(c);
+            spot.current_slot = k;
+            row = SelectedItemRow{static_cast<std::int32_t>(c), k, 0};
+        }
+    for (std::size_t b = 0; b < state.breaks.sequence_table.size() && !row; ++b)
+        if (const int k = slot_of(state.breaks.sequence_table[b].slots, element); k >= 0) {
+            spot.current_break = static_cast<std::int32_t>(b);
+            spot.current_slot = k;
+            row = SelectedItemRow{static_cast<std::int32_t>(b), k, 0};
+        }
+    if (!row) {
+        write_debug_log("Error on open_properties the element is in no customer and no break");
+        return;
+    }
+    program_.ports().use<SpotElementWindows>("Spot element properties window: open_properties_window",
+                                             [&](SpotElementWindows& w) {
+                                                 w.open_properties_window({&*row, 1});
+                                             });
 }
 
 void SpotCustomers::cmdaggiornaduratasequenza_Click() {

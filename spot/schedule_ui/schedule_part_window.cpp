@@ -5,6 +5,7 @@
 #include "platform/forms/popups.h"
 #include "remote/settings/message_window.h"
 #include "remote/songs/csv_exports.h"
+#include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/placement/placement_windows.h"
@@ -21,7 +22,7 @@ constexpr int kYesNoQuestion = 0x24;
 constexpr int kYes = 6;
 constexpr std::uint32_t kFindAndRead = 13;
 
-class SchedulePart final : public QObject, public PrintPeriods {
+class SchedulePart final : public QObject, public PrintPeriods, public ScheduleTabRefresh {
 public:
     explicit SchedulePart(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
@@ -51,6 +52,25 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        s.open_break_window = [this](std::span<const std::int32_t> breaks) {
+            program_.ports().use<SpotElementWindows>(
+                "Spot break properties window: build_sequence_properties_window",
+                [&](SpotElementWindows& w) { w.open_break_properties(breaks); });
+        };
+        s.hide_break_window = [this] {
+            if (auto* w = program_.ports().find<SpotElementWindows>()) w->hide_break_properties();
+        };
+        s.open_band_copy = [this](std::int32_t b) {
+            program_.ports().use<SpotElementWindows>("Spot band copy window: incollafascia",
+                                                     [&](SpotElementWindows& w) { w.open_band_copy(b); });
+        };
+        s.open_properties = [this](std::span<const SelectedContentRow> rows) {
+            std::vector<SelectedItemRow> items;
+            for (const SelectedContentRow& r : rows) items.push_back({r.record, r.slot, r.icon});
+            program_.ports().use<SpotElementWindows>(
+                "Spot element properties window: open_properties_window",
+                [&](SpotElementWindows& w) { w.open_properties_window(items); });
+        };
         s.csv_export = [this](int list) {
             program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
                                              [list](CsvExports& c) { c.build_csv_export_window(list); });
@@ -61,6 +81,7 @@ public:
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));
         program.ports().provide<PrintPeriods>(*this);
+        program.ports().provide<ScheduleTabRefresh>(*this);
         if (SpotMenu* menu = program.menu())
             menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
         if (SpotStudioLink* link = program.studio()) {
@@ -83,7 +104,13 @@ public:
         });
     }
 
+    void refresh_current_tab() override { tab_->refresh_current_tab(); }
+    void refresh_break_lists() override { tab_->refresh_break_lists(); }
+    void rename_shown_band(const std::string& name) override { tab_->rename_shown_band(name); }
+    void show_break_contents(std::int32_t time_of_day) override { tab_->show_break_contents(time_of_day); }
+
     ~SchedulePart() override {
+        program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
         if (SpotStudioLink* link = program_.studio()) link->services().after_data_loaded = nullptr;
         if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;

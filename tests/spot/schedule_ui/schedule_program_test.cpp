@@ -162,8 +162,9 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     program->finish();
 }
 
-// The customer card's report period and the lists' CSV buttons go through the schedule tab's windows.
-TEST_F(ScheduleProgramTest, TheReportPeriodAndTheBreakListsCsvGoThroughTheTabsWindows) {
+// The customer card's report period, the break list's CSV button and its break properties button reach
+// their windows in the running program.
+TEST_F(ScheduleProgramTest, TheReportPeriodTheCsvButtonAndTheBreakWindowAreReachedFromTheTab) {
     studiosim::SimOptions so;
     so.password = encipher_text("demo", kDefaultTextCipherKey);
     so.package_extras = studiosim::spot_package_files(3, 4);
@@ -208,6 +209,17 @@ TEST_F(ScheduleProgramTest, TheReportPeriodAndTheBreakListsCsvGoThroughTheTabsWi
     EXPECT_EQ(program->reports()->csv().list(), 0);
     ASSERT_NE(program->reports()->csv().focsvcolonne(), nullptr);
     EXPECT_TRUE(program->reports()->csv().focsvcolonne()->isVisible());
+
+    // Button 6 on a selected break opens the break properties window on it.
+    w.list(0)->select_only(0);
+    tab->schedule_command_bar(6);
+    const auto shown = [](const char* name) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name && top->isVisible()) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("frlistasequenze"));
+    EXPECT_GE(program->state().spot.current_break, 0);
     program->finish();
 }
 
