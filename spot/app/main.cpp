@@ -5,6 +5,7 @@
 #include "remote/process/program_process.h"
 #include "remote/studiolink/demo_studio.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/pickers/spot_pickers_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 
 namespace {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     options.demo_connect = start.line.demo_connect;
     options.demo_port = start.line.demo_port != 0 ? start.line.demo_port : vorna::kDemoStudioPort;
     options.parts.push_back(vorna::make_schedule_part);
+    options.parts.push_back(vorna::make_pickers_part);
     vorna::SpotProgram program(std::move(options));
     return program.run();
 }

@@ -6,6 +6,7 @@
 #include "remote/settings/message_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/pickers/spot_item_pickers.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -20,8 +21,7 @@ constexpr std::uint32_t kFindAndRead = 13;
 
 class SchedulePart final : public QObject {
 public:
-    explicit SchedulePart(SpotProgram& program)
-        : program_(program), schedule_(*program.schedule()) {
+    explicit SchedulePart(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         ScheduleTabServices s;
@@ -49,6 +49,11 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        s.open_popup_window = [this](int button) {
+            SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();
+            if (!pickers || !pickers->open_picker(button))
+                program_.ports().not_built("Spot item pickers: cmdinserimento " + std::to_string(button));
+        };
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));
         if (SpotMenu* menu = program.menu())
