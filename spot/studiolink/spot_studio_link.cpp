@@ -752,7 +752,11 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 break;
             case 23:
             case 24:
-                not_built("Spot news: refresh_news_list");
+                if (services_.news_file_received) {
+                    services_.news_file_received(path, s.transfer_kind);
+                } else {
+                    not_built("Spot news: refresh_news_list");
+                }
                 break;
             default:
                 not_built("Spot pre-listen: apri_preascolto");
