@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "remote/prelisten/song_file_rename.h"
 
@@ -21,12 +22,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 }  // namespace
@@ -64,11 +59,11 @@ std::optional<std::string> news_list_name(std::string_view line) {
 std::optional<std::vector<std::string>> read_news_list(const std::string& path, std::string_view search) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    const std::string wanted = lower(trimmed(search));
+    const std::string wanted = ansi_lower_case(trimmed(search));
     std::vector<std::string> names;
     std::string line;
     while (std::getline(in, line)) {
-        if (!wanted.empty() && lower(line).find(wanted) == std::string::npos) continue;
+        if (!wanted.empty() && ansi_lower_case(line).find(wanted) == std::string::npos) continue;
         if (std::optional<std::string> name = news_list_name(line)) names.push_back(std::move(*name));
     }
     return names;

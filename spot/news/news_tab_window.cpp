@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
@@ -29,15 +30,6 @@ constexpr int kNewsPage = 3;
 constexpr int kContentsPage = 1;
 constexpr int kYes = 6, kNo = 7;
 constexpr int kEnter = 13;
-
-template <class F>
-void guarded(const char* name, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        write_debug_log(std::string("Error on ") + name + " " + e.what());
-    }
-}
 
 }  // namespace
 

@@ -1,22 +1,13 @@
 // The spot program's event kinds and the controls each shows.
 #include "spot/pickers/spot_event_kinds.h"
 
-#include <cctype>
+#include "platform/text/code_page.h"
 
 namespace vorna {
 
-namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
-
 std::vector<SpotEventKind> spot_event_kinds(const LanguageTexts& texts) {
     auto t = [&](int n) { return texts.text(n); };
-    auto uc = [&](int n) { return upper(texts.text(n)); };
+    auto uc = [&](int n) { return ansi_upper_case(texts.text(n)); };
     const std::string l602 = uc(602);
     return {
         {1, "EXT1"},
@@ -31,16 +22,16 @@ std::vector<SpotEventKind> spot_event_kinds(const LanguageTexts& texts) {
         {16, uc(115)},
         {17, uc(58)},
         {12, "Vorna LIVE Stream"},
-        {14, upper(t(169) + " " + t(1423))},
+        {14, ansi_upper_case(t(169) + " " + t(1423))},
         {15, uc(480)},
         {19, uc(193)},
-        {20, upper(t(602) + " - " + t(1198))},
-        {21, upper(t(602) + " - " + t(989))},
+        {20, ansi_upper_case(t(602) + " - " + t(1198))},
+        {21, ansi_upper_case(t(602) + " - " + t(989))},
         {22, uc(1382)},
         {23, uc(1424)},
-        {24, upper(t(602) + " - " + t(864))},
-        {26, upper(t(602) + " - " + t(867))},
-        {25, upper(t(602) + " - " + t(870))},
+        {24, ansi_upper_case(t(602) + " - " + t(864))},
+        {26, ansi_upper_case(t(602) + " - " + t(867))},
+        {25, ansi_upper_case(t(602) + " - " + t(870))},
         {27, l602 + " - DESKTOP TICKER"},
     };
 }

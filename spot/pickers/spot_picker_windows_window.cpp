@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
@@ -35,15 +36,6 @@ namespace {
 constexpr int kEventConfirm = 190;
 constexpr int kUrlConfirm = 191;
 constexpr int kRandomFileConfirm = 165;
-
-template <class F>
-void guarded(const char* name, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        write_debug_log(std::string("Error on ") + name + " " + e.what());
-    }
-}
 
 QComboBox* two_digit_combo(QWidget* parent, int index, int count) {
     auto* c = make_control_at<QComboBox>(parent, "cbdurataevento", index);

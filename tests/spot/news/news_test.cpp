@@ -92,8 +92,10 @@ protected:
         if (program) program->finish();
         program.reset();
         sim.reset();
+        if (!short_app.empty()) std::filesystem::remove_all(short_app);
         AppFolderFixture::TearDown();
     }
+    std::string short_app;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<SpotProgram> program;
     NewsTab* tab = nullptr;
@@ -189,8 +191,10 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
 }
 
 TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheInsertPopup) {
+    // Element records keep folders of at most 128 bytes.
+    short_app = test::make_short_folder("vsn");
     SpotProgramOptions o;
-    o.app_folder = app();
+    o.app_folder = short_app;
     o.fatal_message = [](const std::string&, const std::string&) {};
     o.font_message = [](const std::string&, const std::string&) {};
     o.parts.push_back([this](SpotProgram& p) {
@@ -200,9 +204,9 @@ TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheI
     });
     program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());
-    std::filesystem::create_directories(news_folder(app()));
-    std::ofstream(news_folder(app()) + kNewsListName) << "a.mp3\nb.mp3\n";
-    tab->refresh_news_list(news_folder(app()) + kNewsListName);
+    std::filesystem::create_directories(news_folder(short_app));
+    std::ofstream(news_folder(short_app) + kNewsListName) << "a.mp3\nb.mp3\n";
+    tab->refresh_news_list(news_folder(short_app) + kNewsListName);
     SpotMainWindow& w = *program->main_window();
     ListView* list = w.list(3);
     ASSERT_EQ(list->rows().row_count(), 2);
@@ -221,7 +225,7 @@ TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheI
     const playout_element& e = breaks.sequence_table[0].slots[1];
     EXPECT_EQ(e.kind, element_kind::media_file);
     EXPECT_EQ(read_field(e.file_name), "b.mp3");
-    EXPECT_EQ(read_field(e.second_text), news_folder(app()));
+    EXPECT_EQ(read_field(e.second_text), news_folder(short_app));
     EXPECT_EQ(e.element_properties.timer_mode, kNewsMarker);
     EXPECT_EQ(e.validity_rule.hour_mask, 0x7FFFFFFF);
     EXPECT_EQ(spot.sequences_modified, kModified);
