@@ -18,10 +18,10 @@
 
 #include "remote/playlists/break_tables.h"
 #include "remote/records/element_record.h"
+#include "spot/settings/spot_upload_timers.h"  // kNewsTransferKind: uploads, renames and requests of news files
 
 namespace vorna {
 
-inline constexpr int kNewsTransferKind = 23;      // uploads, renames and requests of news files
 inline constexpr int kNewsListTransferKind = 24;  // listanews.txt
 inline constexpr std::uint8_t kNewsMarker = 3;    // element_properties.timer_mode of a news item
 inline constexpr const char* kNewsListName = "listanews.txt";

@@ -35,6 +35,9 @@ public:
         s.request_file = [this](const std::string& name, int kind) {
             if (SpotStudio* st = program_.ports().find<SpotStudio>()) st->request_file(name, kind);
         };
+        s.upload = [this](const std::string& path, int kind) {
+            if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+        };
         s.read_media = [this](playout_element& e) {
             if (SpotAudio* audio = program_.audio()) audio->engine().sound_header1(e, kFindAndRead, false);
         };

@@ -2,8 +2,13 @@
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
 #include "spot/news/news_tab_window.h"
 
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QLocale>
+#include <QStringList>
 #include <QTabWidget>
 
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
+#include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/prelisten/song_file_rename.h"
@@ -181,9 +187,28 @@ void NewsTab::news_command_bar(int button) {
             case 31:
                 if (services_.not_built) services_.not_built("Spot news: the recorder on a news item");
                 break;
-            case 32:
-                if (services_.not_built) services_.not_built("Spot news: the import of news files");
+            case 32: {
+                auto chosen = [this, alive = std::weak_ptr<char>(alive_)](std::vector<std::string> paths) {
+                    if (!alive.expired() && !paths.empty()) import_news_files(paths);
+                };
+                if (services_.choose_files) {
+                    services_.choose_files(last_import_folder_, std::move(chosen));
+                } else {
+                    auto* d =
+                        new QFileDialog(main_.form(), "AUDIO/VIDEO", to_qstring(last_import_folder_),
+                                        "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.aac *.flac *.aif *.wmv "
+                                        "*.avi *.mkv *.mov *.web* *.jpg *.png)");
+                    d->setAttribute(Qt::WA_DeleteOnClose);
+                    d->setFileMode(QFileDialog::ExistingFiles);
+                    connect(d, &QFileDialog::filesSelected, this, [chosen](const QStringList& files) mutable {
+                        std::vector<std::string> paths;
+                        for (const QString& f : files) paths.push_back(from_qstring(f));
+                        chosen(std::move(paths));
+                    });
+                    d->open();
+                }
                 break;
+            }
             case 33:
                 if (rows.empty()) {
                     message(texts_.text(725), 0);
@@ -216,6 +241,48 @@ void NewsTab::news_command_bar(int button) {
             default:
                 break;
         }
+    });
+}
+
+void NewsTab::import_news_files(const std::vector<std::string>& paths) {
+    guarded("news_command_bar", [&] {
+        ListView* list = main_.list(kNewsPage);
+        const std::string folder = news_folder(services_.app_folder);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        for (const std::string& path : paths) {
+            const std::filesystem::path from(path);
+            last_import_folder_ = from.parent_path().string().substr(0, 260);
+            const std::string name = from.filename().string();
+            if (!valid_news_name(name)) {
+                write_debug_log("News import: \"" + name + "\" is not a news file name");
+                continue;
+            }
+            const std::string target = folder + name;
+            if (!std::filesystem::exists(target) || !std::filesystem::equivalent(from, target, ec)) {
+                // Through a temporary name, so a failed copy leaves the old news file whole.
+                const std::string part = target + ".part";
+                std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing, ec);
+                if (!ec) std::filesystem::rename(part, target, ec);
+                if (ec) {
+                    std::filesystem::remove(part, ec);
+                    message(path + "\r\n" + target + "\r\n" + ec.message(), 0);
+                    continue;
+                }
+            }
+            playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
+                                             services_.today ? services_.today() : 0);
+            if (services_.read_media) services_.read_media(e);
+            if (services_.upload) services_.upload(target, kNewsTransferKind);
+            if (!list) continue;
+            const QDateTime when = QFileInfo(to_qstring(target)).lastModified();
+            ListRow r;
+            r.texts = {to_qstring(name), QLocale().toString(when, QLocale::ShortFormat),
+                       when.toString("yyyy/MM/dd - hh:mm"), to_qstring(sectotime(e.duration))};
+            list->rows().add_row(std::move(r));
+        }
+        if (services_.set_window_title && list)
+            services_.set_window_title(std::to_string(list->rows().row_count()));
     });
 }
 

@@ -30,6 +30,12 @@ struct NewsTabServices {
     // CMD_MEDIA_REPLACED and the other commands, on slot 0.
     std::function<void(std::string payload)> send_to_studio;
     std::function<void(const std::string& name, int kind)> request_file;
+    // The studio's upload list (upload_list_add).
+    std::function<void(const std::string& path, int kind)> upload;
+    // The import's file dialog (several files): then gets the chosen paths, empty for none. Default:
+    // a Qt file dialog.
+    std::function<void(const std::string& start_folder, std::function<void(std::vector<std::string>)> then)>
+        choose_files;
     // The length and cue points of a news item (sound_header1).
     std::function<void(playout_element& element)> read_media;
     // edit_current_object_list (0, replace_mode) on the current break: -1 room made, 0 refused.
@@ -72,6 +78,9 @@ public:
     void news_file_received(const std::string& path, int kind);
 
     std::string list_path() const;
+    // Button 32's work on the chosen files: each copied into the news folder, queued for the studio
+    // and listed with its time and length.
+    void import_news_files(const std::vector<std::string>& paths);
 
 private:
     void insert_selected();
@@ -90,6 +99,7 @@ private:
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
     NewsTabServices services_;
+    std::string last_import_folder_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

@@ -188,6 +188,17 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
     EXPECT_FALSE(std::filesystem::exists(folder + "evening.mp3"));
     EXPECT_EQ(breaks.sequence_table[0].slots[2].kind, 0);
     EXPECT_EQ(list->rows().row_count(), 1);
+
+    // An imported news file is copied into the news folder, listed and queued for the studio.
+    const std::string outside = app() + "imports/";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside + "flash.mp3") << "flash audio";
+    tab->import_news_files({outside + "flash.mp3", outside + "missing.mp3"});
+    EXPECT_TRUE(std::filesystem::exists(folder + "flash.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "missing.mp3.part"));
+    ASSERT_EQ(list->rows().row_count(), 2);
+    EXPECT_EQ(list->rows().text(1, 0), "flash.mp3");
+    EXPECT_TRUE(program->studio()->upload_list_exists()) << "queued for the studio";
 }
 
 TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheInsertPopup) {
