@@ -21,6 +21,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/components.h"
+#include "remote/settings/file_helpers.h"
 #include "remote/songs/validity_rules.h"
 #include "spot/banners/banner_table.h"
 #include "spot/main/spot_main_window.h"
@@ -264,12 +265,8 @@ void BannersTab::store_banner(int index, const std::string& path, std::function<
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::exists(target) || !std::filesystem::equivalent(path, target, ec)) {
-        const std::string part = target + ".part";
-        std::filesystem::copy_file(path, part, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) std::filesystem::rename(part, target, ec);
-        if (ec) {
-            std::filesystem::remove(part, ec);
-            write_debug_log("Error on banner_command_bar " + target + " " + ec.message());
+        if (const std::string error = copy_file(path, target); !error.empty()) {
+            write_debug_log("Error on banner_command_bar " + target + " " + error);
             if (services_.open_configuration_folders) services_.open_configuration_folders();
             finish(0);
             return;

@@ -22,6 +22,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/prelisten/song_file_rename.h"
+#include "remote/settings/file_helpers.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/news/news_files.h"
 
@@ -126,11 +127,8 @@ void NewsTab::news_file_received(const std::string& path, int kind) {
         std::error_code ec;
         std::filesystem::create_directories(news_folder(services_.app_folder), ec);
         if (std::filesystem::path(path) != std::filesystem::path(kept)) {
-            const std::string part = kept + ".part";
-            std::filesystem::copy_file(path, part, std::filesystem::copy_options::overwrite_existing, ec);
-            if (!ec) std::filesystem::rename(part, kept, ec);
-            if (ec) {
-                write_debug_log("Error on news_file_received " + path + " " + ec.message());
+            if (const std::string error = copy_file(path, kept); !error.empty()) {
+                write_debug_log("Error on news_file_received " + path + " " + error);
                 return;
             }
         }
@@ -261,12 +259,8 @@ void NewsTab::import_news_files(const std::vector<std::string>& paths) {
             const std::string target = folder + name;
             if (!std::filesystem::exists(target) || !std::filesystem::equivalent(from, target, ec)) {
                 // Through a temporary name, so a failed copy leaves the old news file whole.
-                const std::string part = target + ".part";
-                std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing, ec);
-                if (!ec) std::filesystem::rename(part, target, ec);
-                if (ec) {
-                    std::filesystem::remove(part, ec);
-                    message(path + "\r\n" + target + "\r\n" + ec.message(), 0);
+                if (const std::string error = copy_file(path, target); !error.empty()) {
+                    message(path + "\r\n" + target + "\r\n" + error, 0);
                     continue;
                 }
             }
