@@ -159,5 +159,29 @@ TEST_F(SpotPickersProgramTest, ACustomerTargetOrAnEmptyFolderLeaveEveryListAsItW
     EXPECT_EQ(program->state().spot.current_break, 1) << "the editors stay on the break";
 }
 
+TEST_F(SpotPickersProgramTest, AReplacedEventFillsTheEventWindowWithItsKindTextAndTime) {
+    playout_element& old = program->state().breaks.sequence_table[1].slots[1];
+    old.kind = element_kind::event;
+    old.sub_type = event_code::wait_until_time;
+    write_field(old.file_name, "WAIT");
+    old.validity_rule.last_day = 3600 + 2 * 60 + 5;
+    program->state().spot.replace_mode = 17;
+    pickers->open_picker(14);
+    Form* events = pickers->dimmievento();
+    ASSERT_NE(events, nullptr);
+    auto* kinds = find_control<QComboBox>(events, "scrivievento");
+    EXPECT_EQ(kinds->currentData().toInt(), event_code::wait_until_time);
+    std::vector<std::string> hms;
+    for (int i = 0; i < 3; ++i)
+        hms.push_back(find_control<QComboBox>(events, "cbdurataevento", i)->currentText().toStdString());
+    EXPECT_EQ(hms, (std::vector<std::string>{"01", "02", "05"}));
+    EXPECT_TRUE(find_control<QWidget>(events, "frdimmieventodurata")->isVisibleTo(events));
+    EXPECT_FALSE(find_control<QLineEdit>(events, "tbeventovornalive")->isVisibleTo(events));
+    // Confirmed, the replacement keeps its time of day.
+    confirm(190);
+    EXPECT_EQ(slot(1).sub_type, event_code::wait_until_time);
+    EXPECT_EQ(slot(1).validity_rule.last_day, 3725);
+}
+
 }  // namespace
 }  // namespace vorna
