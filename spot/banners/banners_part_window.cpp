@@ -58,6 +58,11 @@ public:
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
+        s.open_properties = [this](std::span<const SelectedItemRow> rows) {
+            program_.ports().use<SpotElementWindows>(
+                "Spot element properties window: open_properties_window",
+                [&](SpotElementWindows& w) { w.open_properties_window(rows); });
+        };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
         tab_ = std::make_unique<BannersTab>(*program.main_window(), state.spot, texts, std::move(s));
     }

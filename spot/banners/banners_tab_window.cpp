@@ -155,7 +155,10 @@ void BannersTab::banner_command_bar(int button) {
                         not_built("Spot validity calendar window: wincalendario");
                     }
                 } else if (services_.open_properties) {
-                    services_.open_properties();
+                    std::vector<SelectedItemRow> chosen;
+                    for (int r : rows)
+                        if (const int n = banner_of_row(r)) chosen.push_back({n, 0, list->rows().icon(r)});
+                    services_.open_properties(chosen);
                 } else {
                     not_built("Spot element properties window: open_properties_window");
                 }

@@ -11,6 +11,7 @@
 // The records first: a record field is named like Qt's "slots" keyword macro.
 #include "platform/text/language_texts.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/elements/element_windows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,8 @@ struct BannersTabServices {
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     // The calendar (63) and properties (64) windows on current_customer = the banner, current_break -2.
     std::function<void(const std::string& title, playout_element& banner)> open_calendar;
-    std::function<void()> open_properties;
+    // The banners selected, as (banner, slot 0, icon) rows.
+    std::function<void(std::span<const SelectedItemRow> rows)> open_properties;
     std::function<void()> open_configuration_folders;
     std::function<void(std::string_view what)> not_built;
 };

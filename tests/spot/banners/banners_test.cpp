@@ -17,6 +17,7 @@
 #include "spot/banners/banner_table.h"
 #include "spot/banners/banners_part_window.h"
 #include "spot/banners/banners_tab_window.h"
+#include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -130,6 +131,33 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     QApplication::processEvents();
     ASSERT_TRUE(grab_to_png(program->main_window()->form(),
                             std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_banners_tab.png"));
+
+    // Properties: the element windows get the selected banner in the banner context.
+    struct Windows final : SpotElementWindows {
+        std::vector<SelectedItemRow> rows;
+        void open_properties_window(std::span<const SelectedItemRow> r) override {
+            rows.assign(r.begin(), r.end());
+        }
+        void open_break_properties(std::span<const std::int32_t>) override {}
+        void hide_break_properties() override {}
+        void open_band_copy(std::int32_t) override {}
+        void open_tails_window(std::int32_t, std::int32_t) override {}
+    } windows;
+    SpotElementWindows* before = program->ports().find<SpotElementWindows>();
+    program->ports().provide<SpotElementWindows>(windows);
+    for (int r : list->selected_rows()) list->set_selected(r, false);
+    list->set_selected(list->rows().find_tag("2"), true);
+    tab->banner_command_bar(64);
+    ASSERT_EQ(windows.rows.size(), 1u);
+    EXPECT_EQ(windows.rows[0].record, 2);
+    EXPECT_EQ(windows.rows[0].slot, 0);
+    EXPECT_EQ(program->state().spot.current_break, -2);
+    EXPECT_EQ(program->state().spot.current_customer, 2);
+    if (before) {
+        program->ports().provide<SpotElementWindows>(*before);
+    } else {
+        program->ports().withdraw<SpotElementWindows>(windows);
+    }
 
     // Removed after its question (answer 11); the other stays.
     std::vector<std::string> questions;
