@@ -100,11 +100,12 @@ FileStep place_replacement(const std::string& chosen, const std::string& songs_f
     return step;
 }
 
-std::string media_replaced_payload(const std::string& old_name, const std::string& new_name) {
+std::string media_replaced_payload(const std::string& old_name, const std::string& new_name, int kind) {
     std::string p;
     p += static_cast<char>(CMD_COMMAND);
     p += static_cast<char>(CMD_MEDIA_REPLACED);
-    p += filtrapunteggiatura(old_name, {";"}) + ";" + filtrapunteggiatura(new_name, {";"}) + ";3";
+    p += filtrapunteggiatura(old_name, {";"}) + ";" + filtrapunteggiatura(new_name, {";"}) + ";" +
+         std::to_string(kind);
     return p;
 }
 

@@ -30,9 +30,9 @@ FileStep rename_song_file(const std::string& local_folder, const std::string& ol
 // is. Refused when the songs folder already holds another file of that name.
 FileStep place_replacement(const std::string& chosen_local_path, const std::string& songs_folder);
 
-// CMD_MEDIA_REPLACED: 0xF8, 0xE5, the old name, ";", the new name, ";", "3" (the terminating zero is
-// the link's). ";" inside a name would split the command: it is taken out.
-std::string media_replaced_payload(const std::string& old_name, const std::string& new_name);
+// CMD_MEDIA_REPLACED: 0xF8, 0xE5, the old name, ";", the new name, ";", the transfer kind (3 a song;
+// the terminating zero is the link's). ";" inside a name would split the command: it is taken out.
+std::string media_replaced_payload(const std::string& old_name, const std::string& new_name, int kind = 3);
 
 // cmdricercasuyoutube: the site's search page + "results?search_query=", the artist and the title with
 // blanks as "+" and URL-encoded, joined by "+", then "+official+original".

@@ -4,7 +4,10 @@
 
 #include "remote/process/program_process.h"
 #include "remote/studiolink/demo_studio.h"
+#include "spot/banners/banners_part_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/news/news_part_window.h"
+#include "spot/pickers/spot_pickers_part_window.h"
 #include "spot/placement/placement_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     options.demo_port = start.line.demo_port != 0 ? start.line.demo_port : vorna::kDemoStudioPort;
     options.parts.push_back(vorna::make_schedule_part);
     options.parts.push_back(vorna::make_placement_part);
+    options.parts.push_back(vorna::make_pickers_part);
+    options.parts.push_back(vorna::make_news_part);
+    options.parts.push_back(vorna::make_banners_part);
     vorna::SpotProgram program(std::move(options));
     return program.run();
 }

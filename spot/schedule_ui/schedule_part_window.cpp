@@ -8,6 +8,7 @@
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/pickers/spot_item_pickers.h"
 #include "spot/placement/placement_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
@@ -77,6 +78,11 @@ public:
         };
         s.open_calendar = [this](const std::string& title, playout_element&, bool hours) {
             open_calendar(title, hours);
+        };
+        s.open_popup_window = [this](int button) {
+            SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();
+            if (!pickers || !pickers->open_picker(button))
+                program_.ports().not_built("Spot item pickers: cmdinserimento " + std::to_string(button));
         };
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));

@@ -745,7 +745,11 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 break;
             case 23:
             case 24:
-                not_built("Spot news: refresh_news_list");
+                if (services_.news_file_received) {
+                    services_.news_file_received(path, s.transfer_kind);
+                } else {
+                    not_built("Spot news: refresh_news_list");
+                }
                 break;
             default:
                 // The pre-listen's video (14), midstream tags (17), cover (19) or media.

@@ -86,6 +86,8 @@ struct SpotLinkServices {
     // The news transfer timer (trasferiscinotizie): whether it runs; start it with this tag.
     std::function<bool()> news_transfer_running;
     std::function<void(int tag)> start_news_transfer;
+    // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
+    std::function<void(const std::string& path, int kind)> news_file_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;

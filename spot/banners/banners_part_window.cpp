@@ -1,0 +1,92 @@
+// The banners page's part of the spot program.
+#include "spot/banners/banners_part_window.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "remote/settings/message_window.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/banners/banners_tab_window.h"
+#include "spot/elements/spot_element_description.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/main/spot_question_window.h"
+#include "spot/schedule/break_schedule.h"
+#include "spot/schedule/spot_validity.h"
+#include "spot/studiolink/spot_studio_link.h"
+
+namespace vorna {
+
+namespace {
+
+constexpr std::uint32_t kOpenFlag = 1;
+
+class BannersPart final : public QObject {
+public:
+    explicit BannersPart(SpotProgram& program) : program_(program) {
+        SpotState& state = program.state();
+        const LanguageTexts& texts = state.config.texts;
+        BannersTabServices s;
+        s.app_folder = program.options().app_folder;
+        s.today = [] { return today_day_number(); };
+        s.upload = [this](const std::string& path, int kind) {
+            if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+        };
+        s.read_media = [this](playout_element& e) {
+            if (SpotAudio* audio = program_.audio()) audio->engine().sound_header1(e, kOpenFlag, false);
+        };
+        s.describe = [this](const playout_element& b) {
+            BannerRowLook look;
+            if (SpotElementDescriber* d = program_.describer()) {
+                const ElementDescription e = d->describe(b, 0);
+                look.description = e.line_text;
+                look.extra = e.info_text;
+                look.back = e.back_colour;
+                look.fore = e.text_colour;
+                look.icon = e.icon;
+            }
+            return look;
+        };
+        s.valid_now = [&state](const playout_element& b) {
+            return check_calendario_spot(b.validity_rule, 0,
+                                         HolidayTable(state.program.holiday_table.data(), kHolidayEntries),
+                                         today_day_number()) == 1;
+        };
+        s.ask_with_buttons = [this, &texts](const std::string& text, const std::string& buttons,
+                                            std::function<void(int)> then) {
+            spot_ask_with_buttons(texts.text(44), text, buttons, program_.main_window()->form(),
+                                  std::move(then));
+        };
+        s.show_message = [](std::string_view title, std::string_view text, int kind) {
+            show_message(title, text, kind);
+        };
+        s.open_properties = [this](std::span<const SelectedItemRow> rows) {
+            program_.ports().use<SpotElementWindows>(
+                "Spot element properties window: open_properties_window",
+                [&](SpotElementWindows& w) { w.open_properties_window(rows); });
+        };
+        s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        tab_ = std::make_unique<BannersTab>(*program.main_window(), state.spot, texts, std::move(s));
+    }
+
+    BannersTab* tab() { return tab_.get(); }
+
+private:
+    SpotProgram& program_;
+    std::unique_ptr<BannersTab> tab_;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> make_banners_part(SpotProgram& program) {
+    if (!program.main_window() || !program.main_window()->built()) {
+        write_debug_log("Error on make_banners_part the main window is not built");
+        return nullptr;
+    }
+    return std::make_unique<BannersPart>(program);
+}
+
+BannersTab* banners_tab_of(QObject* part) {
+    auto* p = dynamic_cast<BannersPart*>(part);
+    return p ? p->tab() : nullptr;
+}
+
+}  // namespace vorna

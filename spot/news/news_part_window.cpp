@@ -1,0 +1,115 @@
+// The news page's part of the spot program.
+#include "spot/news/news_part_window.h"
+
+#include <cstdio>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "remote/settings/message_window.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/news/news_tab_window.h"
+#include "spot/schedule/break_schedule.h"
+#include "spot/studiolink/spot_studio_link.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+
+namespace {
+
+constexpr std::uint32_t kFindAndRead = 13;
+
+class NewsPart final : public QObject {
+public:
+    explicit NewsPart(SpotProgram& program) : program_(program) {
+        SpotState& state = program.state();
+        const LanguageTexts& texts = state.config.texts;
+        NewsTabServices s;
+        s.app_folder = program.options().app_folder;
+        s.today = [] { return today_day_number(); };
+        s.send_to_studio = [this](std::string payload) {
+            if (SpotStudio* st = program_.ports().find<SpotStudio>()) st->send_to_studio(std::move(payload));
+        };
+        s.request_file = [this](const std::string& name, int kind) {
+            if (SpotStudio* st = program_.ports().find<SpotStudio>()) st->request_file(name, kind);
+        };
+        s.upload = [this](const std::string& path, int kind) {
+            if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+        };
+        s.read_media = [this](playout_element& e) {
+            if (SpotAudio* audio = program_.audio()) audio->engine().sound_header1(e, kFindAndRead, false);
+        };
+        s.open_slot = [this] {
+            BreakSchedule* b = program_.schedule();
+            return b ? b->edit_current_object_list(0, program_.state().spot.replace_mode) : -1;
+        };
+        s.fit_calendar = [this](playout_element& e, std::int32_t brk) {
+            if (BreakSchedule* b = program_.schedule()) b->autoset_calendar_from_sequence(e, brk);
+        };
+        s.replace_object = [this] {
+            if (BreakSchedule* b = program_.schedule()) b->replace_object();
+        };
+        s.duplicate_question = [this, &texts](const playout_element& e) {
+            BreakSchedule* b = program_.schedule();
+            if (!b) return std::string();
+            std::string description =
+                b->services().describe ? b->services().describe(e, today_day_number()) : "";
+            if (b->object_in_sequence(program_.state().spot.current_break, description, today_day_number()) !=
+                0)
+                return std::string();
+            return texts.text(560) + "\r\n" + description + " " + texts.text(790) + "\r\n" + texts.text(201);
+        };
+        s.too_long_question = [this, &texts](const playout_element& e) {
+            BreakSchedule* b = program_.schedule();
+            const std::int32_t brk = program_.state().spot.current_break;
+            if (!b || brk < 0 ||
+                static_cast<std::size_t>(brk) >= program_.state().breaks.sequence_table.size())
+                return std::string();
+            const float most =
+                program_.state().breaks.sequence_table[static_cast<std::size_t>(brk)].maximum_duration;
+            if (most <= 0 || b->sequence_duration(today_day_number(), brk, e.duration, -1) <= most)
+                return std::string();
+            char minutes[8];
+            std::snprintf(minutes, sizeof minutes, "%02d", static_cast<int>(most) / 60 % 60);
+            return texts.text(782) + " " + minutes + " " + texts.text(440) + "\r\n" + texts.text(201);
+        };
+        s.show_message = [](std::string_view title, std::string_view text, int kind) {
+            show_message(title, text, kind);
+        };
+        s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        tab_ =
+            std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, std::move(s));
+        if (SpotStudioLink* link = program.studio())
+            link->services().news_file_received = [this](const std::string& path, int kind) {
+                tab_->news_file_received(path, kind);
+            };
+    }
+    ~NewsPart() override {
+        if (SpotStudioLink* link = program_.studio()) link->services().news_file_received = nullptr;
+    }
+
+    NewsTab* tab() { return tab_.get(); }
+
+private:
+    SpotProgram& program_;
+    std::unique_ptr<NewsTab> tab_;
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> make_news_part(SpotProgram& program) {
+    if (!program.main_window() || !program.main_window()->built()) {
+        write_debug_log("Error on make_news_part the main window is not built");
+        return nullptr;
+    }
+    return std::make_unique<NewsPart>(program);
+}
+
+NewsTab* news_tab_of(QObject* part) {
+    auto* p = dynamic_cast<NewsPart*>(part);
+    return p ? p->tab() : nullptr;
+}
+
+}  // namespace vorna

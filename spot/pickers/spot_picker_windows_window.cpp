@@ -1,0 +1,339 @@
+// The spot program's item pickers as windows.
+// The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
+#include "spot/pickers/spot_picker_windows_window.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+#include "platform/core/errors.h"
+#include "platform/core/log.h"
+#include "platform/forms/command_button.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/playlists/event_element.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/pickers/spot_event_kinds.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+
+namespace {
+
+constexpr int kEventConfirm = 190;
+constexpr int kUrlConfirm = 191;
+constexpr int kRandomFileConfirm = 165;
+
+QComboBox* two_digit_combo(QWidget* parent, int index, int count) {
+    auto* c = make_control_at<QComboBox>(parent, "cbdurataevento", index);
+    for (int i = 0; i < count; ++i) c->addItem(QString::asprintf("%02d", i));
+    c->setEditable(true);
+    return c;
+}
+
+}  // namespace
+
+struct SpotPickerWindows::Controls {
+    QPointer<Form> event;
+    QComboBox* kinds = nullptr;
+    QLabel* label = nullptr;
+    QLineEdit* text = nullptr;
+    QComboBox* agenda = nullptr;
+    QPushButton* agenda_button = nullptr;
+    QGroupBox* duration_frame = nullptr;
+    std::array<QComboBox*, 3> durations{};
+
+    QPointer<Form> url;
+    QComboBox* urls = nullptr;
+
+    QPointer<Form> random;
+    QTabWidget* tabs = nullptr;
+    QLineEdit* folder = nullptr;
+};
+
+SpotPickerWindows::SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks,
+                                     MediaTables& media, const LanguageTexts& texts, SpotPickerHooks hooks)
+    : main_(main),
+      spot_(spot),
+      breaks_(breaks),
+      media_(media),
+      texts_(texts),
+      hooks_(std::move(hooks)),
+      c_(std::make_unique<Controls>()) {}
+
+SpotPickerWindows::~SpotPickerWindows() {
+    for (Form* f : {c_->event.data(), c_->url.data(), c_->random.data()}) delete f;
+}
+
+Form* SpotPickerWindows::dimmievento() const { return c_->event; }
+Form* SpotPickerWindows::sceltaurl() const { return c_->url; }
+Form* SpotPickerWindows::sceltacasuali() const { return c_->random; }
+
+void SpotPickerWindows::not_built(std::string_view what) {
+    if (hooks_.not_built) {
+        hooks_.not_built(what);
+    } else {
+        write_debug_log(std::string(what) + " is not built yet");
+    }
+}
+
+bool SpotPickerWindows::open_picker(int button) {
+    switch (button) {
+        case 5:
+            build_sceltacasuali_window();
+            return true;
+        case 7:
+            build_url_chooser_window();
+            return true;
+        case 10:
+            not_built("Spot random song: frmcanzonecasuale");
+            return true;
+        case 11:
+            place_announcement(kSpotHourlyAnnouncement);
+            return true;
+        case 12:
+            place_announcement(kSpotDateAnnouncement);
+            return true;
+        case 13:
+            if (hooks_.open_video_site_window) {
+                hooks_.open_video_site_window();
+            } else {
+                not_built("Spot video-site import: importaplaylistyoutube");
+            }
+            return true;
+        case 14:
+            build_event_window();
+            return true;
+        default:
+            return false;
+    }
+}
+
+const playout_element* SpotPickerWindows::replaced() const {
+    if (spot_.replace_mode == 0 || spot_.current_break < 0 ||
+        static_cast<std::size_t>(spot_.current_break) >= breaks_.sequence_table.size() ||
+        spot_.current_slot < 0 || spot_.current_slot >= 40)
+        return nullptr;
+    return &breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)]
+                .slots[static_cast<std::size_t>(spot_.current_slot)];
+}
+
+// ---- the event window --------------------------------------------------------------------------------
+
+void SpotPickerWindows::build_event() {
+    auto* form = new Form("dimmievento", main_.form());
+    form->set_hide_on_close(true);
+    form->setWindowTitle(to_qstring(texts_.text(93)));
+    auto* lay = new QVBoxLayout(form);
+    c_->kinds = make_control<QComboBox>(form, "scrivievento");
+    c_->kinds->setEditable(true);
+    for (const SpotEventKind& k : spot_event_kinds(texts_)) c_->kinds->addItem(to_qstring(k.caption), k.code);
+    connect(c_->kinds, &QComboBox::activated, this, [this](int) { scrivievento_Click(); });
+    lay->addWidget(c_->kinds);
+    c_->label = make_control<QLabel>(form, "labelsceglicartella");
+    lay->addWidget(c_->label);
+    auto* row = new QHBoxLayout;
+    c_->text = make_control<QLineEdit>(form, "tbeventovornalive");
+    c_->agenda = make_control<QComboBox>(form, "cbeventoagenda");
+    c_->agenda_button = make_control<QPushButton>(form, "cmdeventoagenda");
+    row->addWidget(c_->text, 1);
+    row->addWidget(c_->agenda, 1);
+    row->addWidget(c_->agenda_button);
+    lay->addLayout(row);
+    c_->duration_frame = make_control<QGroupBox>(form, "frdimmieventodurata");
+    auto* grid = new QGridLayout(c_->duration_frame);
+    const std::array<int, 3> captions{54, 55, 712};
+    const std::array<int, 3> counts{24, 60, 60};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(
+            make_control_at<QLabel>(c_->duration_frame, "lbdurataevento", i,
+                                    to_qstring(texts_.text(captions[static_cast<std::size_t>(i)]))),
+            0, i);
+        c_->durations[static_cast<std::size_t>(i)] =
+            two_digit_combo(c_->duration_frame, i, counts[static_cast<std::size_t>(i)]);
+        grid->addWidget(c_->durations[static_cast<std::size_t>(i)], 1, i);
+    }
+    lay->addWidget(c_->duration_frame);
+    auto* confirm = new CommandButton(kEventConfirm, form);
+    confirm->set_caption_text(to_qstring(texts_.text(767)));
+    confirm->setMinimumSize(120, 40);
+    lay->addWidget(confirm, 0, Qt::AlignRight);
+    main_.add_command_button(confirm);
+    c_->event = form;
+}
+
+void SpotPickerWindows::scrivievento_Click() {
+    guarded("scrivievento_Click", [&] {
+        if (!c_->event) return;
+        const int row = c_->kinds->currentIndex();
+        bool ok = false;
+        const int code = row >= 0 ? c_->kinds->itemData(row).toInt(&ok) : kSpotUnknownEvent;
+        const SpotEventLayout l = spot_event_layout(ok ? code : kSpotUnknownEvent, texts_);
+        c_->label->setVisible(l.label);
+        c_->label->setText(to_qstring(l.label_text));
+        c_->text->setVisible(l.text);
+        c_->agenda_button->setVisible(l.button);
+        c_->agenda_button->setText(to_qstring(l.button_text));
+        c_->duration_frame->setVisible(l.duration);
+        c_->duration_frame->setTitle(to_qstring(l.frame_caption));
+        c_->agenda->setVisible(l.agenda);
+        if (l.agenda) {
+            const QString previous = c_->agenda->currentText();
+            c_->agenda->clear();
+            for (int n = 1; n <= 1000; ++n) {
+                const agenda_record& a = media_.agenda_table[static_cast<std::size_t>(n)];
+                if (a.entry_kind == 0 || a.entry_kind == 13 || a.entry_kind == 14) continue;
+                c_->agenda->addItem(to_qstring(agenda_entry_text(media_.agenda_table.all(), n, texts_) + " " +
+                                               std::to_string(n)),
+                                    n);
+            }
+            const int again = c_->agenda->findText(previous);
+            if (again >= 0) c_->agenda->setCurrentIndex(again);
+        }
+        if (row >= 0) remembered_row_ = row;
+    });
+}
+
+void SpotPickerWindows::build_event_window() {
+    guarded("build_event_window", [&] {
+        if (!c_->event) build_event();
+        c_->kinds->setCurrentIndex(remembered_row_ < c_->kinds->count() ? remembered_row_ : 0);
+        if (const playout_element* e = replaced(); e && e->kind == element_kind::event) {
+            const std::string name = read_field(e->file_name);
+            const int sub = e->sub_type;
+            if (!name.empty()) c_->kinds->setEditText(to_qstring(name));
+            if (sub == 12 || sub == 19 || sub == 20 || (sub >= 23 && sub <= 27)) {
+                c_->text->setText(to_qstring(read_field(e->second_text)));
+            } else if (sub == 21) {
+                c_->text->setText(to_qstring(name + read_field(e->second_text)));
+            }
+            std::int32_t seconds = static_cast<std::int32_t>(e->duration);
+            if (sub == event_code::wait_until_time) seconds = e->validity_rule.last_day;
+            seconds = std::clamp(seconds, 0, 86399);
+            const std::array<int, 3> parts{seconds / 3600, seconds / 60 % 60, seconds % 60};
+            for (std::size_t i = 0; i < 3; ++i) c_->durations[i]->setCurrentIndex(parts[i]);
+            const int at = c_->kinds->findData(sub);
+            if (at >= 0) c_->kinds->setCurrentIndex(at);
+            if (sub == 15) {
+                scrivievento_Click();
+                const int a = c_->agenda->findData(e->table_index);
+                if (a >= 0) c_->agenda->setCurrentIndex(a);
+            }
+        }
+        scrivievento_Click();
+        c_->event->show();
+        c_->event->raise();
+    });
+}
+
+void SpotPickerWindows::place_announcement(int code) {
+    guarded("cmdinserimento_MouseDown", [&] {
+        build_event_window();
+        const int at = c_->kinds->findData(code);
+        if (at < 0) return;
+        c_->kinds->setCurrentIndex(at);
+        scrivievento_Click();
+        for (QComboBox* d : c_->durations) d->setCurrentIndex(0);
+        main_.cmdmain_MouseDown(kEventConfirm, 1, 0, 0, 0);
+    });
+}
+
+// ---- the stream-URL chooser ------------------------------------------------------------------------------
+
+void SpotPickerWindows::build_url() {
+    auto* form = new Form("sceltaurl", main_.form());
+    form->set_hide_on_close(true);
+    form->setWindowTitle(to_qstring(texts_.text(363)));
+    auto* lay = new QVBoxLayout(form);
+    c_->urls = make_control<QComboBox>(form, "cbnomeurl");
+    c_->urls->setMinimumWidth(320);
+    lay->addWidget(c_->urls);
+    lay->addWidget(make_control<QLabel>(form, "lburlnero"));
+    auto* confirm = new CommandButton(kUrlConfirm, form);
+    confirm->set_caption_text(to_qstring(texts_.text(767)));
+    confirm->setMinimumSize(120, 40);
+    lay->addWidget(confirm, 0, Qt::AlignRight);
+    main_.add_command_button(confirm);
+    c_->url = form;
+}
+
+void SpotPickerWindows::build_url_chooser_window() {
+    guarded("build_url_chooser_window", [&] {
+        if (!c_->url) build_url();
+        if (hooks_.load_url_table) hooks_.load_url_table();
+        c_->urls->clear();
+        for (int n = 1; n < 256; ++n) {
+            const url_entry& u = media_.url_table[static_cast<std::size_t>(n)];
+            if (read_field(u.address).empty()) continue;
+            const std::string name = read_field(u.name);
+            c_->urls->addItem(to_qstring(name.empty() ? read_field(u.address) : name), n);
+        }
+        c_->urls->setCurrentIndex(-1);
+        if (const playout_element* e = replaced(); e && e->kind == element_kind::stream)
+            c_->urls->setCurrentIndex(c_->urls->findData(e->table_index));
+        c_->url->show();
+        c_->url->raise();
+    });
+}
+
+// ---- the random-file chooser ---------------------------------------------------------------------------
+
+void SpotPickerWindows::build_random() {
+    auto* form = new Form("sceltacasuali", main_.form());
+    form->set_hide_on_close(true);
+    form->setWindowTitle(to_qstring(texts_.text(5)));
+    auto* lay = new QVBoxLayout(form);
+    c_->tabs = make_control<QTabWidget>(form, "tbsceltacasuali");
+    auto* codes = new QWidget;
+    auto* grid = new QGridLayout(codes);
+    for (int i = 2; i <= 7; ++i) {
+        auto* c = make_control_at<QComboBox>(codes, "cbrichiestacasuale", i);
+        c->setEditable(true);
+        grid->addWidget(c, (i - 2) / 2, (i - 2) % 2);
+    }
+    auto* any_all = make_control_at<QComboBox>(codes, "cbrichiestacasuale", 16);
+    any_all->addItems({to_qstring(texts_.text(1006)), to_qstring(texts_.text(1007))});
+    grid->addWidget(any_all, 3, 0, 1, 2);
+    c_->tabs->addTab(codes, to_qstring(texts_.text(5)));
+    auto* folder = new QWidget;
+    auto* fl = new QVBoxLayout(folder);
+    c_->folder = make_control<QLineEdit>(folder, "tbcasualedacartella");
+    fl->addWidget(c_->folder);
+    auto* recent = make_control<QComboBox>(folder, "cbfilerecente");
+    for (int m = 0; m <= 6; ++m) recent->addItem(QString::number(m));
+    fl->addWidget(recent);
+    c_->tabs->addTab(folder, to_qstring(texts_.text(1089)));
+    lay->addWidget(c_->tabs);
+    auto* mode = make_control<QComboBox>(form, "cbmodocasuale");
+    for (int m = 0; m <= 8; ++m) mode->addItem(QString::number(m));
+    lay->addWidget(mode);
+    auto* confirm = new CommandButton(kRandomFileConfirm, form);
+    confirm->set_caption_text(to_qstring(texts_.text(767)));
+    confirm->setMinimumSize(120, 40);
+    lay->addWidget(confirm, 0, Qt::AlignRight);
+    main_.add_command_button(confirm);
+    c_->random = form;
+}
+
+void SpotPickerWindows::build_sceltacasuali_window() {
+    guarded("build_sceltacasuali_window", [&] {
+        if (!c_->random) build_random();
+        c_->random->show();
+        c_->random->raise();
+    });
+}
+
+}  // namespace vorna

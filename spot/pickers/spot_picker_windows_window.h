@@ -1,0 +1,84 @@
+// The spot program's item pickers as windows: the event window dimmievento (confirm 190), the
+// stream-URL chooser sceltaurl (191) and the random-file chooser sceltacasuali (165). Each is built on
+// its first use and afterwards only refilled, shown and hidden; closing by its frame hides it. Their
+// confirm buttons join the main window's command buttons, so a click reaches the command-bar
+// dispatcher, which reads the controls (spot_pickers_window.h) and places the element.
+//
+// Insert pop-up buttons 11 and 12 open the event window on the hourly or date announcement and
+// confirm it at once.
+//
+// Threading contract: user-interface thread only. The main window outlives the pickers.
+#pragma once
+
+// The records first: a record field is named like Qt's "slots" keyword macro.
+#include "platform/text/language_texts.h"
+#include "remote/media/media_tables.h"
+#include "remote/playlists/break_tables.h"
+#include "spot/customers/spot_data_tables.h"
+#include "spot/pickers/spot_item_pickers.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QWidget;
+
+namespace vorna {
+
+class Form;
+class SpotMainWindow;
+
+struct SpotPickerHooks {
+    // The stream-URL table reloaded from VornaCacheUrl.dat before the chooser opens (load_url_table).
+    std::function<void()> load_url_table;
+    // The video-site link window (13). Empty: logged as not built.
+    std::function<void()> open_video_site_window;
+    std::function<void(std::string_view what)> not_built;
+};
+
+class SpotPickerWindows final : public QObject, public SpotItemPickers {
+public:
+    SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks, MediaTables& media,
+                      const LanguageTexts& texts, SpotPickerHooks hooks = {});
+    ~SpotPickerWindows() override;
+
+    // SpotItemPickers.
+    bool open_picker(int button) override;
+
+    // build_event_window: builds (the first time), prefills a replaced event and shows the window.
+    void build_event_window();
+    // scrivievento_Click: the controls of the chosen kind; the row is remembered.
+    void scrivievento_Click();
+    // build_url_chooser_window: the stream URLs 1..255 with an address; a replaced stream chosen.
+    void build_url_chooser_window();
+    // build_sceltacasuali_window: the random-file chooser.
+    void build_sceltacasuali_window();
+
+    Form* dimmievento() const;
+    Form* sceltaurl() const;
+    Form* sceltacasuali() const;
+
+private:
+    struct Controls;
+    void build_event();
+    void build_url();
+    void build_random();
+    // The announcement 16 or 17 placed without a further choice.
+    void place_announcement(int code);
+    const playout_element* replaced() const;
+    void not_built(std::string_view what);
+
+    SpotMainWindow& main_;
+    SpotDataTables& spot_;
+    BreakTables& breaks_;
+    MediaTables& media_;
+    const LanguageTexts& texts_;
+    SpotPickerHooks hooks_;
+    std::unique_ptr<Controls> c_;
+    int remembered_row_ = 0;
+};
+
+}  // namespace vorna

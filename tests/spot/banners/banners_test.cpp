@@ -1,0 +1,222 @@
+// The banners page: ffmpeg's argument lists for a GIF and another picture, a full banner table
+// refused with a message, and in the running program a banner added, edited and removed through the
+// page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
+// banner through ffmpeg (a stand-in script that records its arguments).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
+#include "spot/banners/banner_table.h"
+#include "spot/banners/banners_part_window.h"
+#include "spot/banners/banners_tab_window.h"
+#include "spot/elements/element_windows.h"
+#include "spot/main/spot_program_window.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+namespace {
+
+TEST(BannerConversion, AGifLoopsThirtySecondsAnotherPictureEndsWithTheShortestStream) {
+    const BannerConversion gif = banner_conversion("/media/a \"b\"; c.gif");
+    EXPECT_EQ(gif.output, "/media/a \"b\"; c.mp4");
+    EXPECT_EQ(gif.arguments,
+              (std::vector<std::string>{"-y", "-f", "lavfi", "-i", "anullsrc", "-stream_loop", "-1", "-i",
+                                        "/media/a \"b\"; c.gif", "-c:a", "aac", "-map", "0:a", "-map", "1:v",
+                                        "-t", "30", "/media/a \"b\"; c.mp4"}));
+    const BannerConversion png = banner_conversion("/media/logo.png");
+    EXPECT_EQ(png.arguments, (std::vector<std::string>{"-y", "-f", "lavfi", "-i", "anullsrc", "-i",
+                                                       "/media/logo.png", "-c:a", "aac", "-map", "0:a",
+                                                       "-map", "1:v", "-shortest", "/media/logo.mp4"}));
+    EXPECT_TRUE(banner_conversion("/media/clip.mp4").output.empty());
+}
+
+class BannersProgramTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        AppFolderFixture::SetUp();
+        SpotProgramOptions o;
+        o.app_folder = app();
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.font_message = [](const std::string&, const std::string&) {};
+        o.parts.push_back([this](SpotProgram& p) {
+            auto part = make_banners_part(p);
+            tab = banners_tab_of(part.get());
+            return part;
+        });
+        program = std::make_unique<SpotProgram>(std::move(o));
+        ASSERT_TRUE(program->start());
+        ASSERT_NE(tab, nullptr);
+        tab->services().show_message = [this](std::string_view, std::string_view text, int) {
+            messages.push_back(std::string(text));
+        };
+        tab->services().audio_opens = [](const std::string& path) { return !banner_picture(path); };
+        program->main_window()->maintab()->setCurrentIndex(4);
+        // Element records keep folders of at most 128 bytes.
+        media_folder = test::make_short_folder("vsb");
+    }
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        std::filesystem::remove_all(media_folder);
+        AppFolderFixture::TearDown();
+    }
+    std::string media(const std::string& name) {
+        const std::string p = media_folder + name;
+        std::ofstream(p) << "banner " << name;
+        return p;
+    }
+    // Banners.dat written and read back.
+    void round_trip() {
+        ASSERT_TRUE(program->data().save_banners_file());
+        for (int k = 1; k <= kLastBanner; ++k)
+            program->state().spot.banner_table[static_cast<std::size_t>(k)] = {};
+        program->data().load_banners_file();
+    }
+    playout_element& banner(int k) { return program->state().spot.banner_table[static_cast<std::size_t>(k)]; }
+
+    std::unique_ptr<SpotProgram> program;
+    BannersTab* tab = nullptr;
+    std::string media_folder;
+    std::vector<std::string> messages;
+};
+
+TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersDat) {
+    ListView* list = program->main_window()->list(4);
+    int added = -1;
+    tab->add_banner_file(60, media("Clip.mp4"), [&](int k) { added = k; });
+    ASSERT_EQ(added, 1);
+    EXPECT_TRUE(std::filesystem::exists(banners_folder(app()) + "Clip.mp4"));
+    EXPECT_EQ(program->state().spot.banners_modified, kModified);
+    round_trip();
+    EXPECT_EQ(banner(1).kind, element_kind::studio_file_12);
+    EXPECT_EQ(read_field(banner(1).file_name), "Clip.mp4");
+    EXPECT_EQ(read_field(banner(1).second_text), media_folder);
+    EXPECT_EQ(banner(1).element_properties.timer_mode, 1);
+    ASSERT_EQ(list->rows().row_count(), 1);
+
+    // The same name in other letters adds nothing; a picture the audio library opens stays a picture.
+    added = -1;
+    tab->add_banner_file(60, media("clip.MP4"), [&](int k) { added = k; });
+    EXPECT_EQ(added, 0);
+    tab->services().audio_opens = [](const std::string&) { return true; };
+    tab->add_banner_file(60, media("logo.png"), [&](int k) { added = k; });
+    ASSERT_EQ(added, 2);
+    EXPECT_EQ(banner(2).kind, element_kind::studio_file_13);
+
+    // Edited: its calendar ends, and the file of the selected banner is replaced.
+    banner(1).validity_rule.last_day = 47000;
+    program->main_window()->maintab_Change();
+    ASSERT_EQ(list->rows().row_count(), 2);
+    list->set_selected(list->rows().find_tag("1"), true);
+    tab->add_banner_file(61, media("Other.mp4"), [&](int k) { added = k; });
+    ASSERT_EQ(added, 1);
+    round_trip();
+    EXPECT_EQ(read_field(banner(1).file_name), "Other.mp4");
+    EXPECT_EQ(read_field(banner(2).file_name), "logo.png");
+
+    program->main_window()->maintab_Change();
+    program->main_window()->form()->resize(1200, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(grab_to_png(program->main_window()->form(),
+                            std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_banners_tab.png"));
+
+    // Properties: the element windows get the selected banner in the banner context.
+    struct Windows final : SpotElementWindows {
+        std::vector<SelectedItemRow> rows;
+        void open_properties_window(std::span<const SelectedItemRow> r) override {
+            rows.assign(r.begin(), r.end());
+        }
+        void open_break_properties(std::span<const std::int32_t>) override {}
+        void hide_break_properties() override {}
+        void open_band_copy(std::int32_t) override {}
+        void open_tails_window(std::int32_t, std::int32_t) override {}
+    } windows;
+    SpotElementWindows* before = program->ports().find<SpotElementWindows>();
+    program->ports().provide<SpotElementWindows>(windows);
+    for (int r : list->selected_rows()) list->set_selected(r, false);
+    list->set_selected(list->rows().find_tag("2"), true);
+    tab->banner_command_bar(64);
+    ASSERT_EQ(windows.rows.size(), 1u);
+    EXPECT_EQ(windows.rows[0].record, 2);
+    EXPECT_EQ(windows.rows[0].slot, 0);
+    EXPECT_EQ(program->state().spot.current_break, -2);
+    EXPECT_EQ(program->state().spot.current_customer, 2);
+    if (before) {
+        program->ports().provide<SpotElementWindows>(*before);
+    } else {
+        program->ports().withdraw<SpotElementWindows>(windows);
+    }
+
+    // Removed after its question (answer 11); the other stays.
+    std::vector<std::string> questions;
+    tab->services().ask_with_buttons = [&](const std::string& q, const std::string&,
+                                           std::function<void(int)> then) {
+        questions.push_back(q);
+        then(11);
+    };
+    for (int r : list->selected_rows()) list->set_selected(r, false);
+    list->set_selected(list->rows().find_tag("2"), true);
+    tab->banner_command_bar(62);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(list->rows().row_count(), 1);
+    round_trip();
+    EXPECT_EQ(banner(2).kind, 0);
+    EXPECT_EQ(read_field(banner(2).file_name), "");
+    EXPECT_EQ(read_field(banner(1).file_name), "Other.mp4");
+}
+
+TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4ThroughFfmpeg) {
+    for (int k = 1; k <= kLastBanner; ++k) write_field(banner(k).file_name, "b" + std::to_string(k) + ".mp4");
+    program->state().spot.banners_modified = 0;
+    int added = -1;
+    tab->add_banner_file(60, media("new.mp4"), [&](int k) { added = k; });
+    EXPECT_EQ(added, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(banner(0).kind, 0) << "entry 0 is never listed and stays empty";
+    EXPECT_EQ(program->state().spot.banners_modified, 0);
+    write_field(banner(7).file_name, "");
+
+    // The stand-in ffmpeg writes its last argument and records the others.
+    const std::string script = app() + "ffmpeg";
+    const std::string record = app() + "ffmpeg-args.txt";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << record
+                          << "'; last=\"$a\"; done\necho video > \"$last\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    tab->services().ffmpeg = [script] { return script; };
+    const std::string png = media("Logo Big.png");
+    tab->add_banner_file(60, png, [&](int k) { added = k; });
+    ASSERT_TRUE(test::pump_until([&] { return added != 0; }, 10000));
+    ASSERT_EQ(added, 7);
+    EXPECT_EQ(banner(7).kind, element_kind::studio_file_12);
+    EXPECT_EQ(read_field(banner(7).file_name), "Logo Big.mp4");
+    EXPECT_TRUE(std::filesystem::exists(banners_folder(app()) + "Logo Big.mp4"));
+    std::string args, line;
+    std::ifstream in(record);
+    while (std::getline(in, line)) args += line + "|";
+    EXPECT_EQ(args, "-y|-f|lavfi|-i|anullsrc|-i|" + png + "|-c:a|aac|-map|0:a|-map|1:v|-shortest|" +
+                        media_folder + "Logo Big.mp4|");
+
+    // Without ffmpeg nothing runs and the missing output is reported.
+    write_field(banner(8).file_name, "");
+    tab->services().ffmpeg = [] { return std::string(); };
+    messages.clear();
+    tab->add_banner_file(60, media("other.gif"), [&](int k) { added = k; });
+    EXPECT_EQ(added, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("other.mp4"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorna
