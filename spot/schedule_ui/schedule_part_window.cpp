@@ -185,6 +185,8 @@ private:
         if (code == -1 && !error.empty())
             show_message("Audio Editor", editor + "\r\n" + error, kMessageError);
         if (!audio_editor_changed(before, last_write_seconds(file))) return;
+        write_debug_log("edit_in_audio_editor: " + stored + " was changed, upload kind " +
+                        std::to_string(kind));
         if (SpotStudioLink* link = program_.studio()) link->upload_list_add(stored, kind);
     }
     static double last_write_seconds(const std::string& path) {
