@@ -102,6 +102,7 @@ protected:
     void TearDown() override {
         program->finish();
         program.reset();
+        fs::remove_all(outside);
         test::AppFolderFixture::TearDown();
     }
     ScheduleTab* schedule_tab() {
@@ -128,11 +129,13 @@ protected:
     SpotMainWindow* main = nullptr;
     ScheduleTab* tab = nullptr;
     std::vector<std::string> chosen;
+    // The editor and the chosen files lie in a folder whose path fits the records' 128-byte fields.
+    std::string outside = test::make_short_folder("vsp");
 };
 
 TEST_F(SchedulePopupsProgramTest, TheEditPopupStartsTheTransferRunAndTheAudioEditor) {
     // The configured editor writes down what it was given and leaves the file changed.
-    const std::string editor = app() + "editor.sh";
+    const std::string editor = outside + "editor.sh";
     test::write_text(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + app() +
                                  "editor-args.txt\"\ntouch -d '+1 minute' \"$1\"\n");
     fs::permissions(editor, fs::perms::owner_all);
@@ -171,8 +174,8 @@ TEST_F(SchedulePopupsProgramTest, TheCardsReplaceAndAiringRunOnTheSchedule) {
     ASSERT_GE(objects.rows().row_count(), 1);
     objects.select_only(0);
     // 41: the object is replaced by the chosen file, copied into the spot folder, keeping its calendar.
-    test::write_text(app() + "new spot.mp3", "new audio");
-    chosen = {app() + "new spot.mp3"};
+    test::write_text(outside + "new spot.mp3", "new audio");
+    chosen = {outside + "new spot.mp3"};
     card.customer_card_command(41);
     const playout_element& e = state.breaks.customer_table[1].slots[1];
     EXPECT_EQ(read_field(e.file_name), "new spot.mp3");
