@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -14,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -193,6 +195,7 @@ TEST_F(SchedulePopupsProgramTest, TheCardsReplaceAndAiringRunOnTheSchedule) {
     ListView& airings = *card.listaoraricliente();
     ASSERT_EQ(airings.rows().row_count(), 1);
     airings.select_only(0);
+    tab->cbvisualizza_aggiorna();  // as after the data files arrive
     post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, 0, 0);
     ASSERT_TRUE(test::pump_until([&] { return main->current_page() == 1; }));
     ListView* list = main->list(1);
@@ -200,8 +203,14 @@ TEST_F(SchedulePopupsProgramTest, TheCardsReplaceAndAiringRunOnTheSchedule) {
     const ScheduleRow& row = tab->content_rows()[static_cast<std::size_t>(list->selected_row())];
     EXPECT_EQ(row.break_index, 2);
     EXPECT_EQ(row.slot, 2);
+    auto* band = find_control<QComboBox>(main->filters(1), "cbvisualizza", 1);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->currentText(), "Noon");
     // Only the airing's break is listed.
     for (const ScheduleRow& r : tab->content_rows()) EXPECT_EQ(r.break_index, 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        grab_to_png(main->form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_airing_in_contents.png"));
 }
 
 }  // namespace
