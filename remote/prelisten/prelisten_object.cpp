@@ -13,6 +13,7 @@
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_ops.h"
+#include "remote/records/list_numbers.h"
 #include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
@@ -121,6 +122,12 @@ void PrelistenObject::take_element(const playout_element& element) {
     o.media_type = 0;
     o.player_index = 0;
     o.cover_flag = 1;  // the object shows its own file's title and cover
+    // The list row it came from (the playlist views mark it on the element they open): the cue
+    // preview's next item. Anything else opens without a source.
+    const bool from_list = (o.origin_list == list_number::edit || o.origin_list == list_number::live) &&
+                           o.origin_place >= 1 && o.origin_place <= 512;
+    tables_.source_list = from_list ? o.origin_list : 0;
+    tables_.source_position = from_list ? o.origin_place : 0;
 
     if (o.kind == element_kind::song && o.song_index >= 1) {
         if (const song_record* s = archive_.song_at(o.song_index)) {

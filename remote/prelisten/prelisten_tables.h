@@ -51,8 +51,9 @@ struct PrelistenTables {
     std::uint32_t transition_mixer = 0;  // the transition picture's mixer, 0 when none
     std::uint32_t overlay_stream = 0;    // the midstream overlay sounding over the pre-listen stream
     // The list the object came from (1 the edited playlist, 2 the live list, 0 none) and its row there
-    // (1..512): the cue preview's "next item". While nobody sets them, an object whose element came
-    // from the edited playlist (prelisten_source 1) takes the first row holding its file.
+    // (1..512): the cue preview's "next item". Taken from the element's origin_list and origin_place
+    // at every opening; without them, an object whose element came from the edited playlist
+    // (prelisten_source 1) takes the first row holding its file.
     std::uint8_t source_list = 0;
     std::int16_t source_position = 0;
 

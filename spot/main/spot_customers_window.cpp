@@ -30,6 +30,7 @@
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule_ui/print_periods.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 #include "spot/studiolink/spot_studio.h"
 
 // A record field is named like the Qt keyword macro.
@@ -103,8 +104,18 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     cc.popup_menu = [&main](const std::vector<std::string>& entries, std::function<void(int)> then) {
         main.popup_menu(entries, std::move(then));
     };
-    cc.insert_popup = [not_built](int) { not_built("Spot break schedule: build_insert_remove_popups"); };
-    cc.replace_entry = [not_built] { not_built("Spot break schedule: cmdinserimento_MouseDown 17"); };
+    // The schedule's insert and edit pop-ups serve the card's element list too.
+    auto popups = [&program](std::string_view what, const std::function<void(SpotItemPopups&)>& work) {
+        program.ports().use<SpotItemPopups>(what, work);
+    };
+    cc.insert_popup = [popups](int mode) {
+        popups("Spot break schedule: build_insert_remove_popups",
+               [mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
+    };
+    cc.replace_entry = [popups] {
+        popups("Spot break schedule: cmdinserimento_MouseDown 17",
+               [](SpotItemPopups& p) { p.run_customer_command(17); });
+    };
     cc.open_calendar = [not_built](const std::string&, playout_element&, int) {
         not_built("Spot break schedule: open_calendar_window");
     };
@@ -135,7 +146,9 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     cc.placement = [not_built](int code) {
         not_built("Spot placement windows: customer card command " + std::to_string(code));
     };
-    cc.show_airing = [not_built](std::int32_t, int) { not_built("Spot break contents: show an airing"); };
+    cc.show_airing = [popups](std::int32_t brk, int slot) {
+        popups("Spot break contents: show an airing", [&](SpotItemPopups& p) { p.show_airing(brk, slot); });
+    };
     cc.show_new_break = [&main](std::int32_t) {
         main.maintab()->setCurrentIndex(0);
         main.maintab_Change();
@@ -158,8 +171,9 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         ask_text_box(main.form(), prompt, title, proposed, std::move(then));
     };
     ws.show_error = error;
-    ws.insert_remove_popup = [not_built](int) {
-        not_built("Spot break schedule: build_insert_remove_popups");
+    ws.insert_remove_popup = [popups](int mode) {
+        popups("Spot break schedule: build_insert_remove_popups",
+               [mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
     };
     ws.prelisten = [not_built](const playout_element&) {
         not_built("Spot pre-listen window: apri_preascolto");

@@ -1,11 +1,25 @@
 // The schedule's part of the spot program.
 #include "spot/schedule_ui/schedule_part_window.h"
 
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/core/thread_table.h"
 #include "platform/forms/popups.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
+#include "remote/prelisten/page_rules.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
 #include "remote/songs/csv_exports.h"
+#include "remote/studiolink/remote_search.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
+#include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
@@ -13,7 +27,14 @@
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/settings/spot_shell_window.h"
+#include "spot/settings/spot_upload_timers.h"
 #include "spot/studiolink/spot_studio_link.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
 
 namespace vorna {
 
@@ -49,6 +70,17 @@ public:
         s.editor.read_media = [this](playout_element& e) {
             if (SpotAudio* audio = program_.audio()) audio->engine().sound_header1(e, kFindAndRead, false);
         };
+        // A file given to a customer is copied into the spot folder, which its element then names.
+        s.editor.copy_to_spot_folder = [this](const std::string& folder, const std::string& file) {
+            const std::string target = program_.options().app_folder + "Download/Spot/" + file;
+            if (copy_or_move_file(local_path(folder) + file, target, false, true, false) == 0)
+                return std::string();
+            return std::string("\\Download\\Spot\\");
+        };
+        if (program.options().chooser_dialogs) {
+            dialogs_ = program.options().chooser_dialogs(program.main_window()->form());
+            s.dialogs = dialogs_.get();
+        }
         s.save_settings = [this] {
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
@@ -84,10 +116,38 @@ public:
             if (!pickers || !pickers->open_picker(button))
                 program_.ports().not_built("Spot item pickers: cmdinserimento " + std::to_string(button));
         };
+        s.start_transfer = [this](bool customer, const std::string& tag) {
+            program_.ports().use<SpotTransferStart>(
+                "Spot transfer timers: start_transfer", [&](SpotTransferStart& t) {
+                    t.start_transfer(customer ? SpotTransferTimer::trasferiscicliente
+                                              : SpotTransferTimer::trasferisciplaylist,
+                                     tag);
+                });
+        };
+        s.open_remote_search = [this] {
+            program_.ports().use<RemoteSearchWindows>(
+                "Spot remote search: build_remote_search_window",
+                [](RemoteSearchWindows& w) { w.show_remote_search_window(); });
+            if (SpotShell* shell = program_.shell())
+                if (RemoteSearchWindow* w = shell->remote_search_window()) tab_->adopt_search_list(w->list());
+        };
+        s.remote_search_insert = [this] {
+            if (SpotShell* shell = program_.shell()) {
+                shell->remote_search(370, false);
+            } else {
+                program_.ports().not_built("Spot remote search: remote_search");
+            }
+        };
+        s.edit_in_audio_editor = [this](const playout_element& item) { edit_in_audio_editor(item); };
+        s.customer_card_command = [this](int code) {
+            if (SpotCustomers* c = program_.customers())
+                if (CustomerCardWindow* card = c->built_card_window()) card->customer_card_command(code);
+        };
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
                                              *state.config.settings, texts, schedule_, std::move(s));
         program.ports().provide<PrintPeriods>(*this);
         program.ports().provide<ScheduleTabRefresh>(*this);
+        program.ports().provide<SpotItemPopups>(*tab_);
         if (SpotMenu* menu = program.menu())
             menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
         if (SpotStudioLink* link = program.studio()) {
@@ -118,6 +178,7 @@ public:
     ~SchedulePart() override {
         program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
+        program_.ports().withdraw<SpotItemPopups>(*tab_);
         if (SpotStudioLink* link = program_.studio()) link->services().after_data_loaded = nullptr;
         if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;
     }
@@ -135,9 +196,79 @@ private:
             });
     }
 
+    // edit_in_audio_editor: the item's file in the outside audio editor, run with an argument list on a
+    // worker so the program goes on while the operator edits; a file the editor changed (written more
+    // than 10 s after it was opened) goes to the upload list.
+    void edit_in_audio_editor(const playout_element& item) {
+        SpotState& state = program_.state();
+        const LanguageTexts& t = state.config.texts;
+        const std::string configured =
+            local_path(cut_and_trim(read_field(state.config.settings->audio_editor_path)));
+        const std::string editor = audio_editor_program(configured, programs_->find("audacity"));
+        if (editor.empty()) {
+            show_message(cut_and_trim(t.text(516)), cut_and_trim(t.text(566)), kMessageError);
+            return;
+        }
+        const std::string stored = cut_and_trim(read_field(item.second_text)) + read_field(item.file_name);
+        const std::string file = local_path(stored);
+        std::error_code ec;
+        if (read_field(item.file_name).empty() || !std::filesystem::is_regular_file(file, ec)) {
+            write_debug_log("edit_in_audio_editor: " + file + " is not there, the editor is not started");
+            return;
+        }
+        const double before = last_write_seconds(file);
+        const int kind = audio_editor_upload_kind(
+            file, local_path(program_.options().app_folder + "Download/News/"), item);
+        write_debug_log("edit_in_audio_editor: " + command_line_text(editor, audio_editor_arguments(file)));
+        ThreadTable& table = state.program.thread_table;
+        const int slot = table.take_thread_slot();
+        std::shared_ptr<OutsidePrograms> programs = programs_;  // outlives the part while the editor runs
+        std::weak_ptr<char> alive = alive_;
+        table.store(slot,
+                    start_worker(
+                        "edit_in_audio_editor",
+                        [this, alive, programs, editor, file, stored, before, kind](std::int32_t) {
+                            std::string error;
+                            const int code =
+                                programs->run_and_wait(editor, audio_editor_arguments(file), "", &error);
+                            // Back on the user-interface thread; dropped when the part has gone.
+                            QMetaObject::invokeMethod(
+                                QCoreApplication::instance(),
+                                [this, alive, editor, file, stored, before, kind, code, error] {
+                                    if (alive.expired()) return;
+                                    guarded("edit_in_audio_editor", [&] {
+                                        audio_editor_ended(editor, file, stored, before, kind, code, error);
+                                    });
+                                },
+                                Qt::QueuedConnection);
+                        },
+                        0));
+    }
+    void audio_editor_ended(const std::string& editor, const std::string& file, const std::string& stored,
+                            double before, int kind, int code, const std::string& error) {
+        if (code != 0)
+            write_debug_log("edit_in_audio_editor: " + editor + " ended with " + std::to_string(code) + " " +
+                            error);
+        if (code == -1 && !error.empty())
+            show_message("Audio Editor", editor + "\r\n" + error, kMessageError);
+        if (!audio_editor_changed(before, last_write_seconds(file))) return;
+        write_debug_log("edit_in_audio_editor: " + stored + " was changed, upload kind " +
+                        std::to_string(kind));
+        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(stored, kind);
+    }
+    static double last_write_seconds(const std::string& path) {
+        std::error_code ec;
+        const auto t = std::filesystem::last_write_time(path, ec);
+        if (ec) return 0;
+        return std::chrono::duration<double>(t.time_since_epoch()).count();
+    }
+
     SpotProgram& program_;
-    BreakSchedule& schedule_;  // the program's one, so every window sees the same durations
+    BreakSchedule& schedule_;                  // the program's one, so every window sees the same durations
+    std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
     std::unique_ptr<ScheduleTab> tab_;
+    std::shared_ptr<OutsidePrograms> programs_ = std::make_shared<OutsidePrograms>();
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace

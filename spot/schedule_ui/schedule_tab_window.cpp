@@ -54,6 +54,7 @@ constexpr int kNoItemText = 603;
 constexpr int kIconColumnRight = 39;
 constexpr int kFirst = kFirstSpotSlot;
 constexpr int kLast = kLastSpotSlot;
+constexpr int kCustomerCardList = -1;  // the pop-ups opened on the customer card's element list
 
 std::string trimmed(const LanguageTexts& texts, int n) { return std::string(trim_blanks(texts.text(n))); }
 
@@ -656,6 +657,58 @@ void ScheduleTab::rename_shown_band(const std::string& name) {
         if (c) set_entry(c, std::max(0, c->findText(to_qstring(name))));
 }
 
+void ScheduleTab::show_airing(std::int32_t brk, int slot) {
+    if (brk < 0 || static_cast<std::size_t>(brk) >= breaks_.sequence_table.size() || slot < kFirst ||
+        slot > kLast)
+        return;
+    const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(brk)];
+    // Both band filters on all, then the contents' band filter on the break's band (letter case
+    // ignored); the time filters of all bands, the contents' one on the break's time.
+    for (QComboBox* c : bands_)
+        if (c) set_entry(c, 0);
+    if (QComboBox* c = bands_[1]) {
+        const QString band = to_qstring(band_name(s)).toUpper();
+        for (int i = 1; i < c->count(); ++i)
+            if (c->itemText(i).trimmed().toUpper() == band) {
+                set_entry(c, i);
+                break;
+            }
+    }
+    cblistaorari_aggiorna();
+    if (QComboBox* c = times_[1]) {
+        set_entry(c, 0);
+        set_entry(c, std::max(0, c->findText(to_qstring(sectotime(static_cast<float>(s.time_of_day))))));
+    }
+    if (page_shown(1)) {
+        refresh_sequence_content_list();
+    } else {
+        main_.maintab()->setCurrentIndex(1);
+        if (!page_shown(1)) return;
+        refresh_sequence_content_list();
+    }
+    const auto& rows = content_model_->schedule_rows();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].break_index != brk || rows[r].kind != ScheduleRow::Kind::item || rows[r].slot != slot)
+            continue;
+        list1_->select_only(static_cast<int>(r));
+        list1_->ensure_row_visible(static_cast<int>(r));
+        set_caption_for_break(brk);
+        break;
+    }
+}
+
+void ScheduleTab::open_customer_popup(int mode) {
+    if (spot_.current_break != -1 || spot_.current_customer <= 0) return;
+    popup_list_ = kCustomerCardList;
+    build_insert_remove_popups(mode);
+}
+
+void ScheduleTab::run_customer_command(int index) {
+    if (spot_.current_break != -1 || spot_.current_customer <= 0) return;
+    popup_list_ = kCustomerCardList;
+    cmdinserimento_MouseDown(index, 1);
+}
+
 void ScheduleTab::show_break_contents(std::int32_t time_of_day) {
     cblistaorari_aggiorna();
     if (times_[1])
@@ -1045,7 +1098,10 @@ void ScheduleTab::playlistview_ColumnClick(int list, int column) {
 
 void ScheduleTab::playlistview_MouseDown(int list, int button, int x, int y) {
     if (list != 1) return;
-    if (button == 1 && drag_source_list_ >= 0) {
+    if (button == 1 && drag_source_list_ == 6) {
+        // Hits dragged out of the remote search window: the press on a row drops them there.
+        playlistview_MouseUp(1, button, x, y);
+    } else if (button == 1 && drag_source_list_ >= 0) {
         // A press while the drag pointer still shows: the press has already moved the selection, so
         // the drag ends without moving anything.
         end_drag();
@@ -1071,11 +1127,13 @@ void ScheduleTab::playlistview_MouseUp(int list, int, int x, int y) {
     if (drag_source_list_ < 0) return;
     const int source = drag_source_list_;
     end_drag();
-    if (list != 1 || source != 1) {
-        if (source == 6) not_built("Spot remote search: remote_search");
+    if (list != 1) return;
+    const int target_row = list1_->row_at(x, y);
+    if (source == 6) {
+        drop_search_hits(target_row);
         return;
     }
-    const int target_row = list1_->row_at(x, y);
+    if (source != 1) return;
     const ScheduleRow* target = content_row(target_row);
     if (!target) return;
     if (std::atoi(target->texts[0].c_str()) <= 0 && target->kind != ScheduleRow::Kind::header) return;
@@ -1089,6 +1147,38 @@ void ScheduleTab::playlistview_MouseUp(int list, int, int x, int y) {
     const SlotRef at{target->break_index, target->kind == ScheduleRow::Kind::header ? kFirst : target->slot};
     editor_.move_items(std::move(sources), at, [this](int moved) {
         if (moved > 0) refresh_sequence_content_list();
+    });
+}
+
+void ScheduleTab::drop_search_hits(int target_row) {
+    const ScheduleRow* target = content_row(target_row);
+    if (!target) return;
+    if (std::atoi(target->texts[0].c_str()) <= 0 && target->kind != ScheduleRow::Kind::header) return;
+    if (!search_list_ || search_list_->selected_rows().empty()) return;
+    // The hits go in front of the target item (a header row: the break's first slot).
+    spot_.current_customer = 0;
+    spot_.current_break = target->break_index;
+    spot_.current_slot = target->kind == ScheduleRow::Kind::header ? kFirst : target->slot;
+    if (spot_.current_slot < kFirst || spot_.current_slot > kLast) return;
+    if (services_.remote_search_insert) {
+        services_.remote_search_insert();
+    } else {
+        not_built("Spot remote search: remote_search");
+    }
+}
+
+void ScheduleTab::adopt_search_list(ListView* list) {
+    if (!list || list == search_list_) return;
+    search_list_ = list;
+    QObject::connect(list, &ListView::begin_drag, this,
+                     [this] { guarded("playlist_redraw", [&] { begin_drag(6); }); });
+    QObject::connect(list, &ListView::mouse_up, this, [this, list](int button, int, int x, int y) {
+        if (drag_source_list_ != 6 || button != 1) return;
+        // The release of a drag out of the result list: a drop when it is over the contents list, else
+        // the drag stays pending until a press on a row of the contents list.
+        const QPoint at = list1_->viewport()->mapFromGlobal(list->viewport()->mapToGlobal(QPoint(x, y)));
+        if (!list1_->isVisible() || !list1_->viewport()->rect().contains(at)) return;
+        guarded("playlistview_MouseUp", [&] { playlistview_MouseUp(1, button, at.x(), at.y()); });
     });
 }
 
@@ -1216,6 +1306,13 @@ void ScheduleTab::run_insert_command(int index) {
         case kInsertAnyFile:
             choose_files(index);
             return;
+        case 29:
+            if (services_.open_remote_search) {
+                services_.open_remote_search();
+            } else {
+                not_built("Spot remote search: build_remote_search_window");
+            }
+            return;
         case 9:
             if (popup_list_ == 1) {
                 set_tag(main_.list(3), "1");
@@ -1229,6 +1326,19 @@ void ScheduleTab::run_insert_command(int index) {
                 not_built("Spot item pickers: cmdinserimento " + std::to_string(index));
             }
     }
+}
+
+const playout_element* ScheduleTab::current_item() const {
+    const int slot = spot_.current_slot;
+    if (slot < kFirst || slot > kLast) return nullptr;
+    const playout_element* e = nullptr;
+    if (spot_.current_break >= 0 &&
+        static_cast<std::size_t>(spot_.current_break) < breaks_.sequence_table.size())
+        e = &breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)].slots[slot];
+    else if (spot_.current_break == -1 && spot_.current_customer > 0 &&
+             static_cast<std::size_t>(spot_.current_customer) < breaks_.customer_table.size())
+        e = &breaks_.customer_table[static_cast<std::size_t>(spot_.current_customer)].slots[slot];
+    return e && e->kind != element_kind::empty ? e : nullptr;
 }
 
 void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
@@ -1246,7 +1356,11 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
     }
     switch (index) {
         case 16:
-            if (popup_list_ == 1) sequence_content_command_bar(255);
+            if (popup_list_ == 1) {
+                sequence_content_command_bar(255);
+            } else if (services_.customer_card_command) {
+                services_.customer_card_command(255);
+            }
             break;
         case 17: {
             const int command = editor_.start_replace();
@@ -1254,32 +1368,61 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
             break;
         }
         case 18:
-            sequence_content_command_bar(13);
-            break;
         case 21:
-            sequence_content_command_bar(14);
+            if (popup_list_ == 1) {
+                sequence_content_command_bar(index == 18 ? 13 : 14);
+            } else if (services_.customer_card_command) {
+                services_.customer_card_command(index == 18 ? 43 : 44);
+            }
             break;
-        case 19: {
-            std::vector<SlotRef> items = selected_content_items();
-            editor_.copy_items(items);
-            for (int r : list1_->selected_rows())
-                if (const ScheduleRow* row = content_row(r); row && row->kind == ScheduleRow::Kind::item)
-                    list1_->set_selected(r, false);
+        case 19:
+        case 20:
+            if (popup_list_ != 1) {
+                // The card's own copy and paste: the paste takes the current object's place.
+                if (index == 20)
+                    editor_.paste({-1, std::max(kFirst, spot_.current_slot)});
+                else
+                    not_built("Spot customer card: copy of the selected objects");
+                break;
+            }
+            if (index == 20) {
+                const ScheduleRow* row = content_row(list1_->selected_row());
+                if (!row) return;
+                const SlotRef at{row->break_index, std::max(kFirst, std::atoi(row->texts[0].c_str()))};
+                editor_.paste(at);
+                break;
+            }
+            {
+                std::vector<SlotRef> items = selected_content_items();
+                editor_.copy_items(items);
+                for (int r : list1_->selected_rows())
+                    if (const ScheduleRow* row = content_row(r); row && row->kind == ScheduleRow::Kind::item)
+                        list1_->set_selected(r, false);
+            }
             break;
-        }
-        case 20: {
-            const ScheduleRow* row = content_row(list1_->selected_row());
-            if (!row) return;
-            const SlotRef at{row->break_index, std::max(kFirst, std::atoi(row->texts[0].c_str()))};
-            editor_.paste(at);
-            break;
-        }
         case 22: {
             const SlotRef at{spot_.current_break, spot_.current_slot};
             if (at.brk >= 0 && at.slot >= kFirst && at.slot <= kLast && services_.prelisten)
                 services_.prelisten(breaks_.sequence_table[static_cast<std::size_t>(at.brk)].slots[at.slot]);
             else if (!services_.prelisten)
                 not_built("Spot pre-listen window: apri_preascolto");
+            break;
+        }
+        case 23:
+            if (const playout_element* item = current_item(); item && services_.edit_in_audio_editor) {
+                services_.edit_in_audio_editor(*item);
+            } else if (!services_.edit_in_audio_editor) {
+                not_built("Spot audio editor: edit_in_audio_editor");
+            }
+            break;
+        case 25:
+        case 26: {
+            const bool customer = spot_.current_break == -1 && spot_.current_customer > 0;
+            if (services_.start_transfer) {
+                services_.start_transfer(customer, std::to_string(index));
+            } else {
+                not_built("Spot transfer timers: start_transfer");
+            }
             break;
         }
         case 27:

@@ -27,6 +27,7 @@
 #include "platform/text/language_texts.h"
 #include "remote/records/settings_records.h"
 #include "spot/schedule_ui/schedule_editor.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 #include "spot/schedule_ui/schedule_lists.h"
 
 class QCalendarWidget;
@@ -106,8 +107,21 @@ struct ScheduleTabServices {
     std::function<void(int list)> csv_export;
     // apri_preascolto of an item.
     std::function<void(const playout_element& item)> prelisten;
-    // The pickers and windows of the insert and edit pop-ups (5, 7, 8, 10..15, 23..26, 29).
+    // The pickers and windows of the insert and edit pop-ups (5, 7, 8, 10..15, 24).
     std::function<void(int button)> open_popup_window;
+    // The edit pop-up's 23: edit_in_audio_editor of the current item.
+    std::function<void(const playout_element& item)> edit_in_audio_editor;
+    // The edit pop-up's 25 (tag "25", fetch) and 26 (tag "26", send): the transfer run of the customer
+    // card's rows (customer) or of the break contents' rows, with a first tick at once.
+    std::function<void(bool customer, const std::string& tag)> start_transfer;
+    // The insert pop-up's 29: the remote search window (build_remote_search_window); its result list
+    // comes back through adopt_search_list.
+    std::function<void()> open_remote_search;
+    // remote_search (370, 0): the selected hits of the remote search inserted at the current place.
+    std::function<void()> remote_search_insert;
+    // customer_card_command (code) of the customer card (the edit pop-up on the card's list: 255
+    // remove without asking, 43 calendar, 44 properties).
+    std::function<void(int code)> customer_card_command;
     // The program's settings are written at once (the purge records its month).
     std::function<void()> save_settings;
     std::function<void(std::string_view what)> not_built;
@@ -115,7 +129,7 @@ struct ScheduleTabServices {
     ChooserDialogs* dialogs = nullptr;
 };
 
-class ScheduleTab final : public QObject {
+class ScheduleTab final : public QObject, public SpotItemPopups {
 public:
     ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, settings_record& settings,
                 const LanguageTexts& texts, BreakSchedule& schedule, ScheduleTabServices services = {});
@@ -151,6 +165,8 @@ public:
     void playlistview_MouseUp(int list, int button, int x, int y);
     void begin_drag(int list);
     int drag_source_list() const { return drag_source_list_; }
+    // The remote search window's result list (list 6): its drags drop onto the contents list.
+    void adopt_search_list(ListView* list);
 
     // The pop-ups.
     void open_item_popup(int list);
@@ -158,6 +174,10 @@ public:
     void cmdinserimento_MouseDown(int index, int button);
     // The recorder's hand-back (100..103) of a recorded file.
     void recorded_file(int index, const std::string& path);
+    // SpotItemPopups (the customer card's list).
+    void open_customer_popup(int mode) override;
+    void run_customer_command(int index) override;
+    void show_airing(std::int32_t brk, int slot) override;
     QWidget* insert_popup() const { return popups_[0]; }
     QWidget* edit_popup() const { return popups_[1]; }
 
@@ -194,6 +214,10 @@ private:
     void connect_lists();
     void connect_filters();
     std::vector<SlotRef> selected_content_items() const;
+    // The drop of list 6's selected hits on a row of the contents list.
+    void drop_search_hits(int target_row);
+    // The item at current_break (or current_customer) and current_slot, nullptr when none.
+    const playout_element* current_item() const;
     std::vector<std::int32_t> selected_slots_of(std::int32_t brk) const;
     std::optional<std::string> band_filter(int index) const;
     void set_caption_for_break(std::int32_t b);
@@ -229,6 +253,7 @@ private:
     int drag_source_list_ = -1;
     int list_sort_order_ = 0;
     int popup_list_ = 1;
+    QPointer<ListView> search_list_;
     std::string last_file_folder_;  // the file dialogs' start folder (not a minilist's)
     std::unique_ptr<ChooserDialogs> own_dialogs_;
     QPointer<QWidget> popups_[2];

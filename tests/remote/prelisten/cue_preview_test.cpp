@@ -24,8 +24,10 @@
 #include "platform/text/fixed_field.h"
 #include "remote/app/app_test_support.h"
 #include "remote/app/audio_subsystem.h"
+#include "remote/app/playlists_subsystem.h"
 #include "remote/app/prelisten_subsystem.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/playlists/playlist_menu.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/preascolto_window.h"
@@ -293,6 +295,39 @@ TEST_F(CuePreviewTest, ADateTagPlaysTodaysAnnouncementOverTheSong) {
     EXPECT_GT(peak(heard, 0.6, 1.4), 0.1) << "the announcement from its tag";
     EXPECT_FALSE(fs::exists(folder + name + " old.wav"));
     EXPECT_TRUE(fs::exists(folder + name + " today.wav"));
+}
+
+// The next item of a song opened from a row of the edited playlist is the row after that one, also
+// when an earlier row holds the same file; opened from elsewhere the song has no list row.
+TEST_F(CuePreviewTest, TheNextItemIsTheRowAfterTheOneTheSongWasOpenedFrom) {
+    const playout_element song = media_element("song.wav", audio::test::silence(10.0));
+    auto& edit = state().lists.edit_list;
+    edit[2] = song;
+    edit[3] = media_element("third.wav", audio::test::silence(3.0));
+    edit[4] = song;
+    edit[5] = media_element("fifth.wav", audio::test::silence(3.0));
+    // The playlist views open the clicked row's element through the playlist menu's pre-listen.
+    state().lists.current_list = 1;
+    state().lists.insert_position = 4;
+    state().lists.element_template[3] = edit[4];
+    ProgramPlaylists* playlists = (*program_)->ports().find<ProgramPlaylists>();
+    ASSERT_NE(playlists, nullptr);
+    playlists->menu()->playlistmenu(25);
+    PrelistenTables& t = window().object().tables();
+    EXPECT_EQ(t.source_list, 1);
+    EXPECT_EQ(t.source_position, 4);
+    playout_element& o = window().object().object();
+    ASSERT_NE(o.stream, 0u);
+    o.cue_points = cues(0, 1, 2.5f, 5, 0, 8, 0);
+    state().config.settings->prelisten_liner_choice = 22;
+    QTest::mouseClick(find_control<QPushButton>(window().window(), "cmdpreascolto1", 4), Qt::LeftButton);
+    EXPECT_EQ(read_field(window().object().player()->play().announcement.file_name), "fifth.wav");
+    QTest::mouseClick(find_control<QPushButton>(window().window(), "cmdpreascolto1", 0), Qt::LeftButton);
+
+    // The song list's pre-listen names no row: the source is gone with the next opening.
+    window().apri_preascolto(song, 0);
+    EXPECT_EQ(t.source_list, 0);
+    EXPECT_EQ(t.source_position, 0);
 }
 
 // The BPM of a 120-BPM click track, detected from the point the range choice names; the Start cue

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <array>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
 #include "remote/settings/file_choosers.h"
@@ -69,6 +71,15 @@ protected:
                 messages.push_back(std::string(text));
             };
             s.save_settings = [this] { ++settings_saved; };
+            s.start_transfer = [this](bool customer, const std::string& tag) {
+                transfers.push_back((customer ? "customer " : "breaks ") + tag);
+            };
+            s.edit_in_audio_editor = [this](const playout_element& e) {
+                edited.push_back(read_field(e.title));
+            };
+            s.remote_search_insert = [this] {
+                hits_dropped.push_back({spot.current_customer, spot.current_break, spot.current_slot});
+            };
             tab_ = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(),
                                                  std::move(s));
         }
@@ -125,7 +136,8 @@ protected:
     SpotMainWindow window;
     settings_record settings{};
     FakeDialogs dialogs;
-    std::vector<std::string> asked, uploads, messages;
+    std::vector<std::string> asked, uploads, messages, transfers, edited;
+    std::vector<std::array<std::int32_t, 3>> hits_dropped;  // customer, break, slot at the insert
     int answer = 11;
     int settings_saved = 0;
     std::unique_ptr<ScheduleTab> tab_;
@@ -328,6 +340,86 @@ TEST_F(ScheduleTabTest, InsertReplaceAndRemoveKeepRecordsAndListInStep) {
     EXPECT_EQ(read_field(brk(0).slots[2].file_name), "one.mp3");
     EXPECT_EQ(read_field(brk(0).slots[3].title), "b");
     ASSERT_TRUE(grab_to_png(window.form(), screenshot("spot_schedule_contents")));
+}
+
+// The edit pop-up's audio editor and transfer buttons act on the item the pop-up was opened for: the
+// break contents' rows, or the customer card's when a customer and no break is current.
+TEST_F(ScheduleTabTest, EditPopupRunsTheAudioEditorAndTheTransfersOfItsList) {
+    fill(0, {"a", "b"});
+    show_page(1);
+    ListView* list = tab().content_list();
+    list->select_only(content_row(0, 2));
+    tab().open_item_popup(1);
+    ASSERT_NE(tab().edit_popup(), nullptr);
+    click_popup_button(tab().edit_popup(), 23);
+    EXPECT_FALSE(tab().edit_popup()->isVisible());
+    tab().open_item_popup(1);
+    click_popup_button(tab().edit_popup(), 25);
+    tab().open_item_popup(1);
+    click_popup_button(tab().edit_popup(), 26);
+    EXPECT_EQ(edited, std::vector<std::string>{"b"});
+    EXPECT_EQ(transfers, (std::vector<std::string>{"breaks 25", "breaks 26"}));
+
+    breaks.customer_table.resize(2);
+    breaks.customer_table[1].slots[1] = item("customer spot");
+    spot.current_customer = 1;
+    spot.current_break = -1;
+    spot.current_slot = 1;
+    tab().cmdinserimento_MouseDown(26, 1);
+    tab().cmdinserimento_MouseDown(23, 1);
+    EXPECT_EQ(transfers.back(), "customer 26");
+    EXPECT_EQ(edited.back(), "customer spot");
+    // A free slot has no file to edit.
+    spot.current_slot = 2;
+    tab().cmdinserimento_MouseDown(23, 1);
+    EXPECT_EQ(edited.size(), 2u);
+}
+
+// Hits dragged out of the remote search window's list are inserted in front of the contents row they
+// are dropped on: on the release over the list, or on the next press there while the drag is pending.
+TEST_F(ScheduleTabTest, RemoteSearchHitsDropInFrontOfTheTargetRow) {
+    fill(0, {"a", "b", "c"});
+    fill(1, {"d"});
+    window.form()->show();
+    show_page(1);
+    ListView results;
+    results.set_columns({{"File", 2000}});
+    results.rows().append_rows({ListRow{{"hit.mp3"}}});
+    results.resize(300, 200);
+    results.show();
+    tab().adopt_search_list(&results);
+    ListView* list = tab().content_list();
+
+    // No hit selected: the drop does nothing.
+    emit results.begin_drag();
+    EXPECT_EQ(tab().drag_source_list(), 6);
+    const QPoint on_c = list->visualRect(list->rows().index(content_row(0, 3), 1)).center();
+    tab().playlistview_MouseDown(1, 1, on_c.x(), on_c.y());
+    EXPECT_TRUE(hits_dropped.empty());
+    EXPECT_EQ(tab().drag_source_list(), -1);
+
+    // The release over break 0's third item.
+    results.select_all_rows();
+    emit results.begin_drag();
+    const QPoint global = list->viewport()->mapToGlobal(on_c);
+    const QPoint in_results = results.viewport()->mapFromGlobal(global);
+    emit results.mouse_up(1, 0, in_results.x(), in_results.y());
+    ASSERT_EQ(hits_dropped.size(), 1u);
+    EXPECT_EQ(hits_dropped[0], (std::array<std::int32_t, 3>{0, 0, 3}));
+    EXPECT_EQ(tab().drag_source_list(), -1);
+
+    // A release outside the contents list keeps the drag; the press on break 1's header row drops
+    // the hits at that break's first slot.
+    emit results.begin_drag();
+    emit results.mouse_up(1, 0, 5, 5);
+    EXPECT_EQ(tab().drag_source_list(), 6);
+    const QPoint on_header =
+        list->visualRect(list->rows().index(content_row(1, 0, ScheduleRow::Kind::header), 1)).center();
+    mouse(list->viewport(), QEvent::MouseButtonPress, on_header, Qt::LeftButton);
+    mouse(list->viewport(), QEvent::MouseButtonRelease, on_header, Qt::NoButton);
+    ASSERT_EQ(hits_dropped.size(), 2u);
+    EXPECT_EQ(hits_dropped[1], (std::array<std::int32_t, 3>{0, 1, 1}));
+    EXPECT_EQ(tab().drag_source_list(), -1);
 }
 
 TEST_F(ScheduleTabTest, SearchIgnoresLetterCase) {
