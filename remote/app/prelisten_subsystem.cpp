@@ -38,6 +38,7 @@
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/waveform_view.h"
+#include "remote/records/card_record.h"
 #include "remote/records/window_messages.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files.h"
@@ -185,6 +186,43 @@ void ProgramPrelisten::edit_in_audio_editor(const playout_element& element) {
                   0));
 }
 
+void ProgramPrelisten::run_prelisten_tag(std::uint32_t stream, int entry) {
+    RemoteProgram& program = *program_;
+    RemoteState& state = program.state();
+    const playout_element& o = object_->object();
+    if (stream == 0 || stream != o.stream) {
+        write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
+                        " is not the pre-listen stream's");
+        return;
+    }
+    MidstreamOverlayServices m;
+    m.player = object_->player();
+    m.media = object_->media();
+    m.request_file = [&program](const std::string& name, int kind) {
+        program.ports().use<StudioUploads>("Studio link: request_file",
+                                           [&](StudioUploads& u) { u.request_file(name, kind); });
+    };
+    m.fade_seconds = state.config.studio_settings->default_fade_seconds;
+    m.volume = state.config.studio_settings->default_volume;
+    midstream_announcements(program, m);
+    OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), card_index::prelisten_output,
+                         &state.prelisten.overlay_stream};
+    if (run_midstream_tag(target, entry, m) == OverlayOutcome::requested)
+        pending_announcement_ = {stream, entry,
+                                 state.prelisten.prelisten_midstream[static_cast<std::size_t>(entry)].kind};
+}
+
+void ProgramPrelisten::announcement_received(int kind, const std::string& folder, const std::string& name) {
+    const PendingAnnouncement p = pending_announcement_;
+    if (p.kind == kind && p.stream != 0) {
+        pending_announcement_ = {};
+        const playout_element& o = object_->object();
+        if (o.stream == p.stream && object_->in_mixer()) run_prelisten_tag(p.stream, p.entry);
+        return;
+    }
+    if (window_) window_->file_received(kReceivedFileOtherKind, folder, name);
+}
+
 void ProgramPrelisten::stop_renderer() {
     if (waveform_) waveform_->set_kit(nullptr);
     renderer_.reset();  // its threads end with it
@@ -316,29 +354,9 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         window.waveform_error(static_cast<int>(code));
     });
     // A midstream tag of the pre-listen stream was reached: the sound it carries plays over the song.
-    messages.on(WM_APP_OVERLAY_CUE, [this, &program, &state](std::intptr_t stream, std::intptr_t entry,
-                                                             const std::string&) {
-        guarded("run_midstream_tag", [&] {
-            const playout_element& o = object_->object();
-            if (stream == 0 || static_cast<audio::Handle>(stream) != o.stream) {
-                write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
-                                " is not the pre-listen stream's");
-                return;
-            }
-            MidstreamOverlayServices m;
-            m.player = object_->player();
-            m.media = object_->media();
-            m.request_file = [&program](const std::string& name, int kind) {
-                program.ports().use<StudioUploads>("Studio link: request_file",
-                                                   [&](StudioUploads& u) { u.request_file(name, kind); });
-            };
-            m.fade_seconds = state.config.studio_settings->default_fade_seconds;
-            m.volume = state.config.studio_settings->default_volume;
-            midstream_announcements(program, m);
-            OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), 11,
-                                 &state.prelisten.overlay_stream};
-            run_midstream_tag(target, static_cast<int>(entry), m);
-        });
+    messages.on(WM_APP_OVERLAY_CUE, [this](std::intptr_t stream, std::intptr_t entry, const std::string&) {
+        guarded("run_midstream_tag",
+                [&] { run_prelisten_tag(static_cast<std::uint32_t>(stream), static_cast<int>(entry)); });
     });
     // The operator applied a row of the catalogue lookup's list.
     messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
@@ -369,6 +387,12 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     for (int kind : {17, 19, kReceivedFileOtherKind}) {
         files.on(kind, [&window, kind](const std::string& folder, const std::string& name) {
             window.file_received(kind, folder, name);
+        });
+    }
+    // The time and date announcements asked for by a midstream tag arrive as kinds 4 and 5.
+    for (int kind : {4, 5}) {
+        files.on(kind, [this, kind](const std::string& folder, const std::string& name) {
+            guarded("announcement_received", [&] { announcement_received(kind, folder, name); });
         });
     }
     // The video the pre-listen element waits for opens with the video player.

@@ -10,7 +10,9 @@
 // engine stops, and when the part is destroyed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "remote/main/subsystems.h"
 #include "remote/records/element_record.h"
@@ -51,6 +53,20 @@ public:
 
 private:
     void stop_renderer();
+    // run_midstream_tag for entry of the pre-listen stream's table (nothing when stream is no longer
+    // the pre-listen stream); an announcement asked of the studio is kept pending.
+    void run_prelisten_tag(std::uint32_t stream, int entry);
+    // A file of transfer kind 4 or 5 arrived: the pending announcement's tag runs again when its song
+    // still plays; other files go to the window.
+    void announcement_received(int kind, const std::string& folder, const std::string& name);
+
+    // The announcement tag waiting for the studio's file: the pre-listen stream, the entry, the kind.
+    struct PendingAnnouncement {
+        std::uint32_t stream = 0;
+        int entry = -1;
+        int kind = 0;
+    };
+    PendingAnnouncement pending_announcement_;
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<PrelistenObject> object_;

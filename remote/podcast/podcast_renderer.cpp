@@ -21,6 +21,7 @@
 #include "remote/playlists/start_times.h"
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/records/element_ops.h"
+#include "remote/rotation/random_draw.h"
 #include "remote/songs/file_tags.h"
 #include "remote/songs/midstream_tags.h"
 
@@ -1242,6 +1243,8 @@ void PodcastRenderer::run_due_tags() {
         m.time_name = text(115);
         m.date_name = text(58);
         m.start_bed = [this](const std::string& path) { lanciabasevoicetrack2(path); };
+        if (RandomDraw* draw = list_.context().parts().draw)
+            m.genera_casuale = [draw](playout_element& e, int mode) { return draw->genera_casuale(e, mode); };
         const OverlayTarget target{E.stream, table, card_index::podcast_render, &overlay_stream_};
         write_debug_log("Midstream tag " + std::to_string(i) + " at " + num(table[i].position) + " - kind " +
                         std::to_string(table[i].kind));

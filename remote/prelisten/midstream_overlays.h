@@ -8,8 +8,9 @@
 // What is sound beyond the plain procedure: an overlay whose file will not open is not started, the
 // previous one has been faded out and the field becomes 0; the file is asked of the studio. An entry
 // index outside 0..100 or a free entry does nothing. An announcement that is not here is asked of the
-// studio and nothing waits for it: the file the studio sends plays when the next such tag is reached
-// (no nested wait on the user-interface thread). Only files whose names begin with the announcement's
+// studio and nothing waits for it (no nested wait on the user-interface thread): the outcome says
+// `requested`, and the caller runs the tag again when the file arrives (the pre-listen window does
+// while its song still plays). Only files whose names begin with the announcement's
 // cleaned, non-empty name are ever deleted from the announcement folder.
 //
 // Threading contract: user-interface thread (the handler of WM_APP_OVERLAY_CUE); the audio kit's sync

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "remote/songs/validity_rules.h"
 
 namespace vorna::test {
@@ -21,11 +22,14 @@ std::int32_t FakeRotation::CanzoneTrasformaGenere(int list, int position, int) {
 }
 
 float FakeDraw::genera_casuale(playout_element& e, int) {
-    const std::string name = read_field(e.file_name);
+    // A request by name, or one of a midstream tag by its category.
+    const std::string name =
+        read_field(e.file_name).empty() ? read_field(e.code_a1) : read_field(e.file_name);
     drawn.push_back(name);
     if (const auto f = files.find(name); f != files.end()) {
         e.kind = element_kind::media_file;
-        write_field(e.file_name, f->second);
+        if (!path_folder(f->second).empty()) write_field(e.second_text, path_folder(f->second));
+        write_field(e.file_name, path_file_name(f->second));
         e.item_flags |= item_flag::drawn;
         e.table_index = 1;
         return -1;

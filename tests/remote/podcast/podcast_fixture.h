@@ -49,7 +49,8 @@ private:
     Playlists& lists_;
 };
 
-// A request whose file name is a key of `files` draws that media file (category 1); a key of
+// A request whose file name (or, without one, category) is a key of `files` draws that media file
+// (category 1; a value with a folder sets the element's folder too); a key of
 // `minilists` that minilist; anything else draws nothing and, when `fallback` is set, leaves the
 // element a media file of that name (a file the studio has to send). With `later` the draw's answer
 // waits until the test runs it.

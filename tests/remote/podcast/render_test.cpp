@@ -505,7 +505,8 @@ TEST_F(RenderFixture, AMissingOverlayFileIsAskedOfTheStudioBeforeTheElementPlays
 }
 
 // Midstream tags of the element on air sound at their positions on the render clock, to the frame:
-// an overlay file (kind 2) and a looping bed (kind 12) that goes into the background slot.
+// an overlay file (kind 2), a looping bed (kind 12) that goes into the background slot and a random
+// file of a category (kind 3).
 TEST_F(RenderFixture, AMidstreamOverlaySoundsInThePodcastAtItsTagsPosition) {
     at::Pcm level;
     level.samples.assign(44100 * 2, 0.4f);  // 1 s of a steady level
@@ -515,11 +516,12 @@ TEST_F(RenderFixture, AMidstreamOverlaySoundsInThePodcastAtItsTagsPosition) {
         const char* tag;
         std::int64_t frame;
     };
-    for (const Case c : {Case{"1.25,2,", 55125}, Case{"0.50,12,", 22050}}) {
+    draw.files["Jingles"] = folder + "over.wav";  // the random file a category draws
+    for (const Case c : {Case{"1.25,2,", 55125}, Case{"0.50,12,", 22050}, Case{"0.75,3,", 33075}}) {
         SCOPED_TRACE(c.tag);
         playout_element e = wav_element("quiet.wav", at::silence(3.0));
         std::ofstream(folder + "Download/MidStreamTag/quiet.txt", std::ios::trunc)
-            << c.tag << "\"" << folder << "over.wav\"\r\n";
+            << c.tag << "\"" << (c.tag[5] == '3' ? std::string("Jingles") : folder + "over.wav") << "\"\r\n";
         set_list({e});
         const at::Pcm pcm = decode(render_to("tagged", kWavStereo, ".wav"));
         EXPECT_EQ(at::first_above(pcm, 0.01f), c.frame);

@@ -330,6 +330,23 @@ TEST_F(CuePreviewTest, TheNextItemIsTheRowAfterTheOneTheSongWasOpenedFrom) {
     EXPECT_EQ(t.source_position, 0);
 }
 
+// A time-announcement tag (kind 4) without this minute's file asks the studio and plays the file when
+// it arrives, while its song still plays.
+TEST_F(CuePreviewTest, ATimeAnnouncementThatArrivesLaterPlaysWhileItsSongPlays) {
+    const playout_element song = media_element("quiet.wav", audio::test::silence(3.0));
+    const std::string folder = app_folder() + "Download/AudioFiles/";
+    fs::create_directories(folder);
+    const std::string name = (**program_).texts().text(115);
+    tags_of("quiet.wav", "0.30,4,\"\"\r\n");
+    window().apri_preascolto(song, -1);
+    const Pcm before = play_with_events(1.0);
+    EXPECT_LT(peak(before, 0.0, 1.0), 0.01) << "nothing to play yet";
+    audio::test::write_wav(folder + name + ".wav", audio::test::sine(440, 1.0, 44100, 2, 0.5f));
+    ASSERT_TRUE((**program_).received_files().handle(4, folder, name));
+    const Pcm after = play_with_events(1.0);
+    EXPECT_GT(peak(after, 0.1, 0.9), 0.1) << "the announcement once it is here";
+}
+
 // The BPM of a 120-BPM click track, detected from the point the range choice names; the Start cue
 // when that point lies in the last 10 s.
 TEST_F(CuePreviewTest, TheBpmOfAClickTrackIsDetectedFromTheChosenPoint) {
