@@ -44,6 +44,7 @@
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
+#include "remote/media/catalogue_lookup.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_page_actions_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
@@ -769,6 +770,56 @@ TEST_F(PrelistenPagesTest, APictureChosenInTheBrowserBecomesTheCover) {
     button->click();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(fs::exists(covers + "Alpha - One.jpg"));
+}
+
+// The program's catalogue lookups, counting the searches that have answered.
+class AnsweredSearches final : public CatalogueLookup {
+public:
+    explicit AnsweredSearches(CatalogueLookup& real) : real_(real) {}
+    int answered = 0;
+    int last_count = -2;
+    bool search_song(std::int32_t song, int wanted, bool interactive, SearchDone done) override {
+        return real_.search_song(song, wanted, interactive,
+                                 [this, done](int count, const std::vector<catalogue_result>& results) {
+                                     ++answered;
+                                     last_count = count;
+                                     done(count, results);
+                                 });
+    }
+    bool apply_label_and_cover(const catalogue_result& c, std::int32_t song, std::int64_t stream, bool label,
+                               bool cover) override {
+        return real_.apply_label_and_cover(c, song, stream, label, cover);
+    }
+    bool start_cover_lookup(const playout_element& e) override { return real_.start_cover_lookup(e); }
+    bool start_picture_lookup(const playout_element& e, const std::string& a) override {
+        return real_.start_picture_lookup(e, a);
+    }
+    bool start_composer_lookup(std::int32_t song) override { return real_.start_composer_lookup(song); }
+    bool start_video_import(const std::string& a, std::int64_t stream, ImportDone done) override {
+        return real_.start_video_import(a, stream, std::move(done));
+    }
+
+private:
+    CatalogueLookup& real_;
+};
+
+TEST_F(PrelistenPagesTest, ALookupAnsweredWithGarbageShowsNoDialog) {
+    test::HttpAnswer token, search;
+    token.body = R"({"access_token":"tok-abcdef"})";
+    search.body = "<html>not the catalogue</html>";
+    http.set("/api/token", token);
+    http.set("/v1/search", search);
+    CatalogueLookup* real = program->ports().find<CatalogueLookup>();
+    ASSERT_NE(real, nullptr);
+    AnsweredSearches searches(*real);
+    actions().services().catalogue = [&searches]() -> CatalogueLookup* { return &searches; };
+    open(1, "garbage.wav");
+    control<QPushButton>("cmdleggitagspotify")->click();
+    ASSERT_TRUE(test::pump_until([&] { return searches.answered == 1; }, 10000));
+    EXPECT_EQ(searches.last_count, -1) << "a failed lookup";
+    EXPECT_FALSE(actions().frmspotify()->isVisible());
+    EXPECT_EQ(actions().lookup_result_list()->rows().row_count(), 0);
+    EXPECT_EQ(read_field(song(1).artist), "Alpha") << "nothing copied";
 }
 
 }  // namespace
