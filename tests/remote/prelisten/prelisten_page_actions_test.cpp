@@ -234,6 +234,12 @@ TEST_F(PrelistenPagesTest, AReplacementFileIsCopiedIntoTheSongsFolderAndTheStudi
     ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
     EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "c.wav;better.wav;3"));
     EXPECT_TRUE(fs::exists(media_ + "c.wav")) << "the old file is left where it was";
+    // The song's trailer goes into the new file when the edits are saved.
+    song(3).cue_points.intro = 1.5f;
+    window().preascoltochiudi_Click();
+    tag_trailer t{};
+    ASSERT_EQ(read_tag_trailer(songs + "better.wav", t), -1);
+    EXPECT_EQ(read_field(t.tag_artist), "Gamma");
     EXPECT_NE(uploads().find("better.wav\",3\r\n"), std::string::npos) << uploads();
 
     // Another file of that name in the songs folder is never overwritten.
