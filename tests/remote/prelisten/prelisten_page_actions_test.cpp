@@ -37,6 +37,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "platform/text/text_helpers.h"
+#include "prelisten_program_fixture.h"
 #include "remote/app/app_test_support.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/prelisten_subsystem.h"
@@ -44,6 +45,7 @@
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
+#include "remote/media/catalogue_lookup.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_page_actions_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
@@ -63,77 +65,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
-
 void write_script(const std::string& path, const std::string& body) {
     test::write_text(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
 }
 
-class PrelistenPagesTest : public ::testing::Test {
+class PrelistenPagesTest : public test::PrelistenProgramFixture {
 protected:
     void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);
-        folder_ = std::make_unique<test::TempFolder>("prelisten-pages");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(folder_->path() + "settings"));
-        previous_app_ = app_folder();
-        media_ = test::make_short_folder("vpp");
-        const std::string studio = folder_->path() + "studio/";
-        fs::create_directories(studio);
-        test::write_bytes(studio + "VornaSongs.dat",
-                          test::song_archive_file(
-                              {{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}, {"Delta", "Four"}}));
-        studiosim::SimOptions so;
-        so.password = kStoredPassword;
-        so.fixtures_folder = studio;
-        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        ASSERT_TRUE(sim->start());
-
-        const std::string app = folder_->path() + "app/";
-        fs::create_directories(app);
-        test::write_text(app + "VornaStudioRemote.ini",
-                         "[Catalogue]\nAccountsAddress=" + http.url("") + "\nApiAddress=" + http.url("") +
-                             "\nClientId=0123456789abcdef0123456789abcdef\n"
-                             "ClientSecret=fedcba9876543210fedcba9876543210\n");
-        backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
-        ProgramOptions o = test::quiet_program_options(app);
-        apply_program_settings(o);
-        // The video download tool: writes clip.m4a where -o says.
-        const std::string bin = folder_->path() + "bin/";
-        fs::create_directories(bin);
-        write_script(
-            bin + "yt-dlp",
-            "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = '-o' ] && out=\"$a\"; prev=\"$a\"; done\n"
-            "printf 'audio' > \"$(dirname \"$out\")/clip.m4a\"\nexit 0\n");
-        write_script(bin + "ffmpeg", "exit 1\n");
-        o.program_search_path = {bin};
-        o.chooser_dialogs = [this](QWidget*) { return std::make_unique<test::AnsweringDialogs>(&chosen); };
-        o.ask_yes_no = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            return answer_yes;
-        };
+        const std::string ini = "[Catalogue]\nAccountsAddress=" + http.url("") +
+                                "\nApiAddress=" + http.url("") +
+                                "\nClientId=0123456789abcdef0123456789abcdef\n"
+                                "ClientSecret=fedcba9876543210fedcba9876543210\n";
+        start_program(
+            "prelisten-pages", "vpp",
+            {{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}, {"Delta", "Four"}},
+            [this](ProgramOptions& o) {
+                // The video download tool: writes clip.m4a where -o says.
+                const std::string bin = folder_->path() + "bin/";
+                fs::create_directories(bin);
+                write_script(bin + "yt-dlp",
+                             "out=''; prev=''; for a in \"$@\"; do [ \"$prev\" = '-o' ] && out=\"$a\"; "
+                             "prev=\"$a\"; done\n"
+                             "printf 'audio' > \"$(dirname \"$out\")/clip.m4a\"\nexit 0\n");
+                write_script(bin + "ffmpeg", "exit 1\n");
+                o.program_search_path = {bin};
+                o.chooser_dialogs = [this](QWidget*) {
+                    return std::make_unique<test::AnsweringDialogs>(&chosen);
+                };
+                o.ask_yes_no = [this](const std::string& text, const std::string&) {
+                    questions.push_back(text);
+                    return answer_yes;
+                };
+            },
+            ini);
+        if (HasFatalFailure()) return;
         set_question_answerer([this](const QuestionRequest& q) {
             questions.push_back(q.text);
             return button_answer;
         });
-        WiringOptions wiring;
-        wiring.audio.kit.null_clock = audio::NullClock::offline;
-        wiring.audio.kit.backend = &backend_;
-        program = std::make_unique<RemoteProgram>(std::move(o), wired_subsystems(o, std::move(wiring)));
-        ASSERT_TRUE(program->start());
-        part_ = program->ports().find<ProgramPrelisten>();
-        ASSERT_NE(part_, nullptr);
         test::log_in_through_main_window(program->main_window()->form(), sim->port());
         ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 4; }, 10000));
     }
     void TearDown() override {
         set_question_answerer(nullptr);
-        program.reset();
-        sim.reset();
-        set_app_folder(previous_app_);
-        fs::remove_all(media_);
+        stop_program();
     }
 
     PreascoltoWindow& window() { return *part_->window(); }
@@ -178,12 +154,6 @@ protected:
     bool answer_yes = true;
     int button_answer = 11;
     test::LoopbackHttpServer http;
-    audio::ScriptedAudioBackend backend_;
-    std::unique_ptr<test::TempFolder> folder_;
-    std::string previous_app_, media_;
-    std::unique_ptr<studiosim::StudioSim> sim;
-    std::unique_ptr<RemoteProgram> program;
-    ProgramPrelisten* part_ = nullptr;
 };
 
 TEST_F(PrelistenPagesTest, RenamingTheSongFileKeepsTheArchiveTheFileAndTheStudioInStep) {
@@ -233,6 +203,12 @@ TEST_F(PrelistenPagesTest, AReplacementFileIsCopiedIntoTheSongsFolderAndTheStudi
     ASSERT_TRUE(test::pump_until([&] { return !received(CMD_MEDIA_REPLACED).empty(); }, 10000));
     EXPECT_TRUE(starts(received(CMD_MEDIA_REPLACED).front(), "c.wav;better.wav;3"));
     EXPECT_TRUE(fs::exists(media_ + "c.wav")) << "the old file is left where it was";
+    // The song's trailer goes into the new file when the edits are saved.
+    song(3).cue_points.intro = 1.5f;
+    window().preascoltochiudi_Click();
+    tag_trailer t{};
+    ASSERT_EQ(read_tag_trailer(songs + "better.wav", t), -1);
+    EXPECT_EQ(read_field(t.tag_artist), "Gamma");
     EXPECT_NE(uploads().find("better.wav\",3\r\n"), std::string::npos) << uploads();
 
     // Another file of that name in the songs folder is never overwritten.
@@ -277,7 +253,9 @@ TEST_F(PrelistenPagesTest, CopyingChosenPropertiesChangesExactlyThoseFieldsOfThr
         const auto* a = reinterpret_cast<const std::uint8_t*>(&before[static_cast<std::size_t>(n - 2)]);
         const auto* b = reinterpret_cast<const std::uint8_t*>(&song(n));
         for (std::size_t i = 0; i < sizeof(song_record); ++i)
-            if (a[i] != b[i]) EXPECT_TRUE(allowed.count(i)) << "song " << n << " byte " << i;
+            if (a[i] != b[i]) {
+                EXPECT_TRUE(allowed.count(i)) << "song " << n << " byte " << i;
+            }
         EXPECT_EQ(read_field(song(n).genre1), "Jazz");
         EXPECT_EQ(song(n).validity_rule.hour_mask, 0x00FF00);
         EXPECT_EQ(song(n).cue_points.fade_out, -3.0f);
@@ -769,6 +747,56 @@ TEST_F(PrelistenPagesTest, APictureChosenInTheBrowserBecomesTheCover) {
     button->click();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(fs::exists(covers + "Alpha - One.jpg"));
+}
+
+// The program's catalogue lookups, counting the searches that have answered.
+class AnsweredSearches final : public CatalogueLookup {
+public:
+    explicit AnsweredSearches(CatalogueLookup& real) : real_(real) {}
+    int answered = 0;
+    int last_count = -2;
+    bool search_song(std::int32_t song, int wanted, bool interactive, SearchDone done) override {
+        return real_.search_song(song, wanted, interactive,
+                                 [this, done](int count, const std::vector<catalogue_result>& results) {
+                                     ++answered;
+                                     last_count = count;
+                                     done(count, results);
+                                 });
+    }
+    bool apply_label_and_cover(const catalogue_result& c, std::int32_t song, std::int64_t stream, bool label,
+                               bool cover) override {
+        return real_.apply_label_and_cover(c, song, stream, label, cover);
+    }
+    bool start_cover_lookup(const playout_element& e) override { return real_.start_cover_lookup(e); }
+    bool start_picture_lookup(const playout_element& e, const std::string& a) override {
+        return real_.start_picture_lookup(e, a);
+    }
+    bool start_composer_lookup(std::int32_t song) override { return real_.start_composer_lookup(song); }
+    bool start_video_import(const std::string& a, std::int64_t stream, ImportDone done) override {
+        return real_.start_video_import(a, stream, std::move(done));
+    }
+
+private:
+    CatalogueLookup& real_;
+};
+
+TEST_F(PrelistenPagesTest, ALookupAnsweredWithGarbageShowsNoDialog) {
+    test::HttpAnswer token, search;
+    token.body = R"({"access_token":"tok-abcdef"})";
+    search.body = "<html>not the catalogue</html>";
+    http.set("/api/token", token);
+    http.set("/v1/search", search);
+    CatalogueLookup* real = program->ports().find<CatalogueLookup>();
+    ASSERT_NE(real, nullptr);
+    AnsweredSearches searches(*real);
+    actions().services().catalogue = [&searches]() -> CatalogueLookup* { return &searches; };
+    open(1, "garbage.wav");
+    control<QPushButton>("cmdleggitagspotify")->click();
+    ASSERT_TRUE(test::pump_until([&] { return searches.answered == 1; }, 10000));
+    EXPECT_EQ(searches.last_count, -1) << "a failed lookup";
+    EXPECT_FALSE(actions().frmspotify()->isVisible());
+    EXPECT_EQ(actions().lookup_result_list()->rows().row_count(), 0);
+    EXPECT_EQ(read_field(song(1).artist), "Alpha") << "nothing copied";
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
 #include "platform/waveform/waveform_kit.h"
+#include "prelisten_program_fixture.h"
 #include "remote/app/app_test_support.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/prelisten_subsystem.h"
@@ -67,8 +68,6 @@ namespace {
 namespace fs = std::filesystem;
 using audio::test::Pcm;
 
-const std::string kStoredPassword = encipher_text("demo", kDefaultTextCipherKey);
-
 // 1 s of silence, 8 s of a tone, 1 s of silence.
 Pcm tone_with_silent_ends() {
     Pcm pcm = audio::test::silence(1.0);
@@ -85,55 +84,25 @@ bool column_has_sound(const QImage& image, int x) {
     return false;
 }
 
-class PrelistenWindowTest : public ::testing::Test {
+class PrelistenWindowTest : public test::PrelistenProgramFixture {
 protected:
     void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);
-        folder_ = std::make_unique<test::TempFolder>("prelisten");
-        // Window placements of this test alone (test programs run side by side).
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(folder_->path() + "settings"));
-        previous_app_ = app_folder();
-        media_ = test::make_short_folder("vpl");
-        studio_ = folder_->path() + "studio/";
-        fs::create_directories(studio_);
-        test::write_bytes(studio_ + "VornaSongs.dat",
-                          test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
-        studiosim::SimOptions so;
-        so.password = kStoredPassword;
-        so.fixtures_folder = studio_;
-        so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        ASSERT_TRUE(sim->start());
-
-        // The pre-listen output plays on a device of the scripted sound system, which the tests pull.
-        backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
-        ProgramOptions o = test::quiet_program_options(folder_->path() + "app/");
-        apply_program_settings(o);
-        o.popup_menu = [this](const std::vector<std::string>& entries) {
-            menus.push_back(entries);
-            if (menu_answers.empty()) return -1;
-            const int answer = menu_answers.front();
-            menu_answers.erase(menu_answers.begin());
-            return answer;
-        };
-        WiringOptions wiring;
-        wiring.audio.kit.null_clock = audio::NullClock::offline;
-        wiring.audio.kit.backend = &backend_;
-        program = std::make_unique<RemoteProgram>(std::move(o), wired_subsystems(o, std::move(wiring)));
-        ASSERT_TRUE(program->start());
-        part_ = program->ports().find<ProgramPrelisten>();
-        ASSERT_NE(part_, nullptr);
+        start_program("prelisten", "vpl", {{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}},
+                      [this](ProgramOptions& o) {
+                          o.popup_menu = [this](const std::vector<std::string>& entries) {
+                              menus.push_back(entries);
+                              if (menu_answers.empty()) return -1;
+                              const int answer = menu_answers.front();
+                              menu_answers.erase(menu_answers.begin());
+                              return answer;
+                          };
+                      });
+        if (HasFatalFailure()) return;
         engine_ = program->ports().find<ProgramAudio>()->engine();
         ASSERT_EQ(program->state().audio.vornacard[card_index::prelisten_output].card_device_code, 1)
             << "no devices file yet: the default output";
     }
-    void TearDown() override {
-        program.reset();
-        sim.reset();
-        set_app_folder(previous_app_);
-        fs::remove_all(media_);
-    }
+    void TearDown() override { stop_program(); }
 
     PreascoltoWindow& window() { return *part_->window(); }
     audio::AudioKit& kit() { return engine_->kit(); }
@@ -228,12 +197,6 @@ protected:
     // The pop-up menus asked for, and the answers given to them in turn (-1 once they run out).
     std::vector<std::vector<std::string>> menus;
     std::vector<int> menu_answers;
-    audio::ScriptedAudioBackend backend_;
-    std::unique_ptr<test::TempFolder> folder_;
-    std::string previous_app_, media_, studio_;
-    std::unique_ptr<studiosim::StudioSim> sim;
-    std::unique_ptr<RemoteProgram> program;
-    ProgramPrelisten* part_ = nullptr;
     RemoteAudioEngine* engine_ = nullptr;
 };
 
