@@ -16,6 +16,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/side_column.h"
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
@@ -70,13 +71,9 @@ void UrlListWindow::build_editaurl_window(QWidget* page) {
     if (window_ || !page) return;
     guarded("build_editaurl_window", [&] {
         const LanguageTexts& t = texts_;
-        auto* w = make_control<QWidget>(page, "editaurl");
+        QWidget* w = make_page_window(page, "editaurl", kWindowBack);
         window_ = w;
         w->setWindowTitle(ui(t, 363));
-        set_colours(w, kWindowBack, colour_white);
-        w->setAutoFillBackground(true);
-        set_font_size(w, 9);
-        fill_page(page, w);
         auto* grid = new QGridLayout(w);
         grid->setContentsMargins(0, 0, 2, 2);
         grid->setSpacing(2);
@@ -91,19 +88,13 @@ void UrlListWindow::build_editaurl_window(QWidget* page) {
         set_colours(list, kWindowBack, colour_white);
         grid->addWidget(list, 0, 0);
 
-        auto* side = new QWidget(w);
+        QWidget* side = nullptr;
+        QVBoxLayout* column = make_side_column(w, kSideWidth, &side);
         side_ = side;
-        side->setFixedWidth(kSideWidth);
-        auto* column = new QVBoxLayout(side);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
 
         // frdimmiurldurata: insert and append.
-        auto* into = make_control<QWidget>(side, "frdimmiurldurata");
-        into->setFixedHeight(kButtonBoxHeight + 20);
-        auto* into_caption = make_control<QLabel>(into, "lbfrdimmiurldurata", ui(t, 127));
-        set_colours(into_caption, kWindowBack, colour_green);
-        into_caption->setGeometry(4, 0, kSideWidth - 8, 16);
+        QWidget* into = make_caption_box(side, "frdimmiurldurata", "lbfrdimmiurldurata", ui(t, 127),
+                                         kWindowBack, kSideWidth, kButtonBoxHeight + 20);
         command_button(into, 77, ":inserisci32grigio1", 580, 10, 20);
         command_button(into, 78, ":accoda32grigio1", 173, 100, 20);
         column->addWidget(into);
@@ -113,13 +104,8 @@ void UrlListWindow::build_editaurl_window(QWidget* page) {
         auto* form = new QVBoxLayout(options);
         form->setContentsMargins(4, 0, 4, 0);
         form->setSpacing(2);
-        auto* options_caption = make_control<QLabel>(options, "lbfropzioniurl", ui(t, 660));
-        set_colours(options_caption, kWindowBack, colour_green);
-        form->addWidget(options_caption);
-        search_ = make_control<QLineEdit>(options, "tbricercaurl");
-        search_->setMaxLength(60);
-        set_colours(search_, colour_black, colour_green);
-        set_font_size(search_, 12);
+        form->addWidget(make_box_caption(options, "lbfropzioniurl", no_index, ui(t, 660), kWindowBack));
+        search_ = make_search_box(options, "tbricercaurl");
         form->addWidget(search_);
         auto* search_buttons = new QWidget(options);
         search_buttons->setFixedHeight(kButtonBoxHeight);

@@ -19,6 +19,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/side_column.h"
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
@@ -187,12 +188,8 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
     if (window_ || !page) return;
     guarded("build_editacasuali_window", [&] {
         const LanguageTexts& t = texts_;
-        auto* w = make_control<QWidget>(page, "editacasuali");
+        QWidget* w = make_page_window(page, "editacasuali", kWindowBack);
         window_ = w;
-        set_colours(w, kWindowBack, colour_white);
-        w->setAutoFillBackground(true);
-        set_font_size(w, 9);
-        fill_page(page, w);
         auto* grid = new QGridLayout(w);
         grid->setContentsMargins(2, 2, 2, 2);
         grid->setSpacing(4);
@@ -217,19 +214,13 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         set_colours(list, rgb(60, 50, 60), colour_white);
         grid->addWidget(list, 0, 0, 2, 1);
 
-        auto* side = new QWidget(w);
+        QWidget* side = nullptr;
+        QVBoxLayout* column = make_side_column(w, kSideWidth, &side);
         side_ = side;
-        side->setFixedWidth(kSideWidth);
-        auto* column = new QVBoxLayout(side);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
 
         // frcasualeinplaylist: insert and append.
-        auto* into = make_control<QWidget>(side, "frcasualeinplaylist");
-        into->setFixedHeight(kButtonBoxHeight + 20);
-        auto* into_caption = make_control<QLabel>(into, "lbfrcasualeinplaylist", ui(t, 127));
-        set_colours(into_caption, kWindowBack, colour_green);
-        into_caption->setGeometry(4, 0, kSideWidth - 8, 16);
+        QWidget* into = make_caption_box(side, "frcasualeinplaylist", "lbfrcasualeinplaylist", ui(t, 127),
+                                         kWindowBack, kSideWidth, kButtonBoxHeight + 20);
         button_pair(into, 88, {":inserisci32grigio1", ":accoda32grigio1"}, {580, 173}, 10, 20);
         column->addWidget(into);
 
@@ -238,9 +229,7 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         auto* form = new QVBoxLayout(commands);
         form->setContentsMargins(4, 0, 4, 0);
         form->setSpacing(2);
-        auto* filter_caption = make_control_at<QLabel>(commands, "lbfrcomandicasuali", 0, ui(t, 28) + ":");
-        set_colours(filter_caption, kWindowBack, colour_green);
-        form->addWidget(filter_caption);
+        form->addWidget(make_box_caption(commands, "lbfrcomandicasuali", 0, ui(t, 28) + ":", kWindowBack));
         filter_ = make_control<QComboBox>(commands, "cbricercacasuali");
         set_colours(filter_, colour_black, colour_green);
         set_font_size(filter_, 10);
@@ -250,13 +239,8 @@ void RandomFilesWindow::build_editacasuali_window(QWidget* page) {
         filter_->addItem(ui(t, 689));
         filter_->setCurrentIndex(0);
         form->addWidget(filter_);
-        auto* search_caption = make_control_at<QLabel>(commands, "lbfrcomandicasuali", 1, ui(t, 660) + ":");
-        set_colours(search_caption, kWindowBack, colour_green);
-        form->addWidget(search_caption);
-        search_ = make_control<QLineEdit>(commands, "tbricercacasuali");
-        search_->setMaxLength(60);
-        set_colours(search_, colour_black, colour_green);
-        set_font_size(search_, 12);
+        form->addWidget(make_box_caption(commands, "lbfrcomandicasuali", 1, ui(t, 660) + ":", kWindowBack));
+        search_ = make_search_box(commands, "tbricercacasuali");
         form->addWidget(search_);
         auto* search_buttons = new QWidget(commands);
         search_buttons->setFixedHeight(kButtonBoxHeight);

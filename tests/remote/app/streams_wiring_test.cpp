@@ -169,6 +169,19 @@ TEST_F(StreamsWiringTest, TheUrlDialogSendsANewEntryToTheStudio) {
     ASSERT_TRUE(test::pump_until([&] { return dialog->visible(); }, 5000)) << log();
     EXPECT_EQ(dialog->index(), 2);
     EXPECT_EQ(dialog->tbnomeurl()->text(), "Radio Two");
+    dialog->singleurl()->close();
+
+    // Enter in the search box clicks the search button (75), which marks itself and filters the list;
+    // the clear-search button (76) shows every entry again.
+    list->tbricercaurl()->setText("THREE");
+    QTest::keyClick(list->tbricercaurl(), Qt::Key_Return);
+    ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 1; }, 5000)) << log();
+    EXPECT_EQ(view->rows().text(0, 1), "Radio Three");
+    EXPECT_TRUE(list->button(75)->toggled());
+    QTest::mouseClick(list->button(76)->icon(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return view->rows().row_count() == 2; }, 5000)) << log();
+    EXPECT_FALSE(list->button(75)->toggled());
+    EXPECT_TRUE(list->tbricercaurl()->text().isEmpty());
 }
 
 }  // namespace
