@@ -89,8 +89,12 @@ void SpotShell::show_remote_search_window() {
             engine.liberarisorseoggetto(e);
             return here;
         };
-        s.refresh_customer_card = c_.refresh_customer_card;
-        s.refresh_sequence_contents = c_.refresh_sequence_contents;
+        s.refresh_customer_card = [this] {
+            if (c_.refresh_customer_card) c_.refresh_customer_card();
+        };
+        s.refresh_sequence_contents = [this] {
+            if (c_.refresh_sequence_contents) c_.refresh_sequence_contents();
+        };
         s.focus_main_window = [this] {
             if (c_.main_window) c_.main_window->activateWindow();
         };

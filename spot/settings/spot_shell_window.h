@@ -124,6 +124,10 @@ public:
     SpotUploadTimers* upload_timers() const { return upload_.get(); }
     // The customer card gives its element list once it is built.
     void set_customer_card_list(std::function<ListView*()> list) { c_.customer_card_list = std::move(list); }
+    // ... and the refresh of its lists (tabcartellacliente_Change) after a remote search's insert.
+    void set_customer_card_refresh(std::function<void()> refresh) {
+        c_.refresh_customer_card = std::move(refresh);
+    }
 
 private:
     SpotShellContext c_;
