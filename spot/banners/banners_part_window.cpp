@@ -4,6 +4,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/csv_exports.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/banners/banners_tab_window.h"
 #include "spot/elements/spot_element_description.h"
@@ -16,6 +17,8 @@
 namespace vorna {
 
 namespace {
+
+constexpr int kBannersList = 4;  // playlistview 4, the banners page's list
 
 constexpr std::uint32_t kOpenFlag = 1;
 
@@ -62,6 +65,10 @@ public:
             program_.ports().use<SpotElementWindows>(
                 "Spot element properties window: open_properties_window",
                 [&](SpotElementWindows& w) { w.open_properties_window(rows); });
+        };
+        s.csv_export = [this] {
+            program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
+                                             [](CsvExports& c) { c.build_csv_export_window(kBannersList); });
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
         tab_ = std::make_unique<BannersTab>(*program.main_window(), state.spot, texts, std::move(s));

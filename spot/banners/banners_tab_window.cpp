@@ -168,8 +168,12 @@ void BannersTab::banner_command_bar(int button) {
                 if (list) list->select_all_rows();
                 return;
             case 66:
-                if (list && list->rows().row_count() > 0)
+                if (!list || list->rows().row_count() == 0) return;
+                if (services_.csv_export) {
+                    services_.csv_export();
+                } else {
                     not_built("Spot CSV export: build_csv_export_window");
+                }
                 return;
             case 67:
                 if (QLineEdit* box = main_.search_box(kBannersPage)) box->clear();

@@ -63,6 +63,8 @@ struct BannersTabServices {
     // The banners selected, as (banner, slot 0, icon) rows.
     std::function<void(std::span<const SelectedItemRow> rows)> open_properties;
     std::function<void()> open_configuration_folders;
+    // build_csv_export_window for the banners list.
+    std::function<void()> csv_export;
     std::function<void(std::string_view what)> not_built;
 };
 

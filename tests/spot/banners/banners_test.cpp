@@ -14,11 +14,13 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/songs/csv_export_window.h"
 #include "spot/banners/banner_table.h"
 #include "spot/banners/banners_part_window.h"
 #include "spot/banners/banners_tab_window.h"
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_reports_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -158,6 +160,13 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     } else {
         program->ports().withdraw<SpotElementWindows>(windows);
     }
+
+    // The CSV button opens the column chooser for the banners list.
+    tab->banner_command_bar(66);
+    ASSERT_NE(program->reports(), nullptr);
+    EXPECT_EQ(program->reports()->csv().list(), 4);
+    ASSERT_NE(program->reports()->csv().focsvcolonne(), nullptr);
+    EXPECT_TRUE(program->reports()->csv().focsvcolonne()->isVisible());
 
     // Removed after its question (answer 11); the other stays.
     std::vector<std::string> questions;
