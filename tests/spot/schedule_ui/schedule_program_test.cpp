@@ -29,6 +29,7 @@
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "support/qt_test_support.h"
+#include "support/spot_demo_program.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -85,16 +86,9 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     package["Sequences/Sequences.dat"] =
         sequences_with_expired_spots(package["Sequences/Sequences.dat"], today);
     studiosim::SimOptions so;
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
     so.package_extras = std::move(package);
-    sim = std::make_unique<studiosim::StudioSim>(so);
-    ASSERT_TRUE(sim->start());
-    SpotProgramOptions o;
-    o.app_folder = app();
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.demo_connect = true;
-    o.demo_port = sim->port();
+    sim = test::start_demo_studio(so);
+    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
     o.parts.push_back(make_schedule_part);
     auto program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());
@@ -166,16 +160,9 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
 // their windows in the running program.
 TEST_F(ScheduleProgramTest, TheReportPeriodTheCsvButtonAndTheBreakWindowAreReachedFromTheTab) {
     studiosim::SimOptions so;
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
     so.package_extras = studiosim::spot_package_files(3, 4);
-    sim = std::make_unique<studiosim::StudioSim>(so);
-    ASSERT_TRUE(sim->start());
-    SpotProgramOptions o;
-    o.app_folder = app();
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.demo_connect = true;
-    o.demo_port = sim->port();
+    sim = test::start_demo_studio(so);
+    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
     o.parts.push_back(make_schedule_part);
     auto program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());

@@ -17,6 +17,7 @@
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_program_window.h"
 #include "tests/support/qt_test_support.h"
+#include "tests/support/spot_demo_program.h"
 #include "tests/support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -56,16 +57,9 @@ protected:
 
 TEST_F(SpotTailsWindow, TheStudiosTailListFillsTheWindow) {
     studiosim::SimOptions so;
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
     so.package_extras = studiosim::spot_package_files(3, 4);
-    sim = std::make_unique<studiosim::StudioSim>(so);
-    ASSERT_TRUE(sim->start());
-    SpotProgramOptions o;
-    o.app_folder = app();
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.demo_connect = true;
-    o.demo_port = sim->port();
+    sim = test::start_demo_studio(so);
+    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
     program = std::make_unique<SpotProgram>(std::move(o));
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(run_until([&] {
