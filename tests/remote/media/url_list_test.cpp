@@ -211,8 +211,11 @@ TEST_F(UrlCommandsTest, InsertAppendEditAndNew) {
 class UrlWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(VORNA_TEST_OUTPUT_DIR) / "url_windows";
-        fs::remove_all(dir);
+        // A folder of its own per test: ctest runs the tests of this binary side by side.
+        dir = fs::path(VORNA_TEST_OUTPUT_DIR) /
+              (std::string("url_windows_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::error_code ec;
+        fs::remove_all(dir, ec);
         fs::create_directories(dir / "Download");
         for (int i = 0; i < 2000; ++i) texts.set(i, "T" + std::to_string(i));
         set_entry(media, 2, "Radio Uno", "http://one.example/live");
