@@ -192,9 +192,9 @@ std::string break_caption(const sequence_record& s, const LanguageTexts& texts) 
            " - " + band_type(s) + " - " + trimmed(texts, 279) + " " + sectotime(s.expected_duration);
 }
 
-std::vector<ComboEntry> time_combo_entries(const BreakTables& breaks,
-                                           const std::optional<std::string>& band) {
-    std::vector<ComboEntry> out;
+std::vector<ScheduleComboEntry> time_combo_entries(const BreakTables& breaks,
+                                                   const std::optional<std::string>& band) {
+    std::vector<ScheduleComboEntry> out;
     const auto& table = breaks.sequence_table;
     for (std::size_t k = 0; k < table.size(); ++k) {
         if (table[k].time_of_day <= 0) continue;
@@ -204,15 +204,16 @@ std::vector<ComboEntry> time_combo_entries(const BreakTables& breaks,
     return out;
 }
 
-std::vector<ComboEntry> band_combo_entries(const BreakTables& breaks) {
-    std::vector<ComboEntry> names;
+std::vector<ScheduleComboEntry> band_combo_entries(const BreakTables& breaks) {
+    std::vector<ScheduleComboEntry> names;
     const auto& table = breaks.sequence_table;
     for (std::size_t k = 0; k < table.size(); ++k)
         names.push_back({band_name(table[k]), static_cast<std::int32_t>(k)});
-    std::stable_sort(names.begin(), names.end(),
-                     [](const ComboEntry& a, const ComboEntry& b) { return a.text < b.text; });
-    std::vector<ComboEntry> out;
-    for (const ComboEntry& e : names) {
+    std::stable_sort(
+        names.begin(), names.end(),
+        [](const ScheduleComboEntry& a, const ScheduleComboEntry& b) { return a.text < b.text; });
+    std::vector<ScheduleComboEntry> out;
+    for (const ScheduleComboEntry& e : names) {
         if (e.text.empty() || (!out.empty() && out.back().text == e.text)) continue;
         out.push_back(e);
     }

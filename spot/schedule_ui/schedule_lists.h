@@ -87,14 +87,15 @@ std::string break_caption(const sequence_record& s, const LanguageTexts& texts);
 
 // The entries of the time combos (after the "all" entry): the used breaks of the band (none: all), in
 // table order, as hh:mm:ss with the break index.
-struct ComboEntry {
+struct ScheduleComboEntry {
     std::string text;
     std::int32_t data = 0;
 };
-std::vector<ComboEntry> time_combo_entries(const BreakTables& breaks, const std::optional<std::string>& band);
+std::vector<ScheduleComboEntry> time_combo_entries(const BreakTables& breaks,
+                                                   const std::optional<std::string>& band);
 // The band combos: every distinct non-empty band name of the table, sorted, with the index of the first
 // record that carries it.
-std::vector<ComboEntry> band_combo_entries(const BreakTables& breaks);
+std::vector<ScheduleComboEntry> band_combo_entries(const BreakTables& breaks);
 
 // ---- the break contents list (list 1) ------------------------------------------------------------
 

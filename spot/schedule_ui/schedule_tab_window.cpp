@@ -395,7 +395,7 @@ void ScheduleTab::cblistaorari_aggiorna() {
         QSignalBlocker block(c);
         c->clear();
         c->addItem(all_entry(texts_, kAllTimesText), -1);
-        for (const ComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
+        for (const ScheduleComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
         const int at = kept.isEmpty() ? 0 : c->findText(kept);
         c->setCurrentIndex(at >= 0 ? at : 0);
     }
@@ -409,7 +409,7 @@ void ScheduleTab::cbvisualizza_aggiorna() {
         QSignalBlocker block(c);
         c->clear();
         c->addItem(all_entry(texts_, kAllBandsText), -1);
-        for (const ComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
+        for (const ScheduleComboEntry& e : entries) c->addItem(to_qstring(e.text), e.data);
         const int at = kept.isEmpty() ? 0 : c->findText(kept);
         c->setCurrentIndex(at >= 0 ? at : 0);
     }
