@@ -1,7 +1,6 @@
 // The event dialog and the window chooser.
 #include "remote/playlists/event_window.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -9,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,7 +18,6 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
-#include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
@@ -34,7 +31,6 @@ namespace {
 
 constexpr int kEventDialogCaller = 11;
 constexpr int kPictureFolderEntry = 63;  // last_folder entry (settings +18596) of the picture chooser
-constexpr int kMessageErrorKind = 0;
 
 QString text_of(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
 
@@ -67,9 +63,6 @@ struct EventWindow::Controls {
     QFrame* duration = nullptr;     // frdimmieventodurata
     QLabel* duration_caption = nullptr;
     std::array<QComboBox*, 3> durations{};
-    QPointer<Form> chooser;
-    ListView* windows = nullptr;  // lwlistafinestre
-    std::array<QPushButton*, 2> chooser_buttons{};
     bool setting_text = false;
 };
 
@@ -77,12 +70,12 @@ EventWindow::EventWindow(PlaylistTables state, QWidget* main_window, EventWindow
     : state_(state), main_(main_window), hooks_(std::move(hooks)), c_(std::make_unique<Controls>()) {}
 
 EventWindow::~EventWindow() {
-    if (c_->chooser) delete c_->chooser.data();
+    chooser_.reset();
     if (c_->form) delete c_->form.data();
 }
 
 Form* EventWindow::dimmievento() const { return c_->form.data(); }
-Form* EventWindow::frmsceltafinestra() const { return c_->chooser.data(); }
+Form* EventWindow::frmsceltafinestra() const { return chooser_ ? chooser_->frmsceltafinestra() : nullptr; }
 
 void EventWindow::build() {
     const LanguageTexts& t = state_.config.texts;
@@ -312,86 +305,16 @@ void EventWindow::dimmievento_Close(bool& cancel) {
 
 // ---- the window chooser --------------------------------------------------------------------------------
 
-void EventWindow::build_chooser() {
-    const LanguageTexts& t = state_.config.texts;
-    auto* form = new Form("frmsceltafinestra", main_);
-    c_->chooser = form;
-    form->set_hide_on_close(true);
-    form->setWindowTitle(text_of(t, 991));
-    form->resize(400, 400);
-    auto* layout = new QVBoxLayout(form);
-    c_->windows = make_control<ListView>(form, "lwlistafinestre");
-    c_->windows->set_columns({{text_of(t, 67), 5500}});
-    layout->addWidget(c_->windows, 1);
-    auto* buttons = new QHBoxLayout;
-    for (int i = 0; i < 2; ++i) {
-        auto* b = make_control_at<QPushButton>(form, "cmdtestserver", 10 + i);
-        b->setText(text_of(t, i == 0 ? 767 : 64));
-        c_->chooser_buttons[static_cast<std::size_t>(i)] = b;
-        buttons->addWidget(b);
-        const int index = 10 + i;
-        connect(b, &QPushButton::clicked, this,
-                [this, index] { guarded("cmdtestserver_Click", [&] { cmdtestserver_Click(index); }); });
-    }
-    layout->addLayout(buttons);
-    connect(c_->windows, &ListView::double_click, this, [this] { lwlistafinestre_DblClick(); });
-}
-
 void EventWindow::build_window_chooser(int caller) {
-    guarded("build_window_chooser", [&] {
-        if (!c_->chooser) build_chooser();
-        Form* form = c_->chooser;
-        if (main_) {
-            const QRect m = main_->frameGeometry();
-            int left = m.right() - form->width() + 1, top = m.bottom() - form->height() + 1;
-            if (QScreen* screen = main_->screen()) {
-                const QRect s = screen->geometry();
-                left = std::min(left, s.width() + 2);
-                top = std::min(top, s.height() - 40);
-            }
-            form->move(left, top);
-        }
-        form->show();
-        set_tag(form, std::to_string(caller));
-        std::vector<ListRow> rows;
-        for (const DesktopWindow& w : hooks_.desktop_windows()) {
-            ListRow r;
-            r.texts = {utf8_to_qstring(w.title)};
-            r.tag = std::to_string(w.id);
-            rows.push_back(std::move(r));
-        }
-        // Never the program's own windows, the chooser included.
-        for (QWidget* own : QApplication::topLevelWidgets()) {
-            const QString caption = own->windowTitle();
-            if (caption.isEmpty()) continue;
-            rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                      [&](const ListRow& r) { return r.texts.front() == caption; }),
-                       rows.end());
-        }
-        c_->windows->rows().set_rows(std::move(rows));
+    if (!chooser_) {
+        WindowChooserHooks h;
+        h.desktop_windows = hooks_.desktop_windows;
+        h.show_message = hooks_.show_message;
+        chooser_ = std::make_unique<WindowChooser>(state_.config.texts, main_, std::move(h));
+    }
+    chooser_->build_window_chooser([this, caller](const QString& title) {
+        if (caller == kEventDialogCaller && c_->form) c_->text->setText(title);
     });
-}
-
-void EventWindow::lwlistafinestre_DblClick() {
-    if (c_->chooser_buttons[0]) post_click(c_->chooser_buttons[0]);
-}
-
-void EventWindow::cmdtestserver_Click(int index) {
-    Form* form = c_->chooser;
-    if (!form) return;
-    if (index == 11) {
-        form->hide();
-        return;
-    }
-    const int row = c_->windows->selected_row();
-    if (row < 0) {
-        const LanguageTexts& t = state_.config.texts;
-        hooks_.show_message(t.text(991), t.text(603), kMessageErrorKind);
-        return;
-    }
-    form->hide();
-    if (tag(form) == std::to_string(kEventDialogCaller) && c_->form)
-        c_->text->setText(c_->windows->rows().text(row, 0));
 }
 
 }  // namespace vorna

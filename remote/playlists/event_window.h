@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/forms/desktop_windows.h"
+#include "remote/playlists/window_chooser_window.h"
 #include "remote/settings/file_choosers.h"
 
 class QComboBox;
@@ -74,13 +75,10 @@ public:
     void sceglisequenza_Click();
     void cmdeventoagenda_Click();
     void dimmievento_Close(bool& cancel);
-    void lwlistafinestre_DblClick();
-    void cmdtestserver_Click(int index);
 
 private:
     struct Controls;
     void build();
-    void build_chooser();
     void set_list_text(const QString& text);
     void scrivievento_Edit(const QString& text);
     int chosen_code() const;
@@ -89,6 +87,7 @@ private:
     QPointer<QWidget> main_;
     EventWindowHooks hooks_;
     std::unique_ptr<Controls> c_;
+    std::unique_ptr<WindowChooser> chooser_;
 };
 
 }  // namespace vorna
