@@ -493,8 +493,19 @@ void ProgramRotation::make_windows() {
     r.count_request = [this, &state] {
         return engine_->CanzoneTrasformaGenere(state.lists.current_list, state.lists.insert_position, -1);
     };
-    r.insert_element = element_inserter(program, false);
-    r.replace_element = element_inserter(program, true);
+    // The request goes into the current list at the current position, or replaces the element there;
+    // the rotation counts the one last built (element template 2).
+    ElementListTables& lists = state.lists;
+    r.request_base = [&lists] {
+        return lists.replace_mode != 0 ? lists.element_template[3] : lists.element_template[0];
+    };
+    r.working_element = [&lists] { return &lists.element_template[3]; };
+    r.request_built = [&lists](const playout_element& request) { lists.element_template[2] = request; };
+    r.place_request = [&lists, insert = element_inserter(program, false),
+                       replace = element_inserter(program, true)](const playout_element& request) {
+        if (lists.insert_position <= 0) return;
+        (lists.replace_mode != 0 ? replace : insert)(lists.current_list, lists.insert_position, request);
+    };
     r.choose_studio_folder = [&program] {
         program.ports().use<RemoteSearchWindows>(
             "Studio link: build_remote_folders_window",
@@ -502,7 +513,7 @@ void ProgramRotation::make_windows() {
     };
     r.focus_main_window = focus_main;
     r.now = [] { return app_clock().now(); };
-    song_window_ = std::make_unique<RandomSongWindow>(state.lists, state.config, owner, std::move(r));
+    song_window_ = std::make_unique<RandomSongWindow>(state.config, owner, std::move(r));
 }
 
 RandomFileCommandServices ProgramRotation::command_services() {

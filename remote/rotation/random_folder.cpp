@@ -99,8 +99,12 @@ bool creafilevuoto(const std::string& path) {
 }
 
 RandomFolderPicker::RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                                       FolderPickServices services)
-    : marker_root_(std::move(marker_root)), clock_(clock), random_(random), services_(std::move(services)) {
+                                       FolderPickServices services, FolderPickRules rules)
+    : marker_root_(std::move(marker_root)),
+      clock_(clock),
+      random_(random),
+      services_(std::move(services)),
+      rules_(std::move(rules)) {
     if (!marker_root_.empty() && marker_root_.back() != '/') marker_root_ += '/';
 }
 
@@ -119,7 +123,7 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
         if (trim_blanks(source).empty()) return result;
         if (has_placeholder(source) && services_.expand_placeholders) {
             const double now = clock_.now();
-            if (has_song_placeholder(source)) {
+            if (rules_.song_variables && has_song_placeholder(source)) {
                 const int position =
                     services_.song_placeholder_position ? services_.song_placeholder_position(source) : -1;
                 if (position >= 0) source = services_.expand_placeholders(source, position, now);
@@ -133,7 +137,8 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
 
         std::string chosen;
         const std::int64_t started = clock_.monotonic_ms();
-        const std::string pattern = source.find('*') != std::string::npos ? source : source + "*.*";
+        const std::string pattern =
+            source.find('*') != std::string::npos ? source : source + rules_.default_pattern;
         const std::string name_pattern = path_file_name(pattern);
         const bool by_time = mode >= random_choice_mode::newest_unused && mode <= random_choice_mode::oldest;
         std::vector<Listed> kept;
@@ -147,6 +152,7 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
             if (!wildcard_match(name, name_pattern) || is_program_playlist(name)) continue;
             const std::int64_t seconds = by_time ? write_seconds(folder_fd, name) : 0;
             kept.push_back({std::move(name), seconds});
+            if (rules_.max_names != 0 && kept.size() >= rules_.max_names) break;
         }
         if (folder_fd >= 0) ::close(folder_fd);
         if (kept.empty()) return result;
@@ -185,8 +191,8 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
                 if (by_name) break;
             }
             if (candidates.empty()) {
+                if (remember || rules_.reset_logged_always) write_debug_log("Reset temp folder");
                 if (remember) {
-                    write_debug_log("Reset temp folder");
                     for (const Listed& k : kept) {
                         std::error_code rm;
                         fs::remove(markers + marker_name(k.name), rm);
@@ -209,8 +215,10 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
         }
         if (chosen.empty()) return result;
         result = folder + chosen;
-        write_debug_log("Choosed " + result + " - " +
-                        format_date(file_write_date(local_folder + chosen), "General Date"));
+        write_debug_log(rules_.dated_choice_log
+                            ? "Choosed " + result + " - " +
+                                  format_date(file_write_date(local_folder + chosen), "General Date")
+                            : "Choosed " + result);
         if (remember) {
             const std::string markers = marker_folder(folder);
             std::error_code ec;

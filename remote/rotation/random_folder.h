@@ -19,6 +19,7 @@
 // state between calls is the marker files, which other calls and programs on the same folder share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,11 +50,24 @@ struct FolderPickServices {
     std::function<int(std::string_view source)> song_placeholder_position;
 };
 
+// How a program lists a folder and tells of its pick. The defaults are the main program's.
+struct FolderPickRules {
+    std::string default_pattern = "*.*";  // what a source without "*" lists of its folder
+    std::size_t max_names = 0;            // the most names listed; 0 no limit
+    // true: a source with song variables takes them from the list element that names it; false: its
+    // variables are expanded like any other text.
+    bool song_variables = true;
+    // "Reset temp folder" also when a call that does not remember finds every file marked.
+    bool reset_logged_always = false;
+    // "Choosed <path> - <write date>"; false: "Choosed <path>".
+    bool dated_choice_log = true;
+};
+
 class RandomFolderPicker {
 public:
     // marker_root: "<App>/Temp/Random/" (made when needed).
     RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                       FolderPickServices services = {});
+                       FolderPickServices services = {}, FolderPickRules rules = {});
 
     // filecasualedacartella: result receives the path of the chosen file and is left as the caller
     // passed it when nothing is chosen; the source gets its variables expanded in place. Returns the
@@ -71,6 +85,7 @@ private:
     const Clock& clock_;
     RandomSource& random_;
     FolderPickServices services_;
+    FolderPickRules rules_;
 };
 
 // Creates the file, or cuts it to no bytes, and closes it; false (and "Error on creafilevuoto <path>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -231,14 +232,16 @@ void apply_genre_rules(RandomSongForm& f, int combo, const LanguageTexts& t) {
     }
 }
 
-void reset_random_song_form(RandomSongForm& f) {
+void reset_random_song_form(RandomSongForm& f, int last_check) {
     for (int c = 0; c < song_combo::count; ++c) f.choose(c, 0);
-    f.checks.fill(false);
+    for (int box = 1; box < kSongRequestChecks && box <= last_check; ++box)
+        f.checks[static_cast<std::size_t>(box)] = false;
     for (std::string& b : f.boxes) b.clear();
 }
 
 playout_element build_random_song_request(RandomSongForm& f, const playout_element& base,
-                                          const LanguageTexts& t, float default_duration) {
+                                          const LanguageTexts& t, float default_duration,
+                                          const RandomSongRules& rules) {
     using namespace song_combo;
     playout_element e = base;
     e.kind = element_kind::genre_request;
@@ -275,10 +278,17 @@ playout_element build_random_song_request(RandomSongForm& f, const playout_eleme
     write_field(e.conditions, conditions.substr(0, sizeof e.conditions));
     write_field(e.custom_text, cut_and_trim(f.boxes[3]));
 
-    auto range = [&f](int low, int high, auto& lower, auto& upper) {
-        const int a = number_of(f.text(low));
+    auto range = [&f, &rules](int low, int high, auto& lower, auto& upper) {
+        int a = number_of(f.text(low));
         int b = number_of(f.text(high));
-        if (b < a) {
+        if (rules.swap_reversed_ranges) {
+            if (a != 0 && b != 0 && b < a) {
+                const int chosen_low = f.chosen[static_cast<std::size_t>(low)];
+                f.choose(low, f.chosen[static_cast<std::size_t>(high)]);
+                f.choose(high, chosen_low);
+                std::swap(a, b);
+            }
+        } else if (b < a) {
             f.choose(high, 0);
             b = number_of(f.text(high));
         }

@@ -88,15 +88,26 @@ void apply_genre_rules(RandomSongForm& form, int combo, const LanguageTexts& tex
 // Check box 3 may be ticked only while box 2 is.
 inline bool song_check_enabled(const RandomSongForm& form, int box) { return box != 3 || form.checks[2]; }
 
+// How a program's window treats its request: what a reversed range (years, rates, BPM) becomes, and
+// which option boxes the reset clears (1..last_reset_check).
+struct RandomSongRules {
+    // false: the upper combo goes back to its first entry; true: the two combos swap their choices,
+    // so 2020 / 1990 becomes 1990 / 2020. A side left at its first entry ("all", "-") is an open end
+    // and never counts as reversed.
+    bool swap_reversed_ranges = false;
+    int last_reset_check = kSongRequestChecks - 1;
+};
+
 // Button 160: no language, all genres, every other combo of the request page at its first entry, no
-// option, the text boxes empty.
-void reset_random_song_form(RandomSongForm& form);
+// option (boxes 1..last_check), the text boxes empty.
+void reset_random_song_form(RandomSongForm& form, int last_check = kSongRequestChecks - 1);
 
 // build_random_song_request: the request from the controls, starting from base (the working element
 // when the insert replaces one, else the empty element). A range whose upper value is below its lower
-// one sets the upper combo back to its first entry; combo 1 is enabled exactly when no language is
-// wanted. default_duration: the studio's length of a random song.
+// one is mended as rules says; combo 1 is enabled exactly when no language is wanted.
+// default_duration: the studio's length of a random song.
 playout_element build_random_song_request(RandomSongForm& form, const playout_element& base,
-                                          const LanguageTexts& texts, float default_duration);
+                                          const LanguageTexts& texts, float default_duration,
+                                          const RandomSongRules& rules = {});
 
 }  // namespace vorna

@@ -25,6 +25,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/element_ops.h"
 #include "remote/rotation/random_file_choices.h"
 
 namespace vorna {
@@ -51,9 +52,8 @@ int this_year(double now) {
 
 }  // namespace
 
-RandomSongWindow::RandomSongWindow(ElementListTables& lists, SettingsState& config, QWidget* owner,
-                                   RandomSongWindowHooks hooks)
-    : lists_(lists), config_(config), owner_(owner), hooks_(std::move(hooks)) {}
+RandomSongWindow::RandomSongWindow(SettingsState& config, QWidget* owner, RandomSongWindowHooks hooks)
+    : config_(config), owner_(owner), hooks_(std::move(hooks)) {}
 
 RandomSongWindow::~RandomSongWindow() {
     if (window_) delete window_.data();
@@ -237,7 +237,8 @@ void RandomSongWindow::build_frmcanzonecasuale_window() {
         read_form();
         set_song_genres(form_, hooks_.song_genres ? hooks_.song_genres() : std::vector<std::string>{},
                         config_.texts);
-        preset_from_request(form_, lists_.element_template[3], config_.texts, config_.language_list);
+        if (const playout_element* working = hooks_.working_element ? hooks_.working_element() : nullptr)
+            preset_from_request(form_, *working, config_.texts, config_.language_list);
         show_form();
         for (int i = 1; i < kSongRequestChecks; ++i) chkrichiestagenere_Click(i);
         cbrichiestagenere_Click(song_combo::language);
@@ -297,17 +298,20 @@ void RandomSongWindow::show_form() {
 }
 
 playout_element RandomSongWindow::base_element() const {
-    return lists_.replace_mode != 0 ? lists_.element_template[3] : lists_.element_template[0];
+    if (hooks_.request_base) return hooks_.request_base();
+    playout_element empty{};
+    init_object(empty);
+    return empty;
 }
 
 const playout_element& RandomSongWindow::build_random_song_request() {
     read_form();
-    playout_element& request = lists_.element_template[2];
-    request =
-        vorna::build_random_song_request(form_, base_element(), config_.texts,
-                                         static_cast<float>(config_.studio_settings->default_item_duration));
+    request_ = vorna::build_random_song_request(
+        form_, base_element(), config_.texts,
+        static_cast<float>(config_.studio_settings->default_item_duration), hooks_.rules);
     show_form();
-    return request;
+    if (hooks_.request_built) hooks_.request_built(request_);
+    return request_;
 }
 
 void RandomSongWindow::recount() {
@@ -356,20 +360,13 @@ void RandomSongWindow::random_song_buttons(int button) {
     if (!window_) return;
     if (button == 160) {
         read_form();
-        reset_random_song_form(form_);
+        reset_random_song_form(form_, hooks_.rules.last_reset_check);
         show_form();
         for (int i = 1; i < kSongRequestChecks; ++i) chkrichiestagenere_Click(i);
         recount();
     } else if (button == 161) {
         const playout_element request = build_random_song_request();
-        if (lists_.insert_position > 0) {
-            if (lists_.replace_mode != 0) {
-                if (hooks_.replace_element)
-                    hooks_.replace_element(lists_.current_list, lists_.insert_position, request);
-            } else if (hooks_.insert_element) {
-                hooks_.insert_element(lists_.current_list, lists_.insert_position, request);
-            }
-        }
+        if (hooks_.place_request) hooks_.place_request(request);
         window_->hide();
         if (hooks_.focus_main_window) hooks_.focus_main_window();
     }

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/playlists/list_tables.h"
+#include "remote/records/element_record.h"
 #include "remote/rotation/random_song_request.h"
 #include "remote/settings/settings_state.h"
 
@@ -45,22 +45,28 @@ struct RandomSongWindowHooks {
     std::function<std::vector<std::string>()> song_genres;
     // The rows of the song archive's list (the count shown before the first recount).
     std::function<std::int32_t()> song_rows;
-    // The rotation's count mode for element template 2 at the current list and position.
+    // The rotation's count of the request last built (request_built). Empty: no count.
     std::function<std::int32_t()> count_request;
-    // oggetto_inserisci and oggetto_sostituisci of the element lists.
-    std::function<void(int list, int position, const playout_element& element)> insert_element;
-    std::function<void(int list, int position, const playout_element& element)> replace_element;
+    // Where a request comes from and goes. request_base: the element a request is built on (the one
+    // replaced, else the empty element); empty: the empty element. working_element: the insert's
+    // working element, whose random-song request the window opens on (nullptr none). request_built:
+    // every request built from the controls. place_request: button 161, the request where the insert
+    // was asked for (the window is hidden afterwards).
+    std::function<playout_element()> request_base;
+    std::function<const playout_element*()> working_element;
+    std::function<void(const playout_element& request)> request_built;
+    std::function<void(const playout_element& request)> place_request;
     // cmdcanzonedacartella: the studio-folders window for this window (the accepted folder comes
     // back through remote_folder_chosen).
     std::function<void()> choose_studio_folder;
     std::function<void()> focus_main_window;
     std::function<double()> now;  // the clock's date-time (the years of the combos)
+    RandomSongRules rules;
 };
 
 class RandomSongWindow final : public QObject {
 public:
-    RandomSongWindow(ElementListTables& lists, SettingsState& config, QWidget* owner,
-                     RandomSongWindowHooks hooks = {});
+    RandomSongWindow(SettingsState& config, QWidget* owner, RandomSongWindowHooks hooks = {});
     ~RandomSongWindow() override;
     // The window the dialog belongs to (the main window, once it exists).
     void set_owner(QWidget* owner) { owner_ = owner; }
@@ -78,7 +84,7 @@ public:
     void frmcanzonecasuale_Close(bool& cancel);
     void remote_folder_chosen(const std::string& folder);
 
-    // build_random_song_request into element template 2; the request.
+    // build_random_song_request: the request from the controls (also given to request_built).
     const playout_element& build_random_song_request();
     // The count of the rotation (page 1 only).
     void recount();
@@ -102,11 +108,11 @@ private:
     void show_combo(int index);
     playout_element base_element() const;
 
-    ElementListTables& lists_;
     SettingsState& config_;
     QPointer<QWidget> owner_;
     RandomSongWindowHooks hooks_;
     RandomSongForm form_;
+    playout_element request_{};
     QPointer<Form> window_;
     QTabWidget* tabs_ = nullptr;
     std::array<QComboBox*, song_combo::count> combos_{};
