@@ -138,7 +138,10 @@ void PrelistenObject::take_element(const playout_element& element) {
         }
         return;
     }
-    if (o.kind == element_kind::random_file && o.sub_type == event_code::studio_random_file) {
+    const bool folder_song =
+        services_.folder_song_requests && o.kind == element_kind::genre_request && o.day_part == 4;
+    if (folder_song ||
+        (o.kind == element_kind::random_file && o.sub_type == event_code::studio_random_file)) {
         std::string path;
         if (services_.filecasualedacartella) {
             path = services_.filecasualedacartella(cut_and_trim(read_field(o.second_text)),

@@ -43,6 +43,9 @@ struct PrelistenServices {
     std::function<void(const std::string& name, int kind)> request_file;
     // filecasualedacartella (folder or pattern, choice mode): a file of a folder, "" when none.
     std::function<std::string(const std::string& folder, int mode)> filecasualedacartella;
+    // A random-song request for a song from a folder (rotation mode 4) takes its file from the folder
+    // as a random file from a folder does (the spot program, which has no song archive to draw from).
+    bool folder_song_requests = false;
     // assegnatagacanzone: the tag trailer read into a song record.
     std::function<void(const tag_trailer& tag, song_record& song)> assegnatagacanzone;
     // dammi_copertina (element, 0): the element's cover picture, "" when none.

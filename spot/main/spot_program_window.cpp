@@ -40,6 +40,7 @@
 #include "spot/main/spot_pickers_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/main/spot_reports_window.h"
+#include "spot/pickers/spot_folder_files.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
@@ -729,6 +730,13 @@ void SpotProgram::make_prelisten() {
     };
     s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
         if (main_) main_->popup_menu(entries, std::move(then));
+    };
+    s.filecasualedacartella = [this](const std::string& folder, int mode) {
+        std::string result, pattern = folder;
+        ports_.use<SpotFolderFiles>("Spot pickers: filecasualedacartella", [&](SpotFolderFiles& f) {
+            f.filecasualedacartella(result, pattern, mode);
+        });
+        return result;
     };
     prelisten_ =
         std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(*state_), audio_.get(), std::move(s));

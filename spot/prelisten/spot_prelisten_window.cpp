@@ -29,6 +29,8 @@ SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotP
     : tables_(tables), audio_(audio), services_(std::move(services)) {
     PrelistenServices s;
     s.request_file = services_.request_file;
+    s.filecasualedacartella = services_.filecasualedacartella;
+    s.folder_song_requests = true;
     s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
     s.dammi_copertina = [this](const playout_element&) {
         return song_cover_file(object_->current_song(), *tables_.config.studio_settings);

@@ -61,6 +61,9 @@ struct SpotPrelistenServices {
     // The midstream-tag file offered to the studio (kind 17), or its copy there deleted.
     std::function<void(const std::string& path, int kind)> offer_file;
     std::function<void(const std::string& name, int kind)> request_media_delete;
+    // filecasualedacartella (folder or pattern, choice mode): the file a random item from a folder
+    // opens, "" when none.
+    std::function<std::string(const std::string& folder, int mode)> filecasualedacartella;
     // maintab_Change: the tab shown is refreshed after the edits were saved.
     std::function<void()> refresh_page;
     // A pop-up menu at the mouse: the entries, then the chosen one (-1 none).
