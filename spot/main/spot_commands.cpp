@@ -311,4 +311,13 @@ bool SpotPickers::confirm_video_site(const SpotVideoSiteValues& v) {
     return place_picked_element(e);
 }
 
+bool SpotPickers::confirm_random_song(const playout_element& request) {
+    playout_element e = request;
+    if (!open_target()) return false;
+    e.kind = element_kind::genre_request;
+    e.element_properties.start_mode = cue_point::start;
+    e.element_properties.stop_mode = cue_point::end;
+    return place_picked_element(e);
+}
+
 }  // namespace vorna

@@ -115,6 +115,9 @@ public:
     bool confirm_event(SpotEventValues& values);
     bool confirm_url(const SpotUrlValues& values);
     bool confirm_video_site(const SpotVideoSiteValues& values);
+    // insert_random_song_request (161) with the request the random-song window built: placed from
+    // its first cue point to End.
+    bool confirm_random_song(const playout_element& request);
 
     // place_picked_element: stores the element at current_slot of current_break (fitted to the
     // break's calendar; a new element valid every hour from today, a replacement with the properties

@@ -15,6 +15,7 @@
 
 #include <array>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
@@ -22,7 +23,11 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "platform/text/text_helpers.h"
 #include "remote/playlists/event_element.h"
+#include "remote/playlists/window_chooser_window.h"
+#include "remote/rotation/random_song_window.h"
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/pickers/spot_event_kinds.h"
 
@@ -65,16 +70,19 @@ struct SpotPickerWindows::Controls {
 };
 
 SpotPickerWindows::SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks,
-                                     MediaTables& media, const LanguageTexts& texts, SpotPickerHooks hooks)
+                                     MediaTables& media, SettingsState& config, SpotPickerHooks hooks)
     : main_(main),
       spot_(spot),
       breaks_(breaks),
       media_(media),
-      texts_(texts),
+      config_(config),
+      texts_(config.texts),
       hooks_(std::move(hooks)),
       c_(std::make_unique<Controls>()) {}
 
 SpotPickerWindows::~SpotPickerWindows() {
+    song_.reset();
+    chooser_.reset();
     for (Form* f : {c_->event.data(), c_->url.data(), c_->random.data()}) delete f;
 }
 
@@ -99,7 +107,7 @@ bool SpotPickerWindows::open_picker(int button) {
             build_url_chooser_window();
             return true;
         case 10:
-            not_built("Spot random song: frmcanzonecasuale");
+            build_frmcanzonecasuale_window();
             return true;
         case 11:
             place_announcement(kSpotHourlyAnnouncement);
@@ -149,6 +157,7 @@ void SpotPickerWindows::build_event() {
     c_->text = make_control<QLineEdit>(form, "tbeventovornalive");
     c_->agenda = make_control<QComboBox>(form, "cbeventoagenda");
     c_->agenda_button = make_control<QPushButton>(form, "cmdeventoagenda");
+    connect(c_->agenda_button, &QPushButton::clicked, this, [this] { cmdeventoagenda_Click(); });
     row->addWidget(c_->text, 1);
     row->addWidget(c_->agenda, 1);
     row->addWidget(c_->agenda_button);
@@ -207,6 +216,55 @@ void SpotPickerWindows::scrivievento_Click() {
     });
 }
 
+void SpotPickerWindows::cmdeventoagenda_Click() {
+    guarded("cmdeventoagenda_Click", [&] {
+        if (!c_->event) return;
+        const int row = c_->kinds->currentIndex();
+        bool ok = false;
+        const int code = row >= 0 ? c_->kinds->itemData(row).toInt(&ok) : kSpotUnknownEvent;
+        if (!ok) return;
+        QPointer<QLineEdit> text = c_->text;
+        if (code == 20) {
+            if (!chooser_) {
+                WindowChooserHooks h;
+                h.desktop_windows = hooks_.desktop_windows;
+                h.show_message = [](std::string_view title, std::string_view message, int kind) {
+                    show_message(title, message, kind);
+                };
+                chooser_ = std::make_unique<WindowChooser>(texts_, main_.form(), std::move(h));
+            }
+            chooser_->build_window_chooser([text](const QString& title) {
+                if (text) text->setText(title);
+            });
+            return;
+        }
+        if (code != event_code::picture) return;
+        ChooserDialogs* dialogs = hooks_.dialogs;
+        if (!dialogs) {
+            if (!own_dialogs_) own_dialogs_ = make_qt_chooser_dialogs(main_.form());
+            dialogs = own_dialogs_.get();
+        }
+        ChooserRequest r;
+        r.kind = ChooserKind::open_file;
+        r.filters = split_dialog_filter(cut_and_trim(texts_.text(732)) +
+                                        "|*.jp*;*.jpeg;*.bmp;*.png;*.mp4;*.gif;*.avi;*.m4v;*.mov");
+        r.title = cut_and_trim(texts_.text(989));
+        r.start_folder = picture_folder_;
+        r.flags = chooser_flag::explorer | chooser_flag::file_must_exist | chooser_flag::hide_read_only;
+        dialogs->open(r, [this, text](const ChooserAnswer& answer) {
+            guarded("cmdeventoagenda_Click", [&] {
+                if (!answer.chosen || answer.paths.empty() || !text) return;
+                const std::string& path = answer.paths.front();
+                text->setText(to_qstring(path));
+                const std::size_t cut = path.find_last_of("/\\");
+                if (cut == std::string::npos) return;
+                picture_folder_ = path.substr(0, cut + 1);
+                if (hooks_.aggiorna_percorsi) hooks_.aggiorna_percorsi(picture_folder_);
+            });
+        });
+    });
+}
+
 void SpotPickerWindows::build_event_window() {
     guarded("build_event_window", [&] {
         if (!c_->event) build_event();
@@ -217,8 +275,9 @@ void SpotPickerWindows::build_event_window() {
             if (!name.empty()) c_->kinds->setEditText(to_qstring(name));
             if (sub == 12 || sub == 19 || sub == 20 || (sub >= 23 && sub <= 27)) {
                 c_->text->setText(to_qstring(read_field(e->second_text)));
-            } else if (sub == 21) {
-                c_->text->setText(to_qstring(name + read_field(e->second_text)));
+            } else if (sub == event_code::picture) {
+                // The folder is kept in the second text and the file name in the file text.
+                c_->text->setText(to_qstring(read_field(e->second_text) + name));
             }
             std::int32_t seconds = static_cast<std::int32_t>(e->duration);
             if (sub == event_code::wait_until_time) seconds = e->validity_rule.last_day;
@@ -334,6 +393,46 @@ void SpotPickerWindows::build_sceltacasuali_window() {
         c_->random->show();
         c_->random->raise();
     });
+}
+
+// ---- the random-song window ------------------------------------------------------------------------------
+
+void SpotPickerWindows::build_frmcanzonecasuale_window() {
+    guarded("build_frmcanzonecasuale_window", [&] {
+        if (!song_) {
+            RandomSongWindowHooks h;
+            h.add_command_button = [this](CommandButton* b) { main_.add_command_button(b); };
+            // The spot program keeps the studio's genres (genre_name_list); it has no song archive to
+            // count the request against.
+            h.song_genres = [this] {
+                return hooks_.song_genres ? hooks_.song_genres() : std::vector<std::string>{};
+            };
+            h.request_base = [this] { return spot_.element_template[0]; };
+            h.place_request = [this](const playout_element& request) {
+                if (hooks_.place_random_song) {
+                    hooks_.place_random_song(request);
+                } else {
+                    not_built("Spot random song: insert_random_song_request");
+                }
+            };
+            h.choose_studio_folder = hooks_.choose_studio_folder;
+            h.focus_main_window = [this] {
+                if (QWidget* w = main_.form()) {
+                    w->raise();
+                    w->activateWindow();
+                }
+            };
+            h.now = [] { return app_clock().now(); };
+            h.rules.swap_reversed_ranges = true;
+            h.rules.last_reset_check = 6;
+            song_ = std::make_unique<RandomSongWindow>(config_, main_.form(), std::move(h));
+        }
+        song_->build_frmcanzonecasuale_window();
+    });
+}
+
+void SpotPickerWindows::insert_random_song_request(int button) {
+    if (song_) song_->random_song_buttons(button);
 }
 
 }  // namespace vorna

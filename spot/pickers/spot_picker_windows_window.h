@@ -11,9 +11,11 @@
 #pragma once
 
 // The records first: a record field is named like Qt's "slots" keyword macro.
-#include "platform/text/language_texts.h"
+#include "platform/forms/desktop_windows.h"
 #include "remote/media/media_tables.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/settings_state.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/pickers/spot_item_pickers.h"
 
@@ -22,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -29,11 +33,26 @@ class QWidget;
 namespace vorna {
 
 class Form;
+class RandomSongWindow;
+class WindowChooser;
 class SpotMainWindow;
 
 struct SpotPickerHooks {
     // The stream-URL table reloaded from VornaCacheUrl.dat before the chooser opens (load_url_table).
     std::function<void()> load_url_table;
+    // insert_random_song_request (161): the request built by the random-song window, placed. Empty:
+    // logged as not built.
+    std::function<void(const playout_element& request)> place_random_song;
+    // The studio's song genres (CanzoneCaricaGeneri, then genre_name_list) for the random-song window.
+    std::function<std::vector<std::string>()> song_genres;
+    // cmdcanzonedacartella: the studio-folders window for the random-song window's folder.
+    std::function<void()> choose_studio_folder;
+    // cmdeventoagenda: the program's file dialogs (nullptr: Qt's own), the folder list that records
+    // a chosen picture's folder (aggiorna_percorsi), the desktop's windows for the window chooser
+    // (empty: desktop_windows()).
+    ChooserDialogs* dialogs = nullptr;
+    std::function<void(const std::string& folder)> aggiorna_percorsi;
+    std::function<std::vector<DesktopWindow>()> desktop_windows;
     // The video-site link window (13). Empty: logged as not built.
     std::function<void()> open_video_site_window;
     std::function<void(std::string_view what)> not_built;
@@ -42,7 +61,7 @@ struct SpotPickerHooks {
 class SpotPickerWindows final : public QObject, public SpotItemPickers {
 public:
     SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks, MediaTables& media,
-                      const LanguageTexts& texts, SpotPickerHooks hooks = {});
+                      SettingsState& config, SpotPickerHooks hooks = {});
     ~SpotPickerWindows() override;
 
     // SpotItemPickers.
@@ -52,10 +71,20 @@ public:
     void build_event_window();
     // scrivievento_Click: the controls of the chosen kind; the row is remembered.
     void scrivievento_Click();
+    // cmdeventoagenda_Click: kind 20 the window chooser, kind 21 the picture or video file dialog
+    // (the last folder used); the choice goes into the text box. Other kinds do nothing.
+    void cmdeventoagenda_Click();
+    WindowChooser* window_chooser() const { return chooser_.get(); }
     // build_url_chooser_window: the stream URLs 1..255 with an address; a replaced stream chosen.
     void build_url_chooser_window();
     // build_sceltacasuali_window: the random-file chooser.
     void build_sceltacasuali_window();
+    // The random-song window frmcanzonecasuale (the main program's, on the spot program's break
+    // target): opened by button 10; insert_random_song_request is its command bar's 160 (reset) and
+    // 161 (the request built, placed, the window hidden).
+    void build_frmcanzonecasuale_window();
+    void insert_random_song_request(int button);
+    RandomSongWindow* random_song_window() const { return song_.get(); }
 
     Form* dimmievento() const;
     Form* sceltaurl() const;
@@ -75,9 +104,14 @@ private:
     SpotDataTables& spot_;
     BreakTables& breaks_;
     MediaTables& media_;
+    SettingsState& config_;
     const LanguageTexts& texts_;
     SpotPickerHooks hooks_;
     std::unique_ptr<Controls> c_;
+    std::unique_ptr<RandomSongWindow> song_;
+    std::unique_ptr<WindowChooser> chooser_;
+    std::unique_ptr<ChooserDialogs> own_dialogs_;  // when the hooks give none
+    std::string picture_folder_;                   // the picture dialog's last folder
     int remembered_row_ = 0;
 };
 

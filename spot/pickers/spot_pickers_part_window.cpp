@@ -1,10 +1,16 @@
 // The item pickers' part of the spot program.
 #include "spot/pickers/spot_pickers_part_window.h"
 
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_settings.h"
+#include "spot/pickers/spot_folder_picker.h"
 #include "spot/pickers/spot_picker_windows_window.h"
 #include "spot/schedule/studio_data_loaders.h"
+#include "spot/settings/spot_placeholders.h"
 
 namespace vorna {
 
@@ -12,23 +18,65 @@ namespace {
 
 class PickersPart final : public QObject {
 public:
-    explicit PickersPart(SpotProgram& program) : program_(program) {
+    explicit PickersPart(SpotProgram& program)
+        : program_(program),
+          folders_(program.options().app_folder, app_clock(), random_, [](std::string_view text) {
+              std::string t(text);
+              return spot_expand_placeholders(t);
+          }) {
         SpotState& state = program.state();
+        program.ports().provide<SpotFolderFiles>(folders_);
         SpotPickerHooks h;
         h.load_url_table = [this] {
             if (StudioDataLoaders* l = program_.studio_data()) l->load_url_table();
         };
         h.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        h.song_genres = [this] {
+            if (StudioDataLoaders* l = program_.studio_data()) l->CanzoneCaricaGeneri();
+            std::vector<std::string> genres;
+            for (const std::string& g : program_.state().program.genre_names.all())
+                if (!g.empty()) genres.push_back(g);
+            return genres;
+        };
+        h.place_random_song = [this](const playout_element& request) {
+            if (SpotPickers* p = program_.pickers()) p->confirm_random_song(request);
+        };
+        h.choose_studio_folder = [this] {
+            program_.ports().use<RemoteSearchWindows>(
+                "Spot studio folders: build_remote_folders_window",
+                [](RemoteSearchWindows& w) { w.show_remote_folders_window(1); });
+        };
+        if (program.options().chooser_dialogs) {
+            dialogs_ = program.options().chooser_dialogs(program.main_window()->form());
+            h.dialogs = dialogs_.get();
+        }
+        h.aggiorna_percorsi = [this](const std::string& folder) {
+            if (SpotSettings* s = program_.settings()) {
+                std::string f = folder;
+                s->aggiorna_percorsi(f, true);
+            }
+        };
         windows_ = std::make_unique<SpotPickerWindows>(*program.main_window(), state.spot, state.breaks,
-                                                       state.media, state.config.texts, std::move(h));
+                                                       state.media, state.config, std::move(h));
         program.ports().provide<SpotItemPickers>(*windows_);
+        program.main_window()->set_command_target(SpotCommandOwner::random_song, [this](int button) {
+            windows_->insert_random_song_request(button);
+        });
     }
-    ~PickersPart() override { program_.ports().withdraw<SpotItemPickers>(*windows_); }
+    ~PickersPart() override {
+        if (SpotMainWindow* main = program_.main_window())
+            main->set_command_target(SpotCommandOwner::random_song, {});
+        program_.ports().withdraw<SpotItemPickers>(*windows_);
+        program_.ports().withdraw<SpotFolderFiles>(folders_);
+    }
 
     SpotPickerWindows* windows() { return windows_.get(); }
 
 private:
     SpotProgram& program_;
+    SeededRandom random_;
+    SpotFolderPicker folders_;
+    std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
     std::unique_ptr<SpotPickerWindows> windows_;
 };
 

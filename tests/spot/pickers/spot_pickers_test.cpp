@@ -4,18 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+
+#include <filesystem>
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
+#include "remote/playlists/window_chooser_window.h"
+#include "remote/rotation/random_song_window.h"
+#include "remote/settings/file_choosers.h"
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/pickers/spot_picker_windows_window.h"
 #include "spot/pickers/spot_pickers_part_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "support/test_support.h"
@@ -26,6 +34,22 @@
 namespace vorna {
 namespace {
 
+// The file dialogs answer at once with the path a test sets (none: cancelled).
+class AnsweringDialogs final : public ChooserDialogs {
+public:
+    explicit AnsweringDialogs(std::string* path) : path_(path) {}
+    void open(const ChooserRequest& request, std::function<void(const ChooserAnswer&)> done) override {
+        last_filters = request.filters;
+        done(ChooserAnswer{!path_->empty(),
+                           path_->empty() ? std::vector<std::string>{} : std::vector<std::string>{*path_},
+                           0});
+    }
+    std::vector<std::pair<std::string, std::string>> last_filters;
+
+private:
+    std::string* path_;
+};
+
 class SpotPickersProgramTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
@@ -34,6 +58,7 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
+        o.chooser_dialogs = [this](QWidget*) { return std::make_unique<AnsweringDialogs>(&dialog_answer); };
         o.parts.push_back([this](SpotProgram& p) {
             auto part = make_schedule_part(p);
             tab = schedule_tab_of(part.get());
@@ -71,6 +96,7 @@ protected:
     std::string described(int k) const { return program->describer()->describe(slot(k), 0).line_text; }
     void confirm(int index) { program->main_window()->cmdmain_MouseDown(index, 1, 0, 0, 0); }
 
+    std::string dialog_answer;
     std::unique_ptr<SpotProgram> program;
     ScheduleTab* tab = nullptr;
     SpotPickerWindows* pickers = nullptr;
@@ -181,6 +207,131 @@ TEST_F(SpotPickersProgramTest, AReplacedEventFillsTheEventWindowWithItsKindTextA
     confirm(190);
     EXPECT_EQ(slot(1).sub_type, event_code::wait_until_time);
     EXPECT_EQ(slot(1).validity_rule.last_day, 3725);
+}
+
+TEST_F(SpotPickersProgramTest, ARandomSongRequestLandsInTheBreakWithItsYearsInOrder) {
+    program->state().config.studio_settings->default_item_duration = 210;
+    tab->cmdinserimento_MouseDown(10, 1);
+    RandomSongWindow* w = pickers->random_song_window();
+    ASSERT_NE(w, nullptr);
+    Form* form = w->frmcanzonecasuale();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    w->combo(song_combo::first_year)->setCurrentIndex(w->combo(song_combo::first_year)->findText("2020"));
+    w->combo(song_combo::last_year)->setCurrentIndex(w->combo(song_combo::last_year)->findText("1990"));
+    w->combo(song_combo::low_rate)->setCurrentIndex(w->combo(song_combo::low_rate)->findText("8"));
+    w->combo(song_combo::high_rate)->setCurrentIndex(w->combo(song_combo::high_rate)->findText("3"));
+    // A BPM range open at the top stays as it is.
+    w->combo(song_combo::low_bpm)->setCurrentIndex(w->combo(song_combo::low_bpm)->findText("120"));
+    w->check(1)->click();
+    w->box(20)->setText(" calm ");
+    ASSERT_TRUE(grab_to_png(form, std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_random_song.png"));
+    confirm(161);
+    EXPECT_FALSE(form->isVisible());
+    const playout_element& e = slot(1);
+    EXPECT_EQ(e.kind, element_kind::genre_request);
+    EXPECT_EQ(e.year_from, 1990);
+    EXPECT_EQ(e.year_to, 2020);
+    EXPECT_EQ(e.range_from, 3);
+    EXPECT_EQ(e.range_to, 8);
+    EXPECT_EQ(e.bpm_from, 120);
+    EXPECT_EQ(e.bpm_to, 0);
+    EXPECT_EQ(w->combo(song_combo::first_year)->currentText(), "1990") << "the combos are swapped too";
+    EXPECT_EQ(w->combo(song_combo::last_year)->currentText(), "2020");
+    EXPECT_EQ(e.song_flags & 0x1u, 0x1u);
+    EXPECT_EQ(read_field(e.conditions), "calm;;");
+    EXPECT_EQ(e.duration, 210.0f);
+    EXPECT_EQ(e.cue_points.end, 210.0f);
+    EXPECT_EQ(e.element_properties.stop_mode, 5);
+    EXPECT_EQ(e.validity_rule.hour_mask, 0x7FFFFFFF);
+    EXPECT_EQ(program->state().spot.sequences_modified, kModified);
+    EXPECT_NE(described(1).find("1990"), std::string::npos) << described(1);
+    EXPECT_NE(described(1).find("2020"), std::string::npos) << described(1);
+
+    // 160 resets the request; the folder tab asks for a song from a folder with its way of choosing.
+    tab->cmdinserimento_MouseDown(10, 1);
+    confirm(160);
+    EXPECT_EQ(w->combo(song_combo::first_year)->currentIndex(), 0);
+    EXPECT_FALSE(w->check(1)->isChecked());
+    EXPECT_TRUE(w->box(20)->text().isEmpty());
+    target(1, 2);
+    w->tabs()->setCurrentIndex(1);
+    w->folder_box()->setText("  D:\\Songs\\  ");
+    w->pick_mode()->setCurrentIndex(2);
+    confirm(161);
+    EXPECT_EQ(slot(2).kind, element_kind::genre_request);
+    EXPECT_EQ(slot(2).day_part, 4);
+    EXPECT_EQ(read_field(slot(2).second_text), "D:\\Songs\\");
+    EXPECT_EQ(slot(2).choice_mode, 2);
+    EXPECT_NE(described(2).find("D:\\Songs\\"), std::string::npos) << described(2);
+
+    // A customer as the target: nothing is placed.
+    target(-1, 1);
+    tab->cmdinserimento_MouseDown(10, 1);
+    confirm(161);
+    EXPECT_EQ(program->state().breaks.customer_table[1].slots[1].kind, 0);
+}
+
+TEST_F(SpotPickersProgramTest, APictureEventTakesTheFileChosenInTheDialogAndShowsItAgainWhenReplaced) {
+    tab->cmdinserimento_MouseDown(14, 1);
+    Form* events = pickers->dimmievento();
+    auto* kinds = find_control<QComboBox>(events, "scrivievento");
+    auto* text = find_control<QLineEdit>(events, "tbeventovornalive");
+    auto* button = find_control<QPushButton>(events, "cmdeventoagenda");
+    kinds->setCurrentIndex(kinds->findData(event_code::picture));
+    pickers->scrivievento_Click();
+    ASSERT_TRUE(button->isVisibleTo(events));
+    dialog_answer.clear();
+    button->click();
+    EXPECT_TRUE(text->text().isEmpty()) << "a cancelled dialog changes nothing";
+    dialog_answer = "/tmp/pictures/logo.png";
+    button->click();
+    EXPECT_EQ(text->text(), "/tmp/pictures/logo.png");
+    confirm(190);
+    EXPECT_EQ(slot(1).sub_type, event_code::picture);
+    EXPECT_EQ(read_field(slot(1).second_text), "/tmp/pictures/");
+    EXPECT_EQ(read_field(slot(1).file_name), "logo.png");
+
+    // Replacing it shows the whole path again.
+    program->state().spot.replace_mode = 17;
+    text->clear();
+    pickers->open_picker(14);
+    EXPECT_EQ(kinds->currentData().toInt(), event_code::picture);
+    EXPECT_EQ(text->text(), "/tmp/pictures/logo.png");
+
+    // A window's title comes from the window chooser; other kinds do nothing.
+    kinds->setCurrentIndex(kinds->findData(20));
+    pickers->scrivievento_Click();
+    button->click();
+    ASSERT_NE(pickers->window_chooser(), nullptr);
+    EXPECT_TRUE(pickers->window_chooser()->frmsceltafinestra()->isVisible());
+    pickers->window_chooser()->cmdtestserver_Click(11);
+    EXPECT_FALSE(pickers->window_chooser()->frmsceltafinestra()->isVisible());
+}
+
+TEST_F(SpotPickersProgramTest, ARandomItemFromAFolderOpensOneOfItsMediaFilesForPreListening) {
+    const std::string folder = test::make_short_folder("vspf");
+    ASSERT_FALSE(folder.empty());
+    test::write_text(folder + "jingle.mp3", "x");
+    test::write_text(folder + "notes.txt", "x");
+    ASSERT_NE(program->prelisten(), nullptr);
+    for (const bool song_request : {false, true}) {
+        playout_element e = program->state().spot.element_template[0];
+        if (song_request) {
+            e.kind = element_kind::genre_request;
+            e.day_part = 4;
+        } else {
+            e.kind = element_kind::random_file;
+            e.sub_type = 13;
+        }
+        write_field(e.second_text, folder);
+        program->prelisten()->window().apri_preascolto(e, 0);
+        const playout_element& opened = program->prelisten()->object().object();
+        EXPECT_EQ(opened.kind, element_kind::media_file) << song_request;
+        EXPECT_EQ(read_field(opened.file_name), "jingle.mp3") << song_request;
+        EXPECT_EQ(read_field(opened.second_text), folder) << song_request;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
