@@ -3,6 +3,9 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "platform/forms/command_button.h"
+#include "remote/settings/message_window.h"
+#include "remote/songs/video_site_window.h"
 #include "remote/studiolink/remote_search_windows.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
@@ -56,6 +59,15 @@ public:
                 s->aggiorna_percorsi(f, true);
             }
         };
+        // Button 13: the main program's video-site window, whose confirm (290) places the link.
+        VideoSiteWindowServices v;
+        v.add_command_button = [this](CommandButton* b) { program_.main_window()->add_command_button(b); };
+        v.show_message = [](const std::string& title, const std::string& text, int kind) {
+            show_message(title, text, kind);
+        };
+        video_ =
+            std::make_unique<VideoSiteWindows>(state.config, program.main_window()->form(), std::move(v));
+        h.open_video_site_window = [this] { video_->build_youtube_playlist_window(); };
         windows_ = std::make_unique<SpotPickerWindows>(*program.main_window(), state.spot, state.breaks,
                                                        state.media, state.config, std::move(h));
         program.ports().provide<SpotItemPickers>(*windows_);
@@ -71,12 +83,14 @@ public:
     }
 
     SpotPickerWindows* windows() { return windows_.get(); }
+    VideoSiteWindows* video_site() { return video_.get(); }
 
 private:
     SpotProgram& program_;
     SeededRandom random_;
     SpotFolderPicker folders_;
     std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
+    std::unique_ptr<VideoSiteWindows> video_;
     std::unique_ptr<SpotPickerWindows> windows_;
 };
 
@@ -93,6 +107,11 @@ std::unique_ptr<QObject> make_pickers_part(SpotProgram& program) {
 SpotPickerWindows* picker_windows_of(QObject* part) {
     auto* p = dynamic_cast<PickersPart*>(part);
     return p ? p->windows() : nullptr;
+}
+
+VideoSiteWindows* video_site_windows_of(QObject* part) {
+    auto* p = dynamic_cast<PickersPart*>(part);
+    return p ? p->video_site() : nullptr;
 }
 
 }  // namespace vorna

@@ -19,6 +19,7 @@
 #include "remote/playlists/window_chooser_window.h"
 #include "remote/rotation/random_song_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/video_site_window.h"
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/pickers/spot_picker_windows_window.h"
@@ -67,6 +68,7 @@ protected:
         o.parts.push_back([this](SpotProgram& p) {
             auto part = make_pickers_part(p);
             pickers = picker_windows_of(part.get());
+            video = video_site_windows_of(part.get());
             return part;
         });
         program = std::make_unique<SpotProgram>(std::move(o));
@@ -100,6 +102,7 @@ protected:
     std::unique_ptr<SpotProgram> program;
     ScheduleTab* tab = nullptr;
     SpotPickerWindows* pickers = nullptr;
+    VideoSiteWindows* video = nullptr;
 };
 
 TEST_F(SpotPickersProgramTest, EachPickerOfTheInsertPopupPlacesItsElementAsTheDescriptionReadsIt) {
@@ -332,6 +335,35 @@ TEST_F(SpotPickersProgramTest, ARandomItemFromAFolderOpensOneOfItsMediaFilesForP
         EXPECT_EQ(read_field(opened.second_text), folder) << song_request;
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(SpotPickersProgramTest, AVideoSiteLinkGoesIntoTheBreakAsAVideoOrAsAStream) {
+    ASSERT_NE(video, nullptr);
+    tab->cmdinserimento_MouseDown(13, 1);
+    Form* form = video->importaplaylistyoutube();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    auto* link = find_control<QLineEdit>(form, "tbimportaplaylistyoutube");
+    link->setText("   ");
+    confirm(290);
+    EXPECT_EQ(slot(1).kind, 0) << "an address of blanks places nothing";
+    tab->cmdinserimento_MouseDown(13, 1);
+    EXPECT_TRUE(link->text().isEmpty()) << "the window opens with an empty address";
+    link->setText(" https://video.example/watch?v=abc ");
+    confirm(290);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(slot(1).kind, element_kind::video_site);
+    EXPECT_EQ(read_field(slot(1).file_name), "https://video.example/watch?v=abc");
+    EXPECT_NE(described(1).find("https://video.example/watch?v=abc"), std::string::npos) << described(1);
+
+    target(1, 2);
+    tab->cmdinserimento_MouseDown(13, 1);
+    video->playlist_option(1)->click();
+    link->setText("https://video.example/live");
+    confirm(290);
+    EXPECT_EQ(slot(2).kind, element_kind::stream);
+    EXPECT_EQ(slot(2).table_index, 0);
+    EXPECT_EQ(read_field(slot(2).file_name), "https://video.example/live");
 }
 
 }  // namespace
