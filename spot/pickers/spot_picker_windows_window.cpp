@@ -184,13 +184,18 @@ void SpotPickerWindows::build_event() {
     c_->event = form;
 }
 
+int SpotPickerWindows::chosen_kind() const {
+    const int row = c_->kinds->currentIndex();
+    bool ok = false;
+    const int code = row >= 0 ? c_->kinds->itemData(row).toInt(&ok) : kSpotUnknownEvent;
+    return ok ? code : kSpotUnknownEvent;
+}
+
 void SpotPickerWindows::scrivievento_Click() {
     guarded("scrivievento_Click", [&] {
         if (!c_->event) return;
         const int row = c_->kinds->currentIndex();
-        bool ok = false;
-        const int code = row >= 0 ? c_->kinds->itemData(row).toInt(&ok) : kSpotUnknownEvent;
-        const SpotEventLayout l = spot_event_layout(ok ? code : kSpotUnknownEvent, texts_);
+        const SpotEventLayout l = spot_event_layout(chosen_kind(), texts_);
         c_->label->setVisible(l.label);
         c_->label->setText(to_qstring(l.label_text));
         c_->text->setVisible(l.text);
@@ -219,10 +224,7 @@ void SpotPickerWindows::scrivievento_Click() {
 void SpotPickerWindows::cmdeventoagenda_Click() {
     guarded("cmdeventoagenda_Click", [&] {
         if (!c_->event) return;
-        const int row = c_->kinds->currentIndex();
-        bool ok = false;
-        const int code = row >= 0 ? c_->kinds->itemData(row).toInt(&ok) : kSpotUnknownEvent;
-        if (!ok) return;
+        const int code = chosen_kind();
         QPointer<QLineEdit> text = c_->text;
         if (code == 20) {
             if (!chooser_) {

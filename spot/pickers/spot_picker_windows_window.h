@@ -98,6 +98,8 @@ private:
     // The announcement 16 or 17 placed without a further choice.
     void place_announcement(int code);
     const playout_element* replaced() const;
+    // The event code of the kind combo's row (kSpotUnknownEvent when none is chosen).
+    int chosen_kind() const;
     void not_built(std::string_view what);
 
     SpotMainWindow& main_;
