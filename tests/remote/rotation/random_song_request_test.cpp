@@ -101,6 +101,26 @@ TEST_F(RandomSongRequestTest, AnUpperBoundBelowTheLowerOneGoesBackToItsFirstEntr
     EXPECT_EQ(e.range_to, 0) << "no upper rate";
 }
 
+TEST_F(RandomSongRequestTest, WithTheSwapRuleAReversedRangeIsPutInOrderAndAnOpenEndStays) {
+    RandomSongRules swap;
+    swap.swap_reversed_ranges = true;
+    struct Case {
+        const char *low_text, *high_text;
+        int from, to;
+    };
+    for (const Case& c : {Case{"2020", "1990", 1990, 2020}, Case{"1990", "2020", 1990, 2020},
+                          Case{"2020", "All languages", 2020, 0}, Case{"All languages", "1990", 0, 1990}}) {
+        SCOPED_TRACE(std::string(c.low_text) + " / " + c.high_text);
+        form.choose_text(first_year, c.low_text);
+        form.choose_text(last_year, c.high_text);
+        const playout_element e = build_random_song_request(form, playout_element{}, texts(), 210.0f, swap);
+        EXPECT_EQ(test::copy_of(e.year_from), c.from);
+        EXPECT_EQ(test::copy_of(e.year_to), c.to);
+        EXPECT_EQ(form.item(first_year), c.from) << "the combos show the stored order";
+        EXPECT_EQ(form.item(last_year), c.to);
+    }
+}
+
 TEST_F(RandomSongRequestTest, TheGenreCombosKeepTheirRules) {
     // In combo 4 the genre combo 3 shows: combo 3 is emptied.
     form.choose_text(2, "pop");

@@ -22,6 +22,7 @@
 #include "remote/songs/video_site_window.h"
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_settings.h"
 #include "spot/pickers/spot_picker_windows_window.h"
 #include "spot/pickers/spot_pickers_part_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
@@ -290,6 +291,10 @@ TEST_F(SpotPickersProgramTest, APictureEventTakesTheFileChosenInTheDialogAndShow
     dialog_answer = "/tmp/pictures/logo.png";
     button->click();
     EXPECT_EQ(text->text(), "/tmp/pictures/logo.png");
+    bool listed = false;
+    for (int n = 0; n <= kLastFolderEntry; ++n)
+        listed = listed || program->settings()->folders().folder(n) == "/tmp/pictures/";
+    EXPECT_TRUE(listed) << "the picture's folder joins the folder list";
     confirm(190);
     EXPECT_EQ(slot(1).sub_type, event_code::picture);
     EXPECT_EQ(read_field(slot(1).second_text), "/tmp/pictures/");
