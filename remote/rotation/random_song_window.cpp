@@ -171,10 +171,16 @@ void RandomSongWindow::build() {
     }
     grid->addLayout(options, 10, 0, 1, 4);
     auto* counted = new QHBoxLayout;
-    counted->addWidget(white_label(request, 17, ui(t, 688) + ":"));
+    QLabel* count_caption = white_label(request, 17, ui(t, 688) + ":");
+    counted->addWidget(count_caption);
     count_ = white_label(request, 18, QStringLiteral("0"));
     set_text_colour(count_, colour_green);
     counted->addWidget(count_, 1);
+    // A program without a song archive has nothing to count.
+    if (!hooks_.count_request) {
+        count_caption->hide();
+        count_->hide();
+    }
     grid->addLayout(counted, 11, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

@@ -45,7 +45,7 @@ struct RandomSongWindowHooks {
     std::function<std::vector<std::string>()> song_genres;
     // The rows of the song archive's list (the count shown before the first recount).
     std::function<std::int32_t()> song_rows;
-    // The rotation's count of the request last built (request_built). Empty: no count.
+    // The rotation's count of the request last built (request_built). Empty: the count is not shown.
     std::function<std::int32_t()> count_request;
     // Where a request comes from and goes. request_base: the element a request is built on (the one
     // replaced, else the empty element); empty: the empty element. working_element: the insert's

@@ -221,6 +221,7 @@ TEST_F(SpotPickersProgramTest, ARandomSongRequestLandsInTheBreakWithItsYearsInOr
     Form* form = w->frmcanzonecasuale();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(w->count_label()->isVisibleTo(form)) << "no song archive: nothing to count";
     w->combo(song_combo::first_year)->setCurrentIndex(w->combo(song_combo::first_year)->findText("2020"));
     w->combo(song_combo::last_year)->setCurrentIndex(w->combo(song_combo::last_year)->findText("1990"));
     w->combo(song_combo::low_rate)->setCurrentIndex(w->combo(song_combo::low_rate)->findText("8"));
