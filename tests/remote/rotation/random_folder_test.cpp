@@ -117,6 +117,19 @@ TEST_F(RandomFolderTest, TheListingIsNotCutAtTheSizeOfTheSongTable) {
     EXPECT_EQ(pick(random_choice_mode::name_z_a), "f139.mp3");
 }
 
+TEST_F(RandomFolderTest, AProgramMayListAtMostSoManyNames) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) names.push_back("f" + std::to_string(i) + ".mp3");
+    files(names);
+    FolderPickRules rules;
+    rules.max_names = 3;
+    RandomFolderPicker capped(app() + "Temp/Random/", clock, random, {}, rules);
+    std::string result, source = folder;
+    capped.filecasualedacartella(result, source, random_choice_mode::at_random, false);
+    EXPECT_FALSE(result.empty());
+    EXPECT_TRUE(logged(" ... Found 3 files in "));
+}
+
 TEST(CreaFileVuoto, MakesOrEmptiesAFileAndReportsAFailure) {
     const std::string folder = test::make_short_folder("vcfv");
     test::write_text(folder + "full.txt", "data");
