@@ -5,7 +5,9 @@
 // dispatcher, which reads the controls (spot_pickers_window.h) and places the element.
 //
 // Insert pop-up buttons 11 and 12 open the event window on the hourly or date announcement and
-// confirm it at once.
+// confirm it at once. Button 10 opens the main program's random-song window frmcanzonecasuale on the
+// break target (its 160 and 161 reach insert_random_song_request); the event window's button opens the
+// shared window chooser or a picture dialog that does not wait.
 //
 // Threading contract: user-interface thread only. The main window outlives the pickers.
 #pragma once
