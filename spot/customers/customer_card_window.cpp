@@ -627,6 +627,19 @@ CardSelection CustomerCardWindow::selection() const {
     for (int r : airings_->selected_rows())
         sel.airings.emplace_back(std::atoi(airings_->rows().tag(r).c_str()),
                                  airings_->rows().text(r, 0).toInt());
+    sel.chooser_first_break = s_.chooser_first_break ? s_.chooser_first_break() : -1;
+    sel.position = cblistaposizione_->currentIndex();
+    sel.override_rules = chkgeneraorari_[0]->isChecked();
+    if (bands_[1]->currentIndex() >= 0) sel.plan_band = from_qstring(bands_[1]->currentText());
+    auto break_of = [](const QComboBox* times) {
+        return times->currentIndex() >= 0 ? times->currentData().toInt() : -1;
+    };
+    sel.plan_first_break = break_of(times_[0]);
+    sel.plan_last_break = break_of(times_[1]);
+    if (cblistaquantita_->currentIndex() >= 0) sel.plan_quantity = cblistaquantita_->currentText().toInt();
+    sel.plan_position = cblistaposizione2_->currentIndex();
+    sel.plan_override_rules = chkgeneraorari_[1]->isChecked();
+    sel.plan_override_caption = from_qstring(lbchkgeneraorari_[1]->text());
     return sel;
 }
 

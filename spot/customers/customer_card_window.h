@@ -64,6 +64,8 @@ struct CustomerCardWindowServices {
     std::function<void(int mode)> post_airing_command;
     // cmdimmagine_Click (7 load, 8 delete) of the picture frame.
     std::function<void(int index)> picture_button;
+    // The break of the manual chooser's first row, -1 when it lists none (the card's command 56).
+    std::function<std::int32_t()> chooser_first_break;
     // The picture of a name (dammi_copertina), "" when none.
     std::function<std::string(const std::string& name)> cover_path;
 };

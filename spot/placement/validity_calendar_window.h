@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "spot/placement/calendar_boxes.h"
+#include "spot/placement/calendar_rows.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -49,6 +51,13 @@ struct CalendarTarget {
     bool apply_choice = false;  // the "this item / also every matching item" choice counts
     // After OK wrote the rule: all_matching when the choice was the first one.
     std::function<void(const validity_rule& rule, bool all_matching)> applied;
+    // The selected rows of the list the window was opened from, read at OK. With more than one, OK
+    // asks whether they all take the rule; Yes hands them to apply_rows with the boxes, and then the
+    // target takes the rule as "this item only"; No gives it to the target alone, the same way.
+    std::function<std::vector<CalendarRow>()> rows;
+    std::function<void(const std::vector<CalendarRow>& rows, const CalendarBoxes& boxes, bool hours_shown)>
+        apply_rows;
+    bool log_change = true;  // the placement template's rule is not logged
 };
 
 class ValidityCalendarWindow : public QObject {
@@ -72,7 +81,7 @@ public:
 private:
     void build();
     void show_day(int label, std::int32_t day);
-    void finish(const validity_rule& rule);
+    void finish(const validity_rule& rule, bool all_matching);
 
     QWidget* owner_;
     const LanguageTexts& texts_;
