@@ -501,7 +501,8 @@ void CustomerCardWindow::cblistasequenze_Click(int index) {
     QComboBox* band = bands_[static_cast<std::size_t>(index & 1)];
     if (index == 0) {
         card_.choices().band[0] = band->currentIndex();
-        return;  // the manual chooser and the 60-day calendar refill themselves when they are shown
+        if (s_.placement_choices_changed) s_.placement_choices_changed();
+        return;
     }
     for (QComboBox* t : times_) t->clear();
     for (const auto& [text, b] : card_.band_times(from_qstring(band->currentText())))
@@ -555,6 +556,7 @@ void CustomerCardWindow::sfogliaclienteupdown(bool up) {
 
 void CustomerCardWindow::cartellacliente_Close(bool& cancel) {
     hide();
+    if (s_.hide_placement_windows) s_.hide_placement_windows();
     cancel = true;
     if (QWidget* main = s_.main_form ? s_.main_form() : nullptr) main->setFocus();
     if (spot_.customers_modified && s_.maintab_Change) s_.maintab_Change();

@@ -252,6 +252,16 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         program.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
                                              [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
     };
+    ws.placement_choices_changed = [this, &program] {
+        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>()) {
+            const CardSelection sel = card_window_->selection();
+            w->card_choices_changed(placement_request(sel, false), sel.position);
+        }
+    };
+    ws.hide_placement_windows = [&program] {
+        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>())
+            w->hide_placement_windows();
+    };
     ws.chooser_first_break = [&program]() -> std::int32_t {
         SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>();
         return w ? w->chooser_first_break() : -1;

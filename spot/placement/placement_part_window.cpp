@@ -1,6 +1,12 @@
 // The placement's part of the spot program.
 #include "spot/placement/placement_part_window.h"
 
+// The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
+#include "spot/main/spot_customers_window.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
 #include "platform/core/log.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
@@ -55,12 +61,14 @@ public:
             show_message(title, text, kMessageError);
         };
         auto refresh = [this] { program_.main_window()->maintab_Change(); };
+        auto enable_spot_list = [this](bool on) { enable_card_spot_list(on); };
         CalendarWindowServices cs;
         cs.ask_yes_no = ask;
         calendar_ = std::make_unique<ValidityCalendarWindow>(owner, texts, cs);
         PlacementWindowServices ps;
         ps.show_error = error;
         ps.refresh = refresh;
+        ps.enable_spot_list = enable_spot_list;
         ps.edit_template = [this] { edit_placement_template(); };
         ps.new_break = [this] { program_.main_window()->cmdmain_MouseDown(kNewBreakButton, 1, 0, 0, 0); };
         plan_ = std::make_unique<PlanWindow>(owner, placement_, texts, ps);
@@ -69,6 +77,7 @@ public:
         gs.show_error = error;
         gs.ask_yes_no = ask;
         gs.refresh = refresh;
+        gs.enable_spot_list = enable_spot_list;
         grid_ = std::make_unique<PlacementGridWindow>(owner, placement_, texts, gs);
         program.ports().provide<SpotPlacementWindows>(*this);
     }
@@ -112,6 +121,18 @@ public:
     void apply_chosen_sequences() override { chooser_->apply(); }
     void apply_calendar_choice() override { grid_->apply(); }
     std::int32_t chooser_first_break() const override { return chooser_->first_break(); }
+    void card_choices_changed(const PlacementRequest& request, std::int32_t position) override {
+        if (Form* f = chooser_->form(); f && f->isVisible()) {
+            chooser_->open(request, position);
+            if (chooser_->rows()->topLevelItemCount() >= 2)
+                chooser_->rows()->sortItems(0, Qt::AscendingOrder);
+        }
+        if (Form* f = grid_->form(); f && f->isVisible()) grid_->open(request, position);
+    }
+    void hide_placement_windows() override {
+        hide_all();
+        enable_card_spot_list(true);
+    }
 
     void open_break_calendar(const std::string& title, bool hours, std::int32_t b, std::int32_t slot,
                              bool apply_choice) override {
@@ -188,6 +209,13 @@ private:
             return nullptr;
         playout_element& e = breaks.customer_table[static_cast<std::size_t>(c)].slots[slot];
         return e.kind != 0 ? &e : nullptr;
+    }
+
+    // The card's spot list is disabled while a placement window is shown.
+    void enable_card_spot_list(bool on) {
+        SpotCustomers* customers = program_.customers();
+        CustomerCardWindow* card = customers ? customers->built_card_window() : nullptr;
+        if (card && card->cboggettocliente()) card->cboggettocliente()->setEnabled(on);
     }
 
     void hide_all() {

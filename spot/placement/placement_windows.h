@@ -35,6 +35,11 @@ public:
     virtual void apply_calendar_choice() = 0;
     // The break of the time-slot chooser's first row, -1 when it lists none.
     virtual std::int32_t chooser_first_break() const = 0;
+    // The card's manual choices changed (band, position, override box): the chooser and the grid
+    // are refilled when they are shown (their chosen breaks and cells are dropped).
+    virtual void card_choices_changed(const PlacementRequest& request, std::int32_t position) = 0;
+    // The card closed: the three windows are hidden.
+    virtual void hide_placement_windows() = 0;
     // open_calendar_window on the element that locate finds (again at OK); after OK, applied gets the
     // rule and whether every matching item is to be changed too.
     virtual void open_calendar(const std::string& title, bool hours, std::int32_t slot, bool apply_choice,

@@ -20,6 +20,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -179,6 +180,16 @@ TEST_F(PlacementCardTest, TheCardsCommandsOpenThePlacementWindowsAndTheirApplyPl
     EXPECT_EQ(state.spot.sequences_modified, kModified);
     EXPECT_TRUE(test::log_mentions("Added acme1.mp3 at 10:00:00 - 1 - acme1.mp3"));
 
+    // Opened again, the chooser leaves out the two breaks that hold the spot, while the card's spot
+    // list waits; the override box on the card lists them again.
+    command(49);
+    ASSERT_TRUE(chooser->isVisible());
+    EXPECT_EQ(rows->topLevelItemCount(), kBreaks - 2);
+    EXPECT_FALSE(card().cboggettocliente()->isEnabled());
+    card().form()->control<QCheckBox>("chkgeneraorari", 0)->setChecked(true);
+    EXPECT_EQ(rows->topLevelItemCount(), kBreaks);
+    card().form()->control<QCheckBox>("chkgeneraorari", 0)->setChecked(false);
+
     // 48: the 60-day grid of the spot; nothing chosen, its apply (59) changes nothing.
     command(48);
     Form* grid = shown_form("calendarioorari");
@@ -194,6 +205,7 @@ TEST_F(PlacementCardTest, TheCardsCommandsOpenThePlacementWindowsAndTheirApplyPl
     EXPECT_FALSE(grid->isVisible());
     EXPECT_EQ(plan->control<QListWidget>("listapianifica")->count(), 2);
     EXPECT_TRUE(test::log_mentions("cmdgeneraorari acme1.mp3"));
+    EXPECT_TRUE(grab_to_png(plan, std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_placement_plan.png"));
     command(52);
     EXPECT_FALSE(plan->isVisible());
     EXPECT_EQ(breaks_holding("acme1.mp3"), 4);
@@ -204,6 +216,15 @@ TEST_F(PlacementCardTest, TheCardsCommandsOpenThePlacementWindowsAndTheirApplyPl
     ASSERT_NE(calendar, nullptr);
     EXPECT_FALSE(calendar->control<QTabWidget>("tabeditacalendario")->isTabVisible(1));
     calendar->hide();
+
+    // Closing the card hides the placement windows and gives the spot list back.
+    command(50);
+    ASSERT_TRUE(plan->isVisible());
+    bool cancel = false;
+    card().cartellacliente_Close(cancel);
+    EXPECT_FALSE(plan->isVisible());
+    EXPECT_TRUE(card().cboggettocliente()->isEnabled());
+    card().show_customer_card();
 
     // 56 from the chooser: a new break like its first row's break.
     command(49);
