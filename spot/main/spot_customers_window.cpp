@@ -106,14 +106,6 @@ void run_placement_command(SpotPlacementWindows& w, int code, const CardSelectio
     }
 }
 
-std::vector<CalendarRow> calendar_rows_of(ListView* list) {
-    std::vector<CalendarRow> rows;
-    if (!list) return rows;
-    for (int r : list->selected_rows())
-        rows.push_back({list->rows().tag(r), list->rows().icon(r), from_qstring(list->rows().text(r, 0))});
-    return rows;
-}
-
 std::vector<PropertiesRow> selected_rows_of(ListView* list) {
     std::vector<PropertiesRow> rows;
     if (!list) return rows;
@@ -176,15 +168,13 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     };
     // The card has set current_customer, current_break and current_slot: a spot of the customer (with
     // its hours) or an airing's break item.
-    cc.open_calendar = [this, &program](const std::string& title, playout_element&, int hours) {
+    cc.open_calendar = [&program](const std::string& title, playout_element&, int hours) {
         const SpotDataTables& spot = program.state().spot;
         const std::int32_t c = spot.current_customer, b = spot.current_break, k = spot.current_slot;
         program.ports().use<SpotPlacementWindows>(
             "Spot validity calendar window: open_calendar_window", [&](SpotPlacementWindows& w) {
                 if (b == -1) {
-                    w.open_customer_calendar(title, c, k, [this] {
-                        return calendar_rows_of(card_window_->listaoggetticliente());
-                    });
+                    w.open_customer_calendar(title, c, k);
                 } else if (b >= 0) {
                     w.open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
                 }

@@ -31,6 +31,7 @@ constexpr int kYes = 6;
 constexpr int kBreakList = 0;
 constexpr int kBreakContentsList = 1;
 constexpr int kBannersList = 4;
+constexpr int kCardObjectList = -1;  // listaoggetticliente
 constexpr int kNewBreakButton = 56;
 
 // The selected rows of a list, in list order.
@@ -157,10 +158,8 @@ public:
         calendar_->open(title, hours, std::move(target));
     }
 
-    void open_customer_calendar(const std::string& title, std::int32_t c, std::int32_t slot,
-                                std::function<std::vector<CalendarRow>()> rows) override {
-        CalendarTarget target = rows_target(CalendarContext::customer, -1);
-        target.rows = std::move(rows);
+    void open_customer_calendar(const std::string& title, std::int32_t c, std::int32_t slot) override {
+        CalendarTarget target = rows_target(CalendarContext::customer, kCardObjectList);
         target.element = [this, c, slot] { return customer_spot(c, slot); };
         target.slot = slot;
         target.apply_choice = slot > 0;
@@ -191,11 +190,18 @@ public:
     }
 
 private:
-    // A target whose several-rows question reads list `list` of the main window (-1: none).
+    // List `list` of the main window, or the card's object list.
+    ListView* list_of(int list) {
+        if (list != kCardObjectList) return program_.main_window()->list(list);
+        SpotCustomers* customers = program_.customers();
+        CustomerCardWindow* card = customers ? customers->built_card_window() : nullptr;
+        return card ? card->listaoggetticliente() : nullptr;
+    }
+
+    // A target whose several-rows question reads list `list`.
     CalendarTarget rows_target(CalendarContext context, int list) {
         CalendarTarget target;
-        if (list >= 0)
-            target.rows = [this, list] { return selected_calendar_rows(program_.main_window()->list(list)); };
+        target.rows = [this, list] { return selected_calendar_rows(list_of(list)); };
         target.apply_rows = [this, context](const std::vector<CalendarRow>& rows, const CalendarBoxes& boxes,
                                             bool hours) {
             spread_.apply_to_rows(context, rows, boxes, hours);

@@ -8,10 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "remote/records/element_record.h"
-#include "spot/placement/calendar_rows.h"
 #include "spot/placement/spot_placement.h"
 
 namespace vorna {
@@ -53,9 +51,9 @@ public:
                                      bool apply_choice) = 0;
     // open_calendar_window on spot slot 1..39 of customer c, with its hours: OK sets
     // customers_modified and, when the choice asks for every matching item, gives the rule to the
-    // breaks' items of the spot. rows: the selected rows of the card's object list when OK is pressed.
-    virtual void open_customer_calendar(const std::string& title, std::int32_t c, std::int32_t slot,
-                                        std::function<std::vector<CalendarRow>()> rows) = 0;
+    // breaks' items of the spot; with more than one row selected in the card's object list, OK asks
+    // whether they all take the rule.
+    virtual void open_customer_calendar(const std::string& title, std::int32_t c, std::int32_t slot) = 0;
     // open_calendar_window on banner 1..1000, with its hours: OK sets banners_modified; with more than
     // one row selected in the banners list, OK asks whether they all take the rule.
     virtual void open_banner_calendar(const std::string& title, std::int32_t banner) = 0;

@@ -32,8 +32,8 @@
 #include "spot/placement/placement_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "support/qt_test_support.h"
-#include "support/spot_demo_program.h"
 #include "support/test_support.h"
+#include "tests/spot/studiolink/spot_sim_fixture.h"
 #include "tools/studiosim/spot_package.h"
 
 // A record field is named like the Qt keyword macro.
@@ -63,26 +63,19 @@ QMessageBox* shown_question() {
     return found;
 }
 
-class PlacementCardTest : public test::AppFolderFixture {
+class PlacementCardTest : public test::SpotSimFixture {
 protected:
     void SetUp() override {
-        AppFolderFixture::SetUp();
-        studiosim::SimOptions so;
-        so.package_extras = studiosim::spot_package_files(3, 4);
-        sim = test::start_demo_studio(so);
-        SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-        o.parts.push_back(make_schedule_part);
-        o.parts.push_back(make_placement_part);
-        program = std::make_unique<SpotProgram>(std::move(o));
-        ASSERT_TRUE(program->start());
+        SpotSimFixture::SetUp();
+        program =
+            start_program(studiosim::spot_package_files(3, 4), {make_schedule_part, make_placement_part});
         ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); }));
         make_schedule();
     }
     void TearDown() override {
         if (program) program->finish();
         program.reset();
-        sim.reset();
-        AppFolderFixture::TearDown();
+        SpotSimFixture::TearDown();
     }
 
     // Customer 1 with three spots valid every day at every hour, six breaks of band "Day" on the hour
@@ -154,7 +147,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<SpotProgram> program;
 };
 
