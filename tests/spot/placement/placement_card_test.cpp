@@ -2,19 +2,23 @@
 // simulator: the manual chooser, the 60-day grid and the automatic plan open for the card's spot, the
 // chooser's and the plan's apply put the spot into the breaks, the template's calendar opens without
 // hours; and the calendar of three selected spots, answered Yes, gives each spot the rule with its own
-// log line and its copies in the breaks too.
+// log line and its copies in the breaks too; the card shows the customer's picture from the cover folder
+// and pre-listens a spot.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -25,6 +29,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
@@ -285,6 +290,37 @@ TEST_F(PlacementCardTest, ThreeSpotsSelectedAndYesTakeTheRuleEachWithItsLogLineA
     EXPECT_EQ(state.breaks.sequence_table[0].slots[1].kind, 0);
     EXPECT_EQ(state.spot.customers_modified, kModified);
     EXPECT_EQ(state.spot.sequences_modified, kModified);
+}
+
+TEST_F(PlacementCardTest, TheCardShowsTheCustomersPictureAndPrelistensASpotFromItsNumber) {
+    const std::string name = read_field(program->state().breaks.customer_table[1].name);
+    const std::string folder = app() + "Download/Pictures/";
+    std::filesystem::create_directories(folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(to_qstring(folder + name + ".png")));
+    CustomerCardWindow& c = card();
+    c.build_customer_card_window();
+    c.set_customer(1);
+    c.show_customer_card();
+    auto* shown = c.form()->control<QLabel>("immaginecliente");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->pixmap().isNull());
+
+    // A click in the "N." column of a spot's row opens it in the pre-listen window.
+    c.tabcartellacliente()->setCurrentIndex(1);
+    ListView& objects = *c.listaoggetticliente();
+    int row = -1;
+    for (int r = 0; r < objects.rows().row_count(); ++r)
+        if (std::string(trim_blanks(from_qstring(objects.rows().text(r, 0)))) == "2") row = r;
+    ASSERT_GE(row, 0);
+    objects.select_only(row);
+    c.listaoggetticliente_Click(10);
+    auto* prelisten = program->ports().find<PrelistenWindow>();
+    ASSERT_NE(prelisten, nullptr);
+    ASSERT_NE(prelisten->window(), nullptr);
+    EXPECT_TRUE(prelisten->window()->isVisible());
+    EXPECT_FALSE(test::log_mentions("apri_preascolto is not built yet"));
 }
 
 }  // namespace
