@@ -212,9 +212,16 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     cc.show_airing = [popups](std::int32_t brk, int slot) {
         popups("Spot break contents: show an airing", [&](SpotItemPopups& p) { p.show_airing(brk, slot); });
     };
-    cc.show_new_break = [&main](std::int32_t) {
+    // The new break selected in the break list, its properties window open on it.
+    cc.show_new_break = [&main, &program](std::int32_t b) {
         main.maintab()->setCurrentIndex(0);
         main.maintab_Change();
+        if (ListView* list = main.list(0))
+            if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
+        const std::int32_t breaks[] = {b};
+        program.ports().use<SpotElementWindows>(
+            "Spot break properties window: build_sequence_properties_window",
+            [&](SpotElementWindows& w) { w.open_break_properties(breaks); });
     };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };

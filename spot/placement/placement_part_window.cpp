@@ -193,9 +193,14 @@ private:
     // List `list` of the main window, or the card's object list.
     ListView* list_of(int list) {
         if (list != kCardObjectList) return program_.main_window()->list(list);
+        CustomerCardWindow* c = card();
+        return c ? c->listaoggetticliente() : nullptr;
+    }
+
+    // The customer card, nullptr before it is built.
+    CustomerCardWindow* card() {
         SpotCustomers* customers = program_.customers();
-        CustomerCardWindow* card = customers ? customers->built_card_window() : nullptr;
-        return card ? card->listaoggetticliente() : nullptr;
+        return customers ? customers->built_card_window() : nullptr;
     }
 
     // A target whose several-rows question reads list `list`.
@@ -219,9 +224,8 @@ private:
 
     // The card's spot list is disabled while a placement window is shown.
     void enable_card_spot_list(bool on) {
-        SpotCustomers* customers = program_.customers();
-        CustomerCardWindow* card = customers ? customers->built_card_window() : nullptr;
-        if (card && card->cboggettocliente()) card->cboggettocliente()->setEnabled(on);
+        CustomerCardWindow* c = card();
+        if (c && c->cboggettocliente()) c->cboggettocliente()->setEnabled(on);
     }
 
     void hide_all() {

@@ -1,9 +1,9 @@
 // The customer card's placement commands in the running spot program, logged in to the studio
 // simulator: the manual chooser, the 60-day grid and the automatic plan open for the card's spot, the
 // chooser's and the plan's apply put the spot into the breaks, the template's calendar opens without
-// hours; and the calendar of three selected spots, answered Yes, gives each spot the rule with its own
-// log line and its copies in the breaks too; the card shows the customer's picture from the cover folder
-// and pre-listens a spot.
+// hours, and the chooser's new break opens in the break properties window. The calendar of three
+// selected spots, answered Yes, gives each spot the rule with its own log line and its copies in the
+// breaks too. The card shows the customer's picture from the cover folder and pre-listens a spot.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -234,6 +234,10 @@ TEST_F(PlacementCardTest, TheCardsCommandsOpenThePlacementWindowsAndTheirApplyPl
     std::size_t after = 0;
     for (const sequence_record& s : state.breaks.sequence_table) after += s.time_of_day > 0;
     EXPECT_EQ(after, before + 1);
+    Form* properties = shown_form("frlistasequenze");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(state.spot.current_break, kBreaks);
+    EXPECT_EQ(program->main_window()->list(0)->selected_rows().size(), 1u);
 }
 
 TEST_F(PlacementCardTest, ThreeSpotsSelectedAndYesTakeTheRuleEachWithItsLogLineAndTheirCopies) {
