@@ -5,7 +5,13 @@
 // OK, so a table that moved meanwhile is no harm) and hands it to the opener, which spreads it to the
 // matching items and sets its modified flag.
 //
-// Opened without hours, OK keeps the element's own hour mask (see calendar_boxes.h).
+// With more than one row selected in the list it was opened from, OK asks whether they all take the
+// rule (Yes: each row, then the window's own element as "this item only").
+//
+// What differs from the studio's original program, for safety:
+// - Opened without hours, OK keeps the element's own hour mask (see calendar_boxes.h).
+// - No to the several-rows question gives the rule to the window's own element alone; the original
+//   then also spread it to every matching item, the widest change of all.
 //
 // Threading contract: user-interface thread only.
 #pragma once
