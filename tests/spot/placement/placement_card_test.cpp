@@ -296,6 +296,51 @@ TEST_F(PlacementCardTest, ThreeSpotsSelectedAndYesTakeTheRuleEachWithItsLogLineA
     EXPECT_EQ(state.spot.sequences_modified, kModified);
 }
 
+TEST_F(PlacementCardTest, AnAiringsCalendarForEveryMatchingItemReachesTheOtherCopiesAndTheCustomersSpot) {
+    SpotState& state = program->state();
+    CustomerCardWindow& c = card();
+    c.build_customer_card_window();
+    c.set_customer(1);
+    c.show_customer_card();
+    c.tabcartellacliente()->setCurrentIndex(1);  // the page writes the customer's name into its spots
+    for (int b : {1, 4})
+        state.breaks.sequence_table[static_cast<std::size_t>(b)].slots[1] =
+            state.breaks.customer_table[1].slots[1];
+    const std::string name = read_field(state.breaks.customer_table[1].name);
+    c.tabcartellacliente()->setCurrentIndex(2);
+    QComboBox* spots = c.cboggettocliente();
+    spots->setCurrentIndex(spots->findData(1));
+    c.cboggettocliente_Click();
+    ListView& airings = *c.listaoraricliente();
+    ASSERT_EQ(airings.rows().row_count(), 2);
+    airings.select_only(0);
+    state.spot.customers_modified = 0;
+
+    // Mode 2: the break item's calendar without hours, in the break contents context.
+    c.customer_airing_command(2);
+    EXPECT_EQ(state.spot.current_customer, 0);
+    EXPECT_EQ(state.spot.current_break, 1);
+    Form* calendar = shown_form("wincalendario");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_FALSE(calendar->control<QTabWidget>("tabeditacalendario")->isTabVisible(1));
+    calendar->control<QCheckBox>("frfascecheckmese", 6)->setChecked(false);  // not in July
+    calendar->control<QCheckBox>("optapplicacalendario", 0)->setChecked(true);
+    calendar->control<QPushButton>("calendariook")->click();
+    QMessageBox* question = shown_question();
+    ASSERT_NE(question, nullptr);
+    question->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(run_until([&] { return !calendar->isVisible(); }));
+    for (int b : {1, 4})
+        EXPECT_EQ(state.breaks.sequence_table[static_cast<std::size_t>(b)].slots[1].validity_rule.month_mask &
+                      (1 << 6),
+                  0)
+            << b;
+    EXPECT_EQ(state.breaks.customer_table[1].slots[1].validity_rule.month_mask & (1 << 6), 0);
+    EXPECT_NE(state.breaks.customer_table[1].slots[2].validity_rule.month_mask & (1 << 6), 0);
+    EXPECT_TRUE(test::log_mentions("Set calendar at all " + name + " - 1 - "));
+    EXPECT_EQ(state.spot.customers_modified, kModified);
+}
+
 TEST_F(PlacementCardTest, TheCardShowsTheCustomersPictureAndPrelistensASpotFromItsNumber) {
     const std::string name = read_field(program->state().breaks.customer_table[1].name);
     const std::string folder = app() + "Download/Pictures/";
