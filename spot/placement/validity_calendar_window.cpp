@@ -250,6 +250,7 @@ void ValidityCalendarWindow::finish(const validity_rule& rule, bool all_matching
             target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())), rule, texts_));
     if (target_.applied) target_.applied(rule, all_matching);
     form_->hide();
+    if (owner_) owner_->activateWindow();  // the focus back to the main window
 }
 
 }  // namespace vorna
