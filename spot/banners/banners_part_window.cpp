@@ -10,6 +10,7 @@
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/placement/placement_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -65,6 +66,13 @@ public:
             program_.ports().use<SpotElementWindows>(
                 "Spot element properties window: open_properties_window",
                 [&](SpotElementWindows& w) { w.open_properties_window(rows); });
+        };
+        // The tab has made the banner the current one (current_break -2, current_customer the banner).
+        s.open_calendar = [this](const std::string& title, playout_element&) {
+            const std::int32_t banner = program_.state().spot.current_customer;
+            program_.ports().use<SpotPlacementWindows>(
+                "Spot validity calendar window: wincalendario",
+                [&](SpotPlacementWindows& w) { w.open_banner_calendar(title, banner); });
         };
         s.csv_export = [this] {
             program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",

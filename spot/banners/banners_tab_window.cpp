@@ -162,7 +162,9 @@ void BannersTab::banner_command_bar(int button) {
                 } else {
                     not_built("Spot element properties window: open_properties_window");
                 }
-                break;
+                // The window's OK refreshes the list; refreshing now would drop the selection that
+                // its several-rows question reads.
+                return;
             }
             case 65:
                 if (list) list->select_all_rows();

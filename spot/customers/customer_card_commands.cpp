@@ -135,7 +135,7 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
                 if (s_.show_error) s_.show_error(texts_.text(777), texts_.text(512));
                 return;
             }
-            if (s_.placement) s_.placement(code);
+            if (s_.placement) s_.placement(code, sel);
             return;
         }
         case 50:
@@ -144,7 +144,7 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
         case 57:
         case 58:
         case 59:
-            if (s_.placement) s_.placement(code);
+            if (s_.placement) s_.placement(code, sel);
             return;
         case 56: {
             const std::int32_t n = card_.new_break_like(sel.chooser_first_break);

@@ -36,6 +36,20 @@ struct CardSelection {
     std::string band_text;
     std::vector<std::pair<std::int32_t, int>> airings;  // the selected rows of the airing list
     std::int32_t chooser_first_break = -1;              // the break of the manual chooser's first row
+    // The placement frames of page 3: the manual chooser's and the 60-day grid's position
+    // (cblistaposizione) and override box (chkgeneraorari (0)); the automatic placement's band
+    // (cblistasequenze (1), "" none), first and last break (the item data of cblistaorario (1) and (2),
+    // -1 none), quantity (the text of cblistaquantita, 0 none), position (cblistaposizione2), override
+    // box (chkgeneraorari (1)) and the caption of its label.
+    int position = 0;
+    bool override_rules = false;
+    std::string plan_band;
+    std::int32_t plan_first_break = -1;
+    std::int32_t plan_last_break = -1;
+    int plan_quantity = 0;
+    int plan_position = 0;
+    bool plan_override_rules = false;
+    std::string plan_override_caption;
 };
 
 struct CardCommandServices {
@@ -65,8 +79,9 @@ struct CardCommandServices {
     std::function<void(std::int32_t customer, int slot, std::int32_t from, std::int32_t to,
                        const std::string& template_file)>
         print_report;
-    // The placement windows (48 calendar, 49 manual chooser, 50 automatic, 51/57 template, 52, 58, 59).
-    std::function<void(int code)> placement;
+    // The placement windows (48 calendar, 49 manual chooser, 50 automatic, 51/57 template, 52, 58, 59)
+    // on the card's choices.
+    std::function<void(int code, const CardSelection& selection)> placement;
     // Mode 0: the airing shown in the main window's break contents.
     std::function<void(std::int32_t brk, int slot)> show_airing;
     // Command 56: the new break shown in the break list with its properties window.

@@ -501,7 +501,8 @@ void CustomerCardWindow::cblistasequenze_Click(int index) {
     QComboBox* band = bands_[static_cast<std::size_t>(index & 1)];
     if (index == 0) {
         card_.choices().band[0] = band->currentIndex();
-        return;  // the manual chooser and the 60-day calendar refill themselves when they are shown
+        if (s_.placement_choices_changed) s_.placement_choices_changed();
+        return;
     }
     for (QComboBox* t : times_) t->clear();
     for (const auto& [text, b] : card_.band_times(from_qstring(band->currentText())))
@@ -555,6 +556,7 @@ void CustomerCardWindow::sfogliaclienteupdown(bool up) {
 
 void CustomerCardWindow::cartellacliente_Close(bool& cancel) {
     hide();
+    if (s_.hide_placement_windows) s_.hide_placement_windows();
     cancel = true;
     if (QWidget* main = s_.main_form ? s_.main_form() : nullptr) main->setFocus();
     if (spot_.customers_modified && s_.maintab_Change) s_.maintab_Change();
@@ -627,6 +629,19 @@ CardSelection CustomerCardWindow::selection() const {
     for (int r : airings_->selected_rows())
         sel.airings.emplace_back(std::atoi(airings_->rows().tag(r).c_str()),
                                  airings_->rows().text(r, 0).toInt());
+    sel.chooser_first_break = s_.chooser_first_break ? s_.chooser_first_break() : -1;
+    sel.position = cblistaposizione_->currentIndex();
+    sel.override_rules = chkgeneraorari_[0]->isChecked();
+    if (bands_[1]->currentIndex() >= 0) sel.plan_band = from_qstring(bands_[1]->currentText());
+    auto break_of = [](const QComboBox* times) {
+        return times->currentIndex() >= 0 ? times->currentData().toInt() : -1;
+    };
+    sel.plan_first_break = break_of(times_[0]);
+    sel.plan_last_break = break_of(times_[1]);
+    if (cblistaquantita_->currentIndex() >= 0) sel.plan_quantity = cblistaquantita_->currentText().toInt();
+    sel.plan_position = cblistaposizione2_->currentIndex();
+    sel.plan_override_rules = chkgeneraorari_[1]->isChecked();
+    sel.plan_override_caption = from_qstring(lbchkgeneraorari_[1]->text());
     return sel;
 }
 

@@ -64,6 +64,12 @@ struct CustomerCardWindowServices {
     std::function<void(int mode)> post_airing_command;
     // cmdimmagine_Click (7 load, 8 delete) of the picture frame.
     std::function<void(int index)> picture_button;
+    // The manual placement's choices changed (the chooser and the grid refill when shown); the card
+    // closed (the placement windows are hidden).
+    std::function<void()> placement_choices_changed;
+    std::function<void()> hide_placement_windows;
+    // The break of the manual chooser's first row, -1 when it lists none (the card's command 56).
+    std::function<std::int32_t()> chooser_first_break;
     // The picture of a name (dammi_copertina), "" when none.
     std::function<std::string(const std::string& name)> cover_path;
 };

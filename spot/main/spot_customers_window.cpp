@@ -18,14 +18,17 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/covers.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
 #include "spot/customers/break_durations.h"
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/placement/placement_windows.h"
 #include "spot/reports/spot_report_windows.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
@@ -54,6 +57,53 @@ void ask_text_box(QWidget* owner, const std::string& prompt, const std::string& 
         guarded("InputBox", [&] { then(text); });
     });
     box->open();
+}
+
+// A placement request of the card's choices: the manual chooser's and the grid's (automatic false) or
+// the automatic placement's.
+PlacementRequest placement_request(const CardSelection& sel, bool automatic) {
+    PlacementRequest r;
+    r.customer = sel.customer;
+    r.slot = sel.object_combo_slot;
+    r.band = automatic ? sel.plan_band : sel.band_text;
+    r.position = automatic ? sel.plan_position : sel.position;
+    r.override_rules = automatic ? sel.plan_override_rules : sel.override_rules;
+    if (!automatic) return r;
+    r.override_caption = sel.plan_override_caption;
+    r.quantity = sel.plan_quantity;
+    r.first_break = sel.plan_first_break;
+    r.last_break = sel.plan_last_break;
+    return r;
+}
+
+// The card's placement commands on the placement's windows.
+void run_placement_command(SpotPlacementWindows& w, int code, const CardSelection& sel) {
+    switch (code) {
+        case 48:
+            w.open_grid(placement_request(sel, false), sel.position);
+            return;
+        case 49:
+            w.open_chooser(placement_request(sel, false), sel.position);
+            return;
+        case 50:
+            w.generate_plan(placement_request(sel, true));
+            return;
+        case 51:
+        case 57:
+            w.edit_placement_template();
+            return;
+        case 52:
+            w.apply_generated_plan();
+            return;
+        case 58:
+            w.apply_chosen_sequences();
+            return;
+        case 59:
+            w.apply_calendar_choice();
+            return;
+        default:
+            return;
+    }
 }
 
 std::vector<PropertiesRow> selected_rows_of(ListView* list) {
@@ -116,8 +166,19 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         popups("Spot break schedule: cmdinserimento_MouseDown 17",
                [](SpotItemPopups& p) { p.run_customer_command(17); });
     };
-    cc.open_calendar = [not_built](const std::string&, playout_element&, int) {
-        not_built("Spot break schedule: open_calendar_window");
+    // The card has set current_customer, current_break and current_slot: a spot of the customer (with
+    // its hours) or an airing's break item.
+    cc.open_calendar = [&program](const std::string& title, playout_element&, int hours) {
+        const SpotDataTables& spot = program.state().spot;
+        const std::int32_t c = spot.current_customer, b = spot.current_break, k = spot.current_slot;
+        program.ports().use<SpotPlacementWindows>(
+            "Spot validity calendar window: open_calendar_window", [&](SpotPlacementWindows& w) {
+                if (b == -1) {
+                    w.open_customer_calendar(title, c, k);
+                } else if (b >= 0) {
+                    w.open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
+                }
+            });
     };
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
     cc.open_tails = [&program](std::int32_t c, int slot) {
@@ -143,15 +204,24 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
             "Spot customer reports: stampacliente",
             [&](SpotReportWindows& r) { r.stampacliente(c, slot, from, to, file); });
     };
-    cc.placement = [not_built](int code) {
-        not_built("Spot placement windows: customer card command " + std::to_string(code));
+    cc.placement = [&program](int code, const CardSelection& sel) {
+        program.ports().use<SpotPlacementWindows>(
+            "Spot placement windows: customer_card_command",
+            [&](SpotPlacementWindows& w) { run_placement_command(w, code, sel); });
     };
     cc.show_airing = [popups](std::int32_t brk, int slot) {
         popups("Spot break contents: show an airing", [&](SpotItemPopups& p) { p.show_airing(brk, slot); });
     };
-    cc.show_new_break = [&main](std::int32_t) {
+    // The new break selected in the break list, its properties window open on it.
+    cc.show_new_break = [&main, &program](std::int32_t b) {
         main.maintab()->setCurrentIndex(0);
         main.maintab_Change();
+        if (ListView* list = main.list(0))
+            if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
+        const std::int32_t breaks[] = {b};
+        program.ports().use<SpotElementWindows>(
+            "Spot break properties window: build_sequence_properties_window",
+            [&](SpotElementWindows& w) { w.open_break_properties(breaks); });
     };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };
@@ -175,24 +245,42 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         popups("Spot break schedule: build_insert_remove_popups",
                [mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
     };
-    ws.prelisten = [not_built](const playout_element&) {
-        not_built("Spot pre-listen window: apri_preascolto");
+    ws.prelisten = [&program](const playout_element& e) {
+        program.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
+                                             [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
+    };
+    ws.placement_choices_changed = [this, &program] {
+        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>()) {
+            const CardSelection sel = card_window_->selection();
+            w->card_choices_changed(placement_request(sel, false), sel.position);
+        }
+    };
+    ws.hide_placement_windows = [&program] {
+        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>())
+            w->hide_placement_windows();
+    };
+    ws.chooser_first_break = [&program]() -> std::int32_t {
+        SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>();
+        return w ? w->chooser_first_break() : -1;
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
     ws.picture_button = [not_built](int index) {
         not_built("Spot break schedule: cmdimmagine_Click " + std::to_string(index));
     };
+    // The picture of the customer: the cover folder's picture named after the customer.
     ws.cover_path = [&program](const std::string& name) -> std::string {
-        SongCovers* covers = program.ports().find<SongCovers>();
-        if (!covers) {
-            program.ports().not_built("Spot covers: dammi_copertina");
-            return {};
-        }
         playout_element work{};
         std::string safe = name;
         clean_file_name(safe);
         write_field(work.label, safe);
-        const std::string stored = covers->dammi_copertina(work, true);
+        std::string stored;
+        if (SongCovers* covers = program.ports().find<SongCovers>()) {
+            stored = covers->dammi_copertina(work, true);
+        } else {
+            CoverServices cs;
+            cs.cover_folder = cut_and_trim(read_field(program.state().config.studio_settings->cover_folder));
+            stored = dammi_copertina(work, true, nullptr, cs);
+        }
         return stored.empty() ? stored : local_path(stored);
     };
     card_window_ =

@@ -1,8 +1,16 @@
 // The placement's part of the spot program.
 #include "spot/placement/placement_part_window.h"
 
+// The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
+#include "spot/main/spot_customers_window.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
 #include "platform/core/log.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
+#include "platform/text/qt_text.h"
 #include "remote/settings/message_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
@@ -11,19 +19,37 @@
 #include "spot/placement/placement_windows_window.h"
 #include "spot/placement/validity_calendar_window.h"
 
+// A record field is named like the Qt keyword macro.
+#undef slots
+
 namespace vorna {
 
 namespace {
 
 constexpr int kYesNoQuestion = 0x24;
 constexpr int kYes = 6;
+constexpr int kBreakList = 0;
+constexpr int kBreakContentsList = 1;
+constexpr int kBannersList = 4;
+constexpr int kCardObjectList = -1;  // listaoggetticliente
+constexpr int kNewBreakButton = 56;
+
+// The selected rows of a list, in list order.
+std::vector<CalendarRow> selected_calendar_rows(ListView* list) {
+    std::vector<CalendarRow> rows;
+    if (!list) return rows;
+    for (int r : list->selected_rows())
+        rows.push_back({list->rows().tag(r), list->rows().icon(r), from_qstring(list->rows().text(r, 0))});
+    return rows;
+}
 
 class PlacementPart final : public QObject, public SpotPlacementWindows {
 public:
     explicit PlacementPart(SpotProgram& program)
         : program_(program),
           schedule_(ScheduleView::of(program.state())),
-          placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts) {
+          placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts),
+          spread_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         QWidget* owner = program.main_window()->form();
@@ -36,19 +62,23 @@ public:
             show_message(title, text, kMessageError);
         };
         auto refresh = [this] { program_.main_window()->maintab_Change(); };
+        auto enable_spot_list = [this](bool on) { enable_card_spot_list(on); };
         CalendarWindowServices cs;
         cs.ask_yes_no = ask;
         calendar_ = std::make_unique<ValidityCalendarWindow>(owner, texts, cs);
         PlacementWindowServices ps;
         ps.show_error = error;
         ps.refresh = refresh;
+        ps.enable_spot_list = enable_spot_list;
         ps.edit_template = [this] { edit_placement_template(); };
+        ps.new_break = [this] { program_.main_window()->cmdmain_MouseDown(kNewBreakButton, 1, 0, 0, 0); };
         plan_ = std::make_unique<PlanWindow>(owner, placement_, texts, ps);
         chooser_ = std::make_unique<TimeSlotChooserWindow>(owner, placement_, texts, ps);
         GridWindowServices gs;
         gs.show_error = error;
         gs.ask_yes_no = ask;
         gs.refresh = refresh;
+        gs.enable_spot_list = enable_spot_list;
         grid_ = std::make_unique<PlacementGridWindow>(owner, placement_, texts, gs);
         program.ports().provide<SpotPlacementWindows>(*this);
     }
@@ -70,10 +100,12 @@ public:
         SpotDataTables& spot = program_.state().spot;
         spot.current_customer = 0;
         spot.current_break = -1;
-        playout_element& t = placement_.placement_template();
-        open_calendar(
-            schedule_.services().describe(t, schedule_.services().today()), false, 0, false,
-            [this] { return &placement_.placement_template(); }, nullptr);
+        CalendarTarget target;
+        target.element = [this] { return &placement_.placement_template(); };
+        target.log_change = false;
+        const playout_element& t = placement_.placement_template();
+        calendar_->open(schedule_.services().describe(t, schedule_.services().today()), false,
+                        std::move(target));
     }
     void open_calendar(const std::string& title, bool hours, std::int32_t slot, bool apply_choice,
                        std::function<playout_element*()> locate,
@@ -86,18 +118,116 @@ public:
         calendar_->open(title, hours, std::move(target));
     }
 
+    void apply_generated_plan() override { plan_->apply(); }
+    void apply_chosen_sequences() override { chooser_->apply(); }
+    void apply_calendar_choice() override { grid_->apply(); }
+    std::int32_t chooser_first_break() const override { return chooser_->first_break(); }
+    void card_choices_changed(const PlacementRequest& request, std::int32_t position) override {
+        if (Form* f = chooser_->form(); f && f->isVisible()) {
+            chooser_->open(request, position);
+            if (chooser_->rows()->topLevelItemCount() >= 2)
+                chooser_->rows()->sortItems(0, Qt::AscendingOrder);
+        }
+        if (Form* f = grid_->form(); f && f->isVisible()) grid_->open(request, position);
+    }
+    void hide_placement_windows() override {
+        hide_all();
+        enable_card_spot_list(true);
+    }
+
     void open_break_calendar(const std::string& title, bool hours, std::int32_t b, std::int32_t slot,
                              bool apply_choice) override {
-        open_calendar(
-            title, hours, slot, apply_choice, [this, b, slot] { return placement_.break_item(b, slot); },
-            [this, b, slot](const validity_rule& rule, bool all) {
-                program_.state().spot.sequences_modified = kModified;
-                if (all) placement_.spread_calendar(b, slot, rule);
-                program_.main_window()->maintab_Change();
-            });
+        const CalendarContext context = program_.state().spot.current_customer == -1
+                                            ? CalendarContext::break_list
+                                            : CalendarContext::break_contents;
+        CalendarTarget target =
+            rows_target(context, context == CalendarContext::break_list ? kBreakList : kBreakContentsList);
+        target.element = [this, b, slot] { return placement_.break_item(b, slot); };
+        target.slot = slot;
+        target.apply_choice = apply_choice;
+        target.applied = [this, b, slot, context](const validity_rule& rule, bool all) {
+            program_.state().spot.sequences_modified = kModified;
+            if (all) {
+                placement_.spread_calendar(b, slot, rule);
+                if (context == CalendarContext::break_contents && slot > 0)
+                    if (const playout_element* item = placement_.break_item(b, slot))
+                        spread_.spread_to_customers(*item, rule);
+            }
+            program_.main_window()->maintab_Change();
+        };
+        calendar_->open(title, hours, std::move(target));
+    }
+
+    void open_customer_calendar(const std::string& title, std::int32_t c, std::int32_t slot) override {
+        CalendarTarget target = rows_target(CalendarContext::customer, kCardObjectList);
+        target.element = [this, c, slot] { return customer_spot(c, slot); };
+        target.slot = slot;
+        target.apply_choice = slot > 0;
+        target.applied = [this, c, slot](const validity_rule& rule, bool all) {
+            SpotDataTables& spot = program_.state().spot;
+            spot.customers_modified = kModified;
+            if (slot > 0) spot.sequences_modified = kModified;
+            if (all)
+                if (const playout_element* e = customer_spot(c, slot))
+                    spread_.spread_to_break_items(*e, rule);
+            program_.main_window()->maintab_Change();
+        };
+        calendar_->open(title, true, std::move(target));
+    }
+
+    void open_banner_calendar(const std::string& title, std::int32_t banner) override {
+        CalendarTarget target = rows_target(CalendarContext::banner, kBannersList);
+        target.element = [this, banner]() -> playout_element* {
+            SpotDataTables& spot = program_.state().spot;
+            if (banner < 1 || static_cast<std::size_t>(banner) >= kBannerEntries) return nullptr;
+            return &spot.banner_table[static_cast<std::size_t>(banner)];
+        };
+        target.applied = [this](const validity_rule&, bool) {
+            program_.state().spot.banners_modified = kModified;
+            program_.main_window()->maintab_Change();
+        };
+        calendar_->open(title, true, std::move(target));
     }
 
 private:
+    // List `list` of the main window, or the card's object list.
+    ListView* list_of(int list) {
+        if (list != kCardObjectList) return program_.main_window()->list(list);
+        CustomerCardWindow* c = card();
+        return c ? c->listaoggetticliente() : nullptr;
+    }
+
+    // The customer card, nullptr before it is built.
+    CustomerCardWindow* card() {
+        SpotCustomers* customers = program_.customers();
+        return customers ? customers->built_card_window() : nullptr;
+    }
+
+    // A target whose several-rows question reads list `list`.
+    CalendarTarget rows_target(CalendarContext context, int list) {
+        CalendarTarget target;
+        target.rows = [this, list] { return selected_calendar_rows(list_of(list)); };
+        target.apply_rows = [this, context](const std::vector<CalendarRow>& rows, const CalendarBoxes& boxes,
+                                            bool hours) {
+            spread_.apply_to_rows(context, rows, boxes, hours);
+        };
+        return target;
+    }
+
+    playout_element* customer_spot(std::int32_t c, std::int32_t slot) {
+        BreakTables& breaks = program_.state().breaks;
+        if (c < 1 || static_cast<std::size_t>(c) >= breaks.customer_table.size() || slot < 0 || slot > 39)
+            return nullptr;
+        playout_element& e = breaks.customer_table[static_cast<std::size_t>(c)].slots[slot];
+        return e.kind != 0 ? &e : nullptr;
+    }
+
+    // The card's spot list is disabled while a placement window is shown.
+    void enable_card_spot_list(bool on) {
+        CustomerCardWindow* c = card();
+        if (c && c->cboggettocliente()) c->cboggettocliente()->setEnabled(on);
+    }
+
     void hide_all() {
         for (Form* f : {plan_->form(), chooser_->form(), grid_->form()})
             if (f) f->hide();
@@ -106,6 +236,7 @@ private:
     SpotProgram& program_;
     BreakSchedule schedule_;
     SpotPlacement placement_;
+    CalendarSpread spread_;
     std::unique_ptr<ValidityCalendarWindow> calendar_;
     std::unique_ptr<PlanWindow> plan_;
     std::unique_ptr<TimeSlotChooserWindow> chooser_;

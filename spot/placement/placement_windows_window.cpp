@@ -170,9 +170,17 @@ void TimeSlotChooserWindow::build() {
     ticked_list_ = make_control<QListWidget>(form, "listasceltiorari");
     ticked_list_->setMaximumHeight(100);
     column->addWidget(ticked_list_);
-    column->addLayout(template_and_apply_bar(form, 57, texts_, this, services_.edit_template, [this] {
+    QHBoxLayout* bar = template_and_apply_bar(form, 57, texts_, this, services_.edit_template, [this] {
         guarded("apply_chosen_sequences", [&] { apply(); });
-    }));
+    });
+    QPushButton* like = bar_button(form, 56, texts_.text(1432), ":nuovo-icona");
+    bar->insertWidget(0, like);
+    QObject::connect(like, &QPushButton::clicked, this, [this] {
+        guarded("new_break_like_chooser", [&] {
+            if (services_.new_break) services_.new_break();
+        });
+    });
+    column->addLayout(bar);
     form->resize(360, 480);
     form_ = form;
 }
@@ -211,6 +219,11 @@ void TimeSlotChooserWindow::refill() {
         rows_->addTopLevelItem(item);
     }
     rebuild_ticked();
+}
+
+std::int32_t TimeSlotChooserWindow::first_break() const {
+    if (!rows_ || rows_->topLevelItemCount() == 0) return -1;
+    return rows_->topLevelItem(0)->data(0, kBreakRole).toInt();
 }
 
 void TimeSlotChooserWindow::rebuild_ticked() {

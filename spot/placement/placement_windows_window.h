@@ -31,6 +31,8 @@ struct PlacementWindowServices {
     std::function<void(bool)> enable_spot_list;
     // edit_placement_template: the calendar window on the placement template, without hours.
     std::function<void()> edit_template;
+    // The chooser's button 56: a new break like the chooser's first break (the card's command 56).
+    std::function<void()> new_break;
     // The random source of the plan's draws.
     RandomSource random;
 };
@@ -85,6 +87,8 @@ public:
     Form* form() const { return form_.data(); }
     QTreeWidget* rows() const { return rows_; }
     const std::vector<std::int32_t>& ticked() const { return ticked_; }
+    // The break of the first row, -1 when none is listed.
+    std::int32_t first_break() const;
 
 private:
     void build();

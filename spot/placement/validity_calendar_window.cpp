@@ -213,28 +213,44 @@ void ValidityCalendarWindow::calendariook_Click() {
         form_->hide();
         return;
     }
-    const validity_rule rule = calendar_rule_of(boxes(), e->validity_rule, hours_shown_);
-    if (target_.apply_choice && apply_scope_choice_ == 0 && services_.ask_yes_no) {
+    const CalendarBoxes shown = boxes();
+    const validity_rule rule = calendar_rule_of(shown, e->validity_rule, hours_shown_);
+    std::vector<CalendarRow> rows = target_.rows ? target_.rows() : std::vector<CalendarRow>{};
+    if (rows.size() > 1 && target_.apply_rows && services_.ask_yes_no) {
+        const std::string question =
+            texts_.text(767) + " " + std::to_string(rows.size()) + " " + texts_.text(598) + " ?";
+        services_.ask_yes_no(texts_.text(44), question,
+                             [this, rule, shown, rows = std::move(rows), hours = hours_shown_](bool yes) {
+                                 guarded("calendariook_Click", [&] {
+                                     if (yes) target_.apply_rows(rows, shown, hours);
+                                     finish(rule, false);
+                                 });
+                             });
+        return;
+    }
+    const bool all = target_.apply_choice && apply_scope_choice_ == 0;
+    if (all && services_.ask_yes_no) {
         const std::string question = texts_.text(767) + " " + scope_labels_[0]->text().toStdString() + " ?";
         services_.ask_yes_no(texts_.text(44), question, [this, rule](bool yes) {
             guarded("calendariook_Click", [&] {
-                if (yes) finish(rule);
+                if (yes) finish(rule, true);
             });
         });
         return;
     }
-    finish(rule);
+    finish(rule, all);
 }
 
-void ValidityCalendarWindow::finish(const validity_rule& rule) {
+void ValidityCalendarWindow::finish(const validity_rule& rule, bool all_matching) {
     playout_element* e = target_.element ? target_.element() : nullptr;
     if (!e) return;
     e->validity_rule = rule;
-    services_.log(set_calendar_log_line(
-        target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())), rule, texts_));
-    const bool all = target_.apply_choice && apply_scope_choice_ == 0;
-    if (target_.applied) target_.applied(rule, all);
+    if (target_.log_change)
+        services_.log(set_calendar_log_line(
+            target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())), rule, texts_));
+    if (target_.applied) target_.applied(rule, all_matching);
     form_->hide();
+    if (owner_) owner_->activateWindow();  // the focus back to the main window
 }
 
 }  // namespace vorna

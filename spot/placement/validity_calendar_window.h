@@ -5,7 +5,13 @@
 // OK, so a table that moved meanwhile is no harm) and hands it to the opener, which spreads it to the
 // matching items and sets its modified flag.
 //
-// Opened without hours, OK keeps the element's own hour mask (see calendar_boxes.h).
+// With more than one row selected in the list it was opened from, OK asks whether they all take the
+// rule (Yes: each row, then the window's own element as "this item only").
+//
+// What differs from the studio's original program, for safety:
+// - Opened without hours, OK keeps the element's own hour mask (see calendar_boxes.h).
+// - No to the several-rows question gives the rule to the window's own element alone; the original
+//   then also spread it to every matching item, the widest change of all.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -17,11 +23,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "spot/placement/calendar_boxes.h"
+#include "spot/placement/calendar_rows.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -49,6 +57,13 @@ struct CalendarTarget {
     bool apply_choice = false;  // the "this item / also every matching item" choice counts
     // After OK wrote the rule: all_matching when the choice was the first one.
     std::function<void(const validity_rule& rule, bool all_matching)> applied;
+    // The selected rows of the list the window was opened from, read at OK. With more than one, OK
+    // asks whether they all take the rule; Yes hands them to apply_rows with the boxes, and then the
+    // target takes the rule as "this item only"; No gives it to the target alone, the same way.
+    std::function<std::vector<CalendarRow>()> rows;
+    std::function<void(const std::vector<CalendarRow>& rows, const CalendarBoxes& boxes, bool hours_shown)>
+        apply_rows;
+    bool log_change = true;  // the placement template's rule is not logged
 };
 
 class ValidityCalendarWindow : public QObject {
@@ -72,7 +87,7 @@ public:
 private:
     void build();
     void show_day(int label, std::int32_t day);
-    void finish(const validity_rule& rule);
+    void finish(const validity_rule& rule, bool all_matching);
 
     QWidget* owner_;
     const LanguageTexts& texts_;

@@ -1,10 +1,14 @@
 // The banners page: ffmpeg's argument lists for a GIF and another picture, a full banner table
 // refused with a message, and in the running program a banner added, edited and removed through the
 // page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
-// banner through ffmpeg (a stand-in script that records its arguments).
+// banner through ffmpeg (a stand-in script that records its arguments); the calendar button gives the
+// selected banners the rule, which Banners.dat keeps.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <filesystem>
@@ -21,6 +25,7 @@
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
+#include "spot/placement/placement_part_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -57,6 +62,7 @@ protected:
             tab = banners_tab_of(part.get());
             return part;
         });
+        o.parts.push_back(make_placement_part);
         program = std::make_unique<SpotProgram>(std::move(o));
         ASSERT_TRUE(program->start());
         ASSERT_NE(tab, nullptr);
@@ -184,6 +190,63 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     EXPECT_EQ(banner(2).kind, 0);
     EXPECT_EQ(read_field(banner(2).file_name), "");
     EXPECT_EQ(read_field(banner(1).file_name), "Other.mp4");
+}
+
+TEST_F(BannersProgramTest, TheCalendarButtonGivesTheSelectedBannersTheRuleAndBannersDatKeepsIt) {
+    ListView* list = program->main_window()->list(4);
+    for (const char* name : {"One.mp4", "Two.mp4", "Three.mp4"}) tab->add_banner_file(60, media(name));
+    ASSERT_EQ(list->rows().row_count(), 3);
+    program->state().spot.banners_modified = 0;
+
+    // One banner: its calendar with the hours, no question.
+    list->set_selected(list->rows().find_tag("3"), true);
+    tab->banner_command_bar(63);
+    EXPECT_EQ(program->state().spot.current_break, -2);
+    Form* calendar = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<Form*>(top); f && f->name() == "wincalendario" && f->isVisible())
+            calendar = f;
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->control<QTabWidget>("tabeditacalendario")->isTabVisible(1));
+    calendar->control<QCheckBox>("chkfascecalendario", 23)->setChecked(false);
+    calendar->control<QPushButton>("calendariook")->click();
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(banner(3).validity_rule.hour_mask & (1 << 23), 0);
+    EXPECT_NE(banner(1).validity_rule.hour_mask & (1 << 23), 0);
+    EXPECT_EQ(program->state().spot.banners_modified, kModified);
+
+    // Two banners: the question, Yes, and both take the rule with a line each.
+    program->state().spot.banners_modified = 0;
+    for (int r : list->selected_rows()) list->set_selected(r, false);
+    list->set_selected(list->rows().find_tag("1"), true);
+    list->set_selected(list->rows().find_tag("2"), true);
+    ASSERT_EQ(list->selected_rows().size(), 2u);
+    tab->banner_command_bar(63);
+    ASSERT_TRUE(calendar->isVisible());
+    calendar->control<QCheckBox>("frfascecheckmese", 11)->setChecked(false);  // not in December
+    calendar->control<QPushButton>("calendariook")->click();
+    QMessageBox* question = nullptr;
+    test::pump_until(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(top);
+                    b && b->isVisible() && b->button(QMessageBox::Yes))
+                    question = b;
+            return question != nullptr;
+        },
+        5000);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(question->text().indexOf(" 2 "), -1);
+    question->button(QMessageBox::Yes)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(program->state().spot.banners_modified, kModified);
+    EXPECT_TRUE(test::log_mentions("Set calendar at 0 One.mp4 - "));
+    EXPECT_TRUE(test::log_mentions("Set calendar at 0 Two.mp4 - "));
+    round_trip();
+    for (int k : {1, 2}) EXPECT_EQ(banner(k).validity_rule.month_mask & (1 << 11), 0) << k;
+    EXPECT_NE(banner(3).validity_rule.month_mask & (1 << 11), 0);
+    EXPECT_EQ(banner(3).validity_rule.hour_mask & (1 << 23), 0);
 }
 
 TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4ThroughFfmpeg) {

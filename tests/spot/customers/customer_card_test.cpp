@@ -280,7 +280,7 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
 
     // 48 and 49 want an object and a band.
     std::vector<int> placed;
-    cs.placement = [&](int code) { placed.push_back(code); };
+    cs.placement = [&](int code, const CardSelection&) { placed.push_back(code); };
     sel = CardSelection{};
     commands->command(49, sel);
     sel.object_combo_slot = 1;

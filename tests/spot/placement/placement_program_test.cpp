@@ -1,6 +1,6 @@
 // The placement in the running spot program: the schedule tab's calendar button on a break opens the
 // validity calendar on its band, and OK with "also every matching item" gives the rule to the band of
-// the same name in another break.
+// the same name in another break; with two breaks selected, Yes gives the rule to both bands.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +16,7 @@
 #include "spot/placement/placement_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 // A record field is named like the Qt keyword macro.
@@ -92,6 +93,29 @@ TEST_F(PlacementProgramTest, TheBreakListsCalendarButtonEditsTheBandAndItsNamesa
     EXPECT_EQ(breaks.sequence_table[1].slots[0].validity_rule.month_mask, 0xFFC);
     EXPECT_EQ(breaks.sequence_table[2].slots[0].validity_rule.month_mask, 0xFFF);
     EXPECT_TRUE(test::log_mentions("Set calendar at all 09:00:00 - 0 - Morning"));
+
+    // Two breaks selected: the question, Yes, and both bands take the rule, each with its line.
+    w.list(0)->set_selected(2, true);
+    ASSERT_EQ(w.list(0)->selected_rows().size(), 2u);
+    tab->schedule_command_bar(5);
+    ASSERT_TRUE(calendar->isVisible());
+    calendar->control<QCheckBox>("frfascecheckmese", 2)->setChecked(false);  // nor in March
+    calendar->control<QPushButton>("calendariook")->click();
+    box = nullptr;
+    test::pump_until([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible() && b->button(QMessageBox::Yes))
+                box = b;
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text().indexOf(" 2 "), -1);
+    box->button(QMessageBox::Yes)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(breaks.sequence_table[0].slots[0].validity_rule.month_mask, 0xFF8);
+    EXPECT_EQ(breaks.sequence_table[2].slots[0].validity_rule.month_mask, 0xFF8);
+    EXPECT_EQ(breaks.sequence_table[1].slots[0].validity_rule.month_mask, 0xFFC) << "not selected";
+    EXPECT_TRUE(test::log_mentions("Set calendar at 0 Other - "));
 }
 
 }  // namespace

@@ -15,11 +15,15 @@ namespace vorna::test {
 
 class SpotSimFixture : public AppFolderFixture {
 protected:
-    std::unique_ptr<SpotProgram> start_program(std::map<std::string, std::string> package) {
+    // parts: the program's parts (SpotProgramOptions::parts), none by default.
+    std::unique_ptr<SpotProgram> start_program(std::map<std::string, std::string> package,
+                                               decltype(SpotProgramOptions::parts) parts = {}) {
         studiosim::SimOptions so;
         so.package_extras = std::move(package);
         sim = start_demo_studio(so);
-        auto program = std::make_unique<SpotProgram>(demo_program_options(app(), sim->port()));
+        SpotProgramOptions options = demo_program_options(app(), sim->port());
+        options.parts = std::move(parts);
+        auto program = std::make_unique<SpotProgram>(std::move(options));
         EXPECT_TRUE(program->start());
         return program;
     }
