@@ -214,7 +214,7 @@ void SpotElementWindowSet::show_working_colour() {
 
 void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*duration_shown*/,
                                    std::function<void(bool)> done) {
-    apply_properties_choices(working_, choices, 0);
+    SpotPropertiesApply::collect(working_, choices);
     PropertiesEdit edit;
     edit.properties = working_;
     edit.colour = state_.spot.element_template[kTemplateWorking].colour;
