@@ -252,6 +252,11 @@ bool SpotProgram::start() {
             state.spot.customers_modified = -1;
         if (then) then();
     };
+    data_->services().banners_loaded = [&state, then = data_->services().banners_loaded] {
+        if (settle_record_items(std::span(state.spot.banner_table.all()), state.config.texts))
+            state.spot.banners_modified = -1;
+        if (then) then();
+    };
     data_->services().validity_rule_text = [&state](const validity_rule& rule) {
         return validity_rule_text(rule, state.config.texts);
     };
