@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -81,6 +82,25 @@ struct SpotElementWindowSet::BreakControls {
     std::int32_t loaded_liner = 0;
     std::vector<std::int32_t> selected;
 };
+
+namespace {
+
+// The mouse releases of a list's viewport, with their horizontal position.
+class ReleaseFilter final : public QObject {
+public:
+    ReleaseFilter(QObject* parent, std::function<void(int x)> released)
+        : QObject(parent), released_(std::move(released)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            released_(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int x)> released_;
+};
+
+}  // namespace
 
 struct SpotElementWindowSet::TailControls {
     QPointer<Form> form;
@@ -566,6 +586,8 @@ void SpotElementWindowSet::build_tails_window() {
     QObject::connect(c.listacodini, &QListWidget::currentRowChanged, form, [this](int row) {
         guarded("listacodini_ItemClick", [&] { listacodini_ItemClick(row); });
     });
+    c.listacodini->viewport()->installEventFilter(new ReleaseFilter(
+        c.listacodini, [this](int x) { guarded("listacodini_Click", [&] { listacodini_Click(x); }); }));
 }
 
 void SpotElementWindowSet::open_tails_window(std::int32_t customer, std::int32_t slot) {
@@ -601,7 +623,8 @@ void SpotElementWindowSet::fill_tails() {
     QSignalBlocker quiet(c.listacodini);
     c.listacodini->clear();
     for (const TailRow& row : tails_.rows()) {
-        auto* item = new QListWidgetItem(to_qstring(row.name), c.listacodini);
+        auto* item =
+            new QListWidgetItem(picture_icon(":preascolto32", 24), to_qstring(row.name), c.listacodini);
         item->setData(Qt::UserRole, to_qstring(row.path));
     }
 }
@@ -611,6 +634,19 @@ void SpotElementWindowSet::listacodini_ItemClick(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
     c.tbcodini->setText(to_qstring(tails_.rows()[static_cast<std::size_t>(row)].name));
     c.tb_path = tails_.rows()[static_cast<std::size_t>(row)].path;
+}
+
+void SpotElementWindowSet::listacodini_Click(int x) {
+    const int row = tails_window_->listacodini->currentRow();
+    if (x < 1 || x > 49 || row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    const std::optional<playout_element> e =
+        SpotTails::prelisten_element(tails_.rows()[static_cast<std::size_t>(row)].path);
+    if (!e) return;
+    if (services_.prelisten) {
+        services_.prelisten(*e);
+    } else {
+        write_debug_log("listacodini_Click: no pre-listen window");
+    }
 }
 
 void SpotElementWindowSet::cmdcodinirinomina_Click() {

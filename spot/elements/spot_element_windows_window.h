@@ -61,6 +61,8 @@ struct SpotElementWindowServices {
     std::function<void(const std::string& title, const std::string& text)> show_progress;
     std::function<bool()> progress_closed;
     std::function<void()> hide_progress;
+    // apri_preascolto of the pre-listen window, playing at once. Default: logged.
+    std::function<void(const playout_element& element)> prelisten;
     // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
     std::string app_folder;
 };
@@ -104,6 +106,9 @@ public:
     QListWidget* listacodini() const;
     QLineEdit* tbcodini() const;
     void listacodini_ItemClick(int row);
+    // listacodini_Click: a click at x pixels from the list's left edge; 1..49 (the row's icon)
+    // pre-listens the chosen tail.
+    void listacodini_Click(int x);
     void cmdcodiniaggiungi_Click();
     void cmdcodinirinomina_Click();
     void cmdcodinielimina_Click();

@@ -491,6 +491,10 @@ void SpotProgram::make_element_windows() {
                                std::int32_t slot) {
         if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
     };
+    w.prelisten = [this](const playout_element& e) {
+        ports_.use<PrelistenWindow>("Spot pre-listen: apri_preascolto",
+                                    [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
+    };
     w.app_folder = options_.app_folder;
     w.show_progress = [this](const std::string& title, const std::string& text) {
         if (progress_) progress_->mostra_progresso(title, text, true);
