@@ -491,6 +491,12 @@ void SpotProgram::make_element_windows() {
                                std::int32_t slot) {
         if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
     };
+    w.upload = [this](const std::string& path, int kind) {
+        if (studio_) studio_->upload_list_add(path, kind);
+    };
+    w.request_media_delete = [this](const std::string& name, int kind, std::int32_t value) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->request_media_delete(name, kind, value);
+    };
     w.prelisten = [this](const playout_element& e) {
         ports_.use<PrelistenWindow>("Spot pre-listen: apri_preascolto",
                                     [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
