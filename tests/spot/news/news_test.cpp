@@ -97,6 +97,27 @@ protected:
         if (!short_app.empty()) std::filesystem::remove_all(short_app);
         AppFolderFixture::TearDown();
     }
+    // The program with its news page and no studio, in a folder whose paths fit the records (element
+    // records keep folders of at most 128 bytes).
+    void start_without_studio() {
+        short_app = test::make_short_folder("vsn");
+        SpotProgramOptions o;
+        o.app_folder = short_app;
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.font_message = [](const std::string&, const std::string&) {};
+        start(std::move(o));
+    }
+    // The program of the options with its news page.
+    void start(SpotProgramOptions o) {
+        o.parts.push_back([this](SpotProgram& p) {
+            auto part = make_news_part(p);
+            tab = news_tab_of(part.get());
+            return part;
+        });
+        program = std::make_unique<SpotProgram>(std::move(o));
+        ASSERT_TRUE(program->start());
+        ASSERT_NE(tab, nullptr);
+    }
     std::string short_app;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<SpotProgram> program;
@@ -111,15 +132,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
     studiosim::SimOptions so;
     so.fixtures_folder = fixtures;
     sim = test::start_demo_studio(so);
-    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    o.parts.push_back([this](SpotProgram& p) {
-        auto part = make_news_part(p);
-        tab = news_tab_of(part.get());
-        return part;
-    });
-    program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
-    ASSERT_NE(tab, nullptr);
+    ASSERT_NO_FATAL_FAILURE(start(test::demo_program_options(app(), sim->port())));
     ASSERT_TRUE(test::pump_until([&] { return program->studio() && program->studio()->logged_in(); }, 10000));
 
     // Button 35: the studio's list arrives and fills the page; the line leading out is left out.
@@ -204,19 +217,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
 }
 
 TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheInsertPopup) {
-    // Element records keep folders of at most 128 bytes.
-    short_app = test::make_short_folder("vsn");
-    SpotProgramOptions o;
-    o.app_folder = short_app;
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.parts.push_back([this](SpotProgram& p) {
-        auto part = make_news_part(p);
-        tab = news_tab_of(part.get());
-        return part;
-    });
-    program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
+    ASSERT_NO_FATAL_FAILURE(start_without_studio());
     std::filesystem::create_directories(news_folder(short_app));
     std::ofstream(news_folder(short_app) + kNewsListName) << "a.mp3\nb.mp3\n";
     tab->refresh_news_list(news_folder(short_app) + kNewsListName);
@@ -246,18 +247,7 @@ TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheI
 }
 
 TEST_F(NewsProgramTest, TheRecorderAndTheAudioEditorOpenOnTheChosenNews) {
-    short_app = test::make_short_folder("vsr");
-    SpotProgramOptions o;
-    o.app_folder = short_app;
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.parts.push_back([this](SpotProgram& p) {
-        auto part = make_news_part(p);
-        tab = news_tab_of(part.get());
-        return part;
-    });
-    program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
+    ASSERT_NO_FATAL_FAILURE(start_without_studio());
     ASSERT_NE(program->recorder(), nullptr);
     const std::string folder = news_folder(short_app);
     std::filesystem::create_directories(folder);
