@@ -67,8 +67,10 @@ bool AudioEditorLauncher::edit_in_audio_editor(const playout_element& element) {
                                  std::string error;
                                  const int code =
                                      programs->run_and_wait(editor, audio_editor_arguments(file), "", &error);
+                                 QCoreApplication* app = QCoreApplication::instance();
+                                 if (!app) return;  // the program has ended while the editor ran
                                  QMetaObject::invokeMethod(
-                                     QCoreApplication::instance(),
+                                     app,
                                      [this, alive, editor, file, before, kind, code, error] {
                                          if (alive.expired()) return;  // the launcher has gone
                                          guarded("edit_in_audio_editor", [&] {

@@ -269,6 +269,8 @@ TEST_F(NewsProgramTest, TheRecorderAndTheAudioEditorOpenOnTheChosenNews) {
     list->select_only(here);
     tab->news_command_bar(31);
     EXPECT_EQ(local_path(recorder.target()), folder + "here.mp3");
+    EXPECT_TRUE(grab_to_png(program->recorder()->window()->form(),
+                            std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_news_recorder.png"));
 
     // 36: the file that is here opens in the editor and, changed, is queued as news (kind 23); the
     // one that is not here is asked of the studio.
