@@ -1,6 +1,8 @@
 // The picture buttons' file steps.
 #include "remote/settings/cover_pictures.h"
 
+#include <filesystem>
+
 #include "platform/text/code_page.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/file_helpers.h"
@@ -15,6 +17,14 @@ CoverChoice place_cover_picture(const std::string& chosen, const std::string& co
     if (ansi_lower_case(path_folder(chosen)) != ansi_lower_case(cover_folder)) {
         if (copy_or_move_file(chosen, target, false, true, false) != -1) return c;
         c.made = true;
+        // A cover of the name with another extension would be found before the new one.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(cover_folder, ec)) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file(ec) && path != target &&
+                ansi_lower_case(path_base_name(path_file_name(path))) == ansi_lower_case(base_name))
+                delete_file(path, false);
+        }
     } else if (ansi_lower_case(path_base_name(chosen)) != ansi_lower_case(base_name)) {
         delete_files_matching(cover_folder + base_name + ".*");
         c.error = rename_file(chosen, target);

@@ -18,7 +18,8 @@ struct CoverChoice {
 };
 
 // The chosen picture (a local path) as cover_folder + base_name + its extension: copied there from
-// another folder (a failed copy shows its error and places nothing); inside the cover folder under
+// another folder (a failed copy shows its error and places nothing; after a copy the covers of the
+// name with other extensions go, since they would be found first); inside the cover folder under
 // another name (letter case ignored), the files of the base name are removed first and the picture
 // is renamed. The picture that already has the name is left as it is. Nothing happens without a
 // cover folder or a base name.

@@ -20,12 +20,16 @@ TEST(CoverPictures, AChosenPictureBecomesTheCoverOfItsName) {
     for (const std::string& f : {covers, outside, temp}) fs::create_directories(f);
     test::write_text(outside + "photo.png", "outside picture");
 
-    // From another folder: copied, the chosen file stays.
+    // From another folder: copied, the chosen file stays, an older cover of the name goes.
+    test::write_text(covers + "morning.JPG", "older cover");
+    test::write_text(covers + "Morning band.png", "another band");
     CoverChoice c = place_cover_picture(outside + "photo.png", covers, "Morning");
     EXPECT_EQ(c.target, covers + "Morning.png");
     EXPECT_TRUE(c.made);
     EXPECT_EQ(test::read_text(covers + "Morning.png"), "outside picture");
     EXPECT_TRUE(fs::exists(outside + "photo.png"));
+    EXPECT_FALSE(fs::exists(covers + "morning.JPG"));
+    EXPECT_TRUE(fs::exists(covers + "Morning band.png"));
 
     // From inside the cover folder under another name: the old files of the name go, it is renamed.
     test::write_text(covers + "Morning.jpg", "old cover");
