@@ -7,9 +7,6 @@
 
 #include <QProgressBar>
 
-#include <chrono>
-#include <filesystem>
-
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -28,10 +25,10 @@
 #include "remote/media/url_streams.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
+#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/midstream_overlays.h"
-#include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_saving.h"
@@ -116,6 +113,7 @@ ProgramPrelisten::~ProgramPrelisten() {
     if (program_) program_->ports().withdraw<ProgramPrelisten>(*this);
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
     if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
+    audio_editor_.reset();
     actions_.reset();
     date_picker_.reset();
     window_.reset();
@@ -125,65 +123,23 @@ ProgramPrelisten::~ProgramPrelisten() {
     object_.reset();
 }
 
-namespace {
-double last_write_seconds(const std::string& path) {
-    std::error_code ec;
-    const auto t = std::filesystem::last_write_time(path, ec);
-    if (ec) return 0;
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
-}  // namespace
-
-// edit_in_audio_editor: the editor runs on a worker of the thread table, so the program goes on while
-// the operator edits; when it ends, a file it changed (written more than 10 s after it was opened) goes
-// to the upload list.
+// edit_in_audio_editor: the shared launcher, made on first use (the studio's uploads are wired by
+// then).
 void ProgramPrelisten::edit_in_audio_editor(const playout_element& element) {
     if (!program_) return;
-    RemoteProgram* program = program_;
-    const LanguageTexts& t = program->texts();
-    const std::string configured =
-        local_path(cut_and_trim(read_field(program->state().config.settings->audio_editor_path)));
-    const std::string editor = audio_editor_program(configured, program->outside_programs().find("audacity"));
-    if (editor.empty()) {
-        show_message(cut_and_trim(t.text(516)), cut_and_trim(t.text(566)), 0);
-        return;
+    if (!audio_editor_) {
+        RemoteProgram* program = program_;
+        AudioEditorServices s;
+        s.news_folder = local_path(app_path("Download\\News\\"));
+        s.search_path = program->outside_programs().search_path();
+        s.upload = [program](const std::string& stored, int kind) {
+            program->ports().use<StudioUploads>("Studio link: upload_list_add",
+                                                [&](StudioUploads& u) { u.upload_list_add(stored, kind); });
+        };
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(
+            program->state().config, program->state().program.thread_table, std::move(s));
     }
-    const std::string file =
-        local_path(cut_and_trim(read_field(element.second_text)) + read_field(element.file_name));
-    std::error_code ec;
-    if (read_field(element.file_name).empty() || !std::filesystem::is_regular_file(file, ec)) {
-        write_debug_log("edit_in_audio_editor: " + file + " is not there, the editor is not started");
-        return;
-    }
-    const double before = last_write_seconds(file);
-    const int kind = audio_editor_upload_kind(file, local_path(app_path("Download\\News\\")), element);
-    show_message("Audio Editor", cut_and_trim(t.text(1493)), 1);
-    ThreadTable& table = program->state().program.thread_table;
-    const int slot = table.take_thread_slot();
-    table.store(
-        slot, start_worker(
-                  "edit_in_audio_editor",
-                  [program, editor, file, before, kind](std::int32_t) {
-                      std::string error;
-                      const int code = program->outside_programs().run_and_wait(
-                          editor, audio_editor_arguments(file), "", &error);
-                      run_on_ui_thread(
-                          [program, editor, file, before, kind, code, error] {
-                              guarded("edit_in_audio_editor", [&] {
-                                  if (code != 0)
-                                      write_debug_log("edit_in_audio_editor: " + editor + " ended with " +
-                                                      std::to_string(code) + " " + error);
-                                  if (code == -1 && !error.empty())
-                                      show_message("Audio Editor", editor + "\r\n" + error, 0);
-                                  if (!audio_editor_changed(before, last_write_seconds(file))) return;
-                                  program->ports().use<StudioUploads>(
-                                      "Studio link: upload_list_add",
-                                      [&](StudioUploads& u) { u.upload_list_add(stored_path(file), kind); });
-                              });
-                          },
-                          false);
-                  },
-                  0));
+    audio_editor_->edit_in_audio_editor(element);
 }
 
 void ProgramPrelisten::run_prelisten_tag(std::uint32_t stream, int entry) {

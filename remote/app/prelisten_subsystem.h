@@ -19,6 +19,7 @@
 
 namespace vorna {
 
+class AudioEditorLauncher;
 class DatePicker;
 class CuePreview;
 class PrelistenObject;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<PreascoltoWindow> window_;
     std::unique_ptr<DatePicker> date_picker_;
     std::unique_ptr<PrelistenPageActions> actions_;
+    std::unique_ptr<AudioEditorLauncher> audio_editor_;
 };
 
 }  // namespace vorna

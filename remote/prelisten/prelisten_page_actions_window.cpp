@@ -49,6 +49,7 @@
 #include "remote/records/window_messages.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/cover_pictures.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/settings_state.h"
@@ -788,21 +789,12 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
         const std::string& local = *chosen;
         const std::string name = cover_name(i);
         if (covers.empty() || name.empty()) return;
-        const std::string target = covers + name + path_extension(local);
-        if (lower(path_folder(local)) != lower(covers)) {
-            if (copy_or_move_file(local, target, false, true, false) != -1) return;
-            if (services_.square_picture) services_.square_picture(target);
-        } else if (lower(path_base_name(local)) != lower(name)) {
-            delete_files_matching(covers + name + ".*");
-            const std::string error = rename_file(local, target);
-            if (!error.empty()) {
-                message(text(106), error, 0);
-                return;
-            }
-            if (services_.square_picture) services_.square_picture(target);
-        }
-        show_cover(target);
-        if (services_.upload_list_add) services_.upload_list_add(stored_path(target), 19);
+        const CoverChoice placed = place_cover_picture(local, covers, name);
+        if (!placed.error.empty()) message(text(106), placed.error, 0);
+        if (placed.target.empty()) return;
+        if (placed.made && services_.square_picture) services_.square_picture(placed.target);
+        show_cover(placed.target);
+        if (services_.upload_list_add) services_.upload_list_add(stored_path(placed.target), 19);
         return;
     }
     if (i == 2 || i == 3) {
@@ -852,10 +844,9 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
         services_.ask_yes_no(text(188) + "\r\n" + path + " ?", text(44), [self, path](bool yes) {
             if (!self || !yes) return;
             guarded("cmdimmagine 4", [&] {
-                delete_file(path, false);
+                remove_cover_picture(
+                    path, self->services_.temp_folder ? self->services_.temp_folder() : std::string());
                 self->show_cover("");
-                const std::string temp = self->services_.temp_folder ? self->services_.temp_folder() : "";
-                if (!temp.empty()) delete_files_matching(temp + path_base_name(path) + "*.bmp");
                 if (self->services_.request_media_delete)
                     self->services_.request_media_delete(path_file_name(path), 19);
             });

@@ -533,10 +533,12 @@ void SpotDataFiles::load_banners_file() {
     if (time == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
     write_debug_log("load " + path + " - " + vb_format_date(time, "dd.mm.yy hh:nn"));
     services_.show_progress(t_.texts.text(83), path);
-    read_array_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)), {},
-                    kSpotDataVersion);
+    const bool read =
+        read_array_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)),
+                        {}, kSpotDataVersion);
     services_.hide_progress();
     write_debug_log(dashes(50));
+    if (read && services_.banners_loaded) services_.banners_loaded();
 }
 
 void SpotDataFiles::aggiornavirgola(const std::string& path) {

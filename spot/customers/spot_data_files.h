@@ -66,6 +66,8 @@ struct SpotDataServices : ListFileServices {
     std::function<bool(std::string_view stored_folder)> folder_reachable;
     // The customers were loaded (ClienteContaGeneri counts them by genre). Default: nothing.
     std::function<void()> customers_loaded;
+    // Banners.dat was read into the banner table. Default: nothing.
+    std::function<void()> banners_loaded;
     // The breaks and what follows them were loaded: the band and break-time filters, the genre names,
     // the URL and agenda tables, the caption, the status bar (panel 2 text 670 and the mask bit, panel
     // 3 the path, panel 4 text 237) and page 1 of the tab strip. Default: nothing.

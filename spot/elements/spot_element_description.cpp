@@ -124,6 +124,12 @@ bool settle_record_items(std::span<customer_record> customers, const LanguageTex
     return settle_items(customers, texts);
 }
 
+bool settle_record_items(std::span<playout_element> banners, const LanguageTexts& texts) {
+    bool changed = false;
+    for (playout_element& e : banners) changed |= settle_described_fields(e, texts);
+    return changed;
+}
+
 ElementDescription SpotElementDescriber::describe(const playout_element& e, double date) const {
     ElementDescription d;
     try {

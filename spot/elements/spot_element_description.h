@@ -73,6 +73,8 @@ bool settle_described_fields(playout_element& element, const LanguageTexts& text
 // The same over slots 0..39 of every break or customer record; true when one changed.
 bool settle_record_items(std::span<sequence_record> breaks, const LanguageTexts& texts);
 bool settle_record_items(std::span<customer_record> customers, const LanguageTexts& texts);
+// The same over the banners.
+bool settle_record_items(std::span<playout_element> banners, const LanguageTexts& texts);
 
 class SpotElementDescriber {
 public:

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -25,6 +26,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/check_caption.h"
@@ -39,7 +41,9 @@
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_properties_ops.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/cover_pictures.h"
 #include "remote/settings/label_picture_window.h"
+#include "remote/settings/picture_helpers.h"
 #include "spot/elements/break_properties.h"
 
 // The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
@@ -81,6 +85,25 @@ struct SpotElementWindowSet::BreakControls {
     std::int32_t loaded_liner = 0;
     std::vector<std::int32_t> selected;
 };
+
+namespace {
+
+// The mouse releases of a list's viewport, with their horizontal position.
+class ReleaseFilter final : public QObject {
+public:
+    ReleaseFilter(QObject* parent, std::function<void(int x)> released)
+        : QObject(parent), released_(std::move(released)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease)
+            released_(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int x)> released_;
+};
+
+}  // namespace
 
 struct SpotElementWindowSet::TailControls {
     QPointer<Form> form;
@@ -214,7 +237,7 @@ void SpotElementWindowSet::show_working_colour() {
 
 void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*duration_shown*/,
                                    std::function<void(bool)> done) {
-    apply_properties_choices(working_, choices, 0);
+    SpotPropertiesApply::collect(working_, choices);
     PropertiesEdit edit;
     edit.properties = working_;
     edit.colour = state_.spot.element_template[kTemplateWorking].colour;
@@ -378,19 +401,17 @@ void SpotElementWindowSet::build_break_window() {
     c.immaginesequenza->setMinimumSize(96, 96);
     c.immaginesequenza->setScaledContents(true);
     picture->addWidget(c.immaginesequenza);
-    auto* open = new QPushButton(caption(t, 98), frimmagine);
-    open->setObjectName("immaginesequenza_open");
-    QObject::connect(open, &QPushButton::clicked, form, [this] {
-        guarded("immaginesequenza_MouseUp", [&] {
-            // Only a picture is opened with the system's program: the file comes from a folder the
-            // studio's configuration names.
-            const std::string path = tag(break_window_->immaginesequenza);
-            const std::string ext = ansi_lower_case(path_extension(path));
-            if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp")
-                QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(path)));
-        });
-    });
-    picture->addWidget(open);
+    c.immaginesequenza->installEventFilter(new ReleaseFilter(c.immaginesequenza, [this](int) {
+        guarded("immaginesequenza_MouseUp", [&] { immaginesequenza_MouseUp(); });
+    }));
+    auto* picture_buttons = new QHBoxLayout;
+    for (const auto& [index, tip] : {std::pair{5, 98}, std::pair{6, 417}}) {
+        auto* b = make_control_at<QPushButton>(frimmagine, "cmdimmagine", index, caption(t, tip));
+        b->setToolTip(caption(t, tip));
+        QObject::connect(b, &QPushButton::clicked, form, [this, index] { cmdimmagine_Click(index); });
+        picture_buttons->addWidget(b);
+    }
+    picture->addLayout(picture_buttons);
     outer->addWidget(frimmagine);
 
     QObject::connect(c.boxfasciaregistro, &QComboBox::activated, form, [this](int i) {
@@ -477,6 +498,83 @@ void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t> b
     if (shown.empty()) c.immaginesequenza->clear();
     c.form->show();
     c.form->raise();
+}
+
+QLabel* SpotElementWindowSet::immaginesequenza() const { return break_window_->immaginesequenza; }
+
+void SpotElementWindowSet::immaginesequenza_MouseUp() {
+    // Only a picture is opened with the system's program: the file comes from a folder the studio's
+    // configuration names.
+    const std::string path = tag(break_window_->immaginesequenza);
+    const std::string ext = ansi_lower_case(path_extension(path));
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".png" || ext == ".bmp")
+        QDesktopServices::openUrl(QUrl::fromLocalFile(to_qstring(path)));
+}
+
+void SpotElementWindowSet::cmdimmagine_Click(int index) {
+    try {
+        BreakControls& c = *break_window_;
+        if (!c.form) return;
+        const LanguageTexts& t = state_.config.texts;
+        if (index == 5) {
+            if (!services_.choose_file) {
+                write_debug_log("cmdimmagine 5: no file dialog");
+                return;
+            }
+            services_.choose_file(cut_and_trim(t.text(98)), [this](const std::string& chosen) {
+                guarded("cmdimmagine 5", [&] { band_picture_chosen(chosen); });
+            });
+        } else if (index == 6) {
+            const std::string path = tag(c.immaginesequenza);
+            std::error_code ec;
+            if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
+            apply_.services().ask_yes_no(
+                cut_and_trim(t.text(188)) + "\r\n" + path + " ?", [this, path](bool yes) {
+                    if (!yes) return;
+                    guarded("cmdimmagine 6", [&] {
+                        remove_cover_picture(path, local_path(app_path("Temp\\")));
+                        break_window_->immaginesequenza->clear();
+                        set_tag(break_window_->immaginesequenza, "");
+                        if (services_.request_media_delete) {
+                            services_.request_media_delete(path_file_name(path), 19, -1);
+                        } else {
+                            write_debug_log("cmdimmagine 6: no studio link for " + path_file_name(path));
+                        }
+                    });
+                });
+        }
+    } catch (...) {
+        write_debug_log("Error on cmdimmagine " + std::to_string(index) + " - " +
+                        error_report_text(error_info_of(std::current_exception()), ""));
+    }
+}
+
+void SpotElementWindowSet::band_picture_chosen(const std::string& chosen) {
+    BreakControls& c = *break_window_;
+    const std::string ext = ansi_lower_case(path_extension(chosen));
+    if (chosen.empty() || (ext != ".jpg" && ext != ".jpeg" && ext != ".png")) {
+        if (!chosen.empty()) write_debug_log("cmdimmagine 5: " + chosen + " is no picture");
+        return;
+    }
+    std::string band = cut_and_trim(from_qstring(c.tbfasciaregistro->text()));
+    clean_file_name(band);
+    std::string covers = local_path(cut_and_trim(read_field(state_.config.studio_settings->cover_folder)));
+    if (!covers.empty() && covers.back() != '/') covers += '/';
+    const CoverChoice placed = place_cover_picture(chosen, covers, band);
+    if (!placed.error.empty() && services_.warn) services_.warn(placed.error);
+    if (placed.target.empty()) return;
+    if (placed.made)
+        fit_picture_to_cover_size(placed.target, read_field(state_.config.studio_settings->cover_size));
+    // The picture box forgets its file and shows the new one.
+    set_tag(c.immaginesequenza, "");
+    std::string shown = placed.target;
+    LabelPicture target(c.immaginesequenza);
+    imposta_immagine(shown, &target, -1);
+    if (services_.upload) {
+        services_.upload(stored_path(placed.target), 19);
+    } else {
+        write_debug_log("cmdimmagine 5: no upload list for " + placed.target);
+    }
 }
 
 void SpotElementWindowSet::hide_break_properties() {
@@ -566,6 +664,8 @@ void SpotElementWindowSet::build_tails_window() {
     QObject::connect(c.listacodini, &QListWidget::currentRowChanged, form, [this](int row) {
         guarded("listacodini_ItemClick", [&] { listacodini_ItemClick(row); });
     });
+    c.listacodini->viewport()->installEventFilter(new ReleaseFilter(
+        c.listacodini, [this](int x) { guarded("listacodini_Click", [&] { listacodini_Click(x); }); }));
 }
 
 void SpotElementWindowSet::open_tails_window(std::int32_t customer, std::int32_t slot) {
@@ -601,7 +701,8 @@ void SpotElementWindowSet::fill_tails() {
     QSignalBlocker quiet(c.listacodini);
     c.listacodini->clear();
     for (const TailRow& row : tails_.rows()) {
-        auto* item = new QListWidgetItem(to_qstring(row.name), c.listacodini);
+        auto* item =
+            new QListWidgetItem(picture_icon(":preascolto32", 24), to_qstring(row.name), c.listacodini);
         item->setData(Qt::UserRole, to_qstring(row.path));
     }
 }
@@ -611,6 +712,19 @@ void SpotElementWindowSet::listacodini_ItemClick(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
     c.tbcodini->setText(to_qstring(tails_.rows()[static_cast<std::size_t>(row)].name));
     c.tb_path = tails_.rows()[static_cast<std::size_t>(row)].path;
+}
+
+void SpotElementWindowSet::listacodini_Click(int x) {
+    const int row = tails_window_->listacodini->currentRow();
+    if (x < 1 || x > 49 || row < 0 || static_cast<std::size_t>(row) >= tails_.rows().size()) return;
+    const std::optional<playout_element> e =
+        SpotTails::prelisten_element(tails_.rows()[static_cast<std::size_t>(row)].path);
+    if (!e) return;
+    if (services_.prelisten) {
+        services_.prelisten(*e);
+    } else {
+        write_debug_log("listacodini_Click: no pre-listen window");
+    }
 }
 
 void SpotElementWindowSet::cmdcodinirinomina_Click() {

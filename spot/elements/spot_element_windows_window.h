@@ -24,6 +24,7 @@
 #include "spot/main/spot_state.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -61,6 +62,12 @@ struct SpotElementWindowServices {
     std::function<void(const std::string& title, const std::string& text)> show_progress;
     std::function<bool()> progress_closed;
     std::function<void()> hide_progress;
+    // The studio's upload list (upload_list_add) and its delete request (request_media_delete), for
+    // the band picture. Defaults: logged.
+    std::function<void(const std::string& path, int kind)> upload;
+    std::function<void(const std::string& name, int kind, std::int32_t value)> request_media_delete;
+    // apri_preascolto of the pre-listen window, playing at once. Default: logged.
+    std::function<void(const playout_element& element)> prelisten;
     // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
     std::string app_folder;
 };
@@ -97,6 +104,10 @@ public:
     QCheckBox* break_check(const std::string& name) const;  // chkrotazione, chkdisabilita, ...
     QSlider* slidemaxdurata() const;
     void cmdapplicaproprietasequenza_Click();
+    // cmdimmagine_Click 5 (choose the band picture) and 6 (delete it, after a question); the picture
+    // is the cover folder's file named after the band in tbfasciaregistro.
+    void cmdimmagine_Click(int index);
+    QLabel* immaginesequenza() const;
 
     // The tails window frmcodini: the studio's replies fill it; its controls and commands.
     void on_tail_reply(std::uint8_t code, std::string_view parameters);
@@ -104,6 +115,9 @@ public:
     QListWidget* listacodini() const;
     QLineEdit* tbcodini() const;
     void listacodini_ItemClick(int row);
+    // listacodini_Click: a click at x pixels from the list's left edge; 1..49 (the row's icon)
+    // pre-listens the chosen tail.
+    void listacodini_Click(int x);
     void cmdcodiniaggiungi_Click();
     void cmdcodinirinomina_Click();
     void cmdcodinielimina_Click();
@@ -126,6 +140,8 @@ private:
     void build_band_copy_window();
     void build_tails_window();
     void build_break_window();
+    void band_picture_chosen(const std::string& chosen);
+    void immaginesequenza_MouseUp();
     void fill_tails();
     void send(std::string payload);
     void refresh_tab();

@@ -32,6 +32,22 @@ SpotPropertiesApply::SpotPropertiesApply(BreakTables& breaks, SpotDataTables& sp
       texts_(texts),
       services_(std::move(services)) {}
 
+void SpotPropertiesApply::collect(element_properties& p, const PropertiesChoices& c) {
+    apply_properties_choices(p, c, 2);
+    p.start_mode = static_cast<std::uint8_t>(c.start_point);
+    p.stop_mode = static_cast<std::uint8_t>(c.stop_point);
+    if (p.stop_mode >= 1 && p.stop_mode <= 4 && p.stop_mode <= p.start_mode)
+        p.stop_mode = static_cast<std::uint8_t>(p.start_mode + 1);
+}
+
+bool SpotPropertiesApply::same_spot(const playout_element& item, std::int32_t item_owner,
+                                    const playout_element& target, std::int32_t target_owner,
+                                    const std::string& wanted) const {
+    if (!used(item) || lower_line(item) != wanted) return false;
+    if (item.object_id > 0 && target.object_id > 0) return item.object_id == target.object_id;
+    return item_owner <= 0 || target_owner <= 0 || item_owner == target_owner;
+}
+
 std::string SpotPropertiesApply::line(const playout_element& e) const {
     return describer_.describe(e, 0).line_text;
 }
@@ -157,9 +173,7 @@ void SpotPropertiesApply::apply_rows(const PropertiesEdit& edit, const std::vect
                 if (s.time_of_day == 0) continue;
                 for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
                     playout_element& item = s.slots[k];
-                    if (!used(item) || lower_line(item) != wanted) continue;
-                    if (!(item.object_id <= 0 || item.object_id == e->object_id || e->object_id == 0))
-                        continue;
+                    if (!same_spot(item, item.customer_index, *e, row.record, wanted)) continue;
                     apply(item, edit);
                     write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) +
                                     " " + line(item) + " - " +
@@ -187,6 +201,7 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
     if (!target) return;
     spot_.sequences_modified = kModified;
     const std::string wanted = lower_line(*target);
+    const std::int32_t owner = spot_.current_break == -1 ? spot_.current_customer : target->customer_index;
     for (sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day == 0) continue;
         if (spot_.current_customer == -1) {
@@ -198,7 +213,7 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
         }
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
             playout_element& item = s.slots[k];
-            if (&item == target || !used(item) || lower_line(item) != wanted) continue;
+            if (&item == target || !same_spot(item, item.customer_index, *target, owner, wanted)) continue;
             apply(item, edit);
             write_debug_log(time_text(s.time_of_day) + " Set properties at " + std::to_string(k) + " " +
                             line(item));
@@ -209,7 +224,7 @@ void SpotPropertiesApply::same_spot_copies(const PropertiesEdit& edit) {
     for (std::size_t c = 1; c < breaks_.customer_table.size(); ++c) {
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
             playout_element& spot = breaks_.customer_table[c].slots[k];
-            if (!used(spot) || lower_line(spot) != wanted) continue;
+            if (!same_spot(spot, static_cast<std::int32_t>(c), *target, owner, wanted)) continue;
             apply(spot, edit);
             spot_.customers_modified = kModified;
         }

@@ -2,13 +2,14 @@
 // window: which items the working properties reach (the current item, the selected rows, the same
 // spot in every break and customer), the questions asked first, the log lines and the modified flags.
 //
-// Items count as the same spot when their description texts for today, in lower case, are equal; in
-// the customer card a break item is the customer's spot only when its object id is 0 or less, equals
-// the spot's, or the spot's id is 0.
+// Items count as the same spot when their description texts for today, in lower case, are equal.
 //
-// What differs from the studio's original program, for safety: answering No to the several-rows
-// question changes the current item only (the original went on to change every item that is the same
-// spot, without the question it would otherwise ask).
+// What differs from the studio's original program, for safety:
+// - Two items whose object ids are both set are the same spot only when the ids are equal, and an
+//   item without an id is another customer's spot when both owners are known and differ: an item of
+//   another customer with the same description is left alone (the original changed it).
+// - Answering No to the several-rows question changes the current item only (the original went on to
+//   change every item that is the same spot, without the question it would otherwise ask).
 //
 // Threading contract: user-interface thread; the questions answer through their call-backs.
 #pragma once
@@ -21,6 +22,7 @@
 
 #include "platform/text/language_texts.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/playlists/element_properties_ops.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/elements/element_windows.h"
 #include "spot/elements/spot_element_description.h"
@@ -62,6 +64,11 @@ public:
     // The item current_break, current_customer and current_slot name; nullptr when there is none.
     playout_element* current_target();
 
+    // propok_Click's step 1: the window's choices written into the working properties. The spot
+    // program has no overlay exception: the chosen start and stop points stand, a stop point 1..4 not
+    // after the start point becoming the start point + 1; the position in the break is kept.
+    static void collect(element_properties& properties, const PropertiesChoices& choices);
+
 private:
     playout_element* row_element(const SelectedItemRow& row);
     void set_modified_of_context();
@@ -73,6 +80,10 @@ private:
     void same_spot_copies(const PropertiesEdit& edit);
     void band_colours(const PropertiesEdit& edit, bool every_band);
     void ask(const std::string& text, std::function<void(bool)> then);
+    // Whether item (owned by item_owner) is the same spot as target (owned by target_owner), whose
+    // lower-case line text is `wanted`; an owner of 0 or less is not known.
+    bool same_spot(const playout_element& item, std::int32_t item_owner, const playout_element& target,
+                   std::int32_t target_owner, const std::string& wanted) const;
 
     BreakTables& breaks_;
     SpotDataTables& spot_;

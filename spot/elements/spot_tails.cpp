@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/studio_frame.h"
@@ -31,6 +32,29 @@ bool path_allowed(std::string_view path) {
 }
 
 }  // namespace
+
+std::optional<playout_element> SpotTails::prelisten_element(std::string_view path) {
+    const std::string folder = path_folder(path), name = path_file_name(path);
+    bool up = false;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = path.find_first_of("\\/", start);
+        const std::string_view part =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        up |= part == "..";
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    if (up || name.empty() || path.find('\0') != std::string_view::npos || folder.size() >= 128 ||
+        name.size() >= 128) {
+        write_debug_log("Tail pre-listen: \"" + std::string(path) + "\" is refused");
+        return std::nullopt;
+    }
+    playout_element e{};
+    e.kind = element_kind::media_file;
+    write_field(e.second_text, folder);
+    write_field(e.file_name, name);
+    return e;
+}
 
 void SpotTails::clear() {
     rows_.clear();

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "remote/records/element_record.h"
+
 namespace vorna {
 
 struct TailRow {
@@ -41,6 +43,10 @@ public:
                                                      std::int32_t customer, std::int32_t slot);
     static std::optional<std::string> delete_payload(std::string_view path, std::int32_t customer,
                                                      std::int32_t slot);
+    // The pre-listen element of a tail's studio path: kind 4 with the path's folder and file name;
+    // none (logged) for a path with a ".." part, a zero byte or no file name, which could lead out of
+    // the studio's tail folder.
+    static std::optional<playout_element> prelisten_element(std::string_view path);
     // The studio name of a new tail: spot base name, "__", the placeholder name and the extension.
     static std::string new_tail_name(std::string_view spot_file, std::string_view placeholder,
                                      std::string_view extension);

@@ -106,14 +106,6 @@ void run_placement_command(SpotPlacementWindows& w, int code, const CardSelectio
     }
 }
 
-std::vector<PropertiesRow> selected_rows_of(ListView* list) {
-    std::vector<PropertiesRow> rows;
-    if (!list) return rows;
-    for (int r : list->selected_rows())
-        rows.push_back({list->rows().tag(r), list->rows().icon(r), from_qstring(list->rows().text(r, 0))});
-    return rows;
-}
-
 }  // namespace
 
 SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml()) {
@@ -319,23 +311,6 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     page_ =
         std::make_unique<CustomersPage>(files, state.breaks, state.spot, texts, std::move(pv), std::move(ps));
 
-    CustomerPropertiesApplyServices as;
-    as.selected_rows = [this, &main](int list) {
-        return selected_rows_of(list < 0 ? card_window_->listaoggetticliente() : main.list(list));
-    };
-    as.ask_yes_no = [&main](const std::string& title, const std::string& text,
-                            std::function<void(bool)> then) {
-        main.ask_question(title, text, 0x24, [then = std::move(then)](int answer) { then(answer == 6); });
-    };
-    as.autoset_calendar = [this](playout_element& item, std::int32_t b) {
-        if (schedule_) schedule_->autoset_calendar_from_sequence(item, b);
-    };
-    as.refresh_main = [&main] { main.maintab_Change(); };
-    as.log = [](const std::string& line) { write_debug_log(line); };
-    properties_ = std::make_unique<ElementPropertiesApply>(files, state.breaks, state.spot,
-                                                           *state.config.settings, texts, std::move(as));
-    program.ports().provide<CustomerPropertiesApply>(*properties_);
-
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
     main.set_command_target(SpotCommandOwner::customers,
                             [this](int code) { page_->pulsanticliente_Click(code); });
@@ -347,7 +322,7 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         });
 }
 
-SpotCustomers::~SpotCustomers() { program_.ports().withdraw<CustomerPropertiesApply>(*properties_); }
+SpotCustomers::~SpotCustomers() = default;
 
 void SpotCustomers::build_card() { card_window_->build_customer_card_window(); }
 
@@ -369,11 +344,7 @@ int slot_of(const playout_element (&items)[N], const playout_element& element) {
 
 }  // namespace
 
-void SpotCustomers::open_properties(const std::string& title, playout_element& element) {
-    if (SpotPropertiesWindow* w = program_.ports().find<SpotPropertiesWindow>()) {
-        w->open_properties_window(title, element);
-        return;
-    }
+void SpotCustomers::open_properties(const std::string& /*title*/, playout_element& element) {
     // The element window acts on the item the spot slice names: a customer's spot or a break's item.
     SpotState& state = program_.state();
     SpotDataTables& spot = state.spot;

@@ -1,7 +1,7 @@
 // The spot program's customers, put together: the customers page of the main window, the customer
-// card with its commands, the application of the element properties window's result (it provides
-// CustomerPropertiesApply) and the break contents page's duration update button, joined to the program's
-// main window, questions, studio link and message hub.
+// card with its commands (its properties command opens the element windows' properties window) and
+// the break contents page's duration update button, joined to the program's main window, questions,
+// studio link and message hub.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -15,7 +15,6 @@
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
-#include "spot/customers/element_properties_apply.h"
 
 namespace vorna {
 
@@ -40,20 +39,18 @@ public:
     CustomerCardWindow& card_window() { return *card_window_; }
     // nullptr before build_card.
     CustomerCardWindow* built_card_window() { return card_window_.get(); }
-    ElementPropertiesApply& properties() { return *properties_; }
 
 private:
     void open_properties(const std::string& title, playout_element& element);
     void export_csv();
 
     SpotProgram& program_;
-    ImageList images_;  // the row pictures of the card's object list
+    ImageList images_;                   // the row pictures of the card's object list
     BreakSchedule* schedule_ = nullptr;  // the program's
     std::unique_ptr<CustomerCard> card_;
     std::unique_ptr<CustomerCardCommands> commands_;
     std::unique_ptr<CustomerCardWindow> card_window_;
     std::unique_ptr<CustomersPage> page_;
-    std::unique_ptr<ElementPropertiesApply> properties_;
 };
 
 }  // namespace vorna

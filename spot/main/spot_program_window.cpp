@@ -253,6 +253,11 @@ bool SpotProgram::start() {
             state.spot.customers_modified = -1;
         if (then) then();
     };
+    data_->services().banners_loaded = [&state, then = data_->services().banners_loaded] {
+        if (settle_record_items(std::span(state.spot.banner_table.all()), state.config.texts))
+            state.spot.banners_modified = -1;
+        if (then) then();
+    };
     data_->services().validity_rule_text = [&state](const validity_rule& rule) {
         return validity_rule_text(rule, state.config.texts);
     };
@@ -486,6 +491,16 @@ void SpotProgram::make_element_windows() {
     w.offer_tail_file = [this](const std::string& path, const std::string& studio_path, std::int32_t customer,
                                std::int32_t slot) {
         if (SpotStudio* s = ports_.find<SpotStudio>()) s->offer_tail_file(path, studio_path, customer, slot);
+    };
+    w.upload = [this](const std::string& path, int kind) {
+        if (studio_) studio_->upload_list_add(path, kind);
+    };
+    w.request_media_delete = [this](const std::string& name, int kind, std::int32_t value) {
+        if (SpotStudio* s = ports_.find<SpotStudio>()) s->request_media_delete(name, kind, value);
+    };
+    w.prelisten = [this](const playout_element& e) {
+        ports_.use<PrelistenWindow>("Spot pre-listen: apri_preascolto",
+                                    [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
     };
     w.app_folder = options_.app_folder;
     w.show_progress = [this](const std::string& title, const std::string& text) {

@@ -5,10 +5,13 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/settings/message_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/news/news_files.h"
 #include "spot/news/news_tab_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/studiolink/spot_studio_link.h"
 
@@ -75,6 +78,19 @@ public:
             std::snprintf(minutes, sizeof minutes, "%02d", static_cast<int>(most) / 60 % 60);
             return texts.text(782) + " " + minutes + " " + texts.text(440) + "\r\n" + texts.text(201);
         };
+        s.record = [this](const playout_element& e) {
+            if (SpotRecorder* recorder = program_.recorder()) {
+                recorder->crea_form_registratoremanuale(e);
+            } else {
+                program_.ports().not_built("Spot recorder: crea_form_registratoremanuale");
+            }
+        };
+        AudioEditorServices editor;
+        editor.news_folder = news_folder(s.app_folder);
+        editor.upload = s.upload;
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(state.config, state.program.thread_table,
+                                                              std::move(editor));
+        s.edit_in_audio_editor = [this](const playout_element& e) { audio_editor_->edit_in_audio_editor(e); };
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
@@ -94,6 +110,7 @@ public:
 
 private:
     SpotProgram& program_;
+    std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<NewsTab> tab_;
 };
 

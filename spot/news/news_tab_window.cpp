@@ -183,7 +183,7 @@ void NewsTab::news_command_bar(int button) {
                 insert_selected();
                 break;
             case 31:
-                if (services_.not_built) services_.not_built("Spot news: the recorder on a news item");
+                record_news(rows);
                 break;
             case 32: {
                 auto chosen = [this, alive = std::weak_ptr<char>(alive_)](std::vector<std::string> paths) {
@@ -228,8 +228,8 @@ void NewsTab::news_command_bar(int button) {
             case 36:
                 if (rows.empty()) {
                     message(texts_.text(725), 0);
-                } else if (services_.not_built) {
-                    services_.not_built("Spot news: the external audio editor");
+                } else {
+                    edit_news(rows);
                 }
                 break;
             case 37:
@@ -278,6 +278,50 @@ void NewsTab::import_news_files(const std::vector<std::string>& paths) {
         if (services_.set_window_title && list)
             services_.set_window_title(std::to_string(list->rows().row_count()));
     });
+}
+
+// ---- recorder and audio editor ---------------------------------------------------------------------------
+
+void NewsTab::record_news(const std::vector<int>& rows) {
+    // A new news file, or the first selected one recorded again.
+    std::string name = rows.empty() ? std::string() : row_name(rows.front());
+    if (!name.empty() && !valid_news_name(name)) {
+        write_debug_log("News recorder: \"" + name + "\" is not a news file name, a new file is recorded");
+        name.clear();
+    }
+    playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
+                                     services_.today ? services_.today() : 0);
+    if (!name.empty() && services_.read_media) services_.read_media(e);
+    std::error_code ec;
+    std::filesystem::create_directories(news_folder(services_.app_folder), ec);
+    if (services_.record) {
+        services_.record(e);
+    } else if (services_.not_built) {
+        services_.not_built("Spot news: the recorder on a news item");
+    }
+}
+
+void NewsTab::edit_news(const std::vector<int>& rows) {
+    const std::string folder = news_folder(services_.app_folder);
+    for (int row : rows) {
+        const std::string name = row_name(row);
+        if (!valid_news_name(name)) {
+            write_debug_log("News audio editor: \"" + name + "\" is not a news file name");
+            continue;
+        }
+        if (!std::filesystem::exists(folder + name)) {
+            // Not here yet: the studio sends it.
+            if (services_.request_file) services_.request_file(name, kNewsTransferKind);
+            continue;
+        }
+        const playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
+                                               services_.today ? services_.today() : 0);
+        if (services_.edit_in_audio_editor) {
+            services_.edit_in_audio_editor(e);
+        } else if (services_.not_built) {
+            services_.not_built("Spot news: the external audio editor");
+        }
+    }
 }
 
 // ---- insert ----------------------------------------------------------------------------------------------

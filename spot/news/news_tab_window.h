@@ -1,8 +1,8 @@
 // The news page of the spot program's main window (list 3, search box, command bar 30..37): the
 // studio's news list shown and searched, the chosen news put into the current break (only while the
-// page was opened from the insert pop-up), news files renamed and deleted here, at the studio and in
-// every break, the studio asked for its list. Every question is non-blocking with a call-back; the
-// selected rows are walked one answer at a time.
+// page was opened from the insert pop-up), news recorded, news files renamed and deleted here, at the
+// studio and in every break, opened in the outside audio editor, the studio asked for its list. Every
+// question is non-blocking with a call-back; the selected rows are walked one answer at a time.
 //
 // Threading contract: user-interface thread only. The main window outlives the tab.
 #pragma once
@@ -53,6 +53,10 @@ struct NewsTabServices {
         ask_text;
     // A question with yes, no and cancel: then gets 6, 7 or 2. Default: a message box.
     std::function<void(const std::string& text, std::function<void(int answer)> then)> ask;
+    // Button 31: the manual recorder opened on a news element (crea_form_registratoremanuale).
+    std::function<void(const playout_element& element)> record;
+    // Button 36: a news file in the outside audio editor (edit_in_audio_editor).
+    std::function<void(const playout_element& element)> edit_in_audio_editor;
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     std::function<void(const std::string& title)> set_window_title;
     std::function<void(std::string_view what)> not_built;
@@ -87,6 +91,8 @@ private:
     void insert_next(std::vector<std::string> names, std::size_t at, bool inserted);
     void rename_next(std::vector<int> rows, std::size_t at);
     void delete_next(std::vector<int> rows, std::size_t at);
+    void record_news(const std::vector<int>& rows);
+    void edit_news(const std::vector<int>& rows);
     std::vector<int> selected_rows() const;
     std::string row_name(int row) const;
     void ask_text(const std::string& title, const std::string& prompt, const std::string& value,

@@ -9,11 +9,10 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/prelisten/page_rules.h"
+#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/outside_programs.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/studiolink/remote_search.h"
 #include "remote/studiolink/remote_search_windows.h"
@@ -30,11 +29,6 @@
 #include "spot/settings/spot_shell_window.h"
 #include "spot/settings/spot_upload_timers.h"
 #include "spot/studiolink/spot_studio_link.h"
-
-#include <QCoreApplication>
-
-#include <chrono>
-#include <filesystem>
 
 namespace vorna {
 
@@ -196,79 +190,26 @@ private:
             });
     }
 
-    // edit_in_audio_editor: the item's file in the outside audio editor, run with an argument list on a
-    // worker so the program goes on while the operator edits; a file the editor changed (written more
-    // than 10 s after it was opened) goes to the upload list.
+    // edit_in_audio_editor: the shared launcher on the program's settings and thread table; a changed
+    // file goes to the spot link's upload list.
     void edit_in_audio_editor(const playout_element& item) {
-        SpotState& state = program_.state();
-        const LanguageTexts& t = state.config.texts;
-        const std::string configured =
-            local_path(cut_and_trim(read_field(state.config.settings->audio_editor_path)));
-        const std::string editor = audio_editor_program(configured, programs_->find("audacity"));
-        if (editor.empty()) {
-            show_message(cut_and_trim(t.text(516)), cut_and_trim(t.text(566)), kMessageError);
-            return;
+        if (!audio_editor_) {
+            AudioEditorServices s;
+            s.news_folder = local_path(program_.options().app_folder + "Download/News/");
+            s.upload = [this](const std::string& stored, int kind) {
+                if (SpotStudioLink* link = program_.studio()) link->upload_list_add(stored, kind);
+            };
+            audio_editor_ = std::make_unique<AudioEditorLauncher>(
+                program_.state().config, program_.state().program.thread_table, std::move(s));
         }
-        const std::string stored = cut_and_trim(read_field(item.second_text)) + read_field(item.file_name);
-        const std::string file = local_path(stored);
-        std::error_code ec;
-        if (read_field(item.file_name).empty() || !std::filesystem::is_regular_file(file, ec)) {
-            write_debug_log("edit_in_audio_editor: " + file + " is not there, the editor is not started");
-            return;
-        }
-        const double before = last_write_seconds(file);
-        const int kind = audio_editor_upload_kind(
-            file, local_path(program_.options().app_folder + "Download/News/"), item);
-        write_debug_log("edit_in_audio_editor: " + command_line_text(editor, audio_editor_arguments(file)));
-        ThreadTable& table = state.program.thread_table;
-        const int slot = table.take_thread_slot();
-        std::shared_ptr<OutsidePrograms> programs = programs_;  // outlives the part while the editor runs
-        std::weak_ptr<char> alive = alive_;
-        table.store(slot,
-                    start_worker(
-                        "edit_in_audio_editor",
-                        [this, alive, programs, editor, file, stored, before, kind](std::int32_t) {
-                            std::string error;
-                            const int code =
-                                programs->run_and_wait(editor, audio_editor_arguments(file), "", &error);
-                            // Back on the user-interface thread; dropped when the part has gone.
-                            QMetaObject::invokeMethod(
-                                QCoreApplication::instance(),
-                                [this, alive, editor, file, stored, before, kind, code, error] {
-                                    if (alive.expired()) return;
-                                    guarded("edit_in_audio_editor", [&] {
-                                        audio_editor_ended(editor, file, stored, before, kind, code, error);
-                                    });
-                                },
-                                Qt::QueuedConnection);
-                        },
-                        0));
-    }
-    void audio_editor_ended(const std::string& editor, const std::string& file, const std::string& stored,
-                            double before, int kind, int code, const std::string& error) {
-        if (code != 0)
-            write_debug_log("edit_in_audio_editor: " + editor + " ended with " + std::to_string(code) + " " +
-                            error);
-        if (code == -1 && !error.empty())
-            show_message("Audio Editor", editor + "\r\n" + error, kMessageError);
-        if (!audio_editor_changed(before, last_write_seconds(file))) return;
-        write_debug_log("edit_in_audio_editor: " + stored + " was changed, upload kind " +
-                        std::to_string(kind));
-        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(stored, kind);
-    }
-    static double last_write_seconds(const std::string& path) {
-        std::error_code ec;
-        const auto t = std::filesystem::last_write_time(path, ec);
-        if (ec) return 0;
-        return std::chrono::duration<double>(t.time_since_epoch()).count();
+        audio_editor_->edit_in_audio_editor(item);
     }
 
     SpotProgram& program_;
     BreakSchedule& schedule_;                  // the program's one, so every window sees the same durations
     std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
     std::unique_ptr<ScheduleTab> tab_;
-    std::shared_ptr<OutsidePrograms> programs_ = std::make_shared<OutsidePrograms>();
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::unique_ptr<AudioEditorLauncher> audio_editor_;
 };
 
 }  // namespace

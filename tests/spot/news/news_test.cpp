@@ -14,10 +14,12 @@
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "remote/records/command_codes.h"
 #include "spot/news/news_files.h"
 #include "spot/news/news_part_window.h"
 #include "spot/news/news_tab_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
@@ -95,6 +97,27 @@ protected:
         if (!short_app.empty()) std::filesystem::remove_all(short_app);
         AppFolderFixture::TearDown();
     }
+    // The program with its news page and no studio, in a folder whose paths fit the records (element
+    // records keep folders of at most 128 bytes).
+    void start_without_studio() {
+        short_app = test::make_short_folder("vsn");
+        SpotProgramOptions o;
+        o.app_folder = short_app;
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.font_message = [](const std::string&, const std::string&) {};
+        start(std::move(o));
+    }
+    // The program of the options with its news page.
+    void start(SpotProgramOptions o) {
+        o.parts.push_back([this](SpotProgram& p) {
+            auto part = make_news_part(p);
+            tab = news_tab_of(part.get());
+            return part;
+        });
+        program = std::make_unique<SpotProgram>(std::move(o));
+        ASSERT_TRUE(program->start());
+        ASSERT_NE(tab, nullptr);
+    }
     std::string short_app;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<SpotProgram> program;
@@ -109,15 +132,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
     studiosim::SimOptions so;
     so.fixtures_folder = fixtures;
     sim = test::start_demo_studio(so);
-    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    o.parts.push_back([this](SpotProgram& p) {
-        auto part = make_news_part(p);
-        tab = news_tab_of(part.get());
-        return part;
-    });
-    program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
-    ASSERT_NE(tab, nullptr);
+    ASSERT_NO_FATAL_FAILURE(start(test::demo_program_options(app(), sim->port())));
     ASSERT_TRUE(test::pump_until([&] { return program->studio() && program->studio()->logged_in(); }, 10000));
 
     // Button 35: the studio's list arrives and fills the page; the line leading out is left out.
@@ -202,19 +217,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
 }
 
 TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheInsertPopup) {
-    // Element records keep folders of at most 128 bytes.
-    short_app = test::make_short_folder("vsn");
-    SpotProgramOptions o;
-    o.app_folder = short_app;
-    o.fatal_message = [](const std::string&, const std::string&) {};
-    o.font_message = [](const std::string&, const std::string&) {};
-    o.parts.push_back([this](SpotProgram& p) {
-        auto part = make_news_part(p);
-        tab = news_tab_of(part.get());
-        return part;
-    });
-    program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
+    ASSERT_NO_FATAL_FAILURE(start_without_studio());
     std::filesystem::create_directories(news_folder(short_app));
     std::ofstream(news_folder(short_app) + kNewsListName) << "a.mp3\nb.mp3\n";
     tab->refresh_news_list(news_folder(short_app) + kNewsListName);
@@ -241,6 +244,51 @@ TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheI
     EXPECT_EQ(e.validity_rule.hour_mask, 0x7FFFFFFF);
     EXPECT_EQ(spot.sequences_modified, kModified);
     EXPECT_EQ(w.maintab()->currentIndex(), 1);
+}
+
+TEST_F(NewsProgramTest, TheRecorderAndTheAudioEditorOpenOnTheChosenNews) {
+    ASSERT_NO_FATAL_FAILURE(start_without_studio());
+    ASSERT_NE(program->recorder(), nullptr);
+    const std::string folder = news_folder(short_app);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + kNewsListName) << "here.mp3\naway.mp3\n";
+    std::ofstream(folder + "here.mp3") << "news audio";
+    tab->refresh_news_list(folder + kNewsListName);
+    ListView* list = program->main_window()->list(3);
+    ASSERT_EQ(list->rows().row_count(), 2);
+    const int here = list->rows().text(0, 0) == "here.mp3" ? 0 : 1;
+
+    // 31 with no row chosen: the recorder opens for a new file in the news folder.
+    tab->news_command_bar(31);
+    ManualRecorder& recorder = program->recorder()->recorder();
+    ASSERT_NE(program->recorder()->window(), nullptr);
+    EXPECT_TRUE(program->recorder()->window()->form()->isVisible());
+    EXPECT_EQ(local_path(recorder.folder()), folder);
+    EXPECT_FALSE(recorder.file_name().empty());
+    // With a row chosen, that news file is recorded again.
+    list->select_only(here);
+    tab->news_command_bar(31);
+    EXPECT_EQ(local_path(recorder.target()), folder + "here.mp3");
+    EXPECT_TRUE(grab_to_png(program->recorder()->window()->form(),
+                            std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_news_recorder.png"));
+
+    // 36: the file that is here opens in the editor and, changed, is queued as news (kind 23); the
+    // one that is not here is asked of the studio.
+    const std::string editor = short_app + "editor.sh";
+    test::write_text(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + short_app +
+                                 "editor-args.txt\"\ntouch -d '+1 minute' \"$1\"\n");
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    write_field(program->state().config.settings->audio_editor_path, editor);
+    std::vector<std::pair<std::string, int>> requested;
+    tab->services().request_file = [&](const std::string& name, int kind) {
+        requested.emplace_back(name, kind);
+    };
+    list->set_selected(1 - here, true);
+    tab->news_command_bar(36);
+    EXPECT_EQ(requested, (std::vector<std::pair<std::string, int>>{{"away.mp3", kNewsTransferKind}}));
+    ASSERT_TRUE(
+        test::pump_until([] { return test::log_mentions("here.mp3 was changed, upload kind 23"); }, 10000));
+    EXPECT_EQ(test::read_text(short_app + "editor-args.txt"), folder + "here.mp3\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -28,7 +29,7 @@
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
 #include "spot/customers/customer_card_window.h"
-#include "spot/customers/element_properties_apply.h"
+#include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
@@ -57,16 +58,6 @@ W* open_dialog() {
     return found;
 }
 
-// The properties window stands in: it remembers what it was opened on.
-struct FakePropertiesWindow : SpotPropertiesWindow {
-    void open_properties_window(const std::string& t, const playout_element& e) override {
-        title = t;
-        element = e;
-    }
-    std::string title;
-    playout_element element{};
-};
-
 using SpotCustomersTest = test::SpotSimFixture;
 
 TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
@@ -75,8 +66,6 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     SpotState& state = program->state();
     SpotMainWindow& main = *program->main_window();
     SpotCustomers& customers = *program->customers();
-    FakePropertiesWindow properties;
-    program->ports().provide<SpotPropertiesWindow>(properties);
 
     // The customers tab lists the package's customers.
     main.maintab()->setCurrentIndex(2);
@@ -159,36 +148,36 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     EXPECT_EQ(airings.rows().text(0, 0).toInt(), k);
     EXPECT_TRUE(grab_to_png(card.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/customer_card_airings.png"));
 
-    // Properties (44) of the first spot, applied to its equal objects: the spot and its break item, no
+    // Properties (44) of the first spot, applied to the same spots: the spot and its break item, no
     // other.
     card.tabcartellacliente()->setCurrentIndex(1);
     objects.select_only(1);
     card.customer_card_command(44);
-    EXPECT_EQ(properties.title, "acme1.mp3");
     EXPECT_EQ(state.spot.current_break, -1);
     EXPECT_EQ(state.spot.current_slot, 1);
-    objects.clear_selected();
-    SpotPropertiesChoices choices;
-    choices.choices.volume_bar = 40;
-    choices.choices.stop_point = 5;
-    choices.apply_to_equal = true;
-    bool applied = false;
-    program->ports().find<CustomerPropertiesApply>()->propok_Click(choices, [&] { applied = true; });
+    auto* windows = dynamic_cast<SpotElementWindowSet*>(program->ports().find<SpotElementWindows>());
+    ASSERT_NE(windows, nullptr);
+    Form* properties = windows->properties().proprieta();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(properties->isVisible());
+    properties->findChild<QCheckBox*>("propripetizione")->setChecked(true);
+    windows->properties().optapplicaproprieta(0)->click();
+    windows->properties().propok()->click();
     QMessageBox* question = open_dialog<QMessageBox>();
     ASSERT_NE(question, nullptr);
     question->button(QMessageBox::Yes)->click();
-    ASSERT_TRUE(run_until([&] { return applied; }));
+    ASSERT_TRUE(run_until([&] { return !properties->isVisible(); }));
     int changed = 0;
     for (const sequence_record& s : state.breaks.sequence_table)
         for (int j = 1; j <= 39; ++j)
-            changed += s.slots[j].kind != 0 && s.slots[j].element_properties.volume == 0.4f;
+            changed += s.slots[j].kind != 0 && s.slots[j].element_properties.repeat == 1;
     for (const customer_record& r : state.breaks.customer_table)
         for (int j = 1; j <= 39; ++j)
-            changed += r.slots[j].kind != 0 && r.slots[j].element_properties.volume == 0.4f;
+            changed += r.slots[j].kind != 0 && r.slots[j].element_properties.repeat == 1;
     EXPECT_EQ(changed, 2);
-    EXPECT_EQ(rec.slots[1].element_properties.volume, 0.4f);
-    EXPECT_EQ(brk.slots[k].element_properties.volume, 0.4f);
-    EXPECT_EQ(rec.slots[2].element_properties.volume, 1.0f);
+    EXPECT_EQ(rec.slots[1].element_properties.repeat, 1);
+    EXPECT_EQ(brk.slots[k].element_properties.repeat, 1);
+    EXPECT_EQ(rec.slots[2].element_properties.repeat, 0);
 
     // Command 21 on the customer's row: one question, and the customer goes with its break item.
     main.maintab()->setCurrentIndex(2);
@@ -239,7 +228,6 @@ TEST_F(SpotCustomersTest, ACustomerFromAddingToRemovalReachesTheStudio) {
     EXPECT_EQ(customers_file.find("acme1.mp3"), std::string::npos);
     ASSERT_FALSE(sequences_file.empty());
     EXPECT_EQ(sequences_file.find("acme1.mp3"), std::string::npos);
-    program->ports().withdraw<SpotPropertiesWindow>(properties);
     program->finish();
 }
 

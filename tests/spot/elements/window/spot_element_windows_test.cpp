@@ -200,5 +200,52 @@ TEST_F(SpotElementWindows, BreakPropertiesKeepTimesUniqueAndLeaveTheLinerSetAlon
     EXPECT_EQ(std::memcmp(&before, &state->breaks.sequence_table[1], sizeof before), 0);
 }
 
+TEST_F(SpotElementWindows, TheBandPictureIsChosenIntoTheCoverFolderAndDeleted) {
+    const std::string covers = test::make_short_folder("cov"), outside = test::make_short_folder("pic");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(outside + "photo.png")));
+    write_field(state->config.studio_settings->cover_folder, covers);
+    write_field(state->breaks.sequence_table[0].slots[0].element_properties.log_title, "Evening");
+    std::vector<std::pair<std::string, int>> uploads, deletes;
+    SpotElementWindowServices& s = windows->services();
+    s.choose_file = [&](const std::string&, std::function<void(const std::string&)> then) {
+        then(outside + "photo.png");
+    };
+    s.upload = [&](const std::string& path, int kind) { uploads.emplace_back(path, kind); };
+    s.request_media_delete = [&](const std::string& name, int kind, std::int32_t value) {
+        deletes.emplace_back(name, kind);
+        EXPECT_EQ(value, -1);
+    };
+    state->spot.current_break = 0;
+    const std::int32_t one[] = {0};
+    windows->open_break_properties(one);
+    Form* form = windows->frlistasequenze();
+    QLabel* shown = windows->immaginesequenza();
+    EXPECT_TRUE(shown->pixmap().isNull()) << "no picture for the band yet";
+
+    // 5: the chosen picture becomes the band's file in the cover folder, shown and sent (kind 19).
+    find_control<QPushButton>(form, "cmdimmagine", 5)->click();
+    const std::string cover = covers + "Evening.png";
+    ASSERT_TRUE(std::filesystem::exists(cover));
+    EXPECT_TRUE(std::filesystem::exists(outside + "photo.png"));
+    EXPECT_EQ(tag(shown), cover);
+    EXPECT_FALSE(shown->pixmap().isNull());
+    EXPECT_EQ(uploads, (std::vector<std::pair<std::string, int>>{{cover, 19}}));
+    save(form, "spot_break_properties_picture");
+
+    // 6: asked, then the file goes, the box is empty and the studio is asked to delete its copy.
+    questions.clear();
+    find_control<QPushButton>(form, "cmdimmagine", 6)->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(cover + " ?"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(cover));
+    EXPECT_TRUE(shown->pixmap().isNull());
+    EXPECT_EQ(tag(shown), "");
+    EXPECT_EQ(deletes, (std::vector<std::pair<std::string, int>>{{"Evening.png", 19}}));
+    std::filesystem::remove_all(covers);
+    std::filesystem::remove_all(outside);
+}
+
 }  // namespace
 }  // namespace vorna

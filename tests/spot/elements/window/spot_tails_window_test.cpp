@@ -7,14 +7,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_cipher.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "spot/elements/spot_element_windows_window.h"
+#include "spot/elements/spot_tails.h"
 #include "spot/main/spot_program_window.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/spot_demo_program.h"
@@ -100,6 +103,28 @@ TEST_F(SpotTailsWindow, TheStudiosTailListFillsTheWindow) {
     windows->tbcodini()->setText("a;b");
     windows->frmcodini()->findChild<QPushButton*>("cmdcodinirinomina")->click();
     EXPECT_FALSE(frame_of(CMD_TAIL_RENAME, renamed->sequence, 300));
+
+    // A click on a row's icon pre-listens that tail in the pre-listen window; on its text it does not.
+    PrelistenWindow* prelisten = program->ports().find<PrelistenWindow>();
+    ASSERT_NE(prelisten, nullptr);
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(second.left() + 60, second.center().y()));
+    EXPECT_EQ(list->currentRow(), 1);
+    auto shown = [prelisten] { return prelisten->window() && prelisten->window()->isVisible(); };
+    EXPECT_FALSE(shown());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, second.center().y()));
+    ASSERT_TRUE(run_until(shown));
+    EXPECT_TRUE(test::log_mentions("acme__zeta.mp3"));
+}
+
+TEST(SpotTails, APathLeadingOutOfItsFolderIsNeverPrelistened) {
+    const auto e = SpotTails::prelisten_element("C:\\Spot\\acme__zeta.mp3");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, element_kind::media_file);
+    EXPECT_EQ(read_field(e->second_text), "C:\\Spot\\");
+    EXPECT_EQ(read_field(e->file_name), "acme__zeta.mp3");
+    for (const char* bad : {"C:\\Spot\\..\\..\\boot.ini", "../etc/passwd", "C:\\Spot\\", ""})
+        EXPECT_FALSE(SpotTails::prelisten_element(bad)) << bad;
 }
 
 }  // namespace
