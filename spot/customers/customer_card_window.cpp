@@ -392,6 +392,7 @@ void CustomerCardWindow::show_customer_card() {
     form_->setWindowTitle(to_qstring(name));
     const std::string picture = s_.cover_path ? s_.cover_path(name) : std::string();
     immaginecliente_->setPixmap(picture.empty() ? QPixmap() : QPixmap(to_qstring(picture)));
+    set_tag(immaginecliente_, picture);  // the file the delete button removes
     tabcartellacliente_Change();
 }
 

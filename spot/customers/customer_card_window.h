@@ -100,6 +100,7 @@ public:
     // The controls (for the program's other parts and the tests).
     QTabWidget* tabcartellacliente() const { return tabs_; }
     QLabel* lbnomecliente() const { return lbnomecliente_; }
+    QLabel* immaginecliente() const { return immaginecliente_; }
     QPushButton* cmdnomecliente() const { return cmdnomecliente_; }
     QComboBox* cbinfocliente() const { return cbinfocliente_; }
     QWidget* tbinfocliente(int i) const;

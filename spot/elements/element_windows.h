@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+class QLabel;
+
 namespace vorna {
 
 // One selected row of the list the properties window was opened from.
@@ -44,6 +46,10 @@ public:
 
     // build_tails_window: the tails of customer's spot in slot 1..39; sends CMD_TAIL_LIST.
     virtual void open_tails_window(std::int32_t customer, std::int32_t slot) = 0;
+
+    // cmdimmagine_Click 7 (choose a picture into the cover folder under the customer's name, upload
+    // it) and 8 (delete the picture the box's tag names, after a question) of the customer card.
+    virtual void customer_picture_command(int index, QLabel* picture, const std::string& customer_name) = 0;
 };
 
 // What the element windows ask of the schedule tab after a change.

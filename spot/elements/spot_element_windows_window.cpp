@@ -512,29 +512,48 @@ void SpotElementWindowSet::immaginesequenza_MouseUp() {
 }
 
 void SpotElementWindowSet::cmdimmagine_Click(int index) {
+    BreakControls& c = *break_window_;
+    if (!c.form) return;
+    std::string band = cut_and_trim(from_qstring(c.tbfasciaregistro->text()));
+    clean_file_name(band);
+    picture_command(index, c.immaginesequenza, band);
+}
+
+void SpotElementWindowSet::customer_picture_command(int index, QLabel* picture, const std::string& name) {
+    std::string base = cut_and_trim(name);
+    clean_file_name(base);
+    picture_command(index == 7 ? 5 : 6, picture, base);
+}
+
+void SpotElementWindowSet::picture_command(int index, QLabel* picture, const std::string& base_name) {
     try {
-        BreakControls& c = *break_window_;
-        if (!c.form) return;
+        if (!picture) return;
         const LanguageTexts& t = state_.config.texts;
+        QPointer<QLabel> box(picture);
         if (index == 5) {
             if (!services_.choose_file) {
                 write_debug_log("cmdimmagine 5: no file dialog");
                 return;
             }
-            services_.choose_file(cut_and_trim(t.text(98)), [this](const std::string& chosen) {
-                guarded("cmdimmagine 5", [&] { band_picture_chosen(chosen); });
-            });
+            services_.choose_file(cut_and_trim(t.text(98)),
+                                  [this, box, base_name](const std::string& chosen) {
+                                      guarded("cmdimmagine 5", [&] {
+                                          if (box) picture_chosen(chosen, box, base_name);
+                                      });
+                                  });
         } else if (index == 6) {
-            const std::string path = tag(c.immaginesequenza);
+            const std::string path = tag(picture);
             std::error_code ec;
             if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return;
             apply_.services().ask_yes_no(
-                cut_and_trim(t.text(188)) + "\r\n" + path + " ?", [this, path](bool yes) {
+                cut_and_trim(t.text(188)) + "\r\n" + path + " ?", [this, box, path](bool yes) {
                     if (!yes) return;
                     guarded("cmdimmagine 6", [&] {
                         remove_cover_picture(path, local_path(app_path("Temp\\")));
-                        break_window_->immaginesequenza->clear();
-                        set_tag(break_window_->immaginesequenza, "");
+                        if (box) {
+                            box->clear();
+                            set_tag(box, "");
+                        }
                         if (services_.request_media_delete) {
                             services_.request_media_delete(path_file_name(path), 19, -1);
                         } else {
@@ -549,26 +568,24 @@ void SpotElementWindowSet::cmdimmagine_Click(int index) {
     }
 }
 
-void SpotElementWindowSet::band_picture_chosen(const std::string& chosen) {
-    BreakControls& c = *break_window_;
+void SpotElementWindowSet::picture_chosen(const std::string& chosen, QLabel* picture,
+                                          const std::string& base) {
     const std::string ext = ansi_lower_case(path_extension(chosen));
     if (chosen.empty() || (ext != ".jpg" && ext != ".jpeg" && ext != ".png")) {
         if (!chosen.empty()) write_debug_log("cmdimmagine 5: " + chosen + " is no picture");
         return;
     }
-    std::string band = cut_and_trim(from_qstring(c.tbfasciaregistro->text()));
-    clean_file_name(band);
     std::string covers = local_path(cut_and_trim(read_field(state_.config.studio_settings->cover_folder)));
     if (!covers.empty() && covers.back() != '/') covers += '/';
-    const CoverChoice placed = place_cover_picture(chosen, covers, band);
+    const CoverChoice placed = place_cover_picture(chosen, covers, base);
     if (!placed.error.empty() && services_.warn) services_.warn(placed.error);
     if (placed.target.empty()) return;
     if (placed.made)
         fit_picture_to_cover_size(placed.target, read_field(state_.config.studio_settings->cover_size));
     // The picture box forgets its file and shows the new one.
-    set_tag(c.immaginesequenza, "");
+    set_tag(picture, "");
     std::string shown = placed.target;
-    LabelPicture target(c.immaginesequenza);
+    LabelPicture target(picture);
     imposta_immagine(shown, &target, -1);
     if (services_.upload) {
         services_.upload(stored_path(placed.target), 19);

@@ -108,6 +108,9 @@ public:
     // is the cover folder's file named after the band in tbfasciaregistro.
     void cmdimmagine_Click(int index);
     QLabel* immaginesequenza() const;
+    // cmdimmagine_Click 7 (choose) and 8 (delete) of the customer card: the same on its picture box,
+    // the file named after the customer.
+    void customer_picture_command(int index, QLabel* picture, const std::string& customer_name) override;
 
     // The tails window frmcodini: the studio's replies fill it; its controls and commands.
     void on_tail_reply(std::uint8_t code, std::string_view parameters);
@@ -140,7 +143,9 @@ private:
     void build_band_copy_window();
     void build_tails_window();
     void build_break_window();
-    void band_picture_chosen(const std::string& chosen);
+    // Buttons 5 (choose) and 6 (delete) on a picture box whose file is the cover folder's base_name.
+    void picture_command(int index, QLabel* picture, const std::string& base_name);
+    void picture_chosen(const std::string& chosen, QLabel* picture, const std::string& base_name);
     void immaginesequenza_MouseUp();
     void fill_tails();
     void send(std::string payload);

@@ -256,8 +256,14 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         return w ? w->chooser_first_break() : -1;
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
-    ws.picture_button = [not_built](int index) {
-        not_built("Spot break schedule: cmdimmagine_Click " + std::to_string(index));
+    // Buttons 7 and 8: the customer's picture, named after the card's caption (the customer's name).
+    ws.picture_button = [this, &program](int index) {
+        CustomerCardWindow* card = card_window_.get();
+        if (!card || !card->immaginecliente()) return;
+        const std::string name = card->form() ? from_qstring(card->form()->windowTitle()) : std::string();
+        program.ports().use<SpotElementWindows>(
+            "Spot break schedule: cmdimmagine_Click " + std::to_string(index),
+            [&](SpotElementWindows& w) { w.customer_picture_command(index, card->immaginecliente(), name); });
     };
     // The picture of the customer: the cover folder's picture named after the customer.
     ws.cover_path = [&program](const std::string& name) -> std::string {

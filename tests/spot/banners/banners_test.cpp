@@ -150,6 +150,7 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
         void hide_break_properties() override {}
         void open_band_copy(std::int32_t) override {}
         void open_tails_window(std::int32_t, std::int32_t) override {}
+        void customer_picture_command(int, QLabel*, const std::string&) override {}
     } windows;
     SpotElementWindows* before = program->ports().find<SpotElementWindows>();
     program->ports().provide<SpotElementWindows>(windows);

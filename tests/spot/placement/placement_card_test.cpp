@@ -356,6 +356,15 @@ TEST_F(PlacementCardTest, TheCardShowsTheCustomersPictureAndPrelistensASpotFromI
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->pixmap().isNull());
 
+    // Button 8 asks, then deletes the picture and clears the box.
+    find_control<QPushButton>(c.form(), "cmdimmagine", 8)->click();
+    QMessageBox* question = shown_question();
+    ASSERT_NE(question, nullptr);
+    question->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(run_until([&] { return shown->pixmap().isNull(); }));
+    EXPECT_FALSE(std::filesystem::exists(folder + name + ".png"));
+    EXPECT_FALSE(test::log_mentions("cmdimmagine_Click 8 is not built yet"));
+
     // A click in the "N." column of a spot's row opens it in the pre-listen window.
     c.tabcartellacliente()->setCurrentIndex(1);
     ListView& objects = *c.listaoggetticliente();
