@@ -540,6 +540,7 @@ void SpotProgram::build_main_window() {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
     };
+    m.run_program = [](const std::string& path) { eseguiunoscritto(path, "", 1); };
     m.open_template = [this](const std::string& path, const std::string& caption) {
         ports_.use<SpotReportWindows>("Spot template editor: build_rtf_editor_window",
                                       [&](SpotReportWindows& r) { r.open_template(path, caption); });
@@ -765,7 +766,10 @@ void SpotProgram::make_recorder() {
     r.refresh_page = [this] {
         if (main_) main_->maintab_Change();
     };
-    r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
+    r.refresh_customer_card = [this] {
+        if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)
+            card->tabcartellacliente_Change();
+    };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);
     if (main_)

@@ -10,6 +10,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/prelisten/page_rules.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
@@ -137,6 +138,13 @@ public:
             } else {
                 program_.ports().not_built("Spot remote search: remote_search");
             }
+        };
+        // A click on an item and the edit pop-up's pre-listen open it in the pre-listen window, playing
+        // at once when the window's AutoPlay box is ticked.
+        s.prelisten = [this](const playout_element& item) {
+            const int play = program_.state().config.settings->prelisten_autoplay;
+            program_.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
+                                                  [&](PrelistenWindow& w) { w.apri_preascolto(item, play); });
         };
         s.edit_in_audio_editor = [this](const playout_element& item) { edit_in_audio_editor(item); };
         s.customer_card_command = [this](int code) {

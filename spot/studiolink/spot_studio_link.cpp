@@ -703,22 +703,8 @@ bool SpotStudioLink::handle_message(std::uint32_t number, std::intptr_t w, std::
             case WM_APP_TRANSFER_PROGRESS:
                 transfer_progress(static_cast<int>(l));
                 return true;
-            case WM_APP_BASS_SYNC:
-            case WM_APP_OVERLAY_CUE:
-            case WM_APP_STREAM_TITLE:
-            case WM_APP_WAVEFORM_READY:
-            case WM_APP_WAVEFORM_ERROR:
-            case WM_APP_MIDSTREAM_CLICK:
-            case WM_APP_STREAM_META:
-                not_built("Spot pre-listen and audio engine: WM_APP+" + std::to_string(number - WM_APP));
-                return true;
-            case WM_APP_PROGRESS_TEXT:
-            case WM_APP_PROGRESS_END:
-            case WM_APP_PROGRESS_LABEL:
-            case WM_APP_PROGRESS_VALUE:
-                not_built("Spot progress windows: WM_APP+" + std::to_string(number - WM_APP));
-                return true;
             default:
+                // The audio engine's, the pre-listen's and the progress windows' messages are theirs.
                 return false;
         }
     } catch (...) {

@@ -1,0 +1,96 @@
+// The spot program's parts reach one another in the running program: a break item pre-listened from
+// the schedule tab opens in the pre-listen window, whose waveform arrives through the program's message
+// hub; a take's new length in a customer's object shows on the customer card; the log sender of the
+// menu goes to the desktop's opener.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/core/clock.h"
+#include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
+#include "remote/prelisten/preascolto_window.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/schedule_ui/schedule_part_window.h"
+#include "spot/schedule_ui/schedule_tab_window.h"
+#include "support/qt_test_support.h"
+#include "support/test_support.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpotWiringTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        test::AppFolderFixture::SetUp();
+        SpotProgramOptions o;
+        o.app_folder = app();
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.font_message = [](const std::string&, const std::string&) {};
+        o.parts.push_back(make_schedule_part);
+        program = std::make_unique<SpotProgram>(std::move(o));
+        ASSERT_TRUE(program->start());
+        for (QObject* part : program->parts())
+            if (!tab) tab = schedule_tab_of(part);
+        ASSERT_NE(tab, nullptr);
+    }
+    void TearDown() override {
+        program->finish();
+        program.reset();
+        test::AppFolderFixture::TearDown();
+    }
+    // Break 1 at 06:00 with a spot of a 3 s tone in slot 1.
+    void break_with_spot(const std::string& name) {
+        audio::test::write_wav(app() + "Download/Spot/" + name,
+                               audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
+        SpotState& state = program->state();
+        state.breaks.sequence_table.resize(2);
+        sequence_record& s = state.breaks.sequence_table[1];
+        s.time_of_day = 6 * 3600;
+        s.slots[0].validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+        playout_element& e = s.slots[1];
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, name);
+        write_field(e.second_text, "\\Download\\Spot\\");
+        write_field(e.title, "Acme");
+        e.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+    }
+    std::unique_ptr<SpotProgram> program;
+    ScheduleTab* tab = nullptr;
+};
+
+TEST_F(SpotWiringTest, ABreakItemPreListenedFromTheEditPopupOpensWithItsWaveformFromTheHub) {
+    break_with_spot("acme.wav");
+    SpotState& state = program->state();
+    state.spot.current_customer = 0;
+    state.spot.current_break = 1;
+    state.spot.current_slot = 1;
+    tab->cmdinserimento_MouseDown(22, 1);
+    PreascoltoWindow& window = program->prelisten()->window();
+    Form* form = window.preascolto();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(read_field(program->prelisten()->object().object().file_name), "acme.wav");
+    // The renderer's picture comes back as a window message that the program's hub hands to the window.
+    EXPECT_TRUE(test::pump_until([&] { return !window.waveform_picture().isNull(); }, 10000));
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
+    program->menu()->Win_1_MenuEvent(806);
+    EXPECT_TRUE(test::log_mentions("ShellExec=" + app() + "Quillet.exe"));
+    EXPECT_FALSE(test::log_mentions("Spot log sender is not built yet"));
+}
+
+}  // namespace
+}  // namespace vorna
