@@ -45,6 +45,7 @@
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 #include "spot/settings/spot_components.h"
 #include "spot/settings/spot_shell_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -765,6 +766,10 @@ void SpotProgram::make_recorder() {
     };
     r.refresh_page = [this] {
         if (main_) main_->maintab_Change();
+    };
+    r.send_recording = [this](int item, const std::string& path) {
+        ports_.use<SpotItemPopups>("Spot insert pop-up: the recording",
+                                   [&](SpotItemPopups& p) { p.recorded_file(item, path); });
     };
     r.refresh_customer_card = [this] {
         if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)

@@ -25,6 +25,8 @@
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
 #include "spot/placement/placement_windows.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
@@ -113,6 +115,21 @@ public:
             open_calendar(title, hours);
         };
         s.open_popup_window = [this](int button) {
+            // The speech window (8) and the manual recorder, on a blank item (15) or to record the
+            // current item again (24), place their item themselves.
+            if (button == 8) {
+                program_.ports().use<SpotSpeech>("Spot speech: build_formspeech_window",
+                                                 [](SpotSpeech& w) { w.build_formspeech_window(); });
+                return;
+            }
+            if (button == 15 || button == 24) {
+                playout_element blank{};
+                const playout_element* item = button == 24 && tab_ ? tab_->current_item() : nullptr;
+                program_.ports().use<SpotRecorder>(
+                    "Spot recorder: crea_form_registratoremanuale",
+                    [&](SpotRecorder& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
+                return;
+            }
             SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();
             if (!pickers || !pickers->open_picker(button))
                 program_.ports().not_built("Spot item pickers: cmdinserimento " + std::to_string(button));

@@ -12,10 +12,15 @@
 #include "platform/core/clock.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
+#include "remote/audio/manual_recorder.h"
+#include "remote/audio/recorder_window.h"
+#include "remote/media/speech_window.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "support/qt_test_support.h"
@@ -83,6 +88,44 @@ TEST_F(SpotWiringTest, ABreakItemPreListenedFromTheEditPopupOpensWithItsWaveform
     EXPECT_EQ(read_field(program->prelisten()->object().object().file_name), "acme.wav");
     // The renderer's picture comes back as a window message that the program's hub hands to the window.
     EXPECT_TRUE(test::pump_until([&] { return !window.waveform_picture().isNull(); }, 10000));
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, ThePopupsRecorderAndSpeechButtonsOpenTheirWindowsAndSendPlacesTheTakeInTheBreak) {
+    break_with_spot("acme.wav");
+    SpotState& state = program->state();
+    state.spot.current_customer = 0;
+    state.spot.current_break = 1;
+    state.spot.current_slot = 1;
+    tab->cmdinserimento_MouseDown(8, 1);
+    SpotSpeech* speech = program->speech();
+    ASSERT_NE(speech, nullptr);
+    ASSERT_NE(speech->window().formspeech(), nullptr);
+    EXPECT_TRUE(speech->window().formspeech()->isVisible());
+
+    // 15: the recorder on a blank item; the take's file chosen and sent goes in at the current slot.
+    tab->cmdinserimento_MouseDown(15, 1);
+    SpotRecorder* recorder = program->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->window(), nullptr);
+    ASSERT_TRUE(recorder->window()->form()->isVisible());
+    recorder->choose_file(app() + "Download/Spot/take.wav");
+    // The take's file gets the recording preset's extension; here it stands ready as a finished take.
+    const std::string take = recorder->recorder().target();
+    ASSERT_EQ(take.rfind("\\Download\\Spot\\take.", 0), 0u) << take;
+    audio::test::write_wav(app() + "Download/Spot/" + take.substr(15),
+                           audio::test::sine(440.0, 2.0, 44100, 2, 0.5f));
+    recorder->recorder().recorder_command(156);
+    test::pump();
+    const sequence_record& s = state.breaks.sequence_table[1];
+    EXPECT_EQ(read_field(s.slots[1].file_name), take.substr(15));
+    EXPECT_EQ(read_field(s.slots[2].file_name), "acme.wav") << "the spot moved down one slot";
+    EXPECT_FALSE(recorder->window()->form()->isVisible());
+
+    // 24 records the current item again: the recorder takes its file.
+    tab->cmdinserimento_MouseDown(24, 1);
+    EXPECT_TRUE(recorder->window()->form()->isVisible());
+    EXPECT_EQ(recorder->recorder().target(), take);
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
