@@ -590,20 +590,8 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
 CoverServices ProgramSongArchive::cover_services() {
     RemoteProgram& program = *program_;
     const studio_settings_block& studio = *program.state().config.studio_settings;
-    CoverServices c;
-    c.cover_folder = read_field(studio.cover_folder);
-    if (c.cover_folder.empty()) c.cover_folder = "\\Download\\Pictures\\";
-    c.covers_from_tags = studio.cover_from_tag != 0;
-    const std::string size = read_field(studio.cover_size);
-    c.fit_to_cover_size = [size, &program](const std::string& local) {
-        PictureTools tools;
-        tools.program_search_path = program.options().program_search_path;
-        tools.texts = &program.texts();
-        fit_picture_to_cover_size(local, size, tools);
-    };
-    c.shows_file_metadata = [&studio](const playout_element& e) {
-        return object_shows_file_metadata(e, studio.show_file_metadata) != 0;
-    };
+    CoverServices c =
+        studio_cover_services(studio, {program.options().program_search_path, &program.texts()});
     // RemoteOggetto (e, 20): the element's 972 bytes after the code.
     c.request_cover = [&program](const playout_element& e) {
         program.ports().use<StudioSender>("Studio link: RemoteOggetto", [&](StudioSender& link) {

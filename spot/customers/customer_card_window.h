@@ -83,6 +83,10 @@ public:
     void set_customer(std::int32_t c);
     std::int32_t customer() const;
     void show_customer_card();
+    // The customer's picture (immaginecliente) looked up again by the card's caption, as when a cover
+    // arrives from the studio.
+    void show_customer_picture();
+    QLabel* immaginecliente() const { return immaginecliente_; }
     void tabcartellacliente_Change();
     void hide();
 

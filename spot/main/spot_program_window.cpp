@@ -30,6 +30,8 @@
 #include "remote/settings/progress_windows_window.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/covers.h"
+#include "remote/songs/song_covers.h"
 #include "remote/songs/validity_rules.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
@@ -94,6 +96,34 @@ const char* timer_owner(std::string_view name) {
 
 }  // namespace
 
+// The covers of the main program's cover code, on the studio's settings; the spot program keeps no song
+// archive, so songs have no names to look under and no tag cover to send.
+class SpotProgram::Covers final : public SongCovers {
+public:
+    explicit Covers(SpotProgram& program) : p_(program) {}
+    std::string dammi_copertina(playout_element& element, bool local_only) override {
+        return vorna::dammi_copertina(element, local_only, nullptr, services());
+    }
+    std::string dammi_copertinadatag(const playout_element&) override { return {}; }
+    bool estrai_copertina(const std::string& media_path, const std::string& picture_path) override {
+        return vorna::estrai_copertina(media_path, picture_path, services());
+    }
+
+private:
+    CoverServices services() const {
+        CoverServices c =
+            studio_cover_services(*p_.state_->config.studio_settings, {{}, &p_.state_->config.texts});
+        c.request_cover = [this](const playout_element& e) {
+            if (SpotStudio* s = p_.ports_.find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
+        };
+        c.upload_list_add = [this](const std::string& path, int kind) {
+            if (p_.studio_) p_.studio_->upload_list_add(path, kind);
+        };
+        return c;
+    }
+    SpotProgram& p_;
+};
+
 SpotProgram::SpotProgram(SpotProgramOptions options)
     : options_(std::move(options)), state_(std::make_unique<SpotState>()) {
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
@@ -121,6 +151,7 @@ SpotProgram::~SpotProgram() {
     shell_.reset();
     audio_.reset();
     process_->close_message_filters();
+    if (covers_) ports_.withdraw<SongCovers>(*covers_);
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
     reports_.reset();
@@ -302,6 +333,7 @@ bool SpotProgram::start() {
     }
     settings_->caricaconfigurazione();
     make_studio_link();
+    make_covers();
 
     // 11.
     create_timers();
@@ -450,6 +482,17 @@ private:
     }
     SpotProgram& p_;
 };
+
+void SpotProgram::make_covers() {
+    covers_ = std::make_unique<Covers>(*this);
+    ports_.provide<SongCovers>(*covers_);
+    // A cover from the studio: the customer card shown looks up its picture again.
+    if (studio_)
+        studio_->services().cover_received = [this] {
+            CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
+            if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
+        };
+}
 
 void SpotProgram::make_progress_windows() {
     progress_side_ = std::make_unique<ProgressSide>(*this);

@@ -164,6 +164,8 @@ private:
     void build_main_window();
     void make_element_windows();
     void make_progress_windows();
+    // The cover pictures (SongCovers) on the studio's settings, without a song archive.
+    void make_covers();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -204,6 +206,8 @@ private:
     std::unique_ptr<SpotShell> shell_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
+    class Covers;
+    std::unique_ptr<Covers> covers_;
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;

@@ -744,7 +744,13 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 } else {
                     not_built("Spot pre-listen: the files it asked for");
                 }
-                if (s.transfer_kind == 19) not_built("Spot customer card and break window: the covers");
+                if (s.transfer_kind == 19) {
+                    if (services_.cover_received) {
+                        services_.cover_received();
+                    } else {
+                        not_built("Spot customer card and break window: the covers");
+                    }
+                }
                 break;
         }
     }

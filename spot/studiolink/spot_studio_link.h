@@ -88,6 +88,8 @@ struct SpotLinkServices {
     std::function<void(int tag)> start_news_transfer;
     // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
     std::function<void(const std::string& path, int kind)> news_file_received;
+    // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
+    std::function<void()> cover_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;

@@ -5,17 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
 
 #include <filesystem>
 
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/clock.h"
+#include "platform/core/messages.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/media/speech_window.h"
 #include "remote/prelisten/preascolto_window.h"
+#include "remote/records/window_messages.h"
+#include "spot/customers/customer_card_window.h"
+#include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
@@ -126,6 +133,33 @@ TEST_F(SpotWiringTest, ThePopupsRecorderAndSpeechButtonsOpenTheirWindowsAndSendP
     tab->cmdinserimento_MouseDown(24, 1);
     EXPECT_TRUE(recorder->window()->form()->isVisible());
     EXPECT_EQ(recorder->recorder().target(), take);
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenACoverArrives) {
+    SpotState& state = program->state();
+    state.breaks.customer_table.resize(2);
+    write_field(state.breaks.customer_table[1].name, "Acme");
+    CustomerCardWindow* card = program->customers()->built_card_window();
+    ASSERT_NE(card, nullptr);
+    card->build_customer_card_window();
+    card->set_customer(1);
+    card->show_customer_card();
+    ASSERT_TRUE(card->form()->isVisible());
+    EXPECT_TRUE(card->immaginecliente()->pixmap().isNull()) << "no picture yet";
+
+    // The studio sends the cover (kind 19) into the cover folder.
+    fs::create_directories(app() + "Download/Pictures");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(app() + "Download/Pictures/Acme.png")));
+    connection_slot& slot = state.link.connection_slots[1];
+    write_field(slot.transfer_folder, "\\Download\\Pictures\\");
+    write_field(slot.transfer_file_name, "Acme.png");
+    slot.transfer_kind = 19;
+    post_message(WM_APP_FILE_RECEIVED, 1,
+                 static_cast<std::intptr_t>(fs::file_size(app() + "Download/Pictures/Acme.png")));
+    EXPECT_TRUE(test::pump_until([&] { return !card->immaginecliente()->pixmap().isNull(); }));
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
