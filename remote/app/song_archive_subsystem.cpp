@@ -541,25 +541,8 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
     };
     vw.choose_folder = choose_folder;
     vw.missing_tool = [&program] { return program.outside_programs().missing_video_tool(); };
-    vw.download = [&program, &state](const YtdlpDownload& download) {
-        // Nothing waits for the tool's end; its lines show in the progress window while it runs.
-        ThreadTable& table = state.program.thread_table;
-        const int slot = table.take_thread_slot();
-        table.store(slot, start_worker(
-                              "downloadvideo",
-                              [&program, download](std::int32_t) {
-                                  post_message(WM_APP_PROGRESS_TEXT, 0, 0,
-                                               text_pair("YouTube", download.address + "\r\n   -->    " +
-                                                                        download.output_folder));
-                                  const int code = program.outside_programs().run_ytdlp_download(
-                                      program.texts(), download, [](const std::string& line) {
-                                          post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
-                                      });
-                                  write_download_log("downloadvideo = " + std::to_string(code));
-                                  post_message(WM_APP_PROGRESS_END);
-                              },
-                              0));
-    };
+    vw.download =
+        video_download_on_worker(state.program.thread_table, program.outside_programs(), program.texts());
     video_windows_ = std::make_unique<VideoSiteWindows>(state.config, owner, std::move(vw));
 
     SongAnnouncementServices a;

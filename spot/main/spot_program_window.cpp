@@ -33,6 +33,7 @@
 #include "remote/songs/covers.h"
 #include "remote/songs/song_covers.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/songs/video_site_window.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_customers_window.h"
@@ -147,6 +148,8 @@ SpotProgram::~SpotProgram() {
     if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
     prelisten_.reset();
     if (shell_ && shell_->upload_timers()) ports_.withdraw<SpotTransferStart>(*shell_->upload_timers());
+    if (video_windows_) ports_.withdraw<VideoSiteImport>(*video_windows_);
+    video_windows_.reset();
     if (shell_) ports_.withdraw<RemoteSearchWindows>(*shell_);
     shell_.reset();
     audio_.reset();
@@ -688,7 +691,31 @@ void SpotProgram::make_shell() {
             u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
         };
     }
+    // The main program's video-site windows, unless a part gave the program its own.
+    if (!ports_.find<VideoSiteImport>()) {
+        VideoSiteWindowServices v;
+        v.add_command_button = [this](CommandButton* b) { main_->add_command_button(b); };
+        v.show_message = [](const std::string& title, const std::string& text, int kind) {
+            show_message(title, text, kind);
+        };
+        v.choose_folder = [this](std::intptr_t control, const std::string& start, const std::string& title) {
+            if (FileChoosers* c = shell_ ? shell_->choosers() : nullptr) {
+                c->folder_start = start;
+                c->folder_title = title;
+                c->BrowseForFolderEx(control);
+            }
+        };
+        v.missing_tool = [this] { return outside_programs_.missing_video_tool(); };
+        v.download =
+            video_download_on_worker(state.program.thread_table, outside_programs_, state.config.texts);
+        video_windows_ = std::make_unique<VideoSiteWindows>(state.config, main_->form(), std::move(v));
+        ports_.provide<VideoSiteImport>(*video_windows_);
+    }
     SpotMenuServices& m = menu_->services();
+    m.build_youtube_download_window = [this] {
+        ports_.use<VideoSiteImport>("Spot video-site windows: build_youtube_download_window",
+                                    [](VideoSiteImport& v) { v.build_youtube_download_window(); });
+    };
     m.open_configuration = [this] { shell_->build_config_window(); };
     m.build_about_window = [this] { shell_->build_about_window(); };
     m.checkupdates = [this] { shell_->checkupdates(); };

@@ -28,6 +28,7 @@
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/outside_programs.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
@@ -52,6 +53,7 @@ class SpotElementDescriber;
 class BreakSchedule;
 class SpotElementWindowSet;
 class ProgressWindows;
+class VideoSiteWindows;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -204,6 +206,9 @@ private:
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotElementWindowSet> element_windows_;
     std::unique_ptr<SpotShell> shell_;
+    // The outside programs (the video download tool) and the video-site windows, when no part gave them.
+    OutsidePrograms outside_programs_;
+    std::unique_ptr<VideoSiteWindows> video_windows_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
     class Covers;

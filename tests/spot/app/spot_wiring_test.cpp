@@ -21,6 +21,7 @@
 #include "remote/media/speech_window.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/records/window_messages.h"
+#include "remote/songs/video_site_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
@@ -31,6 +32,7 @@
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "support/qt_test_support.h"
+#include "support/spot_demo_program.h"
 #include "support/test_support.h"
 
 // A record field is named like the Qt keyword macro.
@@ -161,6 +163,23 @@ TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenA
                  static_cast<std::intptr_t>(fs::file_size(app() + "Download/Pictures/Acme.png")));
     EXPECT_TRUE(test::pump_until([&] { return !card->immaginecliente()->pixmap().isNull(); }));
     EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+class SpotConnectedWiringTest : public test::AppFolderFixture {};
+
+TEST_F(SpotConnectedWiringTest, TheVideoSiteDownloadOfTheMenuOpensTheDownloadWindow) {
+    auto sim = test::start_demo_studio({});
+    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
+    auto program = std::make_unique<SpotProgram>(std::move(o));
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
+    program->menu()->Win_1_MenuEvent(214);
+    auto* windows = dynamic_cast<VideoSiteWindows*>(program->ports().find<VideoSiteImport>());
+    ASSERT_NE(windows, nullptr);
+    ASSERT_NE(windows->importamenuyoutube(), nullptr);
+    EXPECT_TRUE(windows->importamenuyoutube()->isVisible());
+    EXPECT_FALSE(test::log_mentions("Video-site download window is not built yet"));
+    program->finish();
 }
 
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
