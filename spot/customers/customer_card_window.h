@@ -87,6 +87,8 @@ public:
     // arrives from the studio.
     void show_customer_picture();
     QLabel* immaginecliente() const { return immaginecliente_; }
+    // The item slot a row of the objects list shows (its "N." column), -1 for no row.
+    int row_slot(int row) const;
     void tabcartellacliente_Change();
     void hide();
 
@@ -133,7 +135,6 @@ private:
     void fill_page_2(std::int32_t c);
     void fill_page_3(std::int32_t c);
     // The selected object row's slot (column 0), -1 when none.
-    int row_slot(int row) const;
     void select_from_row(int row);
 
     CustomerCard& card_;

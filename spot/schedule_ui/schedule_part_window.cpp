@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/thread_table.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
@@ -164,6 +165,18 @@ public:
                                                   [&](PrelistenWindow& w) { w.apri_preascolto(item, play); });
         };
         s.edit_in_audio_editor = [this](const playout_element& item) { edit_in_audio_editor(item); };
+        s.take_customer_selection = [this] {
+            std::vector<int> taken;
+            SpotCustomers* c = program_.customers();
+            CustomerCardWindow* card = c ? c->built_card_window() : nullptr;
+            ListView* list = card ? card->listaoggetticliente() : nullptr;
+            if (!list) return taken;
+            for (int row : list->selected_rows()) {
+                taken.push_back(card->row_slot(row));
+                list->set_selected(row, false);
+            }
+            return taken;
+        };
         s.customer_card_command = [this](int code) {
             if (SpotCustomers* c = program_.customers())
                 if (CustomerCardWindow* card = c->built_card_window()) card->customer_card_command(code);

@@ -119,6 +119,9 @@ struct ScheduleTabServices {
     std::function<void()> open_remote_search;
     // remote_search (370, 0): the selected hits of the remote search inserted at the current place.
     std::function<void()> remote_search_insert;
+    // The item slots (1..39) of the rows selected in the customer card's list, which are deselected
+    // (the edit pop-up's copy on the card's list).
+    std::function<std::vector<int>()> take_customer_selection;
     // customer_card_command (code) of the customer card (the edit pop-up on the card's list: 255
     // remove without asking, 43 calendar, 44 properties).
     std::function<void(int code)> customer_card_command;

@@ -15,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/forms/form.h"
+#include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
@@ -180,6 +181,45 @@ TEST_F(SpotConnectedWiringTest, TheVideoSiteDownloadOfTheMenuOpensTheDownloadWin
     EXPECT_TRUE(windows->importamenuyoutube()->isVisible());
     EXPECT_FALSE(test::log_mentions("Video-site download window is not built yet"));
     program->finish();
+}
+
+TEST_F(SpotWiringTest, TheEditPopupsCopyOnTheCustomerCardTakesTheSelectedObjectsInListOrder) {
+    SpotState& state = program->state();
+    state.breaks.customer_table.resize(2);
+    customer_record& c = state.breaks.customer_table[1];
+    write_field(c.name, "Acme");
+    for (int slot : {1, 2, 3}) {
+        playout_element& e = c.slots[slot];
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, "spot" + std::to_string(slot) + ".mp3");
+        write_field(e.second_text, "\\Download\\Spot\\");
+        write_field(e.title, "Acme");
+        e.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+    }
+    CustomerCardWindow* card = program->customers()->built_card_window();
+    card->build_customer_card_window();
+    card->set_customer(1);
+    card->show_customer_card();
+    card->tabcartellacliente()->setCurrentIndex(1);
+    card->tabcartellacliente_Change();
+    ListView* list = card->listaoggetticliente();
+    int selected = 0;
+    for (int row = 0; row < list->rows().row_count(); ++row) {
+        const int slot = card->row_slot(row);
+        const bool take = slot == 3 || slot == 1;
+        list->set_selected(row, take);
+        selected += take;
+    }
+    ASSERT_EQ(selected, 2);
+    state.spot.current_break = -1;
+    state.spot.current_customer = 1;
+    state.spot.current_slot = 1;
+    tab->run_customer_command(19);
+    EXPECT_EQ(read_field(state.spot.object_clipboard[0].file_name), "spot1.mp3");
+    EXPECT_EQ(read_field(state.spot.object_clipboard[1].file_name), "spot3.mp3");
+    EXPECT_EQ(state.spot.object_clipboard[2].kind, element_kind::empty);
+    EXPECT_TRUE(list->selected_rows().empty()) << "the copied rows are deselected";
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
