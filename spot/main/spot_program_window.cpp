@@ -14,6 +14,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
@@ -690,6 +691,14 @@ void SpotProgram::make_shell() {
         studio_->services().start_news_transfer = [u](int tag) {
             u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
         };
+    }
+    // A right click on a row of the news list (3) or the address book (25) asks for that list's pop-up
+    // menu, which the studio link shows.
+    for (int n : {3, 25}) {
+        if (ListView* v = main_->list(n))
+            QObject::connect(v, &ListView::mouse_down, v, [n](int button, int, int, int) {
+                if (button == 2) post_message(WM_APP_LIST_COMMAND, n, 0);
+            });
     }
     // The main program's video-site windows, unless a part gave the program its own.
     if (!ports_.find<VideoSiteImport>()) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/media/speech_window.h"
@@ -219,6 +221,30 @@ TEST_F(SpotWiringTest, TheEditPopupsCopyOnTheCustomerCardTakesTheSelectedObjects
     EXPECT_EQ(read_field(state.spot.object_clipboard[1].file_name), "spot3.mp3");
     EXPECT_EQ(state.spot.object_clipboard[2].kind, element_kind::empty);
     EXPECT_TRUE(list->selected_rows().empty()) << "the copied rows are deselected";
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, ARightClickOnTheNewsListOrTheAddressBookShowsItsMenu) {
+    const LanguageTexts& t = program->state().config.texts;
+    const struct {
+        int list;
+        std::string first_entry;
+    } cases[] = {{3, t.text(1169)}, {25, t.text(524)}};
+    for (const auto& c : cases) {
+        ListView* list = program->main_window()->list(c.list);
+        ASSERT_NE(list, nullptr) << c.list;
+        emit list->mouse_down(2, 0, 5, 5);
+        QMenu* shown = nullptr;
+        ASSERT_TRUE(test::pump_until([&] {
+            for (QMenu* m : program->main_window()->form()->findChildren<QMenu*>())
+                if (m->isVisible()) shown = m;
+            return shown != nullptr;
+        })) << c.list;
+        ASSERT_FALSE(shown->actions().isEmpty());
+        EXPECT_EQ(from_qstring(shown->actions().first()->text()), c.first_entry) << c.list;
+        shown->hide();
+        test::pump();
+    }
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
