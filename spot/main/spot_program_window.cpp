@@ -972,8 +972,11 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
                 video->mpvcodaeventi(static_cast<std::uint32_t>(w));
             return;
         default:
-            if (!show_posted_message(number, text))
-                not_built("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP));
+            // Every part of the program is built: a number none of them handles is not one of the
+            // spot program's messages and is dropped (told once).
+            if (!show_posted_message(number, text) && unhandled_messages_.insert(number).second)
+                write_debug_log("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP) +
+                                " is not a message of this program");
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,7 @@ private:
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
+    std::set<std::uint32_t> unhandled_messages_;  // the numbers no part handles, told once each
     std::string close_request_;
     bool loop_running_ = false;
     bool started_ = false;

@@ -248,6 +248,16 @@ TEST_F(SpotWiringTest, ARightClickOnTheNewsListOrTheAddressBookShowsItsMenu) {
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
+TEST_F(SpotWiringTest, AMessageNoPartHandlesIsDroppedAndToldOnce) {
+    for (int i = 0; i < 2; ++i) program->Win_1_MessageProc(WM_APP_STREAM_ENDED, 0, 0, "");
+    int told = 0;
+    for (const std::string& line : test::main_log_texts())
+        told += line.find("WM_APP+10 is not a message of this program") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+    EXPECT_EQ(program->close_request(), "") << "the program runs on";
+}
+
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
     program->menu()->Win_1_MenuEvent(806);
     EXPECT_TRUE(test::log_mentions("ShellExec=" + app() + "Quillet.exe"));
