@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/progress_windows_window.h"
+#include "remote/settings/send_button_window.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/covers.h"
@@ -75,7 +77,7 @@ constexpr StartTimer kTimers[] = {
     {"tmcopertinapreascolto", 1000, false}, {"MPVSincroVideo", 3000, false},
     {"trasferisciplaylist", 1000, false},   {"trasferiscicliente", 1000, false},
     {"trasferiscinuovi", 1000, false},      {"trasferiscinotizie", 1000, false},
-    {"lampeggiatermina", 500, false},       {"serverkeepalive", 55000, true},
+    {"lampeggiatermina", 500, true},        {"serverkeepalive", 55000, true},
 };
 
 // The transfer timer of a timer's name.
@@ -448,6 +450,21 @@ void SpotProgram::make_studio_link() {
         if (progress_) progress_->place_download_progress_window();
     };
     s.load_random_files = [this] { loaders_->load_random_files(); };
+    s.set_upload_timer = [this](bool on) {
+        if (NamedTimer* t = timer("trasferiscinuovi")) t->set_enabled(on);
+    };
+    s.choose_upload_files = [this](std::function<void(std::vector<std::string>)> chosen) {
+        auto* dialog =
+            new QFileDialog(main_ ? main_->form() : nullptr, to_qstring(state_->config.texts.text(134)));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
+            std::vector<std::string> files;
+            for (const QString& f : names) files.push_back(from_qstring(f));
+            guarded("cmdaggiungi_Click", [&] { chosen(std::move(files)); });
+        });
+        dialog->open();
+    };
     s.program_file_name = options_.identity.name;
     s.program_version = options_.identity.version;
     s.password_key = options_.password_key;
@@ -621,6 +638,13 @@ void SpotProgram::build_main_window() {
                                  if (prelisten_) prelisten_->window().play_shortcut();
                              });
     ports_.provide<SpotConnectionView>(*main_);
+    // The add button puts files on the upload list; the send button offers the list to the studio.
+    QObject::connect(main_->cmdaggiungi(), &QPushButton::clicked, main_->cmdaggiungi(), [this] {
+        if (studio_) studio_->link().queue().cmdaggiungi_Click();
+    });
+    QObject::connect(main_->cmdtermina(), &QPushButton::clicked, main_->cmdtermina(), [this] {
+        if (studio_) studio_->link().queue().cmdtermina_Click();
+    });
     SpotPlacementServices p;
     p.refresh_page = [this] { main_->maintab_Change(); };
     p.show_message = [](std::string_view title, std::string_view text, int kind) {
@@ -750,6 +774,20 @@ void SpotProgram::create_timers() {
             t->set_handler([this] {
                 if (audio_ && audio_->MPVSincroVideo_Timer() && prelisten_)
                     prelisten_->window().refresh_title();
+            });
+        } else if (std::string_view(entry.name) == "trasferiscinuovi") {
+            // The next file of the upload list is offered to the studio.
+            t->set_handler([this] {
+                if (studio_) studio_->link().queue().trasferiscinuovi_Timer();
+            });
+        } else if (std::string_view(entry.name) == "lampeggiatermina") {
+            // While connected, the send button blinks as long as files wait in the upload list, and
+            // can be pressed (the disconnect question's Yes presses it too).
+            t->set_handler([this] {
+                if (!connected() || !main_) return;
+                QPushButton* send = main_->cmdtermina();
+                blink_send_button(send, studio_->upload_list_exists(), state_->config.texts.text(144));
+                if (send) send->setEnabled(true);
             });
         } else if (const std::optional<SpotTransferTimer> transfer = transfer_timer(entry.name)) {
             t->set_handler([this, owner, which = *transfer] {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -34,6 +35,7 @@
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
 #include "support/test_support.h"
@@ -256,6 +258,27 @@ TEST_F(SpotWiringTest, AMessageNoPartHandlesIsDroppedAndToldOnce) {
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(test::log_mentions("is not built yet"));
     EXPECT_EQ(program->close_request(), "") << "the program runs on";
+}
+
+TEST_F(SpotConnectedWiringTest, TheSendButtonBlinksWhileFilesWaitAndSendsTheUploadListToTheStudio) {
+    auto sim = test::start_demo_studio({});
+    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
+    auto program = std::make_unique<SpotProgram>(std::move(o));
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
+    ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
+    audio::test::write_wav(app() + "Download/Spot/acme.wav", audio::test::sine(440.0, 1.0, 44100, 2, 0.5f));
+    program->studio()->upload_list_add("\\Download\\Spot\\acme.wav", 4);
+    QPushButton* send = program->main_window()->cmdtermina();
+    ASSERT_TRUE(test::pump_until([&] { return send->isVisible() && !send->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::pump_until([&] { return send->text().isEmpty(); }, 3000)) << "the caption blinks";
+    EXPECT_TRUE(send->isEnabled());
+    send->click();
+    EXPECT_TRUE(test::pump_until([&] { return sim->upload("acme.wav").has_value(); }, 10000));
+    EXPECT_TRUE(test::pump_until([&] { return !program->studio()->upload_list_exists(); }, 10000))
+        << "the list is emptied once the file has arrived";
+    EXPECT_TRUE(test::pump_until([&] { return send->isHidden(); }, 3000));
+    program->finish();
 }
 
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
