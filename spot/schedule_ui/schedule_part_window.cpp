@@ -21,6 +21,7 @@
 #include "remote/studiolink/remote_search_windows.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
@@ -89,6 +90,15 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        // The lists show each item as the program's element description tells it on the day, and a
+        // break's band with its properties.
+        s.describe = [this](const playout_element& item, std::int32_t day) {
+            const ElementDescription d = program_.describer()->describe(item, day);
+            return ItemLook{d.line_text, d.info_text, d.back_colour, d.text_colour, d.icon};
+        };
+        s.describe_properties = [this](const playout_element& band) {
+            return program_.describer()->describe_properties(band);
+        };
         s.open_break_window = [this](std::span<const std::int32_t> breaks) {
             program_.ports().use<SpotElementWindows>(
                 "Spot break properties window: build_sequence_properties_window",

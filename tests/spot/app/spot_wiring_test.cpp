@@ -17,6 +17,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/forms/form.h"
+#include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -27,6 +28,7 @@
 #include "remote/records/window_messages.h"
 #include "remote/songs/video_site_window.h"
 #include "spot/customers/customer_card_window.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
@@ -279,6 +281,45 @@ TEST_F(SpotConnectedWiringTest, TheSendButtonBlinksWhileFilesWaitAndSendsTheUplo
         << "the list is emptied once the file has arrived";
     EXPECT_TRUE(test::pump_until([&] { return send->isHidden(); }, 3000));
     program->finish();
+}
+
+TEST_F(SpotWiringTest, TheBreakContentsShowTheProgramsDescriptionOfEachItemAndBand) {
+    break_with_spot("acme.wav");
+    SpotState& state = program->state();
+    playout_element& request = state.breaks.sequence_table[1].slots[2];
+    request.kind = element_kind::genre_request;
+    write_field(request.code_a1, "rock");
+    request.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+    SpotMainWindow& main = *program->main_window();
+    main.maintab()->setEnabled(true);
+    main.maintab()->setCurrentIndex(1);
+    main.maintab_Change();
+    test::pump();
+    ListView* list = tab->content_list();
+    const SpotElementDescriber& describer = *program->describer();
+    const std::int32_t today = today_day_number();
+    int items = 0;
+    for (int row = 0; row < list->rows().row_count(); ++row) {
+        const ScheduleRow& r = tab->content_rows()[static_cast<std::size_t>(row)];
+        if (r.break_index != 1) continue;
+        const sequence_record& s = state.breaks.sequence_table[1];
+        const std::string shown = from_qstring(list->rows().text(row, 1));
+        if (r.kind == ScheduleRow::Kind::header) {
+            EXPECT_NE(from_qstring(list->rows().text(row, 6))
+                          .find(" - " + describer.describe_properties(s.slots[0])),
+                      std::string::npos);
+        } else if (r.kind == ScheduleRow::Kind::item) {
+            ++items;
+            const ElementDescription d = describer.describe(s.slots[r.slot], today);
+            EXPECT_EQ(shown, std::string(12, ' ') + d.line_text) << r.slot;
+            EXPECT_EQ(from_qstring(list->rows().text(row, 6)), d.info_text) << r.slot;
+        }
+    }
+    EXPECT_EQ(items, 2);
+    EXPECT_NE(describer.describe(request, today).line_text, "") << "a request is told in words";
+    main.form()->resize(1400, 700);
+    test::pump();
+    EXPECT_TRUE(grab_to_png(main.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_described.png"));
 }
 
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
