@@ -199,6 +199,7 @@ public:
         if (SpotMenu* menu = program.menu())
             menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
         if (SpotStudioLink* link = program.studio()) {
+            link->services().open_item_popup = [this](int list) { tab_->open_item_popup(list); };
             link->services().after_data_loaded = [this] {
                 tab_->cbvisualizza_aggiorna();
                 tab_->cblistaorari_aggiorna();
@@ -227,7 +228,10 @@ public:
         program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
         program_.ports().withdraw<SpotItemPopups>(*tab_);
-        if (SpotStudioLink* link = program_.studio()) link->services().after_data_loaded = nullptr;
+        if (SpotStudioLink* link = program_.studio()) {
+            link->services().after_data_loaded = nullptr;
+            link->services().open_item_popup = nullptr;
+        }
         if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;
     }
 

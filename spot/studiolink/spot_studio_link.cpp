@@ -808,7 +808,11 @@ void SpotStudioLink::list_command(int list) {
               });
         return;
     }
-    not_built("Break schedule: open_item_popup");
+    if (services_.open_item_popup) {
+        services_.open_item_popup(list);
+    } else {
+        not_built("Break schedule: open_item_popup");
+    }
 }
 
 void SpotStudioLink::transfer_started(int slot, std::intptr_t length) {

@@ -92,6 +92,8 @@ struct SpotLinkServices {
     // (chosen gets the local paths, not at all when cancelled).
     std::function<void(bool on)> set_upload_timer;
     std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_upload_files;
+    // open_item_popup (list) of the schedule: the pop-up a right click on a row of the list asks for.
+    std::function<void(int list)> open_item_popup;
     // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
     std::function<void()> cover_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
