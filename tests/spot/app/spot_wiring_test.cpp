@@ -31,6 +31,7 @@
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/main/spot_program_fixture.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
@@ -50,25 +51,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpotWiringTest : public test::AppFolderFixture {
+class SpotWiringTest : public test::SpotProgramFixture {
 protected:
+    void adjust(SpotProgramOptions& o) override { o.parts.push_back(make_schedule_part); }
     void SetUp() override {
-        test::AppFolderFixture::SetUp();
-        SpotProgramOptions o;
-        o.app_folder = app();
-        o.fatal_message = [](const std::string&, const std::string&) {};
-        o.font_message = [](const std::string&, const std::string&) {};
-        o.parts.push_back(make_schedule_part);
-        program = std::make_unique<SpotProgram>(std::move(o));
-        ASSERT_TRUE(program->start());
+        test::SpotProgramFixture::SetUp();
         for (QObject* part : program->parts())
             if (!tab) tab = schedule_tab_of(part);
         ASSERT_NE(tab, nullptr);
-    }
-    void TearDown() override {
-        program->finish();
-        program.reset();
-        test::AppFolderFixture::TearDown();
     }
     // Break 1 at 06:00 with a spot of a 3 s tone in slot 1.
     void break_with_spot(const std::string& name) {
@@ -85,17 +75,15 @@ protected:
         write_field(e.second_text, "\\Download\\Spot\\");
         write_field(e.title, "Acme");
         e.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+        state.spot.current_customer = 0;
+        state.spot.current_break = 1;
+        state.spot.current_slot = 1;
     }
-    std::unique_ptr<SpotProgram> program;
     ScheduleTab* tab = nullptr;
 };
 
 TEST_F(SpotWiringTest, ABreakItemPreListenedFromTheEditPopupOpensWithItsWaveformFromTheHub) {
     break_with_spot("acme.wav");
-    SpotState& state = program->state();
-    state.spot.current_customer = 0;
-    state.spot.current_break = 1;
-    state.spot.current_slot = 1;
     tab->cmdinserimento_MouseDown(22, 1);
     PreascoltoWindow& window = program->prelisten()->window();
     Form* form = window.preascolto();
@@ -110,9 +98,6 @@ TEST_F(SpotWiringTest, ABreakItemPreListenedFromTheEditPopupOpensWithItsWaveform
 TEST_F(SpotWiringTest, ThePopupsRecorderAndSpeechButtonsOpenTheirWindowsAndSendPlacesTheTakeInTheBreak) {
     break_with_spot("acme.wav");
     SpotState& state = program->state();
-    state.spot.current_customer = 0;
-    state.spot.current_break = 1;
-    state.spot.current_slot = 1;
     tab->cmdinserimento_MouseDown(8, 1);
     SpotSpeech* speech = program->speech();
     ASSERT_NE(speech, nullptr);
@@ -172,21 +157,33 @@ TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenA
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
-class SpotConnectedWiringTest : public test::AppFolderFixture {};
+// The program logged in at the studio simulator.
+class SpotConnectedWiringTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        test::AppFolderFixture::SetUp();
+        sim = test::start_demo_studio({});
+        program = std::make_unique<SpotProgram>(test::demo_program_options(app(), sim->port()));
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
+    }
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        sim.reset();
+        test::AppFolderFixture::TearDown();
+    }
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<SpotProgram> program;
+};
 
 TEST_F(SpotConnectedWiringTest, TheVideoSiteDownloadOfTheMenuOpensTheDownloadWindow) {
-    auto sim = test::start_demo_studio({});
-    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    auto program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
     program->menu()->Win_1_MenuEvent(214);
     auto* windows = dynamic_cast<VideoSiteWindows*>(program->ports().find<VideoSiteImport>());
     ASSERT_NE(windows, nullptr);
     ASSERT_NE(windows->importamenuyoutube(), nullptr);
     EXPECT_TRUE(windows->importamenuyoutube()->isVisible());
     EXPECT_FALSE(test::log_mentions("Video-site download window is not built yet"));
-    program->finish();
 }
 
 TEST_F(SpotWiringTest, TheEditPopupsCopyOnTheCustomerCardTakesTheSelectedObjectsInListOrder) {
@@ -263,11 +260,6 @@ TEST_F(SpotWiringTest, AMessageNoPartHandlesIsDroppedAndToldOnce) {
 }
 
 TEST_F(SpotConnectedWiringTest, TheSendButtonBlinksWhileFilesWaitAndSendsTheUploadListToTheStudio) {
-    auto sim = test::start_demo_studio({});
-    SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    auto program = std::make_unique<SpotProgram>(std::move(o));
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
     audio::test::write_wav(app() + "Download/Spot/acme.wav", audio::test::sine(440.0, 1.0, 44100, 2, 0.5f));
     program->studio()->upload_list_add("\\Download\\Spot\\acme.wav", 4);
@@ -280,7 +272,6 @@ TEST_F(SpotConnectedWiringTest, TheSendButtonBlinksWhileFilesWaitAndSendsTheUplo
     EXPECT_TRUE(test::pump_until([&] { return !program->studio()->upload_list_exists(); }, 10000))
         << "the list is emptied once the file has arrived";
     EXPECT_TRUE(test::pump_until([&] { return send->isHidden(); }, 3000));
-    program->finish();
 }
 
 TEST_F(SpotWiringTest, TheBreakContentsShowTheProgramsDescriptionOfEachItemAndBand) {
@@ -319,7 +310,8 @@ TEST_F(SpotWiringTest, TheBreakContentsShowTheProgramsDescriptionOfEachItemAndBa
     EXPECT_NE(describer.describe(request, today).line_text, "") << "a request is told in words";
     main.form()->resize(1400, 700);
     test::pump();
-    EXPECT_TRUE(grab_to_png(main.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_described.png"));
+    EXPECT_TRUE(
+        grab_to_png(main.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_described.png"));
 }
 
 TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
