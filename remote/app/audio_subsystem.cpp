@@ -230,7 +230,8 @@ RecorderServices ProgramAudio::recorder_services() {
         return core.leggistringadamemoria(core.prelisten_stream_channel());
     };
     r.reset_prelisten_window = [&program] {
-        program.ports().not_built("Pre-listen window: reset_prelisten_window");
+        program.ports().use<PrelistenWindow>("Pre-listen window: reset_prelisten_window",
+                                             [](PrelistenWindow& w) { w.reset_prelisten_window(); });
     };
     r.apri_preascolto = [this](const playout_element& e) { engine_->core().apri_preascolto(e, -1); };
     r.edit_in_audio_editor = [&program](const playout_element& e) {
@@ -294,7 +295,8 @@ void ProgramAudio::startup(StartupStep step) {
             break;
         }
         case StartupStep::shown:
-            program.ports().not_built("Audio engine: start_dsp_host");
+            // The podcast's LADSPA plug-ins are loaded by the renderer itself: no host to start.
+            write_debug_log("The DSP plug-in host does not apply on this system");
             break;
         default:
             break;

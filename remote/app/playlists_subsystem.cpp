@@ -42,6 +42,7 @@
 #include "remote/main/system_helpers.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
+#include "remote/rotation/song_rotation.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
@@ -49,8 +50,10 @@
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/text_variables.h"
+#include "remote/songs/csv_exports.h"
 #include "remote/songs/date_picker_window.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_covers.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/songs/video_site_import.h"
@@ -493,16 +496,27 @@ void ProgramPlaylists::make_editor() {
         MainWindow* w = program_->main_window();
         if (w && w->shown_page() == 2) w->maintab_Change();
     };
-    e.CanzoneTrasformaGenere = [&program](int, int) {
-        program.ports().not_built("Rotation: CanzoneTrasformaGenere");
+    e.CanzoneTrasformaGenere = [&program](int list, int place) {
+        program.ports().use<SongRotation>("Rotation: CanzoneTrasformaGenere",
+                                          [&](SongRotation& r) { r.CanzoneTrasformaGenere(list, place, 0); });
     };
     e.song_list_has_songs = [&state] { return state.archive.song_count > 0; };
-    e.build_csv_export_window = [&program](int) {
-        program.ports().not_built("Song archive: build_csv_export_window");
+    e.build_csv_export_window = [&program](int list) {
+        program.ports().use<CsvExports>("Song archive: build_csv_export_window",
+                                        [list](CsvExports& c) { c.build_csv_export_window(list); });
     };
+    // The playlist's picture: the cover of a file element labelled with the playlist's title, looked
+    // up here only (opening the editor asks nothing of the studio).
     e.dammi_copertina = [&program](const std::string& title) {
-        if (!title.empty()) program.ports().not_built("Song archive: dammi_copertina");
-        return std::string();
+        std::string picture;
+        if (title.empty()) return picture;
+        program.ports().use<SongCovers>("Song archive: dammi_copertina", [&](SongCovers& c) {
+            playout_element e{};
+            e.kind = element_kind::media_file;
+            write_field(e.label, title);
+            picture = c.dammi_copertina(e, true);
+        });
+        return picture;
     };
     e.request_media_delete = [&program](const std::string& name, int kind) {
         program.ports().use<StudioUploads>("Studio link: request_media_delete",

@@ -6,6 +6,9 @@
 #include "remote/songs/date_picker_window.h"
 
 #include <QProgressBar>
+#include <QWidget>
+
+#include <filesystem>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
@@ -45,9 +48,11 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/song_covers.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_sender.h"
 #include "remote/studiolink/studio_uploads.h"
 #include "remote/studiolink/upload_queue.h"
@@ -363,6 +368,21 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     object_->set_audio(player, program.ports().find<ElementMedia>());
     renderer_ = std::make_unique<waveform::WaveformRenderer>(player ? &player->kit() : nullptr);
     waveform_->set_kit(renderer_.get());
+    // The studio has no cover of the shown element ("----"): the cover comes from its file's tag.
+    if (StudioCommands* link = program.ports().find<StudioCommands>()) {
+        link->on_cover_from_prelisten([this, &program] {
+            guarded("cover_from_prelisten", [&] {
+                QWidget* shown = window_ ? window_->window() : nullptr;
+                if (!shown || !shown->isVisible()) return;
+                program.ports().use<SongCovers>("Song archive: dammi_copertinadatag", [&](SongCovers& c) {
+                    const std::string picture = c.dammi_copertinadatag(object_->object());
+                    std::error_code ec;
+                    if (!picture.empty() && std::filesystem::is_regular_file(local_path(picture), ec))
+                        window_->show_prelisten_cover(picture);
+                });
+            });
+        });
+    }
 }
 
 void ProgramPrelisten::startup(StartupStep step) {

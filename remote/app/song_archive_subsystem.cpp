@@ -541,25 +541,8 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
     };
     vw.choose_folder = choose_folder;
     vw.missing_tool = [&program] { return program.outside_programs().missing_video_tool(); };
-    vw.download = [&program, &state](const YtdlpDownload& download) {
-        // Nothing waits for the tool's end; its lines show in the progress window while it runs.
-        ThreadTable& table = state.program.thread_table;
-        const int slot = table.take_thread_slot();
-        table.store(slot, start_worker(
-                              "downloadvideo",
-                              [&program, download](std::int32_t) {
-                                  post_message(WM_APP_PROGRESS_TEXT, 0, 0,
-                                               text_pair("YouTube", download.address + "\r\n   -->    " +
-                                                                        download.output_folder));
-                                  const int code = program.outside_programs().run_ytdlp_download(
-                                      program.texts(), download, [](const std::string& line) {
-                                          post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
-                                      });
-                                  write_download_log("downloadvideo = " + std::to_string(code));
-                                  post_message(WM_APP_PROGRESS_END);
-                              },
-                              0));
-    };
+    vw.download =
+        video_download_on_worker(state.program.thread_table, program.outside_programs(), program.texts());
     video_windows_ = std::make_unique<VideoSiteWindows>(state.config, owner, std::move(vw));
 
     SongAnnouncementServices a;
@@ -590,20 +573,8 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
 CoverServices ProgramSongArchive::cover_services() {
     RemoteProgram& program = *program_;
     const studio_settings_block& studio = *program.state().config.studio_settings;
-    CoverServices c;
-    c.cover_folder = read_field(studio.cover_folder);
-    if (c.cover_folder.empty()) c.cover_folder = "\\Download\\Pictures\\";
-    c.covers_from_tags = studio.cover_from_tag != 0;
-    const std::string size = read_field(studio.cover_size);
-    c.fit_to_cover_size = [size, &program](const std::string& local) {
-        PictureTools tools;
-        tools.program_search_path = program.options().program_search_path;
-        tools.texts = &program.texts();
-        fit_picture_to_cover_size(local, size, tools);
-    };
-    c.shows_file_metadata = [&studio](const playout_element& e) {
-        return object_shows_file_metadata(e, studio.show_file_metadata) != 0;
-    };
+    CoverServices c =
+        studio_cover_services(studio, {program.options().program_search_path, &program.texts()});
     // RemoteOggetto (e, 20): the element's 972 bytes after the code.
     c.request_cover = [&program](const playout_element& e) {
         program.ports().use<StudioSender>("Studio link: RemoteOggetto", [&](StudioSender& link) {

@@ -38,6 +38,7 @@
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/list_numbers.h"
 #include "remote/settings/connection_panel_window.h"
+#include "remote/settings/send_button_window.h"
 #include "remote/settings/shortcut_filter.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -494,16 +495,7 @@ bool MainWindow::upload_list_exists() const {
 }
 
 void MainWindow::lampeggiatermina_Timer() {
-    if (!cmdtermina_) return;
-    if (upload_list_exists()) {
-        if (cmdtermina_->isHidden()) cmdtermina_->show();
-        if (cmdtermina_->text().isEmpty())
-            cmdtermina_->setText(to_qstring(program_.texts().text(144)));
-        else
-            cmdtermina_->setText(QString());
-    } else if (!cmdtermina_->isHidden()) {
-        cmdtermina_->hide();
-    }
+    blink_send_button(cmdtermina_, upload_list_exists(), program_.texts().text(144));
 }
 
 }  // namespace vorna

@@ -147,7 +147,7 @@ public:
     void display_preascolto();
     // The title line preascoltofondo: the folder, the file and the stream's description again.
     void refresh_title();
-    void reset_prelisten_window();
+    void reset_prelisten_window() override;
     void preascolto_copertina(const std::string& path);
     void show_cover_on_video_output(const std::string& path);
     void tmcopertinapreascolto_Timer();

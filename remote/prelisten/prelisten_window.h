@@ -51,6 +51,9 @@ public:
     virtual QWidget* video_output() { return nullptr; }
     // playlistview_ItemClick of the midstream list: the entry's kind and text into the editor.
     virtual void show_midstream_entry(int entry) { (void)entry; }
+    // reset_prelisten_window: the window empties (its element's streams freed), as before a recording
+    // into the file it holds.
+    virtual void reset_prelisten_window() {}
 };
 
 }  // namespace vorna

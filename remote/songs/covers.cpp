@@ -9,6 +9,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/songs/file_tags.h"
 
 namespace vorna {
 
@@ -148,6 +149,19 @@ bool estrai_copertina(const std::string& media_path, const std::string& picture_
                         error_report_text(error_info_of(std::current_exception()), ""));
     }
     return false;
+}
+
+CoverServices studio_cover_services(const studio_settings_block& studio, PictureTools tools) {
+    CoverServices c;
+    c.cover_folder = read_field(studio.cover_folder);
+    if (c.cover_folder.empty()) c.cover_folder = "\\Download\\Pictures\\";
+    c.covers_from_tags = studio.cover_from_tag != 0;
+    c.fit_to_cover_size = [size = read_field(studio.cover_size), tools = std::move(tools)](
+                              const std::string& local) { fit_picture_to_cover_size(local, size, tools); };
+    c.shows_file_metadata = [&studio](const playout_element& e) {
+        return object_shows_file_metadata(e, studio.show_file_metadata) != 0;
+    };
+    return c;
 }
 
 std::string dammi_copertinadatag(const playout_element& e, const SongTables& songs,

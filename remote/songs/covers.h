@@ -14,7 +14,9 @@
 #include <string>
 
 #include "remote/records/element_record.h"
+#include "remote/records/settings_records.h"
 #include "remote/records/song_record.h"
+#include "remote/settings/picture_helpers.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
@@ -33,6 +35,12 @@ struct CoverServices {
     // upload_list_add (stored path, kind) of the studio link.
     std::function<void(const std::string& stored_path, int kind)> upload_list_add;
 };
+
+// The services as the studio's settings block gives them: its cover folder ("\Download\Pictures\"
+// when it names none), covers from tags, the cover size extracted pictures are squared to (with the
+// tools' ffmpeg) and the elements that show their file's own metadata. The studio's cover request and
+// the upload list are the caller's to add.
+CoverServices studio_cover_services(const studio_settings_block& studio, PictureTools tools);
 
 // The first cover of the song among the four name bases (artist - title; the same without bracket
 // groups; album; artist; each base but the first without bracket groups, all cleaned for file names)

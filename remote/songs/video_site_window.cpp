@@ -12,14 +12,17 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/check_caption.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/pictures.h"
+#include "platform/hub/message_hub.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
 
@@ -279,6 +282,28 @@ void VideoSiteWindows::cmdscaricamenuyoutube_Click() {
     d.audio_only = (config_.settings->video_site_menu_import & 1) != 0;
     if (services_.download) services_.download(d);
     download_->hide();
+}
+
+std::function<void(const YtdlpDownload&)> video_download_on_worker(ThreadTable& threads,
+                                                                   OutsidePrograms& programs,
+                                                                   const LanguageTexts& texts) {
+    return [&threads, &programs, &texts](const YtdlpDownload& download) {
+        const int slot = threads.take_thread_slot();
+        threads.store(slot, start_worker(
+                                "downloadvideo",
+                                [&programs, &texts, download](std::int32_t) {
+                                    post_message(WM_APP_PROGRESS_TEXT, 0, 0,
+                                                 text_pair("YouTube", download.address + "\r\n   -->    " +
+                                                                          download.output_folder));
+                                    const int code = programs.run_ytdlp_download(
+                                        texts, download, [](const std::string& line) {
+                                            post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
+                                        });
+                                    write_download_log("downloadvideo = " + std::to_string(code));
+                                    post_message(WM_APP_PROGRESS_END);
+                                },
+                                0));
+    };
 }
 
 }  // namespace vorna

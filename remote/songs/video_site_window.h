@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/thread_table.h"
 #include "platform/forms/form.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/settings_state.h"
@@ -40,6 +41,13 @@ struct VideoSiteWindowServices {
     std::function<std::string()> missing_tool;
     std::function<void(const YtdlpDownload& download)> download;
 };
+
+// The download service as both programs run it: the tool on a worker of the thread table, its lines
+// shown in the progress window (WM_APP_PROGRESS_TEXT, _LABEL, _END) while it runs; nothing waits for
+// its end. The tools and the texts must outlive the worker.
+std::function<void(const YtdlpDownload& download)> video_download_on_worker(ThreadTable& threads,
+                                                                            OutsidePrograms& programs,
+                                                                            const LanguageTexts& texts);
 
 class VideoSiteWindows final : public QObject, public VideoSiteImport {
 public:

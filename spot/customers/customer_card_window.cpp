@@ -390,10 +390,16 @@ void CustomerCardWindow::show_customer_card() {
     const customer_record* rec = card_.customer(customer());
     const std::string name = rec ? read_field(rec->name) : std::string();
     form_->setWindowTitle(to_qstring(name));
-    const std::string picture = s_.cover_path ? s_.cover_path(name) : std::string();
+    show_customer_picture();
+    tabcartellacliente_Change();
+}
+
+void CustomerCardWindow::show_customer_picture() {
+    if (!form_) return;
+    const std::string picture =
+        s_.cover_path ? s_.cover_path(from_qstring(form_->windowTitle())) : std::string();
     immaginecliente_->setPixmap(picture.empty() ? QPixmap() : QPixmap(to_qstring(picture)));
     set_tag(immaginecliente_, picture);  // the file the delete button removes
-    tabcartellacliente_Change();
 }
 
 void CustomerCardWindow::hide() {

@@ -89,6 +89,12 @@ public:
     void set_customer(std::int32_t c);
     std::int32_t customer() const;
     void show_customer_card();
+    // The customer's picture (immaginecliente) looked up again by the card's caption, as when a cover
+    // arrives from the studio.
+    void show_customer_picture();
+    QLabel* immaginecliente() const { return immaginecliente_; }
+    // The item slot a row of the objects list shows (its "N." column), -1 for no row.
+    int row_slot(int row) const;
     void tabcartellacliente_Change();
     void hide();
 
@@ -100,7 +106,6 @@ public:
     // The controls (for the program's other parts and the tests).
     QTabWidget* tabcartellacliente() const { return tabs_; }
     QLabel* lbnomecliente() const { return lbnomecliente_; }
-    QLabel* immaginecliente() const { return immaginecliente_; }
     QPushButton* cmdnomecliente() const { return cmdnomecliente_; }
     QComboBox* cbinfocliente() const { return cbinfocliente_; }
     QWidget* tbinfocliente(int i) const;
@@ -136,7 +141,6 @@ private:
     void fill_page_2(std::int32_t c);
     void fill_page_3(std::int32_t c);
     // The selected object row's slot (column 0), -1 when none.
-    int row_slot(int row) const;
     void select_from_row(int row);
 
     CustomerCard& card_;

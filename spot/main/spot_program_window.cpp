@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
@@ -28,9 +30,13 @@
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/progress_windows_window.h"
+#include "remote/settings/send_button_window.h"
 #include "remote/settings/shell_context.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/covers.h"
+#include "remote/songs/song_covers.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/songs/video_site_window.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_customers_window.h"
@@ -46,6 +52,7 @@
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 #include "spot/settings/spot_components.h"
 #include "spot/settings/spot_shell_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -71,7 +78,7 @@ constexpr StartTimer kTimers[] = {
     {"tmcopertinapreascolto", 1000, false}, {"MPVSincroVideo", 3000, false},
     {"trasferisciplaylist", 1000, false},   {"trasferiscicliente", 1000, false},
     {"trasferiscinuovi", 1000, false},      {"trasferiscinotizie", 1000, false},
-    {"lampeggiatermina", 500, false},       {"serverkeepalive", 55000, true},
+    {"lampeggiatermina", 500, true},        {"serverkeepalive", 55000, true},
 };
 
 // The transfer timer of a timer's name.
@@ -93,6 +100,34 @@ const char* timer_owner(std::string_view name) {
 }
 
 }  // namespace
+
+// The covers of the main program's cover code, on the studio's settings; the spot program keeps no song
+// archive, so songs have no names to look under and no tag cover to send.
+class SpotProgram::Covers final : public SongCovers {
+public:
+    explicit Covers(SpotProgram& program) : p_(program) {}
+    std::string dammi_copertina(playout_element& element, bool local_only) override {
+        return vorna::dammi_copertina(element, local_only, nullptr, services());
+    }
+    std::string dammi_copertinadatag(const playout_element&) override { return {}; }
+    bool estrai_copertina(const std::string& media_path, const std::string& picture_path) override {
+        return vorna::estrai_copertina(media_path, picture_path, services());
+    }
+
+private:
+    CoverServices services() const {
+        CoverServices c =
+            studio_cover_services(*p_.state_->config.studio_settings, {{}, &p_.state_->config.texts});
+        c.request_cover = [this](const playout_element& e) {
+            if (SpotStudio* s = p_.ports_.find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
+        };
+        c.upload_list_add = [this](const std::string& path, int kind) {
+            if (p_.studio_) p_.studio_->upload_list_add(path, kind);
+        };
+        return c;
+    }
+    SpotProgram& p_;
+};
 
 SpotProgram::SpotProgram(SpotProgramOptions options)
     : options_(std::move(options)), state_(std::make_unique<SpotState>()) {
@@ -117,10 +152,13 @@ SpotProgram::~SpotProgram() {
     if (prelisten_) ports_.withdraw<PrelistenWindow>(prelisten_->window());
     prelisten_.reset();
     if (shell_ && shell_->upload_timers()) ports_.withdraw<SpotTransferStart>(*shell_->upload_timers());
+    if (video_windows_) ports_.withdraw<VideoSiteImport>(*video_windows_);
+    video_windows_.reset();
     if (shell_) ports_.withdraw<RemoteSearchWindows>(*shell_);
     shell_.reset();
     audio_.reset();
     process_->close_message_filters();
+    if (covers_) ports_.withdraw<SongCovers>(*covers_);
     if (studio_) ports_.withdraw<SpotStudio>(*studio_);
     studio_.reset();
     reports_.reset();
@@ -307,6 +345,7 @@ bool SpotProgram::start() {
     }
     settings_->caricaconfigurazione();
     make_studio_link();
+    make_covers();
 
     // 11.
     create_timers();
@@ -417,6 +456,21 @@ void SpotProgram::make_studio_link() {
         if (progress_) progress_->place_download_progress_window();
     };
     s.load_random_files = [this] { loaders_->load_random_files(); };
+    s.set_upload_timer = [this](bool on) {
+        if (NamedTimer* t = timer("trasferiscinuovi")) t->set_enabled(on);
+    };
+    s.choose_upload_files = [this](std::function<void(std::vector<std::string>)> chosen) {
+        auto* dialog =
+            new QFileDialog(main_ ? main_->form() : nullptr, to_qstring(state_->config.texts.text(134)));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
+            std::vector<std::string> files;
+            for (const QString& f : names) files.push_back(from_qstring(f));
+            guarded("cmdaggiungi_Click", [&] { chosen(std::move(files)); });
+        });
+        dialog->open();
+    };
     s.program_file_name = options_.identity.name;
     s.program_version = options_.identity.version;
     s.password_key = options_.password_key;
@@ -455,6 +509,17 @@ private:
     }
     SpotProgram& p_;
 };
+
+void SpotProgram::make_covers() {
+    covers_ = std::make_unique<Covers>(*this);
+    ports_.provide<SongCovers>(*covers_);
+    // A cover from the studio: the customer card shown looks up its picture again.
+    if (studio_)
+        studio_->services().cover_received = [this] {
+            CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
+            if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
+        };
+}
 
 void SpotProgram::make_progress_windows() {
     progress_side_ = std::make_unique<ProgressSide>(*this);
@@ -556,6 +621,7 @@ void SpotProgram::build_main_window() {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
     };
+    m.run_program = [](const std::string& path) { eseguiunoscritto(path, "", 1); };
     m.open_template = [this](const std::string& path, const std::string& caption) {
         ports_.use<SpotReportWindows>("Spot template editor: build_rtf_editor_window",
                                       [&](SpotReportWindows& r) { r.open_template(path, caption); });
@@ -588,6 +654,13 @@ void SpotProgram::build_main_window() {
                                  if (prelisten_) prelisten_->window().play_shortcut();
                              });
     ports_.provide<SpotConnectionView>(*main_);
+    // The add button puts files on the upload list; the send button offers the list to the studio.
+    QObject::connect(main_->cmdaggiungi(), &QPushButton::clicked, main_->cmdaggiungi(), [this] {
+        if (studio_) studio_->link().queue().cmdaggiungi_Click();
+    });
+    QObject::connect(main_->cmdtermina(), &QPushButton::clicked, main_->cmdtermina(), [this] {
+        if (studio_) studio_->link().queue().cmdtermina_Click();
+    });
     SpotPlacementServices p;
     p.refresh_page = [this] { main_->maintab_Change(); };
     p.show_message = [](std::string_view title, std::string_view text, int kind) {
@@ -659,7 +732,39 @@ void SpotProgram::make_shell() {
             u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
         };
     }
+    // A right click on a row of the news list (3) or the address book (25) asks for that list's pop-up
+    // menu, which the studio link shows.
+    for (int n : {3, 25}) {
+        if (ListView* v = main_->list(n))
+            QObject::connect(v, &ListView::mouse_down, v, [n](int button, int, int, int) {
+                if (button == 2) post_message(WM_APP_LIST_COMMAND, n, 0);
+            });
+    }
+    // The main program's video-site windows, unless a part gave the program its own.
+    if (!ports_.find<VideoSiteImport>()) {
+        VideoSiteWindowServices v;
+        v.add_command_button = [this](CommandButton* b) { main_->add_command_button(b); };
+        v.show_message = [](const std::string& title, const std::string& text, int kind) {
+            show_message(title, text, kind);
+        };
+        v.choose_folder = [this](std::intptr_t control, const std::string& start, const std::string& title) {
+            if (FileChoosers* c = shell_ ? shell_->choosers() : nullptr) {
+                c->folder_start = start;
+                c->folder_title = title;
+                c->BrowseForFolderEx(control);
+            }
+        };
+        v.missing_tool = [this] { return outside_programs_.missing_video_tool(); };
+        v.download =
+            video_download_on_worker(state.program.thread_table, outside_programs_, state.config.texts);
+        video_windows_ = std::make_unique<VideoSiteWindows>(state.config, main_->form(), std::move(v));
+        ports_.provide<VideoSiteImport>(*video_windows_);
+    }
     SpotMenuServices& m = menu_->services();
+    m.build_youtube_download_window = [this] {
+        ports_.use<VideoSiteImport>("Spot video-site windows: build_youtube_download_window",
+                                    [](VideoSiteImport& v) { v.build_youtube_download_window(); });
+    };
     m.open_configuration = [this] { shell_->build_config_window(); };
     m.build_about_window = [this] { shell_->build_about_window(); };
     m.checkupdates = [this] { shell_->checkupdates(); };
@@ -685,6 +790,20 @@ void SpotProgram::create_timers() {
             t->set_handler([this] {
                 if (audio_ && audio_->MPVSincroVideo_Timer() && prelisten_)
                     prelisten_->window().refresh_title();
+            });
+        } else if (std::string_view(entry.name) == "trasferiscinuovi") {
+            // The next file of the upload list is offered to the studio.
+            t->set_handler([this] {
+                if (studio_) studio_->link().queue().trasferiscinuovi_Timer();
+            });
+        } else if (std::string_view(entry.name) == "lampeggiatermina") {
+            // While connected, the send button blinks as long as files wait in the upload list, and
+            // can be pressed (the disconnect question's Yes presses it too).
+            t->set_handler([this] {
+                if (!connected() || !main_) return;
+                QPushButton* send = main_->cmdtermina();
+                blink_send_button(send, studio_->upload_list_exists(), state_->config.texts.text(144));
+                if (send) send->setEnabled(true);
             });
         } else if (const std::optional<SpotTransferTimer> transfer = transfer_timer(entry.name)) {
             t->set_handler([this, owner, which = *transfer] {
@@ -788,7 +907,14 @@ void SpotProgram::make_recorder() {
     r.refresh_page = [this] {
         if (main_) main_->maintab_Change();
     };
-    r.refresh_customer_card = [this] { not_built("Spot customer card: tabcartellacliente_Change"); };
+    r.send_recording = [this](int item, const std::string& path) {
+        ports_.use<SpotItemPopups>("Spot insert pop-up: the recording",
+                                   [&](SpotItemPopups& p) { p.recorded_file(item, path); });
+    };
+    r.refresh_customer_card = [this] {
+        if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)
+            card->tabcartellacliente_Change();
+    };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);
     if (main_)
@@ -907,8 +1033,11 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
                 video->mpvcodaeventi(static_cast<std::uint32_t>(w));
             return;
         default:
-            if (!show_posted_message(number, text))
-                not_built("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP));
+            // Every part of the program is built: a number none of them handles is not one of the
+            // spot program's messages and is dropped (told once).
+            if (!show_posted_message(number, text) && unhandled_messages_.insert(number).second)
+                write_debug_log("Spot window-message hub: WM_APP+" + std::to_string(number - WM_APP) +
+                                " is not a message of this program");
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/outside_programs.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
@@ -52,6 +54,7 @@ class SpotElementDescriber;
 class BreakSchedule;
 class SpotElementWindowSet;
 class ProgressWindows;
+class VideoSiteWindows;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
@@ -164,6 +167,8 @@ private:
     void build_main_window();
     void make_element_windows();
     void make_progress_windows();
+    // The cover pictures (SongCovers) on the studio's settings, without a song archive.
+    void make_covers();
     void log_audio_versions();
     // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
     void start_audio();
@@ -202,11 +207,17 @@ private:
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotElementWindowSet> element_windows_;
     std::unique_ptr<SpotShell> shell_;
+    // The outside programs (the video download tool) and the video-site windows, when no part gave them.
+    OutsidePrograms outside_programs_;
+    std::unique_ptr<VideoSiteWindows> video_windows_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
+    class Covers;
+    std::unique_ptr<Covers> covers_;
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;
+    std::set<std::uint32_t> unhandled_messages_;  // the numbers no part handles, told once each
     std::string close_request_;
     bool loop_running_ = false;
     bool started_ = false;

@@ -1,8 +1,11 @@
 // The spot program's manual recorder on the main program's recorder.
 #include "spot/prelisten/spot_recorder_window.h"
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_dialog_window.h"
@@ -35,6 +38,11 @@ SpotRecorder::SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio
     };
     r.post_click = [this](int number) {
         if (window_) window_->post_click(number);
+    };
+    r.oggetto_inserisci = [this](int, int, const playout_element& e) {
+        if (services_.send_recording)
+            services_.send_recording(100 + std::clamp(recorder_->play_mode_choice(), 0, 3),
+                                     read_field(e.second_text) + read_field(e.file_name));
     };
     r.prelisten_source = services_.prelisten_source;
     r.reset_prelisten_window = services_.reset_prelisten_window;

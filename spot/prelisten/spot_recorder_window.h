@@ -36,6 +36,9 @@ struct SpotRecorderServices {
     std::function<void(const playout_element& element)> apri_preascolto;
     std::function<std::string()> prelisten_source;
     std::function<void()> reset_prelisten_window;
+    // Send (156): the recording goes to the insert pop-up as its item 100..103 (100 + the send kind
+    // chosen), with its stored path.
+    std::function<void(int item, const std::string& path)> send_recording;
     // The tab shown (maintab_Change) and the customer card (tabcartellacliente_Change) refreshed.
     std::function<void()> refresh_page;
     std::function<void()> refresh_customer_card;

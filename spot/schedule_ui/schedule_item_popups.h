@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vorna {
 
@@ -20,6 +21,9 @@ public:
     // The airing shown in the main window: the break contents filtered to the break's band and time,
     // with the item's row selected.
     virtual void show_airing(std::int32_t brk, int slot) = 0;
+    // The recorder's Send: the recorded file (its path) placed at the current place as insert item
+    // 100..103 (the kind of insert items 0..3).
+    virtual void recorded_file(int index, const std::string& path) = 0;
 };
 
 }  // namespace vorna

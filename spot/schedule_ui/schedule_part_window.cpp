@@ -5,11 +5,14 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/thread_table.h"
+#include "platform/forms/list_view.h"
 #include "platform/forms/popups.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/prelisten/audio_editor_launch.h"
+#include "remote/prelisten/page_rules.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/message_window.h"
@@ -18,11 +21,14 @@
 #include "remote/studiolink/remote_search_windows.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
+#include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
 #include "spot/placement/placement_windows.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
@@ -79,6 +85,15 @@ public:
             if (SpotSettings* settings = program_.settings()) settings->salvaconfigurazione();
         };
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
+        // The lists show each item as the program's element description tells it on the day, and a
+        // break's band with its properties.
+        s.describe = [this](const playout_element& item, std::int32_t day) {
+            const ElementDescription d = program_.describer()->describe(item, day);
+            return ItemLook{d.line_text, d.info_text, d.back_colour, d.text_colour, d.icon};
+        };
+        s.describe_properties = [this](const playout_element& band) {
+            return program_.describer()->describe_properties(band);
+        };
         s.open_break_window = [this](std::span<const std::int32_t> breaks) {
             program_.ports().use<SpotElementWindows>(
                 "Spot break properties window: build_sequence_properties_window",
@@ -106,6 +121,21 @@ public:
             open_calendar(title, hours);
         };
         s.open_popup_window = [this](int button) {
+            // The speech window (8) and the manual recorder, on a blank item (15) or to record the
+            // current item again (24), place their item themselves.
+            if (button == 8) {
+                program_.ports().use<SpotSpeech>("Spot speech: build_formspeech_window",
+                                                 [](SpotSpeech& w) { w.build_formspeech_window(); });
+                return;
+            }
+            if (button == 15 || button == 24) {
+                playout_element blank{};
+                const playout_element* item = button == 24 && tab_ ? tab_->current_item() : nullptr;
+                program_.ports().use<SpotRecorder>(
+                    "Spot recorder: crea_form_registratoremanuale",
+                    [&](SpotRecorder& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
+                return;
+            }
             SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();
             if (!pickers || !pickers->open_picker(button))
                 program_.ports().not_built("Spot item pickers: cmdinserimento " + std::to_string(button));
@@ -132,7 +162,26 @@ public:
                 program_.ports().not_built("Spot remote search: remote_search");
             }
         };
+        // A click on an item and the edit pop-up's pre-listen open it in the pre-listen window, playing
+        // at once when the window's AutoPlay box is ticked.
+        s.prelisten = [this](const playout_element& item) {
+            const int play = program_.state().config.settings->prelisten_autoplay;
+            program_.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
+                                                  [&](PrelistenWindow& w) { w.apri_preascolto(item, play); });
+        };
         s.edit_in_audio_editor = [this](const playout_element& item) { edit_in_audio_editor(item); };
+        s.take_customer_selection = [this] {
+            std::vector<int> taken;
+            SpotCustomers* c = program_.customers();
+            CustomerCardWindow* card = c ? c->built_card_window() : nullptr;
+            ListView* list = card ? card->listaoggetticliente() : nullptr;
+            if (!list) return taken;
+            for (int row : list->selected_rows()) {
+                taken.push_back(card->row_slot(row));
+                list->set_selected(row, false);
+            }
+            return taken;
+        };
         s.customer_card_command = [this](int code) {
             if (SpotCustomers* c = program_.customers())
                 if (CustomerCardWindow* card = c->built_card_window()) card->customer_card_command(code);
@@ -145,6 +194,7 @@ public:
         if (SpotMenu* menu = program.menu())
             menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
         if (SpotStudioLink* link = program.studio()) {
+            link->services().open_item_popup = [this](int list) { tab_->open_item_popup(list); };
             link->services().after_data_loaded = [this] {
                 tab_->cbvisualizza_aggiorna();
                 tab_->cblistaorari_aggiorna();
@@ -173,7 +223,10 @@ public:
         program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
         program_.ports().withdraw<SpotItemPopups>(*tab_);
-        if (SpotStudioLink* link = program_.studio()) link->services().after_data_loaded = nullptr;
+        if (SpotStudioLink* link = program_.studio()) {
+            link->services().after_data_loaded = nullptr;
+            link->services().open_item_popup = nullptr;
+        }
         if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;
     }
 

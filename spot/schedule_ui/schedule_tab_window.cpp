@@ -2,6 +2,8 @@
 // The records come before the Qt headers: a record field is named like Qt's "slots" keyword macro.
 #include "spot/schedule_ui/schedule_tab_window.h"
 
+#include <algorithm>
+
 #include "platform/core/ole_date.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
@@ -1379,10 +1381,18 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
         case 20:
             if (popup_list_ != 1) {
                 // The card's own copy and paste: the paste takes the current object's place.
-                if (index == 20)
+                if (index == 20) {
                     editor_.paste({-1, std::max(kFirst, spot_.current_slot)});
-                else
+                } else if (services_.take_customer_selection) {
+                    std::vector<SlotRef> items;
+                    for (int slot : services_.take_customer_selection())
+                        if (slot >= kFirst && slot <= kLast) items.push_back({-1, slot});
+                    std::sort(items.begin(), items.end(),
+                              [](const SlotRef& a, const SlotRef& b) { return a.slot < b.slot; });
+                    editor_.copy_items(items);
+                } else {
                     not_built("Spot customer card: copy of the selected objects");
+                }
                 break;
             }
             if (index == 20) {

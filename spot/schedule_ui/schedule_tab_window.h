@@ -119,6 +119,9 @@ struct ScheduleTabServices {
     std::function<void()> open_remote_search;
     // remote_search (370, 0): the selected hits of the remote search inserted at the current place.
     std::function<void()> remote_search_insert;
+    // The item slots (1..39) of the rows selected in the customer card's list, which are deselected
+    // (the edit pop-up's copy on the card's list).
+    std::function<std::vector<int>()> take_customer_selection;
     // customer_card_command (code) of the customer card (the edit pop-up on the card's list: 255
     // remove without asking, 43 calendar, 44 properties).
     std::function<void(int code)> customer_card_command;
@@ -173,7 +176,9 @@ public:
     void build_insert_remove_popups(int mode);
     void cmdinserimento_MouseDown(int index, int button);
     // The recorder's hand-back (100..103) of a recorded file.
-    void recorded_file(int index, const std::string& path);
+    void recorded_file(int index, const std::string& path) override;
+    // The item at current_break (or current_customer) and current_slot, nullptr when none.
+    const playout_element* current_item() const;
     // SpotItemPopups (the customer card's list).
     void open_customer_popup(int mode) override;
     void run_customer_command(int index) override;
@@ -216,8 +221,6 @@ private:
     std::vector<SlotRef> selected_content_items() const;
     // The drop of list 6's selected hits on a row of the contents list.
     void drop_search_hits(int target_row);
-    // The item at current_break (or current_customer) and current_slot, nullptr when none.
-    const playout_element* current_item() const;
     std::vector<std::int32_t> selected_slots_of(std::int32_t brk) const;
     std::optional<std::string> band_filter(int index) const;
     void set_caption_for_break(std::int32_t b);

@@ -177,6 +177,13 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
     s.profile = spot_link_profile();
     s.profile.options.password_key = services_.password_key;
     s.transfers = transfer_services();
+    s.queue.set_timer = [this](TransferTimer timer, bool on) {
+        if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer)
+            services_.set_upload_timer(on);
+    };
+    s.queue.choose_files = [this](std::function<void(std::vector<std::string>)> chosen) {
+        if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
+    };
     link_ = std::make_unique<StudioLink>(t_.link, t_.config, *host_, std::move(s));
     ConnectionPanel& panel = link_->panel();
     if (services_.free_disk_space) panel.free_disk_space = services_.free_disk_space;
@@ -703,22 +710,8 @@ bool SpotStudioLink::handle_message(std::uint32_t number, std::intptr_t w, std::
             case WM_APP_TRANSFER_PROGRESS:
                 transfer_progress(static_cast<int>(l));
                 return true;
-            case WM_APP_BASS_SYNC:
-            case WM_APP_OVERLAY_CUE:
-            case WM_APP_STREAM_TITLE:
-            case WM_APP_WAVEFORM_READY:
-            case WM_APP_WAVEFORM_ERROR:
-            case WM_APP_MIDSTREAM_CLICK:
-            case WM_APP_STREAM_META:
-                not_built("Spot pre-listen and audio engine: WM_APP+" + std::to_string(number - WM_APP));
-                return true;
-            case WM_APP_PROGRESS_TEXT:
-            case WM_APP_PROGRESS_END:
-            case WM_APP_PROGRESS_LABEL:
-            case WM_APP_PROGRESS_VALUE:
-                not_built("Spot progress windows: WM_APP+" + std::to_string(number - WM_APP));
-                return true;
             default:
+                // The audio engine's, the pre-listen's and the progress windows' messages are theirs.
                 return false;
         }
     } catch (...) {
@@ -758,7 +751,13 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 } else {
                     not_built("Spot pre-listen: the files it asked for");
                 }
-                if (s.transfer_kind == 19) not_built("Spot customer card and break window: the covers");
+                if (s.transfer_kind == 19) {
+                    if (services_.cover_received) {
+                        services_.cover_received();
+                    } else {
+                        not_built("Spot customer card and break window: the covers");
+                    }
+                }
                 break;
         }
     }
@@ -809,7 +808,11 @@ void SpotStudioLink::list_command(int list) {
               });
         return;
     }
-    not_built("Break schedule: open_item_popup");
+    if (services_.open_item_popup) {
+        services_.open_item_popup(list);
+    } else {
+        not_built("Break schedule: open_item_popup");
+    }
 }
 
 void SpotStudioLink::transfer_started(int slot, std::intptr_t length) {

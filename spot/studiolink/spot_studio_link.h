@@ -88,6 +88,14 @@ struct SpotLinkServices {
     std::function<void(int tag)> start_news_transfer;
     // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
     std::function<void(const std::string& path, int kind)> news_file_received;
+    // The upload list's timer (trasferiscinuovi) switched on or off, and the add button's file chooser
+    // (chosen gets the local paths, not at all when cancelled).
+    std::function<void(bool on)> set_upload_timer;
+    std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_upload_files;
+    // open_item_popup (list) of the schedule: the pop-up a right click on a row of the list asks for.
+    std::function<void(int list)> open_item_popup;
+    // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
+    std::function<void()> cover_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;

@@ -25,6 +25,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
+#include "platform/tags/media_files.h"
+#include "platform/tags/media_tags.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_cipher.h"
@@ -37,6 +39,7 @@
 #include "remote/playlists/insert_popups.h"
 #include "remote/playlists/playlist_editor_window.h"
 #include "remote/playlists/playlistview_window.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -334,6 +337,39 @@ TEST_F(LinkedProgramTest, ClosingWhileConnectedAsksFirst) {
     test::pump();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(program->close_request(), "1");
+}
+
+TEST_F(LinkedProgramTest, AStudioWithoutTheCoverLetsThePrelistenWindowShowTheCoverOfTheSongsTag) {
+    VORNA_REQUIRE_FFMPEG();
+    connect_and_load();
+    // Song 1's file (Alpha - One.mp3) in a short folder, its tag holding a picture.
+    const std::string folder = test::make_short_folder();
+    const std::string media = folder + "Alpha - One.mp3";
+    test::make_tone(media, {});
+    std::vector<std::uint8_t> picture(2000, 0x11);
+    picture[0] = 0xFF, picture[1] = 0xD8, picture[2] = 0xFF, picture[3] = 0xE0;
+    MediaTagUpdate update;
+    update.pictures = std::vector<TagPicture>{{"image/jpeg", 3, u"", picture}};
+    ASSERT_TRUE(write_media_tags(media, update));
+    playout_element song{};
+    song.kind = element_kind::song;
+    song.song_index = 1;
+    write_field(song.second_text, folder);
+    write_field(song.file_name, "Alpha - One.mp3");
+    PrelistenWindow* prelisten = program->ports().find<PrelistenWindow>();
+    ASSERT_NE(prelisten, nullptr);
+    prelisten->apri_preascolto(song, 0);
+    ASSERT_TRUE(prelisten->window() && prelisten->window()->isVisible());
+    auto* cover = find_control<QLabel>(prelisten->window(), "immaginecanzone");
+    ASSERT_NE(cover, nullptr);
+
+    // The studio answers the cover request with "----".
+    ASSERT_TRUE(sim->send_command(1, CMD_COVER_REQUEST, ";----"));
+    const std::string expected = "\\Download\\Pictures\\Alpha - One.jpg";
+    EXPECT_TRUE(test::pump_until([&] { return tag(cover) == expected; }, 10000)) << tag(cover);
+    EXPECT_TRUE(fs::exists(app_ + "Download/Pictures/Alpha - One.jpg"));
+    EXPECT_EQ(log().find("cover from the tag is not built yet"), std::string::npos);
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app_test_support.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -25,13 +26,16 @@
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/app/rotation_subsystem.h"
+#include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/playlist_editing.h"
 #include "remote/records/command_codes.h"
 #include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files_list.h"
 #include "remote/rotation/song_rotation.h"
+#include "remote/songs/csv_export_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
@@ -211,6 +215,34 @@ TEST_F(RotationWiringTest, TheElementListsDescribeRequestsAndTheRotationFillsThe
     EXPECT_EQ(*chosen, 1);
     EXPECT_EQ(state.lists.edit_list[1].kind, element_kind::song);
     EXPECT_TRUE(state.lists.edit_list[1].item_flags & item_flag::rotation_song);
+}
+
+TEST_F(RotationWiringTest, TheEditorsSongCommandTurnsRequestsIntoSongsAndItsCsvCommandOpensTheChooser) {
+    RemoteState& state = program->state();
+    test::put_two_rock_songs(state.archive, ".mp3");
+    playout_element request{};
+    request.kind = element_kind::genre_request;
+    write_field(request.code_a1, "rock");
+    request.day_part = 1;
+    request.item_date = app_clock().now() + 2;  // a playlist for a day to come: one question only
+    state.lists.edit_list[1] = request;
+    state.lists.edit_list_changed = 0;
+    PlaylistEditing& editing = *program->ports().find<ProgramPlaylists>()->editing();
+    editing.services().ask_yes_no = [](const std::string&, const std::string&,
+                                       std::function<void(bool)> then) { then(true); };
+    editing.command(60);
+    EXPECT_EQ(state.lists.edit_list[1].kind, element_kind::song);
+    EXPECT_TRUE(state.lists.edit_list[1].item_flags & item_flag::rotation_song);
+    EXPECT_FALSE(test::log_mentions("Rotation: CanzoneTrasformaGenere is not built yet"));
+
+    // The CSV command of a named playlist opens the column chooser of the edited list.
+    write_field(state.lists.playlist_headers[1].playlist_name, "morning.vornap");
+    editing.command(62);
+    CsvExportWindow* csv = program->ports().find<ProgramSongArchive>()->csv_export_window();
+    ASSERT_NE(csv, nullptr);
+    ASSERT_NE(csv->focsvcolonne(), nullptr);
+    EXPECT_TRUE(csv->focsvcolonne()->isVisible());
+    EXPECT_EQ(csv->list(), 1);
 }
 
 }  // namespace

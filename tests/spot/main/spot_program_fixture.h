@@ -21,6 +21,7 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
+        adjust(o);
         program = std::make_unique<SpotProgram>(std::move(o));
         ASSERT_TRUE(program->start());
     }
@@ -29,6 +30,8 @@ protected:
         program.reset();
         AppFolderFixture::TearDown();
     }
+    // The program's options before it starts (its parts, ...).
+    virtual void adjust(SpotProgramOptions&) {}
     std::unique_ptr<SpotProgram> program;
 };
 

@@ -1,0 +1,324 @@
+// The spot program's parts reach one another in the running program: a break item pre-listened from
+// the schedule tab opens in the pre-listen window, whose waveform arrives through the program's message
+// hub; a take's new length in a customer's object shows on the customer card; the log sender of the
+// menu goes to the desktop's opener.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "platform/audio/audio_test_support.h"
+#include "platform/core/clock.h"
+#include "platform/core/messages.h"
+#include "platform/forms/form.h"
+#include "platform/forms/grab.h"
+#include "platform/forms/list_view.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
+#include "remote/audio/manual_recorder.h"
+#include "remote/audio/recorder_window.h"
+#include "remote/media/speech_window.h"
+#include "remote/prelisten/preascolto_window.h"
+#include "remote/records/window_messages.h"
+#include "remote/songs/video_site_window.h"
+#include "spot/customers/customer_card_window.h"
+#include "spot/elements/spot_element_description.h"
+#include "spot/main/spot_customers_window.h"
+#include "spot/main/spot_main_window.h"
+#include "spot/main/spot_program_fixture.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
+#include "spot/schedule_ui/schedule_part_window.h"
+#include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/studiolink/spot_studio_link.h"
+#include "support/qt_test_support.h"
+#include "support/spot_demo_program.h"
+#include "support/test_support.h"
+
+// A record field is named like the Qt keyword macro.
+#undef slots
+
+namespace vorna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpotWiringTest : public test::SpotProgramFixture {
+protected:
+    void adjust(SpotProgramOptions& o) override { o.parts.push_back(make_schedule_part); }
+    void SetUp() override {
+        test::SpotProgramFixture::SetUp();
+        for (QObject* part : program->parts())
+            if (!tab) tab = schedule_tab_of(part);
+        ASSERT_NE(tab, nullptr);
+    }
+    // Break 1 at 06:00 with a spot of a 3 s tone in slot 1.
+    void break_with_spot(const std::string& name) {
+        audio::test::write_wav(app() + "Download/Spot/" + name,
+                               audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
+        SpotState& state = program->state();
+        state.breaks.sequence_table.resize(2);
+        sequence_record& s = state.breaks.sequence_table[1];
+        s.time_of_day = 6 * 3600;
+        s.slots[0].validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+        playout_element& e = s.slots[1];
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, name);
+        write_field(e.second_text, "\\Download\\Spot\\");
+        write_field(e.title, "Acme");
+        e.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+        state.spot.current_customer = 0;
+        state.spot.current_break = 1;
+        state.spot.current_slot = 1;
+    }
+    ScheduleTab* tab = nullptr;
+};
+
+TEST_F(SpotWiringTest, ABreakItemPreListenedFromTheEditPopupOpensWithItsWaveformFromTheHub) {
+    break_with_spot("acme.wav");
+    tab->cmdinserimento_MouseDown(22, 1);
+    PreascoltoWindow& window = program->prelisten()->window();
+    Form* form = window.preascolto();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(read_field(program->prelisten()->object().object().file_name), "acme.wav");
+    // The renderer's picture comes back as a window message that the program's hub hands to the window.
+    EXPECT_TRUE(test::pump_until([&] { return !window.waveform_picture().isNull(); }, 10000));
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, ThePopupsRecorderAndSpeechButtonsOpenTheirWindowsAndSendPlacesTheTakeInTheBreak) {
+    break_with_spot("acme.wav");
+    SpotState& state = program->state();
+    tab->cmdinserimento_MouseDown(8, 1);
+    SpotSpeech* speech = program->speech();
+    ASSERT_NE(speech, nullptr);
+    ASSERT_NE(speech->window().formspeech(), nullptr);
+    EXPECT_TRUE(speech->window().formspeech()->isVisible());
+
+    // 15: the recorder on a blank item; the take's file chosen and sent goes in at the current slot.
+    tab->cmdinserimento_MouseDown(15, 1);
+    SpotRecorder* recorder = program->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->window(), nullptr);
+    ASSERT_TRUE(recorder->window()->form()->isVisible());
+    recorder->choose_file(app() + "Download/Spot/take.wav");
+    // The take's file gets the recording preset's extension; here it stands ready as a finished take.
+    const std::string take = recorder->recorder().target();
+    ASSERT_EQ(take.rfind("\\Download\\Spot\\take.", 0), 0u) << take;
+    audio::test::write_wav(app() + "Download/Spot/" + take.substr(15),
+                           audio::test::sine(440.0, 2.0, 44100, 2, 0.5f));
+    recorder->recorder().recorder_command(156);
+    test::pump();
+    const sequence_record& s = state.breaks.sequence_table[1];
+    EXPECT_EQ(read_field(s.slots[1].file_name), take.substr(15));
+    EXPECT_EQ(read_field(s.slots[2].file_name), "acme.wav") << "the spot moved down one slot";
+    EXPECT_FALSE(recorder->window()->form()->isVisible());
+
+    // 24 records the current item again: the recorder takes its file.
+    tab->cmdinserimento_MouseDown(24, 1);
+    EXPECT_TRUE(recorder->window()->form()->isVisible());
+    EXPECT_EQ(recorder->recorder().target(), take);
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenACoverArrives) {
+    SpotState& state = program->state();
+    state.breaks.customer_table.resize(2);
+    write_field(state.breaks.customer_table[1].name, "Acme");
+    CustomerCardWindow* card = program->customers()->built_card_window();
+    ASSERT_NE(card, nullptr);
+    card->build_customer_card_window();
+    card->set_customer(1);
+    card->show_customer_card();
+    ASSERT_TRUE(card->form()->isVisible());
+    EXPECT_TRUE(card->immaginecliente()->pixmap().isNull()) << "no picture yet";
+
+    // The studio sends the cover (kind 19) into the cover folder.
+    fs::create_directories(app() + "Download/Pictures");
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(app() + "Download/Pictures/Acme.png")));
+    connection_slot& slot = state.link.connection_slots[1];
+    write_field(slot.transfer_folder, "\\Download\\Pictures\\");
+    write_field(slot.transfer_file_name, "Acme.png");
+    slot.transfer_kind = 19;
+    post_message(WM_APP_FILE_RECEIVED, 1,
+                 static_cast<std::intptr_t>(fs::file_size(app() + "Download/Pictures/Acme.png")));
+    EXPECT_TRUE(test::pump_until([&] { return !card->immaginecliente()->pixmap().isNull(); }));
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+// The program logged in at the studio simulator.
+class SpotConnectedWiringTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        test::AppFolderFixture::SetUp();
+        sim = test::start_demo_studio({});
+        program = std::make_unique<SpotProgram>(test::demo_program_options(app(), sim->port()));
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 10000));
+    }
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        sim.reset();
+        test::AppFolderFixture::TearDown();
+    }
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<SpotProgram> program;
+};
+
+TEST_F(SpotConnectedWiringTest, TheVideoSiteDownloadOfTheMenuOpensTheDownloadWindow) {
+    program->menu()->Win_1_MenuEvent(214);
+    auto* windows = dynamic_cast<VideoSiteWindows*>(program->ports().find<VideoSiteImport>());
+    ASSERT_NE(windows, nullptr);
+    ASSERT_NE(windows->importamenuyoutube(), nullptr);
+    EXPECT_TRUE(windows->importamenuyoutube()->isVisible());
+    EXPECT_FALSE(test::log_mentions("Video-site download window is not built yet"));
+}
+
+TEST_F(SpotWiringTest, TheEditPopupsCopyOnTheCustomerCardTakesTheSelectedObjectsInListOrder) {
+    SpotState& state = program->state();
+    state.breaks.customer_table.resize(2);
+    customer_record& c = state.breaks.customer_table[1];
+    write_field(c.name, "Acme");
+    for (int slot : {1, 2, 3}) {
+        playout_element& e = c.slots[slot];
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, "spot" + std::to_string(slot) + ".mp3");
+        write_field(e.second_text, "\\Download\\Spot\\");
+        write_field(e.title, "Acme");
+        e.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+    }
+    CustomerCardWindow* card = program->customers()->built_card_window();
+    card->build_customer_card_window();
+    card->set_customer(1);
+    card->show_customer_card();
+    card->tabcartellacliente()->setCurrentIndex(1);
+    card->tabcartellacliente_Change();
+    ListView* list = card->listaoggetticliente();
+    int selected = 0;
+    for (int row = 0; row < list->rows().row_count(); ++row) {
+        const int slot = card->row_slot(row);
+        const bool take = slot == 3 || slot == 1;
+        list->set_selected(row, take);
+        selected += take;
+    }
+    ASSERT_EQ(selected, 2);
+    state.spot.current_break = -1;
+    state.spot.current_customer = 1;
+    state.spot.current_slot = 1;
+    tab->run_customer_command(19);
+    EXPECT_EQ(read_field(state.spot.object_clipboard[0].file_name), "spot1.mp3");
+    EXPECT_EQ(read_field(state.spot.object_clipboard[1].file_name), "spot3.mp3");
+    EXPECT_EQ(state.spot.object_clipboard[2].kind, element_kind::empty);
+    EXPECT_TRUE(list->selected_rows().empty()) << "the copied rows are deselected";
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, ARightClickOnTheNewsListOrTheAddressBookShowsItsMenu) {
+    const LanguageTexts& t = program->state().config.texts;
+    const struct {
+        int list;
+        std::string first_entry;
+    } cases[] = {{3, t.text(1169)}, {25, t.text(524)}};
+    for (const auto& c : cases) {
+        ListView* list = program->main_window()->list(c.list);
+        ASSERT_NE(list, nullptr) << c.list;
+        emit list->mouse_down(2, 0, 5, 5);
+        QMenu* shown = nullptr;
+        ASSERT_TRUE(test::pump_until([&] {
+            for (QMenu* m : program->main_window()->form()->findChildren<QMenu*>())
+                if (m->isVisible()) shown = m;
+            return shown != nullptr;
+        })) << c.list;
+        ASSERT_FALSE(shown->actions().isEmpty());
+        EXPECT_EQ(from_qstring(shown->actions().first()->text()), c.first_entry) << c.list;
+        shown->hide();
+        test::pump();
+    }
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, AMessageNoPartHandlesIsDroppedAndToldOnce) {
+    for (int i = 0; i < 2; ++i) program->Win_1_MessageProc(WM_APP_STREAM_ENDED, 0, 0, "");
+    int told = 0;
+    for (const std::string& line : test::main_log_texts())
+        told += line.find("WM_APP+10 is not a message of this program") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+    EXPECT_EQ(program->close_request(), "") << "the program runs on";
+}
+
+TEST_F(SpotConnectedWiringTest, TheSendButtonBlinksWhileFilesWaitAndSendsTheUploadListToTheStudio) {
+    ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
+    audio::test::write_wav(app() + "Download/Spot/acme.wav", audio::test::sine(440.0, 1.0, 44100, 2, 0.5f));
+    program->studio()->upload_list_add("\\Download\\Spot\\acme.wav", 4);
+    QPushButton* send = program->main_window()->cmdtermina();
+    ASSERT_TRUE(test::pump_until([&] { return send->isVisible() && !send->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::pump_until([&] { return send->text().isEmpty(); }, 3000)) << "the caption blinks";
+    EXPECT_TRUE(send->isEnabled());
+    send->click();
+    EXPECT_TRUE(test::pump_until([&] { return sim->upload("acme.wav").has_value(); }, 10000));
+    EXPECT_TRUE(test::pump_until([&] { return !program->studio()->upload_list_exists(); }, 10000))
+        << "the list is emptied once the file has arrived";
+    EXPECT_TRUE(test::pump_until([&] { return send->isHidden(); }, 3000));
+}
+
+TEST_F(SpotWiringTest, TheBreakContentsShowTheProgramsDescriptionOfEachItemAndBand) {
+    break_with_spot("acme.wav");
+    SpotState& state = program->state();
+    playout_element& request = state.breaks.sequence_table[1].slots[2];
+    request.kind = element_kind::genre_request;
+    write_field(request.code_a1, "rock");
+    request.validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+    SpotMainWindow& main = *program->main_window();
+    main.maintab()->setEnabled(true);
+    main.maintab()->setCurrentIndex(1);
+    main.maintab_Change();
+    test::pump();
+    ListView* list = tab->content_list();
+    const SpotElementDescriber& describer = *program->describer();
+    const std::int32_t today = today_day_number();
+    int items = 0;
+    for (int row = 0; row < list->rows().row_count(); ++row) {
+        const ScheduleRow& r = tab->content_rows()[static_cast<std::size_t>(row)];
+        if (r.break_index != 1) continue;
+        const sequence_record& s = state.breaks.sequence_table[1];
+        const std::string shown = from_qstring(list->rows().text(row, 1));
+        if (r.kind == ScheduleRow::Kind::header) {
+            EXPECT_NE(from_qstring(list->rows().text(row, 6))
+                          .find(" - " + describer.describe_properties(s.slots[0])),
+                      std::string::npos);
+        } else if (r.kind == ScheduleRow::Kind::item) {
+            ++items;
+            const ElementDescription d = describer.describe(s.slots[r.slot], today);
+            EXPECT_EQ(shown, std::string(12, ' ') + d.line_text) << r.slot;
+            EXPECT_EQ(from_qstring(list->rows().text(row, 6)), d.info_text) << r.slot;
+        }
+    }
+    EXPECT_EQ(items, 2);
+    EXPECT_NE(describer.describe(request, today).line_text, "") << "a request is told in words";
+    main.form()->resize(1400, 700);
+    test::pump();
+    EXPECT_TRUE(
+        grab_to_png(main.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_described.png"));
+}
+
+TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
+    program->menu()->Win_1_MenuEvent(806);
+    EXPECT_TRUE(test::log_mentions("ShellExec=" + app() + "Quillet.exe"));
+    EXPECT_FALSE(test::log_mentions("Spot log sender is not built yet"));
+}
+
+}  // namespace
+}  // namespace vorna
