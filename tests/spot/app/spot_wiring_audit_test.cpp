@@ -1,8 +1,6 @@
 // Every command of the running spot program, with all its parts and logged in at the studio simulator,
 // reaches a part that is built: each menu command, command button, list pop-up, insert and edit pop-up
-// button and customer card command is run once, and the log then names no part "not built yet" but
-// those still being built elsewhere (placement from the customer card, the random-song request, the
-// video-site import window, the news recorder).
+// button and customer card command is run once, and the log then names no part "not built yet".
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,9 +30,6 @@ namespace vorna {
 namespace {
 
 // The parts other work builds; their commands may still say so.
-const char* const kLeftToOtherParts[] = {"Spot placement windows: customer card command", "Spot random song:",
-                                         "Spot video-site import:", "Spot news: the recorder on a news item"};
-
 class SpotWiringAudit : public test::AppFolderFixture {};
 
 TEST_F(SpotWiringAudit, EveryCommandReachesABuiltPart) {
@@ -113,10 +108,7 @@ TEST_F(SpotWiringAudit, EveryCommandReachesABuiltPart) {
 
     std::vector<std::string> unbuilt;
     for (const std::string& line : test::main_log_texts()) {
-        if (line.find("is not built yet") == std::string::npos) continue;
-        bool left = false;
-        for (const char* part : kLeftToOtherParts) left = left || line.find(part) != std::string::npos;
-        if (!left) unbuilt.push_back(line);
+        if (line.find("is not built yet") != std::string::npos) unbuilt.push_back(line);
     }
     EXPECT_TRUE(unbuilt.empty()) << testing::PrintToString(unbuilt);
     program->finish();
