@@ -29,8 +29,6 @@ constexpr std::int32_t kYear2001 = 36892;  // 2001-01-01
 
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 
-std::string trimmed_lower(std::string_view text) { return ansi_lower_case(trim_blanks(text)); }
-
 }  // namespace
 
 RandomSource seeded_random_source(std::uint32_t seed) {
@@ -147,33 +145,62 @@ std::int32_t SpotPlacement::placement_day(const PlacementRequest& r) const {
     return std::max(spot->validity_rule.first_day, t);
 }
 
-bool SpotPlacement::eligible_rows(const PlacementRequest& r, std::int32_t b, std::int32_t) {
-    const playout_element* spot = spot_of(r);
-    if (!spot || b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) return false;
+class SpotPlacement::CandidateTest {
+public:
+    CandidateTest(SpotPlacement& placement, const PlacementRequest& r, std::int32_t day)
+        : p_(placement), r_(r), day_(day), spot_(placement.spot_of(r)) {
+        if (!spot_) return;
+        band_ = key_.folding.lower(trim_blanks(r.band));
+        if (!r.override_rules)
+            key_ = p_.schedule_.spot_key(p_.schedule_.services().describe(*spot_, p_.today()), r.customer);
+    }
+
+    // The break's own tests: used, enabled, the spot's hour, the band.
+    bool row(std::int32_t b) const {
+        if (!spot_ || b < 0 || static_cast<std::size_t>(b) >= p_.breaks_.sequence_table.size()) return false;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        if (s.time_of_day <= 0 || s.disabled != 0) return false;
+        const std::int32_t hour = s.time_of_day / 3600;
+        if (hour > 23 || (static_cast<std::uint32_t>(spot_->validity_rule.hour_mask) & (1u << hour)) == 0)
+            return false;
+        return key_.folding.equals(field_text(s.slots[0].element_properties.log_title), band_);
+    }
+
+    // Every test, cheap ones first: the break's own, a free slot, the same spot and genre, the
+    // maximum duration (which also brings the break's estimated lengths up to date), the position.
+    bool passes(std::int32_t b) {
+        if (!row(b)) return false;
+        if (p_.all_slots_used(b)) return false;
+        if (!r_.override_rules && p_.schedule_.spot_or_genre_in_sequence(b, key_, day_) != kRuleFree)
+            return false;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        if (s.maximum_duration > 0 &&
+            p_.schedule_.sequence_duration(day_, b, spot_->duration, 0) > s.maximum_duration)
+            return false;
+        if (!r_.override_rules && (r_.position == 1 || r_.position == 2) &&
+            p_.schedule_.position_taken(b, r_.position) != 0)
+            return false;
+        return true;
+    }
+
+private:
+    SpotPlacement& p_;
+    const PlacementRequest& r_;
+    std::int32_t day_;
+    const playout_element* spot_;
+    BreakSchedule::SpotKey key_;  // empty texts with the override: no same-spot or genre test
+    std::string band_;
+};
+
+bool SpotPlacement::all_slots_used(std::int32_t b) const {
     const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if (s.time_of_day <= 0 || s.disabled != 0) return false;
-    const std::int32_t hour = s.time_of_day / 3600;
-    if (hour > 23 || (static_cast<std::uint32_t>(spot->validity_rule.hour_mask) & (1u << hour)) == 0)
-        return false;
-    return trimmed_lower(read_field(s.slots[0].element_properties.log_title)) == trimmed_lower(r.band);
+    for (int k = kFirst; k <= kLast; ++k)
+        if (!used(s.slots[k])) return false;
+    return true;
 }
 
 bool SpotPlacement::eligible(const PlacementRequest& r, std::int32_t b, std::int32_t day) {
-    if (!eligible_rows(r, b, day)) return false;
-    if (count_active_items(b, 0, day) >= kFullBreak) return false;
-    const playout_element& spot = *spot_of(r);
-    if (!r.override_rules) {
-        std::string description = schedule_.services().describe(spot, today());
-        if (schedule_.object_in_sequence(b, description, day) != kRuleFree) return false;
-        if (schedule_.genre_in_sequence(b, r.customer, day) != kRuleFree) return false;
-    }
-    const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if (s.maximum_duration > 0 && schedule_.sequence_duration(day, b, spot.duration, 0) > s.maximum_duration)
-        return false;
-    if (!r.override_rules && (r.position == 1 || r.position == 2) &&
-        schedule_.position_taken(b, r.position) != 0)
-        return false;
-    return true;
+    return CandidateTest(*this, r, day).passes(b);
 }
 
 PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const RandomSource& random) {
@@ -203,10 +230,15 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
     if (r.slot == 0) customer_spot_duration(r.customer, today());
 
     std::vector<std::int32_t> list;
+    std::vector<std::int32_t> times;  // of the candidates, read once
+    CandidateTest test(*this, r, d);
     for (std::int32_t b = 0; b < n_breaks; ++b) {
         const std::int32_t t = breaks_.sequence_table[static_cast<std::size_t>(b)].time_of_day;
         if (t < from || t > to) continue;
-        if (eligible(r, b, d)) list.push_back(b);
+        if (test.passes(b)) {
+            list.push_back(b);
+            times.push_back(t);
+        }
     }
     const auto k_count = static_cast<std::int32_t>(list.size());
     plan.candidates = k_count;
@@ -281,7 +313,7 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
         plan.breaks.push_back(b);
         const std::int32_t t = time_of(b);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (time_of(list[i]) == t) drop(i);
+            if (times[i] == t) drop(i);
     }
     plan.unplaced = n - static_cast<std::int32_t>(plan.breaks.size());
     plan.outcome = plan.unplaced == 0 ? PlacementPlan::Outcome::planned : PlacementPlan::Outcome::stopped;
@@ -341,10 +373,10 @@ std::vector<std::int32_t> SpotPlacement::chooser_breaks(const PlacementRequest& 
     const playout_element* spot = spot_of(r);
     if (!spot) return rows;
     placement_template() = *spot;
-    const std::int32_t d = placement_day(r);
+    CandidateTest test(*this, r, placement_day(r));
     const auto n_breaks = static_cast<std::int32_t>(breaks_.sequence_table.size());
     for (std::int32_t b = 0; b < n_breaks; ++b)
-        if (eligible(r, b, d)) rows.push_back(b);
+        if (test.passes(b)) rows.push_back(b);
     return rows;
 }
 
@@ -388,8 +420,9 @@ PlacementGrid SpotPlacement::grid(const PlacementRequest& r, bool show_whole_cus
                               read_field(breaks_.customer_table[static_cast<std::size_t>(r.customer)].name)))
                         : spot_description(r);
     const auto n_breaks = static_cast<std::int32_t>(breaks_.sequence_table.size());
+    const CandidateTest test(*this, r, d);
     for (std::int32_t b = 0; b < n_breaks; ++b)
-        if (eligible_rows(r, b, d) && count_active_items(b, -1, d) < kFullBreak) g.breaks.push_back(b);
+        if (test.row(b) && count_active_items(b, -1, d) < kFullBreak) g.breaks.push_back(b);
     g.cells.resize(g.breaks.size() * PlacementGrid::kDays);
     for (std::size_t row = 0; row < g.breaks.size(); ++row)
         for (int x = 0; x < PlacementGrid::kDays; ++x)

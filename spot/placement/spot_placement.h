@@ -176,10 +176,15 @@ public:
     playout_element& placement_template() { return spot_.element_template[1]; }
 
 private:
+    // The candidate tests of one request on one day, what they compare worked out once for all the
+    // breaks tested (the breaks themselves are read anew by every test).
+    class CandidateTest;
+
     std::int32_t today() const;
     void write_placed(playout_element& slot_item, const playout_element& spot, const validity_rule& rule,
                       std::int32_t b, int k, std::int32_t position, const std::string& description);
-    bool eligible_rows(const PlacementRequest& r, std::int32_t b, std::int32_t day);
+    // No slot 1..39 of break b is free.
+    bool all_slots_used(std::int32_t b) const;
 
     BreakSchedule& schedule_;
     BreakTables& breaks_;
