@@ -20,6 +20,9 @@ constexpr int kFirst = kFirstSpotSlot;
 constexpr int kLast = kLastSpotSlot;
 constexpr std::int32_t kFullBreak = 39;
 constexpr float kNoSpotDuration = 30.0f;
+// How many breaks ahead of the one tested its parts are asked for, and of how many slots.
+constexpr std::int32_t kFetchAhead = 2;
+constexpr int kFetchedSlots = 12;
 // Draws per wanted airing before a plan that stays short stops.
 constexpr std::int32_t kDrawsPerAiring = 1000;
 
@@ -183,6 +186,24 @@ public:
         return true;
     }
 
+    // Asks the processor for the parts of break b that passes() reads first, while the breaks before
+    // it are tested: a break is a large record, and each first read of one of its parts would wait
+    // for memory. The header, the band and the first slots (most breaks hold fewer items). Only a
+    // hint: nothing is read.
+    void fetch_ahead(std::int32_t b) const {
+        if (b < 0 || static_cast<std::size_t>(b) >= p_.breaks_.sequence_table.size()) return;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        __builtin_prefetch(&s.time_of_day);
+        __builtin_prefetch(s.slots[0].element_properties.log_title);
+        for (int k = kFirst; k <= kFetchedSlots; ++k) {
+            const playout_element& e = s.slots[k];
+            __builtin_prefetch(&e.kind);
+            __builtin_prefetch(&e.validity_rule);
+            __builtin_prefetch(e.title);
+            __builtin_prefetch(e.label);
+        }
+    }
+
 private:
     SpotPlacement& p_;
     const PlacementRequest& r_;
@@ -233,6 +254,7 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
     std::vector<std::int32_t> times;  // of the candidates, read once
     CandidateTest test(*this, r, d);
     for (std::int32_t b = 0; b < n_breaks; ++b) {
+        test.fetch_ahead(b + kFetchAhead);
         const std::int32_t t = breaks_.sequence_table[static_cast<std::size_t>(b)].time_of_day;
         if (t < from || t > to) continue;
         if (test.passes(b)) {
@@ -375,8 +397,10 @@ std::vector<std::int32_t> SpotPlacement::chooser_breaks(const PlacementRequest& 
     placement_template() = *spot;
     CandidateTest test(*this, r, placement_day(r));
     const auto n_breaks = static_cast<std::int32_t>(breaks_.sequence_table.size());
-    for (std::int32_t b = 0; b < n_breaks; ++b)
+    for (std::int32_t b = 0; b < n_breaks; ++b) {
+        test.fetch_ahead(b + kFetchAhead);
         if (test.passes(b)) rows.push_back(b);
+    }
     return rows;
 }
 

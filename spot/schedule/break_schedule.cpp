@@ -49,8 +49,8 @@ std::string field_part(std::string_view text, std::size_t from, std::size_t coun
 ScheduleServices::ScheduleServices()
     : today([] { return today_day_number(); }),
       describe([](const playout_element& e, std::int32_t) {
-          std::string t = read_field(e.title);
-          return t.empty() ? read_field(e.file_name) : t;
+          const std::string_view t = field_text(e.title);
+          return std::string(t.empty() ? field_text(e.file_name) : t);
       }),
       customer_spot_duration([](std::int32_t, std::int32_t) {}),
       show_information([](std::string_view text) { write_debug_log(text); }) {}

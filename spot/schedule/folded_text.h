@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,8 @@ namespace vorna {
 // ends), as a view into the field. Never reads past the field.
 template <std::size_t N>
 std::string_view field_text(const char (&field)[N]) {
-    const char* end = static_cast<const char*>(std::memchr(field, 0, N));
-    std::size_t n = end ? static_cast<std::size_t>(end - field) : N;
+    std::size_t n = 0;  // byte by byte: a short text reads only the start of the field
+    while (n < N && field[n] != 0) ++n;
     std::size_t b = 0;
     while (b < n && field[b] == ' ') ++b;
     while (n > b && field[n - 1] == ' ') --n;
