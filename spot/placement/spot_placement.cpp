@@ -21,7 +21,7 @@ constexpr int kLast = kLastSpotSlot;
 constexpr std::int32_t kFullBreak = 39;
 constexpr float kNoSpotDuration = 30.0f;
 // How many breaks ahead of the one tested its parts are asked for, and of how many slots.
-constexpr std::int32_t kFetchAhead = 2;
+constexpr std::int32_t kFetchAhead = 4;
 constexpr int kFetchedSlots = 12;
 // Draws per wanted airing before a plan that stays short stops.
 constexpr std::int32_t kDrawsPerAiring = 1000;
@@ -189,8 +189,9 @@ public:
     // Asks the processor for the parts of break b that passes() reads first, while the breaks before
     // it are tested: a break is a large record, and each first read of one of its parts would wait
     // for memory. The header, the band and the first slots (most breaks hold fewer items). Only a
-    // hint: nothing is read.
-    void fetch_ahead(std::int32_t b) const {
+    // hint: nothing is read. Kept out of the compiler's analysis across functions, which would find
+    // that it changes nothing and leave its calls out.
+    [[gnu::noipa]] void fetch_ahead(std::int32_t b) const {
         if (b < 0 || static_cast<std::size_t>(b) >= p_.breaks_.sequence_table.size()) return;
         const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
         __builtin_prefetch(&s.time_of_day);
