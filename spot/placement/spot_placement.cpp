@@ -405,12 +405,21 @@ std::vector<std::int32_t> SpotPlacement::chooser_breaks(const PlacementRequest& 
     return rows;
 }
 
+SpotPlacement::CellKeys SpotPlacement::cell_keys(const PlacementRequest& r) const {
+    return {schedule_.spot_key(schedule_.services().describe(*spot_of(r), today()), 0),
+            schedule_.spot_key({}, r.customer)};
+}
+
 GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day,
                                   const std::string& tag, bool show_whole_customer) {
+    return grid_cell(r, b, day, tag, show_whole_customer, cell_keys(r));
+}
+
+GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day,
+                                  const std::string& tag, bool show_whole_customer, const CellKeys& keys) {
     GridCell cell;
     const playout_element& spot = *spot_of(r);
-    std::string description = schedule_.services().describe(spot, today());
-    if (schedule_.object_in_sequence(b, description, day) == kRuleConflict) {
+    if (schedule_.spot_or_genre_in_sequence(b, keys.spot, day) == kRuleConflict) {
         cell.kind = GridCell::Kind::own;
         cell.text = tag;
         return cell;
@@ -422,7 +431,7 @@ GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std
         return cell;
     }
     const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if ((!r.override_rules && schedule_.genre_in_sequence(b, r.customer, day) == kRuleConflict) ||
+    if ((!r.override_rules && schedule_.spot_or_genre_in_sequence(b, keys.genre, day) == kRuleConflict) ||
         (s.maximum_duration > 0 &&
          schedule_.sequence_duration(day, b, spot.duration, 0) > s.maximum_duration) ||
         ((r.position == 1 || r.position == 2) && schedule_.position_taken(b, r.position) != 0)) {
@@ -449,9 +458,10 @@ PlacementGrid SpotPlacement::grid(const PlacementRequest& r, bool show_whole_cus
     for (std::int32_t b = 0; b < n_breaks; ++b)
         if (test.row(b) && count_active_items(b, -1, d) < kFullBreak) g.breaks.push_back(b);
     g.cells.resize(g.breaks.size() * PlacementGrid::kDays);
+    const CellKeys keys = cell_keys(r);
     for (std::size_t row = 0; row < g.breaks.size(); ++row)
         for (int x = 0; x < PlacementGrid::kDays; ++x)
-            g.at(row, x) = grid_cell(r, g.breaks[row], g.first_day + x, g.tag, show_whole_customer);
+            g.at(row, x) = grid_cell(r, g.breaks[row], g.first_day + x, g.tag, show_whole_customer, keys);
     return g;
 }
 

@@ -180,6 +180,16 @@ private:
     // breaks tested (the breaks themselves are read anew by every test).
     class CandidateTest;
 
+    // What the grid's cells compare, worked out once for a grid: the spot's description (its own
+    // cells) and the customer's genre (blocked cells).
+    struct CellKeys {
+        BreakSchedule::SpotKey spot;
+        BreakSchedule::SpotKey genre;
+    };
+    CellKeys cell_keys(const PlacementRequest& r) const;
+    GridCell grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day, const std::string& tag,
+                       bool show_whole_customer, const CellKeys& keys);
+
     std::int32_t today() const;
     void write_placed(playout_element& slot_item, const playout_element& spot, const validity_rule& rule,
                       std::int32_t b, int k, std::int32_t position, const std::string& description);

@@ -255,14 +255,18 @@ std::int32_t BreakSchedule::customer_in_sequence(std::int32_t b, std::int32_t c,
     const sequence_record* s = break_at(b);
     const customer_record* customer = customer_at(c);
     if (!s || !customer) return kRuleFree;
+    std::vector<std::string> spots;  // the customer's, described once at the first valid item
+    bool described = false;
     for (int k = kFirst; k <= kLast; ++k) {
         const playout_element& item = s->slots[k];
         if (!used(item) || item_state(item, day) != validity::valid) continue;
         text = services_.describe(item, day);
-        for (int j = kFirst; j <= kLast; ++j) {
-            const playout_element& spot = customer->slots[j];
-            if (used(spot) && services_.describe(spot, day) == text) return kRuleConflict;
+        if (!described) {
+            described = true;
+            for (int j = kFirst; j <= kLast; ++j)
+                if (used(customer->slots[j])) spots.push_back(services_.describe(customer->slots[j], day));
         }
+        if (std::find(spots.begin(), spots.end(), text) != spots.end()) return kRuleConflict;
     }
     return kRuleFree;
 }
