@@ -2,6 +2,7 @@
 #include "spot/placement/placement_grid_window.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +32,7 @@ namespace {
 const char* const kBlocked = "------";
 const char* const kChosen = "+++++++++";
 const QColor kBreakBackground = to_qcolor(0x5ABE);
+constexpr int kFullBreakCount = 39;  // a break holds at most this many items
 
 }  // namespace
 
@@ -42,6 +44,7 @@ PlacementGridView::PlacementGridView(QWidget* parent) : QWidget(parent) {
 void PlacementGridView::set_grid(const PlacementGrid* grid, std::vector<QString> headers,
                                  std::vector<QString> times) {
     grid_ = grid;
+    pictures_ = {};
     headers_ = std::move(headers);
     times_ = std::move(times);
     const int rows_shown = rows() + (rows() > 0 ? 2 : 1);
@@ -84,9 +87,107 @@ QString PlacementGridView::cell_text(int row, int day) const {
     return QString::number(c.count);
 }
 
+PlacementGridView::CellLook PlacementGridView::cell_look(int row, int day) const {
+    CellLook look{kBreakBackground, Qt::white, {}};
+    if (row < 0) {
+        look.back = QColor(40, 40, 40);
+        look.label = day < 0 ? time_caption_ : headers_[static_cast<std::size_t>(day)];
+        return look;
+    }
+    look.label = cell_text(row, day);
+    if (row == rows()) {
+        look.back = Qt::black;
+        look.text = to_qcolor(colour_green);
+        return look;
+    }
+    if (day < 0) return look;
+    switch (grid_->at(static_cast<std::size_t>(row), day).kind) {
+        case GridCell::Kind::own:
+            look.back = QColor(0, 160, 0);
+            break;
+        case GridCell::Kind::customer:
+            look.back = QColor(0, 90, 160);
+            break;
+        case GridCell::Kind::blocked:
+            look.back = QColor(90, 90, 90);
+            break;
+        case GridCell::Kind::chosen:
+            look.back = QColor(200, 160, 0);
+            look.text = Qt::black;
+            break;
+        case GridCell::Kind::count:
+            break;
+    }
+    return look;
+}
+
+void PlacementGridView::paint_cell(QPainter& p, const QRect& r, const CellLook& look) {
+    p.fillRect(r, look.back);
+    p.setPen(QColor(20, 20, 20));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(look.text);
+    p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, look.label);
+}
+
+const QPixmap& PlacementGridView::drawn(QPixmap& slot, int row, int day) {
+    if (!slot.isNull()) return slot;
+    const QSize size = cell_rect(row, day).size();
+    const qreal ratio = pictures_.ratio > 0 ? pictures_.ratio : 1.0;
+    slot = QPixmap(size * ratio);
+    slot.setDevicePixelRatio(ratio);
+    QPainter p(&slot);
+    p.setFont(font());
+    paint_cell(p, QRect(QPoint(0, 0), size), cell_look(row, day));
+    return slot;
+}
+
+const QPixmap& PlacementGridView::picture(int row, int day) {
+    auto at = [](std::vector<QPixmap>& list, std::size_t i) -> QPixmap& {
+        if (list.size() <= i) list.resize(i + 1);
+        return list[i];
+    };
+    if (row < 0)
+        return drawn(at(pictures_.headers, day < 0 ? headers_.size() : static_cast<std::size_t>(day)), row,
+                     day);
+    if (day < 0) return drawn(at(pictures_.times, static_cast<std::size_t>(row)), row, day);
+    if (row == rows())
+        return drawn(at(pictures_.totals, static_cast<std::size_t>(grid_->total(day))), row, day);
+    const GridCell& c = grid_->at(static_cast<std::size_t>(row), day);
+    switch (c.kind) {
+        case GridCell::Kind::own:
+        case GridCell::Kind::customer: {
+            auto& texts = c.kind == GridCell::Kind::own ? pictures_.own : pictures_.customer;
+            auto it = texts.find(c.text);
+            if (it == texts.end()) it = texts.emplace(c.text, QPixmap()).first;
+            return drawn(it->second, row, day);
+        }
+        case GridCell::Kind::blocked:
+            return drawn(pictures_.blocked, row, day);
+        case GridCell::Kind::chosen:
+            return drawn(pictures_.chosen, row, day);
+        case GridCell::Kind::count:
+            break;
+    }
+    if (c.count < 0 || c.count > kFullBreakCount) {
+        pictures_.odd = QPixmap();  // not a count of items a break holds: drawn every time
+        return drawn(pictures_.odd, row, day);
+    }
+    return drawn(at(pictures_.counts, static_cast<std::size_t>(c.count)), row, day);
+}
+
+void PlacementGridView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) pictures_ = {};
+    QWidget::changeEvent(event);
+}
+
 void PlacementGridView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     cells_painted_ = 0;
+    const qreal ratio = p.device()->devicePixelRatio();
+    if (pictures_.ratio != ratio) {
+        pictures_ = {};
+        pictures_.ratio = ratio;
+    }
     for (const QRect& area : event->region()) {
         p.fillRect(area, Qt::black);
         if (grid_) paint_cells(p, area);
@@ -98,50 +199,28 @@ void PlacementGridView::paint_cells(QPainter& p, const QRect& area) {
     const int last_day = std::min(PlacementGrid::kDays - 1, (area.right() - kTimeWidth) / kDayWidth);
     const int first_row = std::max(-1, area.top() / kRowHeight - 1);
     const int last_row = std::min(rows() > 0 ? rows() : -1, area.bottom() / kRowHeight - 1);
-    const QColor own(0, 160, 0), customer(0, 90, 160), blocked(90, 90, 90), chosen(200, 160, 0);
     for (int row = first_row; row <= last_row; ++row) {
+        // A run of equal cells in the row is copied at once.
+        QPixmap run;
+        QRect run_area;
+        auto flush = [&] {
+            if (!run.isNull()) p.drawTiledPixmap(run_area, run);
+            run = QPixmap();
+        };
         for (int day = area.left() < kTimeWidth ? -1 : first_day; day <= last_day; ++day) {
             const QRect r = cell_rect(row, day);
             if (!r.intersects(area)) continue;
             ++cells_painted_;
-            QColor back = kBreakBackground;
-            QColor text = Qt::white;
-            QString label;
-            if (row < 0) {
-                back = QColor(40, 40, 40);
-                label = day < 0 ? time_caption_ : headers_[static_cast<std::size_t>(day)];
-            } else if (row == rows()) {
-                back = Qt::black;
-                text = to_qcolor(colour_green);
-                label = cell_text(row, day);
-            } else {
-                label = cell_text(row, day);
-                if (day >= 0) {
-                    switch (grid_->at(static_cast<std::size_t>(row), day).kind) {
-                        case GridCell::Kind::own:
-                            back = own;
-                            break;
-                        case GridCell::Kind::customer:
-                            back = customer;
-                            break;
-                        case GridCell::Kind::blocked:
-                            back = blocked;
-                            break;
-                        case GridCell::Kind::chosen:
-                            back = chosen;
-                            text = Qt::black;
-                            break;
-                        case GridCell::Kind::count:
-                            break;
-                    }
-                }
+            const QPixmap& cell = picture(row, day);
+            if (!run.isNull() && run.cacheKey() == cell.cacheKey() && run_area.right() + 1 == r.left()) {
+                run_area.setRight(r.right());
+                continue;
             }
-            p.fillRect(r, back);
-            p.setPen(QColor(20, 20, 20));
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-            p.setPen(text);
-            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+            flush();
+            run = cell;
+            run_area = r;
         }
+        flush();
     }
 }
 

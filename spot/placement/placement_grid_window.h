@@ -10,11 +10,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,20 @@ class QListWidget;
 namespace vorna {
 
 // The grid itself: a header row, one row per break and the totals row; column 0 the break times.
+//
+// Each distinct cell (its colours and text) is drawn once into a picture of its own and then copied
+// wherever it appears, a run of equal cells in a row at once; the pictures are looked up by the
+// cell's content, so a changed cell never shows an old picture. They are dropped with a new grid,
+// new captions, another font or another pixel ratio.
 class PlacementGridView : public QWidget {
 public:
+    // How a cell looks.
+    struct CellLook {
+        QColor back;
+        QColor text;
+        QString label;
+    };
+
     static constexpr int kTimeWidth = 72;
     static constexpr int kDayWidth = 78;
     static constexpr int kRowHeight = 20;
@@ -44,6 +58,7 @@ public:
     void set_captions(QString time, QString total) {
         time_caption_ = std::move(time);
         total_caption_ = std::move(total);
+        pictures_ = {};
     }
     // The area of a cell (row -1 the header, rows() the totals row; day -1 the time column).
     QRect cell_rect(int row, int day) const;
@@ -51,6 +66,10 @@ public:
     void cell_changed(int row, int day);
     // The text of a cell as the operator reads it.
     QString cell_text(int row, int day) const;
+    // The colours and text of a cell.
+    CellLook cell_look(int row, int day) const;
+    // Draws a cell of that look into the rectangle (background, frame, text).
+    static void paint_cell(QPainter& p, const QRect& r, const CellLook& look);
     int rows() const;
     // How many cells the last paint drew (each only where Qt asked for it).
     int cells_painted() const { return cells_painted_; }
@@ -60,14 +79,33 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // The pictures of the distinct cells, found by what decides the cell's look.
+    struct Pictures {
+        qreal ratio = 0;
+        std::vector<QPixmap> counts;   // body cells by count
+        std::vector<QPixmap> totals;   // totals row by number
+        std::vector<QPixmap> headers;  // by day; the last the time column's caption
+        std::vector<QPixmap> times;    // by row; the last the totals row's caption
+        QPixmap blocked;
+        QPixmap chosen;
+        QPixmap odd;  // a cell not kept
+        std::map<std::string, QPixmap, std::less<>> own;
+        std::map<std::string, QPixmap, std::less<>> customer;
+    };
+
     bool cell_at(QPoint p, int& row, int& day) const;
     void paint_cells(QPainter& p, const QRect& area);
+    // The picture of a cell, drawn when it is first needed.
+    const QPixmap& picture(int row, int day);
+    const QPixmap& drawn(QPixmap& slot, int row, int day);
 
     const PlacementGrid* grid_ = nullptr;
+    Pictures pictures_;
     std::vector<QString> headers_;
     std::vector<QString> times_;
     QString time_caption_;

@@ -20,6 +20,9 @@ constexpr int kFirst = kFirstSpotSlot;
 constexpr int kLast = kLastSpotSlot;
 constexpr std::int32_t kFullBreak = 39;
 constexpr float kNoSpotDuration = 30.0f;
+// How many breaks ahead of the one tested its parts are asked for, and of how many slots.
+constexpr std::int32_t kFetchAhead = 4;
+constexpr int kFetchedSlots = 12;
 // Draws per wanted airing before a plan that stays short stops.
 constexpr std::int32_t kDrawsPerAiring = 1000;
 
@@ -28,8 +31,6 @@ constexpr std::int32_t kYear2000 = 36526;  // 2000-01-01
 constexpr std::int32_t kYear2001 = 36892;  // 2001-01-01
 
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
-
-std::string trimmed_lower(std::string_view text) { return ansi_lower_case(trim_blanks(text)); }
 
 }  // namespace
 
@@ -147,33 +148,81 @@ std::int32_t SpotPlacement::placement_day(const PlacementRequest& r) const {
     return std::max(spot->validity_rule.first_day, t);
 }
 
-bool SpotPlacement::eligible_rows(const PlacementRequest& r, std::int32_t b, std::int32_t) {
-    const playout_element* spot = spot_of(r);
-    if (!spot || b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) return false;
+class SpotPlacement::CandidateTest {
+public:
+    CandidateTest(SpotPlacement& placement, const PlacementRequest& r, std::int32_t day)
+        : p_(placement), r_(r), day_(day), spot_(placement.spot_of(r)) {
+        if (!spot_) return;
+        band_ = key_.folding.lower(trim_blanks(r.band));
+        if (!r.override_rules)
+            key_ = p_.schedule_.spot_key(p_.schedule_.services().describe(*spot_, p_.today()), r.customer);
+    }
+
+    // The break's own tests: used, enabled, the spot's hour, the band.
+    bool row(std::int32_t b) const {
+        if (!spot_ || b < 0 || static_cast<std::size_t>(b) >= p_.breaks_.sequence_table.size()) return false;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        if (s.time_of_day <= 0 || s.disabled != 0) return false;
+        const std::int32_t hour = s.time_of_day / 3600;
+        if (hour > 23 || (static_cast<std::uint32_t>(spot_->validity_rule.hour_mask) & (1u << hour)) == 0)
+            return false;
+        return key_.folding.equals(field_text(s.slots[0].element_properties.log_title), band_);
+    }
+
+    // Every test, cheap ones first: the break's own, a free slot, the same spot and genre, the
+    // maximum duration (which also brings the break's estimated lengths up to date), the position.
+    bool passes(std::int32_t b) {
+        if (!row(b)) return false;
+        if (p_.all_slots_used(b)) return false;
+        if (!r_.override_rules && p_.schedule_.spot_or_genre_in_sequence(b, key_, day_) != kRuleFree)
+            return false;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        if (s.maximum_duration > 0 &&
+            p_.schedule_.sequence_duration(day_, b, spot_->duration, 0) > s.maximum_duration)
+            return false;
+        if (!r_.override_rules && (r_.position == 1 || r_.position == 2) &&
+            p_.schedule_.position_taken(b, r_.position) != 0)
+            return false;
+        return true;
+    }
+
+    // Asks the processor for the parts of break b that passes() reads first, while the breaks before
+    // it are tested: a break is a large record, and each first read of one of its parts would wait
+    // for memory. The header, the band and the first slots (most breaks hold fewer items). Only a
+    // hint: nothing is read. Kept out of the compiler's analysis across functions, which would find
+    // that it changes nothing and leave its calls out.
+    [[gnu::noipa]] void fetch_ahead(std::int32_t b) const {
+        if (b < 0 || static_cast<std::size_t>(b) >= p_.breaks_.sequence_table.size()) return;
+        const sequence_record& s = p_.breaks_.sequence_table[static_cast<std::size_t>(b)];
+        __builtin_prefetch(&s.time_of_day);
+        __builtin_prefetch(s.slots[0].element_properties.log_title);
+        for (int k = kFirst; k <= kFetchedSlots; ++k) {
+            const playout_element& e = s.slots[k];
+            __builtin_prefetch(&e.kind);
+            __builtin_prefetch(&e.validity_rule);
+            __builtin_prefetch(e.title);
+            __builtin_prefetch(e.label);
+        }
+    }
+
+private:
+    SpotPlacement& p_;
+    const PlacementRequest& r_;
+    std::int32_t day_;
+    const playout_element* spot_;
+    BreakSchedule::SpotKey key_;  // empty texts with the override: no same-spot or genre test
+    std::string band_;
+};
+
+bool SpotPlacement::all_slots_used(std::int32_t b) const {
     const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if (s.time_of_day <= 0 || s.disabled != 0) return false;
-    const std::int32_t hour = s.time_of_day / 3600;
-    if (hour > 23 || (static_cast<std::uint32_t>(spot->validity_rule.hour_mask) & (1u << hour)) == 0)
-        return false;
-    return trimmed_lower(read_field(s.slots[0].element_properties.log_title)) == trimmed_lower(r.band);
+    for (int k = kFirst; k <= kLast; ++k)
+        if (!used(s.slots[k])) return false;
+    return true;
 }
 
 bool SpotPlacement::eligible(const PlacementRequest& r, std::int32_t b, std::int32_t day) {
-    if (!eligible_rows(r, b, day)) return false;
-    if (count_active_items(b, 0, day) >= kFullBreak) return false;
-    const playout_element& spot = *spot_of(r);
-    if (!r.override_rules) {
-        std::string description = schedule_.services().describe(spot, today());
-        if (schedule_.object_in_sequence(b, description, day) != kRuleFree) return false;
-        if (schedule_.genre_in_sequence(b, r.customer, day) != kRuleFree) return false;
-    }
-    const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if (s.maximum_duration > 0 && schedule_.sequence_duration(day, b, spot.duration, 0) > s.maximum_duration)
-        return false;
-    if (!r.override_rules && (r.position == 1 || r.position == 2) &&
-        schedule_.position_taken(b, r.position) != 0)
-        return false;
-    return true;
+    return CandidateTest(*this, r, day).passes(b);
 }
 
 PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const RandomSource& random) {
@@ -203,10 +252,16 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
     if (r.slot == 0) customer_spot_duration(r.customer, today());
 
     std::vector<std::int32_t> list;
+    std::vector<std::int32_t> times;  // of the candidates, read once
+    CandidateTest test(*this, r, d);
     for (std::int32_t b = 0; b < n_breaks; ++b) {
+        test.fetch_ahead(b + kFetchAhead);
         const std::int32_t t = breaks_.sequence_table[static_cast<std::size_t>(b)].time_of_day;
         if (t < from || t > to) continue;
-        if (eligible(r, b, d)) list.push_back(b);
+        if (test.passes(b)) {
+            list.push_back(b);
+            times.push_back(t);
+        }
     }
     const auto k_count = static_cast<std::int32_t>(list.size());
     plan.candidates = k_count;
@@ -281,7 +336,7 @@ PlacementPlan SpotPlacement::generate_plan(const PlacementRequest& r, const Rand
         plan.breaks.push_back(b);
         const std::int32_t t = time_of(b);
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (time_of(list[i]) == t) drop(i);
+            if (times[i] == t) drop(i);
     }
     plan.unplaced = n - static_cast<std::int32_t>(plan.breaks.size());
     plan.outcome = plan.unplaced == 0 ? PlacementPlan::Outcome::planned : PlacementPlan::Outcome::stopped;
@@ -341,19 +396,30 @@ std::vector<std::int32_t> SpotPlacement::chooser_breaks(const PlacementRequest& 
     const playout_element* spot = spot_of(r);
     if (!spot) return rows;
     placement_template() = *spot;
-    const std::int32_t d = placement_day(r);
+    CandidateTest test(*this, r, placement_day(r));
     const auto n_breaks = static_cast<std::int32_t>(breaks_.sequence_table.size());
-    for (std::int32_t b = 0; b < n_breaks; ++b)
-        if (eligible(r, b, d)) rows.push_back(b);
+    for (std::int32_t b = 0; b < n_breaks; ++b) {
+        test.fetch_ahead(b + kFetchAhead);
+        if (test.passes(b)) rows.push_back(b);
+    }
     return rows;
+}
+
+SpotPlacement::CellKeys SpotPlacement::cell_keys(const PlacementRequest& r) const {
+    return {schedule_.spot_key(schedule_.services().describe(*spot_of(r), today()), 0),
+            schedule_.spot_key({}, r.customer)};
 }
 
 GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day,
                                   const std::string& tag, bool show_whole_customer) {
+    return grid_cell(r, b, day, tag, show_whole_customer, cell_keys(r));
+}
+
+GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day,
+                                  const std::string& tag, bool show_whole_customer, const CellKeys& keys) {
     GridCell cell;
     const playout_element& spot = *spot_of(r);
-    std::string description = schedule_.services().describe(spot, today());
-    if (schedule_.object_in_sequence(b, description, day) == kRuleConflict) {
+    if (schedule_.spot_or_genre_in_sequence(b, keys.spot, day) == kRuleConflict) {
         cell.kind = GridCell::Kind::own;
         cell.text = tag;
         return cell;
@@ -365,7 +431,7 @@ GridCell SpotPlacement::grid_cell(const PlacementRequest& r, std::int32_t b, std
         return cell;
     }
     const sequence_record& s = breaks_.sequence_table[static_cast<std::size_t>(b)];
-    if ((!r.override_rules && schedule_.genre_in_sequence(b, r.customer, day) == kRuleConflict) ||
+    if ((!r.override_rules && schedule_.spot_or_genre_in_sequence(b, keys.genre, day) == kRuleConflict) ||
         (s.maximum_duration > 0 &&
          schedule_.sequence_duration(day, b, spot.duration, 0) > s.maximum_duration) ||
         ((r.position == 1 || r.position == 2) && schedule_.position_taken(b, r.position) != 0)) {
@@ -388,12 +454,14 @@ PlacementGrid SpotPlacement::grid(const PlacementRequest& r, bool show_whole_cus
                               read_field(breaks_.customer_table[static_cast<std::size_t>(r.customer)].name)))
                         : spot_description(r);
     const auto n_breaks = static_cast<std::int32_t>(breaks_.sequence_table.size());
+    const CandidateTest test(*this, r, d);
     for (std::int32_t b = 0; b < n_breaks; ++b)
-        if (eligible_rows(r, b, d) && count_active_items(b, -1, d) < kFullBreak) g.breaks.push_back(b);
+        if (test.row(b) && count_active_items(b, -1, d) < kFullBreak) g.breaks.push_back(b);
     g.cells.resize(g.breaks.size() * PlacementGrid::kDays);
+    const CellKeys keys = cell_keys(r);
     for (std::size_t row = 0; row < g.breaks.size(); ++row)
         for (int x = 0; x < PlacementGrid::kDays; ++x)
-            g.at(row, x) = grid_cell(r, g.breaks[row], g.first_day + x, g.tag, show_whole_customer);
+            g.at(row, x) = grid_cell(r, g.breaks[row], g.first_day + x, g.tag, show_whole_customer, keys);
     return g;
 }
 

@@ -176,10 +176,25 @@ public:
     playout_element& placement_template() { return spot_.element_template[1]; }
 
 private:
+    // The candidate tests of one request on one day, what they compare worked out once for all the
+    // breaks tested (the breaks themselves are read anew by every test).
+    class CandidateTest;
+
+    // What the grid's cells compare, worked out once for a grid: the spot's description (its own
+    // cells) and the customer's genre (blocked cells).
+    struct CellKeys {
+        BreakSchedule::SpotKey spot;
+        BreakSchedule::SpotKey genre;
+    };
+    CellKeys cell_keys(const PlacementRequest& r) const;
+    GridCell grid_cell(const PlacementRequest& r, std::int32_t b, std::int32_t day, const std::string& tag,
+                       bool show_whole_customer, const CellKeys& keys);
+
     std::int32_t today() const;
     void write_placed(playout_element& slot_item, const playout_element& spot, const validity_rule& rule,
                       std::int32_t b, int k, std::int32_t position, const std::string& description);
-    bool eligible_rows(const PlacementRequest& r, std::int32_t b, std::int32_t day);
+    // No slot 1..39 of break b is free.
+    bool all_slots_used(std::int32_t b) const;
 
     BreakSchedule& schedule_;
     BreakTables& breaks_;

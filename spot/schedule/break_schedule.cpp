@@ -49,8 +49,8 @@ std::string field_part(std::string_view text, std::size_t from, std::size_t coun
 ScheduleServices::ScheduleServices()
     : today([] { return today_day_number(); }),
       describe([](const playout_element& e, std::int32_t) {
-          std::string t = read_field(e.title);
-          return t.empty() ? read_field(e.file_name) : t;
+          const std::string_view t = field_text(e.title);
+          return std::string(t.empty() ? field_text(e.file_name) : t);
       }),
       customer_spot_duration([](std::int32_t, std::int32_t) {}),
       show_information([](std::string_view text) { write_debug_log(text); }) {}
@@ -219,18 +219,35 @@ float BreakSchedule::estimate(std::int32_t day, sequence_record& s, float extra,
     return static_cast<float>(total + extra);
 }
 
-std::int32_t BreakSchedule::object_in_sequence(std::int32_t b, std::string& description,
-                                               std::int32_t day) const {
-    description = ansi_lower_case(trim_blanks(description));
+BreakSchedule::SpotKey BreakSchedule::spot_key(std::string_view description, std::int32_t c) const {
+    SpotKey key;
+    key.description = key.folding.lower(trim_blanks(description));
+    if (const customer_record* customer = customer_at(c))
+        key.genre = key.folding.lower(field_text(customer->genre));
+    return key;
+}
+
+std::int32_t BreakSchedule::spot_or_genre_in_sequence(std::int32_t b, const SpotKey& key,
+                                                      std::int32_t day) const {
     const sequence_record* s = break_at(b);
-    if (description.empty() || !s) return kRuleFree;
+    if (!s || (key.description.empty() && key.genre.empty())) return kRuleFree;
     const std::int32_t today = services_.today();
     for (int k = kFirst; k <= kLast; ++k) {
         const playout_element& item = s->slots[k];
         if (!used(item) || item_state(item, day) != validity::valid) continue;
-        if (lower_description(item, today) == description) return kRuleConflict;
+        // The genre first: it is a field of the item, the description is worked out.
+        if (!key.genre.empty() && key.folding.equals(field_text(item.label), key.genre)) return kRuleConflict;
+        if (!key.description.empty() && key.folding.equals(services_.describe(item, today), key.description))
+            return kRuleConflict;
     }
     return kRuleFree;
+}
+
+std::int32_t BreakSchedule::object_in_sequence(std::int32_t b, std::string& description,
+                                               std::int32_t day) const {
+    SpotKey key = spot_key(description, 0);
+    description = key.description;
+    return spot_or_genre_in_sequence(b, key, day);
 }
 
 std::int32_t BreakSchedule::customer_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day,
@@ -238,30 +255,25 @@ std::int32_t BreakSchedule::customer_in_sequence(std::int32_t b, std::int32_t c,
     const sequence_record* s = break_at(b);
     const customer_record* customer = customer_at(c);
     if (!s || !customer) return kRuleFree;
+    std::vector<std::string> spots;  // the customer's, described once at the first valid item
+    bool described = false;
     for (int k = kFirst; k <= kLast; ++k) {
         const playout_element& item = s->slots[k];
         if (!used(item) || item_state(item, day) != validity::valid) continue;
         text = services_.describe(item, day);
-        for (int j = kFirst; j <= kLast; ++j) {
-            const playout_element& spot = customer->slots[j];
-            if (used(spot) && services_.describe(spot, day) == text) return kRuleConflict;
+        if (!described) {
+            described = true;
+            for (int j = kFirst; j <= kLast; ++j)
+                if (used(customer->slots[j])) spots.push_back(services_.describe(customer->slots[j], day));
         }
+        if (std::find(spots.begin(), spots.end(), text) != spots.end()) return kRuleConflict;
     }
     return kRuleFree;
 }
 
 std::int32_t BreakSchedule::genre_in_sequence(std::int32_t b, std::int32_t c, std::int32_t day) const {
-    const sequence_record* s = break_at(b);
-    const customer_record* customer = customer_at(c);
-    if (!s || !customer) return kRuleFree;
-    const std::string genre = ansi_lower_case(read_field(customer->genre));
-    if (genre.empty()) return kRuleFree;
-    for (int k = kFirst; k <= kLast; ++k) {
-        const playout_element& item = s->slots[k];
-        if (!used(item) || item_state(item, day) != validity::valid) continue;
-        if (ansi_lower_case(read_field(item.label)) == genre) return kRuleConflict;
-    }
-    return kRuleFree;
+    SpotKey key = spot_key({}, c);
+    return spot_or_genre_in_sequence(b, key, day);
 }
 
 bool BreakSchedule::rotate_bands(std::vector<sequence_record>& breaks, std::int32_t day) const {

@@ -28,6 +28,7 @@
 #include "remote/records/catalogue_records.h"
 #include "remote/songs/validity_rules.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/folded_text.h"
 
 namespace vorna {
 
@@ -96,6 +97,21 @@ public:
     void refresh_expected_durations(std::int32_t day);
     // The same for the breaks first..first + count - 1 of the table (the part that lies in it).
     void refresh_expected_durations(std::int32_t day, std::size_t first, std::size_t count);
+
+    // What the same-spot and same-genre rules look for in a break, worked out once for a run of tests
+    // (a plan, a chooser, a grid): the spot's description trimmed and lower-cased and its customer's
+    // genre lower-cased; an empty text leaves its rule out.
+    struct SpotKey {
+        CaseFolding folding;
+        std::string description;
+        std::string genre;
+    };
+    // The key of a description (as given) and of customer c's genre (none for an unknown customer).
+    SpotKey spot_key(std::string_view description, std::int32_t c) const;
+    // kRuleFree when no item of break b valid on the day has the key's description (its own on
+    // today's date, in any letter case) or the key's genre (any letter case); also for an unknown
+    // break. object_in_sequence and genre_in_sequence are this rule with one of the texts.
+    std::int32_t spot_or_genre_in_sequence(std::int32_t b, const SpotKey& key, std::int32_t day) const;
 
     // kRuleFree when no item of break b valid on the day has the description (trimmed and lower-cased
     // in place); also for an empty description or an unknown break.

@@ -3,8 +3,10 @@
 // its hours; the grid and the calendar are saved as screenshots.
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -157,6 +159,75 @@ TEST_F(PlacementWindowsTest, CalendarOkWritesTheBoxesAndKeepsHoursWhenTheyAreHid
     EXPECT_EQ(brk(3).slots[2].validity_rule.day_flags, 0);
     EXPECT_EQ(brk(3).slots[2].validity_rule.month_mask, 0);
     EXPECT_EQ(brk(3).slots[2].validity_rule.last_day, 0);
+}
+
+// The grid view draws each distinct cell once and copies it: the picture must be what drawing every
+// cell on its own gives, also after cells changed and with another font.
+class PlacementGridViewTest : public ::testing::Test {
+protected:
+    PlacementGridViewTest() {
+        grid.first_day = 46000;
+        for (int b = 0; b < 6; ++b) grid.breaks.push_back(b);
+        grid.cells.resize(grid.breaks.size() * PlacementGrid::kDays);
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            GridCell& c = grid.cells[i];
+            c.count = static_cast<std::int32_t>(i % 5);
+            if (i % 7 == 0) c.kind = GridCell::Kind::blocked;
+            if (i % 11 == 0) c.kind = GridCell::Kind::own, c.text = "acme spot";
+            if (i % 13 == 0)
+                c.kind = GridCell::Kind::customer, c.text = i % 2 ? "acme night" : "acme summer long";
+            if (i % 17 == 0) c.kind = GridCell::Kind::chosen;
+        }
+        std::vector<QString> headers, times;
+        for (int d = 0; d < PlacementGrid::kDays; ++d) headers.push_back(QString("Day %1").arg(d));
+        for (std::size_t b = 0; b < grid.breaks.size(); ++b) times.push_back(QString("0%1:00:00").arg(b));
+        view.set_captions("Time", "Total");
+        view.set_grid(&grid, headers, times);
+    }
+
+    QImage painted(const QRegion& region = {}) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        view.render(&image, region.boundingRect().topLeft(), region);  // in place
+        return image;
+    }
+    QImage each_cell_drawn() {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setFont(view.font());
+        for (int row = -1; row <= view.rows(); ++row)
+            for (int day = -1; day < PlacementGrid::kDays; ++day)
+                PlacementGridView::paint_cell(p, view.cell_rect(row, day), view.cell_look(row, day));
+        return image;
+    }
+
+    PlacementGrid grid;
+    PlacementGridView view;
+};
+
+TEST_F(PlacementGridViewTest, CopiedCellsGiveThePictureOfEachCellDrawn) {
+    EXPECT_TRUE(painted() == each_cell_drawn());
+    EXPECT_EQ(view.cells_painted(), 8 * 61);
+
+    // Cells change kind, count and text; the totals follow.
+    grid.at(1, 3).kind = GridCell::Kind::chosen;
+    grid.at(2, 3).kind = GridCell::Kind::own;
+    grid.at(2, 3).text = "another spot";
+    grid.at(4, 5) = GridCell{GridCell::Kind::count, 38, {}};
+    for (auto [row, day] : {std::pair{1, 3}, {2, 3}, {4, 5}}) view.cell_changed(row, day);
+    EXPECT_TRUE(painted() == each_cell_drawn());
+    EXPECT_EQ(view.cell_text(2, 3).toStdString(), "another spot");
+
+    // A part of the view: the cells in it as the whole picture has them.
+    const QRect part(100, 30, 300, 80);
+    EXPECT_TRUE(painted(part).copy(part) == each_cell_drawn().copy(part));
+
+    QFont bigger = view.font();
+    bigger.setPointSize(bigger.pointSize() + 3);
+    bigger.setBold(true);
+    view.setFont(bigger);
+    EXPECT_TRUE(painted() == each_cell_drawn());
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <set>
 
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "spot/placement/spot_placement.h"
 #include "tests/spot/placement/placement_fixture.h"
+#include "tests/spot/placement/random_schedule.h"
 
 namespace vorna {
 namespace {
@@ -261,6 +265,87 @@ TEST_F(SpotPlacementTest, CalendarSpreadsToMatchingItemsAndBandsOfTheSameName) {
     EXPECT_EQ(placement.spread_calendar(1, 0, rule), 1);  // the other band of that name
     EXPECT_EQ(brk(2).slots[0].validity_rule.last_day, today + 3);
     EXPECT_EQ(brk(0).slots[0].validity_rule.last_day, 0);
+}
+
+// The candidate rules written out one by one on the tables, for the comparison below.
+class CandidateRulesTest : public test::PlacementFixture {
+protected:
+    bool candidate(const PlacementRequest& r, std::int32_t b, std::int32_t d) {
+        const playout_element* spot = placement.spot_of(r);
+        const sequence_record& s = brk(b);
+        if (!spot || s.time_of_day <= 0 || s.disabled != 0) return false;
+        const int hour = s.time_of_day / 3600;
+        if (hour > 23 || !(static_cast<std::uint32_t>(spot->validity_rule.hour_mask) & (1u << hour)))
+            return false;
+        if (ansi_lower_case(read_field(s.slots[0].element_properties.log_title)) !=
+            ansi_lower_case(trim_blanks(r.band)))
+            return false;
+        int slots_used = 0;
+        for (int k = 1; k <= 39; ++k) slots_used += s.slots[k].kind != element_kind::empty;
+        if (slots_used == 39) return false;
+        if (!r.override_rules) {
+            const std::string description = ansi_lower_case(trim_blanks(services.describe(*spot, today)));
+            const std::string genre = ansi_lower_case(read_field(breaks.customer_table[r.customer].genre));
+            for (int k = 1; k <= 39; ++k) {
+                const playout_element& e = s.slots[k];
+                if (e.kind == element_kind::empty || schedule.item_state(e, d) != validity::valid) continue;
+                if (!description.empty() && ansi_lower_case(services.describe(e, today)) == description)
+                    return false;
+                if (!genre.empty() && ansi_lower_case(read_field(e.label)) == genre) return false;
+            }
+        }
+        if (s.maximum_duration > 0 &&
+            schedule.sequence_duration(d, b, spot->duration, 0) > s.maximum_duration)
+            return false;
+        if (!r.override_rules && (r.position == 1 || r.position == 2) &&
+            schedule.position_taken(b, r.position) != 0)
+            return false;
+        return true;
+    }
+};
+
+// On schedules of every kind of break, the chooser lists exactly the breaks the rules allow and the
+// plan draws from exactly those of its window.
+TEST_F(CandidateRulesTest, ChooserAndPlanTakeExactlyTheBreaksTheRulesAllow) {
+    int compared = 0;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        test::fill_random_schedule(breaks, today, seed, 300);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        for (int q = 0; q < 30; ++q) {
+            PlacementRequest r;
+            r.customer = pick(4) == 0 ? 2 : 1;
+            r.slot = r.customer == 2 ? 1 : pick(4);
+            r.band = std::vector<std::string>{"Day", " DAY", "night"}[static_cast<std::size_t>(pick(3))];
+            r.position = pick(4);
+            r.override_rules = pick(3) == 0;
+            r.quantity = 1 + pick(30);
+            r.first_break = pick(100);
+            r.last_break = 150 + pick(150);
+            if (r.slot == 0) placement.customer_spot_duration(r.customer, today);
+
+            const std::int32_t d = placement.placement_day(r);
+            std::vector<std::int32_t> allowed;
+            for (std::int32_t b = 0; b < 300; ++b)
+                if (candidate(r, b, d)) allowed.push_back(b);
+            ASSERT_EQ(placement.chooser_breaks(r), allowed) << seed << " " << q;
+
+            const std::int32_t from = brk(r.first_break).time_of_day;
+            const std::int32_t to = brk(r.last_break).time_of_day;
+            const PlacementPlan plan = placement.generate_plan(r, seeded_random_source(seed + q));
+            if (from >= to) continue;
+            const auto in_window = std::count_if(allowed.begin(), allowed.end(), [&](std::int32_t b) {
+                return brk(b).time_of_day >= from && brk(b).time_of_day <= to;
+            });
+            ASSERT_EQ(plan.candidates, in_window) << seed << " " << q;
+            for (std::int32_t b : plan.breaks)
+                EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), b) != allowed.end())
+                    << seed << " " << q;
+            placement.apply(r, plan.breaks, r.position);  // later requests meet the placed copies
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);  // the others have no window (a free break at an end)
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
+#include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "spot/schedule/break_schedule.h"
 #include "tests/support/test_support.h"
@@ -169,6 +170,34 @@ TEST_F(BreakScheduleTest, PlacementRules) {
 
     EXPECT_EQ(s.genre_in_sequence(0, 1, today), kRuleConflict);
     EXPECT_EQ(s.genre_in_sequence(0, 2, today), kRuleFree);  // empty genre
+
+    // Both rules at once, each text worked out once: either one finds its item; an accented letter
+    // folds as the code page folds it.
+    write_field(brk().slots[1].label, "Caf\xC9");
+    write_field(breaks.customer_table[1].genre, "caf\xE9");
+    EXPECT_EQ(s.spot_or_genre_in_sequence(0, s.spot_key(" nothing ", 1), today), kRuleConflict);
+    EXPECT_EQ(s.spot_or_genre_in_sequence(0, s.spot_key(" ADVERT", 2), today), kRuleConflict);
+    EXPECT_EQ(s.spot_or_genre_in_sequence(0, s.spot_key("shoes", 2), today), kRuleFree);  // expired
+    EXPECT_EQ(s.spot_or_genre_in_sequence(0, s.spot_key("", 0), today), kRuleFree);
+    EXPECT_EQ(s.spot_or_genre_in_sequence(9, s.spot_key("advert", 1), today), kRuleFree);
+}
+
+TEST(CaseFolding, AgreesWithTheCodePagesLowerCaseForEveryByte) {
+    const CaseFolding folding;
+    for (int a = 0; a < 256; ++a) {
+        const std::string text(1, static_cast<char>(a));
+        const std::string lower = ansi_lower_case(text);
+        ASSERT_EQ(folding.lower(text), lower) << a;
+        for (int b = 0; b < 256; ++b) {
+            const std::string other(1, static_cast<char>(b));
+            ASSERT_EQ(folding.equals(text, other), lower == other) << a << " " << b;
+        }
+    }
+    EXPECT_FALSE(folding.equals("ab", "abc"));
+    const char field[8] = {' ', 'A', 'b', ' ', '\0', 'x', 'y', 'z'};
+    EXPECT_EQ(field_text(field), "Ab");
+    const char full[4] = {'a', 'b', 'c', 'd'};  // no zero byte: the whole field
+    EXPECT_EQ(field_text(full), "abcd");
 }
 
 TEST_F(BreakScheduleTest, WorkingCopyKeepsSlotsPacked) {
