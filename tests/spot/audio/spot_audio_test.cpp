@@ -227,9 +227,10 @@ TEST_F(SpotAudioTest, AVideoPlaysThroughTheMediaPlayerAndItsSoundOnThePrelistenC
     EXPECT_EQ(e.video_width, 160);
     EXPECT_EQ(e.video_height, 120);
     ASSERT_TRUE(test::pump_until([&] { return heard.frames() >= 3 * 44100; }, 20000));
-    // The sine of the source in the last second heard. The player pauses the generated source where it
-    // takes it for ended (some 1.4 s and 2 s in) and a busy machine starves the real-time pipe now and
-    // then: those silences are left out, and at least half the second holds the sine.
+    // The sine of the source in the third second heard. The player's sound pauses for a moment where the
+    // player took the generated source for ended (some 1.4 s in, and again near 2 s), and a busy machine
+    // starves the real-time pipe now and then: silences of a millisecond or more are left out, and at
+    // least half the second holds the sine.
     const Pcm out = audio::test::without_silences(heard.take(), 2 * 44100, 3 * 44100, 44);
     ASSERT_GT(out.frames(), 44100 / 2);
     EXPECT_GT(audio::test::rms(out, 0, out.frames()), 0.05f);  // the source's sine peaks at 1/8
