@@ -490,3 +490,32 @@ TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns
     EXPECT_EQ(kit.is_readable(socket), -1);  // forgotten once the call returned
     ::close(peer);
 }
+
+TEST(SocketKit, ShutdownDuringAStreamCallEndsItAtOnce) {
+    Listener listener;
+    SocketKit kit;
+    vorna::test::TempFolder folder;
+    const int socket = kit.connect("127.0.0.1", listener.port(), 2000);
+    ASSERT_GE(socket, 0);
+    const int peer = listener.accept_one();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(kit.set_timeout(socket, 999));
+    send_all(peer, "partial");  // of 1000 announced bytes; then the peer stalls
+    std::int64_t received = -1;
+    std::atomic<bool> ok{true}, returned{false};
+    std::thread transfer([&] {
+        ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received);
+        returned = true;
+    });
+    for (int i = 0; i < 500 && !std::filesystem::exists(folder.file("in.bin")); ++i)
+        std::this_thread::sleep_for(10ms);
+    kit.shutdown();
+    // The call returns when the kit shuts down, not after its 999 s time-out (nor when the peer leaves).
+    for (int i = 0; i < 20000 && !returned; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(returned.load());
+    ::close(peer);
+    transfer.join();
+    EXPECT_FALSE(ok.load());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("in.bin")));
+    EXPECT_EQ(kit.is_readable(socket), -1);  // forgotten once the call returned
+}
