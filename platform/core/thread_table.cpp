@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/core/clock.h"
@@ -102,8 +103,24 @@ void ThreadTable::store(int entry, ThreadHandle handle) {
 }
 
 void ThreadTable::wait_for_all(const std::function<void()>& process_events) {
-    for (ThreadHandle& h : entries_) wait_thread_end(h, process_events);
-    for (ThreadHandle& h : displaced_) wait_thread_end(h, process_events);
+    // The events processed while one thread is waited for may start another (a transfer the studio
+    // answered just now), in an entry already passed: the rounds go on until one finds nothing new.
+    // A thread that outlasted its time-out is not waited for again.
+    std::vector<long> given_up;
+    const auto wait_for = [&](ThreadHandle& h) {
+        if (!thread_is_running(h) ||
+            std::find(given_up.begin(), given_up.end(), h.thread_id()) != given_up.end())
+            return false;
+        wait_thread_end(h, process_events);
+        if (h) given_up.push_back(h.thread_id());
+        return true;
+    };
+    for (bool waited = true; waited;) {
+        waited = false;
+        for (ThreadHandle& h : entries_) waited = wait_for(h) || waited;
+        // By index: a thread displaced meanwhile is added to the list.
+        for (std::size_t i = 0; i < displaced_.size(); ++i) waited = wait_for(displaced_[i]) || waited;
+    }
 }
 
 }  // namespace vorna

@@ -77,7 +77,9 @@ public:
     // The handle in entry i (0..50).
     ThreadHandle& entry(int i) { return entries_.at(static_cast<std::size_t>(i)); }
 
-    // At program end: waits for every entry 0..50 in order, then for the displaced threads.
+    // At program end: waits for every entry 0..50 in order, then for the displaced threads, and again
+    // for the threads those waits' events started, until none is left running (one that outlasts its
+    // time-out is left).
     void wait_for_all(const std::function<void()>& process_events);
 
 private:

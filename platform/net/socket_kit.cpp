@@ -829,8 +829,20 @@ void SocketKit::shutdown() {
     std::lock_guard lock(mutex_);
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
-    for (const auto& [fd, e] : sockets_) ::close(fd);
-    sockets_.clear();
+    // A socket a stream call still uses is shut down, which ends the call at once (closing it would
+    // leave the call waiting for its time-out and its handle free for the next socket); the call's
+    // release closes it.
+    for (auto it = sockets_.begin(); it != sockets_.end();) {
+        if (it->second.users > 0) {
+            ::shutdown(it->first, SHUT_RDWR);
+            it->second.closing = true;
+            it->second.events = false;
+            ++it;
+        } else {
+            ::close(it->first);
+            it = sockets_.erase(it);
+        }
+    }
     stopping_ = false;
 }
 

@@ -6,6 +6,7 @@
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/prelisten/prelisten_window.h"
+#include "remote/records/connection_slot.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -28,7 +29,7 @@ public:
     const LanguageTexts& texts() const override { return program_.texts(); }
     bool slot_open(int slot) const override { return at(slot).socket != -1; }
     bool slot_in_transfer(int slot) const override {
-        return (at(slot).state_flags & slot_flag::in_transfer) == slot_flag::in_transfer;
+        return (slot_state_flags(at(slot)) & slot_flag::in_transfer) == slot_flag::in_transfer;
     }
     void ask_with_buttons(const std::string& text, const std::string& buttons, QWidget* owner,
                           std::function<void(int)> then) override {

@@ -84,6 +84,15 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
 }
 
 RemoteProgram::~RemoteProgram() {
+    // A program taken down without its end procedure (a start that gave up, a test) still closes its
+    // sockets and waits for its workers: a transfer thread uses the subsystems that go with it.
+    if (!ended_) {
+        guarded("~RemoteProgram", [&] {
+            end_step(EndStep::sockets);
+            end_step(EndStep::threads);
+            state_->program.thread_table.wait_for_all(process_window_events);
+        });
+    }
     process_->close_message_filters();
     settings_files_.reset();
     choosers_.reset();

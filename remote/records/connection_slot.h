@@ -1,6 +1,7 @@
 // The 4944-byte record of one studio-link connection (table of 32, slot 0 the control connection).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -48,6 +49,13 @@ static_assert(offsetof(connection_slot, host) == 8 && offsetof(connection_slot, 
               offsetof(connection_slot, slot_password) == 4772 &&
               offsetof(connection_slot, remote_audio_port) == 4924);
 static_assert(std::is_trivially_copyable_v<connection_slot>);
+
+// A slot's state flags, which a transfer thread changes while the window reads them: read as the
+// link writes them, atomically (any thread).
+inline std::int32_t slot_state_flags(const connection_slot& s) {
+    return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(s.state_flags))
+        .load(std::memory_order_acquire);
+}
 
 namespace slot_flag {
 inline constexpr std::int32_t remote_audio_info = 0x2;

@@ -185,10 +185,7 @@ void ConnectionSlots::init_slots() {
 
 // ---- state ----------------------------------------------------------------------------------------
 
-std::int32_t ConnectionSlots::flags(int i) const {
-    auto& s = const_cast<connection_slot&>(slot(i));
-    return flags_ref(s).load(std::memory_order_acquire);
-}
+std::int32_t ConnectionSlots::flags(int i) const { return slot_state_flags(slot(i)); }
 
 void ConnectionSlots::set_flags(int i, std::int32_t flags) {
     flags_ref(slot(i)).store(flags, std::memory_order_release);

@@ -22,6 +22,7 @@
 #include "platform/text/qt_text.h"
 #include "remote/process/program_settings.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/connection_slot.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_choosers.h"
@@ -493,7 +494,9 @@ public:
     std::string program_title() const override { return p_.options_.identity.title; }
     const LanguageTexts& texts() const override { return p_.state_->config.texts; }
     bool slot_open(int slot) const override { return at(slot).socket != -1; }
-    bool slot_in_transfer(int slot) const override { return at(slot).state_flags == slot_flag::in_transfer; }
+    bool slot_in_transfer(int slot) const override {
+        return slot_state_flags(at(slot)) == slot_flag::in_transfer;
+    }
     void ask_with_buttons(const std::string& text, const std::string& buttons, QWidget* owner,
                           std::function<void(int)> then) override {
         spot_ask_with_buttons(p_.state_->config.texts.text(44), text, buttons, owner, std::move(then));

@@ -4,15 +4,21 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace vorna::test {
 
-// Processes events until pred() holds or ms milliseconds pass; the last answer of pred().
+// Processes events until pred() holds or ms milliseconds pass; the last answer of pred(). Between
+// looks it sleeps until an event comes (at most a millisecond), so that a waiting test leaves the
+// processor to the threads it waits for. The bound only ends a wait that fails: tests run side by side,
+// and a busy machine may take seconds where an idle one takes milliseconds.
 template <class P>
-bool pump_until(P pred, int ms = 3000) {
+bool pump_until(P pred, int ms = 10000) {
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer wake;
+    wake.start(1);
+    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return pred();
 }
 

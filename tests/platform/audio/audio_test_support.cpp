@@ -218,6 +218,38 @@ double zero_cross_frequency(const Pcm& pcm, std::int64_t from, std::int64_t to, 
     return seconds > 0 ? crossings / 2.0 / seconds : 0.0;
 }
 
+Pcm without_silences(const Pcm& pcm, std::int64_t from, std::int64_t to, std::int64_t min_run) {
+    Pcm out;
+    out.rate = pcm.rate;
+    out.chans = pcm.chans;
+    from = std::max<std::int64_t>(0, from);
+    to = std::min(to, pcm.frames());
+    const auto silent = [&](std::int64_t f) {
+        for (int c = 0; c < pcm.chans; ++c)
+            if (pcm.at(f, c) != 0.0f) return false;
+        return true;
+    };
+    const auto frame_begin = [&](std::int64_t f) {
+        return pcm.samples.begin() + static_cast<std::ptrdiff_t>(f * pcm.chans);
+    };
+    std::int64_t kept = from;  // the first frame not yet copied or skipped
+    for (std::int64_t f = from; f < to;) {
+        if (!silent(f)) {
+            ++f;
+            continue;
+        }
+        std::int64_t end = f;
+        while (end < to && silent(end)) ++end;
+        if (end - f >= min_run) {
+            out.samples.insert(out.samples.end(), frame_begin(kept), frame_begin(f));
+            kept = end;
+        }
+        f = end;
+    }
+    out.samples.insert(out.samples.end(), frame_begin(kept), frame_begin(to));
+    return out;
+}
+
 bool RecordingSink::open(const PcmFormat& format) {
     opens.fetch_add(1);
     if (fail_open) return false;

@@ -62,6 +62,9 @@ float rms(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan = 0);
 std::int64_t first_above(const Pcm& pcm, float threshold, std::int64_t from = 0, int chan = 0);
 // Dominant frequency estimated from zero crossings.
 double zero_cross_frequency(const Pcm& pcm, std::int64_t from, std::int64_t to, int chan = 0);
+// The frames of [from, to) outside runs of at least `min_run` frames of digital silence (every channel
+// exactly 0): what a source that pauses (a player starting up, a starved real-time pipe) did play.
+Pcm without_silences(const Pcm& pcm, std::int64_t from, std::int64_t to, std::int64_t min_run);
 
 // A PcmSink that keeps everything written to it.
 class RecordingSink : public PcmSink {

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/hub/recording_sink.h"
@@ -451,15 +452,29 @@ TEST(SocketKit, StoreStreamGivesUpWhenNothingMovesForItsTimeOut) {
     ::close(peer);
 }
 
-TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns) {
+// A connection of the kit whose peer sent 7 of the 1000 bytes a stream call waits for, then stalls.
+struct StalledStream {
     Listener listener;
     SocketKit kit;
     vorna::test::TempFolder folder;
-    const int socket = kit.connect("127.0.0.1", listener.port(), 2000);
+    int socket = kit.connect("127.0.0.1", listener.port(), 2000);
+    int peer = listener.accept_one();
+    StalledStream() {
+        if (peer >= 0) send_all(peer, "partial");
+    }
+    ~StalledStream() {
+        if (peer >= 0) ::close(peer);
+    }
+};
+
+TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns) {
+    StalledStream stalled;
+    SocketKit& kit = stalled.kit;
+    vorna::test::TempFolder& folder = stalled.folder;
+    Listener& listener = stalled.listener;
+    const int socket = stalled.socket;
     ASSERT_GE(socket, 0);
-    const int peer = listener.accept_one();
-    ASSERT_GE(peer, 0);
-    send_all(peer, "partial");  // of 1000 announced bytes; then the peer stalls
+    ASSERT_GE(stalled.peer, 0);
 
     std::int64_t received = -1;
     bool ok = true;
@@ -488,5 +503,31 @@ TEST(SocketKit, DisconnectDuringAStreamCallEndsItAndKeepsTheHandleUntilItReturns
     EXPECT_LT(std::chrono::steady_clock::now() - closed_at, 2s);  // not the stream's 20 s time-out
     EXPECT_FALSE(std::filesystem::exists(folder.file("in.bin")));
     EXPECT_EQ(kit.is_readable(socket), -1);  // forgotten once the call returned
-    ::close(peer);
+}
+
+TEST(SocketKit, ShutdownDuringAStreamCallEndsItAtOnce) {
+    StalledStream stalled;
+    SocketKit& kit = stalled.kit;
+    vorna::test::TempFolder& folder = stalled.folder;
+    const int socket = stalled.socket;
+    ASSERT_GE(socket, 0);
+    ASSERT_GE(stalled.peer, 0);
+    ASSERT_TRUE(kit.set_timeout(socket, 999));
+    std::int64_t received = -1;
+    std::atomic<bool> ok{true}, returned{false};
+    std::thread transfer([&] {
+        ok = kit.store_stream(socket, folder.file("in.bin"), 1000, received);
+        returned = true;
+    });
+    for (int i = 0; i < 500 && !std::filesystem::exists(folder.file("in.bin")); ++i)
+        std::this_thread::sleep_for(10ms);
+    kit.shutdown();
+    // The call returns when the kit shuts down, not after its 999 s time-out (nor when the peer leaves).
+    for (int i = 0; i < 20000 && !returned; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(returned.load());
+    ::close(std::exchange(stalled.peer, -1));  // ends a call the shutdown left waiting
+    transfer.join();
+    EXPECT_FALSE(ok.load());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("in.bin")));
+    EXPECT_EQ(kit.is_readable(socket), -1);  // forgotten once the call returned
 }

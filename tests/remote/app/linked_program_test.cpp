@@ -232,6 +232,25 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesIsListedByTheEditorAndLoadO
     EXPECT_EQ(read_field(program->state().lists.edit_list[1].file_name), "changed.mp3");
 }
 
+TEST_F(LinkedProgramTest, AProgramTakenDownDuringADownloadEndsTheDownloadFirst) {
+    connect_and_load();
+    // The studio sends the first bytes of the playlist, then nothing more.
+    sim->set_handler(CMD_RECEIVE_FILE, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.send_raw(f.client, std::string(100, 'x'));
+    });
+    ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
+    const std::string local = app_ + "Download/Playlist/edit_list.vornap";  // from the package
+    const std::string before = test::read_text(local);
+    const std::string partial = app_ + "Download/Playlist/.edit_list.vornap.download";
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(partial) && fs::file_size(partial) == 100; }, 10000))
+        << log();
+    // Taken down without its end procedure, the program closes the download's socket and waits for its
+    // thread, which removes what it had received; the copy it had stays.
+    program.reset();
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_EQ(test::read_text(local), before);
+}
+
 TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudio) {
     connect_and_load();
     const std::string media = test::make_short_folder("vlp");  // element folders hold at most 128 bytes

@@ -25,6 +25,7 @@
 #include "remote/process/program_identity.h"
 #include "remote/process/single_instance.h"
 #include "remote/settings/window_placement.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -100,7 +101,7 @@ PostResult post_while_serving(const std::string& app, std::uint32_t number, std:
         result = post_to_running_copy(app, "VornaStudioRemote", number, w, 0, 3000);
         done = true;
     });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    test::pump_until([&] { return done.load(); });
     client.join();
     QCoreApplication::processEvents();
     return result;
@@ -129,7 +130,7 @@ TEST(LocalMessages, TheRunningCopyGetsWhatPassesAndRefusesTheRest) {
         s.waitForBytesWritten(3000);
         closed = !s.waitForReadyRead(3000) || s.state() != QLocalSocket::ConnectedState;
     });
-    for (int i = 0; i < 400 && !closed; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::pump_until([&] { return closed.load(); });
     junk.join();
     EXPECT_TRUE(closed);
     EXPECT_EQ(got.size(), 2u);
@@ -257,8 +258,8 @@ TEST(CommandLine, DataFolderPostAndDemo) {
     const char* empty[] = {"VornaStudioRemote", "--app-dir", ""};
     EXPECT_EQ(parse_command_line(3, empty).error, "--app-dir needs a folder");
     // Qt's own options are left to Qt, with their values.
-    const char* qt[] = {"VornaStudioRemote", "-platform",      "offscreen", "--app-dir", "/tmp/y",
-                        "-style=fusion",     "--reverse",      "-qwindowtitle", "T",     "--demo-connect"};
+    const char* qt[] = {"VornaStudioRemote", "-platform", "offscreen",     "--app-dir", "/tmp/y",
+                        "-style=fusion",     "--reverse", "-qwindowtitle", "T",         "--demo-connect"};
     const CommandLine q = parse_command_line(10, qt);
     EXPECT_EQ(q.error, "");
     EXPECT_EQ(q.app_dir, "/tmp/y");

@@ -124,3 +124,36 @@ TEST_F(ThreadTableTest, TheEndWaitsAtMostTenSecondsPerThread) {
     wait_thread_end(h, nullptr);  // ends normally now
     EXPECT_FALSE(h);
 }
+
+TEST_F(ThreadTableTest, AThreadStartedWhileTheEndWaitsIsWaitedForToo) {
+    // Entry 1 is held; the first events the end processes while it waits start a thread in entry 0,
+    // which the wait has passed, and let entry 1 end. The late thread ends only once entry 1 is closed.
+    table_.store(1, start_worker(
+                        "held", [&](std::int32_t) { gate_.wait(); }, 1));
+    Gate late;
+    std::atomic<bool> late_ended{false};
+    bool started = false;
+    table_.wait_for_all([&] {
+        if (!started) {
+            started = true;
+            const int slot = table_.take_thread_slot();
+            EXPECT_EQ(slot, 0);
+            table_.store(slot, start_worker(
+                                   "late",
+                                   [&](std::int32_t) {
+                                       late.wait();
+                                       late_ended = true;
+                                   },
+                                   0));
+            gate_.open = true;
+        } else if (!table_.entry(1)) {
+            late.open = true;
+        }
+    });
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(late_ended.load());
+    EXPECT_FALSE(table_.entry(0));
+    // A thread the wait missed still ends before its gate goes.
+    late.open = true;
+    wait_until([&] { return late_ended.load(); });
+}

@@ -13,6 +13,7 @@
 #include "platform/http/loopback_http_server.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/catalogue_client.h"
+#include "support/test_support.h"
 
 namespace vorna {
 namespace {
@@ -51,11 +52,11 @@ std::string all_logs() {
     return out;
 }
 
-class CatalogueClientTest : public ::testing::Test {
+// Each test has a data folder of its own (ctest runs them side by side): its logs are its own.
+class CatalogueClientTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
-        set_app_folder(std::string(VORNA_TEST_OUTPUT_DIR) + "/app/");
-        fs::create_directories(app_path("Debug/"));
+        AppFolderFixture::SetUp();
         texts.set(1411, "The catalogue cannot be reached");
         texts.set(1562, "Wait");
         texts.set(55, "minutes");
@@ -310,12 +311,11 @@ TEST_F(CatalogueClientTest, TheLabelComesFromTheAlbumAndANullIdAsksNothing) {
 }
 
 TEST_F(CatalogueClientTest, ACoverLandsInTheCoverFolderOnlyWhenItIsAPicture) {
-    const std::string folder = std::string(VORNA_TEST_OUTPUT_DIR) + "/covers/";
-    fs::remove_all(folder);
+    const std::string folder = app() + "covers/";
     fs::create_directories(folder);
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    const std::string png = folder + "../source.png";
+    const std::string png = app() + "source.png";
     ASSERT_TRUE(picture.save(QString::fromStdString(png)));
     std::ifstream in(png, std::ios::binary);
     std::stringstream bytes;

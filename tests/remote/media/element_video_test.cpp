@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -137,9 +139,12 @@ TEST_F(ElementVideoTest, AFileElementIsKeptInStepAfterASeekAndFreeingEndsThePlay
     fs::create_directories(dir);
     const std::string clip = (dir / "clip.mp4").string();
     if (!fs::exists(clip)) {
+        // Made beside it and renamed: a run that stops half way leaves no half clip for the next.
+        const std::string part = clip + "." + std::to_string(::getpid()) + ".part";
         const std::string cmd =
-            "ffmpeg -v error -y -f lavfi -i testsrc=d=20:s=160x120:r=25 -c:v mpeg4 '" + clip + "'";
+            "ffmpeg -v error -y -f lavfi -i testsrc=d=20:s=160x120:r=25 -c:v mpeg4 -f mp4 '" + part + "'";
         if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the clip";
+        fs::rename(part, clip);
     }
     playout_element e{};
     e.kind = element_kind::media_file;

@@ -163,12 +163,14 @@ protected:
         }
         return out;
     }
-    // What the card plays in the next `seconds`, the posted messages (the tags' cues) handled as it goes.
+    // What the card plays in the next `seconds`, the posted messages (the tags' cues) handled as it goes:
+    // after each step the syncs that fired have run on the kit's relay thread.
     Pcm play_with_events(double seconds) {
         Pcm heard;
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
             const Pcm block = play_for(0.01);
             heard.samples.insert(heard.samples.end(), block.samples.begin(), block.samples.end());
+            kit().flush_syncs();
             QCoreApplication::processEvents();
         }
         return heard;

@@ -473,6 +473,7 @@ TEST_F(PrelistenPagesTest, AnAnnouncementEndsWhereTheSongsIntroEnds) {
     for (int i = 0; i < 320 && (kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused); ++i) {
         kit.advance(0.01);
         backend_.pull("out:Speakers", block.data(), 441);
+        kit.flush_syncs();  // the announcement's end sync has run on the relay thread
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(kit.mixer_channel_flags(song_stream, 0, 0) & audio::mixchan_paused, 0u)

@@ -145,11 +145,13 @@ protected:
             backend_.pull("out:Speakers", block.data(), 441);
         }
     }
-    // The kit's clock runs in steps of 10 ms until done; after each step the posted messages run, so
-    // that a handler sees the position at which its sync fired.
+    // The kit's clock runs in steps of 10 ms until done; after each step the syncs that fired have run
+    // on the kit's relay thread and the messages they posted run here, so that a handler sees the
+    // position at which its sync fired.
     void play_in_steps(double seconds, const std::function<bool()>& done) {
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5) && !done(); ++i) {
             play_for(0.01);
+            kit().flush_syncs();
             QCoreApplication::processEvents();
         }
     }

@@ -52,7 +52,9 @@ protected:
         audio::AudioKit& kit = audio_->kit();
         const audio::Handle s =
             kit.stream_create_file(path, 0, 0, audio::stream_decode | audio::stream_float);
-        EXPECT_NE(s, 0u) << path;
+        std::error_code ec;
+        EXPECT_NE(s, 0u) << path << ": " << audio::audio_error_text(audio::AudioKit::last_error()) << ", "
+                         << std::filesystem::file_size(path, ec) << " bytes";
         audio::test::Pcm got = audio::test::read_all(kit, s);
         kit.channel_free(s);
         return got;

@@ -59,8 +59,9 @@ protected:
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
     ManualRecorder& recorder() { return recorder_->recorder(); }
     // 0.1 s of input, played by the kit; with a meter tick (the silence rule) unless the program is busy.
+    // The input is started while a take runs: a step it does not take is a fault of the test's own.
     void step(bool tick = true) {
-        test_input_->deliver(kTick);
+        ASSERT_TRUE(test_input_->deliver(kTick)) << "the test input is not started";
         clock_.advance_ms(100);
         ASSERT_TRUE(audio_->kit().advance(0.1));
         if (tick) audio_->engine().aggiornameter_Timer();

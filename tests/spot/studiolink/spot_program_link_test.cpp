@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QTabWidget>
 
@@ -21,6 +20,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 #include "spot_sim_fixture.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -36,13 +36,7 @@ bool logged(const std::string& text) {
 
 // Runs the program's event loop until done() holds (at most timeout_ms).
 bool run_until(const std::function<bool()>& done, int timeout_ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeout_ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::pump_until(done, timeout_ms);
 }
 
 using SpotProgramLinkTest = test::SpotSimFixture;

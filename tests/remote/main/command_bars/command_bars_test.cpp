@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QTabBar>
@@ -23,6 +22,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
+#include "support/qt_test_support.h"
 #include "support/test_support.h"
 
 using namespace vorna;
@@ -30,16 +30,8 @@ using Part = CommandButton::Part;
 
 namespace {
 
-template <class P>
-bool pump_until(P pred, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
-void pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using test::pump;
+using test::pump_until;
 
 // Records which window procedure got which number.
 class RecordingTargets : public CommandBarTargets {
