@@ -722,6 +722,13 @@ void SpotProgram::make_shell() {
         CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
         return card ? card->listaoggetticliente() : static_cast<ListView*>(nullptr);
     };
+    c.folder_chosen = [this](int tag, const std::string& folder) {
+        if (auto* target = ports_.find<RemoteFolderChoice>()) {
+            target->remote_folder_chosen(tag, folder);
+        } else {
+            write_debug_log("Spot remote folders: no window asked for " + folder);
+        }
+    };
     shell_ = std::make_unique<SpotShell>(std::move(c));
     ports_.provide<RemoteSearchWindows>(*shell_);
     if (SpotUploadTimers* u = shell_->upload_timers()) {
