@@ -247,6 +247,7 @@ TEST_F(SpotWiringTest, TheBreakWindowFollowsTheBreakListAndShowsTheBandsCoverWhe
     slot.transfer_kind = 19;
     post_message(WM_APP_FILE_RECEIVED, 1, static_cast<std::intptr_t>(fs::file_size(covers + "Noon.png")));
     EXPECT_TRUE(test::pump_until([&] { return !picture->pixmap().isNull(); }));
+    EXPECT_TRUE(grab_to_png(break_window(), test::output_dir() + "spot_break_window_cover.png"));
     fs::remove_all(covers);
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }

@@ -290,6 +290,7 @@ TEST_F(SpotPickersProgramTest, TheRandomSongFolderButtonOpensTheStudioFoldersWho
         if (top->objectName() == "frmcartelleremote") folders = top;
     ASSERT_NE(folders, nullptr);
     EXPECT_TRUE(folders->isVisible());
+    EXPECT_TRUE(grab_to_png(folders, std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_studio_folders.png"));
     // The studio's listing chose a folder; accepted, it fills the window's folder box.
     program->studio()->link().search().set_remote_folder_path("D:\\Music\\Rock\\");
     folders->findChild<QPushButton*>("cmdaccettacartellaremota")->click();
