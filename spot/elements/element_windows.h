@@ -39,6 +39,11 @@ public:
     virtual void open_break_properties(std::span<const std::int32_t> breaks) = 0;
     // hide_sequence_window.
     virtual void hide_break_properties() = 0;
+    // Whether the break properties window is shown: a new selection in the break list then refills it.
+    virtual bool break_properties_shown() const = 0;
+    // A cover came from the studio: the break properties window, when shown, looks up the picture of
+    // the band its band field names again.
+    virtual void refresh_band_picture() = 0;
 
     // build_band_copy_window: the band copy window for the break; -1 (no row selected) shows language
     // text 512.

@@ -481,8 +481,15 @@ void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t> b
     c.slidemaxdurata->setValue(v.maximum_seconds);  // written by apply only
     c.lbmaxdurata->setText(
         to_qstring(cut_and_trim(t.text(782)) + " " + sectotime(static_cast<float>(v.maximum_seconds))));
-    // The band picture: the cover folder's file named after the band (imposta_immagine).
-    std::string file = v.band_name;
+    show_band_picture(v.band_name);
+    c.form->show();
+    c.form->raise();
+}
+
+// The band picture: the cover folder's file named after the band (imposta_immagine).
+void SpotElementWindowSet::show_band_picture(std::string band) {
+    BreakControls& c = *break_window_;
+    std::string file = std::move(band);
     clean_file_name(file);
     const std::string folder = cut_and_trim(read_field(state_.config.studio_settings->cover_folder));
     std::string shown;
@@ -496,8 +503,15 @@ void SpotElementWindowSet::open_break_properties(std::span<const std::int32_t> b
     LabelPicture target(c.immaginesequenza);
     imposta_immagine(shown, &target, 0);
     if (shown.empty()) c.immaginesequenza->clear();
-    c.form->show();
-    c.form->raise();
+}
+
+bool SpotElementWindowSet::break_properties_shown() const {
+    return break_window_ && break_window_->form && break_window_->form->isVisible();
+}
+
+void SpotElementWindowSet::refresh_band_picture() {
+    if (break_properties_shown())
+        show_band_picture(cut_and_trim(from_qstring(break_window_->tbfasciaregistro->text())));
 }
 
 QLabel* SpotElementWindowSet::immaginesequenza() const { return break_window_->immaginesequenza; }

@@ -84,6 +84,8 @@ public:
     void open_properties_window(std::span<const SelectedItemRow> rows) override;
     void open_break_properties(std::span<const std::int32_t> breaks) override;
     void hide_break_properties() override;
+    bool break_properties_shown() const override;
+    void refresh_band_picture() override;
     void open_band_copy(std::int32_t break_index) override;
     void open_tails_window(std::int32_t customer, std::int32_t slot) override;
 
@@ -126,6 +128,9 @@ public:
     void cmdcodinielimina_Click();
 
 private:
+    // imposta_immagine of the cover folder's picture named after band into immaginesequenza.
+    void show_band_picture(std::string band);
+
     // PropertiesWindowHost.
     const LanguageTexts& texts() const override;
     const font_record& display_font() const override;

@@ -516,11 +516,12 @@ private:
 void SpotProgram::make_covers() {
     covers_ = std::make_unique<Covers>(*this);
     ports_.provide<SongCovers>(*covers_);
-    // A cover from the studio: the customer card shown looks up its picture again.
+    // A cover from the studio: the customer card and the break window shown look up their pictures again.
     if (studio_)
         studio_->services().cover_received = [this] {
             CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
             if (card && card->form() && card->form()->isVisible()) card->show_customer_picture();
+            if (auto* windows = ports_.find<SpotElementWindows>()) windows->refresh_band_picture();
         };
 }
 
@@ -724,6 +725,13 @@ void SpotProgram::make_shell() {
         CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr;
         return card ? card->listaoggetticliente() : static_cast<ListView*>(nullptr);
     };
+    c.folder_chosen = [this](int tag, const std::string& folder) {
+        if (auto* target = ports_.find<RemoteFolderChoice>()) {
+            target->remote_folder_chosen(tag, folder);
+        } else {
+            write_debug_log("Spot remote folders: no window asked for " + folder);
+        }
+    };
     shell_ = std::make_unique<SpotShell>(std::move(c));
     ports_.provide<RemoteSearchWindows>(*shell_);
     if (SpotUploadTimers* u = shell_->upload_timers()) {
@@ -917,6 +925,11 @@ void SpotProgram::make_recorder() {
     r.refresh_customer_card = [this] {
         if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)
             card->tabcartellacliente_Change();
+    };
+    r.threads = &state_->program.thread_table;
+    r.editor.news_folder = options_.app_folder + "Download/News/";
+    r.editor.upload = [this](const std::string& stored, int kind) {
+        if (studio_) studio_->upload_list_add(stored, kind);
     };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);

@@ -98,6 +98,10 @@ void SpotPickerWindows::not_built(std::string_view what) {
     }
 }
 
+void SpotPickerWindows::remote_folder_chosen(int tag, const std::string& folder) {
+    if (tag == 1 && song_) song_->remote_folder_chosen(folder);
+}
+
 bool SpotPickerWindows::open_picker(int button) {
     switch (button) {
         case 5:

@@ -18,6 +18,7 @@
 #include "remote/playlists/break_tables.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/settings_state.h"
+#include "remote/studiolink/remote_search_windows.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/pickers/spot_item_pickers.h"
 
@@ -60,7 +61,7 @@ struct SpotPickerHooks {
     std::function<void(std::string_view what)> not_built;
 };
 
-class SpotPickerWindows final : public QObject, public SpotItemPickers {
+class SpotPickerWindows final : public QObject, public SpotItemPickers, public RemoteFolderChoice {
 public:
     SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks, MediaTables& media,
                       SettingsState& config, SpotPickerHooks hooks = {});
@@ -68,6 +69,8 @@ public:
 
     // SpotItemPickers.
     bool open_picker(int button) override;
+    // RemoteFolderChoice: the studio folder accepted for the random-song window (tag 1).
+    void remote_folder_chosen(int tag, const std::string& folder) override;
 
     // build_event_window: builds (the first time), prefills a replaced event and shows the window.
     void build_event_window();

@@ -71,6 +71,7 @@ public:
         windows_ = std::make_unique<SpotPickerWindows>(*program.main_window(), state.spot, state.breaks,
                                                        state.media, state.config, std::move(h));
         program.ports().provide<SpotItemPickers>(*windows_);
+        program.ports().provide<RemoteFolderChoice>(*windows_);
         program.main_window()->set_command_target(SpotCommandOwner::random_song, [this](int button) {
             windows_->insert_random_song_request(button);
         });
@@ -79,6 +80,7 @@ public:
         if (SpotMainWindow* main = program_.main_window())
             main->set_command_target(SpotCommandOwner::random_song, {});
         program_.ports().withdraw<SpotItemPickers>(*windows_);
+        program_.ports().withdraw<RemoteFolderChoice>(*windows_);
         program_.ports().withdraw<SpotFolderFiles>(folders_);
     }
 

@@ -32,6 +32,36 @@ CalendarContext calendar_context(std::int32_t current_break, std::int32_t curren
     return current_customer == -1 ? CalendarContext::break_list : CalendarContext::break_contents;
 }
 
+int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
+                                 const LanguageTexts& texts, const playout_element& target_ref,
+                                 const validity_rule& rule, bool all_form, const playout_element* skip) {
+    const playout_element target = target_ref;
+    const std::int32_t today = schedule.services().today();
+    const std::string shown = schedule.services().describe(target, today);
+    const std::string key = ansi_lower_case(shown);
+    int changed = 0;
+    for (std::size_t b = 0; b < breaks.sequence_table.size(); ++b) {
+        sequence_record& s = breaks.sequence_table[b];
+        if (s.time_of_day <= 0) continue;
+        for (int k = 1; k <= kLastSlot; ++k) {
+            playout_element& item = s.slots[k];
+            if (item.kind == 0 || &item == skip) continue;
+            if (!(item.object_id <= 0 || item.object_id == target.object_id || target.object_id == 0))
+                continue;
+            if (ansi_lower_case(schedule.services().describe(item, today)) != key) continue;
+            item.validity_rule = rule;
+            const std::string text = shown + " - " + validity_rule_text(rule, texts);
+            write_debug_log(all_form ? "Set calendar at all " + time_text(s) + " - " + std::to_string(k) +
+                                           " - " + text
+                                     : time_text(s) + " Set calendar at " + std::to_string(k) + " " + text);
+            schedule.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(b));
+            ++changed;
+        }
+    }
+    if (changed > 0) spot.sequences_modified = kModified;
+    return changed;
+}
+
 CalendarSpread::CalendarSpread(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
                                const LanguageTexts& texts)
     : schedule_(schedule), breaks_(breaks), spot_(spot), texts_(texts) {}
@@ -91,7 +121,7 @@ int CalendarSpread::apply_to_rows(CalendarContext context, const std::vector<Cal
                 break;
             case CalendarContext::customer:
                 spot_.customers_modified = kModified;
-                give_to_break_items(*e, rule, false);
+                give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, *e, rule, false);
                 break;
             case CalendarContext::break_list:
             case CalendarContext::break_contents: {
@@ -111,34 +141,7 @@ int CalendarSpread::apply_to_rows(CalendarContext context, const std::vector<Cal
 }
 
 int CalendarSpread::spread_to_break_items(const playout_element& spot, const validity_rule& rule) {
-    return give_to_break_items(spot, rule, true);
-}
-
-int CalendarSpread::give_to_break_items(const playout_element& target_ref, const validity_rule& rule,
-                                        bool all_form) {
-    const playout_element target = target_ref;
-    const std::string shown = describe(target);
-    const std::string key = ansi_lower_case(shown);
-    int changed = 0;
-    for (std::size_t b = 0; b < breaks_.sequence_table.size(); ++b) {
-        sequence_record& s = breaks_.sequence_table[b];
-        if (s.time_of_day <= 0) continue;
-        for (int k = 1; k <= kLastSlot; ++k) {
-            playout_element& item = s.slots[k];
-            if (item.kind == 0) continue;
-            if (!(item.object_id <= 0 || item.object_id == target.object_id || target.object_id == 0))
-                continue;
-            if (ansi_lower_case(describe(item)) != key) continue;
-            item.validity_rule = rule;
-            const std::string text = shown + " - " + validity_rule_text(rule, texts_);
-            log(all_form ? "Set calendar at all " + time_text(s) + " - " + std::to_string(k) + " - " + text
-                         : time_text(s) + " Set calendar at " + std::to_string(k) + " " + text);
-            schedule_.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(b));
-            ++changed;
-        }
-    }
-    if (changed > 0) spot_.sequences_modified = kModified;
-    return changed;
+    return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, spot, rule, true);
 }
 
 int CalendarSpread::spread_to_customers(const playout_element& item_ref, const validity_rule& rule) {

@@ -36,6 +36,15 @@ struct CalendarRow {
 enum class CalendarContext { banner, customer, placement_template, break_list, break_contents };
 CalendarContext calendar_context(std::int32_t current_break, std::int32_t current_customer);
 
+// The break items that match target (rule M) take the rule: each is logged ("Set calendar at all" lines
+// when all_form, else the one row's "Set calendar at" line) and fitted to its break; the item at skip
+// (the target itself when it is a break item) is left alone. Sets sequences_modified when any changed;
+// answers the number changed.
+int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
+                                 const LanguageTexts& texts, const playout_element& target,
+                                 const validity_rule& rule, bool all_form,
+                                 const playout_element* skip = nullptr);
+
 class CalendarSpread {
 public:
     CalendarSpread(BreakSchedule& schedule, BreakTables& breaks, SpotDataTables& spot,
@@ -62,8 +71,6 @@ public:
     int spread_to_customers(const playout_element& item, const validity_rule& rule);
 
 private:
-    // The break items that match target: each takes the rule, is logged by line and fitted.
-    int give_to_break_items(const playout_element& target, const validity_rule& rule, bool all_form);
     std::string describe(const playout_element& e) const;
     void log(const std::string& line) const;
 

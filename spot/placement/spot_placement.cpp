@@ -11,6 +11,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/placement/calendar_rows.h"
 
 namespace vorna {
 
@@ -520,36 +521,22 @@ SpotPlacement::CalendarApply SpotPlacement::apply_calendar_choice(const Placemen
 std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, const validity_rule& rule) {
     if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size() || slot < 0 || slot > kLast)
         return 0;
+    const playout_element& target = breaks_.sequence_table[static_cast<std::size_t>(b)].slots[slot];
+    if (slot != 0)
+        return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, target, rule, true, &target);
     const std::int32_t t = today();
-    const playout_element target = breaks_.sequence_table[static_cast<std::size_t>(b)].slots[slot];
     const std::string shown = schedule_.services().describe(target, t);
     const std::string description = ansi_lower_case(shown);
     std::int32_t changed = 0;
     for (std::size_t i = 0; i < breaks_.sequence_table.size(); ++i) {
         sequence_record& s = breaks_.sequence_table[i];
-        if (s.time_of_day <= 0) continue;
-        const std::string at = "Set calendar at all " + sectotime(static_cast<float>(s.time_of_day)) + " - ";
-        if (slot == 0) {
-            if (static_cast<std::int32_t>(i) == b ||
-                ansi_lower_case(schedule_.services().describe(s.slots[0], t)) != description)
-                continue;
-            s.slots[0].validity_rule = rule;
-            write_debug_log(at + "0 - " + shown + " - " + validity_rule_text(rule, texts_));
-            ++changed;
+        if (s.time_of_day <= 0 || static_cast<std::int32_t>(i) == b ||
+            ansi_lower_case(schedule_.services().describe(s.slots[0], t)) != description)
             continue;
-        }
-        for (int k = kFirst; k <= kLast; ++k) {
-            playout_element& item = s.slots[k];
-            if (!used(item) || (static_cast<std::int32_t>(i) == b && k == slot)) continue;
-            if (ansi_lower_case(schedule_.services().describe(item, t)) != description) continue;
-            if (!(item.object_id <= 0 || item.object_id == target.object_id || target.object_id == 0))
-                continue;
-            item.validity_rule = rule;
-            write_debug_log(at + std::to_string(k) + " - " + shown + " - " +
-                            validity_rule_text(rule, texts_));
-            schedule_.autoset_calendar_from_sequence(item, static_cast<std::int32_t>(i));
-            ++changed;
-        }
+        s.slots[0].validity_rule = rule;
+        write_debug_log("Set calendar at all " + sectotime(static_cast<float>(s.time_of_day)) + " - 0 - " +
+                        shown + " - " + validity_rule_text(rule, texts_));
+        ++changed;
     }
     if (changed > 0) spot_.sequences_modified = kModified;
     return changed;

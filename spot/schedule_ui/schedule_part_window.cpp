@@ -102,6 +102,10 @@ public:
         s.hide_break_window = [this] {
             if (auto* w = program_.ports().find<SpotElementWindows>()) w->hide_break_properties();
         };
+        s.break_window_visible = [this] {
+            auto* w = program_.ports().find<SpotElementWindows>();
+            return w && w->break_properties_shown();
+        };
         s.open_band_copy = [this](std::int32_t b) {
             program_.ports().use<SpotElementWindows>("Spot band copy window: incollafascia",
                                                      [&](SpotElementWindows& w) { w.open_band_copy(b); });

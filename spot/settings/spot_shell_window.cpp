@@ -54,6 +54,7 @@ SpotShell::~SpotShell() {
         c_.audio->engine().services().hide_card_properties_window = {};
     }
     card_window_.reset();
+    folders_window_.reset();
     search_window_.reset();
     spot_search_.reset();
     config_window_.reset();
@@ -114,8 +115,18 @@ void SpotShell::show_remote_search_window() {
 }
 
 void SpotShell::show_remote_folders_window(int tag) {
-    write_debug_log("Spot remote search: the remote folders window (" + std::to_string(tag) +
-                    ") belongs to the main program");
+    if (!c_.studio) {
+        write_debug_log("Spot remote folders: no studio link");
+        return;
+    }
+    if (!folders_window_) {
+        RemoteSearch& search = c_.studio->link().search();
+        search.services().folder_chosen = [this](int t, const std::string& folder) {
+            if (c_.folder_chosen) c_.folder_chosen(t, folder);
+        };
+        folders_window_ = std::make_unique<RemoteFoldersWindow>(search, c_.main_window);
+    }
+    folders_window_->show(tag);
 }
 
 void SpotShell::remote_search(int command, bool close) {

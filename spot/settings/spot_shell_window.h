@@ -77,6 +77,9 @@ struct SpotShellContext {
     std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
     // The configuration window's choosers (empty members: the Qt dialogs).
     ConfigurationChoosers configuration_choosers;
+    // The remote folders window's accepted folder, for the window that asked (tag 1 the random-song
+    // window's folder).
+    std::function<void(int tag, const std::string& folder)> folder_chosen;
 };
 
 class SpotShell final : public RemoteSearchWindows {
@@ -86,8 +89,8 @@ public:
     SpotShell(const SpotShell&) = delete;
     SpotShell& operator=(const SpotShell&) = delete;
 
-    // RemoteSearchWindows: the insertion pop-up's remote search; the spot program has no remote
-    // folders window.
+    // RemoteSearchWindows: the insertion pop-up's remote search and the main program's remote folders
+    // window on the spot link's search.
     void show_remote_search_window() override;
     void show_remote_folders_window(int tag) override;
     // The command bar's 370..379 (close flag set).
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<SpotRemoteSearch> spot_search_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
+    std::unique_ptr<RemoteFoldersWindow> folders_window_;
     std::unique_ptr<SpotConfiguration> config_;
     std::unique_ptr<SpotConfigurationWindow> config_window_;
     std::unique_ptr<SpotFonts> fonts_;

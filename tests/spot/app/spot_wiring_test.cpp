@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -130,6 +131,34 @@ TEST_F(SpotWiringTest, ThePopupsRecorderAndSpeechButtonsOpenTheirWindowsAndSendP
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 
+TEST_F(SpotWiringTest, TheRecordersEditorButtonSendsTheTakeAndOpensItsFileInTheAudioEditorWhoseChangeGoesUp) {
+    break_with_spot("acme.wav");
+    tab->cmdinserimento_MouseDown(15, 1);
+    SpotRecorder* recorder = program->recorder();
+    ASSERT_NE(recorder, nullptr);
+    recorder->choose_file(app() + "Download/Spot/take.wav");
+    const std::string take = recorder->recorder().target();
+    const std::string file = app() + "Download/Spot/" + take.substr(15);
+    audio::test::write_wav(file, audio::test::sine(440.0, 2.0, 44100, 2, 0.5f));
+    // The editor (in a short folder, as the settings' field is narrow) notes its arguments.
+    const std::string tools = test::make_short_folder("vse");
+    const std::string editor = tools + "editor.sh";
+    test::write_text(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + tools +
+                                 "args.txt\"\ntouch -d '+1 minute' \"$1\"\n");
+    fs::permissions(editor, fs::perms::owner_all);
+    write_field(program->state().config.settings->audio_editor_path, editor);
+
+    recorder->recorder().recorder_command(155);
+    // Changed in the editor, the take goes up to the studio.
+    ASSERT_TRUE(test::pump_until(
+        [&] { return test::log_mentions(take.substr(15) + " was changed, upload kind"); }, 10000));
+    EXPECT_EQ(test::read_text(tools + "args.txt"), file + "\n");
+    // The take went in at the current slot too, as Send does.
+    EXPECT_EQ(read_field(program->state().breaks.sequence_table[1].slots[1].file_name), take.substr(15));
+    fs::remove_all(tools);
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
 TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenACoverArrives) {
     SpotState& state = program->state();
     state.breaks.customer_table.resize(2);
@@ -154,6 +183,72 @@ TEST_F(SpotWiringTest, TheCustomerCardShowsThePictureOfItsNameAndLooksAgainWhenA
     post_message(WM_APP_FILE_RECEIVED, 1,
                  static_cast<std::intptr_t>(fs::file_size(app() + "Download/Pictures/Acme.png")));
     EXPECT_TRUE(test::pump_until([&] { return !card->immaginecliente()->pixmap().isNull(); }));
+    EXPECT_FALSE(test::log_mentions("is not built yet"));
+}
+
+TEST_F(SpotWiringTest, TheBreakWindowFollowsTheBreakListAndShowsTheBandsCoverWhenItArrives) {
+    SpotState& state = program->state();
+    // The studio's cover folder (a short path: the setting is narrow).
+    const std::string covers = test::make_short_folder("vsc");
+    write_field(state.config.studio_settings->cover_folder, covers);
+    state.breaks.sequence_table.resize(3);
+    for (std::size_t b = 1; b < 3; ++b) {
+        sequence_record& s = state.breaks.sequence_table[b];
+        s.time_of_day = static_cast<std::int32_t>(6 + b) * 3600;
+        s.slots[0].validity_rule = {0x7FFFFFFF, 0x7F, 0x0FFF, 0, 0};
+        write_field(s.slots[0].element_properties.log_title, b == 1 ? "Morning" : "Noon");
+    }
+    SpotMainWindow& w = *program->main_window();
+    w.maintab()->setCurrentIndex(0);
+    w.maintab_Change();
+    tab->refresh_sequence_list();
+    ListView* list = w.list(0);
+    const auto row_of = [&](const char* time) {
+        for (int r = 0; r < list->rows().row_count(); ++r)
+            if (list->rows().text(r, 0) == time) return r;
+        return -1;
+    };
+    const int morning = row_of("07:00:00"), noon = row_of("08:00:00");
+    ASSERT_GE(morning, 0);
+    ASSERT_GE(noon, 0);
+    const auto break_window = []() -> QWidget* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frlistasequenze") return top;
+        return nullptr;
+    };
+    const auto band = [&] { return break_window()->findChild<QLineEdit*>("tbfasciaregistro")->text(); };
+
+    // A click in the break list leaves a hidden break window hidden.
+    list->select_only(morning);
+    tab->playlistview_ItemClick(0, morning);
+    EXPECT_TRUE(!break_window() || !break_window()->isVisible());
+    // Shown, it follows the clicked break.
+    tab->schedule_command_bar(6);
+    ASSERT_NE(break_window(), nullptr);
+    ASSERT_TRUE(break_window()->isVisible());
+    EXPECT_EQ(band(), "Morning");
+    list->select_only(noon);
+    tab->playlistview_ItemClick(0, noon);
+    EXPECT_EQ(band(), "Noon");
+    EXPECT_EQ(state.spot.current_break, 2);
+    auto* picture = break_window()->findChild<QLabel*>("immaginesequenza");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->pixmap().isNull()) << "no picture of the band yet";
+
+    // The studio sends the band's cover (kind 19): the window shows it.
+    QImage cover(16, 16, QImage::Format_RGB32);
+    cover.fill(Qt::green);
+    ASSERT_TRUE(cover.save(QString::fromStdString(covers + "Noon.png")));
+    fs::create_directories(app() + "Download/Pictures");
+    fs::copy_file(covers + "Noon.png", app() + "Download/Pictures/Noon.png");
+    connection_slot& slot = state.link.connection_slots[1];
+    write_field(slot.transfer_folder, "\\Download\\Pictures\\");
+    write_field(slot.transfer_file_name, "Noon.png");
+    slot.transfer_kind = 19;
+    post_message(WM_APP_FILE_RECEIVED, 1, static_cast<std::intptr_t>(fs::file_size(covers + "Noon.png")));
+    EXPECT_TRUE(test::pump_until([&] { return !picture->pixmap().isNull(); }));
+    EXPECT_TRUE(grab_to_png(break_window(), test::output_dir() + "spot_break_window_cover.png"));
+    fs::remove_all(covers);
     EXPECT_FALSE(test::log_mentions("is not built yet"));
 }
 

@@ -148,6 +148,8 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
         }
         void open_break_properties(std::span<const std::int32_t>) override {}
         void hide_break_properties() override {}
+        bool break_properties_shown() const override { return false; }
+        void refresh_band_picture() override {}
         void open_band_copy(std::int32_t) override {}
         void open_tails_window(std::int32_t, std::int32_t) override {}
         void customer_picture_command(int, QLabel*, const std::string&) override {}

@@ -20,6 +20,7 @@
 #include "remote/rotation/random_song_window.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/songs/video_site_window.h"
+#include "remote/studiolink/remote_search.h"
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_settings.h"
@@ -28,6 +29,7 @@
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 #include "support/test_support.h"
 
 // A record field is named like the Qt keyword macro.
@@ -275,6 +277,26 @@ TEST_F(SpotPickersProgramTest, ARandomSongRequestLandsInTheBreakWithItsYearsInOr
     tab->cmdinserimento_MouseDown(10, 1);
     confirm(161);
     EXPECT_EQ(program->state().breaks.customer_table[1].slots[1].kind, 0);
+}
+
+TEST_F(SpotPickersProgramTest, TheRandomSongFolderButtonOpensTheStudioFoldersWhoseAcceptFillsTheFolderBox) {
+    tab->cmdinserimento_MouseDown(10, 1);
+    RandomSongWindow* w = pickers->random_song_window();
+    ASSERT_NE(w, nullptr);
+    Form* form = w->frmcanzonecasuale();
+    find_control<QPushButton>(form, "cmdcanzonedacartella")->click();
+    QWidget* folders = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmcartelleremote") folders = top;
+    ASSERT_NE(folders, nullptr);
+    EXPECT_TRUE(folders->isVisible());
+    EXPECT_TRUE(grab_to_png(folders, std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_studio_folders.png"));
+    // The studio's listing chose a folder; accepted, it fills the window's folder box.
+    program->studio()->link().search().set_remote_folder_path("D:\\Music\\Rock\\");
+    folders->findChild<QPushButton*>("cmdaccettacartellaremota")->click();
+    EXPECT_EQ(find_control<QLineEdit>(form, "tbcanzonedacartella")->text().toStdString(),
+              "D:\\Music\\Rock\\");
+    EXPECT_FALSE(test::log_mentions("belongs to the main program"));
 }
 
 TEST_F(SpotPickersProgramTest, APictureEventTakesTheFileChosenInTheDialogAndShowsItAgainWhenReplaced) {
