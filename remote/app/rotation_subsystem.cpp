@@ -470,7 +470,7 @@ void ProgramRotation::make_windows() {
     h.choose_studio_folder = [&program] {
         program.ports().use<RemoteSearchWindows>(
             "Studio link: build_remote_folders_window",
-            [](RemoteSearchWindows& w) { w.show_remote_folders_window(2); });
+            [](RemoteSearchWindows& w) { w.show_remote_folders_window(2, {}); });
     };
     h.focus_main_window = focus_main;
     chooser_ = std::make_unique<RandomFileChooserWindow>(state.random, state.lists, program.texts(),
@@ -506,10 +506,10 @@ void ProgramRotation::make_windows() {
         if (lists.insert_position <= 0) return;
         (lists.replace_mode != 0 ? replace : insert)(lists.current_list, lists.insert_position, request);
     };
-    r.choose_studio_folder = [&program] {
+    r.choose_studio_folder = [&program](const std::string&) {
         program.ports().use<RemoteSearchWindows>(
             "Studio link: build_remote_folders_window",
-            [](RemoteSearchWindows& w) { w.show_remote_folders_window(1); });
+            [](RemoteSearchWindows& w) { w.show_remote_folders_window(1, {}); });
     };
     r.focus_main_window = focus_main;
     r.now = [] { return app_clock().now(); };

@@ -583,12 +583,13 @@ void ProgramStudioLink::show_remote_search_window() {
     search_window_->show();
 }
 
-void ProgramStudioLink::show_remote_folders_window(int tag) {
+void ProgramStudioLink::show_remote_folders_window(int tag, const std::string& folder) {
     if (!folders_window_) {
         MainWindow* w = program_->main_window();
         folders_window_ = std::make_unique<RemoteFoldersWindow>(link_->search(), w ? w->form() : nullptr);
     }
     folder_tag_ = tag;
+    link_->search().request_opening_listing(tag, folder);
     folders_window_->show(tag);
 }
 

@@ -51,7 +51,7 @@ public:
 
     // RemoteSearchWindows.
     void show_remote_search_window() override;
-    void show_remote_folders_window(int tag) override;
+    void show_remote_folders_window(int tag, const std::string& folder) override;
 
     StudioLink& link() { return *link_; }
     // nullptr until first shown.

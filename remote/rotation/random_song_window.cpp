@@ -355,7 +355,8 @@ void RandomSongWindow::tbrichiestagenere_KeyUp(int, int key) {
 }
 
 void RandomSongWindow::cmdcanzonedacartella_Click() {
-    if (hooks_.choose_studio_folder) hooks_.choose_studio_folder();
+    if (hooks_.choose_studio_folder)
+        hooks_.choose_studio_folder(folder_ ? from_qstring(folder_->text()) : std::string());
 }
 
 void RandomSongWindow::remote_folder_chosen(const std::string& folder) {

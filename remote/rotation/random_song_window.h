@@ -56,9 +56,9 @@ struct RandomSongWindowHooks {
     std::function<const playout_element*()> working_element;
     std::function<void(const playout_element& request)> request_built;
     std::function<void(const playout_element& request)> place_request;
-    // cmdcanzonedacartella: the studio-folders window for this window (the accepted folder comes
-    // back through remote_folder_chosen).
-    std::function<void()> choose_studio_folder;
+    // cmdcanzonedacartella: the studio-folders window for this window, given the folder box's text
+    // (the accepted folder comes back through remote_folder_chosen).
+    std::function<void(const std::string& typed)> choose_studio_folder;
     std::function<void()> focus_main_window;
     std::function<double()> now;  // the clock's date-time (the years of the combos)
     RandomSongRules rules;

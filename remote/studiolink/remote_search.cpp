@@ -389,6 +389,13 @@ void RemoteSearch::request_folder_listing(const std::string& path) {
     link_.tcp_client(0);
 }
 
+void RemoteSearch::request_opening_listing(int tag, const std::string& folder) {
+    std::string path = cut_and_trim(folder);
+    if (path.empty() && (tag == 1 || tag == 2))
+        path = cut_and_trim(read_field(link_.settings().last_folder[tag == 1 ? 42 : 39]));
+    if (!path.empty()) request_folder_listing(path);
+}
+
 void RemoteSearch::cmdcartellaremota_Click(int index) {
     if (index < 0 || index > 6) return;
     request_folder_listing(std::string(1, static_cast<char>('C' + index)) + ":\\");

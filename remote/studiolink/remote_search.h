@@ -166,6 +166,9 @@ public:
     // ---- folders --------------------------------------------------------------------------------------
     // Asks for the listing of a studio folder while slot 0 is connected; the base label shows it.
     void request_folder_listing(const std::string& path);
+    // The listing the folder window opens on: folder (trimmed), else the folder last accepted for the
+    // tag (1 song from a folder, 2 random file); nothing is asked when both are empty.
+    void request_opening_listing(int tag, const std::string& folder);
     // Codes 21, 22, 23 with the reply's items.
     void folder_list_reply(std::uint8_t code, const std::vector<std::string_view>& items);
     void folder_list_reply(const LinkCommand& command) { folder_list_reply(command.code, command.items()); }

@@ -13,8 +13,10 @@ public:
     virtual ~RemoteSearchWindows() = default;
     // The insert pop-up's remote search.
     virtual void show_remote_search_window() = 0;
-    // The folder window for the window that asks: tag 1 a song from a folder, 2 a random file.
-    virtual void show_remote_folders_window(int tag) = 0;
+    // The folder window for the window that asks (tag 1 a song from a folder, 2 a random file), with
+    // the studio asked for the listing of folder, or of the folder last accepted for the tag when
+    // folder is empty.
+    virtual void show_remote_folders_window(int tag, const std::string& folder) = 0;
 };
 
 // Port: the window that asked the remote folders window for a folder (tag 1 the song-from-folder box

@@ -48,8 +48,8 @@ struct SpotPickerHooks {
     std::function<void(const playout_element& request)> place_random_song;
     // The studio's song genres (CanzoneCaricaGeneri, then genre_name_list) for the random-song window.
     std::function<std::vector<std::string>()> song_genres;
-    // cmdcanzonedacartella: the studio-folders window for the random-song window's folder.
-    std::function<void()> choose_studio_folder;
+    // cmdcanzonedacartella: the studio-folders window on the folder typed in the random-song window.
+    std::function<void(const std::string& typed)> choose_studio_folder;
     // cmdeventoagenda: the program's file dialogs (nullptr: Qt's own), the folder list that records
     // a chosen picture's folder (aggiorna_percorsi), the desktop's windows for the window chooser
     // (empty: desktop_windows()).

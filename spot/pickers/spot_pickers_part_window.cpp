@@ -44,10 +44,11 @@ public:
         h.place_random_song = [this](const playout_element& request) {
             if (SpotPickers* p = program_.pickers()) p->confirm_random_song(request);
         };
-        h.choose_studio_folder = [this] {
+        // The studio lists the folder typed in the random-song window's folder box.
+        h.choose_studio_folder = [this](const std::string& typed) {
             program_.ports().use<RemoteSearchWindows>(
                 "Spot studio folders: build_remote_folders_window",
-                [](RemoteSearchWindows& w) { w.show_remote_folders_window(1); });
+                [&typed](RemoteSearchWindows& w) { w.show_remote_folders_window(1, typed); });
         };
         if (program.options().chooser_dialogs) {
             dialogs_ = program.options().chooser_dialogs(program.main_window()->form());

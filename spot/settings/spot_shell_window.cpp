@@ -114,7 +114,7 @@ void SpotShell::show_remote_search_window() {
     search_window_->show();
 }
 
-void SpotShell::show_remote_folders_window(int tag) {
+void SpotShell::show_remote_folders_window(int tag, const std::string& folder) {
     if (!c_.studio) {
         write_debug_log("Spot remote folders: no studio link");
         return;
@@ -126,6 +126,7 @@ void SpotShell::show_remote_folders_window(int tag) {
         };
         folders_window_ = std::make_unique<RemoteFoldersWindow>(search, c_.main_window);
     }
+    c_.studio->link().search().request_opening_listing(tag, folder);
     folders_window_->show(tag);
 }
 

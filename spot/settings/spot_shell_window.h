@@ -92,7 +92,7 @@ public:
     // RemoteSearchWindows: the insertion pop-up's remote search and the main program's remote folders
     // window on the spot link's search.
     void show_remote_search_window() override;
-    void show_remote_folders_window(int tag) override;
+    void show_remote_folders_window(int tag, const std::string& folder) override;
     // The command bar's 370..379 (close flag set).
     void remote_search(int command, bool close);
     RemoteSearchWindow* remote_search_window() const { return search_window_.get(); }

@@ -393,4 +393,22 @@ TEST_F(Search, FoldersListDrivesGoUpAndHandTheChosenFolderBack) {
     EXPECT_FALSE(f->isVisible());
 }
 
+// The folder window opens on the folder the asking window typed, else on the one last accepted for
+// it; with neither, nothing is asked.
+TEST_F(Search, TheFolderWindowOpensOnTheTypedFolderElseTheOneLastAccepted) {
+    connect();
+    write_field(settings->last_folder[42], "");
+    search->request_opening_listing(1, "  ");
+    write_field(settings->last_folder[39], "D:\\Jazz\\");
+    search->request_opening_listing(2, "");
+    const auto remembered = sim->wait_for_code(CMD_FOLDER_LIST);
+    ASSERT_TRUE(remembered);
+    EXPECT_EQ(remembered->parameters, "D:\\Jazz\\") << "the empty request of tag 1 asked nothing";
+    search->request_opening_listing(2, " E:\\News\\ ");
+    const auto typed = sim->wait_for_code(CMD_FOLDER_LIST, 5s, remembered->sequence);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->parameters, "E:\\News\\");
+    EXPECT_EQ(search->remote_folder_base(), "E:\\News\\");
+}
+
 }  // namespace
