@@ -143,11 +143,19 @@ TEST_F(CardPropertiesWindowTest, AnInputCardsAmplificationActsOnItsDeviceStream)
     EXPECT_EQ(from_qstring(control<QLabel>("lbamplificazione")->text()), text(928) + " +30");
     EXPECT_EQ(from_qstring(step->toolTip()), text(928) + " +30");
     EXPECT_EQ(card(8).card_amplification, 3);
-    audio_->engine()->kit().channel_get_attribute(input, audio::Attribute::volume_dsp, dsp);
-    EXPECT_FLOAT_EQ(dsp, 4.0f);
+    // The device's input stream as it is now (a restart of the input makes a new one) and its DSP
+    // volume; a stream that is gone says so.
+    const auto stream_dsp = [&] {
+        const audio::Handle now = program_->state().audio.wasapistreamhandle[2];
+        EXPECT_TRUE(core_->live(now))
+            << "the input stream is gone (started as " << input << ", now " << now << ")";
+        float v = -1;
+        audio_->engine()->kit().channel_get_attribute(now, audio::Attribute::volume_dsp, v);
+        return v;
+    };
+    EXPECT_FLOAT_EQ(stream_dsp(), 4.0f);
     step->setValue(0);
-    audio_->engine()->kit().channel_get_attribute(input, audio::Attribute::volume_dsp, dsp);
-    EXPECT_FLOAT_EQ(dsp, 1.0f);
+    EXPECT_FLOAT_EQ(stream_dsp(), 1.0f);
     EXPECT_FALSE(control<QPushButton>("cmdapplicadevicemask")->isEnabled()) << "the step applies by itself";
 }
 
