@@ -19,7 +19,9 @@
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
+#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/process/program_settings.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/connection_slot.h"
@@ -926,16 +928,25 @@ void SpotProgram::make_recorder() {
         if (CustomerCardWindow* card = customers_ ? customers_->built_card_window() : nullptr)
             card->tabcartellacliente_Change();
     };
-    r.threads = &state_->program.thread_table;
-    r.editor.news_folder = options_.app_folder + "Download/News/";
-    r.editor.upload = [this](const std::string& stored, int kind) {
-        if (studio_) studio_->upload_list_add(stored, kind);
-    };
+    r.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
     recorder_ = std::make_unique<SpotRecorder>(state_->config, state_->breaks, *audio_, std::move(r));
     ports_.provide<SpotRecorder>(*recorder_);
     if (main_)
         main_->set_command_target(SpotCommandOwner::recorder,
                                   [this](int index) { recorder_->recorder().recorder_command(index); });
+}
+
+void SpotProgram::edit_in_audio_editor(const playout_element& element) {
+    if (!audio_editor_) {
+        AudioEditorServices s;
+        s.news_folder = local_path(options_.app_folder + "Download/News/");
+        s.upload = [this](const std::string& stored, int kind) {
+            if (studio_) studio_->upload_list_add(stored, kind);
+        };
+        audio_editor_ =
+            std::make_unique<AudioEditorLauncher>(state_->config, state_->program.thread_table, std::move(s));
+    }
+    audio_editor_->edit_in_audio_editor(element);
 }
 
 void SpotProgram::make_speech() {

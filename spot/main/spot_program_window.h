@@ -43,6 +43,7 @@ namespace vorna {
 class SpotProgram;
 class SpotPrelisten;
 class SpotRecorder;
+class AudioEditorLauncher;
 class SpotSpeech;
 class SpeechJob;
 class SpotCustomers;
@@ -135,6 +136,9 @@ public:
     SpotPrelisten* prelisten() { return prelisten_.get(); }
     // The manual recorder, made with the pre-listen; nullptr before.
     SpotRecorder* recorder() { return recorder_.get(); }
+    // edit_in_audio_editor: the program's one audio-editor launcher (made on first use) on the
+    // element's file; a changed file goes to the studio link's upload list.
+    void edit_in_audio_editor(const playout_element& element);
     // The speech window and its job, made with the pre-listen; nullptr before.
     SpotSpeech* speech() { return speech_.get(); }
     SpeechJob* speech_job() { return speech_job_.get(); }
@@ -200,6 +204,7 @@ private:
     std::vector<std::unique_ptr<QObject>> parts_;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
+    std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;
     std::unique_ptr<StudioDataLoaders> loaders_;

@@ -5,7 +5,6 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/settings/message_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_program_window.h"
@@ -85,12 +84,7 @@ public:
                 program_.ports().not_built("Spot recorder: crea_form_registratoremanuale");
             }
         };
-        AudioEditorServices editor;
-        editor.news_folder = news_folder(s.app_folder);
-        editor.upload = s.upload;
-        audio_editor_ = std::make_unique<AudioEditorLauncher>(state.config, state.program.thread_table,
-                                                              std::move(editor));
-        s.edit_in_audio_editor = [this](const playout_element& e) { audio_editor_->edit_in_audio_editor(e); };
+        s.edit_in_audio_editor = [this](const playout_element& e) { program_.edit_in_audio_editor(e); };
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
@@ -110,7 +104,6 @@ public:
 
 private:
     SpotProgram& program_;
-    std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<NewsTab> tab_;
 };
 

@@ -52,13 +52,7 @@ SpotRecorder::SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio
         if (c.breaks && services_.refresh_page) services_.refresh_page();
         if (c.customers && services_.refresh_customer_card) services_.refresh_customer_card();
     };
-    if (services_.threads)
-        r.edit_in_audio_editor = [this](const playout_element& e) {
-            if (!audio_editor_)
-                audio_editor_ =
-                    std::make_unique<AudioEditorLauncher>(config_, *services_.threads, services_.editor);
-            audio_editor_->edit_in_audio_editor(e);
-        };
+    r.edit_in_audio_editor = services_.edit_in_audio_editor;
     r.drain_mixer = [&core] { return static_cast<audio::Handle>(core.play().master_mixer.load()); };
     r.close_window = [this] {
         if (window_ && window_->form()) window_->form()->hide();
@@ -74,7 +68,6 @@ SpotRecorder::~SpotRecorder() {
     window_.reset();
     recorder_.reset();
     combos_.reset();
-    audio_editor_.reset();
 }
 
 bool SpotRecorder::crea_form_registratoremanuale(const playout_element& element) {

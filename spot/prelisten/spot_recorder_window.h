@@ -15,7 +15,6 @@
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/playlists/break_tables.h"
-#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/settings/settings_state.h"
 
 class QWidget;
@@ -43,10 +42,8 @@ struct SpotRecorderServices {
     // The tab shown (maintab_Change) and the customer card (tabcartellacliente_Change) refreshed.
     std::function<void()> refresh_page;
     std::function<void()> refresh_customer_card;
-    // The audio editor (155) on the take's file: the program's thread table waits for it, and a changed
-    // take goes up through editor.upload. No thread table leaves the editor out.
-    ThreadTable* threads = nullptr;
-    AudioEditorServices editor;
+    // The audio editor (155) on the take's file; empty leaves the editor out.
+    std::function<void(const playout_element&)> edit_in_audio_editor;
 };
 
 class SpotRecorder {
@@ -76,7 +73,6 @@ private:
     std::unique_ptr<DeviceCombos> combos_;
     std::unique_ptr<ManualRecorder> recorder_;
     std::unique_ptr<RecorderWindow> window_;
-    std::unique_ptr<AudioEditorLauncher> audio_editor_;  // made on the first 155
 };
 
 }  // namespace vorna

@@ -10,7 +10,6 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/prelisten/audio_editor_launch.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
@@ -173,7 +172,7 @@ public:
             program_.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
                                                   [&](PrelistenWindow& w) { w.apri_preascolto(item, play); });
         };
-        s.edit_in_audio_editor = [this](const playout_element& item) { edit_in_audio_editor(item); };
+        s.edit_in_audio_editor = [this](const playout_element& item) { program_.edit_in_audio_editor(item); };
         s.take_customer_selection = [this] {
             std::vector<int> taken;
             SpotCustomers* c = program_.customers();
@@ -247,26 +246,10 @@ private:
             });
     }
 
-    // edit_in_audio_editor: the shared launcher on the program's settings and thread table; a changed
-    // file goes to the spot link's upload list.
-    void edit_in_audio_editor(const playout_element& item) {
-        if (!audio_editor_) {
-            AudioEditorServices s;
-            s.news_folder = local_path(program_.options().app_folder + "Download/News/");
-            s.upload = [this](const std::string& stored, int kind) {
-                if (SpotStudioLink* link = program_.studio()) link->upload_list_add(stored, kind);
-            };
-            audio_editor_ = std::make_unique<AudioEditorLauncher>(
-                program_.state().config, program_.state().program.thread_table, std::move(s));
-        }
-        audio_editor_->edit_in_audio_editor(item);
-    }
-
     SpotProgram& program_;
     BreakSchedule& schedule_;                  // the program's one, so every window sees the same durations
     std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
     std::unique_ptr<ScheduleTab> tab_;
-    std::unique_ptr<AudioEditorLauncher> audio_editor_;
 };
 
 }  // namespace
