@@ -21,7 +21,6 @@
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
-#include "remote/songs/covers.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
 #include "spot/customers/break_durations.h"
@@ -272,13 +271,9 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         clean_file_name(safe);
         write_field(work.label, safe);
         std::string stored;
-        if (SongCovers* covers = program.ports().find<SongCovers>()) {
-            stored = covers->dammi_copertina(work, true);
-        } else {
-            CoverServices cs;
-            cs.cover_folder = cut_and_trim(read_field(program.state().config.studio_settings->cover_folder));
-            stored = dammi_copertina(work, true, nullptr, cs);
-        }
+        program.ports().use<SongCovers>("Spot covers: dammi_copertina", [&](SongCovers& covers) {
+            stored = covers.dammi_copertina(work, true);
+        });
         return stored.empty() ? stored : local_path(stored);
     };
     card_window_ =
