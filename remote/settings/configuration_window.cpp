@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,6 +70,9 @@ void default_choose_font(QWidget* parent, const FontChoice& initial,
     if (initial.size > 0) start.setPointSizeF(initial.size);
     start.setBold(initial.bold);
     start.setItalic(initial.italic);
+    // The dialog finds only installed families: a name the system replaced (a Windows font of the
+    // table) opens on the family that the samples show in its place.
+    start.setFamily(QFontInfo(start).family());
     auto* dialog = new QFontDialog(start, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFontDialog::DontUseNativeDialog);
