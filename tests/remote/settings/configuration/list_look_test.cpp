@@ -163,9 +163,12 @@ TEST_F(FontPageTest, QtFontAndColourDialogsOpenWithoutWaiting) {
     QTest::mouseClick(font_button(4), Qt::LeftButton);
     dialog = qobject_cast<QFontDialog*>(open_dialog());
     ASSERT_NE(dialog, nullptr);
-    const QString shown = QFontInfo(QFont("Tahoma")).family();
-    EXPECT_EQ(dialog->currentFont().family(), shown);
+    const QFontInfo shown{QFont("Tahoma")};
+    EXPECT_EQ(dialog->currentFont().family(), shown.family());
     EXPECT_EQ(dialog->currentFont().pointSizeF(), 14.0);
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).styleName(), shown.styleName());
+    EXPECT_FALSE(QFontInfo(dialog->currentFont()).italic());
+    EXPECT_FALSE(QFontInfo(dialog->currentFont()).bold());
     dialog->setCurrentFont(QFont("DejaVu Sans Mono", 11));
     dialog->accept();
     EXPECT_EQ(read_field(fonts[4].name), "DejaVu Sans Mono");
