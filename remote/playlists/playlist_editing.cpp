@@ -430,8 +430,11 @@ bool PlaylistEditing::write_playlist(const std::string& old_to_delete) {
         services_.refresh_main_tab();
     }
     if (!old_to_delete.empty() && old_to_delete != name) {
-        if (delete_file(request.folder + list_file_name_part(old_to_delete), false) == -1)
+        if (delete_file(request.folder + list_file_name_part(old_to_delete), false) == -1) {
             services_.request_media_delete(old_to_delete, editor_page_transfer_kind(page));
+            // The save refreshed the file list while the old file was still there.
+            services_.pltab_Click();
+        }
     }
     return true;
 }

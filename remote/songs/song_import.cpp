@@ -66,15 +66,6 @@ std::string shown_path(std::string_view path) {
     return is_utf8(path) ? utf8_to_ansi(path) : std::string(path);
 }
 
-bool device_name(std::string_view name) {
-    std::string base = ansi_lower_case(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (const char* d : {"con", "prn", "aux", "nul"})
-        if (base == d) return true;
-    return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
 // Why nuova_canzone answered 0, as far as the name tells.
 std::string not_imported_reason(const std::string& name, const LanguageTexts& texts) {
     const std::string extension = ansi_lower_case(path_extension(name));
@@ -186,7 +177,7 @@ std::string song_file_name_problem(std::string_view name) {
         if (c == ';') return "the character ; in the name";
     }
     if (name.back() == ' ' || name.back() == '.') return "the name ends with a blank or a dot";
-    if (device_name(name)) return "a device name";
+    if (is_device_name(name)) return "a device name";
     return {};
 }
 

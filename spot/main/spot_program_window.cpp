@@ -29,6 +29,7 @@
 #include "remote/settings/display_fonts.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/language.h"
+#include "remote/settings/log_archive.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/placement_window.h"
@@ -627,7 +628,9 @@ void SpotProgram::build_main_window() {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
     };
-    m.run_program = [](const std::string& path) { eseguiunoscritto(path, "", 1); };
+    m.send_logs = [this, &state, &texts] {
+        vorna::send_logs(state.program.thread_table, texts, options_.identity.name);
+    };
     m.open_template = [this](const std::string& path, const std::string& caption) {
         ports_.use<SpotReportWindows>("Spot template editor: build_rtf_editor_window",
                                       [&](SpotReportWindows& r) { r.open_template(path, caption); });

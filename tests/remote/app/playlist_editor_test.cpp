@@ -233,6 +233,50 @@ TEST_F(EditorProgramTest, APlaylistMadeInTheEditorIsSavedReadBackByteExactAndUpl
     EXPECT_FALSE(control<QCheckBox>("checkgiorno", 2)->isChecked());
 }
 
+TEST_F(EditorProgramTest, ARenamingSaveLeavesOnlyTheNewNameInTheFileListAndAtTheStudio) {
+    program->main_window()->show_page(2);
+    click(59);
+    state().lists.edit_list[1] = media("news.mp3", 90);
+    state().lists.edit_list[2] = media("weather.mp3", 90);
+    playlists().element_lists()->display_playlist(1);
+    QTest::keyClicks(control<QLineEdit>("tbtitoloplaylist", 0), "Morning");
+    auto set_hours = [&](int first, int last) {
+        for (int i = 0; i < 2; ++i) {
+            auto* hours = control<QComboBox>("cborarioplaylist", i);
+            hours->setCurrentIndex(i == 0 ? first : last);
+            emit hours->activated(hours->currentIndex());
+        }
+    };
+    auto files_on_disk = [&] {
+        std::vector<std::string> names;
+        for (const auto& f : fs::directory_iterator(app_ + "Download/Playlist/"))
+            if (f.is_regular_file()) names.push_back(f.path().filename().string());
+        return names;
+    };
+    set_hours(8, 12);
+    click(64);
+    ASSERT_EQ(files_on_disk().size(), 1u) << log();
+    const std::string first = files_on_disk()[0];
+    ListView* files = editor().elencoplaylist(0);
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag(first) >= 0; }));
+
+    // The same playlist saved for other hours: the old file goes, from the disk, the list and the studio.
+    set_hours(9, 12);
+    click(64);
+    ASSERT_EQ(files_on_disk().size(), 1u) << log();
+    const std::string second = files_on_disk()[0];
+    EXPECT_EQ(second.substr(0, 4), "0912");
+    EXPECT_EQ(second.substr(4), first.substr(4));
+    test::pump();
+    EXPECT_GE(files->rows().find_tag(second), 0);
+    EXPECT_LT(files->rows().find_tag(first), 0) << "the list shows only the files there are";
+    ASSERT_TRUE(test::pump_until([&] {
+        for (const studiosim::ReceivedFrame& f : sim->frames())
+            if (f.code == CMD_MEDIA_DELETE && f.parameters.rfind(first + ";2;", 0) == 0) return true;
+        return false;
+    })) << "the studio is asked to delete the old file";
+}
+
 TEST_F(EditorProgramTest, TheGeneratorOverThreeDaysWithTwoTemplatesWritesSixPlaylistsAndOffersThem) {
     const std::string generator = app_ + "Download/Playlist/Generator/";
     write_template(generator, "0812-SuMoTuWeThFrSa------_Morning.vornap", "Morning", 3);
