@@ -80,7 +80,7 @@ std::int32_t SpotPlacement::count_active_items(std::int32_t b, std::int32_t mode
         if (mode != 0) continue;
         std::int32_t first = item.validity_rule.first_day;
         std::int32_t last = item.validity_rule.last_day;
-        if (first >= kYear2000 && first < kYear2001) yearless_range_to_this_year(first, last);
+        if (first >= kYear2000 && first < kYear2001) yearless_range_for_day(first, last, day);
         if (first <= day && (last == 0 || day <= last)) ++active;
     }
     if (used_slots == kFullBreak) return kFullBreak;
