@@ -400,9 +400,12 @@ int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t 
         int j = kFirst;
         while (j <= kLast) {
             const playout_element& item = s.slots[j];
+            const validity_rule& rule = item.validity_rule;
+            // A spot of every year is over only until its days come round again.
             const bool purge = used(item) && item.element_properties.timer_mode == 1 &&
-                               schedule.validity(item.validity_rule, day) == validity::expired &&
-                               month_difference(item.validity_rule.last_day, day) > age_months;
+                               !every_year_range(rule.first_day, rule.last_day) &&
+                               schedule.validity(rule, day) == validity::expired &&
+                               month_difference(rule.last_day, day) > age_months;
             if (!purge) {
                 ++j;
                 continue;
