@@ -46,12 +46,7 @@ bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 std::string trimmed(const LanguageTexts& texts, int n) { return std::string(trim_blanks(texts.text(n))); }
 
 // A number as "00" with its leading zeros turned into blanks.
-std::string two_digits_blank(int n) {
-    std::string s = n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-    for (std::size_t i = 0; i + 1 < s.size() && s[i] == '0'; ++i) s[i] = ' ';
-    if (s == "00" || s == " 0") s = "  ";
-    return s;
-}
+std::string two_digits_blank(int n) { return blank_padded_count(n, 2); }
 
 std::string general_date(std::int32_t day) { return format_date_serial(day, "General Date"); }
 
