@@ -526,7 +526,8 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
         return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, target, rule, true, &target);
     const std::int32_t t = today();
     const std::string shown = schedule_.services().describe(target, t);
-    const std::string description = ansi_lower_case(shown);
+    const std::string description = calendar_match_key(shown);
+    if (description.empty()) return 0;
     std::int32_t changed = 0;
     for (std::size_t i = 0; i < breaks_.sequence_table.size(); ++i) {
         sequence_record& s = breaks_.sequence_table[i];
