@@ -646,6 +646,8 @@ void SpotProgram::build_main_window() {
     main_->set_clear_local_data([this, &texts, app, studio](std::int32_t mode) {
         LocalDataServices s;
         s.tcp_close = [](int) {};  // the studio link closes its slots when it disconnects
+        // The list of the studio of the last connection (none before the first one).
+        s.upload_list = [this] { return studio_ ? studio_->link().queue().list_file() : std::string(); };
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
