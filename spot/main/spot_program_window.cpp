@@ -77,12 +77,13 @@ struct StartTimer {
     int interval;
     bool enabled;
 };
+// The pre-listen window's two timers, aggiornaonda and tmcopertinapreascolto, are its own (its resize
+// starts them): SpotProgram::timer finds them there.
 constexpr StartTimer kTimers[] = {
-    {"aggiornameter", 75, false},           {"aggiornaonda", 500, false},
-    {"tmcopertinapreascolto", 1000, false}, {"MPVSincroVideo", 3000, false},
-    {"trasferisciplaylist", 1000, false},   {"trasferiscicliente", 1000, false},
-    {"trasferiscinuovi", 1000, false},      {"trasferiscinotizie", 1000, false},
-    {"lampeggiatermina", 500, true},        {"serverkeepalive", 55000, true},
+    {"aggiornameter", 75, false},         {"MPVSincroVideo", 3000, false},
+    {"trasferisciplaylist", 1000, false}, {"trasferiscicliente", 1000, false},
+    {"trasferiscinuovi", 1000, false},    {"trasferiscinotizie", 1000, false},
+    {"lampeggiatermina", 500, true},      {"serverkeepalive", 55000, true},
 };
 
 // The transfer timer of a timer's name.
@@ -184,6 +185,8 @@ bool SpotProgram::transfers_busy() const { return studio_ && studio_->transfers_
 NamedTimer* SpotProgram::timer(std::string_view name) const {
     for (const auto& t : timers_)
         if (t->name() == name) return t.get();
+    if (prelisten_ && name == "aggiornaonda") return prelisten_->aggiornaonda();
+    if (prelisten_ && name == "tmcopertinapreascolto") return prelisten_->tmcopertinapreascolto();
     return nullptr;
 }
 
@@ -649,6 +652,8 @@ void SpotProgram::build_main_window() {
     main_->set_clear_local_data([this, &texts, app, studio](std::int32_t mode) {
         LocalDataServices s;
         s.tcp_close = [](int) {};  // the studio link closes its slots when it disconnects
+        // The list of the studio of the last connection (none before the first one).
+        s.upload_list = [this] { return studio_ ? studio_->link().queue().list_file() : std::string(); };
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };

@@ -1,10 +1,14 @@
 // The spot program's pre-listen window on the main program's pre-listen modules.
 #include "spot/prelisten/spot_prelisten_window.h"
 
+#include <QPushButton>
+
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/forms/named_timer.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "platform/waveform/waveform_kit.h"
@@ -108,7 +112,19 @@ SpotPrelisten::~SpotPrelisten() {
     object_.reset();
 }
 
-void SpotPrelisten::make_timers() { window_->make_timers(); }
+void SpotPrelisten::make_timers() {
+    window_->make_timers();
+    if (NamedTimer* t = aggiornaonda()) t->set_handler([this] { aggiornaonda_Timer(); });
+}
+
+void SpotPrelisten::aggiornaonda_Timer() {
+    guarded("aggiornaonda_Timer", [&] {
+        if (NamedTimer* t = aggiornaonda()) t->set_enabled(false);
+        if (!window_->preascolto() || !object_->stream_exists() || tables_.prelisten.view_end <= 0) return;
+        QPushButton* whole = window_->cmdwavepreview()(7);
+        if (whole && whole->isEnabled()) post_click(whole);
+    });
+}
 
 bool SpotPrelisten::handle_message(std::uint32_t number, std::intptr_t w, std::intptr_t l,
                                    const std::string& text) {

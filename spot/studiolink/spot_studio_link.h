@@ -11,7 +11,11 @@
 //   operator is asked whether to take them back and send them (yes: the copies replace the package's
 //   files, are loaded and go through save-and-send; no: the copies are removed). A disconnect whose
 //   question the operator answered "cancel" discards the changes, as the operator chose.
-// - Save-and-send offers nothing when a saver failed (the zip would carry a partial file).
+// - Save-and-send offers nothing when a saver failed (the zip would carry a partial file). Its saved
+//   changes are kept in <App>/Recovery/ until the studio has the package (the send thread's end
+//   confirms it), so that changes that never reached the studio (nothing could be offered, the
+//   studio did not take it, the program ended first) are offered back after the next login; when
+//   nothing could be offered the operator is told at once.
 // - A package whose entries would leave <App>/Download/ is refused whole (platform/zip), and nothing is
 //   reloaded; the data in memory stay.
 // - Names the studio sends are used as plain file names in their kind's folder only (FileTransfers).
@@ -178,6 +182,10 @@ private:
     void logout();
     void control_connection_closed();
     void keep_recovery_copy();
+    // The three data files as saved into the recovery folder, logged (false when one could not be
+    // saved or copied); the copies removed.
+    bool copy_to_recovery(bool saved);
+    static void remove_recovery_copy();
     void offer_recovery();
     void package_arrived(const std::string& local_zip);
     void reload_package_data();
@@ -196,6 +204,8 @@ private:
     std::array<TransferRow, 11> rows_{};
     bool logout_confirmed_ = false;
     bool discard_on_close_ = false;
+    // The stored path of the newest package that save-and-send offered, until the studio has it.
+    std::string package_in_flight_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -13,6 +15,7 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
@@ -264,6 +267,62 @@ TEST_F(SpotPrelistenTest, FilesTheStudioSendsForThePrelistenAreTakenAtOnce) {
     prelisten_->file_received(4, app_, "late.wav");
     ASSERT_TRUE(engine().live(object().stream));
     EXPECT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u);
+}
+
+TEST_F(SpotPrelistenTest, AfterAResizeTheWholeElementAndTheCoverAreDrawnAgainAtTheNewSize) {
+    prelisten_->make_timers();
+    RecordingSink posted;
+    posted.install();
+    const auto deliver = [&] {
+        for (const RecordedMessage& m : posted.take())
+            prelisten_->handle_message(m.number, m.wparam, m.lparam, m.text);
+    };
+    const auto picture_of_width = [&](int width) {
+        return test::pump_until(
+            [&] {
+                deliver();
+                return window().waveform_picture().width() == width;
+            },
+            10000);
+    };
+    window().apri_preascolto(spot("wide.wav", 10), 0);
+    Form* form = window().preascolto();
+    form->resize(900, 700);
+    test::pump();
+    ASSERT_TRUE(picture_of_width(window().wavepreview()->width()));
+    ASSERT_TRUE(test::pump_until([&] { return !prelisten_->tmcopertinapreascolto()->enabled(); }, 5000));
+    ASSERT_TRUE(picture_of_width(window().wavepreview()->width()));
+    // A zoomed view, then the cover on the video output.
+    window().set_waveform_view(2.0f, 5.0f);
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            deliver();
+            return state.prelisten.view_start == 2.0f;
+        },
+        10000));
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(qRgb(20, 200, 20));
+    const std::string path = app_ + "cover.png";
+    ASSERT_TRUE(cover.save(QString::fromStdString(path)));
+    window().show_prelisten_cover(path);
+    auto* video = find_control<QLabel>(form, "videoplayer", 22);
+    ASSERT_NE(video, nullptr);
+    ASSERT_FALSE(video->pixmap().isNull());
+
+    // Wider: both timers run once; the waveform shows the whole element at the new width, and the
+    // cover (gone from the output here) comes back.
+    form->resize(1200, 700);
+    test::pump();
+    video->clear();
+    const int width = window().wavepreview()->width();
+    ASSERT_TRUE(prelisten_->aggiornaonda()->enabled());
+    ASSERT_TRUE(prelisten_->tmcopertinapreascolto()->enabled());
+    ASSERT_TRUE(picture_of_width(width));
+    EXPECT_FLOAT_EQ(state.prelisten.view_start, 0.0f);
+    EXPECT_NEAR(state.prelisten.view_end, 10.0f, 0.05);
+    ASSERT_TRUE(test::pump_until([&] { return !prelisten_->tmcopertinapreascolto()->enabled(); }, 5000));
+    EXPECT_FALSE(prelisten_->aggiornaonda()->enabled()) << "each fires once";
+    EXPECT_FALSE(video->pixmap().isNull());
 }
 
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
