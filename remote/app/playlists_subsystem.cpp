@@ -500,7 +500,10 @@ void ProgramPlaylists::make_editor() {
         program.ports().use<SongRotation>("Rotation: CanzoneTrasformaGenere",
                                           [&](SongRotation& r) { r.CanzoneTrasformaGenere(list, place, 0); });
     };
-    e.song_list_has_songs = [&state] { return state.archive.song_count > 0; };
+    e.song_list_has_songs = [&program] {
+        ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
+        return songs && songs->archive() && songs->archive()->last_used_song_index() > 0;
+    };
     e.build_csv_export_window = [&program](int list) {
         program.ports().use<CsvExports>("Song archive: build_csv_export_window",
                                         [list](CsvExports& c) { c.build_csv_export_window(list); });

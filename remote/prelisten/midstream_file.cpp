@@ -2,6 +2,7 @@
 #include "remote/prelisten/midstream_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -31,19 +32,21 @@ bool midstream_kind_needs_text(std::int32_t kind) {
 
 std::string midstream_position_text(float seconds) {
     if (!std::isfinite(seconds)) seconds = 0;
-    const bool negative = seconds < 0;
-    const float a = std::fabs(seconds);
-    const float whole = std::trunc(a);
-    const float fraction = (a - whole) * 100.0f;
-    int hundredths = static_cast<int>(std::trunc(fraction));
-    if (hundredths < 0) hundredths = 0;
-    if (hundredths > 99) hundredths = 99;
-    std::string text = negative && (whole > 0 || hundredths > 0) ? "-" : "";
-    text += std::to_string(static_cast<long long>(whole));
-    text += '.';
-    text += static_cast<char>('0' + hundredths / 10);
-    text += static_cast<char>('0' + hundredths % 10);
-    return text;
+    // The hundredths of the decimal the position stands for: the shortest one that reads back as the
+    // same float. Taken from the float's binary value times 100, a position read from "2.30" (just
+    // below 2.3 in binary) would be written "2.29", and lose a hundredth at every save.
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(seconds), std::chars_format::fixed);
+    const std::string_view decimal(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
+    const std::size_t point = decimal.find('.');
+    std::string whole(decimal.substr(0, point));
+    std::string hundredths =
+        point == std::string_view::npos ? std::string() : std::string(decimal.substr(point + 1, 2));
+    if (whole.empty()) whole = "0";
+    hundredths.resize(2, '0');
+    const bool zero = whole == "0" && hundredths == "00";
+    return (seconds < 0 && !zero ? "-" : "") + whole + "." + hundredths;
 }
 
 MidstreamFileText midstream_file_text(std::span<const midstream_entry, kMidstreamEntries> table) {

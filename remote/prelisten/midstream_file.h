@@ -25,7 +25,9 @@ namespace vorna {
 bool midstream_kind_needs_text(std::int32_t kind);
 
 // A position as the file holds it: whole seconds (truncated toward zero), ".", the hundredths as two
-// digits (truncated): 83.5 gives "83.50", 125.999 gives "125.99".
+// digits (truncated): 83.5 gives "83.50", 125.999 gives "125.99". The digits are those of the shortest
+// decimal that reads back as the same float, so a position read from the file is written back as it
+// was (2.3 gives "2.30", not "2.29").
 std::string midstream_position_text(float seconds);
 
 // The file's content for a table, and how many entries are in use (kind above 0), a line left out

@@ -496,8 +496,20 @@ void PreascoltoWindow::cmdaggiungimetadata_Click() {
         premetadata_allinea();
         e = midstream_entry{};
         e.kind = chosen_midstream_kind();
+        // With no row chosen, what the operator typed before adding the tag belongs to no tag yet:
+        // it becomes the new tag's text (the list's refill empties the box). The new row is then
+        // chosen, so the editor goes on with it.
+        if (c_->tbpremetadata && selected_midstream_entry() < 0) {
+            const std::string typed = cut_and_trim(from_qstring(c_->tbpremetadata->toPlainText()));
+            write_field(e.text, sizeof e.text, typed.substr(0, sizeof e.text));
+        }
         move_midstream_entry(i, static_cast<float>(std::max(0.0, at)));
         fill_midstream_list();
+        if (ListView* list = c_->midstream_list) {
+            const int row = list->rows().find_tag(std::to_string(i));
+            if (row >= 0) list->select_only(row);
+        }
+        show_midstream_entry(i);
         draw_cue_markers();
         return;
     }

@@ -52,6 +52,9 @@ inline constexpr std::string_view kSongMediaExtensions =
     "mpeg\n.mkv"
     "\n.m4v\n.mov\n.webm.jpg\n.png";
 
+// The language text of a media file that nuova_canzone could not open.
+inline constexpr int kTextMediaNotOpened = 1762;
+
 class SongArchive final : public SongArchiveFiles, public SongRecordEdits {
 public:
     SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
@@ -88,7 +91,9 @@ public:
 
     // ---- lookups ---------------------------------------------------------------------------------
 
-    // First index 1..N with an empty file name, else the first whose record state is -1, else 0.
+    // First index 1..N with an empty file name, else N + 1 when the table holds records beyond the
+    // loaded songs, else the first index 1..N whose record state is -1, else 0. A new song takes its
+    // record with SongTables::take_record.
     std::int32_t free_song_index() const;
     // Highest index N..1 whose file name is not empty; 0 when there is none.
     std::int32_t last_used_song_index() const;
@@ -101,9 +106,11 @@ public:
     // Adds a song for a media file (folder ending with "\", file name without folder): the new index,
     // minus the index of a song that already stands for the file, or 0. Song-import worker.
     // video_download: the file comes from the video download tool's folder "Temp/YouTube/" (also
-    // when the import opens it through another folder), whose titles may carry the artist.
+    // when the import opens it through another folder), whose titles may carry the artist. refusal,
+    // when given, gets the operator's text of why a 0 was answered where the name does not tell it
+    // (the archive full, the media not opened); it is left alone otherwise.
     std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name,
-                               bool video_download = false);
+                               bool video_download = false, std::string* refusal = nullptr);
     // The song import's corrections of a song it has just added (its worker, under the lock): the
     // video-site address (+788, cut to its field) before the record is sent, and taking the song back
     // (the blank record) when its file could not be copied. Each acts only while the record still
@@ -150,7 +157,7 @@ private:
     void recount();
     std::int32_t last_used_locked() const;
     std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name,
-                                     bool video_download, int& stage);
+                                     bool video_download, std::string* refusal, int& stage);
 
     SongTables& archive_;
     const SettingsState& config_;

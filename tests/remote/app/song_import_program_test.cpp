@@ -39,6 +39,7 @@
 #include "remote/main/main_window.h"
 #include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/allerta_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/song_import_window.h"
 #include "remote/songs/song_importer.h"
@@ -238,6 +239,51 @@ TEST_F(SongImportProgramTest, AFolderWithSubfoldersReachesTheArchiveAndTheStudio
     EXPECT_EQ(second.existing_files,
               (std::vector<std::string>{media_ + "Sunrise.mp3", media_ + "evening/Dusk.mp3"}));
     EXPECT_EQ(song_records_sent().size(), 2u);
+}
+
+TEST_F(SongImportProgramTest, AnArchiveWithoutEmptyRecordsTakesNewSongsAfterItsLastAndAFullOneSaysWhy) {
+    VORNA_REQUIRE_FFMPEG();
+    // An archive file with a record for each of its songs and none to spare, as the demo studio sends.
+    SongArchive& archive = *songs->archive();
+    const std::string local = app_ + "app/Download/VornaSongs.dat";
+    test::write_bytes(local,
+                      test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
+    ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+    ASSERT_EQ(program->state().archive.song_count, 3);
+    tagged_tone(media_ + "Sunrise.mp3", "Dawn Band", "Sunrise");
+    tagged_tone(media_ + "Dusk.mp3", "Night Trio", "Dusk");
+    ASSERT_TRUE(program->menu_commands().handle(200));
+    SongImportWindow* w = songs->import_window();
+    QTest::mouseClick(w->source_option(0), Qt::LeftButton);
+    chosen_paths = {media_};
+    const SongImportResult& added = start_import();
+    ASSERT_EQ(added.new_songs, (std::vector<std::int32_t>{4, 5})) << test::read_text(debug_log_path());
+    EXPECT_EQ(program->state().archive.song_count, 5);
+    EXPECT_EQ(song_named("Dusk.mp3"), 4) << "the folder's files in name order";
+    EXPECT_EQ(song_named("Sunrise.mp3"), 5);
+    ASSERT_TRUE(test::pump_until([&] { return song_records_sent().size() >= 2; }, 5000));
+    EXPECT_EQ(song_records_sent(), (std::vector<std::string>{"Dusk.mp3|", "Sunrise.mp3|"}));
+    QLabel* shown = program->message_window()->label();
+    EXPECT_NE(shown->text().toStdString().find(program->texts().text(88) + " 2 " + program->texts().text(89)),
+              std::string::npos)
+        << shown->text().toStdString();
+
+    // An archive whose every record holds a song: the file is refused, and the window says why.
+    std::vector<std::pair<std::string, std::string>> full;
+    for (int i = 1; i <= 20480; ++i) full.emplace_back("Artist " + std::to_string(i), "Song");
+    test::write_bytes(local, test::song_archive_file(full));
+    ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+    fs::remove(media_ + "Sunrise.mp3");
+    fs::remove(media_ + "Dusk.mp3");
+    tagged_tone(media_ + "Noon.mp3", "Midday", "Noon");
+    w->build_song_import_window();
+    const SongImportResult& refused = start_import();
+    EXPECT_TRUE(refused.new_songs.empty());
+    const std::string why = shown->text().toStdString();
+    EXPECT_NE(why.find(program->texts().text(90)), std::string::npos) << why;
+    EXPECT_NE(why.find("1 - " + program->texts().text(1152) + " (20480)"), std::string::npos) << why;
+    EXPECT_EQ(program->message_window()->form()->windowTitle().toStdString(),
+              program->texts().text(401) + " " + program->texts().text(400));
 }
 
 TEST_F(SongImportProgramTest, TheVideoSiteImportRunsTheStandInAndKeepsTheAddress) {

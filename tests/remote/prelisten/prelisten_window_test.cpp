@@ -1237,6 +1237,42 @@ TEST_F(PrelistenWindowTest, MidstreamTagsFromTheEditorRoundTripThroughTheSideFil
     EXPECT_EQ(test::read_text(side), expected);
 }
 
+TEST_F(PrelistenWindowTest, TextTypedBeforeAddingATagBecomesTheNewTagsText) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0.0f, 1.0f, 10.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u) << log();
+    QComboBox* kinds = control<QComboBox>("cbpremetadata");
+    // Every kind has a caption after its number (the text display's used to be empty).
+    for (int k = 1; k <= 13; ++k) {
+        const std::string caption = kinds->itemText(k - 1).toStdString();
+        EXPECT_GT(caption.size(), std::to_string(k).size() + 3) << caption;
+    }
+    EXPECT_EQ(kinds->itemText(7).toStdString(), "8 - " + program->texts().text(1413));
+
+    // No row chosen: the text typed first, then "+", gives the new tag its text.
+    ListView* list = window().midstream_list();
+    ASSERT_EQ(list->selected_row(), -1);
+    kinds->setCurrentIndex(7);
+    auto* box = control<QPlainTextEdit>("tbpremetadata");
+    box->setPlainText("Breaking news");
+    play_for(0.5);
+    control<QPushButton>("cmdaggiungimetadata")->click();
+    const midstream_entry& tag = program->state().prelisten.prelisten_midstream[0];
+    ASSERT_EQ(tag.kind, 8);
+    EXPECT_EQ(read_field(tag.text), "Breaking news");
+    ASSERT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(list->rows().text(0, 2).toStdString(), "Breaking news");
+    EXPECT_EQ(list->selected_row(), 0) << "the new tag stays chosen";
+    EXPECT_EQ(box->toPlainText().toStdString(), "Breaking news");
+    // Typing on edits that tag, and closing writes it with its text.
+    box->setPlainText("Breaking news at noon");
+    EXPECT_EQ(read_field(tag.text), "Breaking news at noon");
+    const float at = tag.position;
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(test::read_text(midstream_side_file("tone.wav")),
+              midstream_position_text(at) + ",8,\"Breaking news at noon\"\r\n");
+}
+
 TEST_F(PrelistenWindowTest, AFileTagPlaysOverTheSongAndTheStopTagFadesIt) {
     wav("tone.wav", tone_with_silent_ends());
     wav("over.wav", audio::test::sine(880.0, 3.0, 44100, 2, 0.5f));
