@@ -667,7 +667,8 @@ TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
     }
 }
 
-// The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
+// The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder,
+// and titles that would name a folder or leave the podcast folder.
 TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
     const double monday = 45782.0 + (10 * 60 + 20) / 1440.0;
     clock.set_now(monday);
@@ -686,6 +687,15 @@ TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
         {out, "Show", 0x4, out + "Show_1015.mp3"},
         {out, "", 0x1, out + "Podcast_Monday.mp3"},
         {folder + "out", "Show", 0, out + "Show.mp3"},  // a folder without its separator gets one
+        // A title from the studio never leaves the folder nor names a folder.
+        {out, "News/Evening", 0, out + "News_Evening.mp3"},
+        {out, "../../etc/x", 0, out + "_.._etc_x.mp3"},
+        {out, "..\\..\\Windows\\x", 0x2, out + "_.._Windows_x_050525.mp3"},
+        {out, "C:\\Podcasts\\Show", 0, out + "C__Podcasts_Show.mp3"},
+        {out, "Talk: \"A|B\"?*<>\x01", 0, out + "Talk_ _A_B______.mp3"},
+        {out, ".hidden. ", 0, out + "hidden.mp3"},
+        {out, "..", 0x1, out + "Podcast_Monday.mp3"},
+        {out, " / ", 0, out + "_.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
