@@ -11,6 +11,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/records/catalogue_records.h"
 #include "remote/records/spot_records.h"
+#include "tools/studiosim/package_zip.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_catalogue.h"
 
@@ -148,6 +149,21 @@ std::map<std::string, std::string> demo_package_files() {
     }
     files["VornaSpeechVoices.cfg"] = std::move(voices);
     return files;
+}
+
+void add_demo_studio(SimOptions& options, bool spot) {
+    if (spot) {
+        for (auto& [name, bytes] : spot_package_files(kDemoCustomers, kDemoBreaks))
+            options.package_extras[name] = std::move(bytes);
+    }
+    for (auto& [name, bytes] : demo_package_files()) options.package_extras.emplace(name, std::move(bytes));
+    options.package_extras["VornaStudiocfg.tmp"] = demo_studio_settings_file();
+    // The playlist the studio announces after the login, of transfer kind 2 (a playlist); its other
+    // playlists are served on request.
+    constexpr const char* kAnnounced = "edit_list.vornap";
+    constexpr int kPlaylistKind = 2;
+    if (!options.fixtures_folder.empty() && find_fixture_path(options.fixtures_folder, kAnnounced))
+        options.announced_files.emplace_back(kAnnounced, kPlaylistKind);
 }
 
 std::vector<std::string> demo_tails(int customer, int slot) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "remote/records/element_record.h"
+#include "tools/studiosim/studio_sim.h"
 
 namespace vorna::studiosim {
 
@@ -30,6 +31,12 @@ validity_rule always_valid();
 // "Commercial break": opener, between and closer) and "VornaSpeechVoices.cfg" (two voices of the
 // first service, two of the second).
 std::map<std::string, std::string> demo_package_files();
+
+// What studiosim --demo adds to a simulator's options, whose fixtures and media folders are set (or
+// ""): the demo package's files (with the spot program's data too when spot), unless the fixtures
+// hold their own; the studio configuration; the playlist edit_list.vornap announced after the login,
+// when the fixtures hold it.
+void add_demo_studio(SimOptions& options, bool spot);
 
 // The liner set file alone (the spot program's package carries it too).
 std::string demo_liners_file();

@@ -13,18 +13,14 @@
 #include "remote/studiolink/demo_studio.h"
 #include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/package_zip.h"
-#include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace {
 
-// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py), its media (made by
-// the build from --demo-media-list) and the playlist it announces after the login, of transfer kind 2
-// (a playlist); its other playlists are served on request.
+// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and its media (made
+// by the build from --demo-media-list).
 constexpr const char* kDemoFixtures = VORNA_STUDIOSIM_DEMO_DIR;
 constexpr const char* kDemoMedia = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-constexpr const char* kDemoPlaylists[] = {"edit_list.vornap"};
-constexpr int kPlaylistKind = 2;
 
 void usage() {
     std::cerr
@@ -110,6 +106,7 @@ int main(int argc, char** argv) {
     bool media_list = false;
     bool fixtures_given = false;
     bool media_given = false;
+    bool spot = false;
     int remote_audio_rate = 16000;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -157,9 +154,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (arg == "--spot") {
-            for (auto& [name, bytes] : vorna::studiosim::spot_package_files(vorna::studiosim::kDemoCustomers,
-                                                                            vorna::studiosim::kDemoBreaks))
-                options.package_extras[name] = std::move(bytes);
+            spot = true;
         } else if (arg == "--a3") {
             options.terminator = vorna::FrameTerminator::a3;
         } else {
@@ -193,16 +188,8 @@ int main(int argc, char** argv) {
                       << " (the build makes them with ffmpeg); songs and other media are not found\n";
         }
     }
-    // The catalogue, liners and voices of the demo, unless the fixtures hold their own.
-    for (auto& [name, bytes] : vorna::studiosim::demo_package_files())
-        options.package_extras.emplace(name, std::move(bytes));
-    for (const char* playlist : kDemoPlaylists) {
-        if (!options.fixtures_folder.empty() &&
-            vorna::studiosim::find_fixture_path(options.fixtures_folder, playlist))
-            options.announced_files.emplace_back(playlist, kPlaylistKind);
-    }
+    vorna::studiosim::add_demo_studio(options, spot);
     options.password = vorna::encipher_text(password, key);
-    options.package_extras["VornaStudiocfg.tmp"] = vorna::studiosim::demo_studio_settings_file();
 
     // The serving threads inherit this mask; the main thread waits for the stop signal.
     sigset_t stop_signals;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -57,7 +58,10 @@ StudioCatalogue studio_catalogue(const SimOptions& o) {
     return StudioCatalogue::from_fixtures(o.fixtures_folder, o.studio_folder, o.studio_files, o.media_folder);
 }
 
-constexpr int kSongAnnouncements = 20;           // a request's kind: the name is a song's index
+constexpr int kSongAnnouncements = 20;  // a request's kind: the name is a song's index
+constexpr int kMidstreamTags = 17;      // a request's kind: a medium's side file "<base>.txt"
+// A midstream-tag side file without tags (a line of kind 0 is none).
+constexpr std::string_view kNoMidstreamTags = "0,0,\"\"\r\n";
 constexpr std::size_t kSongArchiveHeader = 472;  // VornaSongs.dat: version and header, then record 0
 
 std::string read_whole(const std::filesystem::path& path) {
@@ -143,13 +147,19 @@ void StudioSim::install_default_handlers() {
     handlers_[CMD_FILE_REQUEST] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
         const std::string name(fields[0]);
-        if (fields.size() > 1 && std::atoi(std::string(fields[1]).c_str()) == kSongAnnouncements) {
+        const int kind = fields.size() > 1 ? std::atoi(std::string(fields[1]).c_str()) : 0;
+        if (kind == kSongAnnouncements) {
             sim.serve_announcements(f.client, name);
             return;
         }
         const auto path = sim.file_path(name);
         std::error_code ec;
         const auto size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if ((!path || ec) && kind == kMidstreamTags && sim.has_medium_named(name)) {
+            // A medium without midstream tags: its side file holds none.
+            sim.serve_bytes(f.client, name, std::string(kNoMidstreamTags));
+            return;
+        }
         if (!path || ec) {
             sim.send_text(f.client, CMD_ERROR_TEXT, "File not found: " + name);
             sim.announce_next_after(name);
@@ -225,6 +235,14 @@ void StudioSim::install_default_handlers() {
 std::optional<std::string> StudioSim::file_path(std::string_view name) const {
     if (auto path = find_fixture_path(options_.fixtures_folder, name)) return path;
     return find_fixture_path(options_.media_folder, name);
+}
+
+bool StudioSim::has_medium_named(std::string_view side_file) const {
+    const std::string wanted = ansi_lower_case(path_base_name(std::string(side_file)));
+    const StudioCatalogue catalogue = studio_catalogue(options_);
+    return std::any_of(catalogue.files().begin(), catalogue.files().end(), [&](const StudioFile& f) {
+        return !f.local.empty() && ansi_lower_case(path_base_name(f.name)) == wanted;
+    });
 }
 
 void StudioSim::serve_bytes(int client, const std::string& name, std::string bytes) {

@@ -11,7 +11,9 @@
 //   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder (or of
 //                              the media folder), then its bytes after 210; an unknown file gets a
 //                              0xF4 text. Kind 20 names a song by its index: the answer is a zip of
-//                              that song's announcements (media folder, SongAnnouncement/)
+//                              that song's announcements (media folder, SongAnnouncement/); kind 17
+//                              the side file of a medium's midstream tags ("<base>.txt"): for a
+//                              medium of the studio without one, a side file that holds none
 //   227 CMD_FILE_OFFER ....... "name;kind;length;16" (the spot program adds ";customer"): the offer
 //                              policy answers 204 "send" (the next length bytes of that connection
 //                              are the file, kept as an upload) or 254 "skip" with the name
@@ -198,6 +200,8 @@ private:
     void install_default_handlers();
     // The path of a file that a request names: the fixtures first, then the media.
     std::optional<std::string> file_path(std::string_view name) const;
+    // Whether the studio has a medium (on this computer) of the side file's base name.
+    bool has_medium_named(std::string_view side_file) const;
     // Serves bytes on the client's connection as the answer to its request (226, then after 210).
     void serve_bytes(int client, const std::string& name, std::string bytes);
     // The answers to a kind-20 request, CMD_RANDOM_FILE and CMD_TAIL_LIST.

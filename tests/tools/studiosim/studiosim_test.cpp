@@ -665,7 +665,12 @@ TEST_F(DemoMediaTest, EveryMediumOfTheDemoIsServedAndDecodesToItsLength) {
 }
 
 // A song's announcements are asked for by the song's index (kind 20): the studio sends a zip of them.
+// The midstream tags of a medium it has (kind 17) come as a side file, one without tags when the
+// medium has none.
 TEST_F(DemoMediaTest, ASongsAnnouncementsComeAsAZipAskedForByTheSongsIndex) {
+    std::string tags_answer;
+    EXPECT_EQ(test::read_text(download("Station id.txt;17", tags_answer)), "0,0,\"\"\r\n");
+    EXPECT_EQ(tags_answer, "Station id.txt;8");
     std::string answer;
     const std::string zip = download("2;20", answer);
     EXPECT_EQ(answer.rfind("2.zip;", 0), 0u);
