@@ -196,6 +196,13 @@ void PodcastRenderer::stop() {
     outcome_ = 1;
 }
 
+void PodcastRenderer::abandon() {
+    if (!running()) return;
+    abandoned_ = true;
+    stop();
+    run_to_end();
+}
+
 void PodcastRenderer::run_to_end() {
     while (step()) {
     }
@@ -234,10 +241,18 @@ void PodcastRenderer::end_render() {
     const Handle m = mixer();
     if (job_.encoder_handle != 0) {
         std::shared_ptr<Encoder> enc = host_.encoder(job_.encoder_handle);
-        const bool failed = enc && !enc->status().ok();
-        if (!host_.stop(job_.encoder_handle) || failed) outcome_ = 2;
+        if (abandoned_) {
+            if (enc) enc->discard();
+            host_.stop(job_.encoder_handle);
+            outcome_ = 3;
+            write_debug_log("Podcast not made: " + output_path_);
+        } else {
+            const bool failed = enc && !enc->status().ok();
+            if (!host_.stop(job_.encoder_handle) || failed) outcome_ = 2;
+        }
         job_.encoder_handle = 0;
     }
+    abandoned_ = false;
     for (playout_element* e : {&voice_, &bed_}) {
         if (on_device(e->stream)) engine_.liberarisorseoggetto(*e);
         reset_object_handles(*e);
@@ -258,14 +273,14 @@ void PodcastRenderer::end_render() {
 // ---- the render loop ------------------------------------------------------------------------------
 
 void PodcastRenderer::loop_turn() {
-    // The speech of slot 0 is being made: nothing moves until it is back (a stop ends the wait).
-    if (speech_wait_) {
-        if (stop_requested_) {
-            speech_wait_ = false;
-            end_of_loop();
-        }
+    // A stop between two elements ends the render before the next one goes on air; the speech of slot
+    // 0 being made holds everything else until it is back.
+    if (stop_requested_) {
+        speech_wait_ = false;
+        end_of_loop();
         return;
     }
+    if (speech_wait_) return;
     if (!speech_resume_) {
         // 1.-3.
         stop_flag_ = 0;
@@ -452,6 +467,9 @@ void PodcastRenderer::air_slot0() {
             if (play_begin()) phase_ = Phase::playing;
             return;
         }
+        case element_kind::stream:
+            if (play_begin()) phase_ = Phase::playing;
+            return;
         case element_kind::event:
             ferma_sottofondo(false);
             if (voice_mode(pp.play_mode)) {

@@ -284,8 +284,10 @@ TEST_F(SpotLinkTest, LogsInWith236LoadsThePackageAndSavesAndSendsADatedZipOfTheT
     EXPECT_EQ(last_offer.substr(last_offer.size() - 4), ";16;");
     const std::string out = app() + "Unpacked/";
     const auto names = unpack(zip, out);
+    // The report templates of the package travel with the tables.
     EXPECT_EQ(names, (std::vector<std::string>{"Sequences/Sequences.dat", "Sequences/Customers.dat",
-                                               "Sequences/Banners.dat", "Holidays.cfg"}));
+                                               "Sequences/Banners.dat", "Sequences/LogItem.rtf",
+                                               "Sequences/PrintItem.rtf", "Holidays.cfg"}));
     for (const char* f : {"Sequences/Sequences.dat", "Sequences/Customers.dat", "Sequences/Banners.dat"})
         EXPECT_EQ(read_text(out + f), read_text(app_path(std::string("Download/") + f))) << f;
     const std::string customers = read_text(out + "Sequences/Customers.dat");
