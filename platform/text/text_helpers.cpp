@@ -3,6 +3,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -319,6 +321,21 @@ std::string strip_brackets(std::string_view input) {
         found = strip_pass(" [", "[", ']') || found;
     }
     return std::string(trim_blanks(text));
+}
+
+std::uint64_t stable_hash(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::string stable_hash_text(std::string_view text) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(stable_hash(text)));
+    return out;
 }
 
 std::string ascii_safe_name(std::string_view text, std::int32_t mode) {

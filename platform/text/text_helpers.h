@@ -133,6 +133,10 @@ bool is_device_name(std::string_view name);
 // Removes every group in round or square brackets (with the blank before it), repeated until none is
 // left, then trims. An opening bracket without a closing one after it stays.
 std::string strip_brackets(std::string_view text);
+// The text's 64-bit FNV-1a hash, and its 16 lower-case hexadecimal digits: a short name that stays the
+// same between runs for the same text (cache and marker names made from a path).
+std::uint64_t stable_hash(std::string_view text);
+std::string stable_hash_text(std::string_view text);
 // EncodeASCII, then only "0"-"9", "=", "@", "A"-"Z", "a"-"z" kept (mode -1 also keeps blank, "!", "#",
 // "'", "+" and "-"), at most 60 characters.
 std::string ascii_safe_name(std::string_view text, std::int32_t mode = 0);

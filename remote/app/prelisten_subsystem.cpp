@@ -245,6 +245,25 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         program.ports().use<UrlStreams>("Streams: MPVComandoPlay",
                                         [&](UrlStreams& u) { u.MPVComandoPlay(e, command != 0); });
     };
+    // The companion video's sync control, on the streams' video timing.
+    s.video_sync_offset = [&program](const playout_element& e) {
+        std::optional<float> offset;
+        program.ports().use<UrlStreams>("Streams: video_sync_offset",
+                                        [&](UrlStreams& u) { offset = u.video_sync_offset(e); });
+        return offset;
+    };
+    s.reset_video_sync = [&program](const playout_element& e) {
+        std::optional<float> offset;
+        program.ports().use<UrlStreams>("Streams: reset_video_sync",
+                                        [&](UrlStreams& u) { offset = u.reset_video_sync(e); });
+        return offset;
+    };
+    s.apply_video_sync = [&program](const playout_element& e, float offset) {
+        bool applied = false;
+        program.ports().use<UrlStreams>("Streams: apply_video_sync_slider",
+                                        [&](UrlStreams& u) { applied = u.apply_video_sync(e, offset); });
+        return applied;
+    };
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
                                                 std::move(s));
     saving_ =
@@ -357,9 +376,12 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
         });
     }
     // The video the pre-listen element waits for opens with the video player.
-    files.on(14, [this, &program](const std::string&, const std::string&) {
-        program.ports().use<UrlStreams>("Streams: aprifilevideo",
-                                        [&](UrlStreams& u) { u.aprifilevideo(object_->object(), 22); });
+    files.on(14, [&window](const std::string&, const std::string& name) {
+        guarded("video_received", [&] { window.video_received(name); });
+    });
+    // The buttons of the companion video's sync control moved it.
+    messages.on(WM_APP_VIDEO_SYNC_CHANGED, [&window](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("apply_video_sync_slider", [&] { window.apply_video_sync_slider(); });
     });
 }
 

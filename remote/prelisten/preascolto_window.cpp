@@ -467,6 +467,7 @@ void PreascoltoWindow::prepare_for_opening() {
     c.lbmostratempo->hide();
     c.lbintrovideostatico->hide();
     c.nuovonome->setText({});
+    video_sync_.reset(0);
     c.seekintrovideostatico->hide();
     c.cmdscaricaautori->setEnabled(true);
 }
@@ -488,6 +489,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
         c_->videoplayer->setPixmap(QPixmap());
         form_->update();
         const PrelistenMedia media = object_.open_media(play);
+        if (config_.settings->prelisten_autoplay_1 != 0) show_video_sync();
         if (!media.tempo_caption.empty()) {
             c_->lbmostratempo->setText(to_qstring(media.tempo_caption));
             c_->lbmostratempo->show();

@@ -26,6 +26,7 @@
 #include "platform/forms/named_timer.h"
 #include "platform/text/language_texts.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -198,6 +199,19 @@ public:
     // The static video's intro offset control: on show, and its value in seconds.
     bool static_video_offset_shown() const;
     float static_video_offset() const;
+    // The companion video's sync control (lbintrovideostatico, seekintrovideostatico): show_video_sync
+    // shows it for an archive song with a companion video, on the offset of the video's timing;
+    // reset_video_sync sets it again after a changed Start or Intro cue; its buttons move it by a tenth
+    // of a second and post WM_APP_VIDEO_SYNC_CHANGED, whose handler apply_video_sync_slider gives the
+    // video that offset and marks the intro offset as edited (saved with the object's other edits).
+    void show_video_sync();
+    void reset_video_sync();
+    void seekintrovideostatico_UpClick() { step_video_sync(true); }
+    void seekintrovideostatico_DownClick() { step_video_sync(false); }
+    void apply_video_sync_slider();
+    // A video the studio sent (transfer kind 14): the pre-listen song's companion video opens, its sync
+    // control is shown and it plays along when the song plays.
+    void video_received(const std::string& file_name);
     // preascoltochiudi_Click: pending edits saved, the object's streams freed, the window hidden.
     void preascoltochiudi_Click();
     // The window's close request: kept built, only hidden, after preascoltochiudi_Click.
@@ -301,6 +315,7 @@ private:
     int selected_midstream_entry() const;
     void show_cue_row(int cue);
     void step_cue(int index, bool up);
+    void step_video_sync(bool up);
     void cue_menu(float seconds);
     void add_midstream_entry(int kind, float seconds);
     void move_midstream_entry(int entry, float seconds);
@@ -336,6 +351,7 @@ private:
     ControlArray<QPushButton> cmdpreascolto0_{"cmdpreascolto0"};
     ControlArray<QPushButton> cmdpreascolto1_{"cmdpreascolto1"};
     QImage picture_;
+    VideoSyncControl video_sync_;           // the value of seekintrovideostatico
     bool filling_midstream_ = false;        // the editor's text box is filled, not edited
     bool built_ = false;                    // the last control exists: the resize rules apply
     bool position_error_reported_ = false;  // the element's unreadable position was told

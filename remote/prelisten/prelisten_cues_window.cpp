@@ -25,6 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/media/element_video.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/midstream_kinds.h"
@@ -95,6 +96,12 @@ void PreascoltoWindow::bind_cue_controls() {
                 if (services_.cmdscrivitag_Click) services_.cmdscrivitag_Click();
             });
         });
+    QObject::connect(c_->seekintrovideostatico, &SpinButtons::up_click, form_, [this] {
+        guarded("seekintrovideostatico_UpClick", [&] { seekintrovideostatico_UpClick(); });
+    });
+    QObject::connect(c_->seekintrovideostatico, &SpinButtons::down_click, form_, [this] {
+        guarded("seekintrovideostatico_DownClick", [&] { seekintrovideostatico_DownClick(); });
+    });
     QObject::connect(c_->pscorri, &SpinButtons::up_click, form_,
                      [this] { guarded("pscorri_UpClick", [&] { pscorri_UpClick(); }); });
     QObject::connect(c_->pscorri, &SpinButtons::down_click, form_,
@@ -183,9 +190,7 @@ bool PreascoltoWindow::set_cue_point(int cue, float seconds) {
     } else if (change.moved_into_media) {
         refuse_cue(cue, "the point lay outside the media and was put at its edge");
     }
-    if (change.outcome == CueOutcome::set && (cue == cue::start || cue == cue::intro) &&
-        object_.services().reset_video_sync)
-        object_.services().reset_video_sync();
+    if (change.outcome == CueOutcome::set && (cue == cue::start || cue == cue::intro)) reset_video_sync();
     // The rules may clear the Outro or the refrain out: every row shows what now stands.
     for (int n = 1; n <= 6; ++n) show_cue_row(n);
     if (pretab1_) pretab1_->set_current(2);
@@ -279,8 +284,7 @@ void PreascoltoWindow::step_cue(int index, bool up) {
     const int n = index > 6 ? index - 6 : index;
     cue_points& c = object_.object().cue_points;
     const bool moved = up ? step_cue_up(c, n, t.prelisten_step) : step_cue_down(c, n, t.prelisten_step);
-    if (moved && (n == cue::start || n == cue::intro) && object_.services().reset_video_sync)
-        object_.services().reset_video_sync();
+    if (moved && (n == cue::start || n == cue::intro)) reset_video_sync();
     t.prelisten_step = next_adjust_step(t.prelisten_step);
     show_cue_time(index);
     draw_cue_markers();
@@ -321,6 +325,7 @@ void PreascoltoWindow::chkautoplay_Click(int index) {
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) return;
     PrelistenServices& s = object_.services();
     if (s.aprifilevideo) s.aprifilevideo(o);
+    show_video_sync();
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) {
         if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
         return;
@@ -374,12 +379,53 @@ bool PreascoltoWindow::static_video_offset_shown() const {
     return form_ && c_->seekintrovideostatico && c_->seekintrovideostatico->isVisible();
 }
 
-float PreascoltoWindow::static_video_offset() const {
-    // The offset is shown in seconds beside its spin buttons.
-    if (!form_ || !c_->lbintrovideostatico) return 0;
-    bool ok = false;
-    const float v = c_->lbintrovideostatico->text().toFloat(&ok);
-    return ok ? v : 0.0f;
+float PreascoltoWindow::static_video_offset() const { return video_sync_.value; }
+
+void PreascoltoWindow::show_video_sync() {
+    if (!form_) return;
+    const playout_element& o = object_.object();
+    if (o.kind != element_kind::song || !(o.item_flags & kCompanionVideoFlag)) return;
+    c_->lbintrovideostatico->show();
+    video_sync_.reset(o.cue_points.end);
+    const PrelistenServices& s = object_.services();
+    if (s.video_sync_offset)
+        if (const std::optional<float> offset = s.video_sync_offset(o)) video_sync_.set(*offset);
+    c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
+    c_->seekintrovideostatico->show();
+}
+
+void PreascoltoWindow::reset_video_sync() {
+    const PrelistenServices& s = object_.services();
+    if (!form_ || !s.reset_video_sync) return;
+    const std::optional<float> offset = s.reset_video_sync(object_.object());
+    if (!offset) return;
+    video_sync_.set(*offset);
+    c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
+}
+
+void PreascoltoWindow::step_video_sync(bool up) {
+    // The control moves at once; the video follows when the main window handles the message.
+    video_sync_.step(up);
+    post_message(WM_APP_VIDEO_SYNC_CHANGED, 0, 0);
+}
+
+void PreascoltoWindow::apply_video_sync_slider() {
+    const PrelistenServices& s = object_.services();
+    if (!form_ || !s.apply_video_sync || !s.apply_video_sync(object_.object(), video_sync_.value)) return;
+    c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
+    object_.tables().intro_offset_changed = kMarkSet;
+}
+
+void PreascoltoWindow::video_received(const std::string& file_name) {
+    playout_element& o = object_.object();
+    PrelistenPlayer* player = object_.player();
+    if (!player || !object_.stream_exists() || config_.settings->prelisten_autoplay_1 == 0) return;
+    if (path_base_name(file_name) != path_base_name(cut_and_trim(read_field(o.file_name)))) return;
+    if (player->kit().channel_get_device(o.mixer_channel) != -1) return;
+    PrelistenServices& s = object_.services();
+    if (s.aprifilevideo) s.aprifilevideo(o);
+    show_video_sync();
+    if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
 }
 
 void PreascoltoWindow::save_before_offer(const std::string& local) {

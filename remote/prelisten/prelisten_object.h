@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/not_built.h"
@@ -53,8 +54,13 @@ struct PrelistenServices {
     // The companion video (aprifilevideo on videoplayer(22)) and its start (MPVComandoPlay).
     std::function<void(playout_element& element)> aprifilevideo;
     std::function<void(playout_element& element, int command)> mpv_play;
-    // reset_video_sync: the companion video follows a changed Start or Intro cue.
-    std::function<void()> reset_video_sync;
+    // The companion video's sync control: the offset of the object's companion video timing
+    // (show_video_sync), the offset after a changed Start or Intro cue (reset_video_sync), and the
+    // operator's offset applied to the video (apply_video_sync_slider); nullopt or false when the
+    // object has no companion video timing.
+    std::function<std::optional<float>(const playout_element& element)> video_sync_offset;
+    std::function<std::optional<float>(const playout_element& element)> reset_video_sync;
+    std::function<bool(const playout_element& element, float offset)> apply_video_sync;
     // connettiurl: a stream address opened as the object's stream.
     std::function<void(playout_element& element)> connettiurl;
 };

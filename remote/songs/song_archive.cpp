@@ -354,6 +354,21 @@ void SongArchive::clear_song_video_mark(const std::string& file_name) {
     }
 }
 
+bool SongArchive::set_song_video_mark(std::int32_t index, bool has_video) {
+    {
+        std::lock_guard lock(archive_.mutex);
+        song_record* song = archive_.song_at(index);
+        if (!song || ((song->flag_bits & 2) != 0) == has_video) return false;
+        song->flag_bits = static_cast<std::uint8_t>(has_video ? song->flag_bits | 2 : song->flag_bits & ~2);
+    }
+    send_song_record(index);
+    if (services_.refresh_song_list_item) {
+        services_.refresh_song_list_item(kSongListAll, index);
+        services_.refresh_song_list_item(kSongListFound, index);
+    }
+    return true;
+}
+
 void SongArchive::mark_announcement_requested(std::int32_t song) {
     std::lock_guard lock(archive_.mutex);
     if (song >= 1 && static_cast<std::size_t>(song) < archive_.songs.size())

@@ -125,6 +125,7 @@ public:
     bool forget_song(const std::string& file_name) override;
     bool forget_song_at(std::int32_t index) override;
     void clear_song_video_mark(const std::string& file_name) override;
+    bool set_song_video_mark(std::int32_t index, bool has_video) override;
     void mark_announcement_requested(std::int32_t song) override;
     bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) override;
     bool song_saved(std::int32_t index) override;
