@@ -37,7 +37,6 @@ public:
     ~ProgramMedia() override;
 
     void attach(RemoteProgram& program) override;
-    void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 

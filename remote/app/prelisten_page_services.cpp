@@ -9,7 +9,6 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/playlists_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
@@ -17,6 +16,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/playlists/song_element_refresh.h"
 #include "remote/rotation/random_files.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
@@ -148,8 +148,7 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
         write_tag_trailer(path, t, program.texts(), services);
     };
     s.refresh_song_objects = [&program](std::int32_t song) {
-        if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>())
-            if (Playlists* lists = p->element_lists()) lists->refresh_song_objects(song);
+        if (SongElementRefresh* lists = program.ports().find<SongElementRefresh>()) lists->refresh_song_objects(song);
     };
     s.catalogue = [&program] { return program.ports().find<CatalogueLookup>(); };
     s.announcements = [&program] { return program.ports().find<SongAnnouncements>(); };

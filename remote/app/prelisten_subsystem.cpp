@@ -116,6 +116,7 @@ ProgramPrelisten::ProgramPrelisten() = default;
 ProgramPrelisten::~ProgramPrelisten() {
     stop_renderer();
     if (program_) program_->ports().withdraw<ProgramPrelisten>(*this);
+    if (program_) program_->ports().withdraw<AudioEditing>(*this);
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
     if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
     audio_editor_.reset();
@@ -321,6 +322,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
                                                       page_action_services(program, date_picker_));
     program.ports().provide<ProgramPrelisten>(*this);
+    program.ports().provide<AudioEditing>(*this);
     program.ports().provide<PrelistenWindow>(*window_);
     program.ports().provide<PropertyCopies>(*actions_);
 

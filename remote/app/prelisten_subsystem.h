@@ -15,6 +15,7 @@
 #include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -32,7 +33,7 @@ namespace waveform {
 class WaveformRenderer;
 }
 
-class ProgramPrelisten final : public Subsystem {
+class ProgramPrelisten final : public Subsystem, public AudioEditing {
 public:
     ProgramPrelisten();
     ~ProgramPrelisten() override;
@@ -48,9 +49,9 @@ public:
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
     PrelistenSaving* saving() const { return saving_.get(); }
     PrelistenPageActions* page_actions() const { return actions_.get(); }
-    // edit_in_audio_editor: the element's file in the configured audio editor (Audacity when none is
+    // AudioEditing: the element's file in the configured audio editor (Audacity when none is
     // configured and it is installed); a file it changed is queued for the studio.
-    void edit_in_audio_editor(const playout_element& element);
+    void edit_in_audio_editor(const playout_element& element) override;
 
 private:
     void stop_renderer();

@@ -15,7 +15,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/playlists_subsystem.h"
+#include "remote/playlists/element_list_songs.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/stream_channels.h"
 #include "remote/main/main_window.h"
@@ -85,6 +85,8 @@ ProgramSongArchive::~ProgramSongArchive() {
     if (program_ && archive_) {
         program_->ports().withdraw<SongArchiveFiles>(*archive_);
         program_->ports().withdraw<SongRecordEdits>(*archive_);
+        program_->ports().withdraw<SongTableIndex>(*archive_);
+        program_->ports().withdraw<SongPlayStatistics>(*archive_);
     }
     if (program_ && csv_) program_->ports().withdraw<CsvExports>(*csv_);
     csv_.reset();
@@ -173,6 +175,8 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     ports.provide<SongArchiveFiles>(*archive_);
     ports.provide<SongArchiveReload>(*this);
     ports.provide<SongRecordEdits>(*archive_);
+    ports.provide<SongTableIndex>(*archive_);
+    ports.provide<SongPlayStatistics>(*archive_);
     ports.provide<SongListRefresh>(*this);
     ports.provide<SongListColumns>(*this);
     ports.provide<SongCovers>(*this);
@@ -303,13 +307,12 @@ SongListServices ProgramSongArchive::services_for_window() {
     w.count_genres = [&state] { CanzoneContaGeneri(state.archive); };
     w.restart_refresh = [this] { restart_song_list_timer(); };
     w.list_is_full = [&program] {
-        ProgramPlaylists* p = program.ports().find<ProgramPlaylists>();
-        return p && p->element_lists() && p->element_lists()->list_is_full();
+        ElementListSongs* lists = program.ports().find<ElementListSongs>();
+        return lists && lists->list_is_full();
     };
     w.add_song = [&program](std::int32_t song) {
-        ProgramPlaylists* p = program.ports().find<ProgramPlaylists>();
-        if (p && p->element_lists()) {
-            p->element_lists()->aggiungi_canzone(song);
+        if (ElementListSongs* lists = program.ports().find<ElementListSongs>()) {
+            lists->aggiungi_canzone(song);
         } else {
             program.ports().not_built("Playlists: aggiungi_canzone");
         }

@@ -27,6 +27,7 @@
 #include "platform/text/language_texts.h"
 #include "remote/media/ai_client.h"
 #include "remote/media/ai_page.h"
+#include "remote/media/ai_requests.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
@@ -45,18 +46,19 @@ struct AiAssistantServices {
     std::function<void(bool on)> enable_timer;
 };
 
-class AiAssistant {
+class AiAssistant final : public AiRequests {
 public:
     // app_folder: <App> with its "/".
     AiAssistant(const studio_settings_block& studio, const LanguageTexts& texts, std::string app_folder,
                 AiServiceAddresses addresses, AiAssistantServices services);
-    ~AiAssistant();
+    ~AiAssistant() override;
     AiAssistant(const AiAssistant&) = delete;
     AiAssistant& operator=(const AiAssistant&) = delete;
 
     AiAssistantServices& services() { return s_; }
 
-    void AI_Richiesta(const playout_element& element);
+    // AiRequests.
+    void AI_Richiesta(const playout_element& element) override;
     void tmrai_Timer();
     // The follow-up question of tbmyai (UTF-8); the text box keeps its text.
     void cmdinviallai_Click(const std::string& text);

@@ -32,6 +32,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/songs/validity_rules.h"
 
@@ -128,9 +129,14 @@ PlaylistEditorWindow::PlaylistEditorWindow(PlaylistEditing& editing, Playlists& 
       lists_(lists),
       page_(page),
       hooks_(std::move(hooks)),
-      c_(std::make_unique<Controls>()) {}
+      c_(std::make_unique<Controls>()) {
+    editing_.set_view(this);
+    lists_.set_filter(this);
+}
 
 PlaylistEditorWindow::~PlaylistEditorWindow() {
+    lists_.set_filter(nullptr);
+    editing_.set_view(nullptr);
     if (form_) delete form_.data();
 }
 
@@ -756,7 +762,7 @@ void PlaylistEditorWindow::cmdesportacsvricercaplaylist_Click() {
         }
         ErrorInfo error;
         if (!write_file_list_csv(path, captions, rows, &error)) {
-            editing_.services().show_message(t.text(613), t.text(191) + "\r\n" + path, kMessageErrorKind);
+            editing_.messages().show_message(t.text(613), t.text(191) + "\r\n" + path, kMessageErrorKind);
             write_debug_log("CSV " + path + ": " + error_report_text(error));
             return;
         }
@@ -764,7 +770,7 @@ void PlaylistEditorWindow::cmdesportacsvricercaplaylist_Click() {
         hooks_.open_file(path);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        editing_.services().show_message(
+        editing_.messages().show_message(
             t.text(1014), t.text(629) + "\r\n" + path + "\r\n" + error_report_text(info), kMessageErrorKind);
     }
 }

@@ -294,32 +294,27 @@ public:
     void set_window_open(bool open) override { pl_.properties_window_open = open; }
     void confirm(const PropertiesChoices& choices, bool duration_shown,
                  std::function<void(bool)> done) override;
+    void cmdcambiacolore_Click(QAbstractButton*, int b) override {
+        write_debug_log("cmdcambiacolore_Click is not available: button " + std::to_string(b));
+    }
 
 private:
     Playlists& pl_;
     PropertiesWindow& window_;
 };
 
-PropertiesWindow::PropertiesWindow(Playlists& playlists, QWidget* main_window,
-                                   PropertiesWindowServices services)
-    : PropertiesWindow(main_window, std::move(services)) {
+PropertiesWindow::PropertiesWindow(Playlists& playlists, QWidget* main_window) : PropertiesWindow(main_window) {
     lists_host_ = std::make_unique<ListsHost>(playlists, *this);
     host_ = lists_host_.get();
 }
 
-PropertiesWindow::PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window,
-                                   PropertiesWindowServices services)
-    : PropertiesWindow(main_window, std::move(services)) {
+PropertiesWindow::PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window)
+    : PropertiesWindow(main_window) {
     host_ = &host;
 }
 
-PropertiesWindow::PropertiesWindow(QWidget* main_window, PropertiesWindowServices services)
-    : main_(main_window), services_(std::move(services)), c_(std::make_unique<Controls>()) {
-    if (!services_.cmdcambiacolore_Click)
-        services_.cmdcambiacolore_Click = [](QAbstractButton*, int b) {
-            write_debug_log("cmdcambiacolore_Click is not available: button " + std::to_string(b));
-        };
-}
+PropertiesWindow::PropertiesWindow(QWidget* main_window)
+    : main_(main_window), c_(std::make_unique<Controls>()) {}
 
 PropertiesWindow::~PropertiesWindow() { delete c_->form.data(); }
 
@@ -561,7 +556,7 @@ void PropertiesWindow::build_properties_window() {
                 make_control_at<QPushButton>(page, "cmdcambiacolore", b, caption(t, texts[i]));
             QPushButton* button = c.cmdcambiacolore[i];
             QObject::connect(button, &QPushButton::clicked, button, [this, button, b] {
-                guarded("cmdcambiacolore_Click", [&] { services_.cmdcambiacolore_Click(button, b); });
+                guarded("cmdcambiacolore_Click", [&] { host_->cmdcambiacolore_Click(button, b); });
             });
             buttons->addWidget(button);
         }

@@ -33,6 +33,7 @@
 
 #include "platform/core/messages.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/open_file_dialog.h"
 
 class QWidget;
 
@@ -121,7 +122,7 @@ std::string computer_network_name();
 // Binds the calling thread to the first processor.
 void pin_thread_to_processor();
 
-class FileChoosers {
+class FileChoosers final : public OpenFileDialog {
 public:
     explicit FileChoosers(ChooserDialogs& dialogs);
     ~FileChoosers();
@@ -145,6 +146,10 @@ public:
     int SelectAndOpenFile(std::intptr_t parameter);
     int SelectAndSaveFile(std::intptr_t parameter);
     int BrowseForFolderEx(std::intptr_t parameter);
+    // OpenFileDialog: the request becomes mycdlg (not while another chooser is open), then
+    // SelectAndOpenFile; the result is mycdlg's file name.
+    int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
+    std::string dialog_result() const override { return mycdlg.file_name; }
 
 private:
     void open_answered(std::intptr_t parameter, const std::string& title, const ChooserAnswer& answer);

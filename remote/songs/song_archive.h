@@ -26,8 +26,10 @@
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_archive_files.h"
+#include "remote/songs/song_play_statistics.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_services.h"
+#include "remote/songs/song_table_index.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
@@ -55,7 +57,10 @@ inline constexpr std::string_view kSongMediaExtensions =
 // The language text of a media file that nuova_canzone could not open.
 inline constexpr int kTextMediaNotOpened = 1762;
 
-class SongArchive final : public SongArchiveFiles, public SongRecordEdits {
+class SongArchive final : public SongArchiveFiles,
+                          public SongRecordEdits,
+                          public SongPlayStatistics,
+                          public SongTableIndex {
 public:
     SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
     SongArchive(const SongArchive&) = delete;
@@ -94,9 +99,9 @@ public:
     // First index 1..N with an empty file name, else N + 1 when the table holds records beyond the
     // loaded songs, else the first index 1..N whose record state is -1, else 0. A new song takes its
     // record with SongTables::take_record.
-    std::int32_t free_song_index() const;
+    std::int32_t free_song_index() const override;
     // Highest index N..1 whose file name is not empty; 0 when there is none.
-    std::int32_t last_used_song_index() const;
+    std::int32_t last_used_song_index() const override;
     // The song at index 1..N, nullptr (and a log line) for any other index.
     song_record* song(std::int64_t index);
     const song_record* song(std::int64_t index) const;
@@ -145,7 +150,7 @@ public:
     // Updates the dates and counters of the element's song and of the songs that share its artist or
     // title stem (see the statistics module); kind 1 a scheduling, any other value a play; an element
     // of kind 8 is an event relayed by the studio and is not sent back.
-    void aggiornastatcanzone(const playout_element& element, std::int32_t kind);
+    void aggiornastatcanzone(const playout_element& element, std::int32_t kind) override;
 
     // The archive's own hit-list count (used when no rotation is wired): for every song in use with
     // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
