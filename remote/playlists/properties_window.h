@@ -25,6 +25,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace vorna {
@@ -124,6 +125,10 @@ public:
     struct Controls;  // the window's controls by name
 
 private:
+    // The parts of build_properties_window that use the host or this window's handlers.
+    void build_colour_page(const LanguageTexts& t);
+    void build_ok_button(QVBoxLayout& outer);
+    void connect_events();
     void load(const playout_element& element);
     void signal_click(bool start, int index);
     void velleman_click(bool start, int index);
