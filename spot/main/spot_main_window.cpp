@@ -266,12 +266,9 @@ void SpotMainWindow::crea_finestra_principale(const LanguageTexts& texts) {
 }
 
 void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
-    const ConnectionPanel p = build_connection_panel(form_, texts);
+    const ConnectionPanelControls p = build_connection_panel(form_, texts);
     maintool_ = p.maintool;
-    panel_boxes_ = {{"tbvornastudionome", p.tbvornastudionome},
-                    {"tbvornastudioip", p.tbvornastudioip},
-                    {"tbvornastudioporta", p.tbvornastudioporta},
-                    {"tbvornastudiopassword", p.tbvornastudiopassword}};
+    boxes_ = {p.tbvornastudionome, p.tbvornastudioip, p.tbvornastudioporta, p.tbvornastudiopassword};
     cmdconnetto_ = p.cmdconnetto;
     QObject::connect(cmdconnetto_, &QPushButton::clicked, form_, [this] {
         guarded("cmdconnetto_Click", [&] {
@@ -659,14 +656,15 @@ void SpotMainWindow::show_disconnected_state() {
 void SpotMainWindow::set_login_label(const std::string& text) { lbnomeutente_->setText(to_qstring(text)); }
 
 void SpotMainWindow::focus_control(const std::string& name) {
-    if (auto it = panel_boxes_.find(name); it != panel_boxes_.end()) it->second->setFocus();
+    if (QLineEdit* box = connection_box(boxes_, name)) box->setFocus();
 }
 
 void SpotMainWindow::fill_address_book(const std::vector<AddressBookRow>& rows) {
     std::vector<ListRow> out;
     for (const AddressBookRow& r : rows) {
         ListRow row;
-        row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port), QString()};
+        // The last column (1 twip wide) keeps the stored password for a click on the row.
+        row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port), to_qstring(r.password)};
         row.icon = 48;
         out.push_back(std::move(row));
     }
@@ -680,17 +678,12 @@ std::optional<AddressBookRow> SpotMainWindow::selected_address_book_row() {
     row.name = from_qstring(address_book_->rows().text(r, 0));
     row.address = from_qstring(address_book_->rows().text(r, 1));
     row.port = from_qstring(address_book_->rows().text(r, 2));
+    row.password = from_qstring(address_book_->rows().text(r, 3));
     return row;
 }
 
 void SpotMainWindow::set_panel_texts(const AddressBookRow& row) {
-    auto set = [&](const char* name, const std::string& text) {
-        if (auto it = panel_boxes_.find(name); it != panel_boxes_.end())
-            set_by_program(it->second, [&] { it->second->setText(to_qstring(text)); });
-    };
-    set("tbvornastudionome", row.name);
-    set("tbvornastudioip", row.address);
-    set("tbvornastudioporta", row.port);
+    show_connection_values(boxes_, row.name, row.address, row.port);
 }
 
 void SpotMainWindow::clear_local_data(std::int32_t mode) {

@@ -30,6 +30,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/image_list.h"
 #include "platform/text/language_texts.h"
+#include "remote/studiolink/connection_boxes_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/studiolink/spot_studio.h"
 
@@ -93,6 +94,8 @@ public:
     QWidget* filters(int page) const;
     QWidget* maintool() const { return maintool_; }
     QPushButton* cmdconnetto() const { return cmdconnetto_; }
+    // The connection panel's name, address, port and password boxes.
+    const ConnectionBoxes& connection_boxes() const { return boxes_; }
     QPushButton* cmdaggiungi() const { return cmdaggiungi_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QLabel* lbnomeutente() const { return lbnomeutente_; }
@@ -159,7 +162,7 @@ private:
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
     QLabel* lbnomeutente_ = nullptr;
-    std::map<std::string, QLineEdit*> panel_boxes_;
+    ConnectionBoxes boxes_;  // the connection panel's text boxes
     QLabel* lbfrrubrica_ = nullptr;
     ListView* address_book_ = nullptr;
     QTabWidget* tabs_ = nullptr;

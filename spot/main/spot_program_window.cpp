@@ -416,7 +416,8 @@ bool SpotProgram::start() {
     started_ = true;
     if (options_.demo_connect && studio_) {
         write_debug_log("Demo connection requested");
-        studio_->demo_connect(options_.demo_port);
+        type_demo_connection(main_->connection_boxes(), options_.demo_port);
+        post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
     }
     return true;
 }
@@ -458,6 +459,9 @@ void SpotProgram::make_studio_link() {
     s.place_transfer_window = [this] {
         if (progress_) progress_->place_download_progress_window();
     };
+    s.hide_connecting_notice = [this] {
+        if (message_window_) message_window_->hide_window();
+    };
     s.load_random_files = [this] { loaders_->load_random_files(); };
     s.set_upload_timer = [this](bool on) {
         if (NamedTimer* t = timer("trasferiscinuovi")) t->set_enabled(on);
@@ -481,6 +485,10 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+    // What the operator types into the connection panel goes into the settings.
+    connect_connection_boxes(main_->connection_boxes(), studio_->link().panel());
+    // The address book of the studios connected before.
+    studio_->rubrica_aggiorna();
     // The tails the studio reports go to the tails window.
     for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
         studio_->link().set_command(code, [this](const LinkCommand& c) {
@@ -753,6 +761,25 @@ void SpotProgram::make_shell() {
                 if (button == 2) post_message(WM_APP_LIST_COMMAND, n, 0);
             });
     }
+    // A click on a row of the address book puts that studio into the connection panel and the
+    // settings; a double click connects to it as well.
+    if (ListView* book = main_->list(25)) {
+        auto take_row = [this] {
+            const std::optional<AddressBookRow> row = main_->selected_address_book_row();
+            if (!row || !studio_) return false;
+            studio_->address_book_row_clicked(*row);
+            const std::string password = decipher_text(row->password, options_.password_key);
+            show_connection_values(main_->connection_boxes(), row->name, row->address, row->port, &password);
+            return true;
+        };
+        QObject::connect(book, &ListView::click, book,
+                         [take_row] { guarded("playlistview_Click", [&] { take_row(); }); });
+        QObject::connect(book, &ListView::double_click, book, [this, take_row] {
+            guarded("playlistview_DblClick", [&] {
+                if (take_row()) post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
+            });
+        });
+    }
     // The main program's video-site windows, unless a part gave the program its own.
     if (!ports_.find<VideoSiteImport>()) {
         VideoSiteWindowServices v;
@@ -993,6 +1020,11 @@ void SpotProgram::make_speech() {
 
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
+    // The connection panel shows the studio of the settings.
+    s.files.fill_connection_panel = [this](const std::string& name, const std::string& address,
+                                           const std::string& port, const std::string& password) {
+        if (main_) show_connection_values(main_->connection_boxes(), name, address, port, &password);
+    };
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
     s.files.report_missing_font = [this](const std::string& caption, const std::string& text) {
         options_.font_message(caption, text);

@@ -74,6 +74,8 @@ struct SpotLinkServices {
     std::function<SpotConnectionView*()> view;
     std::function<void()> make_folders;
     std::function<void()> place_transfer_window;
+    // The login reply hides the message window (the connect's "please wait").
+    std::function<void()> hide_connecting_notice;
     // A part of the program that is not built yet ("<what> is not built yet", once).
     std::function<void(std::string_view what)> not_built;
     // Entry i of the folder list (0..513) as stored, "" when empty.
@@ -166,9 +168,6 @@ public:
     // The spot data files' recovery copy (see the header comment): <App>/Recovery/.
     static std::string recovery_folder();
     bool recovery_waiting() const;
-
-    // --demo-connect: the panel filled for the studio simulator, then the connect.
-    void demo_connect(std::uint16_t port);
 
     class Host;
 
