@@ -394,6 +394,13 @@ void CustomerCardWindow::show_customer_card() {
     tabcartellacliente_Change();
 }
 
+void CustomerCardWindow::open_customer_card() {
+    show_customer_card();
+    // In front of the main window, whose list or command the operator opened it from.
+    form_->raise();
+    form_->activateWindow();
+}
+
 void CustomerCardWindow::show_customer_picture() {
     if (!form_) return;
     const std::string picture =

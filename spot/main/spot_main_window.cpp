@@ -170,7 +170,7 @@ W* make_indexed(QWidget* parent, std::string_view name, int index) {
 
 }  // namespace
 
-ImageList make_spot_iml() { return ImageList("IML", 32, spot_picture_names()); }
+ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_picture_names()); }
 
 SpotMainWindow::SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
                                std::function<void()> activity)
@@ -501,6 +501,8 @@ void SpotMainWindow::maintab_Change() {
             default:
                 break;
         }
+        // The customer card, when it is shown, follows what changed.
+        if (card_reload_) card_reload_();
     } catch (...) {
         write_debug_log("Error on maintab_change " +
                         error_report_text(error_info_of(std::current_exception())));

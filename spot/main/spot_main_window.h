@@ -115,8 +115,10 @@ public:
     void attivacmdmain(int index);
     // Who carries out a range of buttons (the page procedures, the pickers' confirmations).
     void set_command_target(SpotCommandOwner owner, std::function<void(int index)> procedure);
-    // The refresh of a page (0..4) by the page change, and the card's reload (when it is shown).
+    // The refresh of a page (0..4) by the page change, and the card's reload after it (the card
+    // reloads itself only when it is shown).
     void set_page_refresh(int page, std::function<void()> refresh);
+    void set_card_reload(std::function<void()> reload) { card_reload_ = std::move(reload); }
     // The key preview's pre-listen key (keyboard_table entry 90) and its action.
     void set_prelisten_key(std::function<int()> key, std::function<void()> toggle);
     // The studio link's connect and disconnect (WM_APP+170's work) for cmdconnetto.
@@ -187,11 +189,13 @@ private:
     std::function<void()> prelisten_toggle_;
     std::map<SpotCommandOwner, std::function<void(int)>> targets_;
     std::array<std::function<void()>, kSpotPages> page_refresh_{};
+    std::function<void()> card_reload_;
     const LanguageTexts* texts_ = nullptr;
     NotBuiltLog not_built_;
 };
 
-// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists.
-ImageList make_spot_iml();
+// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists, drawn
+// side pixels square.
+ImageList make_spot_iml(int side = 32);
 
 }  // namespace vorna
