@@ -654,8 +654,8 @@ void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std:
         std::string_view text = frame.substr(offset + 1, 4096);
         if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
         if (!text.empty()) {
-            host_.show_message(trimmed(host_.text(1440)), std::string(text),
-                               type == options_.error_text_type ? 0 : -1);
+            // 0xF4 is the studio's error, 0xF5 its confirmation, in both programs.
+            host_.show_message(trimmed(host_.text(1440)), std::string(text), type == CMD_ERROR_TEXT ? 0 : -1);
         }
         return;
     }

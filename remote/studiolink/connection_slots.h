@@ -78,9 +78,6 @@ struct LinkOptions {
     // How long a raw record that has not reached its length waits for the rest before it is taken
     // as it is (see Reading).
     int record_wait_ms = 300;
-    // Which of the studio's two text payloads (0xF4, 0xF5) is shown as an error; the other is shown
-    // as a confirmation.
-    std::uint8_t error_text_type = 0xF4;
     // The raw records the studio sends, by code (nullptr: records_from_studio()).
     const RawRecordTable* records = nullptr;
     // The command codes the reader dispatches; a frame with any other code is ignored.
