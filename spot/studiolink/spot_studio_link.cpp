@@ -615,6 +615,17 @@ void SpotStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
 }
 
+void SpotStudioLink::request_file_answered(const std::string& name, int kind,
+                                           std::function<void()> answered) {
+    ConnectionSlots& slots = link_->connection_slots();
+    const int n = link_->transfers().request_file(std::string_view(name), kind);
+    if (n >= 1 && (slots.connected(n) || slots.connecting(n))) {
+        slots.watch_answer(n, std::move(answered));
+    } else if (answered) {
+        host_->after(0, std::move(answered));  // nothing went out: nothing comes
+    }
+}
+
 void SpotStudioLink::offer_file(const std::string& path, int kind) {
     const OfferResult r = link_->transfers().offer_file(path, kind);
     if (r == OfferResult::empty) link_->queue().remove(path);

@@ -148,6 +148,7 @@ public:
     void unzip_package(const std::string& zip_path, const std::string& folder, const std::string& password,
                        bool asynchronous, std::function<void(bool unpacked)> done) override;
     void request_file(const std::string& name, int kind) override;
+    void request_file_answered(const std::string& name, int kind, std::function<void()> answered) override;
     void offer_file(const std::string& path, int kind) override;
     void offer_tail_file(const std::string& path, const std::string& studio_name, std::int32_t first,
                          std::int32_t second) override;
