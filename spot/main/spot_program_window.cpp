@@ -317,10 +317,10 @@ bool SpotProgram::start() {
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(number, w, l, text); });
+    // The session ends: nobody is there to answer the disconnect questions.
     process_->install_end_signals(main_->form(), [this] {
         write_debug_log("Session end requested");
-        bool cancel = false;
-        Win_1_Close(cancel);
+        end_now("1");
     });
 
     // 8.
@@ -444,10 +444,19 @@ void SpotProgram::make_studio_link() {
     };
     s.ask = [this](const std::string& caption, const std::string& text, int flags,
                    std::function<void(int)> then) {
+        // A yes to a disconnect question keeps the connection (the waiting files or the changes are
+        // being sent), and an exit that waited for the disconnect keeps the program with it.
+        auto answered = [this, then = std::move(then)](int answer) {
+            if (answer == 6 && exiting_) {
+                exiting_ = false;
+                if (main_) main_->run_after_disconnect(nullptr);
+            }
+            if (then) then(answer);
+        };
         if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
-            v->ask_question(caption, text, flags, std::move(then));
-        } else if (then) {
-            then(0);
+            v->ask_question(caption, text, flags, std::move(answered));
+        } else {
+            answered(0);
         }
     };
     s.make_folders = [this] { make_spot_folders(options_.app_folder); };
@@ -627,10 +636,7 @@ void SpotProgram::build_main_window() {
         }
         main_->clear_local_data(-1);
     };
-    m.close_main_window = [this] {
-        bool cancel = false;
-        Win_1_Close(cancel);
-    };
+    m.close_main_window = [this] { exit_program(); };
     m.save_zip_send = [studio] {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
@@ -1044,6 +1050,28 @@ void SpotProgram::Win_1_Close(bool& cancel) {
     set_close_request("1");
 }
 
+void SpotProgram::exit_program() {
+    if (!connected()) {
+        set_close_request("1");
+        return;
+    }
+    // The disconnect path asks its questions first; the program ends once the connection is closed.
+    exiting_ = true;
+    main_->run_after_disconnect([this] {
+        if (exiting_) set_close_request("1");
+    });
+    studio_->connect_or_disconnect();
+}
+
+void SpotProgram::end_now(const std::string& code) {
+    // Changed data are written before the program ends: nothing the operator did is lost.
+    SpotDataTables& s = state_->spot;
+    if (s.customers_modified) data_->save_customers_file();
+    if (s.sequences_modified) data_->save_sequences_file();
+    if (s.banners_modified) data_->save_banners_file();
+    set_close_request(code);
+}
+
 void SpotProgram::save_and_send() {
     // Without the control connection the data stay as they are and the flags stay set.
     if (!connected()) return;
@@ -1057,16 +1085,10 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
     if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     if (customers_ && customers_->handle_message(number, w)) return;
     switch (number) {
-        case WM_APP_QUIT_REQUEST: {
+        case WM_APP_QUIT_REQUEST:
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
-            // Changed data are written before the program ends: nothing the operator did is lost.
-            SpotDataTables& s = state_->spot;
-            if (s.customers_modified) data_->save_customers_file();
-            if (s.sequences_modified) data_->save_sequences_file();
-            if (s.banners_modified) data_->save_banners_file();
-            set_close_request(std::to_string(w));
+            end_now(std::to_string(w));
             return;
-        }
         case WM_APP_STREAM_META:
             if (audio_) audio_->read_stream_tags(static_cast<audio::Handle>(w), static_cast<std::int32_t>(l));
             return;
