@@ -408,7 +408,14 @@ bool SpeechJob::speech_key_present(std::int32_t v) const {
     return !read_field(studio_.speech_keys[speech_key_slot(v)]).empty();
 }
 
+bool SpeechJob::refuse(std::string why) {
+    s_.log(why);
+    refusal_ = std::move(why);
+    return false;
+}
+
 bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
+    refusal_.clear();
     std::string text = read_field(e.second_text) + read_field(e.file_name);
     const bool as_typed = std::exchange(as_typed_next_, false);
     if (e.voice_index == 0) {
@@ -417,37 +424,32 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
             write_field(e.label,
                         read_field(voices_[static_cast<std::size_t>(e.voice_index)].name).substr(0, 32));
     }
-    if (e.voice_index < 1 || e.voice_index > voice_count()) {
-        s_.log("Speech voice " + std::to_string(e.voice_index) + " is not in the voice table");
-        return false;
-    }
-    if (!speech_key_present(e.voice_index)) {
-        s_.log("Speech voice Api key is missing");
-        return false;
-    }
+    // With no voice at all the operator learns that the studio has to configure one.
+    if (voice_count() < 1)
+        return refuse(s_.text ? s_.text(kNoSpeechVoiceText) : "No speech voice is configured");
+    if (e.voice_index == 0)  // a random voice of the genre, and none has it
+        return refuse("No speech voice has the genre code " + read_field(e.code_a1));
+    if (e.voice_index < 1 || e.voice_index > voice_count())
+        return refuse("Speech voice " + std::to_string(e.voice_index) + " is not in the voice table");
+    if (!speech_key_present(e.voice_index)) return refuse("Speech voice Api key is missing");
     const voice_record& voice = voices_[static_cast<std::size_t>(e.voice_index)];
-    if (read_field(voice.voice_id).empty()) return false;
+    if (read_field(voice.voice_id).empty())
+        return refuse("Speech voice " + std::to_string(e.voice_index) + " has no voice identifier");
     if (!as_typed && is_speech_text_path(text)) {
         const std::string path = text;
         std::error_code size_error;
         if (!std::filesystem::is_regular_file(path)) {
-            s_.log("Speech text file not found: " + path);
-            return false;
+            return refuse("Speech text file not found: " + path);
         }
         if (!text_file_allowed(path)) {
-            s_.log("Speech text file not chosen by the operator, not read: " + path);
-            return false;
+            return refuse("Speech text file not chosen by the operator, not read: " + path);
         }
         if (std::filesystem::file_size(path, size_error) > kMaxTextFileBytes) {
-            s_.log("Speech text file too large, not read: " + path);
-            return false;
+            return refuse("Speech text file too large, not read: " + path);
         }
         text = read_text_file(path).substr(0, kMaxTextFileChars);
     }
-    if (trim_blanks(text).empty()) {
-        s_.log("Speech text is empty");
-        return false;
-    }
+    if (trim_blanks(text).empty()) return refuse("Speech text is empty");
     text = replace_all(strip_brackets(text), " !", "!");
 
     const double now = s_.now ? s_.now() : 0.0;
@@ -461,14 +463,13 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
     }
     const std::string folder = path_folder(target), file = path_file_name(target);
     if (folder.size() >= sizeof e.second_text || file.size() >= sizeof e.file_name) {
-        s_.log("Speech target path too long: " + target);
-        return false;
+        return refuse("Speech target path too long: " + target);
     }
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     write_field(e.second_text, folder);
     write_field(e.file_name, file);
-    if (delete_file(target, true) == 0) return false;
+    if (delete_file(target, true) == 0) return refuse("The speech file cannot be replaced: " + target);
     try {
         if (e.speech_style < 1504 || e.speech_style > 1533) e.speech_style = 1504;
         const std::string expanded = s_.expand_placeholders ? s_.expand_placeholders(text, place, now) : text;
@@ -532,10 +533,10 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
             });
         if (!started) {
             --*running_;
-            s_.log("Error on generate_speech no worker could be started");
-            return false;
+            return refuse("Error on generate_speech no worker could be started");
         }
     } catch (const std::exception& ex) {
+        refusal_ = ex.what();
         if (s_.show_message)
             s_.show_message(s_.text ? s_.text(437) : std::string(),
                             (s_.text ? s_.text(327) : std::string()) + "\r\n" + ex.what(), kMessageError);

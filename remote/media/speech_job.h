@@ -48,6 +48,8 @@ struct voice_record {
 static_assert(sizeof(voice_record) == 1054 && offsetof(voice_record, genre_codes) == 1024);
 
 inline constexpr std::size_t kVoiceRecords = 501;  // 0..500
+// Language text "No speech voice is configured ...": the voice table the studio sends holds none.
+inline constexpr std::int32_t kNoSpeechVoiceText = 1552;
 
 enum class SpeechService { elevenlabs, openai, inworld, gemini, google_cloud };
 
@@ -156,6 +158,8 @@ public:
     // Starts the job of a synthetic-voice element (changed in place: voice, target). true when the
     // request was started; done runs later on the user-interface thread for places 0 and -1.
     bool generate_speech(playout_element& e, int place, Done done = {}) override;
+    // Why the last generate_speech started nothing, for the operator's message ("" when it started).
+    const std::string& refusal() const { return refusal_; }
     // The next generate_speech speaks the element's text as it stands, even when it reads like a path
     // (a phrase the operator typed): no file is read for it.
     void speak_as_typed_next() { as_typed_next_ = true; }
@@ -163,6 +167,9 @@ public:
     int running() const { return running_->load(); }
 
 private:
+    // Logs why the job starts nothing and keeps it for refusal(); false.
+    bool refuse(std::string why);
+
     const studio_settings_block& studio_;
     std::string app_;
     SpeechServiceAddresses addresses_;
@@ -172,6 +179,7 @@ private:
     std::vector<std::string> chosen_files_;  // canonical paths
     std::int32_t next_tag_ = 0;
     bool as_typed_next_ = false;
+    std::string refusal_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

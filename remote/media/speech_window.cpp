@@ -303,7 +303,7 @@ void SpeechWindow::speech_window_buttons(int number) {
                                 written ? kMessageSuccess : kMessageError);
                     });
                 w->busy_ = started;
-                if (!started) message(path + "\r\n" + cut_and_trim(w->texts_.text(327)), kMessageError);
+                if (!started) message(path + "\r\n" + w->refusal_text(), kMessageError);
             });
     } else if (number == 181) {
         e.element_properties.flags |= 0x2000u;
@@ -316,11 +316,18 @@ void SpeechWindow::speech_window_buttons(int number) {
             if (w->pending_.kind == element_kind::media_file && w->hooks_.prelisten)
                 w->hooks_.prelisten(w->pending_);
         });
+        if (!busy_) message(refusal_text(), kMessageError);
     } else if (number == 182) {
         if (hooks_.target_position && hooks_.target_position() > 0 && hooks_.put_element)
             hooks_.put_element(e, replacing);
         form_->hide();
     }
+}
+
+std::string SpeechWindow::refusal_text() const {
+    std::string text = cut_and_trim(texts_.text(327));
+    if (!job_.refusal().empty()) text += "\r\n" + job_.refusal();
+    return text;
 }
 
 bool SpeechWindow::eventFilter(QObject* watched, QEvent* event) {

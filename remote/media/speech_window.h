@@ -86,6 +86,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Language text 327 and why the speech job started nothing (its refusal).
+    std::string refusal_text() const;
     void build();
     void fill_lists();
     void load_element(const playout_element& e);
