@@ -170,6 +170,7 @@ TEST_F(SpotWalkTest, ADoubleClickOnACustomerOpensItsCardWithItsSpotsNumbersAndCh
     ASSERT_NE(card.form(), nullptr);
     ASSERT_TRUE(card.form()->isVisible());
     EXPECT_EQ(card.form()->windowTitle(), "Customer 02");
+    EXPECT_EQ(card.form()->windowType(), Qt::Tool) << "a tool window of the main window stays in front of it";
     EXPECT_EQ(card.lbnomecliente()->text(), "Customer 02");
     QTabWidget* tabs = card.tabcartellacliente();
     ASSERT_EQ(tabs->count(), 3);
