@@ -2,7 +2,8 @@
 // panel logs in and stays in the boxes, the next start shows it and the address book connects to it;
 // a double click on a customer opens the card with that customer's spots and numbers; the studio's
 // 0xF4 text is an error; Exit with unsaved changes ends the program on No and keeps it on Yes; the
-// aired-spot log goes on at once when the studio has no file for a day.
+// aired-spot log goes on at once when the studio has no file for a day; the session's end ends the
+// connected program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_editor_window.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "support/program_process_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
 #include "support/test_support.h"
@@ -287,6 +289,27 @@ TEST_F(SpotWalkTest, TheAiredLogGoesOnAtOnceWhenTheStudioHasNoFileForADay) {
         if (f.type == CMD_COMMAND && f.code == CMD_FILE_REQUEST && f.parameters.ends_with(";22")) ++asked;
     EXPECT_EQ(asked, 3u);
     EXPECT_TRUE(allerta_text().contains("File not found"));
+}
+
+// The session ends while the program is connected: nobody can answer the disconnect questions, so the
+// program saves and ends by itself.
+class SpotWalkProcessTest : public test::ProgramProcessFixture {
+protected:
+    SpotWalkProcessTest() : ProgramProcessFixture("VornaSpotRemote") {}
+};
+
+TEST_F(SpotWalkProcessTest, TheSessionsEndWhileConnectedEndsTheProgram) {
+    studiosim::SimOptions so;
+    so.package_extras = studiosim::spot_package_files(3, 4);
+    auto sim = test::start_demo_studio(so);
+    QProcess* program = start({"--demo-connect", "--demo-port", QString::number(sim->port())});
+    ASSERT_TRUE(wait_for_log("Spot data loaded: 3 customers")) << log();
+    program->terminate();  // SIGTERM, as when the session ends
+    ASSERT_TRUE(program->waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program->exitCode(), 0);
+    const std::string text = log();
+    EXPECT_NE(text.find("Session end requested"), std::string::npos);
+    EXPECT_NE(text.find(" EXIT "), std::string::npos);
 }
 
 }  // namespace
