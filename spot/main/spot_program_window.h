@@ -109,6 +109,10 @@ public:
     // The window messages (Win_1_MessageProc).
     void Win_1_MessageProc(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
                            const std::string& text);
+    // Menu command 104 (Exit): ends the program; while connected the disconnect questions come first
+    // and the program ends once the connection is closed (an answer that keeps the connection keeps
+    // the program).
+    void exit_program();
     // Menu command 304: save, pack and send the spot data (nothing without a connection).
     void save_and_send();
 
@@ -166,6 +170,8 @@ public:
     NamedTimer* timer(std::string_view name) const;
 
 private:
+    // The program ends now (another process asked, the session ends): the changed data are saved first.
+    void end_now(const std::string& code);
     void create_timers();
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
@@ -227,6 +233,7 @@ private:
     bool loop_running_ = false;
     bool started_ = false;
     bool ended_ = false;
+    bool exiting_ = false;  // an exit waits for the disconnect
 };
 
 }  // namespace vorna
