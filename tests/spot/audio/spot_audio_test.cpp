@@ -1,5 +1,5 @@
 // The spot program's audio engine on a scripted sound system: which cards start-up brings up on a
-// machine with and without devices, and a spot that plays on the no-sound device with its fades.
+// machine with and without devices (the null output then), and a spot that plays there with its fades.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/records/window_messages.h"
 #include "spot/audio/spot_audio.h"
+#include "remote/audio/audio_texts.h"
 #include "spot/audio/spot_cards.h"
 #include "spot/main/spot_globals.h"
 #include "support/qt_test_support.h"
@@ -96,19 +97,26 @@ protected:
     std::string app_;
 };
 
-TEST_F(SpotAudioTest, WithoutAnyDeviceThePrelistenCardPlaysOnTheNoSoundDevice) {
+TEST_F(SpotAudioTest, WithoutAnyDeviceThePrelistenCardPlaysOnTheNullOutputAndTheOperatorIsTold) {
+    state.config.texts.set(kNullOutputText, "No sound card output");
     start({});
-    EXPECT_EQ(card(card_index::prelisten_output).card_device_code, 0);
+    // The null output is the default output of a machine without a sound card.
+    const std::int32_t null = engine().null_output_code();
+    ASSERT_GE(null, 1);
+    EXPECT_EQ(card(card_index::prelisten_output).card_device_code, null);
     const Handle mixer = card(card_index::prelisten_output).mixerhandle;
     ASSERT_TRUE(engine().live(mixer));
-    EXPECT_EQ(kit().channel_is_active(mixer), audio::active_playing);
+    EXPECT_TRUE(kit().endpoint_is_started(null - 1));
     EXPECT_EQ(card(card_index::recorder_input).card_device_code, 0);  // no input to take
     EXPECT_TRUE(engine().live(engine().play().master_mixer));
-    // Brought up again (a device change in the configuration), the card is ready on a fresh mixer.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "0 - Vorna null output (no sound) - 44KHz\r\nNo sound card output");
+    // Brought up again (a device change in the configuration), the card is ready on a fresh mixer,
+    // and nothing more is said.
     EXPECT_EQ(engine().init_card(card_index::prelisten_output), 1);
     EXPECT_TRUE(engine().live(card(card_index::prelisten_output).mixerhandle));
     EXPECT_FALSE(engine().live(mixer));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(SpotAudioTest, CardsOnTheNoSoundDeviceMoveToTheDefaultDevices) {
