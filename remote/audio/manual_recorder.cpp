@@ -364,6 +364,13 @@ void ManualRecorder::recorder_command(int number) {
 }
 
 void ManualRecorder::record() {
+    // Without a sound input nothing is recorded (no file is made), and the operator is told.
+    if (!engine_.live(input_stream())) {
+        const std::string device = engine_.descrivideviceaudio(recorder_card().card_device_code);
+        write_debug_log("Recorder: no sound input (" + device + "): nothing is recorded");
+        engine_.message(text(513), text(kNoRecorderInputText) + "\r\n" + device, kMessageError);
+        return;
+    }
     // 1. No file yet: the file command instead.
     if (cut_and_trim(target_).empty()) {
         choose_file();
