@@ -420,7 +420,8 @@ void ManualRecorder::start_take() {
         if (services_.post_click) services_.post_click(152);
         return;
     }
-    encoder_ = creaencoder(job, 1, engine_.tables().audio.encoder_preset_table.all(), encoders_);
+    encoder_ = creaencoder(job, 1, engine_.tables().audio.encoder_preset_table.all(), encoders_,
+                           engine_.profile().encoder_options);
     if (encoder_ == 0) {
         // 9.
         engine_.message(text(513),

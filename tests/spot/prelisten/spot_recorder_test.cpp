@@ -23,13 +23,13 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
-#include "spot/audio/spot_audio.h"
-#include "spot/main/spot_globals.h"
-#include "spot/prelisten/recorded_lengths.h"
-#include "spot/prelisten/spot_recorder_window.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/settings/allerta_window.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/main/spot_globals.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/prelisten/recorded_lengths.h"
+#include "spot/prelisten/spot_recorder_window.h"
 #include "spot_audio_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -187,6 +187,37 @@ TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) 
     EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
 }
 
+// The recorder's encoders take the spot program's option texts: MP3 48k mono resampled to 44 kHz
+// after its mode, MP3 64k mono not resampled, AAC 96k as AAC-LC; each take decodes at 44.1 kHz.
+TEST_F(SpotRecorderTest, TakesAreEncodedWithTheSpotProgramsOptionTexts) {
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(false);
+    const std::pair<int, const char*> cases[] = {{17, "--noreplaygain -t -m m --resample 44 -b 48"},
+                                                 {19, "--noreplaygain -t -m m -b 64"},
+                                                 {37, "--bitrate 96000 --vbr 0 --object-type 2"}};
+    for (const auto& [preset, options] : cases) {
+        SCOPED_TRACE(preset);
+        recorder_->choose_file(app_ + "take" + std::to_string(preset));
+        recorder().listaprofilirecm_Click(preset);
+        recorder().recorder_command(150);
+        ASSERT_TRUE(recorder().recording());
+        const std::shared_ptr<Encoder> encoder = audio_->encoder_host().encoder(recorder().encoder());
+        ASSERT_TRUE(encoder);
+        EXPECT_EQ(encoder->settings().options, options);
+        EXPECT_TRUE(encoder->plan().notes.empty()) << encoder->plan().notes.front();
+        for (int i = 0; i < 15; ++i) step();
+        recorder().recorder_command(152);
+        const std::string file = local_path(recorder().target());
+        const audio::Handle s = audio_->kit().stream_create_file(file, 0, 0, audio::stream_decode);
+        ASSERT_NE(s, 0u) << file;
+        audio::ChannelInfo info;
+        ASSERT_TRUE(audio_->kit().channel_get_info(s, info));
+        EXPECT_EQ(info.freq, 44100);
+        audio_->kit().channel_free(s);
+    }
+}
+
 TEST_F(SpotRecorderTest, TheFileCommandOpensASaveDialogThatAsksBeforeOverwriting) {
     ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
     recorder().recorder_command(154);
@@ -282,7 +313,8 @@ TEST_F(SpotRecorderProgramTest, TheTestInputOfTheSettingsIsListedChosenAndRecord
     const double shown = static_cast<double>(fed) / (44100.0 * 2 * 4);
     EXPECT_GE(shown, 2.0);
     audio::AudioKit& kit = program->audio()->kit();
-    const audio::Handle s = kit.stream_create_file(short_app + "news.wav", 0, 0, audio::stream_decode | audio::stream_float);
+    const audio::Handle s =
+        kit.stream_create_file(short_app + "news.wav", 0, 0, audio::stream_decode | audio::stream_float);
     ASSERT_NE(s, 0u);
     const audio::test::Pcm got = audio::test::read_all(kit, s);
     kit.channel_free(s);
