@@ -104,7 +104,8 @@ NullOutputStream::NullOutputStream(OutputCallback callback, int period_frames, i
       period_frames_(std::max(1, period_frames)),
       rate_(std::max(1, rate)),
       own_clock_(own_clock),
-      buffer_(static_cast<std::size_t>(std::max(1, period_frames)) * static_cast<std::size_t>(std::max(1, chans))) {}
+      buffer_(static_cast<std::size_t>(std::max(1, period_frames)) *
+              static_cast<std::size_t>(std::max(1, chans))) {}
 
 NullOutputStream::~NullOutputStream() { stop(); }
 
@@ -113,7 +114,8 @@ bool NullOutputStream::start() {
     running_ = true;
     clock_ = std::thread([this] {
         using clock = std::chrono::steady_clock;
-        const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(period_frames_) * 1000000000 / rate_);
+        const auto period =
+            std::chrono::nanoseconds(static_cast<std::int64_t>(period_frames_) * 1000000000 / rate_);
         auto next = clock::now();
         while (running_.load()) {
             callback_(buffer_.data(), period_frames_);
@@ -145,7 +147,8 @@ void NullOutputStream::take(int frames) {
 void Impl::drive_null_outputs(int frames) {
     for (int i = 0; i < output_count; ++i) {
         Endpoint& ep = *outputs[i];
-        if (ep.null_output && ep.started.load()) static_cast<NullOutputStream*>(ep.stream.get())->take(frames);
+        if (ep.null_output && ep.started.load())
+            static_cast<NullOutputStream*>(ep.stream.get())->take(frames);
     }
 }
 
@@ -284,8 +287,9 @@ bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, H
     };
     if (ep->desc.id == kNullOutputId && impl_->options.null_output) {
         ep->null_output = true;
-        ep->stream = std::make_unique<NullOutputStream>(std::move(play), ep->period_frames, ep->chans, ep->freq,
-                                                        impl_->options.null_clock != NullClock::offline);
+        ep->stream =
+            std::make_unique<NullOutputStream>(std::move(play), ep->period_frames, ep->chans, ep->freq,
+                                               impl_->options.null_clock != NullClock::offline);
     } else {
         ep->stream = impl_->backend_locked()->open_output(ep->desc, params, std::move(play), error);
     }

@@ -406,7 +406,8 @@ std::int32_t RemoteAudio::prelisten_elsewhere(std::int32_t result) {
 
 void RemoteAudio::tell_if_on_null_output() {
     const std::int32_t code = card(card_index::prelisten_output).card_device_code;
-    if (null_output_told_ || code < 1 || code != null_output_code() || !card_plays(card_index::prelisten_output))
+    if (null_output_told_ || code < 1 || code != null_output_code() ||
+        !card_plays(card_index::prelisten_output))
         return;
     null_output_told_ = true;
     write_debug_log("No sound output: the pre-listen plays on the null output");

@@ -19,8 +19,9 @@ std::unique_ptr<audio::TestInputBackend> make_test_input(const std::string& text
                "): no test input";
         return nullptr;
     }
-    auto input = kit.backend ? std::make_unique<audio::TestInputBackend>(kit.backend, *signal)
-                             : std::make_unique<audio::TestInputBackend>(audio::make_portaudio_backend(), *signal);
+    auto input = kit.backend
+                     ? std::make_unique<audio::TestInputBackend>(kit.backend, *signal)
+                     : std::make_unique<audio::TestInputBackend>(audio::make_portaudio_backend(), *signal);
     kit.backend = input.get();
     note = "Audio: the test input plays \"" + text + "\"";
     return input;

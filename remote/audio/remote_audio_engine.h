@@ -53,7 +53,7 @@ public:
     audio::TestInputBackend* test_input() const { return test_input_.get(); }
 
 private:
-    std::string test_input_note_;  // what start() logs of the test input
+    std::string test_input_note_;                          // what start() logs of the test input
     std::unique_ptr<audio::TestInputBackend> test_input_;  // outlives the kit
     std::unique_ptr<audio::AudioKit> kit_;
     KitDeviceList devices_;

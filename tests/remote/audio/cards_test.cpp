@@ -124,8 +124,12 @@ TEST_F(CardsTest, APrelistenOutputThatCannotPlayMovesToTheDefaultOutputOrElseThe
          true,
          "Vorna null output (no sound)",
          {"BASS_WASAPI_Init: ", told}},
-        {"the null output the operator chose", {endpoint("Speakers", false, true)}, -3, false,
-         "Vorna null output (no sound)", {}},
+        {"the null output the operator chose",
+         {endpoint("Speakers", false, true)},
+         -3,
+         false,
+         "Vorna null output (no sound)",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +146,8 @@ TEST_F(CardsTest, APrelistenOutputThatCannotPlayMovesToTheDefaultOutputOrElseThe
             << read_field(card(11).card_device_name);
         ASSERT_EQ(calls_.messages.size(), c.messages.size());
         for (std::size_t i = 0; i < c.messages.size(); ++i)
-            EXPECT_NE(calls_.messages[i].text.find(c.messages[i]), std::string::npos) << calls_.messages[i].text;
+            EXPECT_NE(calls_.messages[i].text.find(c.messages[i]), std::string::npos)
+                << calls_.messages[i].text;
         // On the output, an element plays: its position moves with the clock, the meters read it.
         const std::string path = media("tone.wav", audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
         playout_element e = element_for(path);
@@ -154,7 +159,8 @@ TEST_F(CardsTest, APrelistenOutputThatCannotPlayMovesToTheDefaultOutputOrElseThe
         } else {
             ASSERT_TRUE(kit().advance(1.0));
         }
-        EXPECT_NEAR(kit().channel_bytes_to_seconds(e.stream, kit().channel_get_position(e.stream)), 1.0, 0.15);
+        EXPECT_NEAR(kit().channel_bytes_to_seconds(e.stream, kit().channel_get_position(e.stream)), 1.0,
+                    0.15);
         const Levels v = engine().level_of(11, card(11).mixerhandle);
         EXPECT_NEAR(v.left, 0.5 * 32768, 400);
         EXPECT_NEAR(v.right, 0.5 * 32768, 400);

@@ -25,9 +25,9 @@
 #include "remote/app/audio_subsystem.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/meters_window.h"
-#include "remote/settings/allerta_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/settings/allerta_window.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -91,7 +91,7 @@ protected:
     playout_element& play_on_prelisten() { return test::play_tone_on_prelisten(*core_, media_); }
 
     audio::ScriptedAudioBackend backend_;
-    bool scripted_ = true;  // false: the machine's sound system and device 0 on its real-time clock
+    bool scripted_ = true;    // false: the machine's sound system and device 0 on its real-time clock
     bool sound_card_ = true;  // false: the scripted sound system lists no device
     RemoteAudioEngine* engine_ = nullptr;
     RemoteAudio* core_ = nullptr;
@@ -255,8 +255,8 @@ TEST_F(AudioOnTheMachineTest, StartsPlaysDeviceZeroAndEnds) {
         playout_element& song = play_on_prelisten();
         const std::int64_t at = engine_->kit().channel_get_position(song.stream);
         events(300);
-        const double moved =
-            engine_->kit().channel_bytes_to_seconds(song.stream, engine_->kit().channel_get_position(song.stream) - at);
+        const double moved = engine_->kit().channel_bytes_to_seconds(
+            song.stream, engine_->kit().channel_get_position(song.stream) - at);
         EXPECT_GT(moved, 0.2) << "the null output takes the pre-listen on its real-time clock";
     }
     program_->vornaremotefine(0);
