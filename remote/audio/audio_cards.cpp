@@ -390,7 +390,7 @@ std::int32_t RemoteAudio::prelisten_elsewhere(std::int32_t result) {
     const std::int32_t null = null_output_code();
     const std::int32_t fallback = trovaschedadefault(false);
     for (const std::int32_t code : {fallback, null}) {
-        if (code < 1 || code == was) continue;
+        if (code < 1 || code == was || code == r.card_device_code) continue;
         write_debug_log("The pre-listen output cannot play on " + descrivideviceaudio(was) + ": it goes to " +
                         descrivideviceaudio(code));
         free_wasapi_card(r.card_device_code, card_index::prelisten_output);
@@ -759,8 +759,9 @@ void RemoteAudio::mixerattach(int c, std::uint32_t flags, float from, float to, 
                 mixer = own ? card(c).mixerhandle : card(card_index::CARDMASTER).mixerhandle;
                 pairs = card(card_index::CARDMASTER).card_channel_pairs;
             } else if (code >= 1 && code <= kLastDeviceCode) {
+                // A device that does not open moves the pre-listen output elsewhere (init_card).
                 if (!live(wasapi_handle(code))) init_card(c);
-                mixer = wasapi_handle(code);
+                mixer = wasapi_handle(card(c).card_device_code);
             }
         }
         // 4.
