@@ -411,7 +411,13 @@ void RemoteAudio::tell_if_on_null_output() {
         return;
     null_output_told_ = true;
     write_debug_log("No sound output: the pre-listen plays on the null output");
-    message(ui_text(848), descrivideviceaudio(code) + "\r\n" + ui_text(kNullOutputText), kMessageInformation);
+    // A notice: an error of the start-up (an unwritable data folder) stays in front of it.
+    const std::string text = descrivideviceaudio(code) + "\r\n" + ui_text(kNullOutputText);
+    if (services_.show_message) {
+        services_.show_message(ui_text(848), text, kMessageInformation);
+    } else {
+        show_notice(ui_text(848), text);
+    }
 }
 
 std::int32_t RemoteAudio::init_card_device(int c) {

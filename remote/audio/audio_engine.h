@@ -114,7 +114,7 @@ inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0
 // What the engine asks of the rest of the program. Every member may be left empty: the step is then
 // skipped, or done in the plain form its comment names.
 struct AudioServices {
-    // Message window (any thread). Empty: vorna::show_message.
+    // Message window (any thread). Empty: vorna::show_message (show_notice for the notices).
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     // The card properties window (opened for a card, hidden by init_card), the configuration
     // window's card label and the pre-listen window (an element opened in it). Empty: logged as not

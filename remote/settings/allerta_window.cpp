@@ -64,8 +64,8 @@ void MessageWindow::hide_window() {
 
 void MessageWindow::present(const ShownMessage& m) {
     if (!form_) return;
-    // An information does not cover an error the operator has not closed yet: it is shown then.
-    if (m.kind == kMessageInformation && showing_error_ && form_->isVisible()) {
+    // A notice does not cover an error the operator has not closed yet: it is shown then.
+    if (m.yields_to_error && showing_error_ && form_->isVisible()) {
         waiting_ = m;
         return;
     }

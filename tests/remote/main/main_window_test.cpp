@@ -411,12 +411,12 @@ TEST_F(MainWindowTest, WorkerMessagesAppearInTheMessageWindowWithTitleAndTime) {
     EXPECT_FALSE(mw->form()->isVisible());
 }
 
-// An information that comes while an error is shown waits until the operator closes the error; an
-// error replaces whatever is shown.
-TEST_F(MainWindowTest, AnInformationWaitsUntilTheShownErrorIsClosed) {
+// A notice that comes while an error is shown waits until the operator closes the error; an error
+// replaces whatever is shown.
+TEST_F(MainWindowTest, ANoticeWaitsUntilTheShownErrorIsClosed) {
     MessageWindow* mw = program->message_window();
     show_message("Songs", "damaged", kMessageError);
-    show_message("Audio", "plays on the null output", kMessageInformation);
+    show_notice("Audio", "plays on the null output");
     ASSERT_TRUE(mw->form()->isVisible());
     EXPECT_NE(mw->label()->text().toStdString().find("damaged"), std::string::npos) << "the error stays";
     QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
