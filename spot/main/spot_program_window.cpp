@@ -235,6 +235,7 @@ bool SpotProgram::start() {
         read_program_settings(app + std::string(kSpotProgramSettingsFileName));
     for (const std::string& note : installation.notes) write_debug_log(note);
     if (installation.password_key) options_.password_key = *installation.password_key;
+    if (options_.audio_test_input.empty()) options_.audio_test_input = installation.audio_test_input;
     if (!installation.code_page.empty() && set_ansi_code_page(installation.code_page))
         write_debug_log("Code page " + installation.code_page);
 
@@ -884,6 +885,7 @@ void SpotProgram::log_audio_versions() {
 void SpotProgram::start_audio() {
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
+    o.test_input = options_.audio_test_input;
     o.program_key = options_.password_key;
     ElementVideoServices video;
     if (QGuiApplication::platformName() == "offscreen")

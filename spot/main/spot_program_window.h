@@ -75,6 +75,8 @@ struct SpotProgramOptions {
     std::uint16_t demo_port = 0;
     // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
     audio::KitOptions audio_kit;
+    // The kit's test input (a test signal's text); empty: the installation settings' Audio/TestInput.
+    std::string audio_test_input;
     // The parts built apart from the frame (the schedule's pages, ...): each is made once the main
     // window, the settings and the studio link are there, and lives until the program ends.
     std::vector<std::function<std::unique_ptr<QObject>(SpotProgram& program)>> parts;
@@ -140,6 +142,8 @@ public:
     SpotPrelisten* prelisten() { return prelisten_.get(); }
     // The manual recorder, made with the pre-listen; nullptr before.
     SpotRecorder* recorder() { return recorder_.get(); }
+    // The message window, from the start-up's window step on; nullptr before.
+    MessageWindow* message_window() { return message_window_.get(); }
     // edit_in_audio_editor: the program's one audio-editor launcher (made on first use) on the
     // element's file; a changed file goes to the studio link's upload list.
     void edit_in_audio_editor(const playout_element& element);
