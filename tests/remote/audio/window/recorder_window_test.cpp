@@ -392,7 +392,7 @@ TEST_F(RecorderTest, OnTheEndOfListRowTheRecorderTileRecordsANewTakeForThatRow) 
     lists.current_list = 1;
     lists.insert_position = 1;  // the empty list's end-of-list row
     ASSERT_EQ(lists.edit_list[1].kind, element_kind::empty);
-    ProgramPlaylists* playlists = program_->ports().find<ProgramPlaylists>();
+    ProgramPlaylists* playlists = program_->part<ProgramPlaylists>();
     playlists->views()->hooks().show_insert_popup(1);  // the right click's edit pop-up
     InsertPopupWindows* popups = playlists->popup_windows();
     ASSERT_TRUE(popups && popups->frmrimozione() && popups->frmrimozione()->isVisible());
