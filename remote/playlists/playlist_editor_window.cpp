@@ -87,11 +87,11 @@ PlaylistEditorWindowHooks::PlaylistEditorWindowHooks() {
     add_button = [](CommandButton*) {};
     create_element_list = [](int, QWidget*) -> ListView* { return nullptr; };
     open_date_picker = [](int label, std::int32_t, std::function<void(int, std::int32_t)>) {
-        write_debug_log("Date picker is not built yet: label " + std::to_string(label));
+        write_debug_log("Playlist editor: no date picker for label " + std::to_string(label));
     };
     open_file = [](const std::string& path) { write_debug_log("Not opened: " + path); };
     post_files_menu = [](int) {};
-    open_picture_chooser = [](std::intptr_t) { write_debug_log("SelectAndOpenFile is not built yet"); };
+    open_picture_chooser = [](std::intptr_t) { write_debug_log("Playlist editor: no picture chooser"); };
 }
 
 struct PlaylistEditorWindow::Controls {
