@@ -5,6 +5,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
@@ -37,6 +38,69 @@
 
 namespace vorna {
 
+QWidget* ProgramFrameWindows::owner_window() {
+    MainWindow* main = program_.main_window();
+    return main ? main->form() : nullptr;
+}
+
+int ProgramFrameWindows::shown_page() {
+    MainWindow* main = program_.main_window();
+    return main ? main->shown_page() : 0;
+}
+
+void ProgramFrameWindows::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) {
+        main->show_page(page);
+        main->form()->activateWindow();
+    }
+}
+
+void ProgramFrameWindows::popup_menu(const std::vector<std::string>& entries,
+                                     std::function<void(int chosen)> then) {
+    program_.popup_menu(entries, std::move(then));
+}
+
+void ProgramFrameWindows::ask_yes_no(const std::string& text, const std::string& title,
+                                     std::function<void(bool yes)> then) {
+    program_.ask_yes_no(text, title, std::move(then));
+}
+
+void ProgramFrameWindows::ask_with_buttons(const std::string& text, const std::string& buttons,
+                                           std::function<void(int answer)> then) {
+    vorna::ask_with_buttons(program_, text, buttons, owner_window(), std::move(then));
+}
+
+void ProgramFrameWindows::choose_file(const CommonDialog& dialog, QWidget* control) {
+    FileChoosers* choosers = program_.choosers();
+    if (!choosers) return;  // before the main window exists nothing is chosen
+    choosers->mycdlg = dialog;
+    choosers->SelectAndOpenFile(window_handle(control));
+}
+
+void ProgramFrameWindows::mostra_progresso(const std::string& title, const std::string& text, bool with_bar) {
+    if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, text, with_bar);
+}
+
+void ProgramFrameWindows::hide_progress() {
+    if (ProgressWindows* p = program_.progress()) p->hide_progress();
+}
+
+void FrameListViews::adopt_list_view(int list, ListView* view) { program_.adopt_list_view(list, view); }
+
+void DesktopOpener::open_with_desktop(const std::string& target) { eseguiunoscritto(target, "", 1); }
+
+ProgramDatePicker::ProgramDatePicker(RemoteProgram& program) : program_(program) {}
+
+ProgramDatePicker::~ProgramDatePicker() = default;
+
+void ProgramDatePicker::build_salvadata_window(int label, std::int32_t day, Confirmed ok) {
+    if (!picker_) {
+        MainWindow* main = program_.main_window();
+        picker_ = std::make_unique<DatePicker>(main ? main->form() : nullptr, program_.texts());
+    }
+    picker_->build_salvadata_window(label, day, std::move(ok));
+}
+
 namespace {
 
 std::string local_folder(const std::string& relative) { return local_path(app_path(relative)); }
@@ -66,7 +130,7 @@ SongServices studio_song_services(RemoteProgram& program) {
     return s;
 }
 
-PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<DatePicker>& picker) {
+PageActionServices page_action_services(RemoteProgram& program, DatePicking& dates) {
     RemoteState& state = program.state();
     PageActionServices s;
     s.send_to_studio = studio_song_services(program).send_to_studio;
@@ -166,13 +230,8 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
         if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>())
             if (songs->archive()) songs->archive()->count_songs();
     };
-    s.pick_date = [&program, &picker](int label, std::int32_t day,
-                                      std::function<void(int, std::int32_t)> ok) {
-        if (!picker) {
-            QWidget* main = program.main_window() ? program.main_window()->form() : nullptr;
-            picker = std::make_unique<DatePicker>(main, program.texts());
-        }
-        picker->build_salvadata_window(label, day, std::move(ok));
+    s.pick_date = [&dates](int label, std::int32_t day, std::function<void(int, std::int32_t)> ok) {
+        dates.build_salvadata_window(label, day, std::move(ok));
     };
     s.refresh_song_archive = [&program] {
         if (SongListRefresh* refresh = program.ports().find<SongListRefresh>())

@@ -115,12 +115,19 @@ ProgramPrelisten::ProgramPrelisten() = default;
 
 ProgramPrelisten::~ProgramPrelisten() {
     stop_renderer();
-    if (program_) program_->ports().withdraw<ProgramPrelisten>(*this);
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
     if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
+    if (program_ && frame_) {
+        PortRegistry& ports = program_->ports();
+        ports.withdraw<ProgramWindow>(*frame_);
+        ports.withdraw<Questions>(*frame_);
+        ports.withdraw<FileChoice>(*frame_);
+        ports.withdraw<ProgressDisplay>(*frame_);
+        ports.withdraw<DesktopOpen>(desktop_);
+        ports.withdraw<DatePicking>(*dates_);
+    }
     audio_editor_.reset();
     actions_.reset();
-    date_picker_.reset();
     window_.reset();
     waveform_.reset();
     renderer_.reset();
@@ -191,6 +198,21 @@ void ProgramPrelisten::stop_renderer() {
 
 void ProgramPrelisten::attach(RemoteProgram& program) {
     program_ = &program;
+    // The frame's windows and the desktop as ports; the pre-listen window takes them in wire.
+    frame_ = std::make_unique<ProgramFrameWindows>(program);
+    list_views_ = std::make_unique<FrameListViews>(program);
+    dates_ = std::make_unique<ProgramDatePicker>(program);
+    PortRegistry& ports = program.ports();
+    ports.provide<ProgramWindow>(*frame_);
+    ports.provide<Questions>(*frame_);
+    ports.provide<FileChoice>(*frame_);
+    ports.provide<ProgressDisplay>(*frame_);
+    ports.provide<DesktopOpen>(desktop_);
+    ports.provide<DatePicking>(*dates_);
+}
+
+// The objects of the window are made once every part is attached: they take the ports they use.
+void ProgramPrelisten::wire(RemoteProgram& program) {
     RemoteState& state = program.state();
     PrelistenServices s;
     s.request_file = [&program](const std::string& name, int kind) {
@@ -319,8 +341,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     };
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, state.config, std::move(w));
     actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
-                                                      page_action_services(program, date_picker_));
-    program.ports().provide<ProgramPrelisten>(*this);
+                                                      page_action_services(program, *dates_));
     program.ports().provide<PrelistenWindow>(*window_);
     program.ports().provide<PropertyCopies>(*actions_);
 
@@ -383,9 +404,7 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     messages.on(WM_APP_VIDEO_SYNC_CHANGED, [&window](std::intptr_t, std::intptr_t, const std::string&) {
         guarded("apply_video_sync_slider", [&] { window.apply_video_sync_slider(); });
     });
-}
 
-void ProgramPrelisten::wire(RemoteProgram& program) {
     PrelistenPlayer* player = program.ports().find<PrelistenPlayer>();
     object_->set_audio(player, program.ports().find<ElementMedia>());
     renderer_ = std::make_unique<waveform::WaveformRenderer>(player ? &player->kit() : nullptr);
@@ -408,7 +427,7 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
 }
 
 void ProgramPrelisten::startup(StartupStep step) {
-    if (step == StartupStep::timers) window_->make_timers();
+    if (step == StartupStep::timers && window_) window_->make_timers();
 }
 
 void ProgramPrelisten::end(EndStep step) {
@@ -418,7 +437,7 @@ void ProgramPrelisten::end(EndStep step) {
             stop_renderer();
             break;
         case EndStep::placements:
-            if (Form* f = window_->preascolto())
+            if (Form* f = window_ ? window_->preascolto() : nullptr)
                 save_window_placement(f, kPlacementKey, program_->identity().name, "Preascolto");
             break;
         default:

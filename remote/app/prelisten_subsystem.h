@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "remote/app/prelisten_page_services.h"
 #include "remote/main/subsystems.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
 
 class AudioEditorLauncher;
-class DatePicker;
 class CuePreview;
 class PrelistenObject;
 class PrelistenPageActions;
@@ -42,7 +42,7 @@ public:
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
-    // nullptr before attach.
+    // nullptr before wire.
     PreascoltoWindow* window() const { return window_.get(); }
     PrelistenObject* object() const { return object_.get(); }
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
@@ -70,13 +70,17 @@ private:
     PendingAnnouncement pending_announcement_;
 
     RemoteProgram* program_ = nullptr;
+    // The frame's windows, its list views, the desktop and the date picker, as ports.
+    std::unique_ptr<ProgramFrameWindows> frame_;
+    std::unique_ptr<FrameListViews> list_views_;
+    DesktopOpener desktop_;
+    std::unique_ptr<ProgramDatePicker> dates_;
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
     std::unique_ptr<CuePreview> cue_preview_;
     std::unique_ptr<PreascoltoWindow> window_;
-    std::unique_ptr<DatePicker> date_picker_;
     std::unique_ptr<PrelistenPageActions> actions_;
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
 };

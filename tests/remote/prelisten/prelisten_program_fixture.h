@@ -63,10 +63,13 @@ protected:
         WiringOptions wiring;
         wiring.audio.kit.null_clock = audio::NullClock::offline;
         wiring.audio.kit.backend = &backend_;
-        program = std::make_unique<RemoteProgram>(std::move(o), wired_subsystems(o, std::move(wiring)));
-        ASSERT_TRUE(program->start());
-        part_ = program->ports().find<ProgramPrelisten>();
+        Subsystems parts = wired_subsystems(o, std::move(wiring));
+        parts.for_each([this](Subsystem& s) {
+            if (auto* p = dynamic_cast<ProgramPrelisten*>(&s)) part_ = p;
+        });
         ASSERT_NE(part_, nullptr);
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
+        ASSERT_TRUE(program->start());
     }
     void stop_program() {
         program.reset();
