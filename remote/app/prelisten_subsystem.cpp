@@ -43,6 +43,7 @@
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files.h"
 #include "remote/settings/device_choices.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
@@ -78,35 +79,6 @@ void midstream_announcements(RemoteProgram& program, MidstreamOverlayServices& m
             u.request_announcement(kind, folder, name);
         });
     };
-}
-
-// What saving the pre-listen edits asks of the other parts, through their ports.
-PrelistenSavingServices saving_services(RemoteProgram& program) {
-    PrelistenSavingServices v;
-    SongServices studio = studio_song_services(program);
-    v.show_message = std::move(studio.show_message);
-    v.send_to_studio = std::move(studio.send_to_studio);
-    v.find_in_folder_list = std::move(studio.find_in_folder_list);
-    v.song_saved = [&program](std::int32_t song) {
-        program.ports().use<SongRecordEdits>("Song archive: song_saved",
-                                             [&](SongRecordEdits& songs) { songs.song_saved(song); });
-    };
-    v.save_random_entry = [&program](std::int32_t entry, const RandomEntryEdits& edits) {
-        program.ports().use<RandomFiles>("Random files: save_entry_edits",
-                                         [&](RandomFiles& files) { files.save_entry_edits(entry, edits); });
-    };
-    v.copy_cues_to_element = [&program](int list, int position, const std::string& file,
-                                        const cue_points& cues) {
-        program.ports().use<ElementCueEdits>("Playlists: copy_cues_to_element", [&](ElementCueEdits& lists) {
-            lists.copy_cues_to_element(list, position, file, cues);
-        });
-    };
-    v.set_ext_fade_out = [&program](int card, float seconds) {
-        program.ports().use<CardEngine>("Audio cards: set_ext_fade_out",
-                                        [&](CardEngine& cards) { cards.set_ext_fade_out(card, seconds); });
-    };
-    v.static_video_folder = [] { return local_path(app_path("Download\\VideoStatic\\")); };
-    return v;
 }
 
 }  // namespace
@@ -214,82 +186,24 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
 // The objects of the window are made once every part is attached: they take the ports they use.
 void ProgramPrelisten::wire(RemoteProgram& program) {
     RemoteState& state = program.state();
-    PrelistenServices s;
-    s.request_file = [&program](const std::string& name, int kind) {
-        program.ports().use<StudioUploads>("Studio link: request_file",
-                                           [&](StudioUploads& u) { u.request_file(name, kind); });
-    };
-    s.dammi_copertina = [this, &state](const playout_element&) {
-        return song_cover_file(object_->current_song(), *state.config.studio_settings);
-    };
-    s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
-    // A save the operator did not ask for goes through after the duplicate warning.
-    s.scrivitag_click = [this] {
-        if (saving_->scrivitag_click() == SaveOutcome::duplicate) saving_->scrivitag_click();
-    };
-    s.save_static_video_intro = [this] {
-        saving_->save_static_video_intro(window_->static_video_offset_shown(),
-                                         window_->static_video_offset());
-    };
-    // The stream of a URL element and the companion video, through the streams.
-    s.save_midstream_tags = [this, &program] {
-        MidstreamFileServices m;
-        m.offer_file = [&program](const std::string& path, int kind) {
-            program.ports().use<StudioUploads>("Studio link: offer_file",
-                                               [&](StudioUploads& u) { u.offer_file(path, kind); });
-        };
-        m.request_media_delete = [&program](const std::string& file, int kind) {
-            program.ports().use<StudioUploads>("Studio link: request_media_delete", [&](StudioUploads& u) {
-                u.request_media_delete(file, kind, 0);
-            });
-        };
-        m.show_message = [](const std::string& title, const std::string& text) {
-            show_message(title, text, 0);
-        };
-        PrelistenTables& t = object_->tables();
-        if (save_midstream_tags(t.prelisten_midstream.all(), read_field(object_->object().file_name), m,
-                                cut_and_trim(program.texts().text(191))))
-            t.midstream_changed = 0;
-    };
-    s.connettiurl = [&program](playout_element& e) {
-        program.ports().use<UrlStreams>("Streams: connettiurl", [&](UrlStreams& u) {
-            u.connettiurl(e, [&program, &e](bool) {
-                if (PrelistenPlayer* p = program.ports().find<PrelistenPlayer>())
-                    p->play().prelisten_channel = e.stream;
-            });
-        });
-    };
-    s.aprifilevideo = [&program](playout_element& e) {
-        program.ports().use<UrlStreams>("Streams: aprifilevideo",
-                                        [&](UrlStreams& u) { u.aprifilevideo(e, 22); });
-    };
-    s.mpv_play = [&program](playout_element& e, int command) {
-        program.ports().use<UrlStreams>("Streams: MPVComandoPlay",
-                                        [&](UrlStreams& u) { u.MPVComandoPlay(e, command != 0); });
-    };
-    // The companion video's sync control, on the streams' video timing.
-    s.video_sync_offset = [&program](const playout_element& e) {
-        std::optional<float> offset;
-        program.ports().use<UrlStreams>("Streams: video_sync_offset",
-                                        [&](UrlStreams& u) { offset = u.video_sync_offset(e); });
-        return offset;
-    };
-    s.reset_video_sync = [&program](const playout_element& e) {
-        std::optional<float> offset;
-        program.ports().use<UrlStreams>("Streams: reset_video_sync",
-                                        [&](UrlStreams& u) { offset = u.reset_video_sync(e); });
-        return offset;
-    };
-    s.apply_video_sync = [&program](const playout_element& e, float offset) {
-        bool applied = false;
-        program.ports().use<UrlStreams>("Streams: apply_video_sync_slider",
-                                        [&](UrlStreams& u) { applied = u.apply_video_sync(e, offset); });
-        return applied;
-    };
+    PortRegistry& ports = program.ports();
+    // Without what the window requires nothing is made: the start-up reports the missing part and ends.
+    StudioFileRequests* requests = ports.find<StudioFileRequests>();
+    StudioFileOffers* offers = ports.find<StudioFileOffers>();
+    StudioSender* sender = ports.find<StudioSender>();
+    if (!requests || !offers || !sender) return;
+    PrelistenPlayer* player = ports.find<PrelistenPlayer>();
+    const PrelistenAudio audio{player, ports.find<ElementMedia>(), ports.find<UrlStreams>()};
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
-                                                std::move(s));
-    saving_ =
-        std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, saving_services(program));
+                                                *requests, audio);
+    SaveTargets targets;
+    targets.songs = ports.find<SongRecordEdits>();
+    targets.random_files = ports.find<RandomFiles>();
+    targets.lists = ports.find<ElementCueEdits>();
+    targets.cards = ports.find<CardEngine>();
+    targets.folders = ports.find<FolderDirectory>();
+    saving_ = std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, *sender, *offers, targets,
+                                                folder_with_separator(program.app_folder()) + "Download/VideoStatic/");
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
 
     CuePreview::Services cue;
@@ -324,7 +238,6 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     w.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
         program.popup_menu(entries, std::move(then));
     };
-    w.cmdscrivitag_Click = [this] { saving_->scrivitag_click(); };
     w.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
     w.step_list_row = [&program](int list, bool up) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
@@ -339,7 +252,7 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     w.closed = [this](int origin_list) {
         if (actions_) actions_->window_closed(origin_list);
     };
-    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, state.config, std::move(w));
+    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config, std::move(w));
     actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
                                                       page_action_services(program, *dates_));
     program.ports().provide<PrelistenWindow>(*window_);
@@ -405,8 +318,6 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
         guarded("apply_video_sync_slider", [&] { window.apply_video_sync_slider(); });
     });
 
-    PrelistenPlayer* player = program.ports().find<PrelistenPlayer>();
-    object_->set_audio(player, program.ports().find<ElementMedia>());
     renderer_ = std::make_unique<waveform::WaveformRenderer>(player ? &player->kit() : nullptr);
     waveform_->set_kit(renderer_.get());
     // The studio has no cover of the shown element ("----"): the cover comes from its file's tag.

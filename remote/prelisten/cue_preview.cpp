@@ -220,8 +220,7 @@ void CuePreview::open_overlay(int index, const CuePreviewPlan&) {
     // The item is not here: the studio sends it for the next time.
     const std::string name = cut_and_trim(read_field(item.file_name));
     write_debug_log("Cue preview: " + name + " does not open");
-    if (plain_file_name(name) && object_.services().request_file)
-        object_.services().request_file(name, item.kind);
+    if (plain_file_name(name)) object_.studio().request_file(name, item.kind);
 }
 
 bool CuePreview::prelisten_transition(double m, double s) {

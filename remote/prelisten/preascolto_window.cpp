@@ -35,6 +35,7 @@
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
+#include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
@@ -102,10 +103,11 @@ PreascoltoLayout spot_prelisten_layout() {
 }
 
 PreascoltoWindow::PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform,
-                                   SettingsState& config, PreascoltoServices services,
+                                   PrelistenSaving& saving, SettingsState& config, PreascoltoServices services,
                                    PreascoltoLayout layout)
     : object_(object),
       waveform_(waveform),
+      saving_(saving),
       config_(config),
       services_(std::move(services)),
       layout_(std::move(layout)),
@@ -477,7 +479,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
     const bool play = play_flag != 0;
     try {
         build_prelisten_window();
-        object_.save_pending_edits();
+        save_pending_edits();
         object_.drop_unsaved_marks();
         // A copy taken after the saving: the caller may hand the pre-listen object itself.
         const playout_element e = element;
@@ -982,8 +984,7 @@ void PreascoltoWindow::file_received(int kind, const std::string& folder, const 
     }
     if (kind == 19) {
         // A cover: shown when it is the one the object's song has.
-        const std::string cover =
-            object_.services().dammi_copertina ? object_.services().dammi_copertina(o) : std::string();
+        const std::string cover = song_cover_file(object_.current_song(), *config_.studio_settings);
         if (!cover.empty() && path_file_name(cover) == path_file_name(file_name)) show_prelisten_cover(cover);
         return;
     }

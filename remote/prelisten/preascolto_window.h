@@ -28,6 +28,7 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/prelisten_window.h"
 
@@ -65,9 +66,6 @@ struct PreascoltoServices {
     // A pop-up menu at the mouse: the entries, then the chosen one (-1 none) once it has closed.
     std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
         popup_menu;
-    // The save button of the tag page (scrivitag_click as the operator asks for it: a duplicate's
-    // first save only warns).
-    std::function<void()> cmdscrivitag_Click;
     // ListRowSteps::step_list_row: list view `list` one row up or down, that row pre-listened.
     std::function<void(int list, bool up)> step_list_row;
     // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
@@ -101,8 +99,10 @@ PreascoltoLayout spot_prelisten_layout();
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow, public MeterDisplay {
 public:
-    PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, SettingsState& config,
-                     PreascoltoServices services = {}, PreascoltoLayout layout = {});
+    // saving: the tag page's save button and the pending edits before another object, the window's
+    // close and an offer of the object's file.
+    PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, PrelistenSaving& saving,
+                     SettingsState& config, PreascoltoServices services = {}, PreascoltoLayout layout = {});
     ~PreascoltoWindow() override;
 
     // The timers aggiornawave (500 ms), tmcopertinapreascolto (1000 ms) and the play-position timer
@@ -214,6 +214,8 @@ public:
     void video_received(const std::string& file_name);
     // preascoltochiudi_Click: pending edits saved, the object's streams freed, the window hidden.
     void preascoltochiudi_Click();
+    // The pending edits of the object saved, with what the static video's offset control shows.
+    void save_pending_edits();
     // The window's close request: kept built, only hidden, after preascoltochiudi_Click.
     void preascolto_Close();
 
@@ -333,6 +335,7 @@ private:
 
     PrelistenObject& object_;
     PrelistenWaveform& waveform_;
+    PrelistenSaving& saving_;
     SettingsState& config_;
     PreascoltoServices services_;
     PreascoltoLayout layout_;

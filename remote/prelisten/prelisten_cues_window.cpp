@@ -92,9 +92,7 @@ void PreascoltoWindow::bind_cue_controls() {
                      [this] { guarded("chkcloser_Click", [&] { chkcloser_Click(); }); });
     if (auto* save = find_control<QPushButton>(form_, "cmdscrivitag"))
         QObject::connect(save, &QPushButton::clicked, form_, [this] {
-            guarded("cmdscrivitag_Click", [&] {
-                if (services_.cmdscrivitag_Click) services_.cmdscrivitag_Click();
-            });
+            guarded("cmdscrivitag_Click", [&] { saving_.scrivitag_click(); });
         });
     QObject::connect(c_->seekintrovideostatico, &SpinButtons::up_click, form_, [this] {
         guarded("seekintrovideostatico_UpClick", [&] { seekintrovideostatico_UpClick(); });
@@ -261,7 +259,7 @@ void PreascoltoWindow::cmdpreascolto1_Click(int index) {
     }
     PrelistenPlayer* player = object_.player();
     playout_element& o = object_.object();
-    if (object_.services().mpv_play) object_.services().mpv_play(o, 0);
+    object_.play_video(false);
     if (player) {
         audio::AudioKit& kit = player->kit();
         if (o.stream != 0 && kit.mixer_channel_get_mixer(o.stream) != 0) kit.mixer_channel_remove(o.stream);
@@ -323,15 +321,14 @@ void PreascoltoWindow::chkautoplay_Click(int index) {
         return;
     }
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) return;
-    PrelistenServices& s = object_.services();
-    if (s.aprifilevideo) s.aprifilevideo(o);
+    object_.open_companion_video();
     show_video_sync();
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) {
-        if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
+        if (object_.in_mixer()) object_.play_video(true);
         return;
     }
     const std::string name = cut_and_trim(read_field(object_.current_song().file_name));
-    if (!name.empty() && s.request_file) s.request_file(name, 14);
+    if (!name.empty()) object_.studio().request_file(name, 14);
 }
 
 void PreascoltoWindow::chkimportapreascoltoyoutube_Click() {
@@ -361,7 +358,7 @@ void PreascoltoWindow::prelisten_adjacent_row(bool up) {
 
 void PreascoltoWindow::preascoltochiudi_Click() {
     const int origin = object_.object().origin_list;
-    object_.save_pending_edits();
+    save_pending_edits();
     reset_prelisten_window();
     if (form_) form_->hide();
     if (services_.closed) services_.closed(origin);
@@ -373,6 +370,10 @@ void PreascoltoWindow::preascolto_Close() {
         if (QWidget* main = services_.main_window()) main->activateWindow();
     if (services_.song_archive_shown && services_.restart_song_list_timer && services_.song_archive_shown())
         services_.restart_song_list_timer();
+}
+
+void PreascoltoWindow::save_pending_edits() {
+    saving_.save_pending_edits(static_video_offset_shown(), static_video_offset());
 }
 
 bool PreascoltoWindow::static_video_offset_shown() const {
@@ -387,17 +388,16 @@ void PreascoltoWindow::show_video_sync() {
     if (o.kind != element_kind::song || !(o.item_flags & kCompanionVideoFlag)) return;
     c_->lbintrovideostatico->show();
     video_sync_.reset(o.cue_points.end);
-    const PrelistenServices& s = object_.services();
-    if (s.video_sync_offset)
-        if (const std::optional<float> offset = s.video_sync_offset(o)) video_sync_.set(*offset);
+    if (UrlStreams* streams = object_.streams())
+        if (const std::optional<float> offset = streams->video_sync_offset(o)) video_sync_.set(*offset);
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
     c_->seekintrovideostatico->show();
 }
 
 void PreascoltoWindow::reset_video_sync() {
-    const PrelistenServices& s = object_.services();
-    if (!form_ || !s.reset_video_sync) return;
-    const std::optional<float> offset = s.reset_video_sync(object_.object());
+    UrlStreams* streams = object_.streams();
+    if (!form_ || !streams) return;
+    const std::optional<float> offset = streams->reset_video_sync(object_.object());
     if (!offset) return;
     video_sync_.set(*offset);
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
@@ -410,8 +410,8 @@ void PreascoltoWindow::step_video_sync(bool up) {
 }
 
 void PreascoltoWindow::apply_video_sync_slider() {
-    const PrelistenServices& s = object_.services();
-    if (!form_ || !s.apply_video_sync || !s.apply_video_sync(object_.object(), video_sync_.value)) return;
+    UrlStreams* streams = object_.streams();
+    if (!form_ || !streams || !streams->apply_video_sync(object_.object(), video_sync_.value)) return;
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
     object_.tables().intro_offset_changed = kMarkSet;
 }
@@ -422,10 +422,9 @@ void PreascoltoWindow::video_received(const std::string& file_name) {
     if (!player || !object_.stream_exists() || config_.settings->prelisten_autoplay_1 == 0) return;
     if (path_base_name(file_name) != path_base_name(cut_and_trim(read_field(o.file_name)))) return;
     if (player->kit().channel_get_device(o.mixer_channel) != -1) return;
-    PrelistenServices& s = object_.services();
-    if (s.aprifilevideo) s.aprifilevideo(o);
+    object_.open_companion_video();
     show_video_sync();
-    if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
+    if (object_.in_mixer()) object_.play_video(true);
 }
 
 void PreascoltoWindow::save_before_offer(const std::string& local) {
@@ -434,7 +433,7 @@ void PreascoltoWindow::save_before_offer(const std::string& local) {
     if (own.empty() || object_.tables().song_changed != kMarkSet) return;
     const std::string mine = local_path(cut_and_trim(read_field(o.second_text)) + own);
     if (local_path(local) != mine) return;
-    if (object_.services().scrivitag_click) object_.services().scrivitag_click();
+    saving_.save_song_edits();
 }
 
 // ---- markers

@@ -43,6 +43,7 @@
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/song_announcements.h"
 #include "remote/prelisten/song_file_rename.h"
+#include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/tag_page.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
@@ -382,11 +383,7 @@ void PrelistenPageActions::cmdleggitag_Click() {
         return;
     }
     write_debug_log("Load Tag from " + path);
-    if (object_.services().assegnatagacanzone) {
-        object_.services().assegnatagacanzone(tag, object_.current_song());
-    } else {
-        not_built("Pre-listen: assegnatagacanzone");
-    }
+    assegnatagacanzone(tag, object_.current_song());
     object_.object().cue_points = tag.cue_points;
     song_edited();
     window_.display_preascolto();
@@ -732,7 +729,7 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         if (services_.hide_progress) services_.hide_progress();
         return;
     }
-    object_.save_pending_edits();
+    window_.save_pending_edits();
     song_record& s = object_.current_song();
     s.flag_bits = static_cast<std::uint8_t>(s.flag_bits | 2u);
     if (o.song_index > 0 && services_.song_saved) services_.song_saved(o.song_index);
@@ -1236,7 +1233,7 @@ void PrelistenPageActions::cmdaprivideostatico_Click() {
         return;
     }
     window_.reset_prelisten_window();
-    object_.save_pending_edits();
+    window_.save_pending_edits();
     playout_element e = o;
     e.song_index = 0;
     e.kind = element_kind::media_file;
