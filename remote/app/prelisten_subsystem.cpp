@@ -34,6 +34,7 @@
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_overlays.h"
 #include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/song_tag_copy.h"
@@ -62,25 +63,6 @@ namespace vorna {
 
 namespace {
 
-// What the midstream overlays of kinds 3 to 5 use: the random-file draw, the announcements' folder and
-// names, and the request of an announcement to the studio.
-void midstream_announcements(RemoteProgram& program, MidstreamOverlayServices& m) {
-    m.genera_casuale = [&program](playout_element& e, int mode) {
-        float result = 0;
-        program.ports().use<RandomDraw>("Rotation: genera_casuale",
-                                        [&](RandomDraw& d) { result = d.genera_casuale(e, mode); });
-        return result;
-    };
-    m.announcement_folder = app_folder() + "Download/AudioFiles/";
-    m.time_name = program.texts().text(115);
-    m.date_name = program.texts().text(58);
-    m.request_announcement = [&program, folder = m.announcement_folder](int kind, const std::string& name) {
-        program.ports().use<StudioUploads>("Studio link: request_announcement", [&](StudioUploads& u) {
-            u.request_announcement(kind, folder, name);
-        });
-    };
-}
-
 }  // namespace
 
 ProgramPrelisten::ProgramPrelisten() = default;
@@ -102,6 +84,7 @@ ProgramPrelisten::~ProgramPrelisten() {
     actions_.reset();
     window_.reset();
     waveform_.reset();
+    overlays_.reset();
     renderer_.reset();
     saving_.reset();
     object_.reset();
@@ -124,43 +107,6 @@ void ProgramPrelisten::edit_in_audio_editor(const playout_element& element) {
             program->state().config, program->state().program.thread_table, std::move(s));
     }
     audio_editor_->edit_in_audio_editor(element);
-}
-
-void ProgramPrelisten::run_prelisten_tag(std::uint32_t stream, int entry) {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    const playout_element& o = object_->object();
-    if (stream == 0 || stream != o.stream) {
-        write_debug_log("run_midstream_tag: the tag of stream " + std::to_string(stream) +
-                        " is not the pre-listen stream's");
-        return;
-    }
-    MidstreamOverlayServices m;
-    m.player = object_->player();
-    m.media = object_->media();
-    m.request_file = [&program](const std::string& name, int kind) {
-        program.ports().use<StudioUploads>("Studio link: request_file",
-                                           [&](StudioUploads& u) { u.request_file(name, kind); });
-    };
-    m.fade_seconds = state.config.studio_settings->default_fade_seconds;
-    m.volume = state.config.studio_settings->default_volume;
-    midstream_announcements(program, m);
-    OverlayTarget target{o.stream, state.prelisten.prelisten_midstream.all(), card_index::prelisten_output,
-                         &state.prelisten.overlay_stream};
-    if (run_midstream_tag(target, entry, m) == OverlayOutcome::requested)
-        pending_announcement_ = {stream, entry,
-                                 state.prelisten.prelisten_midstream[static_cast<std::size_t>(entry)].kind};
-}
-
-void ProgramPrelisten::announcement_received(int kind, const std::string& folder, const std::string& name) {
-    const PendingAnnouncement p = pending_announcement_;
-    if (p.kind == kind && p.stream != 0) {
-        pending_announcement_ = {};
-        const playout_element& o = object_->object();
-        if (o.stream == p.stream && object_->in_mixer()) run_prelisten_tag(p.stream, p.entry);
-        return;
-    }
-    if (window_) window_->file_received(kReceivedFileOtherKind, folder, name);
 }
 
 void ProgramPrelisten::stop_renderer() {
@@ -205,6 +151,9 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     saving_ = std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, *sender, *offers, targets,
                                                 folder_with_separator(program.app_folder()) + "Download/VideoStatic/");
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
+    overlays_ = std::make_unique<PrelistenOverlays>(*object_, state.config, ports.find<RandomDraw>(),
+                                                    folder_with_separator(program.app_folder()) +
+                                                        "Download/AudioFiles/");
 
     CuePreview::Services cue;
     cue.reopen = [this] { window_->apri_preascolto(object_->object(), 0); };
@@ -269,8 +218,9 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     });
     // A midstream tag of the pre-listen stream was reached: the sound it carries plays over the song.
     messages.on(WM_APP_OVERLAY_CUE, [this](std::intptr_t stream, std::intptr_t entry, const std::string&) {
-        guarded("run_midstream_tag",
-                [&] { run_prelisten_tag(static_cast<std::uint32_t>(stream), static_cast<int>(entry)); });
+        guarded("run_midstream_tag", [&] {
+            overlays_->run_prelisten_tag(static_cast<std::uint32_t>(stream), static_cast<int>(entry));
+        });
     });
     // The operator applied a row of the catalogue lookup's list.
     messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
@@ -306,7 +256,10 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     // The time and date announcements asked for by a midstream tag arrive as kinds 4 and 5.
     for (int kind : {4, 5}) {
         files.on(kind, [this, kind](const std::string& folder, const std::string& name) {
-            guarded("announcement_received", [&] { announcement_received(kind, folder, name); });
+            guarded("announcement_received", [&] {
+                if (!overlays_->announcement_received(kind))
+                    window_->file_received(kReceivedFileOtherKind, folder, name);
+            });
         });
     }
     // The video the pre-listen element waits for opens with the video player.

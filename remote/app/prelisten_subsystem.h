@@ -23,6 +23,7 @@ namespace vorna {
 class AudioEditorLauncher;
 class CuePreview;
 class PrelistenObject;
+class PrelistenOverlays;
 class PrelistenPageActions;
 class PrelistenSaving;
 class PrelistenWaveform;
@@ -54,20 +55,6 @@ public:
 
 private:
     void stop_renderer();
-    // run_midstream_tag for entry of the pre-listen stream's table (nothing when stream is no longer
-    // the pre-listen stream); an announcement asked of the studio is kept pending.
-    void run_prelisten_tag(std::uint32_t stream, int entry);
-    // A file of transfer kind 4 or 5 arrived: the pending announcement's tag runs again when its song
-    // still plays; other files go to the window.
-    void announcement_received(int kind, const std::string& folder, const std::string& name);
-
-    // The announcement tag waiting for the studio's file: the pre-listen stream, the entry, the kind.
-    struct PendingAnnouncement {
-        std::uint32_t stream = 0;
-        int entry = -1;
-        int kind = 0;
-    };
-    PendingAnnouncement pending_announcement_;
 
     RemoteProgram* program_ = nullptr;
     // The frame's windows, its list views, the desktop and the date picker, as ports.
@@ -79,6 +66,7 @@ private:
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
+    std::unique_ptr<PrelistenOverlays> overlays_;
     std::unique_ptr<CuePreview> cue_preview_;
     std::unique_ptr<PreascoltoWindow> window_;
     std::unique_ptr<PrelistenPageActions> actions_;
