@@ -61,9 +61,7 @@
 
 namespace vorna {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ProgramPrelisten::ProgramPrelisten() = default;
 
@@ -71,6 +69,7 @@ ProgramPrelisten::~ProgramPrelisten() {
     stop_renderer();
     if (program_ && window_) program_->ports().withdraw<PrelistenWindow>(*window_);
     if (program_ && actions_) program_->ports().withdraw<PropertyCopies>(*actions_);
+    if (program_ && audio_editor_) program_->ports().withdraw<AudioEditing>(*audio_editor_);
     if (program_ && frame_) {
         PortRegistry& ports = program_->ports();
         ports.withdraw<ProgramWindow>(*frame_);
@@ -88,25 +87,6 @@ ProgramPrelisten::~ProgramPrelisten() {
     renderer_.reset();
     saving_.reset();
     object_.reset();
-}
-
-// edit_in_audio_editor: the shared launcher, made on first use (the studio's uploads are wired by
-// then).
-void ProgramPrelisten::edit_in_audio_editor(const playout_element& element) {
-    if (!program_) return;
-    if (!audio_editor_) {
-        RemoteProgram* program = program_;
-        AudioEditorServices s;
-        s.news_folder = local_path(app_path("Download\\News\\"));
-        s.search_path = program->outside_programs().search_path();
-        s.upload = [program](const std::string& stored, int kind) {
-            program->ports().use<StudioUploads>("Studio link: upload_list_add",
-                                                [&](StudioUploads& u) { u.upload_list_add(stored, kind); });
-        };
-        audio_editor_ = std::make_unique<AudioEditorLauncher>(
-            program->state().config, program->state().program.thread_table, std::move(s));
-    }
-    audio_editor_->edit_in_audio_editor(element);
 }
 
 void ProgramPrelisten::stop_renderer() {
@@ -148,12 +128,19 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     targets.lists = ports.find<ElementCueEdits>();
     targets.cards = ports.find<CardEngine>();
     targets.folders = ports.find<FolderDirectory>();
-    saving_ = std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, *sender, *offers, targets,
-                                                folder_with_separator(program.app_folder()) + "Download/VideoStatic/");
+    saving_ = std::make_unique<PrelistenSaving>(
+        *object_, state.archive, state.config, *sender, *offers, targets,
+        folder_with_separator(program.app_folder()) + "Download/VideoStatic/");
     waveform_ = std::make_unique<PrelistenWaveform>(*object_);
-    overlays_ = std::make_unique<PrelistenOverlays>(*object_, state.config, ports.find<RandomDraw>(),
-                                                    folder_with_separator(program.app_folder()) +
-                                                        "Download/AudioFiles/");
+    // The program's one audio-editor launcher: a file it changed goes on the upload list.
+    audio_editor_ = std::make_unique<AudioEditorLauncher>(
+        state.config, state.program.thread_table, *offers,
+        AudioEditorPaths{folder_with_separator(program.app_folder()) + "Download/News/",
+                         program.outside_programs().search_path()});
+    ports.provide<AudioEditing>(*audio_editor_);
+    overlays_ = std::make_unique<PrelistenOverlays>(
+        *object_, state.config, ports.find<RandomDraw>(),
+        folder_with_separator(program.app_folder()) + "Download/AudioFiles/");
 
     CuePreview::Services cue;
     cue.reopen = [this] { window_->apri_preascolto(object_->object(), 0); };
@@ -187,7 +174,7 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     w.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
         program.popup_menu(entries, std::move(then));
     };
-    w.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
+    w.edit_in_audio_editor = [this](const playout_element& e) { audio_editor_->edit_in_audio_editor(e); };
     w.step_list_row = [&program](int list, bool up) {
         program.ports().use<ListRowSteps>("Playlists: step_list_row",
                                           [&](ListRowSteps& rows) { rows.step_list_row(list, up); });

@@ -49,9 +49,6 @@ public:
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
     PrelistenSaving* saving() const { return saving_.get(); }
     PrelistenPageActions* page_actions() const { return actions_.get(); }
-    // edit_in_audio_editor: the element's file in the configured audio editor (Audacity when none is
-    // configured and it is installed); a file it changed is queued for the studio.
-    void edit_in_audio_editor(const playout_element& element);
 
 private:
     void stop_renderer();

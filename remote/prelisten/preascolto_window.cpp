@@ -30,8 +30,8 @@
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
-#include "remote/settings/message_window.h"
 #include "remote/settings/label_picture_window.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
@@ -103,8 +103,8 @@ PreascoltoLayout spot_prelisten_layout() {
 }
 
 PreascoltoWindow::PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform,
-                                   PrelistenSaving& saving, SettingsState& config, PreascoltoServices services,
-                                   PreascoltoLayout layout)
+                                   PrelistenSaving& saving, SettingsState& config,
+                                   PreascoltoServices services, PreascoltoLayout layout)
     : object_(object),
       waveform_(waveform),
       saving_(saving),

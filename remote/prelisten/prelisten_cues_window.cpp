@@ -91,9 +91,8 @@ void PreascoltoWindow::bind_cue_controls() {
     QObject::connect(c_->chkcloser, &QCheckBox::clicked, form_,
                      [this] { guarded("chkcloser_Click", [&] { chkcloser_Click(); }); });
     if (auto* save = find_control<QPushButton>(form_, "cmdscrivitag"))
-        QObject::connect(save, &QPushButton::clicked, form_, [this] {
-            guarded("cmdscrivitag_Click", [&] { saving_.scrivitag_click(); });
-        });
+        QObject::connect(save, &QPushButton::clicked, form_,
+                         [this] { guarded("cmdscrivitag_Click", [&] { saving_.scrivitag_click(); }); });
     QObject::connect(c_->seekintrovideostatico, &SpinButtons::up_click, form_, [this] {
         guarded("seekintrovideostatico_UpClick", [&] { seekintrovideostatico_UpClick(); });
     });

@@ -106,8 +106,7 @@ SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotP
                                                 *ports_, a, PrelistenFolderFiles{ports_.get(), true});
     SaveTargets targets;
     targets.follow_up = ports_.get();
-    saving_ =
-        std::make_unique<PrelistenSaving>(*object_, songs_, tables_.config, *ports_, *ports_, targets);
+    saving_ = std::make_unique<PrelistenSaving>(*object_, songs_, tables_.config, *ports_, *ports_, targets);
     if (audio_) renderer_ = std::make_unique<waveform::WaveformRenderer>(&audio_->kit());
     waveform_ = std::make_unique<PrelistenWaveform>(*object_, renderer_.get());
 
