@@ -142,55 +142,23 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
         *object_, state.config, ports.find<RandomDraw>(),
         folder_with_separator(program.app_folder()) + "Download/AudioFiles/");
 
-    CuePreview::Services cue;
-    cue.reopen = [this] { window_->apri_preascolto(object_->object(), 0); };
+    ProgramWindow* program_window = ports.find<ProgramWindow>();
+    if (!program_window) return;
     cue_preview_ =
         std::make_unique<CuePreview>(*object_, state.breaks.liner_sets.all(), state.lists.edit_list.all(),
-                                     state.config.settings->prelisten_liner_choice, std::move(cue));
-    PreascoltoServices w;
-    w.cue_preview = cue_preview_.get();
-    w.show_message = [](const std::string& title, const std::string& text) { show_message(title, text, 0); };
-    w.main_window = [&program]() -> QWidget* {
-        return program.main_window() ? program.main_window()->form() : nullptr;
-    };
-    w.song_archive_shown = [&program] {
-        return program.main_window() && program.main_window()->shown_page() == 1;
-    };
-    w.restart_song_list_timer = [&program] {
-        if (SongListRefresh* songs = program.ports().find<SongListRefresh>())
-            songs->restart_song_list_timer();
-    };
-    w.adopt_midstream_list = [&program](ListView* view) { program.adopt_list_view(24, view); };
-    w.meter_made = [&program](QProgressBar* meter, int index) {
-        if (StyledControls* look = program.ports().find<StyledControls>())
-            look->add_styled_control(StyledControl::meter, meter, index);
-    };
-    w.genre_names = [&state] {
-        CanzoneContaGeneri(state.archive);
-        std::vector<std::string> names;
-        for (const std::string& n : state.archive.song_genre_names.all()) names.push_back(n);
-        return names;
-    };
-    w.popup_menu = [&program](const std::vector<std::string>& entries, std::function<void(int)> then) {
-        program.popup_menu(entries, std::move(then));
-    };
-    w.edit_in_audio_editor = [this](const playout_element& e) { audio_editor_->edit_in_audio_editor(e); };
-    w.step_list_row = [&program](int list, bool up) {
-        program.ports().use<ListRowSteps>("Playlists: step_list_row",
-                                          [&](ListRowSteps& rows) { rows.step_list_row(list, up); });
-    };
-    w.built = [this](Form* form) {
-        if (actions_) actions_->bind(form);
-    };
-    w.page_filled = [this](int page) {
-        if (actions_) actions_->page_filled(page);
-    };
-    w.closed = [this](int origin_list) {
-        if (actions_) actions_->window_closed(origin_list);
-    };
-    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config, std::move(w));
+                                     state.config.settings->prelisten_liner_choice);
+    PreascoltoParts parts;
+    parts.cue_preview = cue_preview_.get();
+    parts.audio_editor = audio_editor_.get();
+    parts.list_rows = ports.find<ListRowSteps>();
+    parts.list_views = list_views_.get();
+    parts.styles = ports.find<StyledControls>();
+    parts.song_lists = ports.find<SongListRefresh>();
+    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config,
+                                                 *program_window, parts);
     actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
                                                       page_action_services(program, *dates_));
+    window_->set_page_parts(actions_.get());
     program.ports().provide<PrelistenWindow>(*window_);
     program.ports().provide<PropertyCopies>(*actions_);
 
@@ -223,14 +191,8 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);
     });
     messages.on(WM_APP_MIDSTREAM_CLICK,
-                [&window, &program](std::intptr_t entry, std::intptr_t button, const std::string&) {
-                    const int e = static_cast<int>(entry);
-                    window.midstream_click(e, static_cast<int>(button));
-                    if (button != 2) return;
-                    const LanguageTexts& t = program.texts();
-                    program.popup_menu({t.text(1121), t.text(64)}, [&window, e](int chosen) {
-                        if (chosen == 0) window.remove_midstream_entry(e);
-                    });
+                [&window](std::intptr_t entry, std::intptr_t button, const std::string&) {
+                    window.midstream_click(static_cast<int>(entry), static_cast<int>(button));
                 });
     // The files the studio sends for the pre-listen object: its video (14), its midstream tags (17), its
     // cover (19) and its media of any other kind.

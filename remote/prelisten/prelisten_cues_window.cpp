@@ -26,13 +26,17 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/media/element_video.h"
+#include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/program_window.h"
+#include "remote/songs/song_list_refresh.h"
 
 namespace vorna {
 
@@ -251,9 +255,11 @@ void PreascoltoWindow::cmdpreascolto0_Click(int index) {
 
 void PreascoltoWindow::cmdpreascolto1_Click(int index) {
     if (index != 0) {
-        if (!services_.cue_preview) return;
-        if (const auto view = services_.cue_preview->preview(index))
-            set_waveform_view(view->first, view->second);
+        CuePreview* preview = parts_.cue_preview;
+        if (!preview || index > 6) return;
+        // A stream that is gone is opened again (not played) first.
+        if (object_.player() && !object_.stream_exists()) apri_preascolto(object_.object(), 0);
+        if (const auto view = preview->preview(index)) set_waveform_view(view->first, view->second);
         return;
     }
     PrelistenPlayer* player = object_.player();
@@ -352,7 +358,7 @@ void PreascoltoWindow::chkcloser_Click() {
 void PreascoltoWindow::prelisten_adjacent_row(bool up) {
     if (object_.tables().opening_guard != 0) return;
     const int list = object_.object().origin_list;
-    if (services_.step_list_row) services_.step_list_row(list, up);
+    if (parts_.list_rows) parts_.list_rows->step_list_row(list, up);
 }
 
 void PreascoltoWindow::preascoltochiudi_Click() {
@@ -360,15 +366,17 @@ void PreascoltoWindow::preascoltochiudi_Click() {
     save_pending_edits();
     reset_prelisten_window();
     if (form_) form_->hide();
-    if (services_.closed) services_.closed(origin);
+    if (page_parts_) page_parts_->window_closed(origin);
 }
 
 void PreascoltoWindow::preascolto_Close() {
     preascoltochiudi_Click();
-    if (services_.main_window)
-        if (QWidget* main = services_.main_window()) main->activateWindow();
-    if (services_.song_archive_shown && services_.restart_song_list_timer && services_.song_archive_shown())
-        services_.restart_song_list_timer();
+    if (QWidget* main = program_window_.owner_window()) main->activateWindow();
+    restart_song_lists();
+}
+
+void PreascoltoWindow::restart_song_lists() {
+    if (parts_.song_lists && program_window_.shown_page() == 1) parts_.song_lists->restart_song_list_timer();
 }
 
 void PreascoltoWindow::save_pending_edits() {
@@ -521,9 +529,8 @@ void PreascoltoWindow::lbcuepoint2_MouseUp(int index) {
 
 void PreascoltoWindow::lbcuepoint2_Click(int index) {
     if (index >= 10 || object_.tables().markers.label_button != 2 || index < 1 || index > 6) return;
-    if (!services_.popup_menu) return;
     const LanguageTexts& t = config_.texts;
-    services_.popup_menu({t.text(1111), t.text(64)}, [this, index](int chosen) {
+    program_window_.popup_menu({t.text(1111), t.text(64)}, [this, index](int chosen) {
         guarded("lbcuepoint2_Click", [&] {
             if (chosen != 0) return;
             const playout_element& o = object_.object();
@@ -672,13 +679,12 @@ void PreascoltoWindow::wavepreview_Click() {
 }
 
 void PreascoltoWindow::cue_menu(float t) {
-    if (!services_.popup_menu) return;
     const LanguageTexts& texts = config_.texts;
     std::vector<std::string> entries;
     for (int n : {1091, 1092, 1093, 1095, 1096, 1097}) entries.push_back(texts.text(n));
     entries.push_back(cut_and_trim(texts.text(580)) + " Midstream Tag");
     entries.push_back(texts.text(64));
-    services_.popup_menu(entries, [this, t](int chosen) {
+    program_window_.popup_menu(entries, [this, t](int chosen) {
         guarded("wavepreview_Click", [&] {
             if (chosen >= 0 && chosen <= 5) {
                 set_cue_point(chosen + 1, t);
@@ -690,7 +696,7 @@ void PreascoltoWindow::cue_menu(float t) {
             std::vector<std::string> kinds;
             for (int k = 1; k <= 13; ++k) kinds.push_back(midstream_kind_text(k, config_.texts));
             kinds.push_back(config_.texts.text(64));
-            services_.popup_menu(kinds, [this, t](int kind) {
+            program_window_.popup_menu(kinds, [this, t](int kind) {
                 guarded("wavepreview_Click", [&] {
                     if (kind >= 0 && kind <= 12) add_midstream_entry(kind + 1, t);
                 });

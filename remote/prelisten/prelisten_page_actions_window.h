@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "remote/media/catalogue_client.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/property_copies.h"
 #include "remote/prelisten/property_copy.h"
 #include "remote/records/element_record.h"
@@ -113,7 +114,7 @@ struct PageActionServices {
     std::function<QWidget*()> main_window;
 };
 
-class PrelistenPageActions final : public QObject, public PropertyCopies {
+class PrelistenPageActions final : public QObject, public PropertyCopies, public PrelistenPageParts {
 public:
     PrelistenPageActions(PreascoltoWindow& window, PrelistenObject& object, SettingsState& config,
                          RandomTables& random, PageActionServices services = {});
@@ -121,12 +122,10 @@ public:
 
     PageActionServices& services() { return services_; }
 
-    // The window was built: its controls are bound.
-    void bind(Form* form);
-    // pretab1_Change filled page `page`: the parts of it kept here.
-    void page_filled(int page);
-    // The window closed on an object opened from list `origin_list`.
-    void window_closed(int origin_list);
+    // PrelistenPageParts.
+    void bind(Form* form) override;
+    void page_filled(int page) override;
+    void window_closed(int origin_list) override;
 
     // ---- the tag page ----
     void tbpretag_KeyUp(int index);

@@ -17,6 +17,7 @@
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
+#include "remote/settings/program_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
@@ -32,15 +33,16 @@ constexpr std::uint8_t kNewsChronoMode = 3;  // the chrono mode of a news item
 
 // The ports the pre-listen's objects take, on the spot program's services and its audio: the studio's
 // transfers and slot 0, the files of local folders, the URL streams and the companion videos, and what
-// follows a save (a news file's items take its cue points, the page on show is refreshed). The spot
-// program asks for no announcements, keeps no upload list of its own here and shows no video sync
-// control.
+// follows a save (a news file's items take its cue points, the page on show is refreshed), the main
+// window as the pre-listen window's owner. The spot program asks for no announcements, keeps no upload
+// list of its own here and shows no video sync control.
 class SpotPrelisten::Ports final : public StudioFileRequests,
                                    public StudioFileOffers,
                                    public StudioSender,
                                    public FolderFileChoice,
                                    public UrlStreams,
-                                   public SavedEditsFollowUp {
+                                   public SavedEditsFollowUp,
+                                   public ProgramWindow {
 public:
     Ports(SpotPrelisten& owner) : p_(owner) {}
 
@@ -91,6 +93,16 @@ public:
     void pending_edits_saved() override {
         if (p_.services_.refresh_page) p_.services_.refresh_page();
     }
+    // ProgramWindow: the main window as the owner and its pop-up menus (none without one); the spot
+    // program has no song archive page.
+    QWidget* owner_window() override {
+        return p_.services_.main_window ? p_.services_.main_window() : nullptr;
+    }
+    int shown_page() override { return 0; }
+    void show_page(int) override {}
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
+        if (p_.services_.popup_menu) p_.services_.popup_menu(entries, std::move(then));
+    }
 
 private:
     UrlStreams* streams() { return p_.audio_ ? p_.audio_->url_streams() : nullptr; }
@@ -110,11 +122,8 @@ SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotP
     if (audio_) renderer_ = std::make_unique<waveform::WaveformRenderer>(&audio_->kit());
     waveform_ = std::make_unique<PrelistenWaveform>(*object_, renderer_.get());
 
-    PreascoltoServices w;
-    w.main_window = services_.main_window;
-    w.popup_menu = services_.popup_menu;
-    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, tables_.config, std::move(w),
-                                                 spot_prelisten_layout());
+    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, tables_.config, *ports_,
+                                                 PreascoltoParts{}, spot_prelisten_layout());
     // The meter timer draws the window's own pre-listen meters.
     if (audio_) audio_->engine().set_meter_display(window_.get());
 }
@@ -155,17 +164,9 @@ bool SpotPrelisten::handle_message(std::uint32_t number, std::intptr_t w, std::i
         case WM_APP_COVER_READY:
             window_->cover_ready(static_cast<audio::Handle>(w), text);
             return true;
-        case WM_APP_MIDSTREAM_CLICK: {
-            const int entry = static_cast<int>(w);
-            window_->midstream_click(entry, static_cast<int>(l));
-            if (l == 2 && services_.popup_menu) {
-                const LanguageTexts& t = tables_.config.texts;
-                services_.popup_menu({t.text(1121), t.text(64)}, [this, entry](int chosen) {
-                    if (chosen == 0) window_->remove_midstream_entry(entry);
-                });
-            }
+        case WM_APP_MIDSTREAM_CLICK:
+            window_->midstream_click(static_cast<int>(w), static_cast<int>(l));
             return true;
-        }
         default:
             return false;
     }

@@ -238,7 +238,7 @@ TEST_F(CuePreviewTest, TheLinerComesInAtTheRefrainOutToTheSample) {
     // The picture the press made has gone to the waveform; the same junction is made again to be read.
     ASSERT_NE(window().object().tables().transition_mixer, 0u);
     CuePreview again(window().object(), state().breaks.liner_sets.all(), state().lists.edit_list.all(),
-                     state().config.settings->prelisten_liner_choice, {});
+                     state().config.settings->prelisten_liner_choice);
     ASSERT_TRUE(again.prelisten_transition(5.0, 3.0));
     const audio::Handle picture = window().object().tables().transition_mixer;
     const Pcm junction = audio::test::read_frames(kit(), picture, 3 * 44100);
