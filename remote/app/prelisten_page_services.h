@@ -18,9 +18,7 @@
 #include "remote/settings/program_window.h"
 #include "remote/settings/progress_display.h"
 #include "remote/settings/questions.h"
-#include "remote/prelisten/prelisten_page_actions_window.h"
 #include "remote/songs/date_picking.h"
-#include "remote/songs/song_services.h"
 
 namespace vorna {
 
@@ -79,11 +77,5 @@ private:
     RemoteProgram& program_;
     std::unique_ptr<DatePicker> picker_;
 };
-
-// The message window, slot 0 of the studio link and the folder list, as the trailer writers take them.
-SongServices studio_song_services(RemoteProgram& program);
-
-// The services on the program's ports; dates is the date picker the handlers open.
-PageActionServices page_action_services(RemoteProgram& program, DatePicking& dates);
 
 }  // namespace vorna

@@ -5,10 +5,7 @@
 #include "remote/prelisten/prelisten_page_actions_window.h"
 #include "remote/songs/date_picker_window.h"
 
-#include <QProgressBar>
 #include <QWidget>
-
-#include <filesystem>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
@@ -16,7 +13,6 @@
 #include "platform/core/thread_table.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
-#include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "platform/waveform/waveform_kit.h"
 #include "remote/audio/audio_engine.h"
@@ -25,9 +21,11 @@
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/media/catalogue_lookup.h"
 #include "remote/media/url_streams.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/list_row_steps.h"
+#include "remote/playlists/song_element_refresh.h"
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_file.h"
@@ -50,18 +48,31 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/hit_list_count.h"
+#include "remote/songs/song_announcements.h"
 #include "remote/songs/song_covers.h"
+#include "remote/songs/song_list_actions.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/studiolink/studio_commands.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_sender.h"
-#include "remote/studiolink/studio_uploads.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
-namespace {}  // namespace
+namespace {
+
+// The provider of a port the window requires (wire makes nothing while one is missing).
+template <class Port>
+Port& provided(PortRegistry& ports) {
+    return *ports.find<Port>();
+}
+
+}  // namespace
 
 ProgramPrelisten::ProgramPrelisten() = default;
 
@@ -79,11 +90,12 @@ ProgramPrelisten::~ProgramPrelisten() {
         ports.withdraw<DesktopOpen>(desktop_);
         ports.withdraw<DatePicking>(*dates_);
     }
-    audio_editor_.reset();
     actions_.reset();
     window_.reset();
-    waveform_.reset();
+    cue_preview_.reset();
+    audio_editor_.reset();
     overlays_.reset();
+    waveform_.reset();
     renderer_.reset();
     saving_.reset();
     object_.reset();
@@ -96,7 +108,7 @@ void ProgramPrelisten::stop_renderer() {
 
 void ProgramPrelisten::attach(RemoteProgram& program) {
     program_ = &program;
-    // The frame's windows and the desktop as ports; the pre-listen window takes them in wire.
+    // The frame's windows, the desktop and the date picker as ports; the window takes them in wire.
     frame_ = std::make_unique<ProgramFrameWindows>(program);
     list_views_ = std::make_unique<FrameListViews>(program);
     dates_ = std::make_unique<ProgramDatePicker>(program);
@@ -109,60 +121,107 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
     ports.provide<DatePicking>(*dates_);
 }
 
-// The objects of the window are made once every part is attached: they take the ports they use.
+void ProgramPrelisten::require(PortNeeds& needs) const {
+    constexpr std::string_view who = "Pre-listen window";
+    needs.need<StudioFileRequests>(who);
+    needs.need<StudioFileOffers>(who);
+    needs.need<StudioSender>(who);
+    needs.need<StudioConnection>(who);
+    needs.need<StudioCommands>(who);
+    needs.need<ProgramWindow>(who);
+    needs.need<Questions>(who);
+    needs.need<FileChoice>(who);
+    needs.need<ProgressDisplay>(who);
+    needs.need<DesktopOpen>(who);
+    needs.need<DatePicking>(who);
+    needs.need<SongRecordEdits>(who);
+    needs.need<HitListCount>(who);
+    needs.need<SongListRefresh>(who);
+    needs.need<SongListActions>(who);
+    needs.need<SongAnnouncements>(who);
+    needs.need<SongCovers>(who);
+    needs.need<SongElementRefresh>(who);
+    needs.need<ElementCueEdits>(who);
+    needs.need<ListRowSteps>(who);
+    needs.need<RandomFiles>(who);
+    needs.need<RandomDraw>(who);
+    needs.need<CardEngine>(who);
+    needs.need<FolderDirectory>(who);
+    needs.need<StyledControls>(who);
+    needs.need<CatalogueLookup>(who);
+}
+
+// The objects of the window are made once every part is attached: they take the ports they use. The
+// audio engine's ports and the streams are optional (without them nothing opens or plays).
 void ProgramPrelisten::wire(RemoteProgram& program) {
-    RemoteState& state = program.state();
     PortRegistry& ports = program.ports();
-    // Without what the window requires nothing is made: the start-up reports the missing part and ends.
-    StudioFileRequests* requests = ports.find<StudioFileRequests>();
-    StudioFileOffers* offers = ports.find<StudioFileOffers>();
-    StudioSender* sender = ports.find<StudioSender>();
-    if (!requests || !offers || !sender) return;
+    PortNeeds needs;
+    require(needs);
+    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    RemoteState& state = program.state();
+    const std::string app = folder_with_separator(program.app_folder());
     PrelistenPlayer* player = ports.find<PrelistenPlayer>();
     const PrelistenAudio audio{player, ports.find<ElementMedia>(), ports.find<UrlStreams>()};
     object_ = std::make_unique<PrelistenObject>(state.prelisten, state.archive, state.config, state.random,
-                                                *requests, audio);
+                                                provided<StudioFileRequests>(ports), audio);
     SaveTargets targets;
-    targets.songs = ports.find<SongRecordEdits>();
-    targets.random_files = ports.find<RandomFiles>();
-    targets.lists = ports.find<ElementCueEdits>();
-    targets.cards = ports.find<CardEngine>();
-    targets.folders = ports.find<FolderDirectory>();
-    saving_ = std::make_unique<PrelistenSaving>(
-        *object_, state.archive, state.config, *sender, *offers, targets,
-        folder_with_separator(program.app_folder()) + "Download/VideoStatic/");
-    waveform_ = std::make_unique<PrelistenWaveform>(*object_);
+    targets.songs = &provided<SongRecordEdits>(ports);
+    targets.random_files = &provided<RandomFiles>(ports);
+    targets.lists = &provided<ElementCueEdits>(ports);
+    targets.cards = &provided<CardEngine>(ports);
+    targets.folders = &provided<FolderDirectory>(ports);
+    saving_ = std::make_unique<PrelistenSaving>(*object_, state.archive, state.config, provided<StudioSender>(ports),
+                                                provided<StudioFileOffers>(ports), targets,
+                                                app + "Download/VideoStatic/");
+    renderer_ = std::make_unique<waveform::WaveformRenderer>(player ? &player->kit() : nullptr);
+    waveform_ = std::make_unique<PrelistenWaveform>(*object_, renderer_.get());
+    overlays_ = std::make_unique<PrelistenOverlays>(*object_, state.config, &provided<RandomDraw>(ports),
+                                                    app + "Download/AudioFiles/");
     // The program's one audio-editor launcher: a file it changed goes on the upload list.
     audio_editor_ = std::make_unique<AudioEditorLauncher>(
-        state.config, state.program.thread_table, *offers,
-        AudioEditorPaths{folder_with_separator(program.app_folder()) + "Download/News/",
-                         program.outside_programs().search_path()});
-    ports.provide<AudioEditing>(*audio_editor_);
-    overlays_ = std::make_unique<PrelistenOverlays>(
-        *object_, state.config, ports.find<RandomDraw>(),
-        folder_with_separator(program.app_folder()) + "Download/AudioFiles/");
-
-    ProgramWindow* program_window = ports.find<ProgramWindow>();
-    if (!program_window) return;
+        state.config, state.program.thread_table, provided<StudioFileOffers>(ports),
+        AudioEditorPaths{app + "Download/News/", program.outside_programs().search_path()});
     cue_preview_ =
         std::make_unique<CuePreview>(*object_, state.breaks.liner_sets.all(), state.lists.edit_list.all(),
                                      state.config.settings->prelisten_liner_choice);
     PreascoltoParts parts;
     parts.cue_preview = cue_preview_.get();
     parts.audio_editor = audio_editor_.get();
-    parts.list_rows = ports.find<ListRowSteps>();
+    parts.list_rows = &provided<ListRowSteps>(ports);
     parts.list_views = list_views_.get();
-    parts.styles = ports.find<StyledControls>();
-    parts.song_lists = ports.find<SongListRefresh>();
+    parts.styles = &provided<StyledControls>(ports);
+    parts.song_lists = &provided<SongListRefresh>(ports);
+    parts.covers = &provided<SongCovers>(ports);
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config,
-                                                 *program_window, parts);
-    actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random,
-                                                      page_action_services(program, *dates_));
+                                                 provided<ProgramWindow>(ports), parts);
+    PageActionPorts page{provided<StudioSender>(ports),     provided<StudioConnection>(ports),
+                         provided<StudioFileOffers>(ports), provided<FileChoice>(ports),
+                         provided<Questions>(ports),        provided<ProgramWindow>(ports),
+                         *list_views_,                      provided<ProgressDisplay>(ports),
+                         provided<DesktopOpen>(ports),      provided<DatePicking>(ports),
+                         provided<SongRecordEdits>(ports),  provided<HitListCount>(ports),
+                         provided<SongListRefresh>(ports),  provided<SongListActions>(ports),
+                         provided<SongElementRefresh>(ports), provided<SongAnnouncements>(ports),
+                         provided<RandomFiles>(ports),      provided<FolderDirectory>(ports),
+                         provided<CatalogueLookup>(ports)};
+    PageActionPlaces places;
+    places.songs_folder = app + "Download/Songs/";
+    places.static_video_folder = app + "Download/VideoStatic/";
+    places.temp_folder = app + "Temp/";
+    actions_ = std::make_unique<PrelistenPageActions>(*window_, *object_, state.config, state.random, page,
+                                                      std::move(places));
     window_->set_page_parts(actions_.get());
-    program.ports().provide<PrelistenWindow>(*window_);
-    program.ports().provide<PropertyCopies>(*actions_);
+    ports.provide<PrelistenWindow>(*window_);
+    ports.provide<PropertyCopies>(*actions_);
+    ports.provide<AudioEditing>(*audio_editor_);
+    connect(program);
+}
 
+// The messages, the studio's files and commands the window handles.
+void ProgramPrelisten::connect(RemoteProgram& program) {
     PreascoltoWindow& window = *window_;
+    PrelistenPageActions& actions = *actions_;
+    PrelistenOverlays& overlays = *overlays_;
     MessageTable& messages = program.messages();
     messages.on(WM_APP_WAVEFORM_READY,
                 [&window](std::intptr_t channel, std::intptr_t picture, const std::string&) {
@@ -172,42 +231,46 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
         window.waveform_error(static_cast<int>(code));
     });
     // A midstream tag of the pre-listen stream was reached: the sound it carries plays over the song.
-    messages.on(WM_APP_OVERLAY_CUE, [this](std::intptr_t stream, std::intptr_t entry, const std::string&) {
+    messages.on(WM_APP_OVERLAY_CUE, [&overlays](std::intptr_t stream, std::intptr_t entry, const std::string&) {
         guarded("run_midstream_tag", [&] {
-            overlays_->run_prelisten_tag(static_cast<std::uint32_t>(stream), static_cast<int>(entry));
+            overlays.run_prelisten_tag(static_cast<std::uint32_t>(stream), static_cast<int>(entry));
         });
     });
     // The operator applied a row of the catalogue lookup's list.
-    messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [this](std::intptr_t, std::intptr_t, const std::string&) {
-        guarded("apply_lookup_fields", [&] { actions_->apply_lookup_fields(); });
+    messages.on(WM_APP_APPLY_LOOKUP_FIELDS, [&actions](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("apply_lookup_fields", [&] { actions.apply_lookup_fields(); });
     });
-    messages.on(WM_APP_LOOKUP_DONE, [this](std::intptr_t button, std::intptr_t, const std::string&) {
-        actions_->lookup_done(static_cast<int>(button));
+    messages.on(WM_APP_LOOKUP_DONE, [&actions](std::intptr_t button, std::intptr_t, const std::string&) {
+        actions.lookup_done(static_cast<int>(button));
     });
-    messages.on(WM_APP_SONG_ANNOUNCEMENT_CLICK, [this](std::intptr_t, std::intptr_t, const std::string&) {
-        guarded("song_announcement_click", [&] { actions_->song_announcement_click(); });
+    messages.on(WM_APP_SONG_ANNOUNCEMENT_CLICK, [&actions](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("song_announcement_click", [&] { actions.song_announcement_click(); });
     });
     messages.on(WM_APP_COVER_READY, [&window](std::intptr_t stream, std::intptr_t, const std::string& path) {
         window.cover_ready(static_cast<audio::Handle>(stream), path);
     });
-    messages.on(WM_APP_MIDSTREAM_CLICK,
-                [&window](std::intptr_t entry, std::intptr_t button, const std::string&) {
-                    window.midstream_click(static_cast<int>(entry), static_cast<int>(button));
-                });
-    // The files the studio sends for the pre-listen object: its video (14), its midstream tags (17), its
-    // cover (19) and its media of any other kind.
+    messages.on(WM_APP_MIDSTREAM_CLICK, [&window](std::intptr_t entry, std::intptr_t button, const std::string&) {
+        window.midstream_click(static_cast<int>(entry), static_cast<int>(button));
+    });
+    // The buttons of the companion video's sync control moved it.
+    messages.on(WM_APP_VIDEO_SYNC_CHANGED, [&window](std::intptr_t, std::intptr_t, const std::string&) {
+        guarded("apply_video_sync_slider", [&] { window.apply_video_sync_slider(); });
+    });
+    // The files the studio sends for the pre-listen object: its midstream tags (17), its cover (19) and
+    // its media of any other kind.
     ReceivedFiles& files = program.received_files();
     for (int kind : {17, 19, kReceivedFileOtherKind}) {
         files.on(kind, [&window, kind](const std::string& folder, const std::string& name) {
             window.file_received(kind, folder, name);
         });
     }
-    // The time and date announcements asked for by a midstream tag arrive as kinds 4 and 5.
+    // The time and date announcements asked for by a midstream tag arrive as kinds 4 and 5; a file no
+    // tag waits for is the window's.
     for (int kind : {4, 5}) {
-        files.on(kind, [this, kind](const std::string& folder, const std::string& name) {
+        files.on(kind, [&overlays, &window, kind](const std::string& folder, const std::string& name) {
             guarded("announcement_received", [&] {
-                if (!overlays_->announcement_received(kind))
-                    window_->file_received(kReceivedFileOtherKind, folder, name);
+                if (!overlays.announcement_received(kind))
+                    window.file_received(kReceivedFileOtherKind, folder, name);
             });
         });
     }
@@ -215,28 +278,10 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     files.on(14, [&window](const std::string&, const std::string& name) {
         guarded("video_received", [&] { window.video_received(name); });
     });
-    // The buttons of the companion video's sync control moved it.
-    messages.on(WM_APP_VIDEO_SYNC_CHANGED, [&window](std::intptr_t, std::intptr_t, const std::string&) {
-        guarded("apply_video_sync_slider", [&] { window.apply_video_sync_slider(); });
-    });
-
-    renderer_ = std::make_unique<waveform::WaveformRenderer>(player ? &player->kit() : nullptr);
-    waveform_->set_kit(renderer_.get());
     // The studio has no cover of the shown element ("----"): the cover comes from its file's tag.
-    if (StudioCommands* link = program.ports().find<StudioCommands>()) {
-        link->on_cover_from_prelisten([this, &program] {
-            guarded("cover_from_prelisten", [&] {
-                QWidget* shown = window_ ? window_->window() : nullptr;
-                if (!shown || !shown->isVisible()) return;
-                program.ports().use<SongCovers>("Song archive: dammi_copertinadatag", [&](SongCovers& c) {
-                    const std::string picture = c.dammi_copertinadatag(object_->object());
-                    std::error_code ec;
-                    if (!picture.empty() && std::filesystem::is_regular_file(local_path(picture), ec))
-                        window_->show_prelisten_cover(picture);
-                });
-            });
-        });
-    }
+    provided<StudioCommands>(program.ports()).on_cover_from_prelisten([&window] {
+        guarded("cover_from_prelisten", [&] { window.cover_from_prelisten(); });
+    });
 }
 
 void ProgramPrelisten::startup(StartupStep step) {

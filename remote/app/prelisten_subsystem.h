@@ -1,22 +1,20 @@
-// The pre-listen window in the running program: the pre-listen object on the program's slices with
-// the audio engine's pre-listen output, the waveform renderer, the window (which provides the
-// PrelistenWindow port), its timers, the messages it handles (waveform ready and error, cover ready,
-// midstream click), the saving of its edits into the song, its random-file entry, its list element,
-// its media file's trailer and the studio, and the files it takes from the studio (its media, midstream tags,
-// video, cover).
+// The pre-listen window in the running program. Its objects (the pre-listen object on the program's
+// slices with the audio engine's pre-listen output, the saving of its edits, the waveform renderer, the
+// overlays, the audio-editor launcher, the cue preview, the window and its page actions) are made in
+// wire from the ports of the other parts, which it requires (the audio engine's and the streams' are
+// optional: without them nothing opens or plays). It provides the frame's windows, the desktop and the
+// date picker as ports (attach), and the PrelistenWindow, PropertyCopies and AudioEditing ports (wire);
+// it hands the messages, files and commands of the studio that the window handles to its objects.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // renderer's threads use the audio kit: they are stopped at the end's audio step, before the audio
 // engine stops, and when the part is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 
 #include "remote/app/prelisten_page_services.h"
 #include "remote/main/subsystems.h"
-#include "remote/records/element_record.h"
 
 namespace vorna {
 
@@ -40,6 +38,7 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -51,6 +50,7 @@ public:
     PrelistenPageActions* page_actions() const { return actions_.get(); }
 
 private:
+    void connect(RemoteProgram& program);
     void stop_renderer();
 
     RemoteProgram* program_ = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
@@ -41,6 +42,7 @@
 #include "remote/settings/program_window.h"
 #include "remote/settings/styled_controls.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/song_covers.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/studiolink/upload_queue.h"
@@ -656,6 +658,14 @@ void PreascoltoWindow::tmcopertinapreascolto_Timer() {
 void PreascoltoWindow::cover_ready(audio::Handle stream, const std::string& path) {
     if (!form_ || stream == 0 || stream != object_.object().stream) return;
     show_prelisten_cover(path);
+}
+
+void PreascoltoWindow::cover_from_prelisten() {
+    if (!form_ || !form_->isVisible() || !parts_.covers) return;
+    const std::string picture = parts_.covers->dammi_copertinadatag(object_.object());
+    std::error_code ec;
+    if (!picture.empty() && std::filesystem::is_regular_file(local_path(picture), ec))
+        show_prelisten_cover(picture);
 }
 
 // ---- waveform --------------------------------------------------------------------------------------

@@ -51,6 +51,7 @@ class ListViewAdoption;
 class PrelistenPageParts;
 class PrelistenTabStrip;
 class ProgramWindow;
+class SongCovers;
 class SongListRefresh;
 class SpinButtons;
 class StyledControls;
@@ -64,6 +65,7 @@ struct PreascoltoParts {
     ListViewAdoption* list_views = nullptr;  // the midstream list joins the list views (24)
     StyledControls* styles = nullptr;        // the look of the pre-listen meters (vumeter 6 and 7)
     SongListRefresh* song_lists = nullptr;   // the song lists' refresh while the archive is on show
+    SongCovers* covers = nullptr;            // the cover from the object's file tag
 };
 
 // What of the window a program shows. The main program shows all of it; the spot program's window is
@@ -153,6 +155,9 @@ public:
     void waveform_error(int code);
     // WM_APP_COVER_READY: the stream's cover when the stream is still the pre-listen object's.
     void cover_ready(audio::Handle stream, const std::string& path);
+    // The studio has no cover of the shown object ("----"): while the window is on show, the cover
+    // from its file's tag (dammi_copertinadatag), when there is one.
+    void cover_from_prelisten();
     // WM_APP_MIDSTREAM_CLICK: the midstream page (tab 10); the left button selects the entry's row,
     // the right one asks in a pop-up menu whether to remove it.
     void midstream_click(int entry, int button);
