@@ -276,10 +276,8 @@ void ProgramPrelisten::connect(RemoteProgram& program) {
     }
     // The song announcements page 7 asked for arrive unzipped into the announcement folder: the page's
     // list shows them.
-    files.on(20, [this](const std::string&, const std::string&) {
-        guarded("list_song_announcements", [&] {
-            if (actions_) actions_->fill_announcement_list();
-        });
+    files.on(20, [&actions](const std::string&, const std::string&) {
+        guarded("list_song_announcements", [&] { actions.fill_announcement_list(); });
     });
     // The video the pre-listen element waits for opens with the video player.
     files.on(14, [&window](const std::string&, const std::string& name) {
