@@ -1,7 +1,7 @@
 // The pre-listen window bound to the running program.
 #include "remote/app/prelisten_subsystem.h"
 
-#include "remote/app/prelisten_page_services.h"
+#include "remote/app/prelisten_frame_ports.h"
 #include "remote/prelisten/prelisten_page_actions_window.h"
 #include "remote/songs/date_picker_window.h"
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "remote/app/prelisten_page_services.h"
+#include "remote/app/prelisten_frame_ports.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {

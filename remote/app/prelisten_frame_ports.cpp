@@ -1,5 +1,5 @@
 // The program's frame as the pre-listen window's ports.
-#include "remote/app/prelisten_page_services.h"
+#include "remote/app/prelisten_frame_ports.h"
 
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
