@@ -87,6 +87,7 @@ ProgramSongArchive::~ProgramSongArchive() {
         program_->ports().withdraw<SongRecordEdits>(*archive_);
         program_->ports().withdraw<SongTableIndex>(*archive_);
         program_->ports().withdraw<SongPlayStatistics>(*archive_);
+        program_->ports().withdraw<HitListCount>(*archive_);
     }
     if (program_ && csv_) program_->ports().withdraw<CsvExports>(*csv_);
     csv_.reset();
@@ -177,8 +178,10 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     ports.provide<SongRecordEdits>(*archive_);
     ports.provide<SongTableIndex>(*archive_);
     ports.provide<SongPlayStatistics>(*archive_);
+    ports.provide<HitListCount>(*archive_);
     ports.provide<SongListRefresh>(*this);
     ports.provide<SongListColumns>(*this);
+    ports.provide<SongListActions>(*this);
     ports.provide<SongCovers>(*this);
     ports.provide<CsvExports>(*csv_);
     make_import(program);
@@ -256,6 +259,10 @@ void ProgramSongArchive::end(EndStep step) {
 }
 
 void ProgramSongArchive::impostacolonnecanzoni() { window_->impostacolonnecanzoni(); }
+
+void ProgramSongArchive::aggiorna_cbgenere() { window_->aggiorna_cbgenere(); }
+
+void ProgramSongArchive::apply_copy_list() { window_->songlist_MenuEvent(600); }
 
 SongListServices ProgramSongArchive::services_for_window() {
     RemoteProgram& program = *program_;

@@ -1,7 +1,7 @@
-// Port: an element's file in the outside audio editor (provided by the pre-listen part's launcher;
-// the changed file is queued for the studio).
+// Port: an element's file opened in the outside audio editor (provided by the program's audio-editor
+// launcher, remote/prelisten/audio_editor_launch.h); a file the editor changed goes up to the studio.
 //
-// Threading contract: user-interface thread.
+// Threading contract: user-interface thread; nothing waits for the editor.
 #pragma once
 
 #include "remote/records/element_record.h"
@@ -11,9 +11,9 @@ namespace vorna {
 class AudioEditing {
 public:
     virtual ~AudioEditing() = default;
-    // edit_in_audio_editor: the element's file (its folder text and file name) in the configured
-    // editor.
-    virtual void edit_in_audio_editor(const playout_element& element) = 0;
+    // edit_in_audio_editor: the element's file (its folder text followed by its file name); false when
+    // the editor was not started (none configured or found, or no such file).
+    virtual bool edit_in_audio_editor(const playout_element& element) = 0;
 };
 
 }  // namespace vorna

@@ -25,6 +25,7 @@
 #include "platform/core/errors.h"
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_archive_files.h"
 #include "remote/songs/song_play_statistics.h"
 #include "remote/songs/song_record_edits.h"
@@ -59,6 +60,7 @@ inline constexpr int kTextMediaNotOpened = 1762;
 
 class SongArchive final : public SongArchiveFiles,
                           public SongRecordEdits,
+                          public HitListCount,
                           public SongPlayStatistics,
                           public SongTableIndex {
 public:
@@ -154,9 +156,10 @@ public:
 
     // The archive's own hit-list count (used when no rotation is wired): for every song in use with
     // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
-    void count_songs();
-    std::int32_t hit_song_count() const { return hit_song_count_; }
-    std::int64_t hit_value_sum() const { return hit_value_sum_; }
+    // HitListCount.
+    void count_songs() override;
+    std::int32_t hit_song_count() const override { return hit_song_count_; }
+    std::int64_t hit_value_sum() const override { return hit_value_sum_; }
 
 private:
     void show_error(int title_text, const std::string& text);

@@ -371,8 +371,9 @@ public:
     void set_midstream_text(const std::string&) override {}
     void imgmidstream_KeyPress(int, int) override {}
     void save_before_offer(const std::string&) override {}
-    void edit_in_audio_editor(const playout_element& e) override {
+    bool edit_in_audio_editor(const playout_element& e) override {
         opened.push_back("audio editor " + read_field(e.file_name));
+        return true;
     }
     void AI_Richiesta(const playout_element& e) override { opened.push_back("AI " + read_field(e.file_name)); }
     void show_remote_search_window() override { opened.push_back("remote search"); }
