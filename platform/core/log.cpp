@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -26,22 +28,26 @@ namespace {
 // name. The system tells of that through a watch on each open file (inotify), read without waiting
 // before each line: asking the file itself every line would make the system stamp the file's change
 // time anew on every write, which costs more than the write.
+// Lines of one kind of log for one file, held together.
+struct HeldLines {
+    std::string kind;
+    std::string path;
+    std::string bytes;
+};
+
 class LogFiles {
 public:
     // A text holding line breaks is written as it stands: only its first line carries the time.
-    void append(std::string_view kind, const std::string& path, const std::string& line) {
+    void append(std::string_view kind, const std::string& path, std::string_view lines) {
         std::lock_guard lock(mutex_);
-        OpenLog& log = entry(kind);
         take_notices();
-        if (log.fd >= 0 && (log.path != path || log.gone || (watch_fd_ < 0 && removed(log.fd))))
-            close_one(log);
-        if (log.fd < 0) {
-            log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (log.fd < 0) return;  // the line is lost, as the writers promise
-            log.path = path;
-            watch(log);
-        }
-        write_all(log.fd, line.data(), line.size());  // a log line that cannot be written is dropped
+        write_to(kind, path, lines);
+    }
+    // The held lines of a batch, each file's with one write.
+    void append(const std::vector<HeldLines>& held) {
+        std::lock_guard lock(mutex_);
+        take_notices();
+        for (const HeldLines& h : held) write_to(h.kind, h.path, h.bytes);
     }
 
     void close_all() {
@@ -50,6 +56,19 @@ public:
     }
 
 private:
+    void write_to(std::string_view kind, const std::string& path, std::string_view lines) {
+        OpenLog& log = entry(kind);
+        if (log.fd >= 0 && (log.path != path || log.gone || (watch_fd_ < 0 && removed(log.fd))))
+            close_one(log);
+        if (log.fd < 0) {
+            log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (log.fd < 0) return;  // the lines are lost, as the writers promise
+            log.path = path;
+            watch(log);
+        }
+        write_all(log.fd, lines.data(), lines.size());  // a log line that cannot be written is dropped
+    }
+
     struct OpenLog {
         std::string kind;
         std::string path;
@@ -140,8 +159,41 @@ std::string file_for(std::string_view prefix, double now) {
     return path;
 }
 
+// The lines of this thread's open batches.
+struct ThreadBatch {
+    int depth = 0;
+    std::vector<HeldLines> held;  // by file, in the order each file was first written
+    std::size_t bytes = 0;
+};
+ThreadBatch& thread_batch() {
+    thread_local ThreadBatch batch;
+    return batch;
+}
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+void write_held(ThreadBatch& batch) {
+    if (batch.held.empty()) return;
+    log_files().append(batch.held);
+    batch.held.clear();
+    batch.bytes = 0;
+}
+
 void append_line(std::string_view kind, double now, const std::string& line) {
-    log_files().append(kind, file_for(kind, now), line);
+    ThreadBatch& batch = thread_batch();
+    std::string path = file_for(kind, now);
+    if (batch.depth == 0) {
+        log_files().append(kind, path, line);
+        return;
+    }
+    auto held = std::find_if(batch.held.begin(), batch.held.end(),
+                             [&](const HeldLines& h) { return h.kind == kind && h.path == path; });
+    if (held == batch.held.end()) {
+        batch.held.push_back(HeldLines{std::string(kind), std::move(path), {}});
+        held = batch.held.end() - 1;
+    }
+    held->bytes += line;
+    batch.bytes += line.size();
+    if (batch.bytes >= kBatchBytes) write_held(batch);
 }
 
 void write_plain(std::string_view prefix, std::string_view text) {
@@ -175,6 +227,19 @@ std::string log_time_text(double ole_date) {
 }
 
 std::string debug_log_path() { return file_for(main_prefix(), app_clock().now()); }
+
+LogBatch::LogBatch() { ++thread_batch().depth; }
+
+LogBatch::~LogBatch() {
+    ThreadBatch& batch = thread_batch();
+    if (--batch.depth > 0) return;
+    try {
+        write_held(batch);
+    } catch (...) {
+        batch.held.clear();  // the writers never fail
+        batch.bytes = 0;
+    }
+}
 
 void close_log_files() { log_files().close_all(); }
 

@@ -553,6 +553,8 @@ void ConnectionSlots::read_slot(int slot_number) {
 }
 
 void ConnectionSlots::receive_bytes(int slot_number, std::string_view bytes) {
+    // The log lines of the read's frames (one or more each) go to the files together when it is done.
+    const LogBatch log_batch;
     // The frames are taken out first and handled afterwards, so that a handler may close or reuse
     // slots (also this one) while the later frames of the read are handled.
     std::vector<std::string> frames;
