@@ -151,12 +151,52 @@ SocketPeerLookup& peer_lookup() {
     return lookup;
 }
 
-std::string file_for(std::string_view prefix, double now) {
-    std::string path = app_path("Debug/");
-    path += prefix;
-    path += log_date_text(now);
-    path += ".txt";
-    return path;
+// "dd_MMMM_yyyy" and "HH:MM:SS" of a date.
+std::string date_text(const CivilDateTime& c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d_%s_%04d", c.day, month_name(c.month), c.year);
+    return buf;
+}
+void put_two_digits(char* out, int n) {
+    out[0] = static_cast<char>('0' + n / 10 % 10);
+    out[1] = static_cast<char>('0' + n % 10);
+}
+std::string time_text(const CivilDateTime& c) {
+    std::string t = "00:00:00";
+    put_two_digits(&t[0], c.hour);
+    put_two_digits(&t[3], c.minute);
+    put_two_digits(&t[6], c.second);
+    return t;
+}
+
+// The file of a kind of log on the day, made again only when the day, the data folder or the
+// program name changed (each thread keeps its own).
+const std::string& file_for(std::string_view prefix, const CivilDateTime& c) {
+    struct Made {
+        std::string prefix;
+        int year = 0, month = 0, day = 0;
+        std::uint64_t folder = 0;
+        std::string path;
+    };
+    thread_local std::deque<Made> made;
+    const std::uint64_t folder = app_folder_changes();  // before the folder is read
+    auto m = std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.prefix == prefix; });
+    if (m == made.end()) {
+        made.push_back(Made{std::string(prefix)});
+        m = made.end() - 1;
+    } else if (m->year == c.year && m->month == c.month && m->day == c.day && m->folder == folder &&
+               !m->path.empty()) {
+        return m->path;
+    }
+    m->year = c.year;
+    m->month = c.month;
+    m->day = c.day;
+    m->folder = folder;
+    m->path = app_path("Debug/");
+    m->path += prefix;
+    m->path += date_text(c);
+    m->path += ".txt";
+    return m->path;
 }
 
 // The lines of this thread's open batches.
@@ -178,9 +218,9 @@ void write_held(ThreadBatch& batch) {
     batch.bytes = 0;
 }
 
-void append_line(std::string_view kind, double now, const std::string& line) {
+void append_line(std::string_view kind, const CivilDateTime& now, const std::string& line) {
     ThreadBatch& batch = thread_batch();
-    std::string path = file_for(kind, now);
+    const std::string& path = file_for(kind, now);
     if (batch.depth == 0) {
         log_files().append(kind, path, line);
         return;
@@ -188,7 +228,7 @@ void append_line(std::string_view kind, double now, const std::string& line) {
     auto held = std::find_if(batch.held.begin(), batch.held.end(),
                              [&](const HeldLines& h) { return h.kind == kind && h.path == path; });
     if (held == batch.held.end()) {
-        batch.held.push_back(HeldLines{std::string(kind), std::move(path), {}});
+        batch.held.push_back(HeldLines{std::string(kind), path, {}});
         held = batch.held.end() - 1;
     }
     held->bytes += line;
@@ -198,8 +238,8 @@ void append_line(std::string_view kind, double now, const std::string& line) {
 
 void write_plain(std::string_view prefix, std::string_view text) {
     try {
-        const double now = app_clock().now();
-        std::string line = log_time_text(now);
+        const CivilDateTime now = civil_from_ole(app_clock().now());
+        std::string line = time_text(now);
         line += '\t';
         line += text;
         line += "\r\n";
@@ -209,24 +249,24 @@ void write_plain(std::string_view prefix, std::string_view text) {
     }
 }
 
-std::string main_prefix() { return program_name() + "_"; }
+// "<program>_", kept by each thread until the program name changes.
+const std::string& main_prefix() {
+    thread_local std::uint64_t made_at = ~std::uint64_t{0};
+    thread_local std::string prefix;
+    const std::uint64_t changes = app_folder_changes();
+    if (changes != made_at) {
+        prefix = program_name() + "_";
+        made_at = changes;
+    }
+    return prefix;
+}
 }  // namespace
 
-std::string log_date_text(double ole_date) {
-    const CivilDateTime c = civil_from_ole(ole_date);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d_%s_%04d", c.day, month_name(c.month), c.year);
-    return buf;
-}
+std::string log_date_text(double ole_date) { return date_text(civil_from_ole(ole_date)); }
 
-std::string log_time_text(double ole_date) {
-    const CivilDateTime c = civil_from_ole(ole_date);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", c.hour, c.minute, c.second);
-    return buf;
-}
+std::string log_time_text(double ole_date) { return time_text(civil_from_ole(ole_date)); }
 
-std::string debug_log_path() { return file_for(main_prefix(), app_clock().now()); }
+std::string debug_log_path() { return file_for(main_prefix(), civil_from_ole(app_clock().now())); }
 
 LogBatch::LogBatch() { ++thread_batch().depth; }
 
@@ -255,8 +295,9 @@ void set_socket_peer_lookup(SocketPeerLookup lookup) {
 
 void write_socket_log(int slot, std::string_view text) {
     try {
-        const double now = app_clock().now();
-        std::string line = log_time_text(now);
+        const CivilDateTime now = civil_from_ole(app_clock().now());
+        std::string line = time_text(now);
+        line.reserve(48 + text.size());
         line += '\t';
         line += std::to_string(slot);
         line += '\t';
