@@ -16,6 +16,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "remote/process/command_line.h"
@@ -91,6 +92,9 @@ bool ProgramProcess::single_instance_check() {
             write_debug_log("Can't create Mutex....");
             break;
         case SingleInstanceGuard::Result::owned:
+            // No other copy works in <App> now: what interrupted writes of an earlier run left goes
+            // (an install that was committed is finished first), before anything is loaded.
+            remove_leftovers(app_);
             break;
     }
     return true;
