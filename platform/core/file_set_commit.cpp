@@ -117,7 +117,9 @@ std::vector<std::string> record_fields(const std::string& staging) {
 // Carries out the record's fields (steps 3 and the removal of the record).
 bool carry_out(const std::string& staging, const std::vector<std::string>& fields) {
     const fs::path base(staging);
-    const auto place = [&](const std::string& relative) { return (base / relative).lexically_normal().string(); };
+    const auto place = [&](const std::string& relative) {
+        return (base / relative).lexically_normal().string();
+    };
     bool whole = true;
     std::set<std::string> touched;
     for (std::size_t i = 1; i + 1 < fields.size();) {
@@ -173,7 +175,8 @@ bool commit_file_set(const std::string& staging_in, const FileSetPlan& plan, std
             error = "cannot flush " + m.staged + ": " + errno_text();
             return false;
         }
-        for (fs::path p = fs::path(m.staged).parent_path(); p.string().size() > staging.size(); p = p.parent_path())
+        for (fs::path p = fs::path(m.staged).parent_path(); p.string().size() > staging.size();
+             p = p.parent_path())
             folders.insert(p.string());
     }
     for (const std::string& folder : folders) sync_path(folder, true);

@@ -479,7 +479,8 @@ void CommercialBreaks::aggiornavirgola(const std::string& path) {
         const std::string time = general_date_text(file_write_date(path));
         write_debug_log(path + " - " + time);
         // A failed or refused read leaves the sets as they were; a shorter file fills the first sets.
-        if (!read_liner_sets(path, state_.breaks, state_.lists.element_template[0], state_.config.texts)) return;
+        if (!read_liner_sets(path, state_.breaks, state_.lists.element_template[0], state_.config.texts))
+            return;
         write_debug_log("File closed1");
         for (std::size_t i = 0; i < state_.breaks.liner_sets.size(); ++i) {
             for (int j = 1; j <= 3; ++j) {

@@ -158,7 +158,8 @@ TableFileRead read_table_file(const std::string& path, std::span<std::uint8_t> t
     r.version = decode_le<float>(head);
     if (!kArchiveVersions.contains(r.version)) {
         r.status = TableFileRead::Status::wrong_version;
-        write_debug_log(path + " has the version " + vb_cstr_single(r.version) + ": the table stays as it was");
+        write_debug_log(path + " has the version " + vb_cstr_single(r.version) +
+                        ": the table stays as it was");
         report_wrong_file_version(path, r.version);
         return r;
     }
@@ -177,9 +178,11 @@ TableFileRead read_table_file(const std::string& path, std::span<std::uint8_t> t
     std::copy(records.begin(), records.end(), table.begin());
     std::fill(table.begin() + static_cast<std::ptrdiff_t>(records.size()), table.end(), std::uint8_t{0});
     r.status = TableFileRead::Status::read;
-    std::string line = path + " - " + std::to_string(r.records) + " of " + std::to_string(entries) + " records";
+    std::string line =
+        path + " - " + std::to_string(r.records) + " of " + std::to_string(entries) + " records";
     if (r.records < entries) line += ", the other " + std::to_string(entries - r.records) + " emptied";
-    if (r.tail_bytes > 0) line += "; it ends inside a record: " + std::to_string(r.tail_bytes) + " bytes ignored";
+    if (r.tail_bytes > 0)
+        line += "; it ends inside a record: " + std::to_string(r.tail_bytes) + " bytes ignored";
     if (r.extra_bytes > 0)
         line += "; it is longer than the table: " + std::to_string(r.extra_bytes) + " bytes ignored";
     write_debug_log(line);

@@ -440,10 +440,10 @@ void FileTransfers::NetRicezioneFile(int slot_number) {
                 if (fd >= 0 && s.transfer_kind != 16) ::fchmod(fd, 0644);
                 if (fd >= 0) ::close(fd);
                 std::int64_t got = 0;
-                const bool ok =
-                    !temporary.empty() &&
-                    link_.kit().store_stream(s.socket, temporary, expected, got,
-                                             [&](const StreamInfo& i) { progress(slot_number, i); });
+                bool ok = false;
+                if (!temporary.empty())
+                    ok = link_.kit().store_stream(s.socket, temporary, expected, got,
+                                                  [&](const StreamInfo& i) { progress(slot_number, i); });
                 if (ok && got == expected && ::rename(temporary.c_str(), (local_dir + name).c_str()) == 0) {
                     temporary.clear();
                     received = got;
@@ -551,7 +551,8 @@ std::optional<std::int32_t> FileTransfers::announced_length(const LinkCommand& c
     const std::string folder = read_field(s.transfer_folder), name = read_field(s.transfer_file_name);
     LinkHost& host = link_.host();
     const auto refuse = [&](const std::string& why, int text) {
-        write_socket_log(c.slot, "Refused command " + std::to_string(c.code) + ": " + folder + name + " " + why);
+        write_socket_log(c.slot,
+                         "Refused command " + std::to_string(c.code) + ": " + folder + name + " " + why);
         host.show_message(host.text(1169), host.text(text) + kCrLf + folder + name, 0);
         return std::nullopt;
     };

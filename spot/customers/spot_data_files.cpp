@@ -534,8 +534,9 @@ void SpotDataFiles::load_banners_file() {
     write_debug_log("load " + path + " - " + vb_format_date(time, "dd.mm.yy hh:nn"));
     services_.show_progress(t_.texts.text(83), path);
     // Checked: a refused file leaves the banners as they were, a shorter one empties the rest.
-    const TableFileRead r = read_table_file(
-        path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)), sizeof(playout_element));
+    const TableFileRead r =
+        read_table_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)),
+                        sizeof(playout_element));
     services_.hide_progress();
     write_debug_log(dashes(50));
     if (r.status == TableFileRead::Status::read && services_.banners_loaded) services_.banners_loaded();

@@ -547,22 +547,23 @@ void SpotStudioLink::package_arrived(const std::string& local_zip) {
                         "): the data in memory stay");
         return;
     }
-    unzip_package(local_zip, staging->files(), "", true,
-                  [this, staging, alive = std::weak_ptr<char>(alive_)](bool ok) mutable {
-                      if (alive.expired()) return;
-                      std::string error;
-                      if (ok && !staging->commit(app_path("Download/"), {}, error)) {
-                          // Cut off after its record, the next start finishes the new set.
-                          write_debug_log("Error on package_arrived " + error);
-                          ok = false;
-                      }
-                      staging.reset();
-                      if (!ok) {
-                          write_debug_log("The configuration package was not unpacked: the data in memory stay");
-                          return;
-                      }
-                      guarded("package_arrived", [&] { reload_package_data(); });
-                  });
+    unzip_package(
+        local_zip, staging->files(), "", true,
+        [this, staging, alive = std::weak_ptr<char>(alive_)](bool ok) mutable {
+            if (alive.expired()) return;
+            std::string error;
+            if (ok && !staging->commit(app_path("Download/"), {}, error)) {
+                // Cut off after its record, the next start finishes the new set.
+                write_debug_log("Error on package_arrived " + error);
+                ok = false;
+            }
+            staging.reset();
+            if (!ok) {
+                write_debug_log("The configuration package was not unpacked: the data in memory stay");
+                return;
+            }
+            guarded("package_arrived", [&] { reload_package_data(); });
+        });
 }
 
 void SpotStudioLink::reload_package_data() {

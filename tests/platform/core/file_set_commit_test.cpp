@@ -68,15 +68,16 @@ TEST_F(FileSetCommitTest, ACommittedSetThatWasCutOffIsFinishedAtTheNextStart) {
     EXPECT_EQ(remove_leftovers(app()), 1);
     EXPECT_TRUE(is_new());
     EXPECT_FALSE(fs::exists(staging));
-    EXPECT_TRUE(test::log_mentions("Finishing the interrupted replacement of the files staged in " + staging));
+    EXPECT_TRUE(
+        test::log_mentions("Finishing the interrupted replacement of the files staged in " + staging));
 }
 
 // A record is whole or it is none: one cut before its end mark (as a kill while it is written would
 // leave it, were it not renamed into place) does not count; the old set stays and the staging folder
 // goes at the next start.
 TEST_F(FileSetCommitTest, ARecordCutShortLeavesTheOldSet) {
-    const std::string whole("vorna file set 1\0R\0../../Download/gone.dat\0M\0files/a.dat\0../../Download/a.dat\0end\0",
-                            82);
+    const std::string whole(
+        "vorna file set 1\0R\0../../Download/gone.dat\0M\0files/a.dat\0../../Download/a.dat\0end\0", 82);
     const std::string record = staging + "/" + std::string(kCommitRecordName);
     test::write_text(record, whole);
     ASSERT_TRUE(has_commit_record(staging)) << "the record as a commit writes it";

@@ -84,9 +84,11 @@ TEST(ZipArchive, UnpackedFilesAndFoldersAreTheUsersAlone) {
     int err = 0;
     zip_t* z = zip_open(dir.file("package.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(z, nullptr);
-    const std::pair<const char*, mode_t> entries[] = {
-        {"VornaStudiocfg.tmp", 0644}, {"VornaCacheUrl.dat", 0666}, {"Tools/run", 0755}, {"Keys/k.dat", 0},
-        {"Old/kept.dat", 0644}};
+    const std::pair<const char*, mode_t> entries[] = {{"VornaStudiocfg.tmp", 0644},
+                                                      {"VornaCacheUrl.dat", 0666},
+                                                      {"Tools/run", 0755},
+                                                      {"Keys/k.dat", 0},
+                                                      {"Old/kept.dat", 0644}};
     for (const auto& [name, mode] : entries) {
         const zip_int64_t i = zip_file_add(z, name, zip_source_buffer(z, "x", 1, 0), ZIP_FL_ENC_RAW);
         ASSERT_GE(i, 0);
@@ -104,7 +106,8 @@ TEST(ZipArchive, UnpackedFilesAndFoldersAreTheUsersAlone) {
     ASSERT_TRUE(reader.open(dir.file("package.zip")));
     ASSERT_TRUE(reader.unpack(dir.file("out")).ok);
     const auto mode = [&](const char* relative) {
-        return static_cast<int>(fs::status(dir.file(std::string("out/") + relative)).permissions() & fs::perms::all);
+        return static_cast<int>(fs::status(dir.file(std::string("out/") + relative)).permissions() &
+                                fs::perms::all);
     };
     EXPECT_EQ(mode("VornaStudiocfg.tmp"), 0600) << "the replacement, not the older copy's mode";
     EXPECT_EQ(mode("VornaCacheUrl.dat"), 0600);
