@@ -159,6 +159,12 @@ std::string nascondizeri(std::string_view time_text, bool hide) {
     return out;
 }
 
+std::string blank_padded_count(std::int32_t count, std::size_t digits) {
+    std::string text = std::to_string(count);
+    if (count >= 0 && text.size() < digits) text.insert(0, digits - text.size(), '0');
+    return nascondizeri(text, false);
+}
+
 std::string dammi_centesimi(float seconds) {
     std::string out;
     trapped("dammi_centesimi", [&] {
@@ -235,17 +241,44 @@ std::string format_date_serial(std::int32_t day_number, std::string_view format)
     return trim_blanks(vb_format_date(static_cast<double>(day_number), f));
 }
 
-void yearless_range_to_this_year(std::int32_t& start_day, std::int32_t& end_day) {
-    if (!(start_day > kFirstShownDay - 1 && end_day > kFirstShownDay - 1)) return;
+namespace {
+
+bool yearless_start(std::int32_t start_day, std::int32_t end_day) {
+    return start_day > kFirstShownDay - 1 && end_day > kFirstShownDay - 1 &&
+           civil_from_ole(static_cast<double>(start_day)).year == 2000;
+}
+
+bool year_2000_or_2001(std::int32_t day) {
+    const int year = civil_from_ole(static_cast<double>(day)).year;
+    return year == 2000 || year == 2001;
+}
+
+}  // namespace
+
+void yearless_range_for_day(std::int32_t& start_day, std::int32_t& end_day, std::int32_t day) {
+    if (!yearless_start(start_day, end_day)) return;
     const CivilDateTime start = civil_from_ole(static_cast<double>(start_day));
-    if (start.year != 2000) return;
-    const int year = civil_from_ole(static_cast<double>(today_day_number())).year;
+    const int year = civil_from_ole(static_cast<double>(day)).year;
     start_day = ole_day_from_civil(year, start.month, start.day);
+    if (!year_2000_or_2001(end_day)) return;
     const CivilDateTime end = civil_from_ole(static_cast<double>(end_day));
-    if (end.year == 2000 || end.year == 2001) {
-        end_day = ole_day_from_civil(year, end.month, end.day);
-        if (end_day < start_day) end_day = ole_day_from_civil(year + 1, end.month, end.day);
+    end_day = ole_day_from_civil(year, end.month, end.day);
+    if (end_day >= start_day) return;
+    // Over the new year: the day lies either in the part before this year's end (the period began
+    // the year before) or after it (the period ends next year).
+    if (day <= end_day) {
+        start_day = ole_day_from_civil(year - 1, start.month, start.day);
+    } else {
+        end_day = ole_day_from_civil(year + 1, end.month, end.day);
     }
+}
+
+void yearless_range_to_this_year(std::int32_t& start_day, std::int32_t& end_day) {
+    yearless_range_for_day(start_day, end_day, today_day_number());
+}
+
+bool every_year_range(std::int32_t start_day, std::int32_t end_day) {
+    return yearless_start(start_day, end_day) && year_2000_or_2001(end_day);
 }
 
 }  // namespace vorna

@@ -30,6 +30,10 @@ std::string sectotime(float seconds);
 // leading "0" characters become blanks ("00:05:07" -> "  :05:07").
 std::string nascondizeri(std::string_view time_text, bool hide);
 
+// A count written with at least `digits` digits, its leading zeros shown as blanks (nascondizeri
+// with hide off): 5 in two digits is " 5", 12 is "12", 0 is two blanks.
+std::string blank_padded_count(std::int32_t count, std::size_t digits);
+
 // The hundredths of a duration as at least two digits ("50" for 12.5, "00" for 1.01 in 32 bits).
 // Not-a-number or infinity logs "Error on dammi_centesimi " and gives the empty text.
 std::string dammi_centesimi(float seconds);
@@ -61,10 +65,19 @@ std::string format_date(double date_value, std::string_view format);
 // lies in 1990-01-01..2099-12-30.
 std::string format_date_serial(std::int32_t day_number, std::string_view format);
 
-// Makes a yearly range concrete for the current year (app_clock()): when both days are after
-// 1989-12-31 and the start lies in 2000, the start moves to this year and an end in 2000 or 2001
-// moves to this year too, or to the next one when it would fall before the new start. 29 February
-// becomes 1 March in a year without it.
+// Makes a yearly range concrete for the period around the day: when both days are after 1989-12-31
+// and the start lies in 2000, the start moves to the day's year and an end in 2000 or 2001 moves
+// there too. A period that runs over the new year (its end falls before its start) ends in the next
+// year, or, when the day lies at or before this year's end, began in the year before: on 15 January
+// the period 1 December .. 31 January is the one that began last December. 29 February becomes
+// 1 March in a year without it.
+void yearless_range_for_day(std::int32_t& start_day, std::int32_t& end_day, std::int32_t day);
+
+// yearless_range_for_day around today (app_clock()).
 void yearless_range_to_this_year(std::int32_t& start_day, std::int32_t& end_day);
+
+// Whether the range comes back every year: a yearless start (in 2000) with an end in 2000 or 2001.
+// Such a range is over only until its days come round again.
+bool every_year_range(std::int32_t start_day, std::int32_t end_day);
 
 }  // namespace vorna

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -286,17 +288,19 @@ void clean_file_name(std::string& text) {
     static constexpr std::string_view kRemoved[] = {"%",  "<", ">",  ":", ";", "\"", "\r",
                                                     "\n", "/", "\\", "|", "?", "*"};
     for (std::string_view mark : kRemoved) text = filtraqualcosa(std::move(text), mark, {}, kReplaceAll);
-    if (text == "." || text == "..") {
-        text.clear();
-        return;
-    }
-    if (text.size() < 4) return;
-    std::string first;
-    for (int i = 0; i < 3; ++i) first += ascii_lower(text[i]);
-    static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul", "com", "lpt"};
-    bool device = false;
-    for (std::string_view d : kDevices) device = device || first == d;
-    if (device && (text[3] == '.' || (text.size() >= 5 && text[4] == '.'))) text.clear();
+    if (text == "." || text == ".." || is_device_name(text)) text.clear();
+}
+
+bool is_device_name(std::string_view name) {
+    // Windows takes the part before the first dot, without the blanks at its end, as the name.
+    std::string_view base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+    std::string lowered;
+    for (char c : base) lowered += ascii_lower(c);
+    for (std::string_view device : {"con", "prn", "aux", "nul"})
+        if (lowered == device) return true;
+    return lowered.size() == 4 && (lowered.starts_with("com") || lowered.starts_with("lpt")) &&
+           lowered[3] >= '1' && lowered[3] <= '9';
 }
 
 std::string strip_brackets(std::string_view input) {
@@ -317,6 +321,21 @@ std::string strip_brackets(std::string_view input) {
         found = strip_pass(" [", "[", ']') || found;
     }
     return std::string(trim_blanks(text));
+}
+
+std::uint64_t stable_hash(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::string stable_hash_text(std::string_view text) {
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(stable_hash(text)));
+    return out;
 }
 
 std::string ascii_safe_name(std::string_view text, std::int32_t mode) {

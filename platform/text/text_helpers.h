@@ -121,14 +121,22 @@ std::vector<std::string> split_on_chars(std::string_view text, std::string_view 
 // ---- cleaning and tests ----------------------------------------------------------------------------
 
 // Makes text usable as a file name, in place: removes every "%", "<", ">", ":", ";", double quote,
-// CR, LF, "/", "\", "|", "?" and "*"; a text whose first three characters are (any case) con, prn,
-// aux, nul, com or lpt and whose 4th or 5th character is "." becomes empty (a device name of
-// Windows: "con.txt", "COM1.mp3", also "Cony.mp3"), and so does a text that is exactly "." or ".."
-// (names the file system keeps for folders).
+// CR, LF, "/", "\", "|", "?" and "*"; a name Windows keeps for a device (is_device_name: "con.txt",
+// "COM1.mp3", "nul") becomes empty, and so does a text that is exactly "." or ".." (names the file
+// system keeps for folders). Names that only begin like a device ("Cony.mp3", "console.mp3",
+// "Lpt.txt") stay: the files go to the studio, whose Windows refuses only the devices themselves.
 void clean_file_name(std::string& text);
+// True when Windows takes the name for a device, whatever its extension: its part before the first
+// ".", without blanks at its end, is (any case) con, prn, aux, nul, or com or lpt followed by one
+// digit 1 to 9.
+bool is_device_name(std::string_view name);
 // Removes every group in round or square brackets (with the blank before it), repeated until none is
 // left, then trims. An opening bracket without a closing one after it stays.
 std::string strip_brackets(std::string_view text);
+// The text's 64-bit FNV-1a hash, and its 16 lower-case hexadecimal digits: a short name that stays the
+// same between runs for the same text (cache and marker names made from a path).
+std::uint64_t stable_hash(std::string_view text);
+std::string stable_hash_text(std::string_view text);
 // EncodeASCII, then only "0"-"9", "=", "@", "A"-"Z", "a"-"z" kept (mode -1 also keeps blank, "!", "#",
 // "'", "+" and "-"), at most 60 characters.
 std::string ascii_safe_name(std::string_view text, std::int32_t mode = 0);

@@ -113,13 +113,14 @@ std::optional<std::pair<std::string, std::string>> platform_option(const std::st
 
 bool outside_option_allowed(const std::string& name) {
     // What a stream's entry may tune: decoding, demuxing, network and picture options. Anything that
-    // runs code, opens servers or writes files is left out.
+    // runs code, opens servers or writes files is left out, and so is what weakens the connection or
+    // reaches past the player's own settings: certificate checks (tls-verify), the video-site hook
+    // (ytdl, which runs an outside program) and raw demuxer options (demuxer-lavf-o).
     static const std::set<std::string> allowed = {"aid",
                                                   "vid",
                                                   "sid",
                                                   "hwdec",
                                                   "vd-lavc-threads",
-                                                  "demuxer-lavf-o",
                                                   "demuxer-lavf-format",
                                                   "demuxer-readahead-secs",
                                                   "demuxer-max-bytes",
@@ -127,8 +128,6 @@ bool outside_option_allowed(const std::string& name) {
                                                   "user-agent",
                                                   "referrer",
                                                   "http-header-fields",
-                                                  "tls-verify",
-                                                  "ytdl",
                                                   "ytdl-format",
                                                   "cache",
                                                   "cache-secs",

@@ -15,6 +15,7 @@
 #include "remote/settings/device_choices.h"
 #include "remote/settings/device_log.h"
 #include "remote/settings/language.h"
+#include "remote/settings/log_archive.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/shell_context.h"
 
@@ -33,7 +34,10 @@ void ProgramComponents::attach(RemoteProgram& program) {
     MenuCommands& menu = program.menu_commands();
     menu.on(103, [this] { build_about_window(); });
     menu.on(802, [this] { checkupdates(); });
-    menu.on(806, [this] { vorna::eseguiunoscritto(program_->app_folder() + "Quillet.exe", "", 1); });
+    menu.on(806, [this] {
+        vorna::send_logs(program_->state().program.thread_table, program_->texts(),
+                         program_->identity().name);
+    });
     for (int id : {807, 808}) menu.on(id, [this, id] { start_support_tool(id); });
 }
 

@@ -1,10 +1,10 @@
 // Components, outside programs, diagnostics and the about window in the running program: the start-up
 // component checks (steps 21-24), the diagnostic report of step 33, the video download tool's update
-// (step 42), the menu's update check, debug-log tool, support tools and about window, and the
+// (step 42), the menu's update check, log sender, support tools and about window, and the
 // unpacking of the studio's packages for the message hub.
 //
-// Provides PackageUnzip; registers menu commands 103 (about), 802 (updates), 806 (the debug-log tool),
-// 807 and 808 (the support tools).
+// Provides PackageUnzip; registers menu commands 103 (about), 802 (updates), 806 (the log sender: the
+// logs packed into one archive for the operator), 807 and 808 (the support tools).
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // support tool and the update check run on workers of the thread table, which reach the windows only

@@ -97,6 +97,7 @@ ProgramPlaylists::~ProgramPlaylists() {
         PortRegistry& ports = program_->ports();
         if (lists_) ports.withdraw<ElementListDisplay>(*lists_);
         if (lists_) ports.withdraw<ElementCueEdits>(*lists_);
+        if (lists_) ports.withdraw<SongElementRefresh>(*lists_);
         if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
         if (views_) ports.withdraw<ListViewAdoption>(*views_);
         if (views_) ports.withdraw<ListRowSteps>(*views_);
@@ -281,6 +282,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     ports.provide<ProgramPlaylists>(*this);
     ports.provide<ElementListDisplay>(*lists_);
     ports.provide<ElementCueEdits>(*lists_);
+    ports.provide<SongElementRefresh>(*lists_);
     ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
     ports.provide<LiveList>(*this);
@@ -500,7 +502,10 @@ void ProgramPlaylists::make_editor() {
         program.ports().use<SongRotation>("Rotation: CanzoneTrasformaGenere",
                                           [&](SongRotation& r) { r.CanzoneTrasformaGenere(list, place, 0); });
     };
-    e.song_list_has_songs = [&state] { return state.archive.song_count > 0; };
+    e.song_list_has_songs = [&program] {
+        ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
+        return songs && songs->archive() && songs->archive()->last_used_song_index() > 0;
+    };
     e.build_csv_export_window = [&program](int list) {
         program.ports().use<CsvExports>("Song archive: build_csv_export_window",
                                         [list](CsvExports& c) { c.build_csv_export_window(list); });

@@ -22,8 +22,11 @@
 #include "platform/core/errors.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/stream_opening.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/media/speech_generator.h"
@@ -144,6 +147,27 @@ void ProgramPodcast::wire(RemoteProgram& program) {
             "Speech: the speech of the element on air",
             [&](SpeechGenerator& g) { started = g.generate_speech(e, 0, std::move(done)); });
         return started;
+    };
+    s.open_stream = [&program](const playout_element& e, std::function<void(std::uint32_t)> done) {
+        StreamOpening* opening = program.ports().find<StreamOpening>();
+        if (!opening) {
+            program.ports().not_built("Audio engine: open_url_stream");
+            done(0);
+            return;
+        }
+        std::string address = cut_and_trim(read_field(e.file_name));
+        if (address.find("://") == std::string::npos) address = "http://" + address;
+        // The element's URL entry takes what the stream tells; the studio's live audio its password.
+        const auto urls = program.state().media.url_table.all();
+        const bool listed = e.table_index >= 1 && static_cast<std::size_t>(e.table_index) < urls.size();
+        const std::int32_t index = listed ? e.table_index : -1;
+        if (address.rfind("vornas://", 0) == 0) {
+            const std::string password =
+                listed ? read_field(urls[static_cast<std::size_t>(e.table_index)].password) : std::string();
+            opening->open_remote_audio(address, password, index, std::move(done));
+        } else {
+            opening->open_url_stream(address, index, std::move(done));
+        }
     };
     const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),
                              *playlists->playlist_files(), program.ports().find<SongRotation>(),

@@ -38,6 +38,7 @@
 #include "remote/settings/picture_helpers.h"
 #include "remote/songs/csv_export_window.h"
 #include "remote/songs/file_tags.h"
+#include "remote/songs/kept_songs.h"
 #include "remote/songs/song_announcements.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_import_window.h"
@@ -84,6 +85,7 @@ ProgramSongArchive::~ProgramSongArchive() {
     if (program_ && archive_) {
         program_->ports().withdraw<SongArchiveFiles>(*archive_);
         program_->ports().withdraw<SongRecordEdits>(*archive_);
+        program_->ports().withdraw<HitListCount>(*archive_);
     }
     if (program_ && csv_) program_->ports().withdraw<CsvExports>(*csv_);
     csv_.reset();
@@ -170,9 +172,12 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
     ports.provide<ProgramSongArchive>(*this);
     ports.provide<SongArchiveFiles>(*archive_);
+    ports.provide<SongArchiveReload>(*this);
     ports.provide<SongRecordEdits>(*archive_);
+    ports.provide<HitListCount>(*archive_);
     ports.provide<SongListRefresh>(*this);
     ports.provide<SongListColumns>(*this);
+    ports.provide<SongListActions>(*this);
     ports.provide<SongCovers>(*this);
     ports.provide<CsvExports>(*csv_);
     make_import(program);
@@ -190,7 +195,7 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     program.menu_commands().on(214, [this] { video_windows_->build_youtube_download_window(); });
     program.messages().on(WM_APP_SONG_THREAD_DONE,
                           [this](std::intptr_t mode, std::intptr_t, const std::string&) {
-                              importer_->finesongthread(static_cast<int>(mode));
+                              import_run_ended(static_cast<int>(mode));
                           });
     program.menu_commands().on(703, [this] { csv_->build_csv_export_window(list_number::random_files); });
 
@@ -250,6 +255,10 @@ void ProgramSongArchive::end(EndStep step) {
 }
 
 void ProgramSongArchive::impostacolonnecanzoni() { window_->impostacolonnecanzoni(); }
+
+void ProgramSongArchive::aggiorna_cbgenere() { window_->aggiorna_cbgenere(); }
+
+void ProgramSongArchive::apply_copy_list() { window_->songlist_MenuEvent(600); }
 
 SongListServices ProgramSongArchive::services_for_window() {
     RemoteProgram& program = *program_;
@@ -598,6 +607,32 @@ std::string ProgramSongArchive::dammi_copertinadatag(const playout_element& elem
 
 bool ProgramSongArchive::estrai_copertina(const std::string& media_path, const std::string& picture_path) {
     return vorna::estrai_copertina(media_path, picture_path, cover_services());
+}
+
+void ProgramSongArchive::reload_song_archive() {
+    if (importer_ && importer_->running()) {
+        if (!archive_load_waits_)
+            write_debug_log(
+                "The song archive of the configuration package is loaded when the song import has ended");
+        archive_load_waits_ = true;
+        return;
+    }
+    archive_->load_song_archive();
+}
+
+void ProgramSongArchive::import_run_ended(int mode) {
+    importer_->finesongthread(mode);
+    if (!archive_load_waits_ || importer_->running()) return;
+    archive_load_waits_ = false;
+    const std::vector<KeptSong> kept = songs_to_keep(*archive_, importer_->last_result().new_songs);
+    archive_->load_song_archive();
+    std::vector<std::int32_t> put_back;
+    const std::vector<std::int32_t> now = keep_songs(*archive_, kept, put_back);
+    for (std::int32_t index : put_back) archive_->send_song_record(index);
+    if (!put_back.empty())
+        write_debug_log(std::to_string(put_back.size()) +
+                        " new songs of the import kept in the archive of the configuration package");
+    if (!now.empty() && importer_->services().show_new_songs) importer_->services().show_new_songs(now);
 }
 
 void ProgramSongArchive::stop_song_list_timer() {

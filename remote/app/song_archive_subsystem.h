@@ -9,9 +9,9 @@
 // window, the other song-menu codes the import worker's modes; WM_APP_SONG_THREAD_DONE ends a run), the
 // two video-site windows (the playlist menu's code 16, main menu 214) and the announcement files.
 //
-// Provides SongArchiveFiles and SongRecordEdits (the archive's), SongListRefresh, SongListColumns,
-// CsvExports (the export window's), SongCovers, VideoSiteImport (the video-site windows') and
-// SongAnnouncements (the announcement files').
+// Provides SongArchiveFiles and SongRecordEdits (the archive's), SongArchiveReload, SongListRefresh,
+// SongListColumns, CsvExports (the export window's), SongCovers, VideoSiteImport (the video-site
+// windows') and SongAnnouncements (the announcement files').
 //
 // The pre-listen window and the rotation's descriptions belong to other subsystems: until they are
 // there, their steps log that they are not built (the pre-listen tag helpers keep their plain forms).
@@ -28,7 +28,9 @@
 #include "platform/forms/named_timer.h"
 #include "remote/main/subsystems.h"
 #include "remote/songs/covers.h"
+#include "remote/songs/song_archive_reload.h"
 #include "remote/songs/song_covers.h"
+#include "remote/songs/song_list_actions.h"
 #include "remote/songs/song_list_columns.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/stream_tags.h"
@@ -44,8 +46,10 @@ class SongListWindow;
 class VideoSiteWindows;
 
 class ProgramSongArchive final : public Subsystem,
+                                 public SongArchiveReload,
                                  public SongListRefresh,
                                  public SongListColumns,
+                                 public SongListActions,
                                  public SongCovers {
 public:
     ProgramSongArchive();
@@ -68,12 +72,17 @@ public:
     // any other starts songprocess with the code while no run is under way.
     void song_import(int code);
 
+    // SongArchiveReload.
+    void reload_song_archive() override;
     // SongListRefresh.
     void stop_song_list_timer() override;
     void restart_song_list_timer() override;
     void aggiornalistacanzoni_Timer() override;
     // SongListColumns.
     void impostacolonnecanzoni() override;
+    // SongListActions (nothing before the window is built).
+    void aggiorna_cbgenere() override;
+    void apply_copy_list() override;
     // SongCovers.
     std::string dammi_copertina(playout_element& element, bool local_only) override;
     std::string dammi_copertinadatag(const playout_element& element) override;
@@ -93,6 +102,9 @@ private:
     struct SongListServices services_for_window();
     CoverServices cover_services();
     void make_import(RemoteProgram& program);
+    // The end of an import run (WM_APP_SONG_THREAD_DONE): finesongthread, then the archive load that
+    // waited for it.
+    void import_run_ended(int mode);
 
     RemoteProgram* program_ = nullptr;
     std::unique_ptr<SongArchive> archive_;
@@ -104,6 +116,7 @@ private:
     std::unique_ptr<VideoSiteWindows> video_windows_;
     std::unique_ptr<SongAnnouncementFiles> announcements_;
     StreamTagResult last_stream_tags_;
+    bool archive_load_waits_ = false;  // a configuration package came during an import run
 };
 
 }  // namespace vorna

@@ -22,6 +22,7 @@
 #include "remote/records/list_numbers.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
@@ -229,10 +230,13 @@ void ProgramStreams::wire(RemoteProgram& program) {
         return read_tag_trailer(path, tag) != 0;
     };
     v.descrivistream = [engine](const playout_element& e) { return engine->descrivistream(e); };
-    // The song archive has no port yet that sets a song's video mark and sends the song.
-    v.song_video_changed = [&program](std::int32_t, bool) {
-        program.ports().not_built("Song archive: the song's video mark sent to the studio");
+    // The song's video mark follows whether its video plays; a change goes to the studio.
+    v.song_video_changed = [&program](std::int32_t song, bool has_video) {
+        program.ports().use<SongRecordEdits>("Song archive: set_song_video_mark", [&](SongRecordEdits& s) {
+            s.set_song_video_mark(song, has_video);
+        });
     };
+    v.user_agent = [&state] { return state.program.user_agent; };
     v.sync_timer_running = [this] { return sync_timer_ && sync_timer_->enabled(); };
     v.restart_sync_timer = [this] {
         if (sync_timer_) sync_timer_->restart();

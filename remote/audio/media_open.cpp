@@ -134,8 +134,17 @@ void RemoteAudio::unpack_vornas_file(std::string& path) {
     if (contents.body_length <= 0) return;
     const double container_date = file_write_date(local);
     if (container_date == 0) write_debug_log("Error on FileDateTime " + path + " - ");
-    const std::string copy =
-        app_path("Temp/") + path_base_name(local) + unpacked_audio_extension(contents.audio_type);
+    // The copy keeps the container's base name (what the players and the video lookups go by) in a
+    // folder of its own for the container's folder: two containers of one name in two folders never
+    // share a copy.
+    const std::string folder = app_path("Temp/") + stable_hash_text(path_folder(local)) + "/";
+    std::error_code made;
+    fs::create_directories(folder, made);
+    if (made) {
+        write_debug_log("Error writing " + folder + " - " + made.message());
+        return;
+    }
+    const std::string copy = folder + path_base_name(local) + unpacked_audio_extension(contents.audio_type);
     const double copy_date = is_file(copy) ? file_write_date(copy) : 0;
     const bool have_copy = copy_date != 0;
     if (!have_copy || ole_minutes(copy_date) != ole_minutes(container_date)) {

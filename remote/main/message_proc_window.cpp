@@ -35,6 +35,7 @@
 #include "remote/settings/settings_files.h"
 #include "remote/settings/studio_settings_file.h"
 #include "remote/songs/song_archive_files.h"
+#include "remote/songs/song_archive_reload.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -96,8 +97,9 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
                           [](SongArchiveFiles& f) { f.load_holidays(); });
     use<StudioSettingsFile>(program, "Configuration: load_studio_settings",
                             [](StudioSettingsFile& f) { f.load_studio_settings(); });
-    use<SongArchiveFiles>(program, "Song archive: load_song_archive",
-                          [](SongArchiveFiles& f) { f.load_song_archive(); });
+    // A song import under way keeps its new songs: the archive waits for its end.
+    use<SongArchiveReload>(program, "Song archive: reload_song_archive",
+                           [](SongArchiveReload& r) { r.reload_song_archive(); });
     use<RandomFiles>(program, "Rotation: load_random_files", [](RandomFiles& f) { f.load_random_files(); });
     use<UrlFiles>(program, "Streams: load_url_table", [](UrlFiles& f) { f.load_url_table(); });
     use<UrlFiles>(program, "Streams: display_url", [](UrlFiles& f) { f.display_url(); });

@@ -31,7 +31,8 @@ void default_settings(settings_record& s) {
     write_field(s.studio_name, "");
     write_field(s.studio_address, "");
     write_field(s.studio_password, "");
-    write_field(s.audio_editor_path, "C:\\Program Files (x86)\\Audacity\\audacity.exe");
+    // No audio editor until the operator chooses one: the launcher then takes the one on the path.
+    write_field(s.audio_editor_path, "");
     s.picture_default_duration = 10;
     write_field(s.unused_41, "320");
     s.unused_1056 = 0;

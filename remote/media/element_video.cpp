@@ -97,11 +97,18 @@ bool video_needs_seek(double target, double time_pos) {
 
 ElementVideo::ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media,
                            const LanguageTexts& texts, ElementVideoServices services)
-    : kit_(kit), players_(players), media_(media), texts_(texts), services_(std::move(services)) {}
+    : kit_(kit), players_(players), media_(media), texts_(texts), services_(std::move(services)) {
+    address_files_.set_user_agent(
+        [this] { return services_.user_agent ? services_.user_agent() : std::string(); });
+}
 
 ElementVideo::~ElementVideo() {
     // Position syncs that would call SyncStessaPosizione find it gone; the ones that fired end first.
     alive_->store(false);
+    // The videos still open end here, while their players' table is there: a video stream freed
+    // later (with the kit) would end its player in a table that is gone.
+    for (const Handle video : videos_)
+        if (live(video)) kit_.channel_free(video);
     kit_.flush_syncs();
     // The pipes end before the kit and the players they feed and read.
     for (auto& p : pipes_) p->cancel();
@@ -271,6 +278,8 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
             }
         }
         set_option(player, "demuxer-lavf-o", "extension_picky=0");
+        // Certificates of https sources are checked (no entry can turn that off).
+        set_option(player, "tls-verify", "yes");
         for (const auto& [n, v] : services_.extra_options) set_option(player, n, v);
         lastsub = 1;
         if (!players_.initialize(player)) {
@@ -322,6 +331,8 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         kit_.set_device(0);
         video = kit_.stream_create_silent(48000, 1, audio::stream_decode, 0);
         if (video == 0) throw std::runtime_error("no video stream");
+        std::erase_if(videos_, [this](Handle v) { return !live(v); });
+        videos_.push_back(video);
         video::MpvPlayers& players = players_;
         kit_.channel_set_sync(
             video, audio::sync_free, 0,
@@ -351,8 +362,9 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
             if (const std::int64_t wid = services_.video_window(); wid != 0)
                 players_.set_int(player, "wid", wid);
         }
-        // 13. Addresses that name another address: a video site through its resolver. A ".php"
-        // address is loaded as it is (the text it returns would let a server choose a local file).
+        // 13. Addresses that name another address: a video site through its resolver, an address file
+        // (".php") through the address it answers with, which must be a network address (never a
+        // local file: the server does not choose what the player opens here).
         const std::string ext = lower(path_extension(path));
         std::string undotted = path;
         std::erase(undotted, '.');
@@ -362,24 +374,6 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
             write_debug_log("Video site address resolved: " + redact_address(media));
             if (!media.empty()) path = media;
         }
-        // 14.
-        // The wake-up runs on mpv's thread and may come while this object ends: it holds its own copy.
-        players_.set_wakeup(player, [post = services_.post_wakeup, video] {
-            if (post) {
-                post(video);
-            } else {
-                post_message(WM_APP_VIDEO_WAKEUP, static_cast<std::intptr_t>(video), 0);
-            }
-        });
-        if (!players_.command(player, {"loadfile", path})) {
-            lastsub = 8;
-            if (!audio_valid && live(e.stream)) kit_.channel_free(e.stream);
-            kit_.channel_free(video);
-            if (stream_flag != 0 && services_.hide_progress) services_.hide_progress();
-            if (started) started(false);
-            return;
-        }
-        // 15. The start is followed on the player's wake-ups, bounded by the start limit.
         Start s;
         s.element = &e;
         s.video = video;
@@ -395,9 +389,13 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         s.end_text = end_text;
         s.repeat = repeat;
         s.started = std::move(started);
-        starting_[video] = std::move(s);
-        QTimer::singleShot(services_.start_limit_ms, &timers_, [this, video] { check_start(video, true); });
-        check_start(video, false);
+        if (ext == ".php") {
+            resolving_[video] = std::move(s);
+            address_files_.parseurltotext(
+                path, [this, video](const std::string& address) { address_resolved(video, address); });
+            return;
+        }
+        load_player(std::move(s));
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on MPVPlayerInit " + error_report_text(info, "") +
@@ -407,6 +405,56 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         if (stream_flag != 0 && services_.hide_progress) services_.hide_progress();
         starting_.erase(video);
         if (started) started(false);
+    }
+}
+
+void ElementVideo::address_resolved(Handle video, const std::string& address) {
+    const auto it = resolving_.find(video);
+    if (it == resolving_.end()) return;
+    Start s = std::move(it->second);
+    resolving_.erase(it);
+    if (!address.empty() && live(video)) {
+        s.path = address;
+        load_player(std::move(s));
+        return;
+    }
+    // Refused (logged by the reader) or the element went meanwhile: the player ends with its stream.
+    abandon_start(s);
+}
+
+void ElementVideo::abandon_start(Start& s) {
+    if (!s.audio_valid && live(s.audio)) kit_.channel_free(s.audio);
+    kit_.channel_free(s.video);
+    if (s.stream_flag != 0 && services_.hide_progress) services_.hide_progress();
+    if (s.started) s.started(false);
+}
+
+void ElementVideo::load_player(Start s) {
+    const Handle video = s.video;
+    try {
+        // 14. The wake-up runs on mpv's thread and may come while this object ends: it holds its own
+        // copy.
+        players_.set_wakeup(s.player, [post = services_.post_wakeup, video] {
+            if (post) {
+                post(video);
+            } else {
+                post_message(WM_APP_VIDEO_WAKEUP, static_cast<std::intptr_t>(video), 0);
+            }
+        });
+        if (!players_.command(s.player, {"loadfile", s.path})) {
+            abandon_start(s);
+            return;
+        }
+        // 15. The start is followed on the player's wake-ups, bounded by the start limit.
+        starting_[video] = std::move(s);
+        QTimer::singleShot(services_.start_limit_ms, &timers_, [this, video] { check_start(video, true); });
+        check_start(video, false);
+    } catch (...) {
+        write_debug_log("Error on MPVPlayerInit " +
+                        error_report_text(error_info_of(std::current_exception()), "") + " - lastsub=8");
+        starting_.erase(video);
+        kit_.channel_free(video);
+        if (s.started) s.started(false);
     }
 }
 
@@ -540,10 +588,7 @@ void ElementVideo::SyncStessaPosizione(Handle audio, Handle video, bool on_ui_th
         if (!live(audio) || !live(video)) return;
         const VideoUserData d = user_data(video);
         if (d.mark != kVideoStreamMark || !synced_kind(d.kind) || d.player == 0) return;
-        audio::UserData raw{};
-        std::int32_t entry = 0;
-        if (kit_.channel_get_user_data(audio, raw)) std::memcpy(&entry, raw.data(), 4);
-        if (entry < 0 || entry > 10) entry = 0;
+        const std::int32_t entry = timing_index(audio);
         const video_timing& t = media_.video_timing_table[static_cast<std::size_t>(entry)];
         VideoSyncInputs in;
         in.kind = d.kind;
@@ -690,6 +735,36 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
         restart_timer();
         if (started) started(false);
     }
+}
+
+std::int32_t ElementVideo::timing_index(Handle channel) const {
+    audio::UserData raw{};
+    std::int32_t index = 0;
+    if (!live(channel) || !kit_.channel_get_user_data(channel, raw)) return 0;
+    std::memcpy(&index, raw.data(), 4);
+    return index >= 1 && index <= 10 ? index : 0;
+}
+
+std::optional<float> ElementVideo::video_sync_offset(const playout_element& e) const {
+    const std::int32_t index = timing_index(e.stream);
+    if (index == 0) return std::nullopt;
+    return media_.video_timing_table[static_cast<std::size_t>(index)].offset;
+}
+
+std::optional<float> ElementVideo::reset_video_sync(const playout_element& e) {
+    const std::int32_t index = timing_index(e.stream);
+    if (!(e.item_flags & kCompanionVideoFlag) || index == 0) return std::nullopt;
+    video_timing& t = media_.video_timing_table[static_cast<std::size_t>(index)];
+    t.offset = t.video_mark - std::max(e.cue_points.start, e.cue_points.intro);
+    return t.offset;
+}
+
+bool ElementVideo::apply_video_sync(const playout_element& e, float offset) {
+    const std::int32_t index = timing_index(e.stream);
+    if (!(e.item_flags & kCompanionVideoFlag) || index == 0) return false;
+    media_.video_timing_table[static_cast<std::size_t>(index)].offset = offset;
+    SyncStessaPosizione(e.stream, e.mixer_channel, true);
+    return true;
 }
 
 void ElementVideo::MPVSincroVideo_Timer(const playout_element& p) {

@@ -17,6 +17,8 @@
 // drains its events and looks whether the start is over (the video in the mixer and, for a URL
 // element, a play position above 0; or the audio or video gone; or the start limit, 30 s, reached on
 // a timer). The answer `started` then runs on the user-interface thread with whether the video plays.
+// A ".php" address is first read on a worker (AddressFileReader) for the network address it names;
+// the player loads that one, or the start is given up when the answer is refused.
 //
 // Threading contract: the members run on the user-interface thread, except SyncStessaPosizione, which
 // the kit also calls as a position sync on its relay thread (it then reads the video_timing entry and
@@ -32,6 +34,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +43,7 @@
 #include "platform/text/language_texts.h"
 #include "platform/video/audio_pipe.h"
 #include "platform/video/mpv_players.h"
+#include "remote/media/address_file.h"
 #include "remote/media/media_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/tag_trailer.h"
@@ -70,6 +74,8 @@ struct ElementVideoServices {
     std::function<bool(const std::string& path)> is_stream_address;
     // youtubegeturl (address) -> media address, "" on failure. Empty: the address is kept.
     std::function<std::string(const std::string& address)> resolve_video_site;
+    // The user agent of the address files' fetches ("" sends none).
+    std::function<std::string()> user_agent;
     // The local static-video folder ("" when not set), a file of a folder by pattern
     // (filecasualedacartella; empty: the first file of that name), a media file's tag trailer.
     std::function<std::string()> static_video_folder;
@@ -126,7 +132,9 @@ public:
     std::int32_t player_of(std::uint32_t video_stream) const;
     // A property of a player as text (the audio engine's descrivistream).
     std::string property_text(std::int32_t player, const std::string& name) const;
-    std::size_t starts_pending() const { return starting_.size(); }
+    std::size_t starts_pending() const { return starting_.size() + resolving_.size(); }
+    // The reader of ".php" address files (parseurltotext).
+    AddressFileReader& address_files() { return address_files_; }
     // The pipes whose readers still run.
     std::size_t pipes_running();
 
@@ -141,6 +149,15 @@ public:
     void aprifilevideo(playout_element& element, int card, Started started = {});
     // MPVSincroVideo_Timer for the pre-listen element.
     void MPVSincroVideo_Timer(const playout_element& prelisten);
+    // The pre-listen window's sync control. video_sync_offset: the offset of the video_timing entry
+    // that the element's audio stream carries (index 1..10), nullopt without one. reset_video_sync:
+    // for a companion video (bit 15) with an entry, the offset becomes the entry's mark minus the
+    // larger of the element's Start and Intro cues; the new offset, nullopt when nothing applied.
+    // apply_video_sync (apply_video_sync_slider): under the same conditions the entry takes the
+    // offset and the video is moved to it; whether it applied.
+    std::optional<float> video_sync_offset(const playout_element& element) const;
+    std::optional<float> reset_video_sync(const playout_element& element);
+    bool apply_video_sync(const playout_element& element, float offset);
 
     // The video user data words of a channel (player, mark, kind).
     struct VideoUserData {
@@ -164,8 +181,16 @@ private:
     bool live(std::uint32_t h) const { return h != 0 && kit_.channel_get_device(h) != -1; }
     bool in_mixer(std::uint32_t h) const { return h != 0 && kit_.mixer_channel_get_mixer(h) != 0; }
     void set_user_data(std::uint32_t channel, const VideoUserData& d);
+    // The video_timing index in the first word of a channel's user data, 0 when none (or outside 1..10).
+    std::int32_t timing_index(std::uint32_t channel) const;
     void set_option(std::int32_t player, const std::string& name, const std::string& value);
     void check_start(std::uint32_t video, bool timed_out);
+    // Steps 14 and 15: the path loaded, the start followed; or the start given up (the video stream
+    // freed, the audio too when this start made it, the answer false).
+    void load_player(Start s);
+    void abandon_start(Start& s);
+    // The address an address file named ("" refused): loaded, or the start given up.
+    void address_resolved(std::uint32_t video, const std::string& address);
     void finish_start(Start s);
     bool start_network_audio(playout_element& e, std::uint32_t video, std::int32_t player);
     void reap_pipes();
@@ -177,9 +202,12 @@ private:
     ElementVideoServices services_;
     std::uint32_t clock_ = 0;
     std::map<std::uint32_t, Start> starting_;
+    std::map<std::uint32_t, Start> resolving_;  // waiting for their address file's answer
+    std::vector<std::uint32_t> videos_;         // the video streams made (freed at the end)
     std::list<std::shared_ptr<video::AudioPipe>> pipes_;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     QObject timers_;  // the start limits' timers end with the object
+    AddressFileReader address_files_;
 };
 
 // The numbers SyncStessaPosizione compares (seconds): the kind word of the video stream, the video's

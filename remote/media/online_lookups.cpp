@@ -342,14 +342,8 @@ bool OnlineLookups::apply_label_and_cover(const catalogue_result& chosen, std::i
 }
 
 void OnlineLookups::cover_written(const Job& job, const std::string& file_name) {
-    // Cached conversions of the old cover go; a name without safe characters would match every file.
-    const std::string safe = ascii_safe_name(path_base_name(file_name), 0);
-    if (!safe.empty()) {
-        std::vector<std::string> cached;
-        list_files_into_table(job.program_folder + "Temp/*" + safe + "*", cached);
-        std::error_code ec;
-        for (const std::string& name : cached) fs::remove(job.program_folder + "Temp/" + name, ec);
-    }
+    // The cached conversions of the old cover go, and nothing else of the temporary folder.
+    remove_picture_conversions(job.program_folder + "Temp/", file_name);
     const std::string stored = job.cover_folder_stored + file_name;
     if (services_.on_ui_thread && services_.upload_list_add) {
         services_.on_ui_thread([this, stored] { services_.upload_list_add(stored, kCoverUploadKind); });

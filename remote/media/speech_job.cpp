@@ -28,6 +28,11 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMessageError = 0;
+// Why a speech is not made, for the operator.
+constexpr int kTextUnableToWrite = 191, kTextNoVoices = 1765, kTextNoVoiceOfGenre = 1766,
+              kTextVoiceNotInTable = 1767, kTextNoKey = 1768, kTextFileNotFound = 1769,
+              kTextFileNotChosen = 1770, kTextFileTooLarge = 1771, kTextNothingToSay = 1772,
+              kTextTargetTooLong = 1773;
 constexpr std::size_t kMaxTextFileChars = 2000;
 constexpr std::uintmax_t kMaxTextFileBytes = 1 << 20;  // a text to speak, not a whole book
 
@@ -408,7 +413,15 @@ bool SpeechJob::speech_key_present(std::int32_t v) const {
     return !read_field(studio_.speech_keys[speech_key_slot(v)]).empty();
 }
 
+bool SpeechJob::refuse(std::string log_line, int text, std::string detail) {
+    s_.log(log_line);
+    refusal_ = s_.text ? cut_and_trim(s_.text(text)) : std::string();
+    if (!detail.empty()) refusal_ += (refusal_.empty() ? "" : " ") + detail;
+    return false;
+}
+
 bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
+    refusal_.clear();
     std::string text = read_field(e.second_text) + read_field(e.file_name);
     const bool as_typed = std::exchange(as_typed_next_, false);
     if (e.voice_index == 0) {
@@ -417,37 +430,33 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
             write_field(e.label,
                         read_field(voices_[static_cast<std::size_t>(e.voice_index)].name).substr(0, 32));
     }
-    if (e.voice_index < 1 || e.voice_index > voice_count()) {
-        s_.log("Speech voice " + std::to_string(e.voice_index) + " is not in the voice table");
-        return false;
-    }
-    if (!speech_key_present(e.voice_index)) {
-        s_.log("Speech voice Api key is missing");
-        return false;
-    }
+    if (voice_count() == 0)
+        return refuse("Speech voice " + std::to_string(e.voice_index) + ": the voice table holds no voice",
+                      kTextNoVoices);
+    if (e.voice_index == 0)
+        return refuse("Speech voice: none has the genre code " + read_field(e.code_a1), kTextNoVoiceOfGenre,
+                      "\"" + read_field(e.code_a1) + "\".");
+    if (e.voice_index < 1 || e.voice_index > voice_count())
+        return refuse("Speech voice " + std::to_string(e.voice_index) + " is not in the voice table",
+                      kTextVoiceNotInTable);
+    if (!speech_key_present(e.voice_index)) return refuse("Speech voice Api key is missing", kTextNoKey);
     const voice_record& voice = voices_[static_cast<std::size_t>(e.voice_index)];
-    if (read_field(voice.voice_id).empty()) return false;
+    if (read_field(voice.voice_id).empty())
+        return refuse("Speech voice " + std::to_string(e.voice_index) + " has no voice id",
+                      kTextVoiceNotInTable);
     if (!as_typed && is_speech_text_path(text)) {
         const std::string path = text;
         std::error_code size_error;
-        if (!std::filesystem::is_regular_file(path)) {
-            s_.log("Speech text file not found: " + path);
-            return false;
-        }
-        if (!text_file_allowed(path)) {
-            s_.log("Speech text file not chosen by the operator, not read: " + path);
-            return false;
-        }
-        if (std::filesystem::file_size(path, size_error) > kMaxTextFileBytes) {
-            s_.log("Speech text file too large, not read: " + path);
-            return false;
-        }
+        if (!std::filesystem::is_regular_file(path))
+            return refuse("Speech text file not found: " + path, kTextFileNotFound, path);
+        if (!text_file_allowed(path))
+            return refuse("Speech text file not chosen by the operator, not read: " + path,
+                          kTextFileNotChosen, path);
+        if (std::filesystem::file_size(path, size_error) > kMaxTextFileBytes)
+            return refuse("Speech text file too large, not read: " + path, kTextFileTooLarge, path);
         text = read_text_file(path).substr(0, kMaxTextFileChars);
     }
-    if (trim_blanks(text).empty()) {
-        s_.log("Speech text is empty");
-        return false;
-    }
+    if (trim_blanks(text).empty()) return refuse("Speech text is empty", kTextNothingToSay);
     text = replace_all(strip_brackets(text), " !", "!");
 
     const double now = s_.now ? s_.now() : 0.0;
@@ -460,15 +469,14 @@ bool SpeechJob::generate_speech(playout_element& e, int place, Done done) {
         target = app_ + "Temp/" + name + " - " + format_date(now, "ddmmyyhhnnss") + ".mp3";
     }
     const std::string folder = path_folder(target), file = path_file_name(target);
-    if (folder.size() >= sizeof e.second_text || file.size() >= sizeof e.file_name) {
-        s_.log("Speech target path too long: " + target);
-        return false;
-    }
+    if (folder.size() >= sizeof e.second_text || file.size() >= sizeof e.file_name)
+        return refuse("Speech target path too long: " + target, kTextTargetTooLong, target);
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     write_field(e.second_text, folder);
     write_field(e.file_name, file);
-    if (delete_file(target, true) == 0) return false;
+    if (delete_file(target, true) == 0)
+        return refuse("Speech target " + target + " could not be replaced", kTextUnableToWrite, target);
     try {
         if (e.speech_style < 1504 || e.speech_style > 1533) e.speech_style = 1504;
         const std::string expanded = s_.expand_placeholders ? s_.expand_placeholders(text, place, now) : text;

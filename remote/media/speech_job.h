@@ -156,6 +156,9 @@ public:
     // Starts the job of a synthetic-voice element (changed in place: voice, target). true when the
     // request was started; done runs later on the user-interface thread for places 0 and -1.
     bool generate_speech(playout_element& e, int place, Done done = {}) override;
+    // Why the last generate_speech returned false, in the operator's words ("" when it gave no
+    // reason of its own: a failed start, or a message it showed itself).
+    const std::string& refusal() const { return refusal_; }
     // The next generate_speech speaks the element's text as it stands, even when it reads like a path
     // (a phrase the operator typed): no file is read for it.
     void speak_as_typed_next() { as_typed_next_ = true; }
@@ -163,6 +166,9 @@ public:
     int running() const { return running_->load(); }
 
 private:
+    // Logs the line, keeps the reason (language text, then the detail) and answers false.
+    bool refuse(std::string log_line, int text, std::string detail = {});
+
     const studio_settings_block& studio_;
     std::string app_;
     SpeechServiceAddresses addresses_;
@@ -172,6 +178,7 @@ private:
     std::vector<std::string> chosen_files_;  // canonical paths
     std::int32_t next_tag_ = 0;
     bool as_typed_next_ = false;
+    std::string refusal_;
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

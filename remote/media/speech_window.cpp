@@ -283,10 +283,16 @@ void SpeechWindow::speech_window_buttons(int number) {
     auto message = [this](const std::string& text, int kind) {
         if (hooks_.show_message) hooks_.show_message(cut_and_trim(texts_.text(437)), text, kind);
     };
+    // A speech the job refused to start: what went wrong and, where the job knows it, why.
+    auto refused = [this, message](const std::string& before) {
+        std::string text = before + cut_and_trim(texts_.text(327));
+        if (!job_.refusal().empty()) text += "\r\n" + job_.refusal();
+        message(text, kMessageError);
+    };
     if (number == 180) {
         hooks_.choose_file(
             "Audio|*.mp3", hooks_.last_folder ? hooks_.last_folder(true) : std::string(),
-            [w = QPointer<SpeechWindow>(this), e, volume, message](const std::string& path) mutable {
+            [w = QPointer<SpeechWindow>(this), e, volume, message, refused](const std::string& path) mutable {
                 if (!w || path.empty()) return;
                 if (w->hooks_.set_last_folder) w->hooks_.set_last_folder(true, path_folder(path));
                 std::string base = path;
@@ -303,7 +309,7 @@ void SpeechWindow::speech_window_buttons(int number) {
                                 written ? kMessageSuccess : kMessageError);
                     });
                 w->busy_ = started;
-                if (!started) message(path + "\r\n" + cut_and_trim(w->texts_.text(327)), kMessageError);
+                if (!started) refused(path + "\r\n");
             });
     } else if (number == 181) {
         e.element_properties.flags |= 0x2000u;
@@ -316,6 +322,7 @@ void SpeechWindow::speech_window_buttons(int number) {
             if (w->pending_.kind == element_kind::media_file && w->hooks_.prelisten)
                 w->hooks_.prelisten(w->pending_);
         });
+        if (!busy_) refused("");
     } else if (number == 182) {
         if (hooks_.target_position && hooks_.target_position() > 0 && hooks_.put_element)
             hooks_.put_element(e, replacing);

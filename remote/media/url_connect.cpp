@@ -65,6 +65,18 @@ void UrlConnect::MPVComandoPlay(const playout_element& element, bool play) {
     video_.MPVComandoPlay(element, play);
 }
 
+std::optional<float> UrlConnect::video_sync_offset(const playout_element& element) {
+    return video_.video_sync_offset(element);
+}
+
+std::optional<float> UrlConnect::reset_video_sync(const playout_element& element) {
+    return video_.reset_video_sync(element);
+}
+
+bool UrlConnect::apply_video_sync(const playout_element& element, float offset) {
+    return video_.apply_video_sync(element, offset);
+}
+
 void UrlConnect::finish(playout_element& e, std::int32_t index, Done& done) {
     opening_now_.erase(&e);
     if (services_.hide_progress) services_.hide_progress();

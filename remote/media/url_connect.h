@@ -70,6 +70,9 @@ public:
     void connettiurl(playout_element& element, Done done = {}) override;
     void aprifilevideo(playout_element& element, int card, Done done = {}) override;
     void MPVComandoPlay(const playout_element& element, bool play) override;
+    std::optional<float> video_sync_offset(const playout_element& element) override;
+    std::optional<float> reset_video_sync(const playout_element& element) override;
+    bool apply_video_sync(const playout_element& element, float offset) override;
 
 private:
     bool live(std::uint32_t h) const { return h != 0 && kit_.channel_get_device(h) != -1; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "remote/records/element_record.h"
 
@@ -22,6 +23,13 @@ public:
     virtual void connettiurl(playout_element& element, Done done = {}) = 0;
     virtual void aprifilevideo(playout_element& element, int card, Done done = {}) = 0;
     virtual void MPVComandoPlay(const playout_element& element, bool play) = 0;
+    // The pre-listen window's video sync control on the element's companion video: the offset it
+    // shows (show_video_sync), the offset after a changed Start or Intro cue (reset_video_sync), and
+    // the operator's offset applied (apply_video_sync_slider); nullopt or false when the element has
+    // no companion video timing.
+    virtual std::optional<float> video_sync_offset(const playout_element& element) = 0;
+    virtual std::optional<float> reset_video_sync(const playout_element& element) = 0;
+    virtual bool apply_video_sync(const playout_element& element, float offset) = 0;
 };
 
 }  // namespace vorna

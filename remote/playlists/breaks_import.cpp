@@ -190,18 +190,19 @@ bool CommercialBreaks::load_customers(const std::string& path) {
     write_debug_log("Importa Clienti " + path + " - " + general_date_text(file_write_date(path)));
     services_.show_progress(texts.text(83) + " " + path, "");
     constexpr int file_number = 1;
-    std::int64_t n = 0;
     const SpotFileRead r =
         read_customers_file(path, state_.breaks.customer_table, [&](const SpotFileRead& f) {
-            n = rounded_count(f.length, sizeof(customer_record));
-            if (n < 0 || n > kMaxImportRecords) {
-                write_debug_log("Customers file " + path + " holds " + std::to_string(n) +
-                                " records, more than " + std::to_string(kMaxImportRecords) +
-                                ": no customer is read");
-                n = 0;
-            }
+            std::int64_t n = rounded_count(f.length, sizeof(customer_record));
+            // The table ends at entry 5000: the customers behind it are left out, the others kept.
+            if (n > kMaxImportRecords) n = kMaxImportRecords;
+            if (n < 0) n = 0;
             write_debug_log("Allocate array maxcliente: " + std::to_string(n));
-            return static_cast<std::size_t>(n) + 1;
+            const std::size_t kept = static_cast<std::size_t>(n) + 1;
+            if (f.whole_records > kept)
+                write_debug_log("Customers file " + path + " holds " + std::to_string(f.whole_records) +
+                                " records: only the first " + std::to_string(kept) + " are read, " +
+                                std::to_string(f.whole_records - kept) + " left out");
+            return kept;
         });
     if (r.status == SpotFileStatus::wrong_version) {
         services_.report_wrong_file_version(path, r.version);

@@ -28,6 +28,8 @@ constexpr const char* kCrLf = "\r\n";
 constexpr std::size_t kTitleWidth = sizeof(playlist_header{}.playlist_title);
 constexpr std::int32_t kFirstAcceptedDay = 32874;
 constexpr int kMessageErrorKind = 0;  // the message window's kind "error"
+constexpr int kTextNoSongs = 1760, kTextNoSongFits = 1761, kTextNoTemplates = 1775;
+constexpr std::size_t kUnresolvedShown = 8;  // the requests named in the message, the first few
 
 bool file_is_there(const std::string& path) {
     std::error_code ec;
@@ -218,7 +220,11 @@ void PlaylistEditing::new_playlist() {
 }
 
 void PlaylistEditing::generate_songs(bool ask) {
-    if (list_empty() || !services_.song_list_has_songs()) return;
+    if (list_empty()) return;
+    if (!services_.song_list_has_songs()) {
+        services_.show_message(texts().text(27), texts().text(kTextNoSongs), kMessageErrorKind);
+        return;
+    }
     if (state_.lists.edit_list_changed != 0 && !values_.generator_running) {
         chiedisalvarelista(60);
         return;
@@ -265,17 +271,36 @@ void PlaylistEditing::transform_requests() {
     PlaylistFileServices& progress = files_.services();
     progress.show_progress(texts().text(27), "");
     progress.progress_maximum(last_element_place());
+    std::vector<int> unresolved;
     for (int p = 1; p <= kListLastPlace; ++p) {
         playout_element& e = edit[static_cast<std::size_t>(p)];
         if (e.kind != element_kind::genre_request) continue;
         services_.CanzoneTrasformaGenere(1, p);
         mark_changed();
         progress.progress_value(p);
-        if (edit[static_cast<std::size_t>(p)].kind == element_kind::song)
-            edit[static_cast<std::size_t>(p)].item_flags |= item_flag::rotation_song;
+        playout_element& done = edit[static_cast<std::size_t>(p)];
+        if (done.kind == element_kind::song) done.item_flags |= item_flag::rotation_song;
+        if (done.kind == element_kind::genre_request) unresolved.push_back(p);
         if (progress.progress_cancelled()) break;
     }
     progress.hide_progress();
+    if (!unresolved.empty()) tell_unresolved(unresolved);
+}
+
+void PlaylistEditing::tell_unresolved(const std::vector<int>& places) {
+    // A request the rotation left in place: even with its rules relaxed no song of the archive has
+    // what it asks for on the day and hour it airs. Each is named with its time and what it asks.
+    const LanguageTexts& t = texts();
+    const auto& describe = lists_.services().descrivigenere;
+    std::string text = t.text(kTextNoSongFits);
+    for (std::size_t i = 0; i < places.size() && i < kUnresolvedShown; ++i) {
+        const playout_element& e = state_.lists.edit_list[static_cast<std::size_t>(places[i])];
+        text += kCrLf + std::to_string(places[i]) + ". " + vb_format_date(e.item_date, "Short Date") + " " +
+                vb_format_date(e.item_date, "Short Time") + (describe ? describe(e) : std::string());
+    }
+    if (places.size() > kUnresolvedShown) text += std::string(kCrLf) + "...";
+    write_debug_log(filtraqualcosa(text, kCrLf, " ", kReplaceAll));
+    services_.show_message(t.text(27), text, kMessageErrorKind);
 }
 
 void PlaylistEditing::undo_generation() {
@@ -430,8 +455,11 @@ bool PlaylistEditing::write_playlist(const std::string& old_to_delete) {
         services_.refresh_main_tab();
     }
     if (!old_to_delete.empty() && old_to_delete != name) {
-        if (delete_file(request.folder + list_file_name_part(old_to_delete), false) == -1)
+        if (delete_file(request.folder + list_file_name_part(old_to_delete), false) == -1) {
             services_.request_media_delete(old_to_delete, editor_page_transfer_kind(page));
+            // The save refreshed the file list while the old file was still there.
+            services_.pltab_Click();
+        }
     }
     return true;
 }
@@ -506,6 +534,10 @@ int PlaylistEditing::run_generator(std::int32_t first_day, std::int32_t last_day
             t.text(1393),
             t.text(753) + " " + date_caption(first_day) + kCrLf + t.text(754) + " " + date_caption(last_day),
             kMessageErrorKind);
+        return 0;
+    }
+    if (templates.empty()) {
+        services_.show_message(t.text(1393), t.text(kTextNoTemplates), kMessageErrorKind);
         return 0;
     }
     if (!list_empty() && state_.lists.edit_list_changed != 0) {

@@ -186,6 +186,8 @@ private:
     // Command 60; ask is false inside the generator (its questions could not be answered there).
     void generate_songs(bool ask);
     void transform_requests();
+    // The message about requests of the edit list that no song fits (their places, in order).
+    void tell_unresolved(const std::vector<int>& places);
     void undo_generation();
     void export_list();
     void load_selected();

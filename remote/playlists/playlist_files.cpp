@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::size_t kRecordSize = sizeof(playout_element);
 constexpr int kSpareSlot = 513;
+constexpr int kTextEmptyList = 1774;  // the live list's Save with nothing in it
 
 // The media extensions an m3u entry may have.
 constexpr std::string_view kMediaExtensions[] = {
@@ -1009,8 +1010,11 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
     ListPlaces places = list_places(2);
     const bool any = std::any_of(places.begin() + 1, places.begin() + kListLastPlace + 1,
                                  [](const playout_element& e) { return e.kind != element_kind::empty; });
-    if (!any) return result;
     const LanguageTexts& texts = state_.config.texts;
+    if (!any) {
+        services_.show_message(texts.text(17), texts.text(kTextEmptyList), 0);
+        return result;
+    }
     result.name = std::string(trim_blanks(name_text));
     clean_file_name(result.name);
     if (result.name.empty()) {

@@ -1,8 +1,10 @@
-// The list views' decisions that need no window: work buffer, drop, click zones, sort memory.
+// The list views' decisions that need no window: work buffer, drop, click zones, sort memory, the
+// element lists' column rules.
 #include "remote/playlists/playlist_view.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
@@ -98,6 +100,23 @@ bool next_sort_ascending(std::uint8_t& state) {
     }
     state = 1;
     return false;
+}
+
+bool element_column_locked(int list, int column, std::uint32_t hiding_bits) {
+    if (list < 0 || list > 2) return false;
+    if (list == list_number::live && column == 1) return true;
+    const bool hideable = column == 2 || (column >= 4 && column <= 7);
+    return hideable && (hiding_bits & (1u << column)) != 0;
+}
+
+std::vector<int> linked_columns(int column, std::uint32_t hiding_bits) {
+    // (resized column, linked column); the duration column follows even while hidden.
+    static constexpr std::pair<int, int> links[] = {{2, 7}, {4, 5}, {4, 6}, {5, 4},
+                                                    {5, 6}, {6, 4}, {6, 5}, {7, 2}};
+    std::vector<int> linked;
+    for (const auto& [resized, to] : links)
+        if (resized == column && (to == 6 || (hiding_bits & (1u << to)) == 0)) linked.push_back(to);
+    return linked;
 }
 
 }  // namespace vorna

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/messages.h"
 #include "remote/playlists/playlist_rows.h"
@@ -48,6 +49,16 @@ void drop_selected_rows(Playlists& playlists, int source, PlaylistRows& source_r
 
 // The icon area of a row: 0..48 pixels from the list's left edge (lists 1 and 2: 0..62).
 bool in_icon_area(int list, int x);
+
+// The column rules of the element lists 0..2 (columns numbered from 1, as the header's items + 1;
+// hiding_bits: the studio's list option word, bit c hides column c). The operator may not resize
+// column 1 of the live list (2), nor column 2, 4, 5, 6 or 7 while its bit is set (a hidden column
+// stays hidden).
+bool element_column_locked(int list, int column, std::uint32_t hiding_bits);
+// sistemacolonne's links: the columns that take the width of a resized column. 2 gives 7 and 7 gives
+// 2; each of the intro, ending and duration columns (4, 5, 6) gives the other two; a hidden linked
+// column is left as it is, except the duration column (6).
+std::vector<int> linked_columns(int column, std::uint32_t hiding_bits);
 
 // Sort-direction memory of the song, random-file and URL lists: true = ascending this time; the
 // state byte becomes 2 after an ascending sort and 1 after a descending one.

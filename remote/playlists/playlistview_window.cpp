@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -140,6 +141,11 @@ ListView* PlaylistViews::create_element_list(int list, QWidget* parent) {
         rows_[static_cast<std::size_t>(list)].reset();
     });
     connect_view(list, v);
+    v->header()->viewport()->installEventFilter(this);
+    connect(v->header(), &QHeaderView::sectionResized, this, [this, list, v](int section, int, int) {
+        if (tag(v).empty()) sistemacolonne(list, section + 1);
+    });
+    apply_column_locks(list);
     return v;
 }
 
@@ -209,8 +215,55 @@ int PlaylistViews::list_under(const QPoint& global, QPoint& local) const {
     return -1;
 }
 
+int PlaylistViews::list_of_header(const QObject* viewport) const {
+    for (int i = 0; i <= 2; ++i)
+        if (ListView* v = views_(i); v && v->header()->viewport() == viewport) return i;
+    return -1;
+}
+
+std::uint32_t PlaylistViews::column_hiding_bits() const {
+    const auto& studio = pl_.tables().config.studio_settings;
+    return static_cast<std::uint32_t>(studio->list_option_word);
+}
+
+void PlaylistViews::apply_column_locks(int list) {
+    ListView* v = views_(list);
+    if (!v) return;
+    const std::uint32_t bits = column_hiding_bits();
+    QHeaderView* h = v->header();
+    for (int c = 0; c < h->count(); ++c) {
+        const QHeaderView::ResizeMode mode =
+            element_column_locked(list, c + 1, bits) ? QHeaderView::Fixed : QHeaderView::Interactive;
+        if (h->sectionResizeMode(c) != mode) h->setSectionResizeMode(c, mode);
+    }
+}
+
+void PlaylistViews::sistemacolonne(int list, int column) {
+    ListView* v = views_(list);
+    if (!v) return;
+    set_tag(v, "1");
+    try {
+        const int width = v->column_width_px(column - 1);
+        for (int c : linked_columns(column, column_hiding_bits()))
+            if (c <= v->rows().column_count() && v->column_width_px(c - 1) != width)
+                v->setColumnWidth(c - 1, width);
+    } catch (...) {
+        write_debug_log("Error on sistemacolonne list=" + std::to_string(list) +
+                        "- Column=" + std::to_string(column));
+    }
+    set_tag(v, "");
+}
+
 bool PlaylistViews::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (const int header_list = list_of_header(watched); header_list >= 0) {
+        // The rules are those of the moment the pointer works on the header: a drag, a double click
+        // on a handle, or the pointer's shape over one.
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+            type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::HoverMove)
+            apply_column_locks(header_list);
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonDblClick)
         return false;

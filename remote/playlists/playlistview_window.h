@@ -101,6 +101,12 @@ public:
     // What the custom drawing of lists 0-2 paints in a cell (row and column from 0).
     CellColour playlist_redraw(int list, int row, int column) const;
 
+    // The column rules of lists 0-2 (ListViewProc): a column the rules lock cannot be resized with the
+    // mouse (its handle is fixed from the moment the pointer reaches the header, with the studio's
+    // option word as it is then); a column resized while the list's tag is empty gives its linked
+    // columns its width (sistemacolonne, with the tag "1" while it works).
+    void sistemacolonne(int list, int column);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -113,6 +119,9 @@ private:
     void set_drag_pointer(bool on);
     int selected_number(int list) const;  // row number of the selected row, -1 without one
     int list_of_viewport(const QObject* viewport) const;
+    int list_of_header(const QObject* viewport) const;  // lists 0-2 only
+    void apply_column_locks(int list);
+    std::uint32_t column_hiding_bits() const;
     int list_under(const QPoint& global, QPoint& local) const;
 
     Playlists& pl_;

@@ -749,14 +749,16 @@ void PropertiesWindow::load(const playout_element& element) {
     set_index(c.cbproprietadaa[2], w.transition_style);
 
     // The duration frame. The three lists are loaded from End for every element, so that OK never
-    // writes another element's length into this one.
+    // writes another element's length into this one; an element without an End (a stream as the
+    // studio sends it) shows the length the list shows for it.
     c.duration_shown =
         element.kind == element_kind::event || element.kind == element_kind::stream ||
         element.kind == element_kind::studio_file_13 ||
         (element.kind == element_kind::random_file && element.sub_type == random_sub_type::studio_category);
     c.frproprietadurata->setVisible(c.duration_shown);
     {
-        const std::string hms = sectotime(element.cue_points.end);
+        const float length = element.cue_points.end > 0 ? element.cue_points.end : element.duration;
+        const std::string hms = sectotime(length);
         const std::size_t colon = hms.find(':');
         if (colon != std::string::npos && hms.size() >= colon + 6) {
             const int hours = vb_val_long(hms.substr(0, colon)).value_or(0);

@@ -149,6 +149,9 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
                     case element_kind::random_file:
                         e.item_date = static_cast<double>(c_.today()) + s.time_of_day / 86'400.0;
                         e.break_index = index;
+                        // A random file of a studio folder is the studio's pick, which takes a round
+                        // trip: it stays a request here and is drawn when the render prepares it.
+                        if (e.sub_type == random_sub_type::studio_category) break;
                         if (!c_.parts().draw) {
                             c_.not_built("Rotation: genera_casuale");
                             failed = true;

@@ -103,6 +103,11 @@ struct PodcastServices {
     // runs later, on the user-interface thread, with whether the audio file was written (the element
     // names it). Empty: a speech element on air is not played.
     std::function<bool(playout_element& element, std::function<void(bool written)> done)> speak_now;
+    // Opens the sound of a stream element (an internet stream, the studio's live audio) as a decoding
+    // stream; done runs later, on the user-interface thread, with the stream, or 0 when it could not
+    // be reached in the network's time-out (the reason was shown). Empty: no stream opens.
+    std::function<void(const playout_element& element, std::function<void(std::uint32_t stream)> done)>
+        open_stream;
     // multi_voice_file: adds a voice element to the multi-voice file; the last part finishes the file
     // and points the element at it. False when the part cannot be added. Default: false.
     std::function<bool(playout_element& part, bool last)> multi_voice_part;

@@ -27,10 +27,17 @@ struct PodcastName {
     std::string path() const { return base + extension; }
 };
 
-// The file name of a render: the trimmed title (fallback when it is empty), then, in this order, "_"
-// and the weekday ("dddd") of now, "_" and the date "ddmmyy", the quarter-hour suffix, the first free
+// A title made into a plain file name: every character that cannot stand in a file name (a folder
+// separator, ":*?"<>|", a control character) becomes "_", and leading and trailing dots and blanks go,
+// so that the name never leaves its folder nor hides itself. "" when nothing is left.
+std::string podcast_safe_name(std::string_view title);
+
+// The file name of a render: the trimmed title made safe (the fallback when nothing is left), then, in this
+// order, "_" and the weekday ("dddd") of now, "_" and the date "ddmmyy", the quarter-hour suffix, the first
+// free
 // "_n". The folder is a local folder; a folder without its trailing separator gets one (the name is
-// never glued onto the folder's own name).
+// never glued onto the folder's own name). The title may come from the studio: the path always stays
+// inside the folder.
 PodcastName podcast_file_name(std::string_view folder, std::string_view title, std::string_view fallback,
                               std::uint32_t options, int preset, std::span<const encoder_preset> presets,
                               double now);

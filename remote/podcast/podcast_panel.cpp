@@ -234,8 +234,8 @@ void PodcastPanel::start_render(const std::string& path) {
         if (alive.expired()) return;
         starting_ = false;
         if (result != 0) {
-            renderer_.stop();
-            renderer_.run_to_end();
+            // The list could not be made ready (the message was shown): no file, not even an empty one.
+            renderer_.abandon();
             return;
         }
         started_ms_ = list_.context().monotonic_ms();

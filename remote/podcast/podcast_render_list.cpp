@@ -2,6 +2,7 @@
 #include "remote/podcast/podcast_render_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -99,6 +100,7 @@ void PodcastRenderList::podcast_expand(ExpandDone done) {
     }
     run_ = std::make_shared<Expansion>();
     run_->done = std::move(done);
+    pending_token_ = 0;  // what an earlier render waited for is not this render's
     guarded("podcast_expand", [&] { context_.services().show_expanding(context_.text(1215)); });
     run();
 }
@@ -542,6 +544,14 @@ bool PodcastRenderList::prepare_next() {
                 if (prepared) break;
                 if (prepare_event(p, announcement_pending)) return true;
                 break;
+            case element_kind::stream:
+                // A live stream opens when it is next, so that what it sends is what goes on air.
+                if (prepared || p != 1) break;
+                if (!pending_token_) open_stream(p);
+                return true;
+            case element_kind::random_file:
+                if (!pending_token_) draw_request(p);
+                return true;
             case element_kind::speech: {
                 const bool can_speak =
                     p == 1 || !has_placeholder(read_field(e.second_text) + read_field(e.file_name));
@@ -559,6 +569,95 @@ bool PodcastRenderList::prepare_next() {
         }
     }
     return false;
+}
+
+std::uint32_t PodcastRenderList::start_pending(const playout_element& element) {
+    pending_ = element;
+    pending_token_ = ++pending_tokens_;
+    return pending_token_;
+}
+
+int PodcastRenderList::pending_place(std::uint32_t token) {
+    // The render that asked is gone (stopped, or a new one began): nobody takes the answer.
+    if (token != pending_token_) return 0;
+    pending_token_ = 0;
+    for (int place = 1; place <= kPreparedPlaces; ++place)
+        if (std::memcmp(&context_.at(place), &pending_, sizeof pending_) == 0) return place;
+    return 0;  // the element left the list meanwhile
+}
+
+void PodcastRenderList::open_stream(int place) {
+    const playout_element& e = context_.at(place);
+    write_debug_log("Stream at position " + std::to_string(place) + " - " + read_field(e.file_name));
+    const std::uint32_t token = start_pending(e);
+    if (!context_.services().open_stream) {
+        context_.not_built("Audio engine: open_url_stream");
+        stream_opened(token, 0);
+        return;
+    }
+    context_.services().open_stream(e,
+                                    [this, token, alive = std::weak_ptr<int>(alive_)](std::uint32_t stream) {
+                                        if (alive.expired()) return;
+                                        guarded("podcast stream", [&] { stream_opened(token, stream); });
+                                    });
+}
+
+void PodcastRenderList::stream_opened(std::uint32_t token, std::uint32_t stream) {
+    const int place = pending_place(token);
+    if (place == 0) {
+        playout_element scratch = context_.tables().lists.element_template[0];
+        scratch.stream = stream;
+        if (stream != 0) context_.free_element(scratch);
+        return;
+    }
+    playout_element& e = context_.at(place);
+    const std::string address = read_field(e.file_name);
+    if (stream == 0) {
+        write_debug_log("Podcast: the stream " + address + " could not be reached; left out");
+        context_.services().show_message("Podcast",
+                                         context_.tables().config.texts.text(420) + ":\r\n" + address, 0);
+        context_.remove(place);
+        context_.recompute_times();
+        return;
+    }
+    e.stream = stream;
+    // A live stream has no length of its own: it plays for the time the list gives it.
+    if (e.cue_points.end <= 0) e.cue_points.end = e.duration;
+    if (e.cue_points.original_length <= 0) e.cue_points.original_length = e.cue_points.end;
+    e.item_flags |= item_flag::prepared;
+}
+
+void PodcastRenderList::draw_request(int place) {
+    const playout_element& e = context_.at(place);
+    write_debug_log("Random File at position " + std::to_string(place) + " - " + read_field(e.second_text) +
+                    " - " + read_field(e.file_name));
+    RandomDraw* draw = context_.parts().draw;
+    const std::uint32_t token = start_pending(e);
+    if (!draw) {
+        context_.not_built("Rotation: draw_random_file");
+        request_drawn(token, 0, e);
+        return;
+    }
+    playout_element request = e;
+    request.item_date = context_.now();
+    draw->draw_random_file(request, [this, token, alive = std::weak_ptr<int>(alive_)](
+                                        std::int32_t result, const playout_element& drawn) {
+        if (alive.expired()) return;
+        guarded("podcast random file", [&] { request_drawn(token, result, drawn); });
+    });
+}
+
+void PodcastRenderList::request_drawn(std::uint32_t token, std::int32_t result,
+                                      const playout_element& drawn) {
+    const int place = pending_place(token);
+    if (place == 0) return;
+    if (result == -1) {
+        context_.at(place) = drawn;
+    } else {
+        write_debug_log("Random File at position " + std::to_string(place) + " drew nothing: left out");
+        context_.remove(place);
+    }
+    context_.recompute_times();
 }
 
 void PodcastRenderList::prepare_song(int p) {
@@ -755,6 +854,11 @@ bool PodcastRenderList::refrain_from_next_song(int p) {
                 }
                 break;
             case element_kind::random_file: {
+                // A studio folder's file is the studio's pick: it is drawn when it is prepared.
+                if (e.sub_type == random_sub_type::studio_category) {
+                    ++q;
+                    break;
+                }
                 context_.recompute_times();
                 RandomDraw* draw = context_.parts().draw;
                 if (!draw) context_.not_built("Rotation: genera_casuale");

@@ -12,6 +12,16 @@
 // preparaoggetto, rimozione_casuali, insert_announcement_event and createmultioutro directly; they
 // never wait.
 //
+// Two preparations wait for an answer from outside, one at a time, while the element before them plays;
+// the render waits for it (waiting()):
+//  - a stream element is opened when it is next (place 1), through the services' open_stream. A
+//    stream that opens plays until its End, or for its duration when it has no End; one that cannot
+//    be reached within the network's time-out is left out of the podcast with the "Podcast" message
+//    naming its address, and the render goes on;
+//  - a random-file request still in the list (one of a commercial break expanded during the render,
+//    or a random file of a studio folder, which only the studio can pick) is drawn through the draw's
+//    asynchronous call; one that draws nothing is left out.
+//
 // Faults of bad input are contained: a minilist that contains itself, directly or through another,
 // expands once; a list that is full refuses further elements with a log line; a break item that cannot
 // be measured is left out (integrity check) or kept for the final opening; a download that is
@@ -59,6 +69,8 @@ public:
     // preparaoggetto: the liner rules, the next element prepared (at most one per call), the
     // break-neighbour rule.
     void preparaoggetto();
+    // A stream element of the list is being opened, or a random file drawn: the render waits for it.
+    bool waiting() const { return pending_token_ != 0; }
     // rimozione_casuali: the element at the place leaves the list (at place 0, the element on air,
     // becomes the event named by language text 53) when it asks to be left out near a drawn random
     // file and one is found at places 0 .. place + 1.
@@ -110,6 +122,14 @@ private:
     bool prepare_next();
     void prepare_song(int place);
     bool prepare_event(int place, bool announcement_pending);
+    // The preparation that waits: the element as it was asked for (it does not change while it
+    // waits; the list may move it), found again by its bytes when the answer comes.
+    std::uint32_t start_pending(const playout_element& element);
+    int pending_place(std::uint32_t token);
+    void open_stream(int place);
+    void stream_opened(std::uint32_t token, std::uint32_t stream);
+    void draw_request(int place);
+    void request_drawn(std::uint32_t token, std::int32_t result, const playout_element& drawn);
     void remove_next_to_breaks();
 
     PodcastContext context_;
@@ -117,6 +137,10 @@ private:
     std::shared_ptr<Expansion> run_;
     bool in_run_ = false;
     int prepare_depth_ = 0;
+    std::uint32_t pending_token_ = 0;  // the preparation that waits, 0 none
+    std::uint32_t pending_tokens_ = 0;
+    playout_element pending_{};
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::array<playout_element, 8> history_{};
     std::size_t history_count_ = 0;
 };

@@ -91,14 +91,18 @@ public:
     // The operator's stop (or the program's end): the render ends at the next step; the encoder closes
     // the file with what was rendered so far.
     void stop();
+    // The render ends before it began (its list could not be made ready): the encoder's output is
+    // dropped, so that no file is left, and a file already there keeps what it held.
+    void abandon();
     bool running() const { return phase_ != Phase::idle; }
     // The render waits for something outside it (the speech of the element on air, an overlay file
-    // the studio sends): a step does nothing until it comes.
-    bool waiting() const { return speech_wait_ || overlay_wait_; }
+    // the studio sends, the next stream element's connection): a step does nothing until it comes.
+    bool waiting() const { return speech_wait_ || overlay_wait_ || list_.waiting(); }
     // A push stream that gets every block rendered (a real-time render heard on the pre-listen
     // output); 0 none. Kept until the next set.
     void set_monitor(audio::Handle push) { monitor_ = push; }
-    // How the render ended: 0 complete, 1 stopped, 2 failed (the encoder could not write).
+    // How the render ended: 0 complete, 1 stopped, 2 failed (the encoder could not write), 3
+    // abandoned (nothing written).
     int outcome() const { return outcome_; }
 
     // The render mixer (card 16's mixerhandle), 0 while none.
@@ -183,6 +187,7 @@ private:
     Phase phase_ = Phase::idle;
     int outcome_ = 0;
     bool stop_requested_ = false;
+    bool abandoned_ = false;
     playout_element voice_{};
     playout_element bed_{};
     std::int32_t stop_flag_ = 0;

@@ -271,7 +271,7 @@ void PodcastWindow::cmdcartellapodcast_Click() {
     d->setOption(QFileDialog::DontUseNativeDialog, true);
     d->setFileMode(QFileDialog::Directory);
     d->setOption(QFileDialog::ShowDirsOnly, true);
-    d->setWindowTitle(q(text(24)));
+    d->setWindowTitle(q(text(1223)));  // the podcast folder's own label, "Output folder"
     d->setDirectory(q(local_path(cut_and_trim(read_field(panel_.settings().podcast_folder)))));
     connect(d, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
         guarded("cmdcartellapodcast_Click", [&] {

@@ -2,6 +2,9 @@
 #include "remote/prelisten/cue_rules.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/records/vb_format.h"
 
 namespace vorna {
 
@@ -123,6 +126,27 @@ float next_adjust_step(float step) { return std::min(step * 2.0f, 0.1f); }
 float taken_cue_position(double position, bool in_mixer) {
     if (in_mixer) position -= 0.1;
     return position < 0 ? 0.0f : static_cast<float>(position);
+}
+
+void VideoSyncControl::reset(float end) {
+    maximum = std::max(0.0f, end);
+    minimum = -maximum;
+    value = 0;
+}
+
+void VideoSyncControl::set(float offset) { value = std::clamp(offset, minimum, maximum); }
+
+bool VideoSyncControl::step(bool up) {
+    const float before = value;
+    // Whole tenths, so that the steps do not gather rounding errors.
+    const float tenths = std::round(value / kVideoSyncStep) + (up ? 1.0f : -1.0f);
+    set(tenths * kVideoSyncStep);
+    return value != before;
+}
+
+std::string video_sync_caption(float offset) {
+    // Zero and negative offsets are shown too: the operator sees where the video stands.
+    return "Sync " + vb_format_single(offset, "###.#;-###.#;0");
 }
 
 }  // namespace vorna

@@ -9,6 +9,8 @@
 // Pure functions; the pre-listen window calls them on the user-interface thread.
 #pragma once
 
+#include <string>
+
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -57,5 +59,22 @@ inline constexpr float kFirstAdjustStep = 0.01f;
 // The cue taken at the play position: 0.1 s earlier while the stream is in a mixer (what is heard
 // lags the decoder), never below 0.
 float taken_cue_position(double position, bool in_mixer);
+
+// The companion video's sync control seekintrovideostatico: the video's offset from the song in
+// seconds, within minus to plus the song's End cue, moved a tenth of a second by each click of its
+// buttons.
+struct VideoSyncControl {
+    float value = 0, minimum = 0, maximum = 0;
+
+    // Value 0 within -end..end.
+    void reset(float end);
+    // The value as it may stand: within the bounds.
+    void set(float offset);
+    // One click: whether the value moved (not at its bound).
+    bool step(bool up);
+};
+inline constexpr float kVideoSyncStep = 0.1f;
+// The caption of lbintrovideostatico: "Sync " and the offset to a tenth of a second, with its sign.
+std::string video_sync_caption(float offset);
 
 }  // namespace vorna

@@ -2,6 +2,7 @@
 #include "remote/prelisten/midstream_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include "platform/records/record_file.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -31,19 +34,21 @@ bool midstream_kind_needs_text(std::int32_t kind) {
 
 std::string midstream_position_text(float seconds) {
     if (!std::isfinite(seconds)) seconds = 0;
-    const bool negative = seconds < 0;
-    const float a = std::fabs(seconds);
-    const float whole = std::trunc(a);
-    const float fraction = (a - whole) * 100.0f;
-    int hundredths = static_cast<int>(std::trunc(fraction));
-    if (hundredths < 0) hundredths = 0;
-    if (hundredths > 99) hundredths = 99;
-    std::string text = negative && (whole > 0 || hundredths > 0) ? "-" : "";
-    text += std::to_string(static_cast<long long>(whole));
-    text += '.';
-    text += static_cast<char>('0' + hundredths / 10);
-    text += static_cast<char>('0' + hundredths % 10);
-    return text;
+    // The hundredths of the decimal the position stands for: the shortest one that reads back as the
+    // same float. Taken from the float's binary value times 100, a position read from "2.30" (just
+    // below 2.3 in binary) would be written "2.29", and lose a hundredth at every save.
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(seconds), std::chars_format::fixed);
+    const std::string_view decimal(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
+    const std::size_t point = decimal.find('.');
+    std::string whole(decimal.substr(0, point));
+    std::string hundredths =
+        point == std::string_view::npos ? std::string() : std::string(decimal.substr(point + 1, 2));
+    if (whole.empty()) whole = "0";
+    hundredths.resize(2, '0');
+    const bool zero = whole == "0" && hundredths == "00";
+    return (seconds < 0 && !zero ? "-" : "") + whole + "." + hundredths;
 }
 
 MidstreamFileText midstream_file_text(std::span<const midstream_entry, kMidstreamEntries> table) {
@@ -67,7 +72,7 @@ std::string midstream_side_file(const std::string& media_file_name) {
 }
 
 bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> table,
-                         const std::string& media_file_name, const MidstreamFileServices& services,
+                         const std::string& media_file_name, StudioFileOffers& studio,
                          const std::string& error_text) {
     const std::string path = midstream_side_file(media_file_name);
     if (path_base_name(media_file_name).empty()) {
@@ -77,14 +82,13 @@ bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> tab
     const MidstreamFileText file = midstream_file_text(table);
     auto failed = [&](const std::string& why) {
         write_debug_log("Error on save_midstream_tags " + path + " " + why);
-        if (services.show_message)
-            services.show_message("MidStream Tag", error_text + "\r\n" + path + "\r\n" + why);
+        show_message("MidStream Tag", error_text + "\r\n" + path + "\r\n" + why, kMessageError);
         return false;
     };
     std::error_code ec;
     if (file.used == 0) {
         std::filesystem::remove(path, ec);  // no error shown: the file may never have been there
-        if (services.request_media_delete) services.request_media_delete(path_file_name(path), 17);
+        studio.request_media_delete(path_file_name(path), 17, 0);
         return true;
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -93,7 +97,7 @@ bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> tab
     const auto* data = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
     if (!write_file_atomic(path, std::span<const std::uint8_t>(data, file.bytes.size()), &error))
         return failed(error.description);
-    if (services.offer_file) services.offer_file(path, 17);
+    studio.offer_file(path, 17);
     return true;
 }
 

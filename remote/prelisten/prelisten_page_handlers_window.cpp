@@ -25,10 +25,12 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_controls_window.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/songs/validity_rules.h"
@@ -243,7 +245,7 @@ void PreascoltoWindow::pretab1_Change() {
         default:
             break;
     }
-    if (services_.page_filled) services_.page_filled(page);
+    if (page_parts_) page_parts_->page_filled(page);
 }
 
 // ---- validity masks and the rotation options ----------------------------------------------------------
@@ -496,8 +498,20 @@ void PreascoltoWindow::cmdaggiungimetadata_Click() {
         premetadata_allinea();
         e = midstream_entry{};
         e.kind = chosen_midstream_kind();
+        // With no row chosen, what the operator typed before adding the tag belongs to no tag yet:
+        // it becomes the new tag's text (the list's refill empties the box). The new row is then
+        // chosen, so the editor goes on with it.
+        if (c_->tbpremetadata && selected_midstream_entry() < 0) {
+            const std::string typed = cut_and_trim(from_qstring(c_->tbpremetadata->toPlainText()));
+            write_field(e.text, sizeof e.text, typed.substr(0, sizeof e.text));
+        }
         move_midstream_entry(i, static_cast<float>(std::max(0.0, at)));
         fill_midstream_list();
+        if (ListView* list = c_->midstream_list) {
+            const int row = list->rows().find_tag(std::to_string(i));
+            if (row >= 0) list->select_only(row);
+        }
+        show_midstream_entry(i);
         draw_cue_markers();
         return;
     }
@@ -509,11 +523,7 @@ ListView* PreascoltoWindow::midstream_list() const { return c_ ? c_->midstream_l
 void PreascoltoWindow::cmdpreascoltoeditor_Click() {
     const playout_element element = object_.object();
     preascoltochiudi_Click();
-    if (services_.edit_in_audio_editor) {
-        services_.edit_in_audio_editor(element);
-    } else {
-        write_debug_log("Pre-listen: edit_in_audio_editor is not built yet");
-    }
+    if (parts_.audio_editor) parts_.audio_editor->edit_in_audio_editor(element);
 }
 
 }  // namespace vorna

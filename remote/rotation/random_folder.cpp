@@ -32,26 +32,11 @@ namespace {
 
 constexpr std::size_t kMarkerNameChars = 100;  // of the readable part after the hash
 
-std::uint64_t hash_of(std::string_view text) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-std::string hash_text(std::string_view text) {
-    char out[17];
-    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash_of(text)));
-    return out;
-}
-
 std::string marker_name(std::string_view name) {
     std::string readable(name);
     clean_file_name(readable);
     if (readable.size() > kMarkerNameChars) readable.resize(kMarkerNameChars);
-    return hash_text(name) + "_" + readable;
+    return stable_hash_text(name) + "_" + readable;
 }
 
 // One listed file: its name and, where the mode needs it, its write time in whole seconds.
@@ -109,7 +94,7 @@ RandomFolderPicker::RandomFolderPicker(std::string marker_root, const Clock& clo
 }
 
 std::string RandomFolderPicker::marker_folder(std::string_view folder) const {
-    return marker_root_ + hash_text(folder) + "/";
+    return marker_root_ + stable_hash_text(folder) + "/";
 }
 
 std::string RandomFolderPicker::marker_path(std::string_view folder, std::string_view name) const {
@@ -186,7 +171,7 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
             const std::unordered_set<std::uint64_t> marked = markers_in(markers);
             std::vector<std::size_t> candidates;
             for (std::size_t j = 0; j < kept.size(); ++j) {
-                if (marked.count(hash_of(kept[j].name))) continue;
+                if (marked.count(stable_hash(kept[j].name))) continue;
                 candidates.push_back(j);
                 if (by_name) break;
             }

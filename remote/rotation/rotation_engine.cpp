@@ -627,13 +627,20 @@ std::int32_t RotationEngine::from_folder(Request& r) {
             } else {
                 trailer_to_song_plain(tag, s);
             }
+            bool taken = false;
             {
                 std::lock_guard lock(tables_.archive.mutex);
-                tables_.archive.songs[static_cast<std::size_t>(index)] = s;
+                if (song_record* record = tables_.archive.take_record(index)) {
+                    *record = s;
+                    tables_.archive.names_changed();
+                    taken = true;
+                }
             }
-            if (services_.send_song_record) services_.send_song_record(index);
-            e.kind = element_kind::song;
-            e.song_index = index;
+            if (taken) {
+                if (services_.send_song_record) services_.send_song_record(index);
+                e.kind = element_kind::song;
+                e.song_index = index;
+            }
         }
     }
     store(r);

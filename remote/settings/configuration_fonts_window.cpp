@@ -66,10 +66,12 @@ void ConfigurationWindow::refresh_font_page() {
             sample->setFont(font_of_entry(entry));
         }
         sample->setText(to_qstring(vb_format_date(app_clock().now(), "dddd mmmm yyyy - hh:nn")));
+        // The family the system gave the sample, and its size in points as set: the size the system
+        // reports is rounded to whole pixels (14 points would read 14.25).
         const QFontInfo shown(sample->font());
         if (QLabel* label = lbcarattere_(n))
-            label->setText(to_qstring(font_row_caption(font_role_text(texts(), n),
-                                                       from_qstring(shown.family()), shown.pointSizeF())));
+            label->setText(to_qstring(font_row_caption(
+                font_role_text(texts(), n), from_qstring(shown.family()), sample->font().pointSizeF())));
     }
 }
 

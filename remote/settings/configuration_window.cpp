@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,6 +70,14 @@ void default_choose_font(QWidget* parent, const FontChoice& initial,
     if (initial.size > 0) start.setPointSizeF(initial.size);
     start.setBold(initial.bold);
     start.setItalic(initial.italic);
+    // The dialog finds only installed families and styles: a name the system replaced (a Windows font
+    // of the table) opens on the family that the samples show in its place, and on the entry's style
+    // when that family has it, else on the style the system gives (a style the dialog does not find
+    // would select the family's first, an italic one for some).
+    const QFontInfo shown(start);
+    start.setFamily(shown.family());
+    const QString style = to_qstring(initial.style);
+    start.setStyleName(QFontDatabase::styles(shown.family()).contains(style) ? style : shown.styleName());
     auto* dialog = new QFontDialog(start, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFontDialog::DontUseNativeDialog);

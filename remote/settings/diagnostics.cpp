@@ -298,7 +298,7 @@ std::string Diagnostics::diagnostic_report_text() {
     std::string r;
     try {
         r += "Prog version: " + inputs_.program_name + " " + inputs_.program_version + kCrLf;
-        r += "Windows: " + os_info() + kCrLf;
+        r += "Operating system: " + os_info() + kCrLf;
         r += "Language: " + probe_.locale_name() + " (" + inputs_.language_name + ") " +
              inputs_.language_entry + kCrLf;
         if (const std::string logon = probe_.logon_name(); !logon.empty())

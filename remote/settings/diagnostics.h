@@ -96,7 +96,8 @@ class Diagnostics {
 public:
     Diagnostics(const SystemProbe& probe, DiagnosticInputs inputs);
 
-    // "Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 " with " 32bits" added on a 32-bit system.
+    // "Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 " (the system, then its kernel's release)
+    // with " 32bits" added on a 32-bit system.
     std::string os_info() const;
     // The report (11 lines, the spot program's 10; without a user name one less), each line ending in
     // CR LF.

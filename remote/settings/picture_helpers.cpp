@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -54,6 +55,15 @@ std::string colour_hex(std::uint32_t colour) {
     std::snprintf(text, sizeof text, "%02X%02X%02X", colour & 0xFF, (colour >> 8) & 0xFF,
                   (colour >> 16) & 0xFF);
     return text;
+}
+
+// The start of the names of a picture's cached conversions: its ASCII-safe file name and "_".
+std::string conversion_stem(std::string_view file) { return ascii_safe_name(path_file_name(file), 0) + "_"; }
+
+bool all_digits(std::string_view text, bool hexadecimal = false) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [hexadecimal](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || (hexadecimal && c >= 'A' && c <= 'F');
+    });
 }
 
 // Writes the image as BMP through a temporary file renamed when complete.
@@ -166,8 +176,8 @@ void imposta_immagine(std::string& file, PictureTarget* control, int option) {
 }
 
 std::string convertipngtobmp(const std::string& file, int width, std::uint32_t colour, int option) {
-    const std::string target = temp_folder() + ascii_safe_name(path_file_name(file), 0) + "_" +
-                               std::to_string(width) + "_" + colour_hex(colour) + ".bmp";
+    const std::string target =
+        temp_folder() + conversion_stem(file) + std::to_string(width) + "_" + colour_hex(colour) + ".bmp";
     try {
         if (option != -1 && exists(target)) return target;
         const QImage picture(QString::fromStdString(existing_local_path(file)));
@@ -191,6 +201,35 @@ std::string convertipngtobmp(const std::string& file, int width, std::uint32_t c
     return target;
 }
 
+bool is_picture_conversion_of(std::string_view name, std::string_view picture_file) {
+    const std::string stem = conversion_stem(picture_file);
+    if (!name.starts_with(stem) || !name.ends_with(".bmp")) return false;
+    std::string_view size = name.substr(stem.size(), name.size() - stem.size() - 4);
+    const std::size_t blank = size.find('_');
+    if (blank == std::string_view::npos) return false;
+    std::string_view last = size.substr(blank + 1);
+    size = size.substr(0, blank);
+    const std::size_t x = size.find('x');
+    if (x == std::string_view::npos) return all_digits(size) && last.size() == 6 && all_digits(last, true);
+    if (last.starts_with('-')) last.remove_prefix(1);
+    return all_digits(size.substr(0, x)) && all_digits(size.substr(x + 1)) && all_digits(last);
+}
+
+int remove_picture_conversions(const std::string& temp_folder, std::string_view picture_file) {
+    int removed = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp_folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code each;
+        if (!entry.is_regular_file(each) || !is_picture_conversion_of(name, picture_file)) continue;
+        if (fs::remove(entry.path(), each)) ++removed;
+        if (each)
+            write_debug_log("Error on removing the picture copy " + entry.path().string() + " - " +
+                            each.message());
+    }
+    return removed;
+}
+
 void tv_picture_size(int& w, int& h) {
     if (w > 1920) {
         h = static_cast<int>(std::lround(static_cast<double>(h) * 1920.0 / w));
@@ -210,8 +249,8 @@ void imposta_immaginetv(const std::string& file, PictureTarget* control, const P
         if (!exists(local)) return;
         int w = control->client_width(), h = control->client_height();
         tv_picture_size(w, h);
-        target = temp_folder() + ascii_safe_name(path_file_name(file), 0) + "_" + std::to_string(w) + "x" +
-                 std::to_string(h) + "_" + std::to_string(control->window_handle()) + ".bmp";
+        target = temp_folder() + conversion_stem(file) + std::to_string(w) + "x" + std::to_string(h) + "_" +
+                 std::to_string(control->window_handle()) + ".bmp";
         if (!exists(target) && w >= 3 && h >= 2) {
             std::string error;
             bool ffmpeg_failed = false;

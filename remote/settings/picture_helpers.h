@@ -56,6 +56,15 @@ void imposta_immagine(std::string& file, PictureTarget* control, int option);
 // -1; the path is returned also when the picture could not be converted.
 std::string convertipngtobmp(const std::string& file, int width, std::uint32_t colour, int option);
 
+// Whether a file name of <App>/Temp/ is one of the cached conversions of the picture file: its
+// ASCII-safe file name, "_", then width "_" RRGGBB (convertipngtobmp) or W "x" H "_" control handle
+// (imposta_immaginetv), then ".bmp". The names of other pictures and other files never match, also
+// those that merely hold the same letters.
+bool is_picture_conversion_of(std::string_view name, std::string_view picture_file);
+// Removes the cached conversions of the picture file from the folder (ends with "/"), so that a new
+// picture of the same name is converted again; returns how many went. Any thread.
+int remove_picture_conversions(const std::string& temp_folder, std::string_view picture_file);
+
 // The size the video output's picture gets for a control of w x h client pixels: at most 1920 x 1080,
 // proportions kept.
 void tv_picture_size(int& w, int& h);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/core/errors.h"
 #include "platform/text/qt_text.h"
@@ -28,9 +29,28 @@ protected:
         }
         QMessageBox::keyPressEvent(e);
     }
+    void done(int result) override {
+        finished_ = true;
+        QMessageBox::done(result);
+    }
     void hideEvent(QHideEvent* e) override {
         QMessageBox::hideEvent(e);
         if (!then_ || e->spontaneous()) return;  // a minimised owner hides it for a while only
+        if (finished_) {
+            answer();
+            return;
+        }
+        // Hidden by the program, not by a button or Escape: a change of the window's flags (kept in
+        // front of its owner) re-creates the window, which hides it and shows it again at once. Only
+        // a dialog still hidden at the next turn of the event loop counts as dismissed.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) answer();
+        });
+    }
+
+private:
+    void answer() {
+        if (!then_) return;
         int answer = 2;
         for (std::size_t i = 0; i < answers.size(); ++i)
             if (clickedButton() == answers[i]) answer = 11 + static_cast<int>(i);
@@ -40,8 +60,8 @@ protected:
         guarded("ask_with_buttons", [&] { then(answer); });
     }
 
-private:
     std::function<void(int)> then_;
+    bool finished_ = false;
 };
 
 }  // namespace

@@ -132,14 +132,18 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                                      std::to_string(n < 0 ? 0 : n) + " whole songs",
                                  0);
             } else {
-                // Read into the spare table, so the one in use stays whole until the new one is.
-                const std::size_t count = static_cast<std::size_t>(n + 1);
-                if (spare_.size() != count) {
+                // Read into the spare table, so the one in use stays whole until the new one is. The
+                // table keeps at least its start-up records: those after the file's are empty, free
+                // for the songs the import and the rotation add.
+                const std::size_t records = static_cast<std::size_t>(n + 1);
+                const std::size_t count = std::max(records, kSongTableSize);
+                if (spare_.size() != count || count > records) {
                     spare_.clear();  // its memory goes back before the new block is taken
-                    spare_ = RecordTable<song_record>::for_overwrite(count);
+                    spare_ = count > records ? RecordTable<song_record>(count)
+                                             : RecordTable<song_record>::for_overwrite(count);
                 }
                 if (!pread_all(fd, &head, kHeaderSize, 0) ||
-                    !pread_all(fd, spare_.data(), count * kRecordSize, static_cast<off_t>(kHeaderSize))) {
+                    !pread_all(fd, spare_.data(), records * kRecordSize, static_cast<off_t>(kHeaderSize))) {
                     error = os_error(errno ? 57 : 62, errno ? "Device I/O error" : "Input past end of file",
                                      errno);
                 } else {
@@ -236,6 +240,7 @@ std::int32_t SongArchive::free_song_index() const {
         std::min<std::int32_t>(archive_.song_count, static_cast<std::int32_t>(archive_.songs.size()) - 1);
     for (std::int32_t i = 1; i <= n; ++i)
         if (!song_in_use(archive_.songs[static_cast<std::size_t>(i)])) return i;
+    if (static_cast<std::size_t>(n) + 1 < archive_.songs.size()) return n + 1;
     for (std::int32_t i = 1; i <= n; ++i)
         if (archive_.songs[static_cast<std::size_t>(i)].record_state == -1) return i;
     return 0;
@@ -349,6 +354,21 @@ void SongArchive::clear_song_video_mark(const std::string& file_name) {
     }
 }
 
+bool SongArchive::set_song_video_mark(std::int32_t index, bool has_video) {
+    {
+        std::lock_guard lock(archive_.mutex);
+        song_record* song = archive_.song_at(index);
+        if (!song || ((song->flag_bits & 2) != 0) == has_video) return false;
+        song->flag_bits = static_cast<std::uint8_t>(has_video ? song->flag_bits | 2 : song->flag_bits & ~2);
+    }
+    send_song_record(index);
+    if (services_.refresh_song_list_item) {
+        services_.refresh_song_list_item(kSongListAll, index);
+        services_.refresh_song_list_item(kSongListFound, index);
+    }
+    return true;
+}
+
 void SongArchive::mark_announcement_requested(std::int32_t song) {
     std::lock_guard lock(archive_.mutex);
     if (song >= 1 && static_cast<std::size_t>(song) < archive_.songs.size())
@@ -446,12 +466,12 @@ bool SongArchive::handle_file_available(std::string_view parameters) {
 // ---- new songs -------------------------------------------------------------------------------------
 
 std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name,
-                                        bool video_download) {
+                                        bool video_download, std::string* refusal) {
     int stage = 1;
     const std::string f(folder);
     const std::string name = cut_and_trim(file_name);
     try {
-        return nuova_canzone_steps(f, name, video_download, stage);
+        return nuova_canzone_steps(f, name, video_download, refusal, stage);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on nuova_canzone " + f + name + " - " +
@@ -461,7 +481,7 @@ std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_vie
 }
 
 std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const std::string& name,
-                                              bool video_download, int& stage) {
+                                              bool video_download, std::string* refusal, int& stage) {
     stage = 1;
     if (name.empty()) return 0;
     if (name.find_first_of("\\/") != std::string::npos || name == "." || name == "..") {
@@ -513,7 +533,10 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
         }
         tag_trailer opened;
         init_id3tag(opened);
-        if (!services_.open_media(folder, name, (options & 1) ? 0x141u : 0x101u, opened)) return 0;
+        if (!services_.open_media(folder, name, (options & 1) ? 0x141u : 0x101u, opened)) {
+            if (refusal) *refusal = cut_and_trim(config_.texts.text(kTextMediaNotOpened));
+            return 0;
+        }
         tag = opened;
         ImportTagValues values;
         if ((options & 2) && services_.import_tag_values && services_.import_tag_values(values)) {
@@ -560,9 +583,12 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
     }
 
     const std::int32_t index = free_song_index();
-    if (index == 0) {
-        show_error(400,
-                   cut_and_trim(config_.texts.text(1152)) + " (" + std::to_string(archive_.song_count) + ")");
+    song_record* record = index > 0 ? archive_.take_record(index) : nullptr;
+    if (!record) {
+        const std::string full =
+            cut_and_trim(config_.texts.text(1152)) + " (" + std::to_string(archive_.song_count) + ")";
+        show_error(400, full);
+        if (refusal) *refusal = full;
         return 0;
     }
     song_record s = archive_.song_work[0];
@@ -576,7 +602,7 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
     if (remembered > 0)
         s.artist_last_play = archive_.songs[static_cast<std::size_t>(remembered)].artist_last_play;
     s.daypart_flag = static_cast<std::int16_t>(config_.studio_settings->new_song_daypart & 0xFFFF);
-    archive_.songs[static_cast<std::size_t>(index)] = s;
+    *record = s;
     archive_.names_changed();
     return index;
 }

@@ -25,6 +25,7 @@
 #include "platform/core/errors.h"
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_archive_files.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_services.h"
@@ -52,7 +53,10 @@ inline constexpr std::string_view kSongMediaExtensions =
     "mpeg\n.mkv"
     "\n.m4v\n.mov\n.webm.jpg\n.png";
 
-class SongArchive final : public SongArchiveFiles, public SongRecordEdits {
+// The language text of a media file that nuova_canzone could not open.
+inline constexpr int kTextMediaNotOpened = 1762;
+
+class SongArchive final : public SongArchiveFiles, public SongRecordEdits, public HitListCount {
 public:
     SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
     SongArchive(const SongArchive&) = delete;
@@ -88,7 +92,9 @@ public:
 
     // ---- lookups ---------------------------------------------------------------------------------
 
-    // First index 1..N with an empty file name, else the first whose record state is -1, else 0.
+    // First index 1..N with an empty file name, else N + 1 when the table holds records beyond the
+    // loaded songs, else the first index 1..N whose record state is -1, else 0. A new song takes its
+    // record with SongTables::take_record.
     std::int32_t free_song_index() const;
     // Highest index N..1 whose file name is not empty; 0 when there is none.
     std::int32_t last_used_song_index() const;
@@ -101,9 +107,11 @@ public:
     // Adds a song for a media file (folder ending with "\", file name without folder): the new index,
     // minus the index of a song that already stands for the file, or 0. Song-import worker.
     // video_download: the file comes from the video download tool's folder "Temp/YouTube/" (also
-    // when the import opens it through another folder), whose titles may carry the artist.
+    // when the import opens it through another folder), whose titles may carry the artist. refusal,
+    // when given, gets the operator's text of why a 0 was answered where the name does not tell it
+    // (the archive full, the media not opened); it is left alone otherwise.
     std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name,
-                               bool video_download = false);
+                               bool video_download = false, std::string* refusal = nullptr);
     // The song import's corrections of a song it has just added (its worker, under the lock): the
     // video-site address (+788, cut to its field) before the record is sent, and taking the song back
     // (the blank record) when its file could not be copied. Each acts only while the record still
@@ -118,6 +126,7 @@ public:
     bool forget_song(const std::string& file_name) override;
     bool forget_song_at(std::int32_t index) override;
     void clear_song_video_mark(const std::string& file_name) override;
+    bool set_song_video_mark(std::int32_t index, bool has_video) override;
     void mark_announcement_requested(std::int32_t song) override;
     bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) override;
     bool song_saved(std::int32_t index) override;
@@ -141,16 +150,17 @@ public:
 
     // The archive's own hit-list count (used when no rotation is wired): for every song in use with
     // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
-    void count_songs();
-    std::int32_t hit_song_count() const { return hit_song_count_; }
-    std::int64_t hit_value_sum() const { return hit_value_sum_; }
+    // HitListCount.
+    void count_songs() override;
+    std::int32_t hit_song_count() const override { return hit_song_count_; }
+    std::int64_t hit_value_sum() const override { return hit_value_sum_; }
 
 private:
     void show_error(int title_text, const std::string& text);
     void recount();
     std::int32_t last_used_locked() const;
     std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name,
-                                     bool video_download, int& stage);
+                                     bool video_download, std::string* refusal, int& stage);
 
     SongTables& archive_;
     const SettingsState& config_;

@@ -113,7 +113,8 @@ std::string song_column_text(const song_record& s, std::int32_t index, int c,
         case 2:
             return context.capitals ? ansi_upper_case(field(s.title)) : field(s.title);
         case 3:
-            return context.languages.name(s.language);
+            // Language 0 is a song without a language: entry 0 of the names is the filters' "all".
+            return s.language == 0 ? std::string() : context.languages.name(s.language);
         case 4:
             return field(s.genre1);
         case 5:

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr int kTextNotMedia = 1763, kTextAnnouncement = 1764;
+constexpr std::size_t kReasonsShown = 5;  // the reasons of the files not imported in the summary
 // The widest folder and name the media opener's element holds (second_text and file_name).
 constexpr std::size_t kElementTextWidth = 128;
 
@@ -66,24 +68,16 @@ std::string shown_path(std::string_view path) {
     return is_utf8(path) ? utf8_to_ansi(path) : std::string(path);
 }
 
-bool device_name(std::string_view name) {
-    std::string base = ansi_lower_case(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (const char* d : {"con", "prn", "aux", "nul"})
-        if (base == d) return true;
-    return base.size() == 4 && (base.rfind("com", 0) == 0 || base.rfind("lpt", 0) == 0) && base[3] >= '1' &&
-           base[3] <= '9';
-}
-
-// Why nuova_canzone answered 0, as far as the name tells.
+// Why nuova_canzone answered 0 where it did not say: as far as the name tells.
 std::string not_imported_reason(const std::string& name, const LanguageTexts& texts) {
     const std::string extension = ansi_lower_case(path_extension(name));
     if (extension.empty() || kSongMediaExtensions.find(extension) == std::string_view::npos ||
         extension == ".jpg" || extension == ".png")
-        return "not a media file of an accepted type";
+        return cut_and_trim(texts.text(kTextNotMedia));
     const std::string marker = cut_and_trim(texts.text(415));
-    if (!marker.empty() && name.find("_" + marker) != std::string::npos) return "a song announcement";
-    return "the media does not open, or the archive has no free song";
+    if (!marker.empty() && name.find("_" + marker) != std::string::npos)
+        return cut_and_trim(texts.text(kTextAnnouncement));
+    return cut_and_trim(texts.text(kTextMediaNotOpened));
 }
 
 // A copy into a temporary file of the target's folder, renamed over the target: a reader never
@@ -186,7 +180,7 @@ std::string song_file_name_problem(std::string_view name) {
         if (c == ';') return "the character ; in the name";
     }
     if (name.back() == ' ' || name.back() == '.') return "the name ends with a blank or a dot";
-    if (device_name(name)) return "a device name";
+    if (is_device_name(name)) return "a device name";
     return {};
 }
 
@@ -225,6 +219,20 @@ ImportSummary import_summary(const SongImportResult& result, const LanguageTexts
     }
     if (!result.rejected.empty()) {
         lists += std::string(kCrLf) + kCrLf + std::to_string(result.rejected.size()) + " " + texts.text(1541);
+        // Why, in the window too: each reason once, with how many files it held back, the first few.
+        std::vector<std::pair<std::string, int>> reasons;
+        for (const ImportRejection& r : result.rejected) {
+            auto it = std::find_if(reasons.begin(), reasons.end(),
+                                   [&](const auto& seen) { return seen.first == r.reason; });
+            if (it == reasons.end()) {
+                reasons.emplace_back(r.reason, 1);
+            } else {
+                ++it->second;
+            }
+        }
+        for (std::size_t i = 0; i < reasons.size() && i < kReasonsShown; ++i)
+            lists += std::string(kCrLf) + std::to_string(reasons[i].second) + " - " + reasons[i].first;
+        if (reasons.size() > kReasonsShown) lists += std::string(kCrLf) + "...";
         s.open_rejected_list = true;
     }
     s.title = texts.text(400);
@@ -436,13 +444,14 @@ ImportOutcome SongImportWorker::import_file(const std::string& folder, const std
         if (ec) return reject("cannot be opened through " + stage_folder_ + ": " + ec.message());
         open_folder = stage_folder_;
     }
-    const std::int32_t r = archive_.nuova_canzone(open_folder, ansi, move);
+    std::string refusal;
+    const std::int32_t r = archive_.nuova_canzone(open_folder, ansi, move, &refusal);
     if (staged) fs::remove(stage_folder_ + ansi, ec);
     if (r < 0) {
         result.existing_files.push_back(path);
         return ImportOutcome::existing;
     }
-    if (r == 0) return reject(not_imported_reason(ansi, texts_));
+    if (r == 0) return reject(refusal.empty() ? not_imported_reason(ansi, texts_) : refusal);
 
     const std::string target = app_path("Download/Songs/") + ansi;
     if (std::string failure = place_song_file(path, target, move); !failure.empty()) {

@@ -22,6 +22,10 @@ public:
     virtual bool forget_song_at(std::int32_t index) = 0;
     // The video mark (flag bit 2) of the song of that file name is cleared.
     virtual void clear_song_video_mark(const std::string& file_name) = 0;
+    // The song at index 1..N has a video that plays (true) or none that would start: its video mark
+    // (flag bit 2) follows, and only a change goes to the studio (RemoteUpdate type 3) and to the
+    // archive window's rows. Whether the mark changed.
+    virtual bool set_song_video_mark(std::int32_t index, bool has_video) = 0;
     // The song's announcement was asked of the studio (+...: the request mark).
     virtual void mark_announcement_requested(std::int32_t song) = 0;
     // The change applied to the song at index 1..N under the table's lock (the online lookups' ISRC,

@@ -14,6 +14,12 @@ const song_record* SongTables::song_at(std::int64_t index) const {
     return const_cast<SongTables*>(this)->song_at(index);
 }
 
+song_record* SongTables::take_record(std::int64_t index) {
+    if (index < 1 || static_cast<std::size_t>(index) >= songs.size()) return nullptr;
+    if (index > song_count) song_count = static_cast<std::int32_t>(index);
+    return &songs[static_cast<std::size_t>(index)];
+}
+
 void SongTables::create() {
     songs.assign_zero(kSongTableSize);
     song_count = static_cast<std::int32_t>(kSongTableSize) - 1;

@@ -30,7 +30,9 @@ struct SongTables {
     SongTables();
 
     // Records 0..song_count (re-dimensioned by the archive loader): record 0 is the pre-listen
-    // window's work record. Zero records take no memory until written (see RecordTable).
+    // window's work record. Zero records take no memory until written (see RecordTable). The table
+    // never holds fewer records than at start-up: after an archive of fewer songs the records beyond
+    // song_count stay empty, free for the songs the program adds (take_record).
     RecordTable<song_record> songs;
     std::int32_t song_count = 0;
     FixedTable<song_record, 3> song_work;  // 0 the blank record, 1 the spare, 2 the receive buffer
@@ -53,6 +55,10 @@ struct SongTables {
 
     // The song at index 1..song_count, nullptr for any other index.
     song_record* song_at(std::int64_t index);
+    // A new song's record at index 1..songs.size()-1: an index beyond song_count (an empty record
+    // after the loaded songs) joins the table, song_count growing to it. nullptr for any other index.
+    // The caller holds `mutex` and calls names_changed once the record holds its file name.
+    song_record* take_record(std::int64_t index);
     const song_record* song_at(std::int64_t index) const;
 
     // The table as start-up creates it: 20,481 zero records (song count 20,480), the three work

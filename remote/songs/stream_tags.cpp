@@ -1,7 +1,9 @@
 // Stream titles, ICY headers and covers of playing URL streams.
 #include "remote/songs/stream_tags.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -10,6 +12,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 
 namespace vorna {
@@ -24,6 +27,24 @@ void append_title(std::string& title, const std::string& part) {
 
 std::string header_value(std::string_view header_name, std::string_view line) {
     return cut_and_trim(estraiunastringa(header_name, "", line));
+}
+
+// A stream cover's name: "URLCover", the tick count, ".jpg".
+bool stream_cover_name(const std::string& name) {
+    if (name.size() <= 12 || name.rfind("URLCover", 0) != 0 || !name.ends_with(".jpg")) return false;
+    return std::all_of(name.begin() + 8, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The stream covers of the Temp folder but the one just shown are deleted: the folder holds the
+// newest cover only.
+void keep_only_stream_cover(const std::string& shown) {
+    const std::filesystem::path keep = local_path(shown);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(keep.parent_path(), ec)) {
+        if (entry.path() == keep || !stream_cover_name(entry.path().filename().string())) continue;
+        std::error_code rm;
+        std::filesystem::remove(entry.path(), rm);
+    }
 }
 
 }  // namespace
@@ -90,6 +111,11 @@ StreamTagResult read_stream_tags(std::uint32_t channel, std::int32_t url_index,
             if (pictures.save_picture(0, file) && metadata.pictures[0].data.size() > 1024) {
                 result.cover_file = file;
                 if (actions.show_cover) actions.show_cover(channel, file);
+                keep_only_stream_cover(file);
+            } else {
+                // Not shown: not kept either (the cover on show stays).
+                std::error_code ec;
+                std::filesystem::remove(local_path(file), ec);
             }
         }
     } catch (...) {

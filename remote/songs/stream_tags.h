@@ -63,7 +63,8 @@ struct StreamTagResult {
 // url_index (bitrate, name when empty or language text 118, description, genre, homepage from the
 // icy-* headers; an index outside the table changes no entry), shows the title (Opus and Ogg FLAC at
 // once, others after the buffered audio: (buffered bytes / 1000) / (kbit/s / 8) seconds, kept within
-// 0.2..5 s), and saves picture 0 as "<App>/Temp/URLCover<ticks>.jpg", shown when larger than 1024 bytes.
+// 0.2..5 s), and saves picture 0 as "<App>/Temp/URLCover<ticks>.jpg", shown when larger than 1024 bytes;
+// the earlier covers are then deleted (a picture not shown is not kept), so Temp holds one of them.
 StreamTagResult read_stream_tags(std::uint32_t channel, std::int32_t url_index,
                                  const StreamMetadata& metadata, std::span<url_entry> url_table,
                                  const LanguageTexts& texts, const StreamTagActions& actions);

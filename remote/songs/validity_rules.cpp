@@ -61,7 +61,7 @@ std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, H
     const std::int32_t d = day.day;
     std::int32_t first = rule.first_day;
     std::int32_t last = rule.last_day;
-    if (first >= kFirstDayOf2000 && first <= kLastDayOf2000) yearless_range_to_this_year(first, last);
+    if (first >= kFirstDayOf2000 && first <= kLastDayOf2000) yearless_range_for_day(first, last, d);
 
     // A period whose last day lies before its first day wraps: any day from the first on, or up to
     // the last, passes.

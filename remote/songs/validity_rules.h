@@ -63,7 +63,8 @@ std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, H
 // 1 when day d satisfies the rule's weekday, day and week parity, month, first/last day and holiday
 // conditions, else 0. A day below 32874 (0 included) means today. The hour mask is not tested: callers
 // test bit (current hour) of hour_mask themselves after a 1. A first day in the year 2000 makes the
-// period yearless (see yearless_range_to_this_year); the rule itself is never changed.
+// period yearless, taken as the period around the day (see yearless_range_for_day); the rule itself
+// is never changed.
 std::int32_t check_calendario(const validity_rule& rule, std::int32_t day, HolidayTable holidays);
 
 // 1 when the date's day and month equal those of a non-empty holiday entry (the year is ignored).

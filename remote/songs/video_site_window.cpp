@@ -31,6 +31,7 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int kAddressLength = 512;
 constexpr int kShowMessageError = 0;
+constexpr int kTextDownloadFolder = 1225;  // the download folder's own label, titling its chooser
 
 QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
 
@@ -232,7 +233,7 @@ void VideoSiteWindows::cmdcartellamenuyoutube_Click() {
         if (services_.choose_folder)
             services_.choose_folder(window_handle(button),
                                     read_field(config_.settings->video_site_download_folder),
-                                    config_.texts.text(24));
+                                    config_.texts.text(kTextDownloadFolder));
         return;
     }
     set_tag(button, "");

@@ -106,11 +106,7 @@ void SpotMenu::Win_1_MenuEvent(int id) {
                 run(services_.checkupdates, "Spot update check: checkupdates");
                 break;
             case 806:
-                if (services_.run_program) {
-                    services_.run_program(app_ + "Quillet.exe");
-                } else {
-                    not_built_("Spot log sender");
-                }
+                run(services_.send_logs, "Spot log sender");
                 break;
             case 807:
             case 808: {

@@ -40,7 +40,7 @@ struct SpotMenuServices {
     std::function<void(const std::string& path, const std::string& caption)> open_template;  // 216, 217
     std::function<bool()> save_zip_send;                                                     // 304
     std::function<void()> checkupdates;                                                      // 802
-    std::function<void(const std::string& path)> run_program;  // 806 eseguiunoscritto (show mode 1)
+    std::function<void()> send_logs;                                                         // 806
     // 807, 808: the remote-support worker's body (avviaassistenza), on the worker thread.
     std::function<void(std::int32_t command)> avviaassistenza;
 };

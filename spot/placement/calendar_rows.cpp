@@ -25,6 +25,11 @@ std::string time_text(const sequence_record& s) { return sectotime(static_cast<f
 
 }  // namespace
 
+std::string calendar_match_key(std::string_view description) {
+    if (trim_blanks(description).empty()) return {};
+    return ansi_lower_case(description);
+}
+
 CalendarContext calendar_context(std::int32_t current_break, std::int32_t current_customer) {
     if (current_break == -2) return CalendarContext::banner;
     if (current_break == -1)
@@ -38,7 +43,8 @@ int give_calendar_to_break_items(BreakSchedule& schedule, BreakTables& breaks, S
     const playout_element target = target_ref;
     const std::int32_t today = schedule.services().today();
     const std::string shown = schedule.services().describe(target, today);
-    const std::string key = ansi_lower_case(shown);
+    const std::string key = calendar_match_key(shown);
+    if (key.empty()) return 0;
     int changed = 0;
     for (std::size_t b = 0; b < breaks.sequence_table.size(); ++b) {
         sequence_record& s = breaks.sequence_table[b];
@@ -147,7 +153,8 @@ int CalendarSpread::spread_to_break_items(const playout_element& spot, const val
 int CalendarSpread::spread_to_customers(const playout_element& item_ref, const validity_rule& rule) {
     const playout_element item = item_ref;
     const std::string shown = describe(item);
-    const std::string key = ansi_lower_case(shown);
+    const std::string key = calendar_match_key(shown);
+    if (key.empty()) return 0;
     int changed = 0;
     for (std::size_t c = 1; c < breaks_.customer_table.size(); ++c) {
         customer_record& rec = breaks_.customer_table[c];

@@ -11,12 +11,15 @@
 // - An opening without hours leaves each row's own hour mask as it was (see calendar_boxes.h).
 // - Rows whose slot holds nothing are passed over: an empty element takes no rule.
 // - Customers' spots changed from a break item set customers_modified, so the change is saved.
+// - An empty description (an unnamed band, say) matches no other element: otherwise setting the
+//   calendar of one unnamed break would change every unnamed break.
 //
 // Threading contract: user-interface thread only (the tables belong to the program's state).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/language_texts.h"
@@ -31,6 +34,10 @@ struct CalendarRow {
     int icon = 0;         // 17, 18 and 33 a break's own row; 100 and above a footer row
     std::string column0;  // the slot (break contents list, the card's object list)
 };
+
+// The key by which elements of the same description match: the description in lower case; "" when
+// the description is empty (or only blanks), which matches nothing.
+std::string calendar_match_key(std::string_view description);
 
 // What the calendar edits, by current_break and current_customer at its opening.
 enum class CalendarContext { banner, customer, placement_template, break_list, break_contents };

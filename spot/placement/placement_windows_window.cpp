@@ -200,9 +200,7 @@ void TimeSlotChooserWindow::refill() {
     rows_->clear();
     const std::int32_t d = placement_.placement_day(request_);
     for (std::int32_t b : placement_.chooser_breaks(request_)) {
-        auto two = [](std::int32_t n) {
-            return to_qstring(nascondizeri(std::string(n < 10 ? "0" : "") + std::to_string(n), true));
-        };
+        auto two = [](std::int32_t n) { return to_qstring(blank_padded_count(n, 2)); };
         auto* item = new QTreeWidgetItem({to_qstring(time_text(placement_, b)),
                                           two(placement_.count_active_items(b, 0, d)),
                                           two(placement_.count_active_items(b, -1, d))});

@@ -80,7 +80,7 @@ std::int32_t SpotPlacement::count_active_items(std::int32_t b, std::int32_t mode
         if (mode != 0) continue;
         std::int32_t first = item.validity_rule.first_day;
         std::int32_t last = item.validity_rule.last_day;
-        if (first >= kYear2000 && first < kYear2001) yearless_range_to_this_year(first, last);
+        if (first >= kYear2000 && first < kYear2001) yearless_range_for_day(first, last, day);
         if (first <= day && (last == 0 || day <= last)) ++active;
     }
     if (used_slots == kFullBreak) return kFullBreak;
@@ -526,7 +526,8 @@ std::int32_t SpotPlacement::spread_calendar(std::int32_t b, std::int32_t slot, c
         return give_calendar_to_break_items(schedule_, breaks_, spot_, texts_, target, rule, true, &target);
     const std::int32_t t = today();
     const std::string shown = schedule_.services().describe(target, t);
-    const std::string description = ansi_lower_case(shown);
+    const std::string description = calendar_match_key(shown);
+    if (description.empty()) return 0;
     std::int32_t changed = 0;
     for (std::size_t i = 0; i < breaks_.sequence_table.size(); ++i) {
         sequence_record& s = breaks_.sequence_table[i];

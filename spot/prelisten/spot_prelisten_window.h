@@ -83,8 +83,15 @@ public:
     PrelistenObject& object() { return *object_; }
     PrelistenSaving& saving() { return *saving_; }
 
-    // The window's timers (the start-up's timer step).
+    // The window's timers (the start-up's timer step), which its resize starts: aggiornaonda (500 ms)
+    // draws the whole element again at the new width, tmcopertinapreascolto (1000 ms) the cover on the
+    // video output at its new size; each fires once.
     void make_timers();
+    NamedTimer* aggiornaonda() const { return window_->aggiornawave(); }
+    NamedTimer* tmcopertinapreascolto() const { return window_->tmcopertinapreascolto(); }
+    // aggiornaonda's event: the timer stops; when a view of the waveform is shown and the whole-element
+    // button (cmdwavepreview 7) is enabled, that button is clicked.
+    void aggiornaonda_Timer();
     // The window messages of the pre-listen (waveform pictures and errors, covers, clicks on the
     // midstream list); false for any other message.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
@@ -100,9 +107,12 @@ public:
     void end();
 
 private:
+    class Ports;
+
     SpotPrelistenTables tables_;
     SpotAudio* audio_;
     SpotPrelistenServices services_;
+    std::unique_ptr<Ports> ports_;  // the pre-listen's ports on the services and the audio
     SongTables songs_;  // the spot program has no song archive: record 0 is the edit copy
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;

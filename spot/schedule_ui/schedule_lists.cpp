@@ -46,12 +46,7 @@ bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 std::string trimmed(const LanguageTexts& texts, int n) { return std::string(trim_blanks(texts.text(n))); }
 
 // A number as "00" with its leading zeros turned into blanks.
-std::string two_digits_blank(int n) {
-    std::string s = n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-    for (std::size_t i = 0; i + 1 < s.size() && s[i] == '0'; ++i) s[i] = ' ';
-    if (s == "00" || s == " 0") s = "  ";
-    return s;
-}
+std::string two_digits_blank(int n) { return blank_padded_count(n, 2); }
 
 std::string general_date(std::int32_t day) { return format_date_serial(day, "General Date"); }
 
@@ -400,9 +395,12 @@ int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t 
         int j = kFirst;
         while (j <= kLast) {
             const playout_element& item = s.slots[j];
+            const validity_rule& rule = item.validity_rule;
+            // A spot of every year is over only until its days come round again.
             const bool purge = used(item) && item.element_properties.timer_mode == 1 &&
-                               schedule.validity(item.validity_rule, day) == validity::expired &&
-                               month_difference(item.validity_rule.last_day, day) > age_months;
+                               !every_year_range(rule.first_day, rule.last_day) &&
+                               schedule.validity(rule, day) == validity::expired &&
+                               month_difference(rule.last_day, day) > age_months;
             if (!purge) {
                 ++j;
                 continue;

@@ -139,7 +139,8 @@ struct PurgeServices {
     std::function<void(std::string_view line)> log;
 };
 // Removes from every used break the customer spots (chrono mode 1) that have expired on the day more
-// than age_months calendar months ago; the later items move up. Each removal is logged. Returns the
+// than age_months calendar months ago; the later items move up. A spot of every year (its days in the
+// year-2000 form) is never removed: its period comes round again. Each removal is logged. Returns the
 // number removed and sets sequences_modified when it is above 0.
 int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t day, std::int32_t age_months,
                         const BreakSchedule& schedule, const LanguageTexts& texts,

@@ -37,6 +37,8 @@ constexpr const char* kCrLf = "\r\n";
 constexpr int kListAddressBook = 25;
 constexpr int kListNews = 3;
 constexpr int kLastTransferRow = 10;
+// "The schedule data could not be sent to the studio. ..." (save-and-send offered nothing).
+constexpr int kNotSentText = 1339;
 
 bool file_is_there(const std::string& local) {
     struct stat st {};
@@ -132,6 +134,9 @@ public:
     void control_connection_closed() override { owner_.control_connection_closed(); }
     void place_transfer_window() override {
         if (owner_.services_.place_transfer_window) owner_.services_.place_transfer_window();
+    }
+    void hide_connecting_notice() override {
+        if (owner_.services_.hide_connecting_notice) owner_.services_.hide_connecting_notice();
     }
     void focus_control(const std::string& name) override {
         if (SpotConnectionView* v = view()) v->focus_control(name);
@@ -357,14 +362,6 @@ void SpotStudioLink::address_book_row_clicked(const AddressBookRow& row) {
 void SpotStudioLink::rubrica_aggiorna() { link_->panel().rubrica_aggiorna(); }
 void SpotStudioLink::rubrica_elimina() { link_->panel().rubrica_elimina(); }
 
-void SpotStudioLink::demo_connect(std::uint16_t port) {
-    tbvornastudionome_Change("Studio simulator");
-    tbvornastudioip_Change("127.0.0.1");
-    tbvornastudioporta_KeyUp(std::to_string(port));
-    tbvornastudiopassword_Change("demo");
-    post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
-}
-
 // ---- the end of the control connection ----------------------------------------------------
 
 std::string SpotStudioLink::recovery_folder() { return app_path("Recovery\\"); }
@@ -375,21 +372,31 @@ bool SpotStudioLink::recovery_waiting() const {
     return false;
 }
 
+bool SpotStudioLink::copy_to_recovery(bool saved) {
+    std::error_code ec;
+    fs::create_directories(recovery_folder(), ec);
+    bool copied = saved;
+    for (const char* name : kDataFiles) {
+        const std::string from = app_path("Download\\Sequences\\") + name;
+        if (file_is_there(from)) copied = copy_whole(from, recovery_folder() + name) && copied;
+    }
+    write_debug_log(copied
+                        ? "The changes not sent to the studio are kept in " + recovery_folder()
+                        : "The changes not sent to the studio could not all be kept in " + recovery_folder());
+    return copied;
+}
+
+void SpotStudioLink::remove_recovery_copy() {
+    std::error_code ec;
+    for (const char* name : kDataFiles) fs::remove(recovery_folder() + name, ec);
+}
+
 void SpotStudioLink::keep_recovery_copy() {
     guarded("keep_recovery_copy", [&] {
         // Every saver runs, also after one failed ("&", not "&&").
         const bool saved =
             data_.save_customers_file() & data_.save_sequences_file() & data_.save_banners_file();
-        std::error_code ec;
-        fs::create_directories(recovery_folder(), ec);
-        bool copied = saved;
-        for (const char* name : kDataFiles) {
-            const std::string from = app_path("Download\\Sequences\\") + name;
-            if (file_is_there(from)) copied = copy_whole(from, recovery_folder() + name) && copied;
-        }
-        write_debug_log(copied ? "The changes not sent to the studio are kept in " + recovery_folder()
-                               : "The changes not sent to the studio could not all be kept in " +
-                                     recovery_folder());
+        copy_to_recovery(saved);
     });
 }
 
@@ -413,15 +420,15 @@ void SpotStudioLink::control_connection_closed() {
 
 void SpotStudioLink::offer_recovery() {
     if (!recovery_waiting()) return;
-    const auto remove_copies = [] {
-        std::error_code ec;
-        for (const char* name : kDataFiles) fs::remove(recovery_folder() + name, ec);
-    };
-    const auto restore = [this, remove_copies](int answer) {
+    const auto restore = [this](int answer) {
         guarded("offer_recovery", [&] {
-            if (answer != 6) {
+            if (answer == 7) {
                 write_debug_log("The kept changes were not taken back");
-                remove_copies();
+                remove_recovery_copy();
+                return;
+            }
+            if (answer != 6) {
+                write_debug_log("Changes kept from the last connection wait in " + recovery_folder());
                 return;
             }
             bool copied = true;
@@ -441,7 +448,8 @@ void SpotStudioLink::offer_recovery() {
             t_.spot.customers_modified = kModified;
             t_.spot.sequences_modified = kModified;
             t_.spot.banners_modified = kModified;
-            if (save_zip_send()) remove_copies();
+            // The copies stay until the studio has the package.
+            save_zip_send();
         });
     };
     const std::string text = host_->text(578) + kCrLf + host_->text(579);
@@ -615,18 +623,37 @@ bool SpotStudioLink::save_zip_send() {
     bool offered = false;
     guarded("save_zip_send", [&] {
         if (!connected()) return;
+        SpotDataTables& d = t_.spot;
+        const bool changed =
+            d.customers_modified != 0 || d.sequences_modified != 0 || d.banners_modified != 0;
+        // The savers clear their flags: until the studio has the package, the saved changes wait in the
+        // recovery copy, which the next login offers back when they never reached the studio.
         const bool customers = data_.save_customers_file();
         const bool sequences = data_.save_sequences_file();
         const bool banners = data_.save_banners_file();
+        if (changed) copy_to_recovery(customers && sequences && banners);
+        std::string reason;
         if (!customers || !sequences || !banners) {
-            write_debug_log("The spot data are not sent: a file could not be saved");
-            return;
+            reason = "a file could not be saved";
+        } else {
+            const std::string zip = zip_data_files(CMD_CONFIG_PACKAGE_SPOT);
+            if (zip.empty()) {
+                reason = "the package could not be written";
+            } else {
+                const OfferResult r = link_->transfers().offer_file(stored_path(zip), 16);
+                offered = r == OfferResult::sent || r == OfferResult::queued;
+                if (offered) {
+                    package_in_flight_ = stored_path(zip);
+                } else {
+                    reason = offer_result_text(r);
+                }
+            }
         }
-        const std::string zip = zip_data_files(CMD_CONFIG_PACKAGE_SPOT);
-        if (zip.empty()) return;
-        const OfferResult r = link_->transfers().offer_file(stored_path(zip), 16);
-        offered = r == OfferResult::sent || r == OfferResult::queued;
-        if (!offered) write_debug_log("The spot data are not sent: " + std::string(offer_result_text(r)));
+        if (offered) return;
+        write_debug_log("The spot data are not sent: " + reason);
+        // A saver that failed has told its own error and kept its flag; any other failure is told here.
+        if (customers && sequences && banners)
+            host_->show_message(host_->text(1168), host_->text(kNotSentText), 0);
     });
     return offered;
 }
@@ -635,6 +662,17 @@ bool SpotStudioLink::save_zip_send() {
 
 void SpotStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
+}
+
+void SpotStudioLink::request_file_answered(const std::string& name, int kind,
+                                           std::function<void()> answered) {
+    ConnectionSlots& slots = link_->connection_slots();
+    const int n = link_->transfers().request_file(std::string_view(name), kind);
+    if (n >= 1 && (slots.connected(n) || slots.connecting(n))) {
+        slots.watch_answer(n, std::move(answered));
+    } else if (answered) {
+        host_->after(0, std::move(answered));  // nothing went out: nothing comes
+    }
 }
 
 void SpotStudioLink::offer_file(const std::string& path, int kind) {
@@ -787,9 +825,17 @@ void SpotStudioLink::file_sent(int slot, std::intptr_t bytes) {
     const std::string stored = read_field(s.transfer_folder) + read_field(s.transfer_file_name);
     if (bytes > 0) link_->queue().remove(stored);
     host_->place_transfer_window();
-    // Only a package that went out whole is confirmed.
-    if (s.transfer_kind == 16 && bytes > 0)
+    // Only a package that went out whole is confirmed; once the newest one is there and nothing changed
+    // since, the recovery copy has served.
+    if (s.transfer_kind == 16 && bytes > 0) {
+        const SpotDataTables& d = t_.spot;
+        if (stored == package_in_flight_) {
+            package_in_flight_.clear();
+            if (d.customers_modified == 0 && d.sequences_modified == 0 && d.banners_modified == 0)
+                remove_recovery_copy();
+        }
         host_->show_message(host_->text(99), local_path(stored) + kCrLf + host_->text(196), -1);
+    }
 }
 
 void SpotStudioLink::list_command(int list) {

@@ -11,7 +11,11 @@
 //   operator is asked whether to take them back and send them (yes: the copies replace the package's
 //   files, are loaded and go through save-and-send; no: the copies are removed). A disconnect whose
 //   question the operator answered "cancel" discards the changes, as the operator chose.
-// - Save-and-send offers nothing when a saver failed (the zip would carry a partial file).
+// - Save-and-send offers nothing when a saver failed (the zip would carry a partial file). Its saved
+//   changes are kept in <App>/Recovery/ until the studio has the package (the send thread's end
+//   confirms it), so that changes that never reached the studio (nothing could be offered, the
+//   studio did not take it, the program ended first) are offered back after the next login; when
+//   nothing could be offered the operator is told at once.
 // - A package whose entries would leave <App>/Download/ is refused whole (platform/zip), and nothing is
 //   reloaded; the data in memory stay.
 // - Names the studio sends are used as plain file names in their kind's folder only (FileTransfers).
@@ -74,6 +78,8 @@ struct SpotLinkServices {
     std::function<SpotConnectionView*()> view;
     std::function<void()> make_folders;
     std::function<void()> place_transfer_window;
+    // The login reply hides the message window (the connect's "please wait").
+    std::function<void()> hide_connecting_notice;
     // A part of the program that is not built yet ("<what> is not built yet", once).
     std::function<void(std::string_view what)> not_built;
     // Entry i of the folder list (0..513) as stored, "" when empty.
@@ -146,6 +152,7 @@ public:
     void unzip_package(const std::string& zip_path, const std::string& folder, const std::string& password,
                        bool asynchronous, std::function<void(bool unpacked)> done) override;
     void request_file(const std::string& name, int kind) override;
+    void request_file_answered(const std::string& name, int kind, std::function<void()> answered) override;
     void offer_file(const std::string& path, int kind) override;
     void offer_tail_file(const std::string& path, const std::string& studio_name, std::int32_t first,
                          std::int32_t second) override;
@@ -167,9 +174,6 @@ public:
     static std::string recovery_folder();
     bool recovery_waiting() const;
 
-    // --demo-connect: the panel filled for the studio simulator, then the connect.
-    void demo_connect(std::uint16_t port);
-
     class Host;
 
 private:
@@ -178,6 +182,10 @@ private:
     void logout();
     void control_connection_closed();
     void keep_recovery_copy();
+    // The three data files as saved into the recovery folder, logged (false when one could not be
+    // saved or copied); the copies removed.
+    bool copy_to_recovery(bool saved);
+    static void remove_recovery_copy();
     void offer_recovery();
     void package_arrived(const std::string& local_zip);
     void reload_package_data();
@@ -196,6 +204,8 @@ private:
     std::array<TransferRow, 11> rows_{};
     bool logout_confirmed_ = false;
     bool discard_on_close_ = false;
+    // The stored path of the newest package that save-and-send offered, until the studio has it.
+    std::string package_in_flight_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

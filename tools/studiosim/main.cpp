@@ -11,23 +11,23 @@
 #include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/demo_studio.h"
+#include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/package_zip.h"
-#include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace {
 
-// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and the playlist it
-// announces after the login, of transfer kind 2 (a playlist); its other playlists are served on request.
+// The demo studio's files (tools/studiosim/demo, written by make_demo_fixtures.py) and its media (made
+// by the build from --demo-media-list).
 constexpr const char* kDemoFixtures = VORNA_STUDIOSIM_DEMO_DIR;
-constexpr const char* kDemoPlaylists[] = {"edit_list.vornap"};
-constexpr int kPlaylistKind = 2;
+constexpr const char* kDemoMedia = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
 
 void usage() {
     std::cerr
         << "usage: studiosim --demo [--port N] [--password P] [--password-key HEX16] [--fixtures DIR]\n"
-           "                 [--level N] [--studio-name NAME] [--a3] [--spot]\n"
+           "                 [--media DIR] [--level N] [--studio-name NAME] [--a3] [--spot]\n"
            "                 [--remote-audio FILE [--remote-audio-rate N]]\n"
+           "       studiosim --demo-media-list [--fixtures DIR]\n"
            "  --port N         the port on 127.0.0.1 (default 47233, the program's --demo-connect;\n"
            "                   0 takes any free port, printed when listening)\n"
            "  --password P     the password as the operator types it (default \"demo\"); frames carry\n"
@@ -39,8 +39,15 @@ void usage() {
            "                   login the studio announces DIR's edit_list.vornap as a playlist; the\n"
            "                   remote search and the remote folders see DIR's songs and media\n"
            "                   under C:\\VornaStudio\\\n"
+           "  --media DIR      the studio computer's media, served on request and seen by the search\n"
+           "                   and the folders under C:\\VornaStudio\\ (default: the demo's media,\n"
+           "                   which the build makes); never part of the package\n"
            "  --spot           the package also holds the spot program's data: 12 customers with 2\n"
-           "                   spots each, 24 breaks from 06:00 and the holidays\n"
+           "                   spots each, 24 breaks from 06:00 in three bands, the report templates\n"
+           "                   and the holidays\n"
+           "  --demo-media-list\n"
+           "                   prints the media the demo needs (path, seconds, hertz, sound; one a\n"
+           "                   line) and ends; the build makes them from this list\n"
            "  --a3             end frames to new clients with four 0xA3 bytes instead of \"&&&&\"\n"
            "  --remote-audio FILE\n"
            "                   the studio's live audio: a remote-audio request (15) is answered with a\n"
@@ -96,7 +103,10 @@ int main(int argc, char** argv) {
     std::string password(vorna::kDemoStudioPassword);
     vorna::CipherKey key = vorna::kDefaultTextCipherKey;
     bool demo = false;
+    bool media_list = false;
     bool fixtures_given = false;
+    bool media_given = false;
+    bool spot = false;
     int remote_audio_rate = 16000;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -109,6 +119,11 @@ int main(int argc, char** argv) {
         };
         if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--demo-media-list") {
+            media_list = true;
+        } else if (arg == "--media") {
+            options.media_folder = value();
+            media_given = true;
         } else if (arg == "--port") {
             const long port = std::strtol(value().c_str(), nullptr, 10);
             if (port < 0 || port > 65535) {
@@ -139,8 +154,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (arg == "--spot") {
-            for (auto& [name, bytes] : vorna::studiosim::spot_package_files(12, 24))
-                options.package_extras[name] = std::move(bytes);
+            spot = true;
         } else if (arg == "--a3") {
             options.terminator = vorna::FrameTerminator::a3;
         } else {
@@ -148,26 +162,34 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (media_list) {
+        std::cout << vorna::studiosim::demo_media_list(fixtures_given ? options.fixtures_folder
+                                                                      : kDemoFixtures);
+        return 0;
+    }
     if (!demo) {
         usage();
         return 2;
     }
     options.remote_audio.bytes_per_second = remote_audio_rate;
+    std::error_code ec;
     if (!fixtures_given) {
-        std::error_code ec;
         if (std::filesystem::is_directory(kDemoFixtures, ec)) {
             options.fixtures_folder = kDemoFixtures;
         } else {
             std::cerr << "studiosim: no demo fixtures at " << kDemoFixtures << "; the package is empty\n";
         }
     }
-    for (const char* playlist : kDemoPlaylists) {
-        if (!options.fixtures_folder.empty() &&
-            vorna::studiosim::find_fixture_path(options.fixtures_folder, playlist))
-            options.announced_files.emplace_back(playlist, kPlaylistKind);
+    if (!media_given) {
+        if (std::filesystem::is_directory(kDemoMedia, ec)) {
+            options.media_folder = kDemoMedia;
+        } else {
+            std::cerr << "studiosim: no demo media at " << kDemoMedia
+                      << " (the build makes them with ffmpeg); songs and other media are not found\n";
+        }
     }
+    vorna::studiosim::add_demo_studio(options, spot);
     options.password = vorna::encipher_text(password, key);
-    options.package_extras["VornaStudiocfg.tmp"] = vorna::studiosim::demo_studio_settings_file();
 
     // The serving threads inherit this mask; the main thread waits for the stop signal.
     sigset_t stop_signals;

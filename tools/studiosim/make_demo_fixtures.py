@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Writes the studio simulator's demo fixtures into demo/ beside it: the studio's song archive
 VornaSongs.dat, two playlists of its songs, Playlist/edit_list.vornap and Playlist/player_list.vornap,
-and a minilist, Playlist/Station break.mpl.
+a minilist, Playlist/Station break.mpl, and a template of the playlist generator,
+Playlist/Generator/0609-SuMoTuWeThFrSa------_Morning template.vornap (every day, 06 to 09).
+
+The songs are short (15 to 22 s) so that the media the build makes for them stay small: studiosim
+--demo-media-list names a medium for every song, list element, random file, liner and spot of the
+demo, with its length, and the build makes each one with ffmpeg (make_demo_media.sh).
 
 studiosim --demo sends these files in its configuration package (unpacked into the program's
 Download folder) and serves them on request; it announces edit_list.vornap after the login. Its remote search and remote folders see the songs, the media the
@@ -22,12 +27,13 @@ SONG_FOLDER = "C:\\VornaStudio\\Songs\\"
 
 # artist, title, album, genre, length, intro, outro
 SONGS = [
-    ("The Lighthouse Band", "Northern Coast", "Harbour Lights", "POP", 212.0, 11.5, 196.0),
-    ("Mira Solen", "Blue Hour", "Evenings", "JAZZ", 245.0, 8.0, 231.0),
-    ("Open Road", "Miles Away (Radio Edit)", "Highway", "ROCK", 198.0, 14.0, 184.5),
-    ("Clara Vey", "Paper Planes", "Small Things", "POP", 187.0, 6.5, 175.0),
-    ("Kestrel", "Morning Train", "Departures", "INDIE", 224.0, 9.0, 208.0),
+    ("The Lighthouse Band", "Northern Coast", "Harbour Lights", "POP", 18.0, 3.0, 15.0),
+    ("Mira Solen", "Blue Hour", "Evenings", "JAZZ", 22.0, 2.5, 19.0),
+    ("Open Road", "Miles Away (Radio Edit)", "Highway", "ROCK", 16.0, 4.0, 13.5),
+    ("Clara Vey", "Paper Planes", "Small Things", "POP", 15.0, 2.0, 12.5),
+    ("Kestrel", "Morning Train", "Departures", "INDIE", 20.0, 3.0, 17.0),
 ]
+JINGLES = "C:\\VornaStudio\\Jingles\\"
 
 
 def put_text(b, offset, width, value):
@@ -64,7 +70,8 @@ def song_archive():
     return body
 
 
-def element(kind, path="", second="", title="", start=DAY, duration=0.0, song=0, cues=None, sub_type=0):
+def element(kind, path="", second="", title="", start=DAY, duration=0.0, song=0, cues=None, sub_type=0,
+            code=""):
     b = bytearray(ELEMENT_SIZE)
     struct.pack_into("<B", b, 0, kind)
     struct.pack_into("<d", b, 4, start)
@@ -76,6 +83,7 @@ def element(kind, path="", second="", title="", start=DAY, duration=0.0, song=0,
     struct.pack_into("<iHH", b, 440, 0x7FFFFFFF, 127, 4095)
     struct.pack_into("<8f", b, 456, *(cues or (0.0,) * 8))
     struct.pack_into("<B", b, 488, sub_type)
+    put_text(b, 490, 20, code)
     struct.pack_into("<i", b, 660, song)
     struct.pack_into("<i", b, 664, -1)
     put_text(b, 676, 128, title)
@@ -88,12 +96,17 @@ def song_element(n, start):
                    cues=(0.0, intro, 0.0, 0.0, outro, length, 0.0, length))
 
 
+def media_element(name, seconds, start=DAY):
+    return element(4, name, JINGLES, duration=seconds, start=start,
+                   cues=(0.0, 0.0, 0.0, 0.0, 0.0, seconds, 0.0, seconds))
+
+
 def playlist(title, subtitle, elements):
-    total = 0
+    total = sum(struct.unpack_from("<f", e, 336)[0] for e in elements)
     body = bytearray(struct.pack("<f", 8.81))
     body += ('"%s","%s"\r\n' % (title, subtitle)).encode("cp1252")
     body += b"1\r\n"
-    body += ("%d\r\n" % total).encode("ascii")
+    body += ("%d\r\n" % round(total)).encode("ascii")
     for e in elements:
         body += e
     return bytes(body)
@@ -110,7 +123,7 @@ hour = 1 / 24
 minute = hour / 60
 edit = [
     song_element(1, DAY + 7 * hour),
-    element(4, "Station id.mp3", "C:\\VornaStudio\\Jingles\\", duration=6.0, start=DAY + 7 * hour + 4 * minute),
+    media_element("Station id.mp3", 6.0, start=DAY + 7 * hour + 4 * minute),
     song_element(2, DAY + 7 * hour + 4 * minute),
     element(5, "Time announcement", sub_type=16, start=DAY + 7 * hour + 8 * minute),
     song_element(3, DAY + 7 * hour + 8 * minute),
@@ -119,15 +132,27 @@ edit = [
 ]
 player = [
     song_element(5, DAY + 6 * hour),
-    element(4, "Station id.mp3", "C:\\VornaStudio\\Jingles\\", duration=6.0, start=DAY + 6 * hour + 4 * minute),
+    media_element("Station id.mp3", 6.0, start=DAY + 6 * hour + 4 * minute),
     song_element(2, DAY + 6 * hour + 4 * minute),
+]
+# The generator's template: random-song requests of a genre, a jingle and a random file of the
+# studio's catalogue (category SWEEP).
+template = [
+    element(1, code="POP", start=DAY + 6 * hour),
+    media_element("Station id.mp3", 6.0, start=DAY + 6 * hour),
+    element(1, code="ROCK", start=DAY + 6 * hour),
+    element(6, code="SWEEP", start=DAY + 6 * hour),
+    element(1, code="JAZZ", start=DAY + 6 * hour),
+    element(1, code="POP", start=DAY + 6 * hour),
 ]
 
 write("VornaSongs.dat", song_archive())
 write(os.path.join("Playlist", "edit_list.vornap"), playlist("Morning drive", "Demo", edit))
 write(os.path.join("Playlist", "player_list.vornap"), playlist("On air", "", player))
 station_break = [
-    element(4, "Station id.mp3", "C:\\VornaStudio\\Jingles\\", duration=6.0, start=DAY),
-    element(4, "Station sweeper.mp3", "C:\\VornaStudio\\Jingles\\", duration=4.0, start=DAY),
+    media_element("Station id.mp3", 6.0),
+    media_element("Station sweeper.mp3", 4.0),
 ]
 write(os.path.join("Playlist", "Station break.mpl"), playlist("Station break", "", station_break))
+write(os.path.join("Playlist", "Generator", "0609-SuMoTuWeThFrSa------_Morning template.vornap"),
+      playlist("Morning template", "Demo", template))

@@ -82,31 +82,49 @@ void add_list_elements(StudioCatalogue& catalogue, const fs::path& path) {
     }
 }
 
+// The files under a folder, sorted.
+std::vector<fs::path> files_under(const std::string& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A file under a folder as the studio has it under its root.
+StudioFile studio_file_of(const fs::path& f, const std::string& folder, const std::string& root) {
+    std::error_code ec;
+    const std::string relative = fs::relative(f.parent_path(), folder, ec).generic_string();
+    StudioFile s{with_final_backslash(relative == "." ? root : root + relative), f.filename().string()};
+    s.local = f.string();
+    return s;
+}
+
 }  // namespace
 
 StudioCatalogue StudioCatalogue::from_fixtures(const std::string& fixtures_folder,
                                                const std::string& studio_folder,
-                                               const std::vector<std::string>& extra_paths) {
+                                               const std::vector<std::string>& extra_paths,
+                                               const std::string& media_folder) {
     StudioCatalogue c;
     const std::string root = with_final_backslash(studio_folder);
     std::error_code ec;
     if (!fixtures_folder.empty() && fs::is_directory(fixtures_folder, ec)) {
         const fs::path archive = fs::path(fixtures_folder) / "VornaSongs.dat";
         if (fs::is_regular_file(archive, ec)) add_song_archive(c, archive, root + "Songs\\");
-        std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(fixtures_folder, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_regular_file(ec)) files.push_back(it->path());
-        }
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) {
+        for (const fs::path& f : files_under(fixtures_folder)) {
             const std::string name = f.filename().string();
             const std::string extension = ansi_lower_case(f.extension().string());
             if (extension == ".vornap" || extension == ".mpl") add_list_elements(c, f);
-            if (!is_studio_media(name)) continue;
-            const std::string relative = fs::relative(f.parent_path(), fixtures_folder, ec).generic_string();
-            c.add({with_final_backslash(relative == "." ? root : root + relative), name});
+            if (is_studio_media(name)) c.add(studio_file_of(f, fixtures_folder, root));
         }
+    }
+    for (const fs::path& f : files_under(media_folder)) {
+        if (is_studio_media(f.filename().string())) c.add(studio_file_of(f, media_folder, root));
     }
     for (const std::string& path : extra_paths) {
         const auto cut = path.find_last_of("\\/");
@@ -125,6 +143,7 @@ void StudioCatalogue::add(StudioFile file) {
             f.duration = file.duration;
             f.cues = file.cues;
         }
+        if (f.local.empty()) f.local = std::move(file.local);
         return;
     }
     files_.push_back(std::move(file));
@@ -170,6 +189,18 @@ const StudioFile* StudioCatalogue::find(std::string_view folder, std::string_vie
         if (!anywhere) anywhere = &f;
     }
     return anywhere;
+}
+
+std::vector<const StudioFile*> StudioCatalogue::local_files_in(std::string_view folder) const {
+    const std::string wanted = ansi_lower_case(with_final_backslash(std::string(folder)));
+    std::vector<const StudioFile*> out;
+    for (const StudioFile& f : files_) {
+        if (!f.local.empty() && ansi_lower_case(f.folder) == wanted) out.push_back(&f);
+    }
+    std::sort(out.begin(), out.end(), [](const StudioFile* a, const StudioFile* b) {
+        return ansi_lower_case(a->name) < ansi_lower_case(b->name);
+    });
+    return out;
 }
 
 std::optional<playout_element> complete_element(const StudioCatalogue& catalogue, std::string_view record) {

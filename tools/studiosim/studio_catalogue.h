@@ -5,7 +5,7 @@
 // From a fixtures folder the catalogue takes the songs of VornaSongs.dat (in the studio's song
 // folder), the media files the playlists and minilists there name (in the folders their elements
 // give), and the media and minilist files of the folder itself (under the studio folder, with the
-// same sub-folders).
+// same sub-folders), and the files of the media folder (under the studio folder as well).
 //
 // Threading: a catalogue is a value; the simulator builds a fresh one for every request.
 #pragma once
@@ -25,6 +25,7 @@ struct StudioFile {
     bool measured = false;  // duration and cue points are known
     float duration = 0;
     cue_points cues{};
+    std::string local;  // the file on this computer, "" for one only known from the lists
 };
 
 class StudioCatalogue {
@@ -32,9 +33,11 @@ public:
     // studio_folder: where the studio keeps its files ("C:\VornaStudio\"); extra_paths: more studio
     // paths (folder and file name) to hold.
     static StudioCatalogue from_fixtures(const std::string& fixtures_folder, const std::string& studio_folder,
-                                         const std::vector<std::string>& extra_paths = {});
+                                         const std::vector<std::string>& extra_paths = {},
+                                         const std::string& media_folder = {});
 
-    // Adds a file; one that is there already (same path, any case) only gains what was not known.
+    // Adds a file; one that is there already (same path, any case) only gains what was not known
+    // (its length and cues, its local file).
     void add(StudioFile file);
     const std::vector<StudioFile>& files() const { return files_; }
 
@@ -46,6 +49,8 @@ public:
     // The file at that folder with that name (any case); when no file is in that folder, the first of
     // that name anywhere.
     const StudioFile* find(std::string_view folder, std::string_view name) const;
+    // The files directly in a folder (any case) that are on this computer, sorted by name.
+    std::vector<const StudioFile*> local_files_in(std::string_view folder) const;
 
 private:
     std::vector<StudioFile> files_;

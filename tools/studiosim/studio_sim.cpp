@@ -12,15 +12,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 
+#include "platform/text/code_page.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
+#include "remote/records/song_record.h"
+#include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/package_zip.h"
+#include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_catalogue.h"
 
 namespace vorna::studiosim {
@@ -45,7 +55,30 @@ std::vector<std::string_view> fields_of(std::string_view parameters) {
 
 // The studio's files as they are now (the fixtures may change while the simulator runs).
 StudioCatalogue studio_catalogue(const SimOptions& o) {
-    return StudioCatalogue::from_fixtures(o.fixtures_folder, o.studio_folder, o.studio_files);
+    return StudioCatalogue::from_fixtures(o.fixtures_folder, o.studio_folder, o.studio_files, o.media_folder);
+}
+
+constexpr int kSongAnnouncements = 20;  // a request's kind: the name is a song's index
+constexpr int kMidstreamTags = 17;      // a request's kind: a medium's side file "<base>.txt"
+// A midstream-tag side file without tags (a line of kind 0 is none).
+constexpr std::string_view kNoMidstreamTags = "0,0,\"\"\r\n";
+constexpr std::size_t kSongArchiveHeader = 472;  // VornaSongs.dat: version and header, then record 0
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Song n of the fixtures' archive, when it is there.
+std::optional<song_record> archive_song(const std::string& fixtures, long n) {
+    if (fixtures.empty() || n < 1) return std::nullopt;
+    const std::string bytes = read_whole(std::filesystem::path(fixtures) / "VornaSongs.dat");
+    const std::size_t at = kSongArchiveHeader + static_cast<std::size_t>(n) * sizeof(song_record);
+    if (at + sizeof(song_record) > bytes.size()) return std::nullopt;
+    song_record song;
+    std::memcpy(&song, bytes.data() + at, sizeof song);
+    if (read_field(song.artist).empty()) return std::nullopt;
+    return song;
 }
 
 }  // namespace
@@ -114,9 +147,19 @@ void StudioSim::install_default_handlers() {
     handlers_[CMD_FILE_REQUEST] = [](StudioSim& sim, const ReceivedFrame& f) {
         const auto fields = fields_of(f.parameters);
         const std::string name(fields[0]);
-        const auto path = find_fixture_path(sim.options().fixtures_folder, name);
+        const int kind = fields.size() > 1 ? std::atoi(std::string(fields[1]).c_str()) : 0;
+        if (kind == kSongAnnouncements) {
+            sim.serve_announcements(f.client, name);
+            return;
+        }
+        const auto path = sim.file_path(name);
         std::error_code ec;
         const auto size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if ((!path || ec) && kind == kMidstreamTags && sim.has_medium_named(name)) {
+            // A medium without midstream tags: its side file holds none.
+            sim.serve_bytes(f.client, name, std::string(kNoMidstreamTags));
+            return;
+        }
         if (!path || ec) {
             sim.send_text(f.client, CMD_ERROR_TEXT, "File not found: " + name);
             sim.announce_next_after(name);
@@ -170,6 +213,8 @@ void StudioSim::install_default_handlers() {
         if (file && c) sim.send_file(c, *file);
         if (!served.empty()) sim.announce_next_after(served);
     };
+    handlers_[CMD_RANDOM_FILE] = [](StudioSim& sim, const ReceivedFrame& f) { sim.serve_random_file(f); };
+    handlers_[CMD_TAIL_LIST] = [](StudioSim& sim, const ReceivedFrame& f) { sim.serve_tails(f); };
     handlers_[CMD_REMOTE_SEARCH] = [](StudioSim& sim, const ReceivedFrame& f) {
         const std::string text(f.parameters.substr(0, f.parameters.find('\0')));
         const StudioCatalogue catalogue = studio_catalogue(sim.options());
@@ -185,6 +230,100 @@ void StudioSim::install_default_handlers() {
         const auto e = complete_element(studio_catalogue(sim.options()), f.parameters);
         if (e) sim.send_payload(f.client, record_payload(CMD_ELEMENT, &*e, sizeof *e));
     };
+}
+
+std::optional<std::string> StudioSim::file_path(std::string_view name) const {
+    if (auto path = find_fixture_path(options_.fixtures_folder, name)) return path;
+    return find_fixture_path(options_.media_folder, name);
+}
+
+bool StudioSim::has_medium_named(std::string_view side_file) const {
+    const std::string wanted = ansi_lower_case(path_base_name(std::string(side_file)));
+    const StudioCatalogue catalogue = studio_catalogue(options_);
+    return std::any_of(catalogue.files().begin(), catalogue.files().end(), [&](const StudioFile& f) {
+        return !f.local.empty() && ansi_lower_case(path_base_name(f.name)) == wanted;
+    });
+}
+
+void StudioSim::serve_bytes(int client, const std::string& name, std::string bytes) {
+    const std::string answer = name + ";" + std::to_string(bytes.size());
+    offer_stream(client, std::move(bytes));
+    if (auto c = find(client)) {
+        std::lock_guard lock(mutex_);
+        c->stream_name = name;
+    }
+    send_command(client, CMD_FILE_REQUEST, answer);
+}
+
+void StudioSim::serve_announcements(int client, std::string_view song_index) {
+    const std::string index(song_index);
+    const auto song = archive_song(options_.fixtures_folder, std::strtol(index.c_str(), nullptr, 10));
+    std::map<std::string, std::string> files;
+    if (song) {
+        const std::string artist = cut_and_trim(read_field(song->artist));
+        const std::string prefixes[] = {
+            ansi_lower_case(artist + " - " + cut_and_trim(read_field(song->title)) + "_"),
+            ansi_lower_case(artist + "_")};
+        const StudioCatalogue catalogue = studio_catalogue(options_);
+        for (const StudioFile* f : catalogue.local_files_in(options_.studio_folder + "SongAnnouncement\\")) {
+            const std::string name = ansi_lower_case(f->name);
+            for (const std::string& prefix : prefixes) {
+                if (name.rfind(prefix, 0) != 0) continue;
+                files[f->name] = read_whole(f->local);
+                break;
+            }
+        }
+    }
+    if (files.empty()) {
+        send_text(client, CMD_ERROR_TEXT, "File not found: " + index);
+        return;
+    }
+    serve_bytes(client, index + ".zip", zip_folder({}, files));
+}
+
+void StudioSim::serve_random_file(const ReceivedFrame& f) {
+    const auto fields = fields_of(f.parameters);
+    const std::string folder = fields.size() > 1 ? std::string(fields[1]) : std::string();
+    const int mode = fields.size() > 2 ? std::atoi(std::string(fields[2]).c_str()) : 0;
+    const StudioCatalogue catalogue = studio_catalogue(options_);
+    const std::vector<const StudioFile*> files = catalogue.local_files_in(folder);
+    if (files.empty()) {
+        disconnect(f.client);
+        return;
+    }
+    std::size_t pick = 0;
+    if (mode != 1) {
+        std::random_device seed;
+        pick = std::uniform_int_distribution<std::size_t>(0, files.size() - 1)(seed);
+    }
+    const StudioFile& chosen = *files[pick];
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(chosen.local, ec);
+    if (ec) {
+        disconnect(f.client);
+        return;
+    }
+    offer_stream_file(f.client, chosen.local);
+    if (auto c = find(f.client)) {
+        std::lock_guard lock(mutex_);
+        c->stream_name = chosen.name;
+    }
+    send_command(f.client, CMD_FILE_REQUEST, chosen.name + ";" + std::to_string(size));
+}
+
+void StudioSim::serve_tails(const ReceivedFrame& f) {
+    const auto fields = fields_of(f.parameters);
+    const int customer = fields.size() > 1 ? std::atoi(std::string(fields[1]).c_str()) : 0;
+    const int slot = fields.size() > 2 ? std::atoi(std::string(fields[2]).c_str()) : 0;
+    std::vector<std::string> paths;
+    if (customer > 0 && slot > 0) {
+        const std::string spot = spot_file_name(customer, slot);
+        const std::string prefix = ansi_lower_case(spot.substr(0, spot.rfind('.')) + "__");
+        const StudioCatalogue catalogue = studio_catalogue(options_);
+        for (const StudioFile* t : catalogue.local_files_in(options_.studio_folder + "Spots\\"))
+            if (ansi_lower_case(t->name).rfind(prefix, 0) == 0) paths.push_back(t->folder + t->name);
+    }
+    send_list_reply(f.client, CMD_TAIL_LIST, paths);
 }
 
 void StudioSim::answer_offer(int client, const std::string& name, std::int64_t length, bool wanted) {

@@ -8,8 +8,12 @@
 //   0   keep-alive ........... a keep-alive back (can be switched off)
 //   225 CMD_CONFIG_PACKAGE, 235 CMD_CONFIG_PACKAGE_SPOT ... "path;length" of a zip of the fixtures
 //                              folder, then the zip's bytes after the client's 210 CMD_RECEIVE_FILE
-//   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder, then
-//                              its bytes after 210; an unknown file gets a 0xF4 text
+//   226 CMD_FILE_REQUEST ..... "name;kind": "path;length" of that file of the fixtures folder (or of
+//                              the media folder), then its bytes after 210; an unknown file gets a
+//                              0xF4 text. Kind 20 names a song by its index: the answer is a zip of
+//                              that song's announcements (media folder, SongAnnouncement/); kind 17
+//                              the side file of a medium's midstream tags ("<base>.txt"): for a
+//                              medium of the studio without one, a side file that holds none
 //   227 CMD_FILE_OFFER ....... "name;kind;length;16" (the spot program adds ";customer"): the offer
 //                              policy answers 204 "send" (the next length bytes of that connection
 //                              are the file, kept as an upload) or 254 "skip" with the name
@@ -24,6 +28,13 @@
 //   237 CMD_ELEMENT .......... an element of the remote search: sent back with the length and cue
 //                              points the studio knows for its file and byte 968 set to 17; not
 //                              answered when the studio does not have the file
+//   32  CMD_RANDOM_FILE ...... ";folder;mode": a file of that studio folder (the media folder's files
+//                              under the studio folder, the first by name for mode 1, else one at
+//                              random), sent on the asking connection as a 226 answer; a folder
+//                              without files closes that connection
+//   24  CMD_TAIL_LIST ........ ";customer;slot": the studio paths of that spot's tails (the media
+//                              folder's Spots/<spot base>__*), 24 the first part, 25 the others, 26
+//                              the end
 //   15  CMD_REMOTE_AUDIO ..... with remote audio configured: 16 CMD_REMOTE_AUDIO_PORT with the port of
 //                              a listener that serves the file's bytes plain to its first connection
 //                              (see RemoteAudioService); unanswered without
@@ -60,6 +71,9 @@ struct SimOptions {
     std::int32_t login_level = 2;
     std::string studio_name = "Studio One";
     std::string fixtures_folder;  // files of the configuration package and of downloads ("" = none)
+    // Media of the studio computer ("" = none): served like the fixtures, seen by the search and the
+    // folders under the studio folder, never part of the package.
+    std::string media_folder;
     FrameTerminator terminator = FrameTerminator::ampersand;  // what new clients get
     bool answer_keep_alive = true;
     std::uint16_t port = 0;  // 0 = any free port
@@ -184,6 +198,16 @@ private:
     bool send_file(const std::shared_ptr<Client>& c, const std::string& path);
     std::string frame_for(const std::shared_ptr<Client>& c, std::string_view payload) const;
     void install_default_handlers();
+    // The path of a file that a request names: the fixtures first, then the media.
+    std::optional<std::string> file_path(std::string_view name) const;
+    // Whether the studio has a medium (on this computer) of the side file's base name.
+    bool has_medium_named(std::string_view side_file) const;
+    // Serves bytes on the client's connection as the answer to its request (226, then after 210).
+    void serve_bytes(int client, const std::string& name, std::string bytes);
+    // The answers to a kind-20 request, CMD_RANDOM_FILE and CMD_TAIL_LIST.
+    void serve_announcements(int client, std::string_view song_index);
+    void serve_random_file(const ReceivedFrame& f);
+    void serve_tails(const ReceivedFrame& f);
     // After a file was served (or refused) on a request: the next announced file goes to the client
     // whose login announced this one.
     void announce_next_after(const std::string& name);

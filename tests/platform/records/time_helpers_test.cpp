@@ -63,6 +63,16 @@ TEST_F(TimeHelpersTest, NascondizeriHidesLeadingZeros) {
     for (const Case& c : cases) EXPECT_EQ(nascondizeri(c.in, c.hide), c.out) << c.in << " " << c.hide;
 }
 
+TEST_F(TimeHelpersTest, CountsArePaddedWithBlanks) {
+    const struct {
+        std::int32_t count;
+        std::size_t digits;
+        const char* out;
+    } cases[] = {{3, 2, " 3"},  {4, 2, " 4"},    {0, 2, "  "},  {12, 2, "12"},
+                 {39, 2, "39"}, {105, 2, "105"}, {7, 3, "  7"}, {10, 3, " 10"}};
+    for (const auto& c : cases) EXPECT_EQ(blank_padded_count(c.count, c.digits), c.out) << c.count;
+}
+
 TEST_F(TimeHelpersTest, DammiCentesimiIn32Bits) {
     struct Case {
         float seconds;
@@ -188,6 +198,30 @@ TEST_F(TimeHelpersTest, YearlessRangeToThisYear) {
         EXPECT_EQ(s, ole_day_from_civil(c.ry, c.rm, c.rd)) << c.sy << "-" << c.sm << "-" << c.sd;
         EXPECT_EQ(e, ole_day_from_civil(c.qy, c.qm, c.qd)) << c.ey << "-" << c.em << "-" << c.ed;
     }
+    // Around a day of January a period over the new year is the one that began the December before.
+    const Case around[] = {
+        {2000, 12, 1, 2001, 1, 31, 2025, 12, 1, 2026, 1, 31},  // 15 January 2026
+        {2000, 11, 1, 2001, 2, 28, 2025, 11, 1, 2026, 2, 28},  // 15 January 2026
+        {2000, 3, 1, 2000, 3, 31, 2026, 3, 1, 2026, 3, 31},    // not over the new year
+    };
+    for (const Case& c : around) {
+        std::int32_t s = ole_day_from_civil(c.sy, c.sm, c.sd), e = ole_day_from_civil(c.ey, c.em, c.ed);
+        yearless_range_for_day(s, e, ole_day_from_civil(2026, 1, 15));
+        EXPECT_EQ(s, ole_day_from_civil(c.ry, c.rm, c.rd)) << c.sy << "-" << c.sm << "-" << c.sd;
+        EXPECT_EQ(e, ole_day_from_civil(c.qy, c.qm, c.qd)) << c.ey << "-" << c.em << "-" << c.ed;
+    }
+    // Today in January: the same.
+    clock.set_now(ole_from_civil(2027, 1, 31, 23, 0, 0));
+    std::int32_t ws = ole_day_from_civil(2000, 12, 1), we = ole_day_from_civil(2001, 1, 31);
+    yearless_range_to_this_year(ws, we);
+    EXPECT_EQ(ws, ole_day_from_civil(2026, 12, 1));
+    EXPECT_EQ(we, ole_day_from_civil(2027, 1, 31));
+    // Only a yearless start with a yearless end comes back every year.
+    EXPECT_TRUE(every_year_range(ole_day_from_civil(2000, 12, 1), ole_day_from_civil(2001, 1, 31)));
+    EXPECT_TRUE(every_year_range(ole_day_from_civil(2000, 3, 1), ole_day_from_civil(2000, 3, 31)));
+    EXPECT_FALSE(every_year_range(ole_day_from_civil(2000, 5, 1), ole_day_from_civil(2030, 6, 1)));
+    EXPECT_FALSE(every_year_range(ole_day_from_civil(2000, 5, 1), 0));
+    EXPECT_FALSE(every_year_range(ole_day_from_civil(2026, 3, 1), ole_day_from_civil(2026, 3, 31)));
     // Days not after 1989-12-31 leave both alone.
     std::int32_t s = ole_day_from_civil(2000, 1, 1), e = 0;
     yearless_range_to_this_year(s, e);

@@ -34,11 +34,16 @@ TEST(MpvTexts, SecondsReasonsTracksAndOptions) {
     EXPECT_FALSE(platform_option("gpu-context", "d3d11").has_value());
     EXPECT_EQ(platform_option("hwdec", "d3d11va")->second, "auto-safe");
     EXPECT_EQ(platform_option("hwdec", "no")->second, "no");
-    for (const char* refused : {"script", "scripts", "input-ipc-server", "stream-record", "dump-stats",
-                                "log-file", "ao-pcm-file", "include", "config-dir"})
+    // What runs code, opens servers, writes files, weakens certificate checks or passes raw options
+    // is refused; tuning the decoding, network and picture is allowed.
+    for (const char* refused :
+         {"script", "scripts", "input-ipc-server", "stream-record", "dump-stats", "log-file", "ao-pcm-file",
+          "include", "config-dir", "tls-verify", "tls-ca-file", "ytdl", "ytdl-raw-options", "script-opts",
+          "load-scripts", "demuxer-lavf-o", "stream-lavf-o", "vd-lavc-o"})
         EXPECT_FALSE(outside_option_allowed(refused)) << refused;
-    EXPECT_TRUE(outside_option_allowed("aid"));
-    EXPECT_TRUE(outside_option_allowed("hwdec"));
+    for (const char* allowed : {"aid", "hwdec", "cache-secs", "user-agent", "http-header-fields",
+                                "demuxer-lavf-format", "network-timeout", "video-rotate"})
+        EXPECT_TRUE(outside_option_allowed(allowed)) << allowed;
 }
 
 // Waits on the player's wake-ups (no polling) until `done` says so or the time is up.

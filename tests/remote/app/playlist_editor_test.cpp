@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -48,6 +50,7 @@
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/allerta_window.h"
 #include "remote/songs/date_picker_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -233,6 +236,50 @@ TEST_F(EditorProgramTest, APlaylistMadeInTheEditorIsSavedReadBackByteExactAndUpl
     EXPECT_FALSE(control<QCheckBox>("checkgiorno", 2)->isChecked());
 }
 
+TEST_F(EditorProgramTest, ARenamingSaveLeavesOnlyTheNewNameInTheFileListAndAtTheStudio) {
+    program->main_window()->show_page(2);
+    click(59);
+    state().lists.edit_list[1] = media("news.mp3", 90);
+    state().lists.edit_list[2] = media("weather.mp3", 90);
+    playlists().element_lists()->display_playlist(1);
+    QTest::keyClicks(control<QLineEdit>("tbtitoloplaylist", 0), "Morning");
+    auto set_hours = [&](int first, int last) {
+        for (int i = 0; i < 2; ++i) {
+            auto* hours = control<QComboBox>("cborarioplaylist", i);
+            hours->setCurrentIndex(i == 0 ? first : last);
+            emit hours->activated(hours->currentIndex());
+        }
+    };
+    auto files_on_disk = [&] {
+        std::vector<std::string> names;
+        for (const auto& f : fs::directory_iterator(app_ + "Download/Playlist/"))
+            if (f.is_regular_file()) names.push_back(f.path().filename().string());
+        return names;
+    };
+    set_hours(8, 12);
+    click(64);
+    ASSERT_EQ(files_on_disk().size(), 1u) << log();
+    const std::string first = files_on_disk()[0];
+    ListView* files = editor().elencoplaylist(0);
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag(first) >= 0; }));
+
+    // The same playlist saved for other hours: the old file goes, from the disk, the list and the studio.
+    set_hours(9, 12);
+    click(64);
+    ASSERT_EQ(files_on_disk().size(), 1u) << log();
+    const std::string second = files_on_disk()[0];
+    EXPECT_EQ(second.substr(0, 4), "0912");
+    EXPECT_EQ(second.substr(4), first.substr(4));
+    test::pump();
+    EXPECT_GE(files->rows().find_tag(second), 0);
+    EXPECT_LT(files->rows().find_tag(first), 0) << "the list shows only the files there are";
+    ASSERT_TRUE(test::pump_until([&] {
+        for (const studiosim::ReceivedFrame& f : sim->frames())
+            if (f.code == CMD_MEDIA_DELETE && f.parameters.rfind(first + ";2;", 0) == 0) return true;
+        return false;
+    })) << "the studio is asked to delete the old file";
+}
+
 TEST_F(EditorProgramTest, TheGeneratorOverThreeDaysWithTwoTemplatesWritesSixPlaylistsAndOffersThem) {
     const std::string generator = app_ + "Download/Playlist/Generator/";
     write_template(generator, "0812-SuMoTuWeThFrSa------_Morning.vornap", "Morning", 3);
@@ -281,6 +328,65 @@ TEST_F(EditorProgramTest, TheGeneratorOverThreeDaysWithTwoTemplatesWritesSixPlay
     EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(EditorProgramTest, ResolvingRandomSongsPutsASongInPlaceOfARequestAndSaysWhyNoneFitsAnother) {
+    program->main_window()->show_page(2);
+    // The studio's one song, valid at every hour, and two requests: any song, and a genre it lacks.
+    song_record& song = state().archive.songs[1];
+    song.validity_rule = {0xFFFFFF, 127, 4095, 1, 0};
+    write_field(song.genre1, "POP");
+    playout_element any;
+    init_object(any);
+    any.kind = element_kind::genre_request;
+    any.duration = any.cue_points.end = 180;
+    playout_element jazz = any;
+    write_field(jazz.code_a1, "JAZZ");
+    state().lists.edit_list[1] = any;
+    state().lists.edit_list[2] = jazz;
+    state().lists.edit_list[3] = media("news.mp3", 60);
+    state().lists.edit_list_changed = -1;  // inserted by hand, not saved yet
+    playlists().element_lists()->display_playlist(1);
+
+    // The question about the unsaved list is a real dialog: it stays on screen until answered.
+    click(60);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(test::pump_until([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) question = box;
+        return question != nullptr;
+    }));
+    // Its activation keeps it in front of its owner, which must not take it off the screen.
+    QPointer<QMessageBox> kept(question);
+    test::pump_until([&] { return !kept || !kept->isVisible(); }, 500);
+    ASSERT_TRUE(kept && kept->isVisible()) << "the question went away unanswered";
+    QAbstractButton* discard = nullptr;
+    for (QAbstractButton* b : question->buttons())
+        if (b->text().toStdString() == text(503)) discard = b;
+    ASSERT_NE(discard, nullptr);
+    QTest::mouseClick(discard, Qt::LeftButton);
+
+    // The request the song fits is the song now; the other stays, and the message says why.
+    ASSERT_TRUE(test::pump_until([&] { return state().lists.edit_list[1].kind == element_kind::song; }))
+        << log();
+    ListView* view = program->playlistview()(1);
+    EXPECT_EQ(from_qstring(view->rows().text(0, 2)), "Alpha - One");
+    EXPECT_TRUE(state().lists.edit_list[1].item_flags & item_flag::rotation_song);
+    EXPECT_EQ(state().lists.edit_list[2].kind, element_kind::genre_request);
+    EXPECT_EQ(state().lists.edit_list[3].kind, element_kind::media_file);
+    const std::string shown = from_qstring(program->message_window()->label()->text());
+    EXPECT_NE(shown.find(text(1761)), std::string::npos) << shown;
+    const std::size_t place = shown.find("\n2. ");
+    ASSERT_NE(place, std::string::npos) << shown;
+    EXPECT_NE(shown.find("Genre:JAZZ", place), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\n1. "), std::string::npos) << "the resolved request is not named";
+
+    // With no song in the archive the command says so and changes nothing.
+    state().lists.edit_list_changed = 0;
+    state().archive.songs[1] = song_record{};
+    click(60);
+    EXPECT_NE(from_qstring(program->message_window()->label()->text()).find(text(1760)), std::string::npos);
+    EXPECT_EQ(state().lists.edit_list[2].kind, element_kind::genre_request);
+}
+
 TEST_F(EditorProgramTest, AGroupSavedFromTheLiveListIsOfferedWithItsKind) {
     program->main_window()->show_page(5);
     LiveListWindow& live = *playlists().live_list_window();
@@ -310,6 +416,24 @@ TEST_F(EditorProgramTest, AGroupSavedFromTheLiveListIsOfferedWithItsKind) {
     ASSERT_TRUE(
         test::pump_until([&] { return state().lists.live_list[2].kind == element_kind::media_file; }));
     EXPECT_EQ(live.tplaylististantaneatitolo()->text(), "Evening show");
+}
+
+TEST_F(EditorProgramTest, SavingAnEmptyLiveListAndTheGeneratorWithoutTemplatesTellTheOperatorWhy) {
+    auto shown = [&] { return from_qstring(program->message_window()->label()->text()); };
+    program->main_window()->show_page(5);
+    LiveListWindow& live = *playlists().live_list_window();
+    QTest::keyClicks(live.tplaylististantaneatitolo(), "Evening show");
+    click(45);
+    EXPECT_NE(shown().find(text(1774)), std::string::npos) << shown();
+    EXPECT_FALSE(fs::exists(app_ + "Download/Grp/Evening show.grp"));
+    EXPECT_TRUE(offers().empty());
+
+    program->main_window()->show_page(2);
+    editor().pltab()->setCurrentIndex(3);
+    ASSERT_EQ(editor().elencoplaylist(3)->rows().row_count(), 0);
+    control<QPushButton>("cmdgeneratoreplaylist")->click();
+    EXPECT_NE(shown().find(text(1775)), std::string::npos) << shown();
+    EXPECT_EQ(program->message_window()->form()->windowTitle().toStdString(), text(401) + " " + text(1393));
 }
 
 TEST_F(EditorProgramTest, AnEventMadeInTheDialogStandsInTheListWithItsDescription) {

@@ -279,3 +279,87 @@ TEST_F(ProgramTest, TheDemoConnectsToTheStudioSimulatorAndReceivesItsPlaylist) {
 
 }  // namespace
 }  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// scripts/run --demo twice on one machine: each simulator takes a free port of its own, each program
+// is told its simulator's port and logs in there; ending a program ends its simulator.
+TEST_F(ProgramTest, TwoDemosOnOneMachineGetTwoPortsAndEachLogsIn) {
+    QProcessEnvironment env = env_;
+    env.insert("VORNA_BUILD_DIR", QString::fromStdString(std::string(VORNA_BIN_DIR) + "/.."));
+    env.insert("VORNA_RUN_NO_BUILD", "1");
+    struct Demo {
+        std::string app;
+        std::unique_ptr<QProcess> script;
+        int port = 0;
+    };
+    std::vector<Demo> demos(2);
+    for (std::size_t i = 0; i < demos.size(); ++i) {
+        Demo& d = demos[i];
+        d.app = folder_->path() + "demo" + std::to_string(i) + "/";
+        d.script = std::make_unique<QProcess>();
+        d.script->setProcessEnvironment(env);
+        d.script->setProcessChannelMode(QProcess::MergedChannels);
+        d.script->start(QStringLiteral(VORNA_SOURCE_DIR "/scripts/run"),
+                        {"--demo", "--app-dir", QString::fromStdString(d.app)});
+        ASSERT_TRUE(d.script->waitForStarted(10000));
+    }
+    const std::string listening = "the studio simulator listens on 127.0.0.1:";
+    for (Demo& d : demos) {
+        std::string said;
+        while (d.port == 0 && d.script->waitForReadyRead(20000)) {
+            said += d.script->readAll().toStdString();
+            if (const std::size_t at = said.find(listening); at != std::string::npos)
+                d.port = std::atoi(said.c_str() + at + listening.size());
+        }
+        ASSERT_GT(d.port, 0) << said;
+    }
+    EXPECT_NE(demos[0].port, demos[1].port);
+    const auto main_log = [](const std::string& app) {
+        std::string all;
+        std::error_code ec;
+        for (fs::directory_iterator it(app + "Debug", ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().rfind("VornaStudioRemote_", 0) == 0)
+                all += test::read_text(it->path());
+        return all;
+    };
+    for (Demo& d : demos) {
+        // Logged in to its own simulator: the archive of the demo's package is read.
+        bool in = false;
+        for (int waited = 0; !in && waited < 30000; waited += 100) {
+            in = main_log(d.app).find("Download/VornaSongs.dat - 5 songs") != std::string::npos;
+            if (!in) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(in) << main_log(d.app);
+    }
+    for (Demo& d : demos) {
+        QProcess quit;
+        quit.setProcessEnvironment(env_);
+        quit.start(QStringLiteral(VORNA_BIN_DIR "/VornaStudioRemote"),
+                   {"--app-dir", QString::fromStdString(d.app), "--post", "101", "1"});
+        ASSERT_TRUE(quit.waitForFinished(30000));
+        EXPECT_EQ(quit.exitCode(), 0);
+        EXPECT_TRUE(d.script->waitForFinished(30000)) << "the script ends with its program";
+        // The studio it connected to, as its settings keep it: its own simulator's port.
+        const std::string cfg = test::read_text(d.app + "VornaRemote.cfg");
+        ASSERT_GE(cfg.size(), 4u + 396u);
+        EXPECT_EQ(decode_le<std::int32_t>(reinterpret_cast<const std::uint8_t*>(cfg.data()) + 4 + 392),
+                  d.port);
+    }
+    // Each simulator ended with its script: its port is free again.
+    for (const Demo& d : demos) {
+        QProcess sim;
+        sim.start(QStringLiteral(VORNA_BIN_DIR "/studiosim"), {"--demo", "--port", QString::number(d.port)});
+        ASSERT_TRUE(sim.waitForStarted(10000));
+        std::string said;
+        while (said.find("listening") == std::string::npos && sim.waitForReadyRead(10000))
+            said += sim.readAll().toStdString();
+        EXPECT_NE(said.find("listening on 127.0.0.1:" + std::to_string(d.port)), std::string::npos) << said;
+        sim.terminate();
+        sim.waitForFinished(10000);
+    }
+}
+
+}  // namespace
+}  // namespace vorna

@@ -46,6 +46,7 @@
 #include "remote/rotation/random_song_window.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_columns.h"
 #include "remote/songs/song_fixture.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "support/qt_test_support.h"
@@ -126,6 +127,15 @@ protected:
             5000);
         return found;
     }
+    // The playlist menu's random-song window, to insert at place 1 of the edit list.
+    RandomSongWindow& open_song_window() {
+        ElementListTables& lists = program->state().lists;
+        lists.current_list = 1;
+        lists.insert_position = 1;
+        lists.replace_mode = 0;
+        playlists->playlistmenu(10);
+        return rotation->song_window();
+    }
     // The engine's count for a request the test makes, at the window's place.
     std::int32_t engine_count(const playout_element& request) {
         const ElementListTables& l = program->state().lists;
@@ -168,12 +178,7 @@ TEST_F(RotationWindowsTest, TheRandomSongWindowCountsWhatTheEngineCountsAndInser
     ProgramSongArchive* songs = program->ports().find<ProgramSongArchive>();
     ASSERT_EQ(songs->archive()->load_song_archive(), SongArchiveLoad::loaded);
     ElementListTables& lists = program->state().lists;
-    lists.current_list = 1;
-    lists.insert_position = 1;
-    lists.replace_mode = 0;
-
-    playlists->playlistmenu(10);
-    RandomSongWindow& w = rotation->song_window();
+    RandomSongWindow& w = open_song_window();
     ASSERT_NE(w.frmcanzonecasuale(), nullptr);
     EXPECT_TRUE(w.frmcanzonecasuale()->isVisible());
     auto shown_count = [&] { return w.count_label()->text().toInt(); };
@@ -234,6 +239,33 @@ TEST_F(RotationWindowsTest, TheRandomSongWindowCountsWhatTheEngineCountsAndInser
     EXPECT_EQ(w.box(22)->text(), QString());
     EXPECT_FALSE(w.check(1)->isChecked());
     EXPECT_EQ(shown_count(), all);
+}
+
+TEST_F(RotationWindowsTest, TheAllEntriesAndRangeLabelsNameTheirOwnThing) {
+    connect_to_studio();
+    RandomSongWindow& w = open_song_window();
+    ASSERT_NE(w.frmcanzonecasuale(), nullptr);
+    // The first entry of the language, genre, year and BPM choices: "All", one word that fits each.
+    for (int c : {0, 2, 8, 9, 12, 13}) EXPECT_EQ(w.combo(c)->itemText(0).toStdString(), "All") << c;
+    EXPECT_EQ(w.combo(10)->itemText(0).toStdString(), "-");
+    auto label = [&](int i) {
+        return find_control<QLabel>(w.frmcanzonecasuale(), "labelrichiestagenere", i)->text().toStdString();
+    };
+    EXPECT_EQ(label(8), "Year range:");
+    EXPECT_EQ(label(9), "to:");
+    EXPECT_EQ(label(10), "Rating range:");
+    EXPECT_EQ(label(12), "BPM range:");
+
+    // The song list's filters, and its language column: a song without a language shows none.
+    QWidget* main = win->form();
+    EXPECT_EQ(find_control<QComboBox>(main, "cbricercalingua")->itemText(0).toStdString(), "All");
+    for (int g = 0; g < 3; ++g)
+        EXPECT_EQ(find_control<QComboBox>(main, "cbricercagenere", g)->itemText(0).toStdString(), "All") << g;
+    EXPECT_EQ(find_control<QComboBox>(main, "cbricercaanno", 0)->itemText(0).toStdString(), "---");
+    const SongTables& archive = program->state().archive;
+    ASSERT_EQ(archive.songs[1].language, 0);
+    const SongColumnContext context{program->texts(), program->state().config.language_list, false, 0.0};
+    EXPECT_EQ(song_column_text(archive.songs[1], 1, 3, context), "");
 }
 
 TEST_F(RotationWindowsTest, AFileAddedOnThePageGetsItsCategoryGoesToTheStudioAndShows) {

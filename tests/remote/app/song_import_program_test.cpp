@@ -25,16 +25,21 @@
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
+#include "platform/hub/message_hub.h"
+#include "platform/records/byte_io.h"
+#include "platform/records/record_file.h"
 #include "platform/tags/media_files.h"
 #include "platform/tags/media_tags.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_cipher.h"
+#include "platform/zip/zip_archive.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/allerta_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/song_import_window.h"
 #include "remote/songs/song_importer.h"
@@ -236,6 +241,51 @@ TEST_F(SongImportProgramTest, AFolderWithSubfoldersReachesTheArchiveAndTheStudio
     EXPECT_EQ(song_records_sent().size(), 2u);
 }
 
+TEST_F(SongImportProgramTest, AnArchiveWithoutEmptyRecordsTakesNewSongsAfterItsLastAndAFullOneSaysWhy) {
+    VORNA_REQUIRE_FFMPEG();
+    // An archive file with a record for each of its songs and none to spare, as the demo studio sends.
+    SongArchive& archive = *songs->archive();
+    const std::string local = app_ + "app/Download/VornaSongs.dat";
+    test::write_bytes(local,
+                      test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}}));
+    ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+    ASSERT_EQ(program->state().archive.song_count, 3);
+    tagged_tone(media_ + "Sunrise.mp3", "Dawn Band", "Sunrise");
+    tagged_tone(media_ + "Dusk.mp3", "Night Trio", "Dusk");
+    ASSERT_TRUE(program->menu_commands().handle(200));
+    SongImportWindow* w = songs->import_window();
+    QTest::mouseClick(w->source_option(0), Qt::LeftButton);
+    chosen_paths = {media_};
+    const SongImportResult& added = start_import();
+    ASSERT_EQ(added.new_songs, (std::vector<std::int32_t>{4, 5})) << test::read_text(debug_log_path());
+    EXPECT_EQ(program->state().archive.song_count, 5);
+    EXPECT_EQ(song_named("Dusk.mp3"), 4) << "the folder's files in name order";
+    EXPECT_EQ(song_named("Sunrise.mp3"), 5);
+    ASSERT_TRUE(test::pump_until([&] { return song_records_sent().size() >= 2; }, 5000));
+    EXPECT_EQ(song_records_sent(), (std::vector<std::string>{"Dusk.mp3|", "Sunrise.mp3|"}));
+    QLabel* shown = program->message_window()->label();
+    EXPECT_NE(shown->text().toStdString().find(program->texts().text(88) + " 2 " + program->texts().text(89)),
+              std::string::npos)
+        << shown->text().toStdString();
+
+    // An archive whose every record holds a song: the file is refused, and the window says why.
+    std::vector<std::pair<std::string, std::string>> full;
+    for (int i = 1; i <= 20480; ++i) full.emplace_back("Artist " + std::to_string(i), "Song");
+    test::write_bytes(local, test::song_archive_file(full));
+    ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded);
+    fs::remove(media_ + "Sunrise.mp3");
+    fs::remove(media_ + "Dusk.mp3");
+    tagged_tone(media_ + "Noon.mp3", "Midday", "Noon");
+    w->build_song_import_window();
+    const SongImportResult& refused = start_import();
+    EXPECT_TRUE(refused.new_songs.empty());
+    const std::string why = shown->text().toStdString();
+    EXPECT_NE(why.find(program->texts().text(90)), std::string::npos) << why;
+    EXPECT_NE(why.find("1 - " + program->texts().text(1152) + " (20480)"), std::string::npos) << why;
+    EXPECT_EQ(program->message_window()->form()->windowTitle().toStdString(),
+              program->texts().text(401) + " " + program->texts().text(400));
+}
+
 TEST_F(SongImportProgramTest, TheVideoSiteImportRunsTheStandInAndKeepsTheAddress) {
     VORNA_REQUIRE_FFMPEG();
     tagged_tone(app_ + "clip.mp3", "Uploader", "Clip Band - Clip Song");
@@ -262,6 +312,77 @@ TEST_F(SongImportProgramTest, TheVideoSiteImportRunsTheStandInAndKeepsTheAddress
     EXPECT_FALSE(fs::exists(app_ + "app/Temp/YouTube/Clip.mp3"));
     ASSERT_TRUE(test::pump_until([&] { return !song_records_sent().empty(); }, 5000));
     EXPECT_EQ(song_records_sent()[0], "Clip.mp3|" + address.substr(0, 72));
+}
+
+TEST_F(SongImportProgramTest, AConfigurationPackageDuringAnImportIsLoadedAtItsEndAndKeepsItsSongs) {
+    VORNA_REQUIRE_FFMPEG();
+    tagged_tone(app_ + "clip.mp3", "Uploader", "Clip Band - Clip Song");
+    ::setenv("VORNA_STUB_MEDIA", (app_ + "clip.mp3").c_str(), 1);
+    // The download waits for the test: it tells it has begun and goes on once the gate is there.
+    const std::string waiting = app_ + "stub-waiting", gate = app_ + "stub-gate";
+    fs::rename(stubs_ + "yt-dlp", stubs_ + "yt-dlp.real");
+    test::write_text(stubs_ + "yt-dlp", "#!/bin/sh\n: > '" + waiting + "'\ni=0\nwhile [ ! -e '" + gate +
+                                            "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\nexec '" +
+                                            stubs_ + "yt-dlp.real' \"$@\"\n");
+    fs::permissions(stubs_ + "yt-dlp", fs::perms(0755));
+    const std::string address = "https://video.example/watch?v=k7";
+
+    ASSERT_TRUE(program->menu_commands().handle(200));
+    SongImportWindow* w = songs->import_window();
+    QTest::mouseClick(w->source_option(2), Qt::LeftButton);
+    w->address_box()->setText(QString::fromStdString(address));
+    SongImporter* importer = songs->importer();
+    QTest::mouseClick(w->start_button(), Qt::LeftButton);
+    ASSERT_TRUE(test::pump_until([&] { return fs::exists(waiting); }, 10000))
+        << test::read_text(debug_log_path());
+    ASSERT_TRUE(importer->running());
+
+    // The studio's package comes meanwhile: its archive has a song of its own in the import's record.
+    const std::string work = folder_->path() + "package/";
+    fs::create_directories(work);
+    std::vector<std::uint8_t> archive =
+        test::song_archive_file({{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}});
+    archive.resize(archive.size() + sizeof(song_record) * 20, 0);
+    test::write_bytes(work + "VornaSongs.dat", archive);
+    test::write_text(work + "VornaStudiocfg.tmp", studiosim::demo_studio_settings_file());
+    std::vector<std::uint8_t> holidays(4 + 16 * 4, 0);
+    const auto v = version_bytes(1.81f);
+    std::copy(v.begin(), v.end(), holidays.begin());
+    encode_le<std::int32_t>(holidays.data() + 4, 46381);  // 25 December 2026
+    test::write_bytes(work + "Holidays.cfg", holidays);
+    const std::string zip = app_ + "app/Download/VornaConfig.zip";
+    ASSERT_TRUE(create_zip(zip, {{work + "VornaSongs.dat", "VornaSongs.dat"},
+                                 {work + "Holidays.cfg", "Holidays.cfg"},
+                                 {work + "VornaStudiocfg.tmp", "VornaStudiocfg.tmp"}})
+                    .ok);
+    connection_slot& slot = program->state().link.connection_slots[5];
+    write_field(slot.transfer_folder, "\\Download\\");
+    write_field(slot.transfer_file_name, "VornaConfig.zip");
+    slot.transfer_kind = 16;
+    post_message(WM_APP + 55, 5, static_cast<std::intptr_t>(fs::file_size(zip)));
+    // The rest of the package is loaded at once; the song archive waits for the import's end.
+    ASSERT_TRUE(test::pump_until([&] { return program->state().archive.holiday_table[0] == 46381; }, 5000));
+    test::pump();
+    EXPECT_EQ(song_named("Gamma - Three.mp3"), 0);
+    EXPECT_TRUE(importer->running());
+
+    // The import ends: the studio's archive is there, and so is the import's song, in a free record.
+    test::write_text(gate, "");
+    ASSERT_TRUE(
+        test::pump_until([&] { return !importer->running() && song_named("Gamma - Three.mp3") > 0; }, 20000))
+        << test::read_text(debug_log_path());
+    EXPECT_EQ(song_named("Gamma - Three.mp3"), 3);
+    const std::int32_t clip = song_named("Clip.mp3");
+    ASSERT_EQ(clip, 4) << "the import's song is kept";
+    const song_record& s = program->state().archive.songs[static_cast<std::size_t>(clip)];
+    EXPECT_EQ(read_field(s.video_site_address), address);
+    EXPECT_EQ(s.own_index, clip);
+    SongListWindow* list = songs->window();
+    EXPECT_GE(list->model(20)->row_of(clip), 0);
+    EXPECT_GE(list->model(21)->row_of(clip), 0) << "shown as the import's new song";
+    // The studio gets its record again, now for the record it stands in.
+    ASSERT_TRUE(test::pump_until([&] { return song_records_sent().size() >= 2; }, 5000));
+    EXPECT_EQ(song_records_sent(), (std::vector<std::string>{"Clip.mp3|" + address, "Clip.mp3|" + address}));
 }
 
 TEST_F(SongImportProgramTest, TheVideoSiteWindowsInsertAnElementAndDownloadIntoTheChosenFolder) {

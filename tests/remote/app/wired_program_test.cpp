@@ -190,7 +190,7 @@ TEST_F(WiredProgramTest, AConfigurationPackageReloadsTheHolidaysAndTheSongArchiv
     ASSERT_NE(songs, std::string::npos) << text;
     EXPECT_LT(holiday, songs) << "holidays first, then the song archive";
     EXPECT_TRUE(fs::is_directory(app_ + "Download/Playlist/Generator"));
-    EXPECT_FALSE(logged("Song archive: load_song_archive is not built yet"));
+    EXPECT_FALSE(logged("Song archive: reload_song_archive is not built yet"));
     EXPECT_FALSE(logged("Playlists: load_customers_and_sequences is not built yet"));
     EXPECT_FALSE(logged("Playlists: aggiornavirgola is not built yet"));
     EXPECT_FALSE(logged("Components: unzip_package is not built yet"));

@@ -344,6 +344,15 @@ void write_file(const std::string& path, const std::vector<char>& bytes) {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The unpacked copies of that name under <App>/Temp/.
+std::vector<std::string> unpacked(const std::string& temp, const std::string& name) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(temp, ec))
+        if (entry.path().filename() == name) found.push_back(entry.path().string());
+    return found;
+}
+
 TEST_F(MediaOpenTest, AContainerIsUnpackedOnceIntoTempAndPlayed) {
     const auto wav = audio::test::wav_bytes(sine(440.0, 1.5), true);
     const std::string path = app() + "media/song.vornas";
@@ -351,8 +360,9 @@ TEST_F(MediaOpenTest, AContainerIsUnpackedOnceIntoTempAndPlayed) {
     playout_element e = element_for(path);
     ASSERT_NE(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
     EXPECT_NEAR(e.cue_points.original_length, 1.5, 1e-4);
-    const std::string copy = app() + "Temp/song.wav";
-    ASSERT_TRUE(fs::exists(copy));
+    const std::vector<std::string> copies = unpacked(app() + "Temp/", "song.wav");
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string copy = copies.front();
     EXPECT_EQ(read_bytes(copy), wav);
     EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(path));
     engine().liberarisorseoggetto(e);
@@ -365,13 +375,34 @@ TEST_F(MediaOpenTest, AContainerIsUnpackedOnceIntoTempAndPlayed) {
     EXPECT_NEAR(again.cue_points.original_length, 0.5, 1e-4);
 }
 
+TEST_F(MediaOpenTest, ContainersOfOneNameInTwoFoldersEachPlayTheirOwnAudio) {
+    fs::create_directories(app() + "media/a");
+    fs::create_directories(app() + "media/b");
+    const std::string first = app() + "media/a/tune.vornas", second = app() + "media/b/tune.vornas";
+    write_file(first, container(audio::test::wav_bytes(sine(440.0, 1.0), true), true, 1, -1));
+    write_file(second, container(audio::test::wav_bytes(sine(440.0, 2.0), true), true, 1, -1));
+    fs::last_write_time(second, fs::last_write_time(first));  // written in the same minute
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "unpacked" : "the copies taken again");
+        playout_element a = element_for(first);
+        ASSERT_NE(engine().sound_header1(a, kOpenMeasureKeep, true), 0);
+        EXPECT_NEAR(a.cue_points.original_length, 1.0, 1e-4);
+        engine().liberarisorseoggetto(a);
+        playout_element b = element_for(second);
+        ASSERT_NE(engine().sound_header1(b, kOpenMeasureKeep, true), 0);
+        EXPECT_NEAR(b.cue_points.original_length, 2.0, 1e-4);
+        engine().liberarisorseoggetto(b);
+    }
+    EXPECT_EQ(unpacked(app() + "Temp/", "tune.wav").size(), 2u);
+}
+
 TEST_F(MediaOpenTest, AShortFormContainerGivesAnMp3NamedCopy) {
     const auto wav = audio::test::wav_bytes(sine(440.0, 1.0), true);
     const std::string path = app() + "media/jingle.vornas";
     write_file(path, container(wav, false, 0, -1));
     playout_element e = element_for(path);
     ASSERT_NE(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
-    EXPECT_TRUE(fs::exists(app() + "Temp/jingle.mp3"));
+    EXPECT_EQ(unpacked(app() + "Temp/", "jingle.mp3").size(), 1u);
     EXPECT_NEAR(e.cue_points.original_length, 1.0, 1e-4);
 }
 
@@ -381,7 +412,7 @@ TEST_F(MediaOpenTest, AContainerWhoseBodyExceedsTheFileIsNotUnpacked) {
     write_file(path, container(wav, true, 1, -1, 50'000'000));
     playout_element e = element_for(path);
     EXPECT_EQ(engine().sound_header1(e, kOpenMeasureKeep, true), 0);
-    EXPECT_FALSE(fs::exists(app() + "Temp/broken.wav"));
+    EXPECT_TRUE(unpacked(app() + "Temp/", "broken.wav").empty());
     EXPECT_NE(log_text().find("Error reading " + path + " - Bad record length"), std::string::npos);
     ASSERT_EQ(calls_.messages.size(), 1u);  // the container itself cannot be decoded
 }

@@ -48,8 +48,7 @@ TEST_F(Defaults, SettingsRecordBeforeAnySettingsFile) {
     expected.replace(41, 3, "320");
     expected.replace(420, 4, hex("02 00 00 00"));
     expected.replace(428, 64, std::string(64, '\x01'));
-    const std::string editor = "C:\\Program Files (x86)\\Audacity\\audacity.exe";
-    expected.replace(494, editor.size(), editor);
+    // +494, the audio editor: none (the launcher takes the one on the path).
     expected.replace(1060, 4, hex("3C 32 3C 00"));  // RGB(60, 50, 60)
     for (int i = 1; i < 256; ++i)
         expected.replace(1060 + 4 * static_cast<std::size_t>(i), 4, hex("11 3C 4D 00"));

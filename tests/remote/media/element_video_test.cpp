@@ -13,16 +13,22 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "platform/text/fixed_field.h"
+#include "remote/media/address_file.h"
+#include "support/loopback_http.h"
 
 namespace vorna {
 namespace {
@@ -134,18 +140,27 @@ TEST_F(ElementVideoTest, ANetworkVideoPlaysItsPictureOnTheClockAndItsSoundThroug
     EXPECT_EQ(kit->channel_get_device(v), -1);
 }
 
-TEST_F(ElementVideoTest, AFileElementIsKeptInStepAfterASeekAndFreeingEndsThePlayer) {
+// A 20 s test picture clip (mpeg4 in mp4), made once; "" when ffmpeg cannot make it. Streamed: its
+// index comes first, so that it plays from a server that cannot seek.
+std::string test_clip(bool streamed = false) {
     const fs::path dir = fs::path(VORNA_TEST_OUTPUT_DIR) / "clip";
     fs::create_directories(dir);
-    const std::string clip = (dir / "clip.mp4").string();
+    const std::string clip = (dir / (streamed ? "streamed.mp4" : "clip.mp4")).string();
     if (!fs::exists(clip)) {
         // Made beside it and renamed: a run that stops half way leaves no half clip for the next.
         const std::string part = clip + "." + std::to_string(::getpid()) + ".part";
-        const std::string cmd =
-            "ffmpeg -v error -y -f lavfi -i testsrc=d=20:s=160x120:r=25 -c:v mpeg4 -f mp4 '" + part + "'";
-        if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the clip";
+        const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=d=20:s=160x120:r=25 -c:v mpeg4 " +
+                                std::string(streamed ? "-movflags +faststart " : "") + "-f mp4 '" + part +
+                                "'";
+        if (std::system(cmd.c_str()) != 0) return {};
         fs::rename(part, clip);
     }
+    return clip;
+}
+
+TEST_F(ElementVideoTest, AFileElementIsKeptInStepAfterASeekAndFreeingEndsThePlayer) {
+    const std::string clip = test_clip();
+    if (clip.empty()) GTEST_SKIP() << "ffmpeg cannot make the clip";
     playout_element e{};
     e.kind = element_kind::media_file;
     e.stream = kit->stream_create_silent(48000, 2, audio::stream_decode, 20.0);
@@ -387,6 +402,195 @@ TEST_F(ElementVideoTest, ASongShowsItsCompanionPictureAndTheStudioHearsOfIt) {
     EXPECT_EQ(told, (std::vector<std::pair<std::int32_t, bool>>{{12, true}}));
     kit->channel_free(e.stream);
     ASSERT_TRUE(run_until([&] { return players.count() == 0; }, 10000));
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+TEST(AddressFiles, OnlyOneNetworkAddressIsTakenFromTheAnswer) {
+    struct Case {
+        const char* body;
+        const char* address;  // "" refused
+    };
+    const Case cases[] = {
+        {"http://video.example/clip.mp4", "http://video.example/clip.mp4"},
+        {"  https://video.example/live.m3u8\r\n", "https://video.example/live.m3u8"},
+        {"\xEF\xBB\xBFrtmp://video.example/app/key", "rtmp://video.example/app/key"},
+        {"RTMPS://video.example/app", "RTMPS://video.example/app"},
+        {"http://user:pw@video.example/x.mp4\n", "http://user:pw@video.example/x.mp4"},
+        {"file:///etc/passwd", ""},
+        {"/etc/passwd", ""},
+        {"C:\\Videos\\clip.mp4", ""},
+        {"av://lavfi:testsrc", ""},
+        {"edl://%4%/etc", ""},
+        {"http:///no-host", ""},
+        {"http://a.example/1\nhttp://b.example/2", ""},
+        {"http://a.example/with blank", ""},
+        {"<html><body>http://a.example/x</body></html>", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(media_address_in(c.body, why), c.address) << c.body;
+        EXPECT_EQ(why.empty(), *c.address != 0) << c.body << ": " << why;
+    }
+    EXPECT_TRUE(fetchable_address("https://video.example/list.php"));
+    EXPECT_FALSE(fetchable_address("file:///srv/list.php"));
+    EXPECT_FALSE(fetchable_address("C:\\list.php"));
+}
+
+TEST(AddressFiles, TheFetchIsBoundedAndRefusesWhatIsNotAnAddress) {
+    std::atomic<bool> released{false};
+    test::LoopbackHttp server([&released](const std::string& request, int fd) {
+        const std::string path = test::LoopbackHttp::path_of(request);
+        auto answer = [fd](const std::string& status, const std::string& body) {
+            test::LoopbackHttp::send_all(fd, "HTTP/1.1 " + status +
+                                                 "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                 "\r\nConnection: close\r\n\r\n" + body);
+        };
+        if (path == "/good.php") answer("200 OK", "http://127.0.0.1:1/clip.mp4\r\n");
+        if (path == "/local.php") answer("200 OK", "file:///etc/passwd");
+        if (path == "/missing.php") answer("404 Not Found", "http://127.0.0.1:1/clip.mp4");
+        if (path == "/long.php") answer("200 OK", "http://127.0.0.1:1/" + std::string(6000, 'a'));
+        if (path == "/away.php")
+            test::LoopbackHttp::send_all(fd,
+                                         "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                                         "Content-Length: 0\r\n\r\n");
+        if (path == "/slow.php") {
+            test::LoopbackHttp::send_all(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhttp://");
+            while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    // The slow page's writer is let go before the server ends, also when the test stops early.
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    } release{released};
+    AddressFileReader reader;
+    reader.limits().total_timeout_ms = 500;
+    struct Case {
+        std::string address, want;
+    };
+    const Case cases[] = {
+        {server.url("/good.php"), "http://127.0.0.1:1/clip.mp4"},
+        {server.url("/local.php"), ""},
+        {server.url("/missing.php"), ""},
+        {server.url("/long.php"), ""},
+        {server.url("/away.php"), ""},
+        {server.url("/slow.php"), ""},
+        {"file:///etc/list.php", ""},  // not fetched at all
+    };
+    for (const Case& c : cases) {
+        bool answered = false;
+        std::string got = "unset";
+        reader.parseurltotext(c.address, [&](const std::string& a) {
+            answered = true;
+            got = a;
+        });
+        ASSERT_TRUE(run_until([&] { return answered; }, 5000)) << c.address;
+        EXPECT_EQ(got, c.want) << c.address;
+    }
+    EXPECT_EQ(server.requests(), 6);
+    EXPECT_EQ(reader.pending(), 0u);
+}
+
+TEST_F(ElementVideoTest, AnAddressFileIsPlayedFromTheNetworkAddressItNamesOnly) {
+    const std::string clip = test_clip(true);
+    if (clip.empty()) GTEST_SKIP() << "ffmpeg cannot make the clip";
+    std::vector<char> clip_bytes;
+    {
+        std::ifstream f(clip, std::ios::binary);
+        clip_bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    video->services().user_agent = [] { return std::string("VornaStudioRemote/test"); };
+    // Each request's path, with "program" when the program's own fetch asked, "player" otherwise.
+    std::mutex m;
+    std::vector<std::string> asked;
+    std::unique_ptr<test::LoopbackHttp> server;
+    server = std::make_unique<test::LoopbackHttp>([&](const std::string& request, int fd) {
+        const std::string path = test::LoopbackHttp::path_of(request);
+        const bool ours = request.find("User-Agent: VornaStudioRemote/test") != std::string::npos;
+        {
+            std::lock_guard lock(m);
+            asked.push_back(path + (ours ? " program" : " player"));
+        }
+        std::string body;
+        if (path == "/list.php") body = server->url("/clip.mp4") + "\n";
+        if (path == "/local.php") body = "file://" + clip;
+        if (path == "/clip.mp4") body.assign(clip_bytes.begin(), clip_bytes.end());
+        test::LoopbackHttp::send_all(fd,
+                                     "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                     "Content-Length: " +
+                                         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                         body);
+    });
+    struct Case {
+        const char* page;
+        bool plays;
+        std::vector<std::string> asked;  // the first requests, in order
+    };
+    const Case cases[] = {
+        {"/list.php", true, {"/list.php program", "/clip.mp4 player"}},
+        // The server may not send the player to a local file: the player is never asked to load.
+        {"/local.php", false, {"/local.php program"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        {
+            std::lock_guard lock(m);
+            asked.clear();
+        }
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        e.stream = kit->stream_create_silent(48000, 2, audio::stream_decode, 20.0);
+        bool answered = false, playing = !c.plays;
+        video->MPVPlayerInit(e, server->url(c.page), 0, [&](bool p) {
+            answered = true;
+            playing = p;
+        });
+        ASSERT_TRUE(run_until([&] { return answered; }, 20000));
+        EXPECT_EQ(playing, c.plays);
+        {
+            std::lock_guard lock(m);
+            ASSERT_GE(asked.size(), c.asked.size());
+            EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + c.asked.size()), c.asked);
+            if (!c.plays) EXPECT_EQ(asked.size(), 1u);
+        }
+        EXPECT_NE(kit->channel_get_device(e.stream), -1) << "the element's own audio stays";
+        kit->channel_free(e.stream);
+        ASSERT_TRUE(run_until([&] { return players.count() == 0; }, 10000));
+        EXPECT_EQ(video->starts_pending(), 0u);
+    }
+    server.reset();
+}
+
+TEST_F(ElementVideoTest, AStudioEntryCannotWeakenThePlayer) {
+    // What a fresh player has of the options the entry would change.
+    const std::int32_t fresh = players.create();
+    ASSERT_NE(fresh, 0);
+    players.set_string(fresh, "vo", "null");
+    ASSERT_TRUE(players.initialize(fresh));
+    const std::string ytdl_default = players.get_text(fresh, "ytdl");
+    players.terminate_destroy(fresh);
+
+    write_field(media.url_table[1].player_options,
+                "tls-verify=no;ytdl=" + std::string(ytdl_default == "yes" ? "no" : "yes") +
+                    ";demuxer-lavf-o=protocol_whitelist=file,http;cache-secs=7");
+    playout_element e{};
+    e.kind = element_kind::stream;
+    e.table_index = 1;
+    video->MPVPlayerInit(e, "av://lavfi:testsrc=s=64x48:r=25", -1);
+    const std::int32_t player = video->user_data(e.mixer_channel).player;
+    ASSERT_NE(player, 0);
+    EXPECT_EQ(players.get_text(player, "tls-verify"), "yes");
+    EXPECT_EQ(players.get_text(player, "ytdl"), ytdl_default);
+    EXPECT_EQ(players.get_text(player, "demuxer-lavf-o"), "extension_picky=0");
+    EXPECT_EQ(players.get_text(player, "cache-secs"), "7.000000") << "what an entry may tune it does";
+    kit->channel_free(e.mixer_channel);
+    ASSERT_TRUE(run_until([&] { return players.count() == 0 && video->pipes_running() == 0; }, 10000));
 }
 
 }  // namespace

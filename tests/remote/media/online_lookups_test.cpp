@@ -235,12 +235,12 @@ TEST_F(OnlineLookupsTest, TheCoverOfTheBestResultLandsInTheCoverFolderAndGoesToT
     server.set("/first.png", first);
     server.set("/second.png", second);
 
-    test::write_text(app() + "Temp/ArtistTitleLive_320_000000.bmp", "old conversion");
+    // The video output's copy of the old cover, as imposta_immaginetv names it.
+    test::write_text(app() + "Temp/ArtistTitleLivejpg_320x320_77.bmp", "old conversion");
     test::write_text(app() + "Temp/speech.mp3", "another file");
     ASSERT_TRUE(lookups().start_cover_lookup(element(7, 186)));
     settle();
-    EXPECT_FALSE(
-        fs::exists(app() + "Temp/ArtistTitleLive_320_000000.bmp"));  // the old cover's conversions go
+    EXPECT_FALSE(fs::exists(app() + "Temp/ArtistTitleLivejpg_320x320_77.bmp"));  // the old cover's copies go
     EXPECT_TRUE(fs::exists(app() + "Temp/speech.mp3"));
     const std::string target = covers + "Artist - Title (Live).jpg";
     ASSERT_TRUE(fs::exists(target));
@@ -308,14 +308,28 @@ TEST_F(OnlineLookupsTest, APictureAddressOfThePageThatIsNoPictureWritesNothing) 
     EXPECT_TRUE(file_is_picture(covers + "Artist - Title (Live).jpg"));
     ASSERT_NE(sink.find(WM_APP_COVER_READY), nullptr);
 
-    // A name without one letter or digit: the cached conversions are not looked for at all (the
-    // pattern would match every file of the folder).
+    // A name without one letter or digit: no other file of the folder goes with its conversions.
     test::write_text(app() + "Temp/speech.mp3", "another file");
     write_field(songs.songs[1].artist, "!!!");
     write_field(songs.songs[1].title, "###");
     ASSERT_TRUE(object->start_picture_lookup(element(7, 186), server.url("/good.png")));
     settle();
     EXPECT_TRUE(file_is_picture(covers + "!!! - ###.jpg"));
+    EXPECT_TRUE(fs::exists(app() + "Temp/speech.mp3"));
+
+    // A one-letter name: only the cached conversions of the cover go, not every file holding the letter.
+    const std::vector<std::string> conversions = {"Qjpg_300_FFFFFF.bmp", "Qjpg_64x36_-5.bmp"};
+    const std::vector<std::string> others = {
+        "Queue.mp3", "SQ.bmp", "Qjpg_notes.bmp", "Qjpg_300_FFFFFF.bmp.part", "RQjpg_300_FFFFFF.bmp",
+        "Temp.txt"};
+    for (const auto& name : conversions) test::write_text(app() + "Temp/" + name, "cached");
+    for (const auto& name : others) test::write_text(app() + "Temp/" + name, "kept");
+    write_field(songs.songs[1].artist, "Q");
+    ASSERT_TRUE(object->start_picture_lookup(element(7, 186), server.url("/good.png")));
+    settle();
+    EXPECT_TRUE(file_is_picture(covers + "Q - ###.jpg"));
+    for (const auto& name : conversions) EXPECT_FALSE(fs::exists(app() + "Temp/" + name)) << name;
+    for (const auto& name : others) EXPECT_TRUE(fs::exists(app() + "Temp/" + name)) << name;
     EXPECT_TRUE(fs::exists(app() + "Temp/speech.mp3"));
 }
 

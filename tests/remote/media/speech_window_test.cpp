@@ -272,6 +272,30 @@ TEST_F(SpeechWindowServiceTest, SaveAsFileWritesTheMp3WhereTheOperatorChose) {
     for (const std::string& m : messages()) EXPECT_EQ(m.find("eleven-key"), std::string::npos) << m;
 }
 
+TEST_F(SpeechWindowServiceTest, ASpeechThatCannotBeMadeSaysWhyAndAsksNothingOfAService) {
+    window_->tbvoicefrase()->setPlainText("Good morning");
+    // A voice of the second service (OpenAI) without its key in the studio's settings.
+    voice_record& other = job_->voices()[150];
+    write_field(other.voice_id, "nova");
+    write_field(other.name, "Nova");
+    window_->build_formspeech_window();
+    window_->cbvoicename()->setCurrentIndex(window_->cbvoicename()->findData(150));
+    window_->speech_window_buttons(181);
+    EXPECT_EQ(messages(), std::vector<std::string>{"T437|T327\r\nT1768|0"});
+
+    // No voice at all: only the automatic entry is offered, and the message says there is none.
+    for (voice_record& v : job_->voices()) v = voice_record{};
+    window_->build_formspeech_window();
+    ASSERT_EQ(window_->cbvoicename()->count(), 1);
+    window_->cbvoicename()->setCurrentIndex(0);
+    window_->speech_window_buttons(180);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1], "T437|" + output_ + "\r\nT327\r\nT1765|0");
+    EXPECT_TRUE(workers_.empty());
+    std::lock_guard lock(fake_.mutex);
+    EXPECT_TRUE(fake_.head.empty()) << "no request went out";
+}
+
 TEST_F(SpeechWindowServiceTest, PrelistenSpeaksAChosenTextFile) {
     std::filesystem::create_directories(folder_ + "texts");
     test::write_text(text_file_, "News of the hour");

@@ -363,3 +363,75 @@ TEST_F(Views, EditRequestOpensThePopUpOnTheRowsElement) {
     EXPECT_EQ(read_field(state->lists.element_template[3].file_name), "news_21.mp3");
     EXPECT_EQ(state->lists.element_template[3].prelisten_source, 2);
 }
+
+namespace {
+
+// Drags the handle at x of a list's header by dx pixels with the left button, as the operator does.
+void drag_header(ListView* v, int x, int dx) {
+    QWidget* vp = v->header()->viewport();
+    const QPoint from(x, vp->height() / 2);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(from), QPointF(vp->mapToGlobal(from)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &hover);
+    QTest::mousePress(vp, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint p = from + QPoint(dx * step / 4, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(vp->mapToGlobal(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    QApplication::processEvents();
+}
+
+// The widths of columns 1..7 in pixels (the last one takes what is left of the view).
+std::vector<int> widths(ListView* v) {
+    std::vector<int> w;
+    for (int c = 0; c < 7; ++c) w.push_back(v->column_width_px(c));
+    return w;
+}
+
+}  // namespace
+
+TEST_F(Views, ResizedColumnsCarryTheirLinkedColumnsAndHiddenOrFixedOnesStayPut) {
+    struct Case {
+        const char* what;
+        int list;
+        std::uint32_t hidden;    // the studio's column-hiding bits
+        int column;              // 1-based, dragged by its right edge
+        bool left_grip;          // dragged by the grip at the left edge of the next column instead
+        std::vector<int> grown;  // the columns that take the dragged column's new width
+    };
+    const Case cases[] = {
+        {"intro: ending and duration follow", 1, 0, 4, false, {4, 5, 6}},
+        {"intro with the ending hidden: only the duration follows", 1, 1u << 5, 4, false, {4, 6}},
+        {"ending: intro and duration follow", 2, 0, 5, false, {4, 5, 6}},
+        {"duration: intro and ending follow unless hidden", 1, 1u << 4, 6, false, {5, 6}},
+        {"play column and column 7 go together", 1, 0, 2, false, {2, 7}},
+        {"column 7 leaves a hidden play column alone", 1, 1u << 2, 7, false, {7}},
+        {"the description column is on its own", 0, 0, 3, false, {3}},
+        {"the live list's first column is fixed", 2, 0, 1, false, {}},
+        {"a hidden ending column cannot be dragged open", 1, 1u << 5, 5, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListView* v = c.list == 0 ? views->create_element_list(0, window.get()) : list(c.list);
+        if (c.list == 0) window->layout()->addWidget(v);
+        window->show();
+        QApplication::processEvents();
+        state->config.studio_settings->list_option_word = c.hidden;
+        // The columns as the list look leaves them: the same widths, the hidden ones at 0.
+        set_tag(v, "1");
+        for (int col = 1; col <= 7; ++col) v->setColumnWidth(col - 1, (c.hidden & (1u << col)) ? 0 : 70);
+        set_tag(v, "");
+        const std::vector<int> before = widths(v);
+        const int edge = c.left_grip ? v->header()->sectionViewportPosition(c.column) + 1
+                                     : v->header()->sectionViewportPosition(c.column - 1) +
+                                           v->column_width_px(c.column - 1) - 1;
+        drag_header(v, edge, 40);
+        std::vector<int> want = before;
+        for (int col : c.grown)
+            want[static_cast<std::size_t>(col - 1)] = before[static_cast<std::size_t>(c.column - 1)] + 40;
+        EXPECT_EQ(widths(v), want);
+    }
+}

@@ -151,6 +151,19 @@ TEST_F(BreakExpansion, ARandomSpotOfTheBreakIsDrawnOrLeftOut) {
     EXPECT_EQ(list_names(), (std::vector<std::string>{"customer spot.mp3", "s3.mp3"}));
 }
 
+// A random file of a studio folder in a break (one the studio picks) neither fails the break's check
+// nor is dropped: it is the studio's pick once the list is expanded.
+TEST_F(BreakExpansion, AStudioFoldersRandomFileInABreakIsTheStudiosPick) {
+    playout_element folder = make_element(element_kind::random_file, "", "C:\\Jingles\\");
+    folder.sub_type = random_sub_type::studio_category;
+    draw.files["C:\\Jingles\\"] = "picked.mp3";
+    add_break(23400, 0, {{1, folder}, {2, media("s2.mp3")}}).integrity = 1;
+    set_list({break_event(23400)});
+    EXPECT_EQ(expand(), 0);
+    EXPECT_EQ(list_names(), (std::vector<std::string>{"picked.mp3", "s2.mp3"}));
+    EXPECT_TRUE(place(1).item_flags & item_flag::from_break);
+}
+
 // Without a place the break goes after the elements of earlier breaks and not right after an element
 // linked to the next one (unless the break is forced); an unexpanded break far down the list stays
 // a break event.

@@ -22,9 +22,17 @@ std::int32_t FakeRotation::CanzoneTrasformaGenere(int list, int position, int) {
 }
 
 float FakeDraw::genera_casuale(playout_element& e, int) {
-    // A request by name, or one of a midstream tag by its category.
-    const std::string name =
-        read_field(e.file_name).empty() ? read_field(e.code_a1) : read_field(e.file_name);
+    // As the program's draw: a studio folder's file needs the studio's answer, which only the
+    // asynchronous draw can wait for.
+    if (e.sub_type == random_sub_type::studio_category) return 0;
+    return draw_now(e);
+}
+
+float FakeDraw::draw_now(playout_element& e) {
+    // A request by name, one of a midstream tag by its category, a studio folder's by the folder.
+    const std::string name = e.sub_type == random_sub_type::studio_category ? read_field(e.second_text)
+                             : read_field(e.file_name).empty()              ? read_field(e.code_a1)
+                                                                            : read_field(e.file_name);
     drawn.push_back(name);
     if (const auto f = files.find(name); f != files.end()) {
         e.kind = element_kind::media_file;
@@ -48,7 +56,7 @@ float FakeDraw::genera_casuale(playout_element& e, int) {
 
 void FakeDraw::draw_random_file(const playout_element& element, DrawDone done) {
     playout_element e = element;
-    const auto result = static_cast<std::int32_t>(genera_casuale(e, 0));
+    const auto result = static_cast<std::int32_t>(draw_now(e));
     if (later) {
         pending.push_back([done, result, e] { done(result, e); });
     } else {

@@ -49,15 +49,18 @@ private:
     Playlists& lists_;
 };
 
-// A request whose file name (or, without one, category) is a key of `files` draws that media file
+// A request whose file name (or, without one, category; for a studio folder's file, the folder) is a
+// key of `files` draws that media file
 // (category 1; a value with a folder sets the element's folder too); a key of
 // `minilists` that minilist; anything else draws nothing and, when `fallback` is set, leaves the
 // element a media file of that name (a file the studio has to send). With `later` the draw's answer
-// waits until the test runs it.
+// waits until the test runs it. As the program's draw, only the asynchronous draw picks a studio
+// folder's file.
 class FakeDraw final : public RandomDraw {
 public:
     float genera_casuale(playout_element& element, int mode) override;
     void draw_random_file(const playout_element& element, DrawDone done) override;
+    float draw_now(playout_element& element);
 
     std::map<std::string, std::string> files, minilists;
     std::string fallback;

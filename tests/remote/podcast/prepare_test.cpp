@@ -66,6 +66,33 @@ TEST_F(Prepare, AFileNamedByPlaceholdersOpensOnlyWhenItIsNext) {
     EXPECT_TRUE(place(1).item_flags & item_flag::prepared);
 }
 
+// A random-file request still in the list (from a break expanded while the render plays) is drawn
+// when it is prepared, the render waiting for the draw's answer; one that draws nothing is left out.
+TEST_F(Prepare, ARequestStillInTheListIsDrawnWhileTheRenderWaits) {
+    playout_element folder = make_element(element_kind::random_file, "", "C:\\Jingles\\");
+    folder.sub_type = random_sub_type::studio_category;
+    playout_element nothing = folder;
+    write_field(nothing.second_text, "C:\\Empty\\");
+    draw.files["C:\\Jingles\\"] = "picked.mp3";
+    draw.later = true;
+    set_list({folder, nothing, media("after.mp3")});
+    render->preparaoggetto();
+    EXPECT_TRUE(render->waiting());
+    render->preparaoggetto();  // one draw at a time
+    ASSERT_EQ(draw.pending.size(), 1u);
+    draw.pending.front()();
+    draw.pending.pop_front();
+    EXPECT_FALSE(render->waiting());
+    EXPECT_EQ(list_names(), (Names{"picked.mp3", "", "after.mp3"}));
+    render->preparaoggetto();
+    EXPECT_TRUE(place(1).item_flags & item_flag::prepared);
+    render->preparaoggetto();
+    ASSERT_EQ(draw.pending.size(), 1u);
+    draw.pending.front()();
+    draw.pending.pop_front();
+    EXPECT_EQ(list_names(), (Names{"picked.mp3", "after.mp3"}));
+}
+
 TEST_F(Prepare, ASongIsOpenedOrLeftOut) {
     missing.insert("gone.mp3");
     state->archive.songs[2].hit_value = 1;

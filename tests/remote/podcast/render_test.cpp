@@ -6,9 +6,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/allocation_counter.h"
 #include "platform/audio/audio_test_support.h"
@@ -16,10 +20,13 @@
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/audio/network_streams.h"
 #include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_naming.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_renderer.h"
+#include "support/radio_station.h"
+#include "support/silent_listener.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -269,6 +276,111 @@ TEST_F(RenderFixture, AStopEndsTheRenderAndKeepsWhatWasRendered) {
     const double seconds = static_cast<double>(decode(path).frames()) / 44100.0;
     EXPECT_GE(seconds, 5.0);
     EXPECT_LT(seconds, 6.1);
+}
+
+// A stream element opens when it is next, through the engine's network streams: one that answers
+// plays for its duration; one that cannot be reached holds the render only for the network's time-out
+// (10 s to connect), is left out with the message naming it, and the render goes on.
+TEST_F(RenderFixture, AStreamPlaysItsDurationAndOneThatCannotBeReachedIsLeftOutAfterItsTimeOut) {
+    // The network streams' answers come back on this thread, between the render's steps.
+    std::mutex mutex;
+    std::deque<std::function<void()>> answers;
+    NetworkStreamServices ns;
+    ns.on_ui_thread = [&](std::function<void()> f) {
+        std::lock_guard lock(mutex);
+        answers.push_back(std::move(f));
+    };
+    NetworkStreams streams(*engine, state->media.url_table.all(), ns);
+    render->services().open_stream = [&](const playout_element& e, std::function<void(std::uint32_t)> done) {
+        streams.open_url_stream(read_field(e.file_name), -1, std::move(done));
+    };
+    const auto render_with_answers = [&](const std::string& name) {
+        const std::string path = folder + "out/" + name + ".wav";
+        EXPECT_TRUE(renderer->begin(path, kWavStereo, state->audio.encoder_preset_table.all()));
+        while (renderer->step()) {
+            std::deque<std::function<void()>> now;
+            {
+                std::lock_guard lock(mutex);
+                now.swap(answers);
+            }
+            for (auto& f : now) f();
+            if (renderer->waiting() && now.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return path;
+    };
+    const auto stream_element = [&](const std::string& url, float seconds) {
+        playout_element e = state->lists.element_template[0];
+        e.kind = element_kind::stream;
+        write_field(e.file_name, url);
+        e.duration = seconds;
+        e.element_properties.volume = 1.0f;
+        return e;
+    };
+
+    RadioStation station(at::wav_bytes(at::sine(550, 6.0)), {});
+    set_list({wav_element("a.wav", at::sine(440, 1.0)), stream_element(station.url("/news"), 2.5f),
+              wav_element("c.wav", at::sine(880, 1.0))});
+    const at::Pcm played = decode(render_with_answers("stream"));
+    EXPECT_EQ(renderer->outcome(), 0);
+    EXPECT_NEAR(static_cast<double>(played.frames()) / 44100.0, 4.5, 0.05);
+    EXPECT_NEAR(at::zero_cross_frequency(played, 44100 + 22050, 44100 + 66150), 550.0, 5.0);
+
+    test::SilentListener silent;
+    ASSERT_TRUE(silent.silent());
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(silent.port()) + "/news";
+    set_list({wav_element("a.wav", at::sine(440, 1.0)), stream_element(unreachable, 300.0f),
+              wav_element("c.wav", at::sine(880, 1.0))});
+    shown.clear();
+    const auto started = std::chrono::steady_clock::now();
+    const std::string path = render_with_answers("unreachable");
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(renderer->outcome(), 0);
+    EXPECT_NEAR(static_cast<double>(decode(path).frames()) / 44100.0, 2.0, 0.01);
+    EXPECT_GE(waited, 9.0);
+    EXPECT_LT(waited, 30.0);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "Podcast|Unable to load:\r\n" + unreachable + "|0");
+    EXPECT_EQ(shown.back().rfind("Create podcast|" + path, 0), 0u) << shown.back();
+}
+
+// The render list that cannot be made ready (a medium that is not here and that the studio does not
+// send) stops the render with the message naming the file, and leaves no file: not an empty one,
+// and one that was there keeps what it held.
+TEST_F(RenderFixture, AMissingMediumStopsTheRenderWithItsNameAndLeavesNoFile) {
+    PanelServices ps;
+    std::deque<std::function<void()>> steps;
+    ps.playlist_title = [] { return std::string("Show"); };
+    ps.ask_yes_no = [](const std::string&, std::function<void(bool)> then) { then(true); };
+    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
+    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    settings_record& s = *state->config.settings;
+    write_field(s.podcast_folder, folder + "out/");
+    s.podcast_encoder = kWavStereo;
+    s.podcast_speed = 1;
+    state->lists.edit_list[1] = wav_element("a.wav", at::sine(440, 1.0));
+    state->lists.edit_list[2] = wav_element("lost.wav", at::sine(660, 1.0));
+    std::filesystem::remove(folder + "lost.wav");
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        if (existing) std::ofstream(folder + "out/Show.wav") << "old";
+        shown.clear();
+        panel.okcreapodcast_Click();
+        run_steps(steps);
+        EXPECT_FALSE(panel.rendering());
+        EXPECT_EQ(renderer->outcome(), 3);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "Podcast|Unable to load:\r\nlost.wav|0");
+        if (existing) {
+            EXPECT_EQ(file_text(folder + "out/Show.wav"), "old");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder + "out/Show.wav"));
+        }
+        std::vector<std::string> left;
+        for (const auto& f : std::filesystem::directory_iterator(folder + "out"))
+            left.push_back(f.path().filename());
+        EXPECT_EQ(left, existing ? std::vector<std::string>{"Show.wav"} : std::vector<std::string>{});
+    }
 }
 
 // The example gain plug-in of the LADSPA SDK, set to 0.5 on the render mixer, halves the level.
@@ -667,7 +779,8 @@ TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
     }
 }
 
-// The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder.
+// The name options on Monday 5 May 2025, 10:20, with Show_Monday_050525_1.mp3 already in the folder,
+// and titles that would name a folder or leave the podcast folder.
 TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
     const double monday = 45782.0 + (10 * 60 + 20) / 1440.0;
     clock.set_now(monday);
@@ -686,6 +799,15 @@ TEST_F(RenderFixture, TheNameOptionsGiveTheFileNamesForAFixedDate) {
         {out, "Show", 0x4, out + "Show_1015.mp3"},
         {out, "", 0x1, out + "Podcast_Monday.mp3"},
         {folder + "out", "Show", 0, out + "Show.mp3"},  // a folder without its separator gets one
+        // A title from the studio never leaves the folder nor names a folder.
+        {out, "News/Evening", 0, out + "News_Evening.mp3"},
+        {out, "../../etc/x", 0, out + "_.._etc_x.mp3"},
+        {out, "..\\..\\Windows\\x", 0x2, out + "_.._Windows_x_050525.mp3"},
+        {out, "C:\\Podcasts\\Show", 0, out + "C__Podcasts_Show.mp3"},
+        {out, "Talk: \"A|B\"?*<>\x01", 0, out + "Talk_ _A_B______.mp3"},
+        {out, ".hidden. ", 0, out + "hidden.mp3"},
+        {out, "..", 0x1, out + "Podcast_Monday.mp3"},
+        {out, " / ", 0, out + "_.mp3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

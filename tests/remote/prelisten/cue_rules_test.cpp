@@ -97,5 +97,26 @@ TEST(CueRulesTest, ACueTakenInAMixerIsATenthEarlierAndNeverNegative) {
     EXPECT_NEAR(taken_cue_position(12.34, false), 12.34f, 1e-5);
 }
 
+TEST(CueRulesTest, TheVideoSyncControlStepsByTenthsWithinTheSongsLength) {
+    VideoSyncControl sync;
+    sync.reset(2.0f);
+    EXPECT_EQ(sync.value, 0.0f);
+    for (int i = 0; i < 13; ++i) sync.step(true);
+    EXPECT_FLOAT_EQ(sync.value, 1.3f) << "thirteen steps land on 1.3, not near it";
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(sync.step(true));
+    EXPECT_FLOAT_EQ(sync.value, 2.0f);
+    EXPECT_FALSE(sync.step(true)) << "the End cue bounds it";
+    sync.set(-7.5f);
+    EXPECT_FLOAT_EQ(sync.value, -2.0f);
+    EXPECT_FALSE(sync.step(false));
+    struct Case {
+        float offset;
+        const char* caption;
+    };
+    const Case cases[] = {{0.0f, "Sync 0"},      {1.3f, "Sync 1.3"},  {0.3f, "Sync .3"},
+                          {12.25f, "Sync 12.3"}, {-0.4f, "Sync -.4"}, {-12.0f, "Sync -12."}};
+    for (const Case& c : cases) EXPECT_EQ(video_sync_caption(c.offset), c.caption) << c.offset;
+}
+
 }  // namespace
 }  // namespace vorna

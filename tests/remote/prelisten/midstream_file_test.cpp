@@ -11,7 +11,9 @@
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/prelisten/midstream_file.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/midstream_tags.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 namespace {
@@ -34,10 +36,17 @@ public:
     void remove_sync(std::uint32_t) override {}
 };
 
-struct Sent {
+// The studio link as the side file reaches it, noting what it is offered and asked to delete, and the
+// message window, noting what it shows.
+struct Sent final : StudioFileOffers, MessagePresenter {
     std::vector<std::pair<std::string, int>> offered;
     std::vector<std::pair<std::string, int>> deleted;
     std::vector<std::string> messages;
+    void upload_list_add(const std::string&, int) override {}
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& p, int k) override { offered.emplace_back(p, k); }
+    void request_media_delete(const std::string& f, int k, int) override { deleted.emplace_back(f, k); }
+    void present(const ShownMessage& m) override { messages.push_back(m.label); }
 };
 
 class MidstreamFileTest : public ::testing::Test {
@@ -49,15 +58,10 @@ protected:
         fs::create_directories(root_);
         set_app_folder(root_.string() + "/");
         table_.assign(kMidstreamEntries, midstream_entry{});
-        services_.offer_file = [this](const std::string& p, int k) { sent_.offered.emplace_back(p, k); };
-        services_.request_media_delete = [this](const std::string& f, int k) {
-            sent_.deleted.emplace_back(f, k);
-        };
-        services_.show_message = [this](const std::string&, const std::string& t) {
-            sent_.messages.push_back(t);
-        };
+        set_message_presenter(&sent_);
     }
     void TearDown() override {
+        remove_message_presenter(&sent_);
         set_app_folder(previous_);
         fs::remove_all(root_);
     }
@@ -69,7 +73,7 @@ protected:
     std::span<const midstream_entry, kMidstreamEntries> table() const {
         return std::span<const midstream_entry, kMidstreamEntries>(table_.data(), kMidstreamEntries);
     }
-    bool save() { return save_midstream_tags(table(), "Song One.mp3", services_, "Cannot write"); }
+    bool save() { return save_midstream_tags(table(), "Song One.mp3", sent_, "Cannot write"); }
     std::string side() const { return midstream_side_file("Song One.mp3"); }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -81,13 +85,16 @@ protected:
     fs::path root_;
     std::string previous_;
     std::vector<midstream_entry> table_;
-    MidstreamFileServices services_;
     Sent sent_;
 };
 
 TEST(MidstreamPosition, HundredthsAreTruncatedToTwoDigits) {
+    // The digits are those of the decimal the float stands for: 2.3 is just below 2.3 in binary and
+    // still reads "2.30".
     const std::pair<float, const char*> cases[] = {
-        {83.5f, "83.50"}, {125.999f, "125.99"}, {0.0f, "0.00"}, {7.05f, "7.05"}, {3600.1f, "3600.10"}};
+        {83.5f, "83.50"}, {125.999f, "125.99"}, {0.0f, "0.00"},   {7.05f, "7.05"}, {3600.1f, "3600.10"},
+        {2.3f, "2.30"},   {2.29f, "2.29"},      {0.29f, "0.29"},  {4.35f, "4.35"}, {1.15f, "1.15"},
+        {-2.3f, "-2.30"}, {-0.001f, "0.00"},    {12.0f, "12.00"}, {0.999f, "0.99"}};
     for (const auto& [at, text] : cases) EXPECT_EQ(midstream_position_text(at), text) << at;
 }
 
@@ -143,19 +150,21 @@ TEST_F(MidstreamFileTest, AFailedWriteKeepsTheOldFileAndOffersNothing) {
 }
 
 TEST_F(MidstreamFileTest, TagsRoundTripThroughTheReaderByteExactWithASyncEach) {
-    put(0, 3, 12.25f, "Jingles;A1;B2");
-    put(1, 12, 30.5f, "bed.mp3");
-    put(2, 1, 61.0f, "\"quoted\" caf\xE9");
-    put(7, 13, 90.0f, "");
+    // Positions whose float lies just below the decimal: each save must write them as read.
+    put(0, 3, 2.3f, "Jingles;A1;B2");
+    put(1, 12, 30.29f, "bed.mp3");
+    put(2, 1, 61.15f, "\"quoted\" caf\xE9");
+    put(7, 13, 4.35f, "");
     ASSERT_TRUE(save());
     const std::string written = read(side());
+    EXPECT_EQ(written.substr(0, 5), "2.30,");
 
     SyncChannel channel;
     channel.file = (root_ / "media" / "Song One.mp3").string();
     std::vector<midstream_entry> back(kMidstreamEntries);
     leggitagtxt(0, channel, std::span<midstream_entry, kMidstreamEntries>(back.data(), kMidstreamEntries));
     // The reader packs the tags from entry 0 on, in file order.
-    const std::pair<std::int32_t, float> expected[] = {{3, 12.25f}, {12, 30.5f}, {1, 61.0f}, {13, 90.0f}};
+    const std::pair<std::int32_t, float> expected[] = {{3, 2.3f}, {12, 30.29f}, {1, 61.15f}, {13, 4.35f}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(back[i].kind, expected[i].first) << i;
         EXPECT_FLOAT_EQ(back[i].position, expected[i].second) << i;
@@ -165,9 +174,18 @@ TEST_F(MidstreamFileTest, TagsRoundTripThroughTheReaderByteExactWithASyncEach) {
     EXPECT_EQ(read_field(back[2].text), "'quoted' caf\xE9") << "a double quote becomes a single one";
     EXPECT_EQ(back[4].kind, 0);
 
-    table_ = back;
-    ASSERT_TRUE(save());
-    EXPECT_EQ(read(side()), written);
+    // Read back and saved again, ten times over: the file and the positions stay as they were.
+    for (int round = 1; round <= 10; ++round) {
+        table_ = back;
+        ASSERT_TRUE(save());
+        ASSERT_EQ(read(side()), written) << "save " << round;
+        SyncChannel again;
+        again.file = channel.file;
+        back.assign(kMidstreamEntries, midstream_entry{});
+        leggitagtxt(0, again, std::span<midstream_entry, kMidstreamEntries>(back.data(), kMidstreamEntries));
+        for (std::size_t i = 0; i < 4; ++i)
+            ASSERT_EQ(back[i].position, expected[i].second) << round << " " << i;
+    }
 }
 
 TEST_F(MidstreamFileTest, TheReaderTakesAtMost101TagsAndACutLastLine) {

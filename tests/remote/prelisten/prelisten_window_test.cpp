@@ -1062,7 +1062,8 @@ TEST_F(PrelistenWindowTest, TheCueButtonsDemoTheStudiosFadesAndFollowModeTurnsTh
     EXPECT_TRUE(control("lbcuepoint", 0)->isVisible());
 }
 
-TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
+TEST_F(PrelistenWindowTest, TheVideoSyncControlMovesTheCompanionAndSavesItsIntroIntoItsOwnTrailer) {
+    connect_studio();
     wav("tone.wav", tone_with_silent_ends());
     const std::string folder = local_path(app_path("Download\\VideoStatic\\"));
     fs::create_directories(folder);
@@ -1071,32 +1072,135 @@ TEST_F(PrelistenWindowTest, TheStaticVideosIntroGoesIntoItsOwnTrailerOnly) {
     std::vector<std::uint8_t> bytes(4000, 'x');
     std::memcpy(bytes.data() + bytes.size() - sizeof(tag_trailer), "TAG", 3);
     test::write_bytes(video, bytes);
+    // The studio names a static-video folder (the program's own is used) and the video option is on.
+    write_field(program->state().config.studio_settings->static_video_folder, "C:\\Vorna\\VideoStatic\\");
+    program->state().config.settings->prelisten_autoplay_1 = 1;
+    const PrelistenTables& t = program->state().prelisten;
+    Label* sync = nullptr;
+    SpinButtons* buttons = nullptr;
+    auto click = [&](bool up, int times) {
+        for (int i = 0; i < times; ++i)
+            QTest::mouseClick(up ? buttons->up_button() : buttons->down_button(), Qt::LeftButton);
+        test::pump();
+    };
+    auto saved_to_studio = [&] {
+        std::vector<std::string> tags;
+        for (const std::string& p : received(CMD_TAG))
+            if (p.rfind("tone.mp4;", 0) == 0) tags.push_back(p);
+        return tags;
+    };
+
     window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
-    PrelistenSaving& saving = *part_->saving();
-    PrelistenTables& t = program->state().prelisten;
-    t.intro_offset_changed = kMarkSet;
-    saving.save_static_video_intro(true, 1.5f);
+    sync = control<Label>("lbintrovideostatico");
+    buttons = control<SpinButtons>("seekintrovideostatico");
+    ASSERT_TRUE(sync && buttons);
+    ASSERT_TRUE(sync->isVisible() && buttons->isVisible()) << "the song has a companion video";
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync 0"));
+    // Fifteen steps forward, two back: the video is 1.3 s ahead of the song.
+    click(true, 15);
+    click(false, 2);
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync 1.3"));
+    EXPECT_EQ(t.intro_offset_changed, kMarkSet);
+    const audio::Handle stream = window().object().object().stream;
+    audio::UserData data{};
+    ASSERT_TRUE(kit().channel_get_user_data(stream, data));
+    std::int32_t entry = 0;
+    std::memcpy(&entry, data.data(), 4);
+    ASSERT_GE(entry, 1);
+    EXPECT_FLOAT_EQ(program->state().media.video_timing_table[static_cast<std::size_t>(entry)].offset, 1.3f);
+
+    // Closing the window saves it: a trailer appended to the video, its Intro the offset after the
+    // song's Intro, and the studio told.
+    QTest::mouseClick(control<QPushButton>("preascoltochiudi"), Qt::LeftButton);
     std::vector<std::uint8_t> after = test::read_bytes(video);
     ASSERT_EQ(after.size(), bytes.size() + sizeof(tag_trailer)) << "appended, the video's bytes kept";
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), after.begin()));
-    EXPECT_EQ(float{trailer_of(video).cue_points.intro}, 4.0f) << "the offset after the Intro";
+    EXPECT_FLOAT_EQ(trailer_of(video).cue_points.intro, 3.8f);
     EXPECT_EQ(t.intro_offset_changed, 0);
-    // With its trailer in place, a new offset changes only the Intro's 4 bytes.
+    ASSERT_TRUE(test::pump_until([&] { return saved_to_studio().size() == 1; }, 10000)) << log();
+    tag_trailer sent{};
+    ASSERT_EQ(saved_to_studio()[0].size(), 9 + sizeof sent);
+    std::memcpy(&sent, saved_to_studio()[0].data() + 9, sizeof sent);
+    EXPECT_FLOAT_EQ(sent.cue_points.intro, 3.8f);
+
+    // Opened again, the control stands where the trailer puts the video; moving it back changes only
+    // the Intro's 4 bytes of the trailer now in place.
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    ASSERT_TRUE(buttons->isVisible());
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync 1.3"));
+    click(false, 10);
+    EXPECT_EQ(sync->text(), QStringLiteral("Sync .3"));
     const std::vector<std::uint8_t> first = after;
-    t.intro_offset_changed = kMarkSet;
-    saving.save_static_video_intro(true, 0.5f);
+    window().preascoltochiudi_Click();
     after = test::read_bytes(video);
     ASSERT_EQ(after.size(), first.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
         const bool intro = i >= after.size() - 872 && i < after.size() - 868;
         if (!intro) EXPECT_EQ(after[i], first[i]) << i;
     }
-    EXPECT_EQ(float{trailer_of(video).cue_points.intro}, 3.0f);
-    // The offset control not on show: the mark is cleared, nothing written.
-    t.intro_offset_changed = kMarkSet;
-    saving.save_static_video_intro(false, 9.0f);
-    EXPECT_EQ(t.intro_offset_changed, 0);
+    EXPECT_FLOAT_EQ(trailer_of(video).cue_points.intro, 2.8f);
+
+    // An element that is not an archive song shows no control; its closing writes nothing.
+    playout_element file{};
+    file.kind = element_kind::media_file;
+    write_field(file.second_text, media_);
+    write_field(file.file_name, "tone.wav");
+    window().apri_preascolto(file, 0);
+    EXPECT_FALSE(buttons->isVisible());
+    EXPECT_FALSE(sync->isVisible());
+    window().preascoltochiudi_Click();
     EXPECT_EQ(test::read_bytes(video), after);
+}
+
+TEST_F(PrelistenWindowTest, ASongWhoseCompanionVideoPlaysBecomesAVideoSongAtTheStudio) {
+    connect_studio();
+    // The studio's configuration package reloads the archive: the song is marked after that.
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            const std::string l = log();
+            const std::size_t package = l.find("Configuration package");
+            return package != std::string::npos && l.find("VornaSongs.dat - ", package) != std::string::npos;
+        },
+        20000))
+        << log();
+    wav("tone.wav", tone_with_silent_ends());
+    const std::string folder = local_path(app_path("Download\\VideoStatic\\"));
+    fs::create_directories(folder);
+    const std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=d=12:s=160x120:r=25 -c:v mpeg4 -f mp4 '" + folder +
+        "tone.mp4'";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the video";
+    write_field(program->state().config.studio_settings->static_video_folder, "C:\\Vorna\\VideoStatic\\");
+    program->state().config.settings->prelisten_autoplay_1 = 1;
+    // The song records the studio received for song 1.
+    auto sent = [&] {
+        std::vector<song_record> records;
+        for (const std::string& p : received(CMD_SONG_RECORD)) {
+            song_record r{};
+            if (p.size() != sizeof r) continue;
+            std::memcpy(&r, p.data(), sizeof r);
+            if (r.own_index == 1) records.push_back(r);
+        }
+        return records;
+    };
+    const song_record& s = program->state().archive.songs[1];
+    ASSERT_EQ(s.flag_bits & 2, 0);
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    ASSERT_TRUE(test::pump_until([&] { return sent().size() == 1; }, 20000)) << log();
+    EXPECT_NE(s.flag_bits & 2, 0) << "the song is marked as a video song";
+    EXPECT_NE(sent()[0].flag_bits & 2, 0);
+    // Opened again, the video plays as before: the mark stands and nothing more is sent.
+    window().apri_preascolto(song(1, "tone.wav", 1.0f, 2.5f, 9.0f), 0);
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            const playout_element& o = window().object().object();
+            return o.mixer_channel != 0 && kit().mixer_channel_get_mixer(o.mixer_channel) != 0;
+        },
+        20000))
+        << log();
+    test::pump();
+    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_NE(s.flag_bits & 2, 0);
 }
 
 TEST_F(PrelistenWindowTest, ThePagesFollowTheObjectAndTheMasksMarkTheSongAsEdited) {
@@ -1235,6 +1339,42 @@ TEST_F(PrelistenWindowTest, MidstreamTagsFromTheEditorRoundTripThroughTheSideFil
     t.midstream_changed = kMarkSet;
     window().preascoltochiudi_Click();
     EXPECT_EQ(test::read_text(side), expected);
+}
+
+TEST_F(PrelistenWindowTest, TextTypedBeforeAddingATagBecomesTheNewTagsText) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0.0f, 1.0f, 10.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u) << log();
+    QComboBox* kinds = control<QComboBox>("cbpremetadata");
+    // Every kind has a caption after its number (the text display's used to be empty).
+    for (int k = 1; k <= 13; ++k) {
+        const std::string caption = kinds->itemText(k - 1).toStdString();
+        EXPECT_GT(caption.size(), std::to_string(k).size() + 3) << caption;
+    }
+    EXPECT_EQ(kinds->itemText(7).toStdString(), "8 - " + program->texts().text(1413));
+
+    // No row chosen: the text typed first, then "+", gives the new tag its text.
+    ListView* list = window().midstream_list();
+    ASSERT_EQ(list->selected_row(), -1);
+    kinds->setCurrentIndex(7);
+    auto* box = control<QPlainTextEdit>("tbpremetadata");
+    box->setPlainText("Breaking news");
+    play_for(0.5);
+    control<QPushButton>("cmdaggiungimetadata")->click();
+    const midstream_entry& tag = program->state().prelisten.prelisten_midstream[0];
+    ASSERT_EQ(tag.kind, 8);
+    EXPECT_EQ(read_field(tag.text), "Breaking news");
+    ASSERT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(list->rows().text(0, 2).toStdString(), "Breaking news");
+    EXPECT_EQ(list->selected_row(), 0) << "the new tag stays chosen";
+    EXPECT_EQ(box->toPlainText().toStdString(), "Breaking news");
+    // Typing on edits that tag, and closing writes it with its text.
+    box->setPlainText("Breaking news at noon");
+    EXPECT_EQ(read_field(tag.text), "Breaking news at noon");
+    const float at = tag.position;
+    window().preascoltochiudi_Click();
+    EXPECT_EQ(test::read_text(midstream_side_file("tone.wav")),
+              midstream_position_text(at) + ",8,\"Breaking news at noon\"\r\n");
 }
 
 TEST_F(PrelistenWindowTest, AFileTagPlaysOverTheSongAndTheStopTagFadesIt) {

@@ -86,7 +86,8 @@ protected:
         }
     }
 
-    // The rules of attempt 0 for the request at the air time, read from the Part, not from the engine.
+    // The rules of attempt 0 for the request at the air time, written out here on their own rather
+    // than taken from the engine, so that the engine is checked against them.
     bool allowed(const song_record& s, std::int32_t index, const Ask& ask, double t) const {
         const studio_settings_block& studio = *state.config.studio_settings;
         const std::int32_t today = static_cast<std::int32_t>(std::floor(now));

@@ -69,8 +69,14 @@ TEST_F(SongArchiveTest, SongCountFollowsTheFileSize) {
         write_bytes(songs_path(), image);
         ASSERT_EQ(archive.load_song_archive(), SongArchiveLoad::loaded) << c.n;
         EXPECT_EQ(state.archive.song_count, c.n);
-        EXPECT_EQ(state.archive.songs.size(), static_cast<std::size_t>(c.n + 1));
+        // The records after the file's stay in the table, empty, free for new songs.
+        ASSERT_EQ(state.archive.songs.size(), kSongTableSize);
         EXPECT_EQ(std::memcmp(state.archive.songs.data(), image.data() + 472, (c.n + 1) * 1036u), 0);
+        const song_record empty{};
+        EXPECT_EQ(std::memcmp(&state.archive.songs[static_cast<std::size_t>(c.n) + 1], &empty, sizeof empty),
+                  0);
+        EXPECT_EQ(std::memcmp(&state.archive.songs[kSongTableSize - 1], &empty, sizeof empty), 0);
+        EXPECT_EQ(archive.free_song_index(), c.n + 1);
     }
     EXPECT_EQ(calls.resized, (std::vector<std::int32_t>{0, 2, 7}));
 }
@@ -173,6 +179,15 @@ TEST_F(SongArchiveTest, FreeAndLastUsedIndex) {
     state.archive.songs[9] = song_record{};
     EXPECT_EQ(archive.free_song_index(), 9);
     EXPECT_EQ(archive.last_used_song_index(), 10);
+    // Records after the loaded songs come before the temporary ones; the one taken joins the table.
+    state.archive.songs.assign(13, song_record{});
+    for (int i = 1; i <= 10; ++i) set_song(i, "A", "T", "f" + std::to_string(i) + ".mp3");
+    state.archive.songs[7].record_state = -1;
+    EXPECT_EQ(archive.free_song_index(), 11);
+    EXPECT_EQ(state.archive.take_record(11), &state.archive.songs[11]);
+    EXPECT_EQ(state.archive.song_count, 11);
+    EXPECT_EQ(state.archive.take_record(13), nullptr) << "beyond the table";
+    EXPECT_EQ(state.archive.song_count, 11);
 
     state.archive.songs.assign(501, song_record{});
     state.archive.song_count = 500;

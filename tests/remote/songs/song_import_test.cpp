@@ -43,7 +43,10 @@ protected:
                                                                 {1487, "files were there already"},
                                                                 {1539, "Existing"},
                                                                 {1540, "Rejected"},
-                                                                {1541, "files were not imported"}})
+                                                                {1541, "files were not imported"},
+                                                                {1762, "the media does not open"},
+                                                                {1763, "not a media file"},
+                                                                {1764, "a song announcement"}})
             state.config.texts.set(n, t);
         fs::create_directories(app() + "Download/Songs");
         small_table(20);
@@ -170,7 +173,12 @@ TEST_F(SongImportTest, AFolderAndItsFirstSubfoldersAreImportedAndWhatIsNoSongIsL
     const ImportSummary summary = import_summary(r, state.config.texts);
     EXPECT_FALSE(summary.error);
     EXPECT_EQ(summary.title, "Songs");
-    EXPECT_EQ(summary.text, "Imported 2 songs\r\n\r\n9 files were not imported");
+    // The window names each reason once with its count, the first five of the nine.
+    const std::string head = "Imported 2 songs\r\n\r\n9 files were not imported\r\n";
+    EXPECT_EQ(summary.text.substr(0, head.size()), head) << summary.text;
+    std::string reasons;
+    for (std::size_t i = 0; i < 5; ++i) reasons += "1 - " + r.rejected[i].reason + "\r\n";
+    EXPECT_EQ(summary.text.substr(head.size()), reasons + "...");
     EXPECT_TRUE(summary.open_rejected_list);
 
     // The second run finds every song there already.
@@ -181,7 +189,8 @@ TEST_F(SongImportTest, AFolderAndItsFirstSubfoldersAreImportedAndWhatIsNoSongIsL
     EXPECT_EQ(existing_list(), root + "one.mp3\r\n" + root + "a/two.mp3\r\n");
     const ImportSummary second = import_summary(again, state.config.texts);
     EXPECT_TRUE(second.error);
-    EXPECT_EQ(second.text, "No new song\r\n\r\n2 files were there already\r\n\r\n9 files were not imported");
+    EXPECT_EQ(second.text.substr(0, second.text.find("\r\n1 - ")),
+              "No new song\r\n\r\n2 files were there already\r\n\r\n9 files were not imported");
 }
 
 TEST_F(SongImportTest, AStopEndsAfterTheCurrentFileAndLeavesAConsistentArchive) {

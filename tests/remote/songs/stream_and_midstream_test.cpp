@@ -2,6 +2,7 @@
 // file, and the messages of the stream syncs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -119,6 +120,40 @@ TEST_F(StreamTagsTest, CoverShownOnlyWhenLargeEnough) {
     ASSERT_EQ(covers.size(), 1u);
     EXPECT_EQ(covers[0].rfind(app() + "Temp/URLCover", 0), 0u);
     EXPECT_EQ(test::read_bytes(covers[0]), meta.pictures[0].data);
+}
+
+TEST_F(StreamTagsTest, TempKeepsTheNewestStreamCoverOnly) {
+    // The stream covers in Temp and the other files there.
+    auto temp_files = [this] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(app() + "Temp"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    test::write_bytes(app() + "Temp/URLCover.jpg", std::vector<std::uint8_t>{1});
+    test::write_bytes(app() + "Temp/speech.mp3", std::vector<std::uint8_t>{2});
+    StreamMetadata meta;
+    meta.loaded = true;
+    meta.tags = {{"title", u"T"}};
+    meta.channel_type = kChannelTypeOggFlac;
+    TagPicture picture;
+    for (int n = 1; n <= 3; ++n) {
+        clock.advance_ms(1000);
+        picture.data.assign(5000, static_cast<std::uint8_t>(n));
+        meta.pictures = {picture};
+        read_stream_tags(1, 0, meta, urls, state.config.texts, actions());
+    }
+    ASSERT_EQ(covers.size(), 3u);
+    const std::string newest = std::filesystem::path(covers.back()).filename().string();
+    EXPECT_EQ(temp_files(), (std::vector<std::string>{"URLCover.jpg", newest, "speech.mp3"}));
+    EXPECT_EQ(test::read_bytes(covers.back()), picture.data);
+    // A picture too small to be shown is not kept, and the cover on show stays.
+    clock.advance_ms(1000);
+    meta.pictures[0].data.assign(100, 9);
+    read_stream_tags(1, 0, meta, urls, state.config.texts, actions());
+    EXPECT_EQ(covers.size(), 3u);
+    EXPECT_EQ(temp_files(), (std::vector<std::string>{"URLCover.jpg", newest, "speech.mp3"}));
 }
 
 TEST_F(StreamTagsTest, SyncsPostToTheMainWindow) {

@@ -64,7 +64,15 @@ TEST_F(ValidityTest, CheckCalendarioCases) {
         {"yearless over the new year, December", rule(127, day(2000, 12, 1), day(2001, 1, 31)),
          day(2030, 12, 15), 1},
         {"yearless over the new year, January", rule(127, day(2000, 12, 1), day(2001, 1, 31)),
-         day(2030, 1, 15), 0},
+         day(2030, 1, 15), 1},
+        {"yearless over the new year, its last day", rule(127, day(2000, 12, 1), day(2001, 1, 31)),
+         day(2030, 1, 31), 1},
+        {"yearless over the new year, February", rule(127, day(2000, 12, 1), day(2001, 1, 31)),
+         day(2030, 2, 1), 0},
+        {"yearless over the new year, November", rule(127, day(2000, 12, 1), day(2001, 1, 31)),
+         day(2030, 11, 30), 0},
+        {"yearless within the year, a later year", rule(127, day(2000, 3, 1), day(2000, 3, 31)),
+         day(2031, 3, 20), 1},
         {"yearless within the year", rule(127, day(2000, 3, 1), day(2000, 3, 31)), day(2030, 3, 5), 1},
         {"yearless within the year, outside", rule(127, day(2000, 3, 1), day(2000, 3, 31)), day(2030, 4, 1),
          0},
@@ -99,11 +107,14 @@ TEST_F(ValidityTest, CheckCalendarioCases) {
     for (const CalendarCase& c : cases) EXPECT_EQ(check(c.rule, c.day), c.expected) << c.name;
 }
 
-TEST_F(ValidityTest, YearlessRuleFollowsTheCurrentYear) {
+TEST_F(ValidityTest, AYearlessPeriodOverTheNewYearHoldsInBothOfItsMonths) {
     const validity_rule december = rule(127, day(2000, 12, 1), day(2001, 1, 31));
     clock.set_now(ole_from_civil(2031, 1, 10, 9, 0, 0));
-    // In 2031 the period is 1 December 2031 .. 31 January 2032: 15 January 2031 is outside.
-    EXPECT_EQ(check(december, day(2031, 1, 15)), 0);
+    // In January 2031 the period is the one that began on 1 December 2030; the next one begins on
+    // 1 December 2031.
+    EXPECT_EQ(check(december, 0), 1);
+    EXPECT_EQ(check(december, day(2031, 1, 15)), 1);
+    EXPECT_EQ(check(december, day(2031, 2, 15)), 0);
     EXPECT_EQ(check(december, day(2031, 12, 2)), 1);
 }
 

@@ -16,12 +16,14 @@
 
 #include "platform/audio/audio_test_support.h"
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "platform/zip/zip_archive.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/media/speech_window.h"
@@ -409,9 +411,31 @@ TEST_F(SpotWiringTest, TheBreakContentsShowTheProgramsDescriptionOfEachItemAndBa
         grab_to_png(main.form(), std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_contents_described.png"));
 }
 
-TEST_F(SpotWiringTest, TheLogSenderOfTheMenuGoesToTheDesktopsOpener) {
+TEST_F(SpotWiringTest, TheLogSenderOfTheMenuPacksTheLogsIntoOneArchiveAndShowsWhere) {
+    const std::string log_before = test::read_text(debug_log_path());
+    ASSERT_FALSE(log_before.empty());
     program->menu()->Win_1_MenuEvent(806);
-    EXPECT_TRUE(test::log_mentions("ShellExec=" + app() + "Quillet.exe"));
+    auto* label = program->main_window()->form()->findChild<QLabel*>("labelallerta");
+    ASSERT_NE(label, nullptr);
+    const QString saved = QString::fromStdString(program->state().config.texts.text(235));
+    ASSERT_TRUE(test::pump_until([&] { return label->text().endsWith(saved); }, 10000))
+        << label->text().toStdString();
+    std::vector<std::string> archives;
+    for (const auto& f : fs::directory_iterator(app() + "Debug/"))
+        if (f.path().extension() == ".zip") archives.push_back(f.path().string());
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_TRUE(label->text().contains(QString::fromStdString(archives[0])));
+    EXPECT_TRUE(
+        fs::path(archives[0]).filename().string().starts_with(program->options().identity.name + "_Logs_"));
+    const std::string unpacked = app() + "unpacked/";
+    ZipReader zip;
+    ASSERT_TRUE(zip.open(archives[0])) << zip.error_text();
+    ASSERT_TRUE(zip.unpack(unpacked).ok);
+    // The main log as it stood when the command ran, whole, and no other file than the logs.
+    const std::string main_log = fs::path(debug_log_path()).filename().string();
+    EXPECT_TRUE(test::read_text(unpacked + main_log).starts_with(log_before));
+    for (const auto& f : fs::directory_iterator(unpacked))
+        EXPECT_TRUE(fs::exists(app() + "Debug/" + f.path().filename().string())) << f.path();
     EXPECT_FALSE(test::log_mentions("Spot log sender is not built yet"));
 }
 

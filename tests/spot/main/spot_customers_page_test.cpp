@@ -31,6 +31,8 @@
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
+#include "spot/placement/placement_windows.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
@@ -42,6 +44,38 @@ namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The placement windows and the schedule's pop-ups as the card reaches them, recorded.
+struct FakePlacementWindows final : SpotPlacementWindows {
+    void generate_plan(const PlacementRequest&) override {}
+    void open_chooser(const PlacementRequest&, std::int32_t) override {}
+    void open_grid(const PlacementRequest&, std::int32_t) override {}
+    void edit_placement_template() override {}
+    void apply_generated_plan() override {}
+    void apply_chosen_sequences() override {}
+    void apply_calendar_choice() override {}
+    std::int32_t chooser_first_break() const override { return -1; }
+    void card_choices_changed(const PlacementRequest&, std::int32_t) override {}
+    void hide_placement_windows() override {}
+    void open_calendar(const std::string&, bool, std::int32_t, bool, std::function<playout_element*()>,
+                       std::function<void(const validity_rule&, bool)>) override {}
+    void open_break_calendar(const std::string&, bool, std::int32_t b, std::int32_t slot, bool) override {
+        calls.push_back("break " + std::to_string(b) + " " + std::to_string(slot));
+    }
+    void open_customer_calendar(const std::string&, std::int32_t c, std::int32_t slot) override {
+        calls.push_back("customer " + std::to_string(c) + " " + std::to_string(slot));
+    }
+    void open_banner_calendar(const std::string&, std::int32_t) override {}
+    std::vector<std::string> calls;
+};
+
+struct FakeItemPopups final : SpotItemPopups {
+    void open_customer_popup(int mode) override { modes.push_back(mode); }
+    void run_customer_command(int) override {}
+    void show_airing(std::int32_t, int) override {}
+    void recorded_file(int, const std::string&) override {}
+    std::vector<int> modes;
+};
 
 class SpotCustomersPageTest : public test::SpotProgramFixture {
 protected:
@@ -82,6 +116,9 @@ protected:
         return out;
     }
     SpotMainWindow* main = nullptr;
+    // Outlive the program, which the fixture ends before its members go.
+    FakePlacementWindows placement;
+    FakeItemPopups popups;
 };
 
 TEST_F(SpotCustomersPageTest, FilterSearchClearAndExport) {
@@ -189,6 +226,8 @@ TEST_F(SpotCustomersPageTest, TheCardsDataPageWritesTheCustomer) {
 TEST_F(SpotCustomersPageTest, TheCardsListsHandTheirRowsOn) {
     SpotState& state = program->state();
     SpotCustomers& customers = *program->customers();
+    program->ports().provide<SpotPlacementWindows>(placement);
+    program->ports().provide<SpotItemPopups>(popups);
     customers.page().show_customer(1);
     CustomerCardWindow& card = customers.card_window();
     card.tabcartellacliente()->setCurrentIndex(1);
@@ -199,12 +238,14 @@ TEST_F(SpotCustomersPageTest, TheCardsListsHandTheirRowsOn) {
     EXPECT_FALSE(card.lblistaoggetticliente()->text().isEmpty());
     // A double click on the day columns asks for the calendar, elsewhere for the insertion pop-up.
     card.listaoggetticliente_DblClick(400);
-    EXPECT_TRUE(test::log_mentions("open_calendar_window is not built yet"));
+    EXPECT_EQ(placement.calls, std::vector<std::string>{"customer 1 1"});
     EXPECT_EQ(state.spot.current_customer, 1);
     EXPECT_EQ(state.spot.current_break, -1);
     EXPECT_EQ(state.spot.current_slot, 1);
+    EXPECT_TRUE(popups.modes.empty());
     card.listaoggetticliente_DblClick(100);
-    EXPECT_TRUE(test::log_mentions("build_insert_remove_popups is not built yet"));
+    EXPECT_EQ(popups.modes.size(), 1u);
+    EXPECT_EQ(placement.calls.size(), 1u);
 
     // The airings page: the row's removal arrives as WM_APP_CUSTOMER_ITEMS_COMMAND through the hub.
     card.tabcartellacliente()->setCurrentIndex(2);

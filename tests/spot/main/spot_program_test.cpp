@@ -79,6 +79,13 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     ASSERT_NE(program->prelisten(), nullptr);
     EXPECT_EQ(program->ports().find<PrelistenWindow>(), &program->prelisten()->window());
     EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
+    // The pre-listen window's resize timers: made, waiting for a resize.
+    for (const auto& [name, ms] :
+         {std::pair{"aggiornaonda", 500}, std::pair{"tmcopertinapreascolto", 1000}}) {
+        ASSERT_NE(program->timer(name), nullptr) << name;
+        EXPECT_EQ(program->timer(name)->interval(), ms) << name;
+        EXPECT_FALSE(program->timer(name)->enabled()) << name;
+    }
     EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
     EXPECT_NE(program->recorder(), nullptr);
     EXPECT_EQ(program->ports().find<SpotSpeech>(), program->speech());

@@ -31,6 +31,7 @@
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
+#include "spot/studiolink/spot_studio_link.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
 
@@ -290,6 +291,10 @@ TEST_F(SpotWindowTest, TheCleanUpQuestionIsAnsweredByItsButtons) {
     ASSERT_TRUE(program->start());
     const std::string kept = app() + "Download/VornaRandom.dat";
     std::ofstream(kept) << "x";
+    // The upload list of the studio of the last connection, and another studio's.
+    const std::string list = app() + "Upload_Studio One.txt", other = app() + "Upload_Studio Two.txt";
+    program->studio()->link().session().upload_list_path = list;
+    for (const std::string& f : {list, other}) std::ofstream(f) << "\\Download\\Spot\\a.mp3\r\n18\r\n";
     program->menu()->Win_1_MenuEvent(102);
     QMessageBox* box = open_question();
     ASSERT_NE(box, nullptr);
@@ -299,7 +304,8 @@ TEST_F(SpotWindowTest, TheCleanUpQuestionIsAnsweredByItsButtons) {
         if (b->text() == QString::fromStdString(program->state().config.texts.text(547))) b->click();
     QApplication::processEvents();
     EXPECT_TRUE(fs::exists(kept));
-    // The first: the download folder is emptied and the folders are made again.
+    EXPECT_TRUE(fs::exists(list));
+    // The first: the download folder is emptied, the upload list goes, the folders are made again.
     program->menu()->Win_1_MenuEvent(102);
     box = open_question();
     ASSERT_NE(box, nullptr);
@@ -307,6 +313,8 @@ TEST_F(SpotWindowTest, TheCleanUpQuestionIsAnsweredByItsButtons) {
         if (b->text() == QString::fromStdString(program->state().config.texts.text(544))) b->click();
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_TRUE(fs::exists(other)) << "only the list of the studio of the last connection";
     EXPECT_TRUE(fs::exists(app() + "Download/Sequences"));
     program->finish();
 }
@@ -470,19 +478,24 @@ TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
     std::ofstream(app + "Debug/old.txt") << "x";
     std::ofstream(app + "Debug/new.txt") << "x";
     fs::last_write_time(app + "Debug/old.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 9));
+    const std::string list = app + "Upload_Studio One.txt";
+    std::ofstream(list) << "x";
     int shown = 0;
     LocalDataServices s;
     s.show_message = [&](std::string_view, std::string_view, int) { ++shown; };
+    s.upload_list = [&] { return list; };
     clear_local_data(app, 0, s);
     EXPECT_FALSE(fs::exists(app + "Download/Sequences/Customers.dat"));
     EXPECT_TRUE(fs::exists(app + "Download/other.txt")) << "the download folder itself is left";
     EXPECT_FALSE(fs::exists(app + "Debug/old.txt"));
     EXPECT_TRUE(fs::exists(app + "Debug/new.txt"));
+    EXPECT_TRUE(fs::exists(list)) << "the login's clean-up keeps the upload list";
     EXPECT_EQ(shown, 0);
     std::vector<int> closed;
     s.tcp_close = [&](int slot) { closed.push_back(slot); };
     clear_local_data(app, -1, s);
     EXPECT_FALSE(fs::exists(app + "Download/other.txt"));
+    EXPECT_FALSE(fs::exists(list));
     ASSERT_EQ(closed.size(), 31u);
     EXPECT_EQ(closed.front(), 30);
     EXPECT_EQ(closed.back(), 0);

@@ -35,6 +35,7 @@
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/placement/placement_part_window.h"
+#include "spot/schedule_ui/schedule_lists.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
@@ -50,6 +51,19 @@ namespace {
 constexpr int kBreaks = 6;
 
 bool run_until(const std::function<bool()>& done) { return test::pump_until(done, 10000); }
+
+// The customer's card on its placement page, with the spot of the slot chosen.
+void open_placement_page(CustomerCardWindow& c, int customer, int slot) {
+    c.build_customer_card_window();
+    c.set_customer(customer);
+    c.show_customer_card();
+    c.tabcartellacliente()->setCurrentIndex(2);
+    QComboBox* spots = c.cboggettocliente();
+    const int entry = spots->findData(slot);
+    ASSERT_GE(entry, 1);
+    spots->setCurrentIndex(entry);
+    c.cboggettocliente_Click();
+}
 
 Form* shown_form(const char* name) {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -118,15 +132,7 @@ protected:
     // automatic window from the first to the last break and a quantity of 2.
     void open_card_on_first_spot() {
         CustomerCardWindow& c = card();
-        c.build_customer_card_window();
-        c.set_customer(1);
-        c.show_customer_card();
-        c.tabcartellacliente()->setCurrentIndex(2);
-        QComboBox* spots = c.cboggettocliente();
-        const int entry = spots->findData(1);
-        ASSERT_GE(entry, 1);
-        spots->setCurrentIndex(entry);
-        c.cboggettocliente_Click();
+        ASSERT_NO_FATAL_FAILURE(open_placement_page(c, 1, 1));
         for (int i = 0; i < 2; ++i) {
             QComboBox* band = c.cblistasequenze(i);
             ASSERT_EQ(from_qstring(band->currentText()), "Day");
@@ -135,9 +141,13 @@ protected:
         auto* first = c.form()->control<QComboBox>("cblistaorario", 1);
         auto* last = c.form()->control<QComboBox>("cblistaorario", 2);
         ASSERT_EQ(first->count(), kBreaks);
-        first->setCurrentIndex(0);
-        last->setCurrentIndex(kBreaks - 1);
-        c.form()->control<QComboBox>("cblistaquantita")->setCurrentIndex(1);
+        // Chosen as the operator chooses (activated): the card keeps the choices when it reloads.
+        auto* quantity = c.form()->control<QComboBox>("cblistaquantita");
+        for (auto [combo, index] :
+             {std::pair{first, 0}, std::pair{last, kBreaks - 1}, std::pair{quantity, 1}}) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
     }
 
     // The breaks whose items include the spot file.
@@ -379,6 +389,61 @@ TEST_F(PlacementCardTest, TheCardShowsTheCustomersPictureAndPrelistensASpotFromI
     ASSERT_NE(prelisten->window(), nullptr);
     EXPECT_TRUE(prelisten->window()->isVisible());
     EXPECT_FALSE(test::log_mentions("apri_preascolto is not built yet"));
+}
+
+}  // namespace
+}  // namespace vorna
+
+namespace vorna {
+namespace {
+
+// The spot program on the demo studio's package, as studiosim --spot sends it.
+class DemoPackagePlacementTest : public test::SpotSimFixture {
+protected:
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        SpotSimFixture::TearDown();
+    }
+    std::unique_ptr<SpotProgram> program;
+};
+
+// Whatever day it is, every break of the demo shows as valid with its three customers' items valid
+// too, and the automatic plan of a customer's spot finds breaks of its band to place it in.
+TEST_F(DemoPackagePlacementTest, TheDemoBreaksAreValidTodayWithTheirItemsAndTakeACustomersSpot) {
+    program = start_program(studiosim::spot_package_files(studiosim::kDemoCustomers, studiosim::kDemoBreaks),
+                            {make_schedule_part, make_placement_part});
+    ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); }));
+    SpotMainWindow& w = *program->main_window();
+    w.maintab()->setCurrentIndex(0);
+    w.maintab_Change();
+    const ListModel& rows = w.list(0)->rows();
+    ASSERT_EQ(rows.row_count(), studiosim::kDemoBreaks);
+    for (int r = 0; r < rows.row_count(); ++r) {
+        SCOPED_TRACE(from_qstring(rows.text(r, 0)));
+        EXPECT_EQ(rows.icon(r), kBreakIcon);
+        EXPECT_EQ(from_qstring(rows.text(r, 7)), " 3   (3)");
+    }
+    EXPECT_EQ(from_qstring(rows.text(0, 0)), "06:00:00");
+
+    // Customer 1's first spot, the band of the first break, the whole day, one airing: the plan.
+    CustomerCardWindow& c = program->customers()->card_window();
+    ASSERT_NO_FATAL_FAILURE(open_placement_page(c, 1, 1));
+    QComboBox* band = c.cblistasequenze(1);
+    ASSERT_GE(band->findText("Morning"), 0);
+    band->setCurrentIndex(band->findText("Morning"));
+    c.cblistasequenze_Click(1);
+    auto* first = c.form()->control<QComboBox>("cblistaorario", 1);
+    auto* last = c.form()->control<QComboBox>("cblistaorario", 2);
+    ASSERT_GT(first->count(), 0);
+    first->setCurrentIndex(0);
+    last->setCurrentIndex(last->count() - 1);
+    c.form()->control<QComboBox>("cblistaquantita")->setCurrentIndex(1);
+    program->main_window()->cmdmain_MouseDown(50, 1, 0, 0, 0);
+    Form* plan = shown_form("pianifica");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_GE(plan->control<QListWidget>("listapianifica")->count(), 1);
+    EXPECT_FALSE(test::log_mentions("Please make a choice first."));
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ TEST_F(PlacementWindowsTest, ChooserAndPlanWindowsPlaceTheTickedAndPlannedBreaks
     chooser.open(card(), 2);
     QTreeWidget* rows = chooser.rows();
     ASSERT_EQ(rows->topLevelItemCount(), 8);  // not the spot's, the genre's or the noon breaks
+    // The counts are two digits with their leading zeros blank: break 3 holds three items, none of
+    // them valid on the placement day.
+    EXPECT_EQ(rows->topLevelItem(1)->text(0).toStdString(), "09:30:00");
+    EXPECT_EQ(rows->topLevelItem(1)->text(1).toStdString(), "  ");
+    EXPECT_EQ(rows->topLevelItem(1)->text(2).toStdString(), " 3");
     rows->topLevelItem(0)->setCheckState(0, Qt::Checked);
     rows->topLevelItem(4)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(chooser.ticked(), (std::vector<std::int32_t>{0, 6}));

@@ -267,6 +267,36 @@ TEST_F(SpotPlacementTest, CalendarSpreadsToMatchingItemsAndBandsOfTheSameName) {
     EXPECT_EQ(brk(0).slots[0].validity_rule.last_day, 0);
 }
 
+TEST_F(SpotPlacementTest, AnEmptyDescriptionMatchesNoOtherElement) {
+    // 24 hourly breaks whose bands have no name (one empty description), each with an untitled item.
+    for (int h = 0; h < 24; ++h) {
+        const std::int32_t b = add_break(h * 3600 + 60, "");
+        brk(b).slots[0] = item("", 0);
+        brk(b).slots[1] = item("", 5);
+        brk(b).slots[1].object_id = 0;
+    }
+    const validity_rule rule{static_cast<std::int32_t>(kAllHours), 0x7F, 0xFFF, today, today + 3};
+    const struct {
+        const char* what;
+        int slot;
+    } cases[] = {{"the band of the break", 0}, {"an item of the break", 1}};
+    for (const auto& c : cases) {
+        spot.sequences_modified = 0;
+        EXPECT_EQ(placement.spread_calendar(5, c.slot, rule), 0) << c.what;
+        for (int b = 0; b < 24; ++b)
+            EXPECT_EQ(brk(b).slots[c.slot].validity_rule.last_day, 0) << c.what << ", break " << b;
+        EXPECT_EQ(spot.sequences_modified, 0) << c.what;
+    }
+    // Blanks only are no description either; a name matches as before.
+    write_field(brk(3).slots[0].title, "  ");
+    write_field(brk(4).slots[0].title, "  ");
+    EXPECT_EQ(placement.spread_calendar(3, 0, rule), 0);
+    write_field(brk(3).slots[0].title, "Night");
+    write_field(brk(4).slots[0].title, "night");
+    EXPECT_EQ(placement.spread_calendar(3, 0, rule), 1);
+    EXPECT_EQ(brk(4).slots[0].validity_rule.last_day, today + 3);
+}
+
 // The candidate rules written out one by one on the tables, for the comparison below.
 class CandidateRulesTest : public test::PlacementFixture {
 protected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -13,11 +15,13 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/songs/tag_trailer_io.h"
@@ -30,6 +34,7 @@
 // The records' item slots share their name with Qt's keyword, which this test does not use.
 #undef slots
 #include "support/qt_test_support.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -266,6 +271,62 @@ TEST_F(SpotPrelistenTest, FilesTheStudioSendsForThePrelistenAreTakenAtOnce) {
     EXPECT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u);
 }
 
+TEST_F(SpotPrelistenTest, AfterAResizeTheWholeElementAndTheCoverAreDrawnAgainAtTheNewSize) {
+    prelisten_->make_timers();
+    RecordingSink posted;
+    posted.install();
+    const auto deliver = [&] {
+        for (const RecordedMessage& m : posted.take())
+            prelisten_->handle_message(m.number, m.wparam, m.lparam, m.text);
+    };
+    const auto picture_of_width = [&](int width) {
+        return test::pump_until(
+            [&] {
+                deliver();
+                return window().waveform_picture().width() == width;
+            },
+            10000);
+    };
+    window().apri_preascolto(spot("wide.wav", 10), 0);
+    Form* form = window().preascolto();
+    form->resize(900, 700);
+    test::pump();
+    ASSERT_TRUE(picture_of_width(window().wavepreview()->width()));
+    ASSERT_TRUE(test::pump_until([&] { return !prelisten_->tmcopertinapreascolto()->enabled(); }, 5000));
+    ASSERT_TRUE(picture_of_width(window().wavepreview()->width()));
+    // A zoomed view, then the cover on the video output.
+    window().set_waveform_view(2.0f, 5.0f);
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            deliver();
+            return state.prelisten.view_start == 2.0f;
+        },
+        10000));
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(qRgb(20, 200, 20));
+    const std::string path = app_ + "cover.png";
+    ASSERT_TRUE(cover.save(QString::fromStdString(path)));
+    window().show_prelisten_cover(path);
+    auto* video = find_control<QLabel>(form, "videoplayer", 22);
+    ASSERT_NE(video, nullptr);
+    ASSERT_FALSE(video->pixmap().isNull());
+
+    // Wider: both timers run once; the waveform shows the whole element at the new width, and the
+    // cover (gone from the output here) comes back.
+    form->resize(1200, 700);
+    test::pump();
+    video->clear();
+    const int width = window().wavepreview()->width();
+    ASSERT_TRUE(prelisten_->aggiornaonda()->enabled());
+    ASSERT_TRUE(prelisten_->tmcopertinapreascolto()->enabled());
+    ASSERT_TRUE(picture_of_width(width));
+    EXPECT_FLOAT_EQ(state.prelisten.view_start, 0.0f);
+    EXPECT_NEAR(state.prelisten.view_end, 10.0f, 0.05);
+    ASSERT_TRUE(test::pump_until([&] { return !prelisten_->tmcopertinapreascolto()->enabled(); }, 5000));
+    EXPECT_FALSE(prelisten_->aggiornaonda()->enabled()) << "each fires once";
+    EXPECT_FALSE(video->pixmap().isNull());
+}
+
 TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
     window().apri_preascolto(spot("loud.wav", 4), -1);
     ASSERT_NE(audio_->kit().mixer_channel_get_mixer(object().stream), 0u) << "playing on card 11";
@@ -273,6 +334,40 @@ TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
     engine().aggiornameter_Timer();
     EXPECT_GT(window().meter_value(6), 8000);
     EXPECT_GT(window().meter_value(7), 8000);
+}
+
+// The spot program's main window is light: the pre-listen window it owns keeps the dark background its
+// white captions are made for, so that every button's caption (enabled or not) stays readable; the label
+// over the video picture names the video preview.
+TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackground) {
+    test::load_english(state.config.texts);
+    QWidget light_main;
+    light_main.setPalette(QPalette(QColor(240, 240, 240)));
+    prelisten_->end();
+    SpotPrelistenServices s;
+    s.main_window = [&light_main] { return &light_main; };
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+    window().apri_preascolto(spot("plain.wav", 3), 0);
+    Form* form = window().preascolto();
+    ASSERT_NE(form, nullptr);
+    const auto lightness = [](const QColor& c) { return c.lightnessF(); };
+    int buttons = 0;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        const QPalette::ColorGroup group = b->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        ++buttons;
+        const QPalette& p = b->palette();
+        EXPECT_GT(std::abs(lightness(p.color(group, QPalette::ButtonText)) -
+                           lightness(p.color(group, QPalette::Button))),
+                  0.4)
+            << from_qstring(b->objectName()) << " " << from_qstring(b->text());
+    }
+    EXPECT_GT(buttons, 10);
+    auto* notice = form->findChild<QLabel*>("lbavvisosostitutivo");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Video preview");
+    grab_to_png(form, test::output_dir() + "spot_prelisten_light_owner.png");
+    prelisten_->end();
 }
 
 }  // namespace

@@ -270,6 +270,37 @@ TEST_F(ScheduleModelTest, PurgeRemovesExactlyTheOldExpiredSpots) {
     EXPECT_EQ(spot.sequences_modified, 0);
 }
 
+TEST_F(ScheduleModelTest, PurgeKeepsTheSpotsOfEveryYear) {
+    // Today is 15 June 2026; each spot's period, in the year-2000 form where it comes every year.
+    const auto d = [](int y, int m, int dd) { return ole_day_from_civil(y, m, dd); };
+    const struct {
+        const char* title;
+        std::int32_t first, last;
+        bool purged;
+    } cases[] = {
+        {"march of every year", d(2000, 3, 1), d(2000, 3, 31), false},
+        {"winter of every year", d(2000, 12, 1), d(2001, 1, 31), false},
+        {"january of every year", d(2000, 1, 1), d(2000, 1, 31), false},
+        {"march 2026", d(2026, 3, 1), d(2026, 3, 31), true},
+        {"may 2026", d(2026, 5, 1), d(2026, 5, 31), false},  // one month: stays with an age of 1
+    };
+    std::vector<std::string> kept;
+    int k = 1;
+    for (const auto& c : cases) {
+        brk(0).slots[k] = item(c.title, 30, c.first, c.last);
+        brk(0).slots[k].element_properties.timer_mode = 1;
+        ++k;
+        if (!c.purged) kept.push_back(c.title);
+    }
+    PurgeServices ps{[](const playout_element& e) { return read_field(e.title); }, {}};
+    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts, ps), 1);
+    EXPECT_EQ(titles(0), kept);
+    // A year later, with an age of twelve months, only the spot of May 2026 goes.
+    EXPECT_EQ(purge_expired_spots(breaks, spot, d(2027, 6, 15), 12, schedule(), texts, ps), 1);
+    kept.pop_back();
+    EXPECT_EQ(titles(0), kept);
+}
+
 TEST_F(ScheduleModelTest, DatePickerKeepsEveryYearDates) {
     const std::int32_t every_year = ole_day_from_civil(2000, 3, 5);
     const PickerStart start = date_picker_start(every_year, today);

@@ -284,8 +284,10 @@ TEST_F(SpotLinkTest, LogsInWith236LoadsThePackageAndSavesAndSendsADatedZipOfTheT
     EXPECT_EQ(last_offer.substr(last_offer.size() - 4), ";16;");
     const std::string out = app() + "Unpacked/";
     const auto names = unpack(zip, out);
+    // The report templates of the package travel with the tables.
     EXPECT_EQ(names, (std::vector<std::string>{"Sequences/Sequences.dat", "Sequences/Customers.dat",
-                                               "Sequences/Banners.dat", "Holidays.cfg"}));
+                                               "Sequences/Banners.dat", "Sequences/LogItem.rtf",
+                                               "Sequences/PrintItem.rtf", "Holidays.cfg"}));
     for (const char* f : {"Sequences/Sequences.dat", "Sequences/Customers.dat", "Sequences/Banners.dat"})
         EXPECT_EQ(read_text(out + f), read_text(app_path(std::string("Download/") + f))) << f;
     const std::string customers = read_text(out + "Sequences/Customers.dat");
@@ -304,7 +306,7 @@ TEST_F(SpotLinkTest, ADroppedConnectionKeepsTheChangesAndOffersThemAfterTheNextL
     state->spot.customers_modified = kModified;
     sim->disconnect(1);
     ASSERT_TRUE(pump_until([&] { return !spot->connected(); }));
-    // The Part's rule stays: the tables are emptied and the flags cleared ...
+    // The closed connection empties the tables and clears the flags, as it always has ...
     EXPECT_EQ(customers_in(*state), 0);
     EXPECT_EQ(breaks_in(*state), 0);
     EXPECT_EQ(state->spot.customers_modified, 0);
@@ -324,6 +326,67 @@ TEST_F(SpotLinkTest, ADroppedConnectionKeepsTheChangesAndOffersThemAfterTheNextL
     EXPECT_EQ(genre_in_file(read_text(app() + "Unpacked/Sequences/Customers.dat"), 2), "Kept");
     EXPECT_EQ(read_field(state->breaks.customer_table[2].genre), "Kept");
     EXPECT_FALSE(spot->recovery_waiting());
+}
+
+// Save-and-send when no offer can start (every side connection busy): the operator is told, and the
+// saved changes wait in the recovery copy, which the next login offers back.
+TEST_F(SpotLinkTest, ASaveAndSendThatOffersNothingTellsTheOperatorAndKeepsTheChanges) {
+    start_sim();
+    log_in();
+    write_field(state->breaks.customer_table[2].genre, "Waiting");
+    state->spot.customers_modified = kModified;
+    ConnectionSlots& link_slots = spot->connection_slots();
+    for (int i = 1; i <= 30; ++i) link_slots.slot(i).socket = 100000 + i;
+    EXPECT_FALSE(spot->save_zip_send());
+    for (int i = 1; i <= 30; ++i) link_slots.slot(i).socket = -1;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().title, "T1168");
+    EXPECT_EQ(shown.back().text, "T1339");
+    EXPECT_EQ(shown.back().kind, 0);
+    EXPECT_TRUE(main_log_contains("The spot data are not sent: no free connection"));
+    ASSERT_TRUE(spot->recovery_waiting());
+    EXPECT_EQ(genre_in_file(read_text(SpotStudioLink::recovery_folder() + "Customers.dat"), 2), "Waiting");
+
+    // The operator logs out (nothing is flagged any more) ...
+    post_message(WM_APP_CONNECT_TOGGLE);
+    ASSERT_TRUE(pump_until([&] { return !spot->connected(); }));
+    pump_until([] { return false; }, 100ms);  // the logout's own end
+    EXPECT_TRUE(asked.empty());
+    // ... and the next login brings the changes back and sends them.
+    answers = {6};
+    const auto before = sim->frames().back().sequence;
+    log_in();
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string zip = sent_package(before);
+    ASSERT_FALSE(zip.empty());
+    unpack(zip, app() + "Unpacked/");
+    EXPECT_EQ(genre_in_file(read_text(app() + "Unpacked/Sequences/Customers.dat"), 2), "Waiting");
+    // The copy goes once the send thread has confirmed the package.
+    ASSERT_TRUE(pump_until([&] { return !spot->recovery_waiting(); }));
+    EXPECT_EQ(shown.back().title, "T99");
+}
+
+// A package the studio does not take is not confirmed: the changes stay in the recovery copy until a
+// later package is there.
+TEST_F(SpotLinkTest, TheRecoveryCopyStaysUntilThePackageIsConfirmed) {
+    start_sim();
+    log_in();
+    sim->set_offer_policy([](const std::string&, int kind, std::int64_t) { return kind != 16; });
+    write_field(state->breaks.customer_table[1].genre, "Refused");
+    state->spot.customers_modified = kModified;
+    ASSERT_TRUE(spot->save_zip_send());
+    EXPECT_EQ(state->spot.customers_modified, 0);
+    ASSERT_TRUE(pump_for_code(CMD_FILE_OFFER));
+    // The packages are named by the second: the next one gets a name of its own.
+    pump_until([] { return false; }, 1100ms);
+    EXPECT_TRUE(spot->recovery_waiting());
+    EXPECT_EQ(genre_in_file(read_text(SpotStudioLink::recovery_folder() + "Customers.dat"), 1), "Refused");
+
+    sim->set_offer_policy({});
+    const auto before = sim->frames().back().sequence;
+    ASSERT_TRUE(spot->save_zip_send());
+    ASSERT_FALSE(sent_package(before).empty());
+    ASSERT_TRUE(pump_until([&] { return !spot->recovery_waiting(); }));
 }
 
 TEST_F(SpotLinkTest, TheDisconnectQuestions) {

@@ -8,9 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_kit.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/scripted_audio_backend.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
@@ -18,6 +22,8 @@
 #include "remote/records/element_record.h"
 #include "remote/studiolink/studio_frame.h"
 #include "support/test_support.h"
+#include "tools/studiosim/demo_package.h"
+#include "tools/studiosim/studio_catalogue.h"
 #include "tools/studiosim/studio_sim.h"
 
 using namespace vorna;
@@ -502,8 +508,8 @@ TEST_F(DemoStudioTest, AnElementOfTheSearchComesBackWithItsLengthWhenTheStudioHa
         bool answered;
         float duration, intro, end;
     } cases[] = {
-        {"C:\\VornaStudio\\Jingles\\", "Station id.mp3", true, 6.0f, 0.0f, 0.0f},
-        {"C:\\VornaStudio\\Songs\\", "mira solen - blue hour.mp3", true, 245.0f, 8.0f, 245.0f},
+        {"C:\\VornaStudio\\Jingles\\", "Station id.mp3", true, 6.0f, 0.0f, 6.0f},
+        {"C:\\VornaStudio\\Songs\\", "mira solen - blue hour.mp3", true, 22.0f, 2.5f, 22.0f},
         {"C:\\VornaStudio\\Jingles\\", "Unknown.mp3", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -573,4 +579,140 @@ TEST_F(DemoStudioTest, AnnouncedFilesFollowEachOtherAsTheyAreServed) {
     got = control.frames(4);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3].bytes, reply(CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
+}
+
+namespace {
+
+// The demo's media as the build made them: decoded through the audio kit, in seconds.
+double decoded_seconds(audio::AudioKit& kit, const std::string& path) {
+    const audio::Handle h = kit.stream_create_file(path, 0, 0, audio::stream_decode | audio::stream_float);
+    if (h == 0) return -1;
+    const audio::test::Pcm pcm = audio::test::read_all(kit, h);
+    kit.channel_free(h);
+    return static_cast<double>(pcm.frames()) / pcm.rate;
+}
+
+class DemoMediaTest : public DemoStudioTest {
+protected:
+    void SetUp() override {
+        DemoStudioTest::SetUp();
+        audio::KitOptions ko;
+        ko.null_clock = audio::NullClock::offline;
+        ko.backend = &backend_;
+        kit_audio_ = std::make_unique<audio::AudioKit>(ko);
+        kit_audio_->init(0, 44100);
+        SimOptions o;
+        o.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
+        start(o);
+        ASSERT_TRUE(std::filesystem::is_directory(VORNA_STUDIOSIM_DEMO_MEDIA_DIR))
+            << "the build makes the demo's media with ffmpeg";
+    }
+    void TearDown() override {
+        if (kit_audio_) kit_audio_->free_devices();
+    }
+    // A file asked for on a connection of its own, as the programs ask: the 226 answer, the bytes after
+    // 210 stored in the temporary folder.
+    std::string download(std::string_view request, std::string& answer) {
+        TestClient side(kit_, nullptr);
+        EXPECT_TRUE(side.connect(sim_->port()));
+        EXPECT_TRUE(side.send(command_payload(CMD_FILE_REQUEST, request)));
+        const auto got = side.frames(1);
+        if (got.empty()) return {};
+        answer = got[0].bytes.substr(head.size() + 1);
+        const auto cut = answer.find(';');
+        if (cut == std::string::npos) return {};
+        const std::int64_t length = std::atoll(answer.substr(cut + 1).c_str());
+        EXPECT_TRUE(side.send(command_payload(CMD_RECEIVE_FILE, answer.substr(0, cut))));
+        const std::string path = temp_.file(answer.substr(0, cut));
+        std::int64_t received = 0;
+        EXPECT_TRUE(kit_.store_stream(side.socket(), path, length, received));
+        EXPECT_EQ(received, length);
+        return path;
+    }
+
+    audio::ScriptedAudioBackend backend_;
+    std::unique_ptr<audio::AudioKit> kit_audio_;
+    test::TempFolder temp_;
+};
+
+}  // namespace
+
+// Every song, list element, random file, liner, spot, tail and announcement of the demo has its medium,
+// which the studio serves and which decodes to the length the demo's data give it.
+TEST_F(DemoMediaTest, EveryMediumOfTheDemoIsServedAndDecodesToItsLength) {
+    const std::vector<DemoMedium> media = demo_media(VORNA_STUDIOSIM_DEMO_DIR);
+    std::set<std::string> folders;
+    for (const DemoMedium& m : media) folders.insert(m.path.substr(0, m.path.find('/')));
+    EXPECT_EQ(folders,
+              (std::set<std::string>{"Jingles", "Liners", "Random", "SongAnnouncement", "Songs", "Spots"}));
+    EXPECT_EQ(media.size(), 2u + 3u + 4u + 5u + 5u + 24u + 4u);
+    for (const DemoMedium& m : media) {
+        SCOPED_TRACE(m.path);
+        const std::string name = m.path.substr(m.path.rfind('/') + 1);
+        const StudioCatalogue catalogue = StudioCatalogue::from_fixtures(
+            VORNA_STUDIOSIM_DEMO_DIR, kDemoStudioFolder, {}, VORNA_STUDIOSIM_DEMO_MEDIA_DIR);
+        const StudioFile* f =
+            catalogue.find(std::string(kDemoStudioFolder) + m.path.substr(0, m.path.rfind('/')), name);
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(f->local.empty());
+        EXPECT_NEAR(decoded_seconds(*kit_audio_, f->local), m.seconds, 0.03);
+    }
+    // A song over the wire, as the pre-listen window asks for it.
+    std::string answer;
+    const std::string song = download("The Lighthouse Band - Northern Coast.mp3;3", answer);
+    EXPECT_EQ(answer.rfind("The Lighthouse Band - Northern Coast.mp3;", 0), 0u);
+    EXPECT_NEAR(decoded_seconds(*kit_audio_, song), 18.0, 0.03);
+}
+
+// A song's announcements are asked for by the song's index (kind 20): the studio sends a zip of them.
+// The midstream tags of a medium it has (kind 17) come as a side file, one without tags when the
+// medium has none.
+TEST_F(DemoMediaTest, ASongsAnnouncementsComeAsAZipAskedForByTheSongsIndex) {
+    std::string tags_answer;
+    EXPECT_EQ(test::read_text(download("Station id.txt;17", tags_answer)), "0,0,\"\"\r\n");
+    EXPECT_EQ(tags_answer, "Station id.txt;8");
+    std::string answer;
+    const std::string zip = download("2;20", answer);
+    EXPECT_EQ(answer.rfind("2.zip;", 0), 0u);
+    const auto entries = zip_entries(zip);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, "Mira Solen - Blue Hour_announce1.mp3");
+
+    TestClient side(kit_, nullptr);
+    ASSERT_TRUE(side.connect(sim_->port()));
+    ASSERT_TRUE(side.send(command_payload(CMD_FILE_REQUEST, "99;20")));
+    const auto got = side.frames(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(
+        got[0].bytes.ends_with("\xF4"
+                               "File not found: 99"))
+        << got[0].bytes;
+}
+
+// A random file of a studio folder is the studio's pick, sent on the asking connection; a spot's tails
+// are listed by customer and slot.
+TEST_F(DemoMediaTest, TheStudioPicksARandomFileOfItsFolderAndListsASpotsTails) {
+    TestClient side(kit_, nullptr);
+    ASSERT_TRUE(side.connect(sim_->port()));
+    ASSERT_TRUE(side.send(command_payload(CMD_RANDOM_FILE, ";C:\\VornaStudio\\Random\\;1")));
+    auto got = side.frames(1);
+    ASSERT_EQ(got.size(), 1u);
+    const std::string size = std::to_string(
+        std::filesystem::file_size(std::string(VORNA_STUDIOSIM_DEMO_MEDIA_DIR) + "/Random/Sweeper one.mp3"));
+    EXPECT_EQ(got[0].bytes, reply(CMD_FILE_REQUEST, "Sweeper one.mp3;" + size));
+
+    TestClient nothing(kit_, nullptr);
+    ASSERT_TRUE(nothing.connect(sim_->port()));
+    ASSERT_TRUE(nothing.send(command_payload(CMD_RANDOM_FILE, ";C:\\Elsewhere\\;2")));
+    nothing.frames(1);
+    EXPECT_TRUE(nothing.closed());
+
+    TestClient control(kit_, nullptr);
+    ASSERT_TRUE(control.connect(sim_->port()));
+    EXPECT_EQ(ask(control, CMD_TAIL_LIST, ";1;2", 2),
+              (std::vector<std::string>{
+                  reply(CMD_TAIL_LIST, "C:\\VornaStudio\\Spots\\spot_1_2__Sale ends today.mp3" +
+                                           std::string(1, list_separator) +
+                                           "C:\\VornaStudio\\Spots\\spot_1_2__Weekend.mp3"),
+                  reply(CMD_TAIL_LIST_END)}));
 }

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files_fixture.h"
@@ -122,9 +124,23 @@ TEST_F(BreaksImportTest, VersionsCountsAndCutRecordsAreHandledBeforeATableIsRepl
          "Allocate array maxcliente: 3"},
         {"version 8.42", [&] { test::write_bytes(customers_path(), data_file(8.42f, three)); }, 7, nullptr},
         {"version 8.82", [&] { test::write_bytes(customers_path(), data_file(8.82f, three)); }, 7, nullptr},
-        {"more than 5000",
-         [&] { sparse_file(customers_path(), 8.81f, 4 + 5001ull * sizeof(customer_record)); }, 1,
-         "more than 5000: no customer is read"},
+        {"5001 customers, entries 0 to 5000",
+         [&] { sparse_file(customers_path(), 8.81f, 4 + 5001ull * sizeof(customer_record)); }, 5001,
+         "Allocate array maxcliente: 5000"},
+        {"5003 customers, the last two left out",
+         [&] {
+             sparse_file(customers_path(), 8.81f, 4 + 5003ull * sizeof(customer_record));
+             customer_record named{};
+             const std::pair<std::size_t, const char*> names[] = {
+                 {1, "First"}, {5000, "Last kept"}, {5001, "Left out"}};
+             for (const auto& [entry, name] : names) {
+                 write_field(named.name, name);
+                 std::fstream f(customers_path(), std::ios::in | std::ios::out | std::ios::binary);
+                 f.seekp(static_cast<std::streamoff>(4 + entry * sizeof(customer_record)));
+                 f.write(reinterpret_cast<const char*>(&named), sizeof named);
+             }
+         },
+         5001, "holds 5003 records: only the first 5001 are read, 2 left out"},
         {"cut last record",
          [&] {
              auto bytes = data_file(8.81f, three);
@@ -141,6 +157,10 @@ TEST_F(BreaksImportTest, VersionsCountsAndCutRecordsAreHandledBeforeATableIsRepl
         EXPECT_EQ(state->breaks.customer_table.size(), c.customers) << c.what;
         if (c.customers == 4) {
             EXPECT_EQ(read_field(state->breaks.customer_table[1].name), "Alpha") << c.what;
+        }
+        if (std::string_view(c.what).starts_with("5003")) {
+            EXPECT_EQ(read_field(state->breaks.customer_table[1].name), "First");
+            EXPECT_EQ(read_field(state->breaks.customer_table[5000].name), "Last kept");
         }
         if (c.log_text) {
             EXPECT_NE(log().find(c.log_text), std::string::npos) << c.what;

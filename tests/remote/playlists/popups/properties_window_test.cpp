@@ -151,6 +151,19 @@ TEST_F(Properties, DurationFrameForEventsStreamsAndStudioRandomFilesLoadedFromEn
     }
 }
 
+TEST_F(Properties, AStreamWithoutAnEndShowsTheLengthOfTheListAndOkKeepsIt) {
+    element(1, 1) = make_element(9, "http://stream.example.org/news");
+    element(1, 1).duration = 300;  // as the studio sends it: End 0
+    open(1, 1);
+    ASSERT_FALSE(control<QFrame>("frproprietadurata")->isHidden());
+    EXPECT_EQ(control<QComboBox>("cbdurataoggetto", 0)->currentText(), "0");
+    EXPECT_EQ(control<QComboBox>("cbdurataoggetto", 1)->currentText(), "05");
+    EXPECT_EQ(control<QComboBox>("cbdurataoggetto", 2)->currentText(), "00");
+    click(control<QPushButton>("propok"));
+    EXPECT_EQ(element(1, 1).cue_points.end, 300.0f);
+    EXPECT_EQ(element(1, 1).duration, 300.0f);
+}
+
 TEST_F(Properties, PlayModeTwoProposesTheStudiosVolumeAndAnOperatorsVolumeStays) {
     open(1, 1);
     auto* bar = control<QScrollBar>("sclvolumeoggetto");

@@ -81,7 +81,7 @@ TEST_F(DiagnosticsTest, ReportHasItsElevenLines) {
     const std::string report = d.diagnostic_report_text();
     const std::string expected =
         "Prog version: VornaStudioRemote 1.81.4.8\r\n"
-        "Windows: Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 \r\n"
+        "Operating system: Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 \r\n"
         "Language: it_IT.UTF-8 (Italian) Italian\r\n"
         "Computer\\User: studio-pc\\radio\r\n"
         "App Path: " +
@@ -147,7 +147,7 @@ TEST_F(DiagnosticsTest, TheSpotReportHasItsTenLinesAndItsProbesOnlyReport) {
     Diagnostics d(probe, in);
     const std::string expected =
         "Prog version: VornaSpotRemote 1.81.4.8\r\n"
-        "Windows: Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 \r\n"
+        "Operating system: Debian GNU/Linux 12 (bookworm) Build: 6.1.0-18-amd64 \r\n"
         "Language: it_IT.UTF-8 (Italian) Italian\r\n"
         "Computer\\User: studio-pc\\radio\r\n"
         "App Path: " +

@@ -123,6 +123,32 @@ TEST_F(PictureHelpers, VideoOutputPictureIsFittedAndPaddedPerControl) {
     EXPECT_EQ(fs::last_write_time(target), before);
 }
 
+TEST_F(PictureHelpers, ThePictureCopiesAreKnownByNameAndNoOtherFile) {
+    const std::string png = write_png(app() + "Covers/Q.png", 40, 40);
+    const std::string bitmap = convertipngtobmp(png, 64, 0x00FFFFFF, 0);
+    FakePicture output(300, 200, 0, -5);
+    imposta_immaginetv(png, &output);
+    std::vector<std::string> made;
+    for (const auto& f : fs::directory_iterator(app() + "Temp/"))
+        made.push_back(f.path().filename().string());
+    ASSERT_EQ(made.size(), 2u);
+    for (const std::string& name : made) EXPECT_TRUE(is_picture_conversion_of(name, png)) << name;
+    EXPECT_TRUE(is_picture_conversion_of(fs::path(bitmap).filename().string(), "C:\\Covers\\Q.png"));
+
+    for (const char* other :
+         {"Qpng_64_FFFFF.bmp", "Qpng_64_ffffff.bmp", "Qpng_64_FFFFFF.bmp.tmp", "Qpng_x_1.bmp",
+          "Qpng_64x_1.bmp", "Qpng_64x36_.bmp", "Qpng_notes.bmp", "RQpng_64_FFFFFF.bmp", "Qjpg_64_FFFFFF.bmp",
+          "Queue.mp3", "Qpng_.bmp", "Qpng_64x36_--5.bmp"})
+        EXPECT_FALSE(is_picture_conversion_of(other, png)) << other;
+
+    test::write_text(app() + "Temp/Queue.mp3", "kept");
+    EXPECT_EQ(remove_picture_conversions(app() + "Temp/", png), 2);
+    made.clear();
+    for (const auto& f : fs::directory_iterator(app() + "Temp/"))
+        made.push_back(f.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{"Queue.mp3"});
+}
+
 TEST(CoverSize, FromTheStudioText) {
     struct Case {
         const char* text;

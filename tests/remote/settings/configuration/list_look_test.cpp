@@ -123,15 +123,20 @@ TEST_F(FontPageTest, ChosenFontIsStoredAppliedShownAndWritten) {
     EXPECT_EQ(views(2)->font().pointSizeF(), 14.5);
     EXPECT_EQ(podcast_label.font().family(), "DejaVu Serif");
     EXPECT_NE(views(20)->font().family(), "DejaVu Serif");
-    // The label names the font the system gave the sample: 14.5 points become whole pixels.
+    // The label names the font the system gave the sample, and the size chosen (not the size the
+    // system rounds to whole pixels).
     const QFontInfo given(w.form()->control<QLabel>("mostracarattere", 1)->font());
     EXPECT_EQ(from_qstring(given.family()), "DejaVu Serif");
-    EXPECT_EQ(
-        from_qstring(w.form()->control<QLabel>("lbcarattere", 1)->text()),
-        texts.text(127) + " - DejaVu Serif - " + vb_cstr_single(static_cast<float>(given.pointSizeF())));
+    EXPECT_EQ(from_qstring(w.form()->control<QLabel>("lbcarattere", 1)->text()),
+              texts.text(127) + " - DejaVu Serif - 14.5");
     EXPECT_EQ(text_colour(w.form()->control<QLabel>("mostracarattere", 1)), 0x00FFFFu);
     EXPECT_EQ(test::read_bytes(app() + "VornaFonts.dat"), bytes_of(fonts));
     screenshot(w.form(), "configuration_page2_fonts");
+    // 14 points read 14, though the system gives the sample 14.25 (19 pixels at 96 dots an inch).
+    QTest::mouseClick(font_button(1), Qt::LeftButton);
+    font_answer(FontChoice{"DejaVu Sans", "", false, false, 0, 14.0f, 0x00FFFFFF});
+    EXPECT_EQ(from_qstring(w.form()->control<QLabel>("lbcarattere", 1)->text()),
+              texts.text(127) + " - DejaVu Sans - 14");
 }
 
 TEST_F(FontPageTest, QtFontAndColourDialogsOpenWithoutWaiting) {
@@ -151,9 +156,19 @@ TEST_F(FontPageTest, QtFontAndColourDialogsOpenWithoutWaiting) {
     dialog->reject();
     EXPECT_EQ(count_lines_starting("Error on cmdcambiacarattere_Click  - Err.Number = 32755"), 1);
     EXPECT_FALSE(fs::exists(app() + "VornaFonts.dat"));
+    // The dialog opens on the entry's font: a Windows name of the table on the family shown for it.
+    write_field(fonts[4].name, "Tahoma");
+    fonts[4].size = 14;
+    fonts[4].bold = 0;
     QTest::mouseClick(font_button(4), Qt::LeftButton);
     dialog = qobject_cast<QFontDialog*>(open_dialog());
     ASSERT_NE(dialog, nullptr);
+    const QFontInfo shown{QFont("Tahoma")};
+    EXPECT_EQ(dialog->currentFont().family(), shown.family());
+    EXPECT_EQ(dialog->currentFont().pointSizeF(), 14.0);
+    EXPECT_EQ(QFontInfo(dialog->currentFont()).styleName(), shown.styleName());
+    EXPECT_FALSE(QFontInfo(dialog->currentFont()).italic());
+    EXPECT_FALSE(QFontInfo(dialog->currentFont()).bold());
     dialog->setCurrentFont(QFont("DejaVu Sans Mono", 11));
     dialog->accept();
     EXPECT_EQ(read_field(fonts[4].name), "DejaVu Sans Mono");
