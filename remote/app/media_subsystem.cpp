@@ -33,7 +33,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/studiolink/studio_uploads.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -102,17 +102,10 @@ void ProgramMedia::attach(RemoteProgram& program) {
     s.is_own_player_stream = [p](std::int64_t stream) {
         return stream != 0 && static_cast<std::int64_t>(p->state().lists.player_list[0].stream) == stream;
     };
-    s.edit_song = [p](std::int32_t index, const std::function<void(song_record&)>& change) {
-        bool done = false;
-        p->ports().use<SongRecordEdits>("Song archive: edit_song", [&](SongRecordEdits& songs) {
-            done = songs.edit_song(index, change);
-        });
-        return done;
+    s.edit_song = [this](std::int32_t index, const std::function<void(song_record&)>& change) {
+        return songs_->edit_song(index, change);
     };
-    s.upload_list_add = [p](const std::string& path, int kind) {
-        p->ports().use<StudioUploads>("Studio link: upload_list_add",
-                                      [&](StudioUploads& u) { u.upload_list_add(path, kind); });
-    };
+    s.upload_list_add = [this](const std::string& path, int kind) { uploads_->upload_list_add(path, kind); };
     s.show_error = [](const std::string& title, const std::string& text) {
         show_message(title, text, kMessageError);
     };
@@ -183,7 +176,21 @@ void ProgramMedia::build_myai_window() {
     ai_window_->build_myai_window();
 }
 
+void ProgramMedia::require(PortNeeds& needs) const {
+    constexpr std::string_view who = "Online lookups and speech";
+    needs.need<SongRecordEdits>(who);
+    needs.need<StudioFileOffers>(who);
+    needs.need<PrelistenWindow>(who);
+}
+
 void ProgramMedia::wire(RemoteProgram& program) {
+    PortRegistry& ports = program.ports();
+    PortNeeds needs;
+    require(needs);
+    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    songs_ = ports.find<SongRecordEdits>();
+    uploads_ = ports.find<StudioFileOffers>();
+    prelisten_ = ports.find<PrelistenWindow>();
     if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
         playlists && playlists->menu())
         playlists->menu()->services().AI_Richiesta = [this](const playout_element& e) {
@@ -287,10 +294,7 @@ void ProgramMedia::build_formspeech_window() {
         h.show_message = [](const std::string& title, const std::string& text, int kind) {
             show_message(title, text, kind);
         };
-        h.prelisten = [&program](const playout_element& e) {
-            program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
-                                                 [&](PrelistenWindow& w) { w.apri_preascolto(e, 0); });
-        };
+        h.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
         h.working_element = [&state] { return state.lists.element_template[3]; };
         h.replacing = [&state] { return state.lists.replace_mode != 0; };
         h.target_position = [&state] { return state.lists.insert_position; };
