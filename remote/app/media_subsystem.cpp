@@ -134,29 +134,21 @@ void ProgramMedia::attach_ai(RemoteProgram& program) {
                       : online.ai_wait_page;
     ai_wait_page_ = a.wait_page;
     RemoteState& state = program.state();
-    AiAssistantServices s;
-    s.log = [](const std::string& line) { write_debug_log(line); };
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.song_of = [&state](std::int32_t index) -> std::optional<std::pair<std::string, std::string>> {
-        const song_record* song = state.archive.song_at(index);
-        if (!song) return std::nullopt;
-        return std::pair{read_field(song->artist), read_field(song->title)};
-    };
-    s.show_window = [this] { build_myai_window(); };
-    s.window_visible = [this] { return ai_window_ && ai_window_->visible(); };
-    s.navigate = [this](const std::string& address) {
-        if (ai_window_) ai_window_->navigate(address);
-    };
-    s.enable_timer = [this](bool on) {
-        if (tmrai_) tmrai_->set_enabled(on);
-    };
     ai_ = std::make_unique<AiAssistant>(*state.config.studio_settings, program.texts(), program.app_folder(),
-                                        a, std::move(s));
+                                        a, state.archive, *this);
 }
 
-void ProgramMedia::build_myai_window() {
+bool ProgramMedia::window_visible() const { return ai_window_ && ai_window_->visible(); }
+
+void ProgramMedia::navigate(const std::string& address) {
+    if (ai_window_) ai_window_->navigate(address);
+}
+
+void ProgramMedia::enable_timer(bool on) {
+    if (tmrai_) tmrai_->set_enabled(on);
+}
+
+void ProgramMedia::show_window() {
     if (!ai_window_) {
         AiWindowHooks h;
         BrowserHostLibrary* library = browser_host_.get();

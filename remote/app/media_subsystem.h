@@ -21,6 +21,7 @@
 #include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/media/ai_answer_window.h"
 #include "remote/media/speech_windows.h"
 
 namespace vorna {
@@ -37,7 +38,7 @@ class SpeechJob;
 class SpeechWindow;
 class StudioFileOffers;
 
-class ProgramMedia final : public Subsystem, public SpeechWindows {
+class ProgramMedia final : public Subsystem, public SpeechWindows, public AiAnswerWindow {
 public:
     ProgramMedia();
     ~ProgramMedia() override;
@@ -59,12 +60,17 @@ public:
     void build_formspeech_window() override;
     void speech_window_buttons(int number) override;
 
+    // AiAnswerWindow: the window myai, made on the first question, and its timer.
+    void show_window() override;
+    bool window_visible() const override;
+    void navigate(const std::string& address) override;
+    void enable_timer(bool on) override;
+
 private:
     void attach_speech(RemoteProgram& program,
                        std::function<bool(const std::string&, std::function<void()>)> start,
                        std::function<void(std::function<void()>)> on_ui_thread);
     void attach_ai(RemoteProgram& program);
-    void build_myai_window();
 
     RemoteProgram* program_ = nullptr;
     // The ports the lookups and the speech window use, found in wire (before the program runs).
