@@ -33,6 +33,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/menu_syntax.h"
 #include "platform/text/qt_text.h"
+#include "remote/frame/program_profile.h"
 #include "remote/settings/connection_panel_window.h"
 
 namespace vorna {
@@ -89,63 +90,6 @@ const std::vector<Column>& page_columns(int page) {
 constexpr const char* kFrames[kSpotPages] = {"framepalinsesto", "framelistapalinsesto", "frameclienti",
                                              "framenotizie", "framebanners"};
 
-// The pictures of IML, by number from 1.
-const std::vector<std::string>& spot_picture_names() {
-    static const std::vector<std::string> names = {
-        ":preascolto32",
-        ":canzonecasuale",
-        ":evento-icona",
-        ":filecasuale-icona",
-        ":cdaudio32",
-        ":url-icona",
-        ":eseguibile32",
-        ":vocesintetica-icona",
-        ":annuncio32",
-        ":minilist-icona",
-        ":calendariofine-icona",
-        ":sequenzeorarie32",
-        ":palinsesto32",
-        ":cliente32",
-        ":notizia32",
-        ":riattivasequenzeorarie32",
-        ":nosequenzeorarie32",
-        ":sequenzeorarie32",
-        ":warning32",
-        ":voicetrack32",
-        ":voiceintro32",
-        ":comandointerno",
-        ":filestandard32",
-        ":comandoshell32",
-        ":messaggio",
-        ":sottofondo32",
-        ":fermasottofondo32",
-        ":calendario-icona",
-        ":annunciomenuorario32",
-        ":annunciomenudata32",
-        ":annunciomenucanzone32",
-        ":sostituisci32",
-        ":calendar_warning",
-        ":clock_stop",
-        ":rimuovi32",
-        ":sostituisci32",
-        ":sposta32",
-        ":copia32",
-        ":incolla32",
-        ":proprieta-icona",
-        ":inserisci32",
-        ":cliente32",
-        ":voiceoutro32",
-        ":registratore32",
-        ":video_32",
-        ":youtube-32",
-        ":photo_scenery",
-        ":vornastudio",
-        ":microphone2",
-        ":eventotempo",
-    };
-    return names;
-}
-
 QLabel* make_label(QWidget* parent, std::string_view name, const std::string& text) {
     auto* l = make_control<QLabel>(parent, name);
     l->setText(to_qstring(text));
@@ -170,7 +114,7 @@ W* make_indexed(QWidget* parent, std::string_view name, int index) {
 
 }  // namespace
 
-ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_picture_names()); }
+ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_remote_profile().picture_names); }
 
 SpotMainWindow::SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
                                std::function<void()> activity)

@@ -194,7 +194,7 @@ private:
     NotBuiltLog not_built_;
 };
 
-// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists, drawn
+// The spot program's images of the list rows: IML, the 50 pictures of its profile, drawn
 // side pixels square.
 ImageList make_spot_iml(int side = 32);
 

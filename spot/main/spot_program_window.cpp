@@ -44,6 +44,7 @@
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_customers_window.h"
+#include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_local_data.h"
@@ -346,7 +347,7 @@ bool SpotProgram::start() {
     if (!process_->single_instance_check()) return false;
 
     // 10.
-    make_spot_folders(app);
+    make_folders(app, spot_remote_profile());
     if (!process_->data_folder_writable()) {
         show_message(state.config.texts.text(19), state.config.texts.text(191) + kCrLf + app, kMessageError);
     }
@@ -393,7 +394,7 @@ bool SpotProgram::start() {
     if (NamedTimer* meter = timer("aggiornameter")) meter->set_enabled(true);
 
     // 21.
-    make_spot_folders(app);
+    make_folders(app, spot_remote_profile());
     if (shell_) {
         shell_->imposta_caratteri(1);
         shell_->imposta_caratteri(2);
@@ -463,7 +464,7 @@ void SpotProgram::make_studio_link() {
             answered(0);
         }
     };
-    s.make_folders = [this] { make_spot_folders(options_.app_folder); };
+    s.make_folders = [this] { make_folders(options_.app_folder, spot_remote_profile()); };
     s.not_built = [this](std::string_view what) { not_built(what); };
     s.folder_list = [&state](int i) {
         return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
@@ -671,7 +672,7 @@ void SpotProgram::build_main_window() {
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
-        s.make_folders = [app] { make_spot_folders(app); };
+        s.make_folders = [app] { make_folders(app, spot_remote_profile()); };
         s.success_title = texts.text(1178);
         s.success_text = texts.text(328);
         clear_local_data(app, mode, s);
