@@ -219,7 +219,7 @@ void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
             if (connect_toggle_) {
                 connect_toggle_();
             } else {
-                not_built_("Spot studio connection: cmdconnetto_Click");
+                no_handler("cmdconnetto_Click");
             }
         });
     });
@@ -419,7 +419,7 @@ void SpotMainWindow::maintab_Change() {
             if (page_refresh_[static_cast<std::size_t>(p)]) {
                 page_refresh_[static_cast<std::size_t>(p)]();
             } else {
-                not_built_(name);
+                no_handler(name);
             }
         };
         // The lists of the other pages lose their selection when the page changes.
@@ -572,7 +572,11 @@ void SpotMainWindow::dispatch(int index) {
         guarded(spot_command_owner_name(owner), [&] { it->second(index); });
         return;
     }
-    not_built_(spot_command_owner_name(owner));
+    no_handler(spot_command_owner_name(owner));
+}
+
+void SpotMainWindow::no_handler(std::string_view what) {
+    if (unhandled_.emplace(what).second) write_debug_log(std::string(what) + " has no handler");
 }
 
 void SpotMainWindow::show_connected_state() {
@@ -636,7 +640,7 @@ void SpotMainWindow::clear_local_data(std::int32_t mode) {
     if (clear_local_data_) {
         clear_local_data_(mode);
     } else {
-        not_built_("Spot local data clean-up");
+        no_handler("Spot local data clean-up");
     }
 }
 

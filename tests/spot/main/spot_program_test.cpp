@@ -19,7 +19,9 @@
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/window_messages.h"
+#include "spot/main/spot_link_part_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_shell_part_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
@@ -63,11 +65,14 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     QWidget* window = program->main_window()->form();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().toStdString(), main_caption(spot_remote_identity()));
-    ASSERT_NE(program->timer("serverkeepalive"), nullptr);
-    EXPECT_TRUE(program->timer("serverkeepalive")->enabled());
-    EXPECT_EQ(program->timer("serverkeepalive")->interval(), 55000);
-    EXPECT_FALSE(program->timer("trasferiscicliente")->enabled());
-    EXPECT_TRUE(program->timer("aggiornameter")->enabled());
+    ASSERT_NE(program->link_part(), nullptr);
+    NamedTimer* keepalive = program->link_part()->serverkeepalive();
+    ASSERT_NE(keepalive, nullptr);
+    EXPECT_TRUE(keepalive->enabled());
+    EXPECT_EQ(keepalive->interval(), 55000);
+    ASSERT_NE(program->shell_part(), nullptr);
+    EXPECT_FALSE(program->shell_part()->transfer_timer(SpotTransferTimer::trasferiscicliente)->enabled());
+    EXPECT_TRUE(program->aggiornameter()->enabled());
     EXPECT_EQ(program->state().program.user_agent, "VORNASPOT/" + spot_remote_identity().version);
     EXPECT_TRUE(test::log_mentions("The x86 runtime redistributable does not apply on this system"));
     // The audio: the pre-listen card plays on the no-sound device, the master mixer runs.
@@ -78,13 +83,13 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     // The pre-listen window is what every window asks to pre-listen through.
     ASSERT_NE(program->prelisten(), nullptr);
     EXPECT_EQ(program->ports().find<PrelistenWindow>(), &program->prelisten()->window());
-    EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
+    EXPECT_TRUE(program->MPVSincroVideo()->enabled());
     // The pre-listen window's resize timers: made, waiting for a resize.
-    for (const auto& [name, ms] :
-         {std::pair{"aggiornaonda", 500}, std::pair{"tmcopertinapreascolto", 1000}}) {
-        ASSERT_NE(program->timer(name), nullptr) << name;
-        EXPECT_EQ(program->timer(name)->interval(), ms) << name;
-        EXPECT_FALSE(program->timer(name)->enabled()) << name;
+    for (const auto& [timer, ms] : {std::pair{program->prelisten()->aggiornaonda(), 500},
+                                    std::pair{program->prelisten()->tmcopertinapreascolto(), 1000}}) {
+        ASSERT_NE(timer, nullptr) << ms;
+        EXPECT_EQ(timer->interval(), ms) << ms;
+        EXPECT_FALSE(timer->enabled()) << ms;
     }
     EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
     EXPECT_NE(program->recorder(), nullptr);
