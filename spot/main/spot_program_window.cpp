@@ -210,6 +210,7 @@ void SpotProgram::read_installation_settings() {
         read_program_settings(options_.app_folder + std::string(kSpotProgramSettingsFileName));
     for (const std::string& note : installation.notes) write_debug_log(note);
     if (installation.password_key) options_.password_key = *installation.password_key;
+    if (options_.audio_test_input.empty()) options_.audio_test_input = installation.audio_test_input;
     if (!installation.code_page.empty() && set_ansi_code_page(installation.code_page))
         write_debug_log("Code page " + installation.code_page);
 }
@@ -346,6 +347,7 @@ bool SpotProgram::assemble_parts() {
     // The audio engine the parts play on: made now, started in steps 14-17.
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
+    o.test_input = options_.audio_test_input;
     o.program_key = options_.password_key;
     ElementVideoServices video;
     if (QGuiApplication::platformName() == "offscreen")

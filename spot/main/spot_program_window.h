@@ -81,6 +81,8 @@ struct SpotProgramOptions {
     std::uint16_t demo_port = 0;
     // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
     audio::KitOptions audio_kit;
+    // The kit's test input (a test signal's text); empty: the installation settings' Audio/TestInput.
+    std::string audio_test_input;
     // The update check's web service ("" the maker's).
     std::string service_base_address;
     // The file and folder dialogs, and the configuration window's choosers. Default: the Qt dialogs.
