@@ -22,6 +22,7 @@
 #include "spot/main/spot_link_part_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_shell_part_window.h"
+#include "spot/studiolink/spot_studio.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
@@ -123,6 +124,37 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     for (const char* f :
          {"VornaRemote.cfg", "VornaRemoteDevices.cfg", "VornaSpotRemoteCsv.cfg", "VornaRemoteFolders.dat"})
         EXPECT_TRUE(fs::exists(app() + f)) << f;
+}
+
+// A page that requires a port no part provides stops the start-up: the operator is told which part
+// lacks what, and the program ends with code 3. The ports that are there count.
+struct UnprovidedPort {
+    virtual ~UnprovidedPort() = default;
+};
+struct NeedyPage final : SpotSubsystem {
+    void attach(SpotProgram&) override {}
+    void require(PortNeeds& needs) const override {
+        needs.need<SpotStudio>("The studio's commands");
+        needs.need<UnprovidedPort>("The needy page");
+    }
+};
+
+TEST_F(SpotProgramTest, APortNoPartProvidesEndsTheStartUpWithTheReason) {
+    SpotProgramOptions o;
+    o.app_folder = app();
+    o.fatal_message = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.audio_kit.backend = &sound_system;
+    o.audio_kit.null_clock = audio::NullClock::offline;
+    SpotSubsystems pages;
+    pages.add(std::make_unique<NeedyPage>());
+    SpotProgram program(std::move(o), std::move(pages));
+    EXPECT_EQ(program.run(), 3);
+    EXPECT_FALSE(program.started());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The needy page needs "), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("UnprovidedPort"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("SpotStudio"), std::string::npos) << boxes[0];
 }
 
 TEST_F(SpotProgramTest, TheWindowClosesTheProgramOnlyWithoutAConnection) {
