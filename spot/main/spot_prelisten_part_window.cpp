@@ -28,10 +28,10 @@ SpotPrelistenPart::SpotPrelistenPart() = default;
 SpotPrelistenPart::~SpotPrelistenPart() {
     if (!program_) return;
     PortRegistry& ports = program_->ports();
-    if (speech_) ports.withdraw<SpotSpeech>(*speech_);
+    if (speech_) ports.withdraw<SpeechWindows>(*speech_);
     speech_.reset();
     speech_job_.reset();
-    if (recorder_) ports.withdraw<SpotRecorder>(*recorder_);
+    if (recorder_) ports.withdraw<SpotRecording>(*recorder_);
     recorder_.reset();
     if (prelisten_) ports.withdraw<PrelistenWindow>(prelisten_->window());
 }
@@ -109,7 +109,7 @@ void SpotPrelistenPart::make_recorder() {
     };
     r.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
     recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), std::move(r));
-    p.ports().provide<SpotRecorder>(*recorder_);
+    p.ports().provide<SpotRecording>(*recorder_);
     p.main_window()->set_command_target(SpotCommandOwner::recorder,
                                         [this](int index) { recorder_->recorder().recorder_command(index); });
 }
@@ -161,7 +161,7 @@ void SpotPrelistenPart::make_speech() {
     w.today = [] { return static_cast<std::int32_t>(app_clock().now()); };
     speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), *state.config.studio_settings,
                                            *speech_job_, std::move(w));
-    p.ports().provide<SpotSpeech>(*speech_);
+    p.ports().provide<SpeechWindows>(*speech_);
     p.main_window()->set_command_target(SpotCommandOwner::speech,
                                         [this](int index) { speech_->speech_window_buttons(index); });
 }

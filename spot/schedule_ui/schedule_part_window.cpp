@@ -10,6 +10,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/media/speech_windows.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
@@ -26,8 +27,7 @@
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
 #include "spot/placement/placement_windows.h"
-#include "spot/prelisten/spot_recorder_window.h"
-#include "spot/prelisten/spot_speech_window.h"
+#include "spot/prelisten/spot_recording.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
@@ -129,16 +129,16 @@ public:
             // The speech window (8) and the manual recorder, on a blank item (15) or to record the
             // current item again (24), place their item themselves.
             if (button == 8) {
-                program_.ports().use<SpotSpeech>("Spot speech: build_formspeech_window",
-                                                 [](SpotSpeech& w) { w.build_formspeech_window(); });
+                program_.ports().use<SpeechWindows>("Spot speech: build_formspeech_window",
+                                                    [](SpeechWindows& w) { w.build_formspeech_window(); });
                 return;
             }
             if (button == 15 || button == 24) {
                 playout_element blank{};
                 const playout_element* item = button == 24 && tab_ ? tab_->current_item() : nullptr;
-                program_.ports().use<SpotRecorder>(
+                program_.ports().use<SpotRecording>(
                     "Spot recorder: crea_form_registratoremanuale",
-                    [&](SpotRecorder& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
+                    [&](SpotRecording& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
                 return;
             }
             SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();

@@ -22,10 +22,10 @@
 #include "spot/main/spot_link_part_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_shell_part_window.h"
-#include "spot/studiolink/spot_studio.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
+#include "spot/studiolink/spot_studio.h"
 #include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
@@ -92,9 +92,9 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
         EXPECT_EQ(timer->interval(), ms) << ms;
         EXPECT_FALSE(timer->enabled()) << ms;
     }
-    EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
+    EXPECT_EQ(program->ports().find<SpotRecording>(), program->recorder());
     EXPECT_NE(program->recorder(), nullptr);
-    EXPECT_EQ(program->ports().find<SpotSpeech>(), program->speech());
+    EXPECT_EQ(program->ports().find<SpeechWindows>(), program->speech());
     EXPECT_NE(program->speech(), nullptr);
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
