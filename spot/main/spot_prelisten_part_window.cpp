@@ -10,6 +10,7 @@
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_program_window.h"
@@ -22,6 +23,26 @@
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
+
+// The spot studio link's files as the audio editor hands it a changed file (its upload list); before
+// the link exists nothing goes.
+class SpotPrelistenPart::EditorUploads final : public StudioFileOffers {
+public:
+    explicit EditorUploads(SpotProgram& program) : program_(program) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+    }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->offer_file(path, kind);
+    }
+    void request_media_delete(const std::string& file_name, int kind, int flag) override {
+        if (SpotStudioLink* link = program_.studio()) link->request_media_delete(file_name, kind, flag);
+    }
+
+private:
+    SpotProgram& program_;
+};
 
 SpotPrelistenPart::SpotPrelistenPart() = default;
 
@@ -117,13 +138,11 @@ void SpotPrelistenPart::make_recorder() {
 void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
         SpotProgram& p = *program_;
-        AudioEditorServices s;
-        s.news_folder = local_path(p.options().app_folder + "Download/News/");
-        s.upload = [&p](const std::string& stored, int kind) {
-            if (SpotStudioLink* studio = p.studio()) studio->upload_list_add(stored, kind);
-        };
-        audio_editor_ = std::make_unique<AudioEditorLauncher>(p.state().config,
-                                                              p.state().program.thread_table, std::move(s));
+        editor_uploads_ = std::make_unique<EditorUploads>(p);
+        AudioEditorPaths paths;
+        paths.news_folder = local_path(p.options().app_folder + "Download/News/");
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(
+            p.state().config, p.state().program.thread_table, *editor_uploads_, std::move(paths));
     }
     audio_editor_->edit_in_audio_editor(element);
 }

@@ -48,6 +48,8 @@ private:
     SpotProgram* program_ = nullptr;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
+    class EditorUploads;
+    std::unique_ptr<EditorUploads> editor_uploads_;  // the studio link as the audio editor uses it
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;
