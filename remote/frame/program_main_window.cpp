@@ -9,7 +9,7 @@ int program_main(int argc, char** argv, const ProgramProfile& profile,
                  const std::function<int(const ProgramStart& start)>& run) {
     const ProgramStart start = check_program_start(argc, argv, profile.identity, profile.usage);
     if (start.exit_code) return *start.exit_code;
-    if (profile.shares_opengl_contexts) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // (No shared OpenGL contexts at start: the web-view host library makes them for its first web view.)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("VORNARADIO");
     QApplication::setApplicationName(QString::fromStdString(profile.identity.name));

@@ -92,9 +92,9 @@ constexpr TransferFolder kSpotTransferFolders[] = {
 };
 
 constexpr StartupStep kStudioStartupSteps[] = {
-    StartupStep::work_windows, StartupStep::timers,    StartupStep::outside_programs,
+    StartupStep::work_windows, StartupStep::timers,     StartupStep::outside_programs,
     StartupStep::audio,        StartupStep::debug_info, StartupStep::list_look,
-    StartupStep::song_columns, StartupStep::shown,     StartupStep::ready,
+    StartupStep::song_columns, StartupStep::shown,      StartupStep::ready,
 };
 
 constexpr StartupStep kSpotStartupSteps[] = {
@@ -113,10 +113,9 @@ const TransferFolder* ProgramProfile::transfer_folder(int kind) const {
 const ProgramProfile& studio_remote_profile() {
     static const ProgramProfile profile{
         .identity = studio_remote_identity(),
-        .usage = "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
-                 "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n",
-        // The web-view host library's web engine shares its OpenGL contexts with the program's windows.
-        .shares_opengl_contexts = true,
+        .usage =
+            "usage: VornaStudioRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
+            "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n",
         .folder_tree = kStudioFolderTree,
         .transfer_folders = kStudioTransferFolders,
         .picture_names = kElementPictureNames,
@@ -128,9 +127,9 @@ const ProgramProfile& studio_remote_profile() {
 const ProgramProfile& spot_remote_profile() {
     static const ProgramProfile profile{
         .identity = spot_remote_identity(),
-        .usage = "usage: VornaSpotRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
-                 "       VornaSpotRemote [--app-dir DIR] --post N WPARAM\n",
-        .shares_opengl_contexts = false,
+        .usage =
+            "usage: VornaSpotRemote [--app-dir DIR] [--demo-connect [--demo-port N]]\n"
+            "       VornaSpotRemote [--app-dir DIR] --post N WPARAM\n",
         .folder_tree = kSpotFolderTree,
         .transfer_folders = kSpotTransferFolders,
         .picture_names = kSpotPictureNames,

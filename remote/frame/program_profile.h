@@ -32,8 +32,7 @@ struct TransferFolder {
 
 struct ProgramProfile {
     ProgramIdentity identity;
-    std::string_view usage;              // the command line's usage text
-    bool shares_opengl_contexts = false;  // a web engine in the program shares the windows' contexts
+    std::string_view usage;  // the command line's usage text
     // The folders under <App> in the order make_folders makes them, as the program names them.
     std::span<const std::string_view> folder_tree;
     // The folder of each transfer kind the program takes (a kind not listed is refused).

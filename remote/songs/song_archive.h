@@ -65,7 +65,7 @@ public:
     SongTables& tables() { return archive_; }
     const SongTables& tables() const { return archive_; }
     SongServices& services() { return services_; }
-    std::mutex& table_mutex() const { return archive_.mutex; }
+    SongTableMutex& table_mutex() const { return archive_.mutex; }
 
     // ---- the archive file ------------------------------------------------------------------------
 

@@ -425,7 +425,9 @@ void SpotProgram::show_main_window() {
 void SpotProgram::check_installation() {
     make_folders(options_.app_folder, profile());
     frame_.startup_step(StartupStep::list_look);
-    check_components(-1, qVersion());
+    // The versions are asked once the window is on the screen: libcurl loads for its version.
+    QTimer::singleShot(0, qApp,
+                       [] { guarded("check_components", [] { check_components(-1, qVersion()); }); });
     not_applicable("The x86 runtime redistributable");
     const OutsidePrograms programs;
     for (const char* program : {"ffmpeg", "deno"}) {
