@@ -61,7 +61,7 @@ void ProgramMedia::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteProgram* p = &program;
     const OnlineServiceSettings& online = program.options().online_services;
-    const std::string agent = user_agent(program.options().identity);
+    const std::string agent = user_agent(program.identity());
 
     CatalogueSettings catalogue;
     catalogue.accounts_address = online.catalogue_accounts_address;

@@ -36,9 +36,9 @@ constexpr const char* kCrLf = "\r\n";
 constexpr int kBadLengthText = 1900;  // "The studio announced the file without a valid length ..."
 constexpr int kNoSpaceText = 1901;    // "There is not enough free disk space for the file ..."
 
-std::string studio_folder_or(const char (&field)[128], const char* fallback) {
+std::string studio_folder_or(const char (&field)[128], const std::string& fallback) {
     std::string folder = read_field(field);
-    return folder.empty() ? std::string(fallback) : folder;
+    return folder.empty() ? fallback : folder;
 }
 
 std::string cut_trimmed(std::string_view t) {
@@ -80,35 +80,26 @@ bool on_network_file_system(const std::string& local) {
 
 // ---- folders by kind -----------------------------------------------------------------------------
 
-std::string download_folder(int kind, const studio_settings_block& studio) {
-    switch (kind) {
-        case 2:
-            return "\\Download\\Playlist\\";
-        case 3:
-            return "\\Download\\Songs\\";
-        case 4:
-            return "\\Download\\AudioFiles\\";
-        case 6:
-            return "\\Download\\Random\\";
-        case 14:
-            return studio_folder_or(studio.static_video_folder, "\\Download\\VideoStatic\\");
-        case 16:
-            return "\\Temp\\";
-        case 17:
-            return "\\Download\\MidStreamTag\\";
-        case 19:
-            return studio_folder_or(studio.cover_folder, "\\Download\\Pictures\\");
-        case 20:
-            return "\\Temp\\";
-        case 26:
-            return "\\Download\\Playlist\\Archives\\";
-        case 27:
-            return "\\Download\\Playlist\\Generator\\";
-        case 28:
-            return "\\Download\\Grp\\";
-        default:
-            return {};
+std::string download_folder(const ProgramProfile& profile, int kind, const studio_settings_block& studio,
+                            std::string_view studio_name) {
+    const TransferFolder* f = profile.transfer_folder(kind);
+    if (!f) return {};
+    const std::string folder(f->folder);
+    switch (f->rule) {
+        case TransferFolderRule::fixed:
+            return folder;
+        case TransferFolderRule::studio_video:
+            return studio_folder_or(studio.static_video_folder, folder);
+        case TransferFolderRule::studio_cover:
+            return studio_folder_or(studio.cover_folder, folder);
+        case TransferFolderRule::per_studio: {
+            // The studio name becomes a folder: only as a plain name.
+            const std::string name = file_name_part(studio_name);
+            if (!is_plain_file_name(name)) return {};
+            return folder + name + "\\";
+        }
     }
+    return {};
 }
 
 std::string upload_folder(int kind, const studio_settings_block& studio) {
@@ -120,7 +111,7 @@ std::string upload_folder(int kind, const studio_settings_block& studio) {
         case 20:
             return "\\Download\\Songs\\SongAnnouncement\\";
         default:
-            return download_folder(kind, studio);
+            return download_folder(studio_remote_profile(), kind, studio);
     }
 }
 
@@ -131,7 +122,9 @@ FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block&
     : link_(link), studio_(studio), services_(std::move(services)) {
     if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
     if (!services_.download_folder)
-        services_.download_folder = [this](int kind) { return vorna::download_folder(kind, studio_); };
+        services_.download_folder = [this](int kind) {
+            return vorna::download_folder(studio_remote_profile(), kind, studio_);
+        };
     if (!services_.upload_folder)
         services_.upload_folder = [this](int kind) { return vorna::upload_folder(kind, studio_); };
     if (!services_.audio_file_folder) {

@@ -34,15 +34,21 @@
 #include <string_view>
 
 #include "platform/net/socket_kit.h"
+#include "remote/frame/program_profile.h"
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
 
 namespace vorna {
 
-// The folder (stored form) of a kind's downloads and uploads; "" for a kind without one. Kinds 14 and
-// 19 take the studio configuration's video-static and cover folders when it names them.
-std::string download_folder(int kind, const studio_settings_block& studio);
+// The folder (stored form) of a kind's downloads in the program's table: "" for a kind the program
+// does not take. A folder the studio configuration names (the main program's video-static and cover
+// folders) stands for the table's; a per-studio folder takes the studio's name, when it is a plain
+// file name ("" otherwise).
+std::string download_folder(const ProgramProfile& profile, int kind, const studio_settings_block& studio,
+                            std::string_view studio_name = {});
+// The main program's folder of a kind's uploads: its downloads' but for the audio files, the
+// package (none) and the song announcements.
 std::string upload_folder(int kind, const studio_settings_block& studio);
 
 // What an offer came to.

@@ -67,43 +67,6 @@ bool copy_whole(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string spot_download_folder(int kind, std::string_view studio_name) {
-    switch (kind) {
-        case 2:
-            return "\\Download\\Playlist\\";
-        case 3:
-            return "\\Download\\Songs\\";
-        case 4:
-            return "\\Download\\AudioFiles\\";
-        case 6:
-            return "\\Download\\Random\\";
-        case 12:
-        case 13:
-            return "\\Download\\Banners\\";
-        case 14:
-            return "\\Download\\VideoStatic\\";
-        case 16:
-        case 24:
-            return "\\Temp\\";
-        case 17:
-            return "\\Download\\MidStreamTag\\";
-        case 19:
-            return "\\Download\\Pictures\\";
-        case 20:
-            return "\\Download\\Songs\\SongAnnouncement\\";
-        case 22: {
-            // The studio name becomes a folder: only as a plain name.
-            const std::string name = file_name_part(studio_name);
-            if (!is_plain_file_name(name)) return {};
-            return "\\Download\\LogSpot\\" + name + "\\";
-        }
-        case 23:
-            return "\\Download\\News\\";
-        default:
-            return {};
-    }
-}
-
 // ---- the host: what the shared link asks, answered by the spot program ---------------------------
 
 class SpotStudioLink::Host final : public LinkHost {
@@ -221,11 +184,14 @@ void SpotStudioLink::not_built(std::string_view what) {
     }
 }
 
+std::string SpotStudioLink::download_folder(int kind) const {
+    return vorna::download_folder(spot_remote_profile(), kind, *t_.config.studio_settings,
+                                  read_field(t_.config.settings->studio_name));
+}
+
 TransferServices SpotStudioLink::transfer_services() {
     TransferServices t;
-    t.download_folder = [this](int kind) {
-        return spot_download_folder(kind, read_field(t_.config.settings->studio_name));
-    };
+    t.download_folder = [this](int kind) { return download_folder(kind); };
     t.upload_folder = t.download_folder;
     t.offer_folder = [this](const std::string& path, int kind) -> std::string {
         switch (kind) {
@@ -236,7 +202,7 @@ TransferServices SpotStudioLink::transfer_services() {
             case 17:
             case 19:
             case 20:
-                return spot_download_folder(kind, read_field(t_.config.settings->studio_name));
+                return download_folder(kind);
             case 18:
                 return "\\Download\\Spot\\";
             case 4: {

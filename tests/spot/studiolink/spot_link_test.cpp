@@ -21,6 +21,7 @@
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
+#include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
@@ -98,7 +99,7 @@ protected:
         sink.install();
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        make_spot_folders(app());
+        make_folders(app(), spot_remote_profile());
         for (const char* f :
              {"Download/Spot", "Download/Playlist", "Download/Sequences", "Download/AudioFiles", "Temp"})
             fs::create_directories(app() + f);
