@@ -2,13 +2,17 @@
 #include "platform/forms/command_button.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -22,6 +26,8 @@ constexpr char kFaceName[] = "lbcmdsotto";
 constexpr char kIconName[] = "cmdmain";
 constexpr char kCaptionName[] = "lbcmdmain";
 constexpr char kButtonName[] = "command_button";
+// A parent whose buttons' captions are to be fitted from the event loop.
+constexpr char kFitPending[] = "vorna_fit_captions";
 
 int part_index(CommandButton::Part p) { return static_cast<int>(p); }
 
@@ -32,7 +38,15 @@ int resting_top(const QWidget* w) { return static_cast<int>(std::strtol(tag(w).c
 
 CommandIcon::CommandIcon(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(false);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the button; a click leaves the focus where it was (in the box a command reads).
+    setFocusPolicy(Qt::TabFocus);
+    // A click from code or the accessible press action: the button goes down and up.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (in_mouse_release_) return;
+        const QPoint middle(width() / 2, height() / 2);
+        emit mouse_down(1, 0, middle.x(), middle.y());
+        emit mouse_up(1, 0, middle.x(), middle.y());
+    });
 }
 
 void CommandIcon::mousePressEvent(QMouseEvent* e) {
@@ -42,9 +56,42 @@ void CommandIcon::mousePressEvent(QMouseEvent* e) {
 }
 
 void CommandIcon::mouseReleaseEvent(QMouseEvent* e) {
+    QPointer<CommandIcon> alive(this);
     emit mouse_up(mouse_button_code(e->button()), shift_code(e->modifiers()), qRound(e->position().x()),
                   qRound(e->position().y()));
+    if (!alive) return;
+    // The mouse acted on its way down already: the click the release makes is not another one.
+    in_mouse_release_ = true;
     QToolButton::mouseReleaseEvent(e);
+    if (alive) in_mouse_release_ = false;
+}
+
+namespace {
+bool is_activation_key(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+}  // namespace
+
+void CommandIcon::keyPressEvent(QKeyEvent* e) {
+    if (!is_activation_key(e)) {
+        QToolButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || key_down_) return;
+    key_down_ = true;
+    emit mouse_down(1, shift_code(e->modifiers()), width() / 2, height() / 2);
+}
+
+void CommandIcon::keyReleaseEvent(QKeyEvent* e) {
+    if (!is_activation_key(e)) {
+        QToolButton::keyReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || !key_down_) return;
+    key_down_ = false;
+    emit mouse_up(1, shift_code(e->modifiers()), width() / 2, height() / 2);
 }
 
 CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
@@ -69,6 +116,7 @@ CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
     }
     connect(icon_, &CommandIcon::mouse_down, this, &CommandButton::mouse_down);
     connect(icon_, &CommandIcon::mouse_up, this, &CommandButton::mouse_up);
+    caption_->installEventFilter(this);
 
     const int left = 2, top = 2;
     rects_[part_index(Part::face)] = QRect(left, top, kFaceWidth, kFaceHeight);
@@ -123,10 +171,38 @@ void CommandButton::apply_geometry() {
         const QRect inside = rects_[part_index(p)].translated(-all.topLeft());
         if (w->geometry() != inside) w->setGeometry(inside);
     }
+    fit_caption_later();
 }
 
 void CommandButton::set_caption_text(const QString& text) {
-    if (caption_) caption_->setText(text);
+    if (!caption_) return;
+    caption_->setText(text);
+    if (icon_) icon_->setAccessibleName(text);
+    fit_caption_later();
+}
+
+int CommandButton::caption_width_needed() const {
+    if (!caption_ || caption_->text().isEmpty()) return 0;
+    return caption_->fontMetrics().horizontalAdvance(caption_->text()) + 6;
+}
+
+bool CommandButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == caption_ && event->type() == QEvent::FontChange) fit_caption_later();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandButton::fit_caption_later() {
+    QWidget* parent = parentWidget();
+    if (!parent || !face_ || caption_width_needed() <= part_geometry(Part::face).width()) return;
+    if (parent->property(kFitPending).toBool()) return;
+    parent->setProperty(kFitPending, true);
+    QMetaObject::invokeMethod(
+        parent,
+        [parent] {
+            parent->setProperty(kFitPending, false);
+            fit_command_captions(parent);
+        },
+        Qt::QueuedConnection);
 }
 
 QString CommandButton::caption_text() const { return caption_ ? caption_->text() : QString(); }
@@ -195,6 +271,39 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
     CommandButton* b = find_command_button(root, number);
     place_command_button(b, left, top, width);
     return b != nullptr;
+}
+
+void fit_command_captions(QWidget* parent) {
+    if (!parent) return;
+    using Part = CommandButton::Part;
+    // The rows: buttons whose faces share their top, each from left to right.
+    std::map<int, std::vector<CommandButton*>> rows;
+    for (CommandButton* b : parent->findChildren<CommandButton*>(Qt::FindDirectChildrenOnly))
+        if (b->face()) rows[b->part_geometry(Part::face).top()].push_back(b);
+    int widest = 0;
+    for (auto& [top, row] : rows) {
+        std::sort(row.begin(), row.end(), [](CommandButton* a, CommandButton* b) {
+            return a->part_geometry(Part::face).left() < b->part_geometry(Part::face).left();
+        });
+        bool first = true;
+        int old_right = 0, new_right = 0;
+        for (CommandButton* b : row) {
+            const QRect face = b->part_geometry(Part::face);
+            const int width = std::max(face.width(), b->caption_width_needed());
+            int left = face.left();
+            if (!first) left = std::max(left, new_right + std::max(2, face.left() - old_right));
+            first = false;
+            old_right = face.left() + face.width();
+            new_right = left + width;
+            if (left != face.left() || width != face.width()) place_command_button(b, std::max(1, left), 0, width);
+        }
+        widest = std::max(widest, new_right);
+    }
+    // A parent too narrow for its rows widens; its layout gives it the room where it has it.
+    if (widest + 2 > parent->width() && widest + 2 > parent->minimumWidth()) {
+        if (parent->maximumWidth() < widest + 2) parent->setMaximumWidth(widest + 2);
+        parent->setMinimumWidth(widest + 2);
+    }
 }
 
 void effettoclick(bool pressed, std::intptr_t window_handle) {

@@ -591,7 +591,9 @@ QWidget* SongListWindow::build_alphabet_bar() {
         auto* b = make_control_at<QPushButton>(bar, "alfabeto", k, QString(QChar(k)));
         b->setFixedHeight(24);
         b->setMinimumWidth(12);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches each letter; Space, Enter and Return press it.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setAutoDefault(true);
         QObject::connect(b, &QPushButton::clicked, this,
                          [this, k] { guarded("alfabeto_Click", [&] { alfabeto_Click(k); }); });
         row->addWidget(b, 1);

@@ -2,9 +2,12 @@
 // the press effect, its look and toggle colours, pictures.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -205,4 +208,83 @@ TEST_F(CommandButtonTest, PicturesGoToButtonsAndLabels) {
     EXPECT_FALSE(b->face()->pixmap().isNull());
     EXPECT_FALSE(settapicture(":zoom_in", 32, 4242));
     EXPECT_NE(log().find("Error at settapicture :zoom_in"), std::string::npos);
+}
+
+// Space, Enter and Return on the focused icon and the accessible press action act as the left button
+// going down and up, once each; a mouse click stays one press.
+TEST_F(CommandButtonTest, TheKeyboardAndTheAccessiblePressActionPressTheButton) {
+    auto* first = new CommandButton(50, window_.get());
+    auto* second = new CommandButton(51, window_.get());
+    place_command_button(first, 10, 10, 70);
+    place_command_button(second, 90, 10, 70);
+    first->set_caption_text("Find");
+    second->set_caption_text("Cancel");
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    std::vector<int> downs, ups;
+    QObject::connect(second, &CommandButton::mouse_down, [&](int button, int, int, int) { downs.push_back(button); });
+    QObject::connect(second, &CommandButton::mouse_up, [&](int button, int, int, int) { ups.push_back(button); });
+
+    // Tab goes from one button to the next.
+    first->icon()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return first->icon()->hasFocus(); }));
+    QTest::keyClick(first->icon(), Qt::Key_Tab);
+    ASSERT_TRUE(pump_until([&] { return second->icon()->hasFocus(); }));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        downs.clear();
+        ups.clear();
+        QTest::keyPress(second->icon(), key);
+        EXPECT_EQ(downs, std::vector<int>{1}) << "on the way down, key " << key;
+        EXPECT_TRUE(ups.empty());
+        QTest::keyRelease(second->icon(), key);
+        EXPECT_EQ(ups, std::vector<int>{1});
+    }
+
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(second->icon());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Cancel");
+    ASSERT_NE(button->actionInterface(), nullptr);
+    ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    downs.clear();
+    ups.clear();
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(pump_until([&] { return !ups.empty(); }));
+    EXPECT_EQ(downs, std::vector<int>{1});
+    EXPECT_EQ(ups, std::vector<int>{1});
+
+    downs.clear();
+    ups.clear();
+    QTest::mouseClick(second->icon(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(downs, std::vector<int>{1}) << "a click is one press";
+    EXPECT_EQ(ups, std::vector<int>{1});
+}
+
+// A caption wider than its face widens its button; the buttons after it in its row keep their gaps,
+// and the parent widens for the row.
+TEST_F(CommandButtonTest, ACaptionWiderThanItsFaceWidensItsButtonAndMovesTheRestOfTheRow) {
+    auto* bar = new QWidget(window_.get());
+    bar->setFixedSize(250, 70);
+    auto* a = new CommandButton(60, bar, false);
+    auto* b = new CommandButton(61, bar, false);
+    auto* c = new CommandButton(62, bar, false);
+    auto* below = new CommandButton(63, bar, false);
+    place_command_button(a, 4, 4, 76);
+    place_command_button(b, 84, 4, 76);
+    place_command_button(c, 164, 4, 76);
+    place_command_button(below, 84, 200, 76);
+    b->set_caption_text("Resolve random songs");
+    const int need = b->caption()->fontMetrics().horizontalAdvance("Resolve random songs") + 6;
+    ASSERT_GT(need, 76);
+    pump();
+    EXPECT_EQ(a->part_geometry(Part::face), QRect(4, 4, 76, 42)) << "the buttons before it stay";
+    EXPECT_EQ(b->part_geometry(Part::face), QRect(84, 4, need, 42));
+    EXPECT_EQ(b->part_geometry(Part::caption), QRect(84, 46, need, 18));
+    EXPECT_LE(std::abs(b->part_geometry(Part::icon).center().x() - b->part_geometry(Part::face).center().x()), 1)
+        << "the icon stays centred on the face";
+    EXPECT_EQ(c->part_geometry(Part::face).left(), 84 + need + 4) << "the gap of 4 stays";
+    EXPECT_EQ(below->part_geometry(Part::face).left(), 84) << "another row";
+    EXPECT_GE(bar->minimumWidth(), 84 + need + 4 + 76);
+    EXPECT_GE(bar->width(), 84 + need + 4 + 76);
 }
