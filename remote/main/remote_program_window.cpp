@@ -17,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/popups.h"
+#include "platform/forms/screen_fit.h"
 #include "platform/forms/units.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -199,6 +200,8 @@ bool RemoteProgram::start() {
     set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
+    // Windows kept on the screen they open on.
+    install_screen_fit();
     state.program.static_video_folder = app + "Download/VideoStatic/";
     default_fonts(state.config.font_table.all());
 
