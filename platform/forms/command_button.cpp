@@ -16,6 +16,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/text_fit.h"
 
 namespace vorna {
 
@@ -117,6 +118,9 @@ CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
     connect(icon_, &CommandIcon::mouse_down, this, &CommandButton::mouse_down);
     connect(icon_, &CommandIcon::mouse_up, this, &CommandButton::mouse_up);
     caption_->installEventFilter(this);
+    // A caption that still lacks room after fitting is elided, whole in its tooltip.
+    keep_size_elide_text(caption_);
+    if (parent) parent->installEventFilter(this);
 
     const int left = 2, top = 2;
     rects_[part_index(Part::face)] = QRect(left, top, kFaceWidth, kFaceHeight);
@@ -187,7 +191,9 @@ int CommandButton::caption_width_needed() const {
 }
 
 bool CommandButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == caption_ && event->type() == QEvent::FontChange) fit_caption_later();
+    if ((watched == caption_ && event->type() == QEvent::FontChange) ||
+        (watched == parentWidget() && event->type() == QEvent::Resize))
+        fit_caption_later();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -273,23 +279,57 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
     return b != nullptr;
 }
 
+namespace {
+
+// The right edge a row of buttons may reach: the left of the first other control beside the row (less
+// the gap of 4), else the parent's right edge less 2 once the parent has its size, else the row's own.
+int row_limit(const QWidget* parent, const std::vector<CommandButton*>& row, int row_right) {
+    using Part = CommandButton::Part;
+    const QRect first = row.front()->part_geometry(Part::face);
+    int top = first.top(), bottom = first.bottom();
+    for (CommandButton* b : row) bottom = std::max(bottom, b->part_geometry(Part::caption).bottom());
+    int limit = parent->isVisible() ? std::max(row_right, parent->width() - 2) : row_right;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(parent) || qobject_cast<CommandButton*>(w)) continue;
+        const QRect g = w->geometry();
+        if (g.bottom() < top || g.top() > bottom || g.left() < first.left()) continue;
+        limit = std::min(limit, std::max(row_right, g.left() - 4));
+    }
+    return limit;
+}
+
+}  // namespace
+
 void fit_command_captions(QWidget* parent) {
     if (!parent) return;
     using Part = CommandButton::Part;
     // The rows: buttons whose faces share their top, each from left to right.
     std::map<int, std::vector<CommandButton*>> rows;
     for (CommandButton* b : parent->findChildren<CommandButton*>(Qt::FindDirectChildrenOnly))
-        if (b->face()) rows[b->part_geometry(Part::face).top()].push_back(b);
-    int widest = 0;
+        if (b->face() && b->isVisibleTo(parent)) rows[b->part_geometry(Part::face).top()].push_back(b);
     for (auto& [top, row] : rows) {
         std::sort(row.begin(), row.end(), [](CommandButton* a, CommandButton* b) {
             return a->part_geometry(Part::face).left() < b->part_geometry(Part::face).left();
         });
-        bool first = true;
+        const QRect last = row.back()->part_geometry(Part::face);
+        int room = row_limit(parent, row, last.left() + last.width());
+        // What each button asks for beyond its face, and the gaps that stay.
+        int extra = 0;
+        for (CommandButton* b : row) extra += std::max(0, b->caption_width_needed() - b->part_geometry(Part::face).width());
+        room -= last.left() + last.width();
+        if (extra == 0) continue;
+        // Where the room is short, each button gets its share of it (the rest of its caption is elided).
+        int given = 0, asked = 0;
         int old_right = 0, new_right = 0;
+        bool first = true;
         for (CommandButton* b : row) {
             const QRect face = b->part_geometry(Part::face);
-            const int width = std::max(face.width(), b->caption_width_needed());
+            const int want = std::max(0, b->caption_width_needed() - face.width());
+            asked += want;
+            const int share = extra <= room ? asked : static_cast<int>(static_cast<long long>(room) * asked / extra);
+            const int width = face.width() + share - given;
+            given = share;
             int left = face.left();
             if (!first) left = std::max(left, new_right + std::max(2, face.left() - old_right));
             first = false;
@@ -297,12 +337,6 @@ void fit_command_captions(QWidget* parent) {
             new_right = left + width;
             if (left != face.left() || width != face.width()) place_command_button(b, std::max(1, left), 0, width);
         }
-        widest = std::max(widest, new_right);
-    }
-    // A parent too narrow for its rows widens; its layout gives it the room where it has it.
-    if (widest + 2 > parent->width() && widest + 2 > parent->minimumWidth()) {
-        if (parent->maximumWidth() < widest + 2) parent->setMaximumWidth(widest + 2);
-        parent->setMinimumWidth(widest + 2);
     }
 }
 

@@ -12,8 +12,9 @@
 // Space, Enter or Return on it act as the left button going down and up; for screen readers and test
 // tools the icon is a push button named by the caption whose press action does the same.
 //
-// A caption wider than its face widens its button: the buttons of a row in one parent then keep
-// their order and gaps (fit_command_captions), so that no caption is cut or runs into its neighbour.
+// A caption wider than its face widens its button as far as its row has room: the buttons of a row in
+// one parent keep their order and gaps (fit_command_captions), so that no caption runs into its
+// neighbour; a caption that still lacks room is elided, whole in its tooltip.
 //
 // User-interface thread only.
 #pragma once
@@ -137,9 +138,9 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
 
 // Gives every command button directly in parent whose caption is wider than its face the face width
 // the caption needs; the buttons of each row (buttons whose faces share their top) keep their order,
-// and each keeps at least the gap it had to the one before it. A row that then reaches past the
-// parent's right edge moves left into the room before its first button, and the parent widens for
-// what is left.
+// and each keeps at least the gap it had to the one before it. A row reaches at most to the first
+// other control beside it, or to the parent's right edge once the parent is shown; where that room is
+// short, the buttons share it by what they ask for.
 void fit_command_captions(QWidget* parent);
 
 // The press effect of a control: its resting top R is the number in its tag; pressing sets its top to

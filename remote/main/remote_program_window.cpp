@@ -18,6 +18,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/popups.h"
 #include "platform/forms/screen_fit.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/units.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -200,7 +201,8 @@ bool RemoteProgram::start() {
     set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
-    // Windows kept on the screen they open on.
+    // Texts elided where they do not fit, with their whole text as tooltip; windows kept on the screen.
+    install_text_fit();
     install_screen_fit();
     state.program.static_video_folder = app + "Download/VideoStatic/";
     default_fonts(state.config.font_table.all());

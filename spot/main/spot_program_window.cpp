@@ -18,6 +18,7 @@
 #include "platform/core/messages.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/screen_fit.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/local_path.h"
@@ -227,7 +228,8 @@ bool SpotProgram::start() {
     set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
-    // Windows kept on the screen they open on.
+    // Texts elided where they do not fit, with their whole text as tooltip; windows kept on the screen.
+    install_text_fit();
     install_screen_fit();
 
     // 3. The font table's defaults and the STARTUP line; the installation's settings (code page,

@@ -5,12 +5,14 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cstdlib>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
 #include "support/qt_test_support.h"
@@ -261,30 +263,45 @@ TEST_F(CommandButtonTest, TheKeyboardAndTheAccessiblePressActionPressTheButton) 
     EXPECT_EQ(ups, std::vector<int>{1});
 }
 
-// A caption wider than its face widens its button; the buttons after it in its row keep their gaps,
-// and the parent widens for the row.
-TEST_F(CommandButtonTest, ACaptionWiderThanItsFaceWidensItsButtonAndMovesTheRestOfTheRow) {
-    auto* bar = new QWidget(window_.get());
-    bar->setFixedSize(250, 70);
-    auto* a = new CommandButton(60, bar, false);
-    auto* b = new CommandButton(61, bar, false);
-    auto* c = new CommandButton(62, bar, false);
-    auto* below = new CommandButton(63, bar, false);
-    place_command_button(a, 4, 4, 76);
-    place_command_button(b, 84, 4, 76);
-    place_command_button(c, 164, 4, 76);
-    place_command_button(below, 84, 200, 76);
-    b->set_caption_text("Resolve random songs");
-    const int need = b->caption()->fontMetrics().horizontalAdvance("Resolve random songs") + 6;
-    ASSERT_GT(need, 76);
-    pump();
-    EXPECT_EQ(a->part_geometry(Part::face), QRect(4, 4, 76, 42)) << "the buttons before it stay";
-    EXPECT_EQ(b->part_geometry(Part::face), QRect(84, 4, need, 42));
-    EXPECT_EQ(b->part_geometry(Part::caption), QRect(84, 46, need, 18));
-    EXPECT_LE(std::abs(b->part_geometry(Part::icon).center().x() - b->part_geometry(Part::face).center().x()), 1)
-        << "the icon stays centred on the face";
-    EXPECT_EQ(c->part_geometry(Part::face).left(), 84 + need + 4) << "the gap of 4 stays";
-    EXPECT_EQ(below->part_geometry(Part::face).left(), 84) << "another row";
-    EXPECT_GE(bar->minimumWidth(), 84 + need + 4 + 76);
-    EXPECT_GE(bar->width(), 84 + need + 4 + 76);
+// A caption wider than its face widens its button as far as its row has room; the buttons after it in
+// its row keep their gaps. Where another control stands beside the row, the room stops before it and
+// the caption that still lacks room is elided, whole in its tooltip.
+TEST_F(CommandButtonTest, ACaptionWiderThanItsFaceWidensItsButtonAsFarAsItsRowHasRoom) {
+    const QString long_caption = QStringLiteral("Resolve random songs");
+    struct Case {
+        const char* what;
+        int box_left;  // a text box beside the row, 0 for none
+    };
+    for (const Case& c : {Case{"room in the bar", 0}, Case{"a box beside the row", 260}}) {
+        SCOPED_TRACE(c.what);
+        auto* bar = new QWidget(window_.get());
+        bar->setGeometry(0, 0, 500, 300);
+        auto* a = new CommandButton(60, bar, false);
+        auto* b = new CommandButton(61, bar, false);
+        auto* d = new CommandButton(62, bar, false);
+        auto* below = new CommandButton(63, bar, false);
+        place_command_button(a, 4, 4, 76);
+        place_command_button(b, 84, 4, 76);
+        place_command_button(d, 164, 4, 76);
+        place_command_button(below, 84, 200, 76);
+        if (c.box_left > 0) (new QLineEdit(bar))->setGeometry(c.box_left, 10, 100, 22);
+        window_->show();
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        b->set_caption_text(long_caption);
+        const int need = b->caption_width_needed();
+        ASSERT_GT(need, 76);
+        pump();
+        EXPECT_EQ(a->part_geometry(Part::face), QRect(4, 4, 76, 42)) << "the buttons before it stay";
+        const int width = c.box_left > 0 ? 76 + (c.box_left - 4 - 240) : need;
+        EXPECT_EQ(b->part_geometry(Part::face), QRect(84, 4, width, 42));
+        EXPECT_EQ(b->part_geometry(Part::caption), QRect(84, 46, width, 18));
+        EXPECT_LE(std::abs(b->part_geometry(Part::icon).center().x() - b->part_geometry(Part::face).center().x()), 1)
+            << "the icon stays centred on the face";
+        EXPECT_EQ(d->part_geometry(Part::face), QRect(84 + width + 4, 4, 76, 42)) << "the gap of 4 stays";
+        EXPECT_EQ(below->part_geometry(Part::face).left(), 84) << "another row";
+        EXPECT_EQ(whole_text_at(b->caption(), b->caption()->rect().center()),
+                  width < need ? long_caption : QString());
+        delete bar;
+    }
 }
