@@ -3,12 +3,14 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -281,22 +283,32 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
 
 namespace {
 
+// Whether a layout places the widget: it may then widen, and the layout gives it the room it has.
+bool laid_out(const QWidget* w) {
+    const QWidget* owner = w->parentWidget();
+    return owner && owner->layout() && owner->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+}
+
 // The right edge a row of buttons may reach: the left of the first other control beside the row (less
-// the gap of 4), else the parent's right edge less 2 once the parent has its size, else the row's own.
+// the gap of 4); else, once the parent is shown, its right edge less 2, or any edge where a layout
+// places the parent (it widens); else the row's own right edge.
 int row_limit(const QWidget* parent, const std::vector<CommandButton*>& row, int row_right) {
     using Part = CommandButton::Part;
     const QRect first = row.front()->part_geometry(Part::face);
     int top = first.top(), bottom = first.bottom();
     for (CommandButton* b : row) bottom = std::max(bottom, b->part_geometry(Part::caption).bottom());
-    int limit = parent->isVisible() ? std::max(row_right, parent->width() - 2) : row_right;
+    int beside = std::numeric_limits<int>::max();
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow() || !w->isVisibleTo(parent) || qobject_cast<CommandButton*>(w)) continue;
         const QRect g = w->geometry();
         if (g.bottom() < top || g.top() > bottom || g.left() < first.left()) continue;
-        limit = std::min(limit, std::max(row_right, g.left() - 4));
+        beside = std::min(beside, g.left() - 4);
     }
-    return limit;
+    if (beside != std::numeric_limits<int>::max()) return std::max(row_right, beside);
+    if (!parent->isVisible()) return row_right;
+    if (laid_out(parent)) return std::numeric_limits<int>::max() / 2;
+    return std::max(row_right, parent->width() - 2);
 }
 
 }  // namespace
@@ -336,6 +348,11 @@ void fit_command_captions(QWidget* parent) {
             old_right = face.left() + face.width();
             new_right = left + width;
             if (left != face.left() || width != face.width()) place_command_button(b, std::max(1, left), 0, width);
+        }
+        // A parent that a layout places widens for its row.
+        if (new_right + 2 > parent->width() && laid_out(parent)) {
+            if (parent->maximumWidth() < new_right + 2) parent->setMaximumWidth(new_right + 2);
+            parent->setMinimumWidth(new_right + 2);
         }
     }
 }

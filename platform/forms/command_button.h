@@ -139,8 +139,9 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
 // Gives every command button directly in parent whose caption is wider than its face the face width
 // the caption needs; the buttons of each row (buttons whose faces share their top) keep their order,
 // and each keeps at least the gap it had to the one before it. A row reaches at most to the first
-// other control beside it, or to the parent's right edge once the parent is shown; where that room is
-// short, the buttons share it by what they ask for.
+// other control beside it; else, once the parent is shown, to its right edge, or where a layout places
+// the parent, as far as the row needs (the parent widens). Where the room is short, the buttons share
+// it by what they ask for.
 void fit_command_captions(QWidget* parent);
 
 // The press effect of a control: its resting top R is the number in its tag; pressing sets its top to

@@ -61,7 +61,7 @@ ShownText make_text(const QString& text, const QRect& rect, QSize need, QSize ro
 }
 
 void label_texts(const QLabel* label, std::vector<ShownText>& out) {
-    if (label->text().isEmpty() || !label->pixmap().isNull() || label->movie()) return;
+    if (label->text().trimmed().isEmpty() || !label->pixmap().isNull() || label->movie()) return;
     QRect room = label->contentsRect();
     const int m = label->margin();
     room.adjust(m, m, -m, -m);

@@ -124,8 +124,11 @@ void ContextMenuWindow::show_context_menu_window_at(int type, QPoint cursor) {
     for (int i = 0; i < count; ++i) {
         if (auto* button = form_->control<CommandIcon>("cmdmenudestro", i))
             set_picture(button, rows[i].picture, 32);
-        if (auto* caption = form_->control<Label>("lbmenudestro", i))
+        if (auto* caption = form_->control<Label>("lbmenudestro", i)) {
             caption->setText(to_qstring(cut_and_trim(texts_.text(rows[i].text))));
+            // Screen readers name the row's button by its caption.
+            if (auto* button = form_->control<CommandIcon>("cmdmenudestro", i)) button->setAccessibleName(caption->text());
+        }
     }
     // The rows are as wide as their longest caption needs, at least the face width.
     int face_width = kFaceWidth;

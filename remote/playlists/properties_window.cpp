@@ -555,6 +555,8 @@ void PropertiesWindow::build_properties_window() {
         c.lbmostracolori->setMinimumHeight(48);
         c.lbmostracolori->setAlignment(Qt::AlignCenter);
         c.lbmostracolori->setWordWrap(true);
+        // The sample of the colours and the font: a title too long for it shows whole in its tooltip.
+        keep_size_elide_text(c.lbmostracolori);
         v->addWidget(c.lbmostracolori);
         auto* buttons = new QHBoxLayout;
         const int texts[3] = {624, 1143, 383};
