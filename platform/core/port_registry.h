@@ -10,6 +10,12 @@
 // A port is looked up by its static type: an object that implements several ports is provided once
 // for each. use() logs "<what> is not built yet" the first time it finds no provider for that text.
 //
+// What a part cannot work without it declares in a PortNeeds; the program checks the needs of all its
+// parts once, after they are attached, and a port nobody provides is an error of the program's make-up:
+//
+//     void require(PortNeeds& needs) const override { needs.need<StudioSender>("Rotation"); }
+//     for (const std::string& m : ports.missing(needs)) ...   // "Rotation needs StudioSender"
+//
 // Threading contract: provide and withdraw run on the thread that owns the registry (the
 // user-interface thread) while nothing else looks up; find and use may then be called from any
 // thread, as the registry's table does not change while the program runs. What a found port may do
@@ -17,13 +23,35 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "platform/core/not_built.h"
 
 namespace vorna {
+
+// The ports the parts of a program require, each with the part that needs it and the port's name.
+class PortNeeds {
+public:
+    struct Need {
+        std::type_index port;
+        std::string port_name;
+        std::string who;
+    };
+    template <class Port>
+    void need(std::string_view who) {
+        needs_.push_back(Need{std::type_index(typeid(Port)), readable_type_name(typeid(Port).name()),
+                              std::string(who)});
+    }
+    const std::vector<Need>& all() const { return needs_; }
+
+private:
+    static std::string readable_type_name(const char* mangled);
+    std::vector<Need> needs_;
+};
 
 class PortRegistry {
 public:
@@ -48,6 +76,14 @@ public:
     Port* find() const {
         auto it = ports_.find(std::type_index(typeid(Port)));
         return it == ports_.end() ? nullptr : static_cast<Port*>(it->second);
+    }
+
+    // "<who> needs <Port>" for each need no port is provided for, in the order they were declared.
+    std::vector<std::string> missing(const PortNeeds& needs) const {
+        std::vector<std::string> out;
+        for (const PortNeeds::Need& n : needs.all())
+            if (!ports_.count(n.port)) out.push_back(n.who + " needs " + n.port_name);
+        return out;
     }
 
     // Runs f with the provider of Port and returns true; without one, logs "<what> is not built yet"

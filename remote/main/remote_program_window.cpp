@@ -83,6 +83,9 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     if (!options_.font_message) options_.font_message = open_error_box;
     subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
     subsystems_.for_each([this](Subsystem& s) { s.wire(*this); });
+    PortNeeds needs;
+    subsystems_.for_each([&needs](const Subsystem& s) { s.require(needs); });
+    missing_ports_ = ports_.missing(needs);
 }
 
 RemoteProgram::~RemoteProgram() {
@@ -141,7 +144,7 @@ void RemoteProgram::set_close_request(const std::string& code) {
 }
 
 int RemoteProgram::run() {
-    if (!start()) return 0;
+    if (!start()) return missing_ports_.empty() ? 0 : 3;
     // 45. The main loop: Qt's event loop until the close request is set. Only the close request ends
     // it: a main window that is closed or hidden does not.
     if (close_request().empty()) {
@@ -216,6 +219,16 @@ bool RemoteProgram::start() {
     // 3. Language texts and names.
     load_texts();
     if (!language_loaded_) return false;
+    // A part that lacks a port it requires cannot run: the program's make-up is wrong.
+    if (!missing_ports_.empty()) {
+        std::string list;
+        for (const std::string& m : missing_ports_) {
+            write_debug_log("Missing part: " + m);
+            list += m + "\n";
+        }
+        options_.fatal_message(main_caption(id), "Parts of the program are missing:\n" + list);
+        return false;
+    }
 
     // 4, 5.
     init_defaults(state);

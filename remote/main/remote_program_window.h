@@ -215,6 +215,8 @@ private:
     std::unique_ptr<ProgramProcess> process_;
     bool loop_running_ = false;  // run() is inside the event loop
     bool language_loaded_ = false;
+    // "<part> needs <Port>" for each required port no part provides (checked once, after wire).
+    std::vector<std::string> missing_ports_;
     bool started_ = false;
     bool ended_ = false;
     bool exit_written_ = false;

@@ -63,6 +63,9 @@ public:
     // Once, after every subsystem is attached: take what the part needs of the others' ports (the
     // commands it receives from the studio, the handlers it registers with another part).
     virtual void wire(RemoteProgram& /*program*/) {}
+    // The ports the part cannot work without; the program checks them once, after wire, and a port
+    // that no part provides ends the start-up with an error.
+    virtual void require(PortNeeds& /*needs*/) const {}
     virtual void startup(StartupStep /*step*/) {}
     virtual void end(EndStep /*step*/) {}
 };
@@ -80,7 +83,7 @@ public:
 
     void add(std::unique_ptr<Subsystem> subsystem) { parts_.push_back(std::move(subsystem)); }
     template <class F>
-    void for_each(F&& f) {
+    void for_each(F&& f) const {
         for (const std::unique_ptr<Subsystem>& s : parts_) f(*s);
     }
     bool empty() const { return parts_.empty(); }

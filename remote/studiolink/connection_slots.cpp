@@ -246,6 +246,7 @@ int ConnectionSlots::take_connection_slot() {
         s.second_handle = -1;
         s.remote_audio_socket = -1;
         std::memcpy(s.frame_terminator, terminator_ampersand.data(), 4);
+        answer_watches_[static_cast<std::size_t>(i)] = nullptr;
         touch(i);
         new_receiver(i);
         note_peer(i);
@@ -304,8 +305,22 @@ void ConnectionSlots::tcp_close(int slot_number) {
                 host_.control_connection_closed();
             }
         }
+        request_over(slot_number);
         host_.place_transfer_window();
     });
+}
+
+void ConnectionSlots::watch_answer(int slot_number, std::function<void()> answered) {
+    if (slot_number < 0 || slot_number >= kConnectionSlots) return;
+    answer_watches_[static_cast<std::size_t>(slot_number)] = std::move(answered);
+}
+
+void ConnectionSlots::request_over(int slot_number) {
+    if (slot_number < 0 || slot_number >= kConnectionSlots) return;
+    std::function<void()> answered = std::move(answer_watches_[static_cast<std::size_t>(slot_number)]);
+    answer_watches_[static_cast<std::size_t>(slot_number)] = nullptr;
+    // Later, so that the watcher's next request never runs inside this slot's reading or closing.
+    if (answered) host_.after_while(0, alive_, [answered = std::move(answered)] { answered(); });
 }
 
 void ConnectionSlots::slot_disconnected(int slot_number) {
@@ -411,9 +426,12 @@ int ConnectionSlots::tcp_client(int slot_number, WriteDone done) {
 void ConnectionSlots::connect_failed(int slot_number) {
     const std::string text = "Error on InetConnect - " + socket_error_text();
     write_socket_log(slot_number, text);
+    // A transfer thread's slot (0x80) is watched by nobody; its thread must not touch the watches.
+    const bool transfer_thread = in_transfer(slot_number);
     slot(slot_number).socket = -1;
     set_flags(slot_number, 0);
     set_payload_text(slot_number, text);
+    if (!transfer_thread) request_over(slot_number);
 }
 
 int ConnectionSlots::write_frame(int slot_number, const std::string& payload, const std::string& password) {
@@ -428,11 +446,13 @@ int ConnectionSlots::write_frame(int slot_number, const std::string& payload, co
     if (kit_.write(s.socket, frame) < 0) {
         const std::string text = "Error on InetWrite -> " + socket_error_text();
         write_socket_log(slot_number, text);
+        const bool transfer_thread = in_transfer(slot_number);  // as in connect_failed
         kit_.disconnect(s.socket);
         s.socket = -1;
         s.second_handle = -1;
         set_flags(slot_number, 0);
         set_payload_text(slot_number, text);
+        if (!transfer_thread) request_over(slot_number);
         return -1;
     }
     return s.socket;
@@ -487,9 +507,15 @@ void ConnectionSlots::set_command(std::uint8_t code, CommandHandler handler) {
 
 bool ConnectionSlots::check_frame_password(std::string_view frame, std::size_t& payload_offset,
                                            int slot_number) {
-    const std::string stored = stored_password();
-    const FramePasswords passwords = frame_passwords(
-        stored, [this](std::string_view text) { return decipher_text(text, options_.password_key); });
+    // Made again only when the stored password changed (deciphering costs more than the check).
+    std::string stored = stored_password();
+    if (!passwords_made_ || stored != passwords_of_) {
+        passwords_ = frame_passwords(
+            stored, [this](std::string_view text) { return decipher_text(text, options_.password_key); });
+        passwords_of_ = std::move(stored);
+        passwords_made_ = true;
+    }
+    const FramePasswords& passwords = passwords_;
     const PasswordCheck check = vorna::check_frame_password(frame, passwords);
     if (!check.accepted) return false;
     payload_offset = check.payload_offset;
@@ -553,36 +579,56 @@ void ConnectionSlots::read_slot(int slot_number) {
 }
 
 void ConnectionSlots::receive_bytes(int slot_number, std::string_view bytes) {
+    // The log lines of the read's frames (one or more each) go to the files together when it is done.
+    const LogBatch log_batch;
     // The frames are taken out first and handled afterwards, so that a handler may close or reuse
     // slots (also this one) while the later frames of the read are handled.
-    std::vector<std::string> frames;
-    bool saw_a3 = false;
+    TakenFrames taken = take_frames();
     FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
-    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) {
-        frames.emplace_back(f.bytes);
-        if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-    });
+    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) { taken.take(f); });
     if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
-        frames.push_back(splitter.take_pending());
+        const std::string rest = splitter.take_pending();
+        taken.take(Frame{rest, FrameTerminator::ampersand});
     }
     // A frame handed out by this read means that the record waiting now (if one is) is another one.
     if (!splitter.waiting_for_record() || fed.frames > 0) cancel_record_wait(slot_number);
     if (splitter.waiting_for_record()) arm_record_wait(slot_number);
-    handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+    handle_frames(slot_number, taken, fed.dropped_bytes);
+    give_back(std::move(taken));
 }
 
-void ConnectionSlots::handle_frames(int slot_number, const std::vector<std::string>& frames, bool saw_a3,
-                                    std::size_t dropped_bytes) {
+ConnectionSlots::TakenFrames ConnectionSlots::take_frames() {
+    if (spare_frames_.empty()) return {};
+    TakenFrames taken = std::move(spare_frames_.back());
+    spare_frames_.pop_back();
+    return taken;
+}
+
+void ConnectionSlots::give_back(TakenFrames taken) {
+    taken.bytes.clear();
+    taken.frames.clear();
+    taken.saw_a3 = false;
+    if (spare_frames_.size() < 2) spare_frames_.push_back(std::move(taken));
+}
+
+void ConnectionSlots::TakenFrames::take(const Frame& f) {
+    frames.emplace_back(bytes.size(), f.bytes.size());
+    bytes += f.bytes;
+    if (f.terminator == FrameTerminator::a3) saw_a3 = true;
+}
+
+void ConnectionSlots::handle_frames(int slot_number, const TakenFrames& taken, std::size_t dropped_bytes) {
     if (dropped_bytes > 0) {
         write_socket_log(slot_number, "Frame too long, dropped " + std::to_string(dropped_bytes) + " bytes");
     }
     // From now on this slot writes the terminator the studio used.
-    if (saw_a3 && options_.accept_a3)
+    if (taken.saw_a3 && options_.accept_a3)
         std::memcpy(slot(slot_number).frame_terminator, terminator_a3.data(), 4);
     std::uint8_t last_type = 0;
-    for (const std::string& frame : frames) {
+    const std::string_view all(taken.bytes);
+    for (const auto& [offset, length] : taken.frames) {
         try {
-            handle_frame(slot_number, frame, last_type);
+            handle_frame(slot_number, all.substr(offset, length), last_type);
         } catch (...) {
             const ErrorInfo info = error_info_of(std::current_exception());
             write_socket_log(slot_number, "Error on tcp get " + error_report_text(info, "") +
@@ -627,14 +673,10 @@ void ConnectionSlots::record_wait_over(int slot_number, std::uint64_t ticket) {
         write_socket_log(slot_number, "Record not complete after " + std::to_string(options_.record_wait_ms) +
                                           " ms (" + std::to_string(splitter.pending_bytes()) +
                                           " bytes): taken as it is");
-        std::vector<std::string> frames;
-        bool saw_a3 = false;
-        const FeedResult fed = splitter.end_short_record([&](const Frame& f) {
-            frames.emplace_back(f.bytes);
-            if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-        });
+        TakenFrames taken;
+        const FeedResult fed = splitter.end_short_record([&](const Frame& f) { taken.take(f); });
         if (splitter.waiting_for_record()) arm_record_wait(slot_number);
-        handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+        handle_frames(slot_number, taken, fed.dropped_bytes);
     });
 }
 
@@ -654,9 +696,10 @@ void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std:
         std::string_view text = frame.substr(offset + 1, 4096);
         if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
         if (!text.empty()) {
-            host_.show_message(trimmed(host_.text(1440)), std::string(text),
-                               type == options_.error_text_type ? 0 : -1);
+            // 0xF4 is the studio's error, 0xF5 its confirmation, in both programs.
+            host_.show_message(trimmed(host_.text(1440)), std::string(text), type == CMD_ERROR_TEXT ? 0 : -1);
         }
+        request_over(slot_number);
         return;
     }
     if (type == CMD_COMMAND) {

@@ -43,6 +43,7 @@
 #include "remote/songs/song_covers.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/songs/video_site_window.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_customers_window.h"
@@ -105,6 +106,26 @@ const char* timer_owner(std::string_view name) {
     if (name == "trasferiscinuovi" || name == "lampeggiatermina") return "Spot transfers";
     return "Spot audio engine and pre-listen";
 }
+
+// The spot studio link's files as the audio editor hands it a changed file (its upload list); before
+// the link exists nothing goes.
+class SpotEditorUploads final : public StudioFileOffers {
+public:
+    explicit SpotEditorUploads(SpotProgram& program) : program_(program) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+    }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->offer_file(path, kind);
+    }
+    void request_media_delete(const std::string& file_name, int kind, int flag) override {
+        if (SpotStudioLink* link = program_.studio()) link->request_media_delete(file_name, kind, flag);
+    }
+
+private:
+    SpotProgram& program_;
+};
 
 }  // namespace
 
@@ -240,6 +261,7 @@ bool SpotProgram::start() {
         read_program_settings(app + std::string(kSpotProgramSettingsFileName));
     for (const std::string& note : installation.notes) write_debug_log(note);
     if (installation.password_key) options_.password_key = *installation.password_key;
+    if (options_.audio_test_input.empty()) options_.audio_test_input = installation.audio_test_input;
     if (!installation.code_page.empty() && set_ansi_code_page(installation.code_page))
         write_debug_log("Code page " + installation.code_page);
 
@@ -326,10 +348,10 @@ bool SpotProgram::start() {
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(number, w, l, text); });
+    // The session ends: nobody is there to answer the disconnect questions.
     process_->install_end_signals(main_->form(), [this] {
         write_debug_log("Session end requested");
-        bool cancel = false;
-        Win_1_Close(cancel);
+        end_now("1");
     });
 
     // 8.
@@ -403,7 +425,8 @@ bool SpotProgram::start() {
         shell_->imposta_caratteri(1);
         shell_->imposta_caratteri(2);
     }
-    check_components(-1, qVersion());
+    // The versions are asked once the window is on the screen: libcurl loads for its version.
+    QTimer::singleShot(0, qApp, [] { guarded("check_components", [] { check_components(-1, qVersion()); }); });
 
     // 22, 23. No run time to install here; the outside programs come from the system and are never
     // downloaded.
@@ -425,7 +448,8 @@ bool SpotProgram::start() {
     started_ = true;
     if (options_.demo_connect && studio_) {
         write_debug_log("Demo connection requested");
-        studio_->demo_connect(options_.demo_port);
+        type_demo_connection(main_->connection_boxes(), options_.demo_port);
+        post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
     }
     return true;
 }
@@ -452,10 +476,19 @@ void SpotProgram::make_studio_link() {
     };
     s.ask = [this](const std::string& caption, const std::string& text, int flags,
                    std::function<void(int)> then) {
+        // A yes to a disconnect question keeps the connection (the waiting files or the changes are
+        // being sent), and an exit that waited for the disconnect keeps the program with it.
+        auto answered = [this, then = std::move(then)](int answer) {
+            if (answer == 6 && exiting_) {
+                exiting_ = false;
+                if (main_) main_->run_after_disconnect(nullptr);
+            }
+            if (then) then(answer);
+        };
         if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
-            v->ask_question(caption, text, flags, std::move(then));
-        } else if (then) {
-            then(0);
+            v->ask_question(caption, text, flags, std::move(answered));
+        } else {
+            answered(0);
         }
     };
     s.make_folders = [this] { make_spot_folders(options_.app_folder); };
@@ -466,6 +499,9 @@ void SpotProgram::make_studio_link() {
     s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
     s.place_transfer_window = [this] {
         if (progress_) progress_->place_download_progress_window();
+    };
+    s.hide_connecting_notice = [this] {
+        if (message_window_) message_window_->hide_window();
     };
     s.load_random_files = [this] { loaders_->load_random_files(); };
     s.set_upload_timer = [this](bool on) {
@@ -490,6 +526,10 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+    // What the operator types into the connection panel goes into the settings.
+    connect_connection_boxes(main_->connection_boxes(), studio_->link().panel());
+    // The address book of the studios connected before.
+    studio_->rubrica_aggiorna();
     // The tails the studio reports go to the tails window.
     for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
         studio_->link().set_command(code, [this](const LinkCommand& c) {
@@ -628,10 +668,7 @@ void SpotProgram::build_main_window() {
         }
         main_->clear_local_data(-1);
     };
-    m.close_main_window = [this] {
-        bool cancel = false;
-        Win_1_Close(cancel);
-    };
+    m.close_main_window = [this] { exit_program(); };
     m.save_zip_send = [studio] {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
@@ -766,6 +803,25 @@ void SpotProgram::make_shell() {
                 if (button == 2) post_message(WM_APP_LIST_COMMAND, n, 0);
             });
     }
+    // A click on a row of the address book puts that studio into the connection panel and the
+    // settings; a double click connects to it as well.
+    if (ListView* book = main_->list(25)) {
+        auto take_row = [this] {
+            const std::optional<AddressBookRow> row = main_->selected_address_book_row();
+            if (!row || !studio_) return false;
+            studio_->address_book_row_clicked(*row);
+            const std::string password = decipher_text(row->password, options_.password_key);
+            show_connection_values(main_->connection_boxes(), row->name, row->address, row->port, &password);
+            return true;
+        };
+        QObject::connect(book, &ListView::click, book,
+                         [take_row] { guarded("playlistview_Click", [&] { take_row(); }); });
+        QObject::connect(book, &ListView::double_click, book, [this, take_row] {
+            guarded("playlistview_DblClick", [&] {
+                if (take_row()) post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
+            });
+        });
+    }
     // The main program's video-site windows, unless a part gave the program its own.
     if (!ports_.find<VideoSiteImport>()) {
         VideoSiteWindowServices v;
@@ -856,6 +912,7 @@ void SpotProgram::log_audio_versions() {
 void SpotProgram::start_audio() {
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
+    o.test_input = options_.audio_test_input;
     o.program_key = options_.password_key;
     ElementVideoServices video;
     if (QGuiApplication::platformName() == "offscreen")
@@ -951,13 +1008,11 @@ void SpotProgram::make_recorder() {
 
 void SpotProgram::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
-        AudioEditorServices s;
-        s.news_folder = local_path(options_.app_folder + "Download/News/");
-        s.upload = [this](const std::string& stored, int kind) {
-            if (studio_) studio_->upload_list_add(stored, kind);
-        };
-        audio_editor_ =
-            std::make_unique<AudioEditorLauncher>(state_->config, state_->program.thread_table, std::move(s));
+        editor_uploads_ = std::make_unique<SpotEditorUploads>(*this);
+        AudioEditorPaths paths;
+        paths.news_folder = local_path(options_.app_folder + "Download/News/");
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(state_->config, state_->program.thread_table,
+                                                              *editor_uploads_, std::move(paths));
     }
     audio_editor_->edit_in_audio_editor(element);
 }
@@ -1006,6 +1061,11 @@ void SpotProgram::make_speech() {
 
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
+    // The connection panel shows the studio of the settings.
+    s.files.fill_connection_panel = [this](const std::string& name, const std::string& address,
+                                           const std::string& port, const std::string& password) {
+        if (main_) show_connection_values(main_->connection_boxes(), name, address, port, &password);
+    };
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
     s.files.report_missing_font = [this](const std::string& caption, const std::string& text) {
         options_.font_message(caption, text);
@@ -1025,6 +1085,28 @@ void SpotProgram::Win_1_Close(bool& cancel) {
     set_close_request("1");
 }
 
+void SpotProgram::exit_program() {
+    if (!connected()) {
+        set_close_request("1");
+        return;
+    }
+    // The disconnect path asks its questions first; the program ends once the connection is closed.
+    exiting_ = true;
+    main_->run_after_disconnect([this] {
+        if (exiting_) set_close_request("1");
+    });
+    studio_->connect_or_disconnect();
+}
+
+void SpotProgram::end_now(const std::string& code) {
+    // Changed data are written before the program ends: nothing the operator did is lost.
+    SpotDataTables& s = state_->spot;
+    if (s.customers_modified) data_->save_customers_file();
+    if (s.sequences_modified) data_->save_sequences_file();
+    if (s.banners_modified) data_->save_banners_file();
+    set_close_request(code);
+}
+
 void SpotProgram::save_and_send() {
     // Without the control connection the data stay as they are and the flags stay set.
     if (!connected()) return;
@@ -1038,16 +1120,10 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
     if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     if (customers_ && customers_->handle_message(number, w)) return;
     switch (number) {
-        case WM_APP_QUIT_REQUEST: {
+        case WM_APP_QUIT_REQUEST:
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
-            // Changed data are written before the program ends: nothing the operator did is lost.
-            SpotDataTables& s = state_->spot;
-            if (s.customers_modified) data_->save_customers_file();
-            if (s.sequences_modified) data_->save_sequences_file();
-            if (s.banners_modified) data_->save_banners_file();
-            set_close_request(std::to_string(w));
+            end_now(std::to_string(w));
             return;
-        }
         case WM_APP_STREAM_META:
             if (audio_) audio_->read_stream_tags(static_cast<audio::Handle>(w), static_cast<std::int32_t>(l));
             return;

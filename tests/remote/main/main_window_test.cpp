@@ -422,6 +422,23 @@ TEST_F(MainWindowTest, WorkerMessagesAppearInTheMessageWindowWithTitleAndTime) {
     EXPECT_FALSE(mw->form()->isVisible());
 }
 
+// A notice that comes while an error is shown waits until the operator closes the error; an error
+// replaces whatever is shown.
+TEST_F(MainWindowTest, ANoticeWaitsUntilTheShownErrorIsClosed) {
+    MessageWindow* mw = program->message_window();
+    show_message("Songs", "damaged", kMessageError);
+    show_notice("Audio", "plays on the null output");
+    ASSERT_TRUE(mw->form()->isVisible());
+    EXPECT_NE(mw->label()->text().toStdString().find("damaged"), std::string::npos) << "the error stays";
+    QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
+    ASSERT_TRUE(mw->form()->isVisible()) << "then the information";
+    EXPECT_NE(mw->label()->text().toStdString().find("plays on the null output"), std::string::npos);
+    show_message("Songs", "missing", kMessageError);
+    EXPECT_NE(mw->label()->text().toStdString().find("missing"), std::string::npos);
+    QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
+    EXPECT_FALSE(mw->form()->isVisible()) << "nothing more waits";
+}
+
 TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     post_message(WM_APP + 101, 5);
     events();
@@ -505,6 +522,38 @@ TEST_F(ProgramRunTest, TheQuitMessageEndsTheEventLoopAndTheEndFollows) {
     EXPECT_TRUE(logged("Quit Vorna REMOTE on message request=5"));
     EXPECT_TRUE(logged(exit_line(program->identity(), ::getpid())));
     EXPECT_GE(parts_->ticks, 1) << "the parts' timers ran on the loop";
+}
+
+// A part that requires a port no part provides stops the start-up before any window: the operator
+// is told which part lacks what, and the program ends with code 3. The ports that are there count.
+struct UnprovidedPort {
+    virtual ~UnprovidedPort() = default;
+};
+struct NeedyPart final : Subsystem {
+    void attach(RemoteProgram&) override {}
+    void require(PortNeeds& needs) const override {
+        needs.need<StudioConnection>("The recording parts");
+        needs.need<UnprovidedPort>("The pre-listen window");
+    }
+};
+
+TEST_F(ProgramRunTest, APortNoPartProvidesEndsTheStartUpWithTheReason) {
+    program.reset();
+    QStandardPaths::setTestModeEnabled(true);
+    Subsystems s;
+    s.add(std::make_unique<RecordingParts>(calls));
+    s.add(std::make_unique<NeedyPart>());
+    ProgramOptions o;
+    o.app_folder = folder_->path() + "app/";
+    std::string shown;
+    o.fatal_message = [&](const std::string&, const std::string& text) { shown += text; };
+    o.font_message = [](const std::string&, const std::string&) {};
+    program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
+    EXPECT_EQ(program->run(), 3);
+    EXPECT_EQ(program->main_window(), nullptr);
+    EXPECT_NE(shown.find("The pre-listen window needs "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("UnprovidedPort"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("StudioConnection"), std::string::npos) << shown;
 }
 
 TEST_F(MainWindowTest, ChooserResultsAndSentPlaylists) {
