@@ -624,8 +624,8 @@ TEST_F(EditorProgramTest, TheNewButtonRunsFromTheAccessiblePressActionAndFromThe
         state().lists.edit_list[1] = media("news.mp3", 90);
         playlists().element_lists()->display_playlist(1);
         if (std::strcmp(how, "space") == 0) {
-            fresh->icon()->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(test::pump_until([&] { return fresh->icon()->hasFocus(); }));
+            // The key goes to the button as to the focused one (another window of the program may be
+            // the active one).
             QTest::keyClick(fresh->icon(), Qt::Key_Space);
         } else {
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
