@@ -16,6 +16,8 @@
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/popups.h"
+#include "platform/forms/screen_fit.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/units.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -174,6 +176,9 @@ bool RemoteProgram::start() {
     set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
+    // Texts elided where they do not fit, with their whole text as tooltip; windows kept on the screen.
+    install_text_fit();
+    install_screen_fit();
     state.program.static_video_folder = app + "Download/VideoStatic/";
     default_fonts(state.config.font_table.all());
 

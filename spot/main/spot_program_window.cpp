@@ -13,6 +13,9 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
+#include "platform/forms/list_view.h"
+#include "platform/forms/screen_fit.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/qt_text.h"
@@ -199,6 +202,9 @@ void SpotProgram::start_hub() {
     set_ui_texts(&state_->config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
+    // Texts elided where they do not fit, with their whole text as tooltip; windows kept on the screen.
+    install_text_fit();
+    install_screen_fit();
 }
 
 // 3. The font table's defaults and the STARTUP line; the installation's settings (code page,
