@@ -514,6 +514,9 @@ void StudioSim::feed_client(const std::shared_ptr<Client>& c, std::string_view b
                 }
                 c->upload_bytes.clear();
                 frame_arrived_.notify_all();
+                // As the studio does, the server ends the upload's connection once it has the file.
+                close_client(c);
+                return;
             }
             continue;
         }
