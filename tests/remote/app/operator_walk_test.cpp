@@ -391,9 +391,18 @@ public:
         return out + ", resolved into " + from_qstring(edit_view()->rows().text(place - 1, 2));
     }
 
-    // Menu "Import songs" on a folder with a tagged MP3: the song joins the demo archive, its record
-    // and its file reach the studio.
+    // On the song archive's page (its count in the main window's title), menu "Import songs" on a
+    // folder with a tagged MP3, then "Send now": the song joins the demo archive and the count, its
+    // record and its file reach the studio.
     std::string import_a_song() {
+        win->show_page(1);
+        const auto title = [&] { return from_qstring(win->form()->windowTitle()); };
+        const auto title_counts = [&](int songs) {
+            return test::pump_until(
+                [&] { return title().find(text(70) + ": " + std::to_string(songs) + " ") != std::string::npos; },
+                3000);
+        };
+        std::string out = title_counts(5) ? "" : fault("the title reads " + title());
         fs::create_directories(media_ + "import/");
         const std::string file = media_ + "import/Sunrise.mp3";
         test::make_tone(file, {"-metadata", "artist=Dawn Band", "-metadata", "title=Sunrise"}, 2.0);
@@ -405,8 +414,8 @@ public:
         const std::size_t from = told_->told.size();
         QTest::mouseClick(w->start_button(), Qt::LeftButton);
         test::pump_until([&] { return told_->told.size() > from && !songs->importer()->running(); }, 30000);
-        std::string out = std::to_string(state().archive.song_count) + " songs";
-        // The connection panel's "Send now" sends the upload list.
+        out += std::to_string(state().archive.song_count) + " songs";
+        if (!title_counts(6)) out += fault("the title reads " + title());
         find_control<QPushButton>(win->form(), "cmdtermina")->click();
         const bool uploaded = test::pump_until([&] { return sim->upload("Sunrise.mp3").has_value(); }, 20000);
         out += uploaded ? ", Sunrise.mp3 uploaded" : ", nothing uploaded";
