@@ -152,6 +152,10 @@ void StudioSim::install_default_handlers() {
             sim.serve_announcements(f.client, name);
             return;
         }
+        if (const auto served = sim.options().served_files.find(name); served != sim.options().served_files.end()) {
+            sim.serve_bytes(f.client, name, served->second);
+            return;
+        }
         const auto path = sim.file_path(name);
         std::error_code ec;
         const auto size = path ? std::filesystem::file_size(*path, ec) : 0;

@@ -82,6 +82,9 @@ struct SimOptions {
     // Files the configuration package holds besides the fixtures (name -> bytes), e.g. a generated
     // VornaStudiocfg.tmp for the demo.
     std::map<std::string, std::string> package_extras;
+    // Files the studio sends when they are asked for, besides the fixtures and the media (name ->
+    // bytes), e.g. the demo's news list.
+    std::map<std::string, std::string> served_files;
     bool keep_uploads = true;  // false: only the size of a received upload is kept (benchmarks)
     // Files announced to a client right after its login reply (name, transfer kind), which the client
     // then asks for: the demo's playlist.
