@@ -4,7 +4,7 @@
 // 0xF4 text is an error; Exit with unsaved changes ends the program on No and keeps it on Yes; the
 // aired-spot log goes on at once when the studio has no file for a day; the session's end ends the
 // connected program. Beside them, one table of the demo's pages as scripts/run --demo starts the
-// program: breaks valid today, a spot's placement, a banner from a PNG, the news page and its recorder.
+// program: breaks valid today, a spot's placement, a banner from a PNG, the news list and its recorder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -416,11 +416,14 @@ public:
                     return "banner " + from_qstring(rows.text(r, c));
         return "no banner row of " + std::to_string(rows.row_count()) + "; " + shown_message();
     }
-    // The news page: the studio is asked for its news list and says it has none, as an error.
+    // The news page: the studio is asked for its news list, which the page shows.
     std::string news_page() {
         main().maintab()->setCurrentIndex(3);
-        test::pump_until([&] { return shown_message().find("listanews.txt") != std::string::npos; }, 10000);
-        return shown_message();
+        const ListModel& rows = main().list(3)->rows();
+        test::pump_until([&] { return rows.row_count() > 0; }, 10000);
+        std::string out = std::to_string(rows.row_count()) + " news:";
+        for (int r = 0; r < rows.row_count(); ++r) out += " " + from_qstring(rows.text(r, 0));
+        return out + "; " + shown_message();
     }
     // The news page's record button: the recorder takes the test input, Record, Stop after 2 s: a take
     // as long as it showed.
@@ -460,7 +463,7 @@ TEST_F(SpotDemoWalkTest, EachActionOfTheDemoGivesTheOperatorWhatItSays) {
         {"breaks of today", &SpotDemoWalkTest::breaks_of_today, {"24 of 24 breaks valid today"}},
         {"placement of a spot", &SpotDemoWalkTest::placement_of_a_spot, {"a plan of "}},
         {"banner from a PNG", &SpotDemoWalkTest::banner_from_a_png, {"banner Sunset.mp4"}},
-        {"news page", &SpotDemoWalkTest::news_page, {texts().text(401) + " ", "File not found: listanews.txt"}},
+        {"news page", &SpotDemoWalkTest::news_page, {"2 news: Morning news.mp3 Traffic and weather.mp3"}},
         {"news recording", &SpotDemoWalkTest::news_recording, {"a take of 2 s"}},
     };
     for (const Row& row : walk) {
