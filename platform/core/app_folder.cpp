@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace vorna {
 
 namespace {
 std::mutex folder_mutex;
+std::atomic<std::uint64_t> folder_changes{0};
 std::string& folder_value() {
     static std::string value;
     return value;
@@ -30,10 +32,8 @@ std::string with_slash(std::string s) {
 }
 }  // namespace
 
-std::string resolve_app_folder(int argc, const char* const* argv, std::string_view program) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "--app-dir") return with_slash(argv[i + 1]);
-    }
+std::string resolve_app_folder(std::string_view app_dir_argument, std::string_view program) {
+    if (!app_dir_argument.empty()) return with_slash(std::string(app_dir_argument));
     if (const char* env = std::getenv("VORNA_APP_DIR"); env && *env) return with_slash(env);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return with_slash(std::string(xdg) + "/" + std::string(program));
@@ -67,7 +67,10 @@ std::string prepare_app_folder(const std::string& folder) {
 void set_app_folder(std::string folder) {
     std::lock_guard lock(folder_mutex);
     folder_value() = with_slash(std::move(folder));
+    folder_changes.fetch_add(1, std::memory_order_release);
 }
+
+std::uint64_t app_folder_changes() { return folder_changes.load(std::memory_order_acquire); }
 
 std::string app_folder() {
     std::lock_guard lock(folder_mutex);
@@ -77,6 +80,7 @@ std::string app_folder() {
 void set_program_name(std::string name) {
     std::lock_guard lock(folder_mutex);
     name_value() = std::move(name);
+    folder_changes.fetch_add(1, std::memory_order_release);
 }
 
 std::string program_name() {

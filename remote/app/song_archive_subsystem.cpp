@@ -85,6 +85,7 @@ ProgramSongArchive::~ProgramSongArchive() {
     if (program_ && archive_) {
         program_->ports().withdraw<SongArchiveFiles>(*archive_);
         program_->ports().withdraw<SongRecordEdits>(*archive_);
+        program_->ports().withdraw<HitListCount>(*archive_);
     }
     if (program_ && csv_) program_->ports().withdraw<CsvExports>(*csv_);
     csv_.reset();
@@ -173,8 +174,10 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     ports.provide<SongArchiveFiles>(*archive_);
     ports.provide<SongArchiveReload>(*this);
     ports.provide<SongRecordEdits>(*archive_);
+    ports.provide<HitListCount>(*archive_);
     ports.provide<SongListRefresh>(*this);
     ports.provide<SongListColumns>(*this);
+    ports.provide<SongListActions>(*this);
     ports.provide<SongCovers>(*this);
     ports.provide<CsvExports>(*csv_);
     make_import(program);
@@ -252,6 +255,10 @@ void ProgramSongArchive::end(EndStep step) {
 }
 
 void ProgramSongArchive::impostacolonnecanzoni() { window_->impostacolonnecanzoni(); }
+
+void ProgramSongArchive::aggiorna_cbgenere() { window_->aggiorna_cbgenere(); }
+
+void ProgramSongArchive::apply_copy_list() { window_->songlist_MenuEvent(600); }
 
 SongListServices ProgramSongArchive::services_for_window() {
     RemoteProgram& program = *program_;

@@ -30,6 +30,7 @@
 #include "remote/songs/covers.h"
 #include "remote/songs/song_archive_reload.h"
 #include "remote/songs/song_covers.h"
+#include "remote/songs/song_list_actions.h"
 #include "remote/songs/song_list_columns.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/stream_tags.h"
@@ -48,6 +49,7 @@ class ProgramSongArchive final : public Subsystem,
                                  public SongArchiveReload,
                                  public SongListRefresh,
                                  public SongListColumns,
+                                 public SongListActions,
                                  public SongCovers {
 public:
     ProgramSongArchive();
@@ -78,6 +80,9 @@ public:
     void aggiornalistacanzoni_Timer() override;
     // SongListColumns.
     void impostacolonnecanzoni() override;
+    // SongListActions (nothing before the window is built).
+    void aggiorna_cbgenere() override;
+    void apply_copy_list() override;
     // SongCovers.
     std::string dammi_copertina(playout_element& element, bool local_only) override;
     std::string dammi_copertinadatag(const playout_element& element) override;

@@ -13,7 +13,6 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
-#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/popups.h"
@@ -272,9 +271,8 @@ bool RemoteProgram::start() {
     }
     settings_files_->load_settings();
 
-    // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left.
+    // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left goes.
     if (!process_->single_instance_check()) return false;
-    remove_leftovers(app);
 
     // 15. The work windows of the five pages.
     startup_step(StartupStep::work_windows);

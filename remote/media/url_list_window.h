@@ -73,6 +73,7 @@ private:
     UrlListWindowHooks hooks_;
     QPointer<QWidget> window_;
     QPointer<ListView> list_;
+    QObject* list_object_ = nullptr;  // the list as its event filter sees it (only compared)
     QPointer<QWidget> side_;
     QLineEdit* search_ = nullptr;
     std::array<QPointer<CommandButton>, 8> buttons_;  // 71..78

@@ -21,6 +21,7 @@
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
 #include "remote/playlists/playlist_tables.h"
+#include "remote/playlists/song_element_refresh.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -60,7 +61,7 @@ struct ElementDescription {
 // A row's tag or a typed element number read as a whole decimal number; -1 when it is not one.
 int row_number_of(std::string_view tag);
 
-class Playlists final : public ElementListDisplay, public ElementCueEdits {
+class Playlists final : public ElementListDisplay, public ElementCueEdits, public SongElementRefresh {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
@@ -96,9 +97,8 @@ public:
     void oggetto_cancella(int list, int position, int flag = 0);
     void oggetto_sostituisci(int list, int position, const playout_element& element);
     void aggiungi_canzone(int song_index);
-    // refresh_song_objects: after song index's file changed its name, the song elements of the edited
-    // playlist that hold the song take the archive's file name (up to the first empty place).
-    void refresh_song_objects(std::int32_t index);
+    // SongElementRefresh.
+    void refresh_song_objects(std::int32_t index) override;
     // ElementCueEdits.
     bool copy_cues_to_element(int list, int position, const std::string& file_name,
                               const cue_points& cues) override;

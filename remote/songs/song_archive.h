@@ -25,6 +25,7 @@
 #include "platform/core/errors.h"
 #include "remote/records/song_record.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_archive_files.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_services.h"
@@ -55,7 +56,7 @@ inline constexpr std::string_view kSongMediaExtensions =
 // The language text of a media file that nuova_canzone could not open.
 inline constexpr int kTextMediaNotOpened = 1762;
 
-class SongArchive final : public SongArchiveFiles, public SongRecordEdits {
+class SongArchive final : public SongArchiveFiles, public SongRecordEdits, public HitListCount {
 public:
     SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
     SongArchive(const SongArchive&) = delete;
@@ -64,7 +65,7 @@ public:
     SongTables& tables() { return archive_; }
     const SongTables& tables() const { return archive_; }
     SongServices& services() { return services_; }
-    std::mutex& table_mutex() const { return archive_.mutex; }
+    SongTableMutex& table_mutex() const { return archive_.mutex; }
 
     // ---- the archive file ------------------------------------------------------------------------
 
@@ -149,9 +150,10 @@ public:
 
     // The archive's own hit-list count (used when no rotation is wired): for every song in use with
     // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
-    void count_songs();
-    std::int32_t hit_song_count() const { return hit_song_count_; }
-    std::int64_t hit_value_sum() const { return hit_value_sum_; }
+    // HitListCount.
+    void count_songs() override;
+    std::int32_t hit_song_count() const override { return hit_song_count_; }
+    std::int64_t hit_value_sum() const override { return hit_value_sum_; }
 
 private:
     void show_error(int title_text, const std::string& text);

@@ -6,10 +6,13 @@
 // opened (local_folder).
 //
 // Safe handling of what the studio sends:
-//  - a received file goes to a hidden temporary name in its folder and replaces the local copy only
-//    when it is complete (all the announced bytes, or everything up to the close when none were
-//    announced); a short, stalled or failed download removes the temporary file, keeps the old copy
-//    and reports 0 bytes;
+//  - a download is asked for only with the length the studio announced: a whole number of bytes above
+//    0 that fits the free disk space (anything else is refused, logged and told, and the side
+//    connection closed), and no more bytes than that are taken;
+//  - a received file goes to a hidden temporary name in its folder (".<name>.part-XXXXXX", removed at
+//    the next start when a kill cut the download off) and replaces the local copy only when all the
+//    announced bytes are there; a short, stalled or failed download removes the temporary file, keeps
+//    the old copy and reports 0 bytes;
 //  - a file name from the studio is used only as a plain name (no folder part, "." or "..", drive
 //    prefix or zero byte), and only in a slot that has a transfer folder; a delete order joins only the
 //    name's file-name part to the kind's folder;
@@ -146,6 +149,9 @@ private:
                          const std::string& payload);
     OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
+    // The length of a file the studio announces (225, 226, 235) for the slot's folder and name, or
+    // nullopt (logged and told) when it is not a whole number above 0 or more than the free disk space.
+    std::optional<std::int32_t> announced_length(const LinkCommand& c);
     void progress(int slot, const StreamInfo& info);
 
     ConnectionSlots& link_;

@@ -21,6 +21,7 @@
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/config_package.h"
 #include "remote/settings/settings_files.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_profile.h"
@@ -546,9 +547,25 @@ void SpotStudioLink::unzip_package(const std::string& zip_path, const std::strin
 }
 
 void SpotStudioLink::package_arrived(const std::string& local_zip) {
+    // Unpacked beside the data, then put in their place as one step: a kill or a power cut leaves the
+    // files of the last package or those of this one, never some of each.
+    auto staging = std::make_shared<PackageStaging>(app_path(""));
+    if (!staging->problem().empty()) {
+        write_debug_log("The configuration package was not unpacked (" + staging->problem() +
+                        "): the data in memory stay");
+        return;
+    }
     unzip_package(
-        local_zip, app_path("Download/"), "", true, [this, alive = std::weak_ptr<char>(alive_)](bool ok) {
+        local_zip, staging->files(), "", true,
+        [this, staging, alive = std::weak_ptr<char>(alive_)](bool ok) mutable {
             if (alive.expired()) return;
+            std::string error;
+            if (ok && !staging->commit(app_path("Download/"), {}, error)) {
+                // Cut off after its record, the next start finishes the new set.
+                write_debug_log("Error on package_arrived " + error);
+                ok = false;
+            }
+            staging.reset();
             if (!ok) {
                 write_debug_log("The configuration package was not unpacked: the data in memory stay");
                 return;

@@ -266,6 +266,12 @@ TEST(CommandLine, DataFolderPostAndDemo) {
     EXPECT_TRUE(q.demo_connect);
     const char* unknown[] = {"VornaStudioRemote", "-platformx", "offscreen"};
     EXPECT_EQ(parse_command_line(3, unknown).error, "unknown argument -platformx");
+    // Each of our options at most once: two data folders are refused, not one of them taken.
+    const char* twice[][5] = {{"VornaStudioRemote", "--app-dir", "/tmp/a", "--app-dir", "/tmp/b"},
+                              {"VornaStudioRemote", "--app-dir", "/tmp/a", "--app-dir", "/tmp/a"},
+                              {"VornaStudioRemote", "--demo-connect", "--demo-connect", "--app-dir", "/a"}};
+    for (const auto& line : twice)
+        EXPECT_EQ(parse_command_line(5, line).error, std::string(line[1]) + " is given more than once");
 }
 
 TEST(SystemHelpers, ColoursCountryAndRoutines) {

@@ -5,6 +5,9 @@
 // shown as the error page, and the window offscreen with a stand-in browser. A screenshot is saved.
 #include "remote/media/ai_assistant.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -97,6 +100,26 @@ TEST(AiProviders, NamesRequestShapesAndAnswers) {
         EXPECT_FALSE(ai_answer_text(k.provider, "not json").has_value());
     }
     EXPECT_EQ(without_key("bad key sk-1 and sk-1", "sk-1"), "bad key *** and ***");
+}
+
+TEST(AiPage, MarkdownIsReadUpToItsLastByteOnly) {
+    // The answer ends on the last byte of a page whose next page cannot be read: a parser reading
+    // past the text's end would stop the test. "[](" waits for the address of a link.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    for (const std::string_view ending : {"[](", "[a](<", "<", "[x]: ", "```", "| a |\n|-", "&#"}) {
+        SCOPED_TRACE(ending);
+        const std::string text = "See " + std::string(ending);
+        char* at = static_cast<char*>(pages) + page - text.size();
+        std::memcpy(at, text.data(), text.size());
+        bool ok = false;
+        const std::string html = markdown_to_html(std::string_view(at, text.size()), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_NE(html.find("See"), std::string::npos) << html;
+    }
+    ::munmap(pages, 2 * page);
 }
 
 TEST(AiPage, MarkdownBecomesHtmlAndNothingInItRuns) {

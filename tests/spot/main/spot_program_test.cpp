@@ -154,6 +154,24 @@ TEST_F(SpotProgramTest, TheIdleRuleEndsAnIdleProgramButNotOneWithUnsentChanges) 
     program->finish();
 }
 
+// Saves cut off by a kill leave their temporary files beside the data files: the next start removes
+// them, and only them.
+TEST_F(SpotProgramTest, TheLeftoversOfInterruptedSavesGoAtTheNextStart) {
+    const std::string leftovers[] = {"Download/Sequences/.Customers.dat.tmp-4711-3",
+                                     "Download/Sequences/.Sequences.dat.tmp-4711-12", ".VornaRemote.cfg.tmp-9-0",
+                                     "Temp/.package-Ab12Cd/files/Holidays.cfg"};
+    for (const std::string& f : leftovers) test::write_text(app() + f, std::string(10'000, 'x'));
+    test::write_text(app() + "Download/Sequences/notes.tmp-4711-3", "the operator's");
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    for (const std::string& f : leftovers) EXPECT_FALSE(fs::exists(app() + f)) << f;
+    EXPECT_FALSE(fs::exists(app() + "Temp/.package-Ab12Cd"));
+    EXPECT_EQ(test::read_text(app() + "Download/Sequences/notes.tmp-4711-3"), "the operator's");
+    EXPECT_TRUE(test::log_mentions("Removed the leftover of an interrupted write: " + app() +
+                                   "Download/Sequences/.Customers.dat.tmp-4711-3"));
+    program->finish();
+}
+
 TEST_F(SpotProgramTest, ADataFolderOnANetworkDriveEndsTheProgramAtOnce) {
     SpotProgramOptions o;
     o.app_folder = app() + "share/";
