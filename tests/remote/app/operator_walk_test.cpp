@@ -258,12 +258,13 @@ public:
     // Right click on the first song of the demo playlist, "Pre-listen": the song plays on the null
     // output and the position shown moves on.
     std::string prelisten_a_demo_song() {
-        ProgramPrelisten* prelisten = program->ports().find<ProgramPrelisten>();
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        PreascoltoWindow& w = *prelisten->window();
-        if (!w.window() || !w.window()->isVisible()) return "no pre-listen window";
+        ProgramPrelisten* part = program->ports().find<ProgramPrelisten>();
+        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
+            return "no pre-listen window";
+        PreascoltoWindow& w = *part->window();
         auto* position = find_control<QLabel>(w.window(), "lbpreascolto1", 0);
         const auto shown = [&] { return position ? from_qstring(position->text()) : std::string(); };
         const bool moved = test::pump_until([&] { return shown_seconds(position) >= 2; }, 10000);
@@ -278,8 +279,10 @@ public:
     // In the open pre-listen window, the liner set chosen and the cue preview at the Outro: the song
     // goes back to 2 s before its Outro and the liner is mixed in there.
     std::string cue_preview_at_the_outro() {
-        PreascoltoWindow& w = *program->ports().find<ProgramPrelisten>()->window();
-        if (!w.window() || !w.window()->isVisible()) return "no pre-listen window";
+        ProgramPrelisten* part = program->ports().find<ProgramPrelisten>();
+        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
+            return "no pre-listen window";
+        PreascoltoWindow& w = *part->window();
         auto* liners = find_control<QComboBox>(w.window(), "cbvirgolapreascolto");
         w.fill_liner_combo();
         const int set = liners->findData(1);
@@ -522,8 +525,10 @@ public:
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        PreascoltoWindow& w = *program->ports().find<ProgramPrelisten>()->window();
-        if (!w.window() || !w.window()->isVisible()) return "no pre-listen window";
+        ProgramPrelisten* part = program->ports().find<ProgramPrelisten>();
+        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
+            return "no pre-listen window";
+        PreascoltoWindow& w = *part->window();
         auto* kinds = find_control<QComboBox>(w.window(), "cbpremetadata");
         kinds->setCurrentIndex(7);
         find_control<QPlainTextEdit>(w.window(), "tbpremetadata")->setPlainText("Breaking news");
