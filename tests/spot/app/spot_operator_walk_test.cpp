@@ -325,8 +325,13 @@ protected:
         studiosim::add_demo_studio(so, true);
         sim = test::start_demo_studio(so);
         SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-        o.parts = {make_schedule_part, make_placement_part, make_pickers_part, make_news_part, make_banners_part};
-        program = std::make_unique<SpotProgram>(std::move(o));
+        SpotSubsystems pages;
+        pages.add(std::make_unique<SchedulePart>());
+        pages.add(std::make_unique<PlacementPart>());
+        pages.add(std::make_unique<PickersPart>());
+        news_ = &pages.add(std::make_unique<NewsPart>());
+        banners_ = &pages.add(std::make_unique<BannersPart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); },
                                      20000));
@@ -340,12 +345,8 @@ protected:
     }
     SpotMainWindow& main() { return *program->main_window(); }
     const LanguageTexts& texts() { return program->state().config.texts; }
-    template <class T, class F>
-    T* part_of(F of) {
-        for (QObject* p : program->parts())
-            if (T* t = of(p)) return t;
-        return nullptr;
-    }
+    NewsPart* news_ = nullptr;
+    BannersPart* banners_ = nullptr;
     std::string shown_message() {
         MessageWindow* m = program->message_window();
         return m && m->form()->isVisible()
@@ -401,7 +402,7 @@ public:
     // The banners page, "Add" with a PNG: ffmpeg from the search path makes it an MP4 banner.
     std::string banner_from_a_png() {
         main().maintab()->setCurrentIndex(4);
-        BannersTab* tab = part_of<BannersTab>(banners_tab_of);
+        BannersTab* tab = banners_->tab();
         const std::string png = short_ + "Sunset.png";
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkYellow);
@@ -428,7 +429,7 @@ public:
     // The news page's record button: the recorder takes the test input, Record, Stop after 2 s: a take
     // as long as it showed.
     std::string news_recording() {
-        part_of<NewsTab>(news_tab_of)->news_command_bar(31);
+        news_->tab()->news_command_bar(31);
         SpotRecorder* r = program->recorder();
         if (!r || !r->window()->form()->isVisible()) return "no recorder";
         r->recorder().listaprofilirecm_Click(45);
