@@ -457,6 +457,7 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
         }
         for (ListView* view : lists)
             if (view) view->setUpdatesEnabled(true);
+        restart_song_list_timer();  // the caption counts the new rows
     };
     u.reload_song_lists = [this] { window_->listacanzoniricarica(); };
     u.refresh_genre_combos = [this] { window_->aggiorna_cbgenere(); };
