@@ -129,6 +129,11 @@ public:
     RemoteState& state() { return *state_; }
     // What the subsystems offer each other, and the frame's tables of their handlers.
     PortRegistry& ports() { return ports_; }
+    // The subsystem of that class (tests and tools; see Subsystems::find).
+    template <class Part>
+    Part* part() const {
+        return subsystems_.find<Part>();
+    }
     MessageTable& messages() { return messages_; }
     MenuCommands& menu_commands() { return menu_commands_; }
     ListCommands& list_commands() { return list_commands_; }

@@ -87,6 +87,14 @@ public:
         for (const std::unique_ptr<Subsystem>& s : parts_) f(*s);
     }
     bool empty() const { return parts_.empty(); }
+    // The part of that class, nullptr when there is none: for tests and tools that look inside a
+    // part; the parts themselves reach each other only through ports.
+    template <class Part>
+    Part* find() const {
+        for (const std::unique_ptr<Subsystem>& s : parts_)
+            if (auto* part = dynamic_cast<Part*>(s.get())) return part;
+        return nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<Subsystem>> parts_;

@@ -1,0 +1,72 @@
+// The frame's windows behind the parts' ports.
+#include "remote/app/frame_ports.h"
+
+#include "remote/main/main_window.h"
+#include "remote/main/question_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/settings/progress_windows_window.h"
+
+namespace vorna {
+
+void FrameProgress::show_progress(const std::string& title, const std::string& text, bool with_bar) {
+    if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, text, with_bar);
+}
+
+void FrameProgress::set_progress_label(const std::string& text) {
+    if (ProgressWindows* p = program_.progress()) p->set_progress_label(text);
+}
+
+void FrameProgress::set_progress_value(int value, int maximum) {
+    if (ProgressWindows* p = program_.progress()) p->set_progress_value(value, maximum);
+}
+
+void FrameProgress::hide_progress() {
+    if (ProgressWindows* p = program_.progress()) p->hide_progress();
+}
+
+bool FrameProgress::stop_requested() const {
+    const ProgressWindows* p = program_.progress();
+    return p && p->progress_cancelled != 0;
+}
+
+void FrameProgress::clear_stop_request() {
+    if (ProgressWindows* p = program_.progress()) p->progress_cancelled = 0;
+}
+
+void FrameQuestions::ask_yes_no(const std::string& text, const std::string& title,
+                                std::function<void(bool yes)> then) {
+    program_.ask_yes_no(text, title, std::move(then));
+}
+
+void FrameQuestions::ask_with_buttons(const std::string& text, const std::string& buttons,
+                                      std::function<void(int answer)> then) {
+    QWidget* owner = program_.main_window() ? program_.main_window()->form() : nullptr;
+    vorna::ask_with_buttons(program_, text, buttons, owner, std::move(then));
+}
+
+void FramePages::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) main->show_page(page);
+}
+
+int FramePages::shown_page() const {
+    const MainWindow* main = program_.main_window();
+    return main ? main->shown_page() : 0;
+}
+
+void FramePages::maintab_Change() {
+    if (MainWindow* main = program_.main_window()) main->maintab_Change();
+}
+
+void FrameChoosers::choose_folder(std::intptr_t control, const std::string& start, const std::string& title) {
+    if (FileChoosers* c = program_.choosers()) c->choose_folder(control, start, title);
+}
+
+void FrameChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                                 const std::string& title, std::uint32_t flags) {
+    if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, title, flags);
+}
+
+ListView* FrameListViews::list_view(int list) { return program_.playlistview()(list); }
+
+
+}  // namespace vorna
