@@ -10,7 +10,6 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/app/playlists_subsystem.h"
-#include "remote/app/song_archive_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
@@ -26,10 +25,10 @@
 #include "remote/songs/date_picker_window.h"
 #include "remote/songs/file_tags.h"
 #include "remote/songs/song_announcements.h"
-#include "remote/songs/song_archive.h"
+#include "remote/songs/song_archive_window.h"
+#include "remote/songs/song_hit_list.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/songs/songlist_window.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_sender.h"
@@ -49,27 +48,29 @@ std::string setting_folder(const char* field, std::size_t width) {
 
 }  // namespace
 
-SongServices studio_song_services(RemoteProgram& program) {
-    SongServices s;
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.send_to_studio = [&program](std::string payload) {
-        program.ports().use<StudioSender>("Studio link: send_to_studio", [&](StudioSender& link) {
-            link.send_to_studio(std::move(payload));
-        });
-    };
-    s.find_in_folder_list = [&program](const std::string& file_name) {
-        FolderDirectory* folders = program.ports().find<FolderDirectory>();
-        return folders ? folders->find_in_folder_list(file_name) : std::string();
-    };
-    return s;
+void StudioTrailerPorts::show_message(const std::string& title, const std::string& text, int kind) {
+    vorna::show_message(title, text, kind);
+}
+
+void StudioTrailerPorts::report_wrong_file_version(const std::string& path, float version) {
+    vorna::report_wrong_file_version(path, version);
+}
+
+void StudioTrailerPorts::send_to_studio(std::string payload) {
+    if (StudioSender* link = program_.ports().find<StudioSender>()) link->send_to_studio(std::move(payload));
+}
+
+std::string StudioTrailerPorts::find_in_folder_list(const std::string& file_name) {
+    FolderDirectory* folders = program_.ports().find<FolderDirectory>();
+    return folders ? folders->find_in_folder_list(file_name) : std::string();
 }
 
 PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<DatePicker>& picker) {
     RemoteState& state = program.state();
     PageActionServices s;
-    s.send_to_studio = studio_song_services(program).send_to_studio;
+    s.send_to_studio = [&program](std::string payload) {
+        StudioTrailerPorts(program).send_to_studio(std::move(payload));
+    };
     s.connected = [&program] {
         const StudioConnection* link = program.ports().find<StudioConnection>();
         return link && link->connected();
@@ -129,14 +130,15 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
             std::lock_guard lock(state.archive.mutex);
             copy = state.archive.songs[static_cast<std::size_t>(song)];
         }
-        write_song_trailer(copy, folder, program.texts(), studio_song_services(program));
+        StudioTrailerPorts studio(program);
+        write_song_trailer(copy, folder, program.texts(), studio.ports());
         std::lock_guard lock(state.archive.mutex);
         state.archive.songs[static_cast<std::size_t>(song)].validity_rule = copy.validity_rule;
     };
     s.rewrite_file_trailer = [&program](const std::string& file_name,
                                         const std::function<void(tag_trailer&)>& change) {
-        SongServices services = studio_song_services(program);
-        const std::string folder = services.find_in_folder_list(file_name);
+        StudioTrailerPorts studio(program);
+        const std::string folder = studio.find_in_folder_list(file_name);
         if (folder.empty()) {
             write_debug_log("copy_properties_to_random_file: " + file_name + " is in no folder of the list");
             return;
@@ -145,7 +147,7 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
         tag_trailer t{};
         if (read_tag_trailer(path, t) != -1) return;
         change(t);
-        write_tag_trailer(path, t, program.texts(), services);
+        write_tag_trailer(path, t, program.texts(), studio.ports());
     };
     s.refresh_song_objects = [&program](std::int32_t song) {
         if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>())
@@ -158,13 +160,12 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
         return read_file_tags(path, t) != 0;
     };
     s.hit_counters = [&program]() -> std::pair<std::int32_t, std::int64_t> {
-        ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
-        if (!songs || !songs->archive()) return {0, 0};
-        return {songs->archive()->hit_song_count(), songs->archive()->hit_value_sum()};
+        const SongHitList* songs = program.ports().find<SongHitList>();
+        if (!songs) return {0, 0};
+        return {songs->hit_song_count(), songs->hit_value_sum()};
     };
     s.count_songs = [&program] {
-        if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>())
-            if (songs->archive()) songs->archive()->count_songs();
+        if (SongHitList* songs = program.ports().find<SongHitList>()) songs->count_songs();
     };
     s.pick_date = [&program, &picker](int label, std::int32_t day,
                                       std::function<void(int, std::int32_t)> ok) {
@@ -177,17 +178,12 @@ PageActionServices page_action_services(RemoteProgram& program, std::unique_ptr<
     s.refresh_song_archive = [&program] {
         if (SongListRefresh* refresh = program.ports().find<SongListRefresh>())
             refresh->restart_song_list_timer();
-        if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>())
-            if (songs->window()) songs->window()->aggiorna_cbgenere();
+        if (SongArchiveWindow* songs = program.ports().find<SongArchiveWindow>()) songs->aggiorna_cbgenere();
     };
     s.open_with_desktop = [](const std::string& target) { eseguiunoscritto(target, "", 1); };
     s.apply_copy_list = [&program] {
-        ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
-        if (songs && songs->window()) {
-            songs->window()->songlist_MenuEvent(600);
-        } else {
-            program.ports().not_built("Song archive: songlist_MenuEvent 600");
-        }
+        if (SongArchiveWindow* songs = program.ports().find<SongArchiveWindow>())
+            songs->songlist_MenuEvent(600);
     };
     s.adopt_lookup_list = [&program](ListView* view) { program.adopt_list_view(26, view); };
     s.songs_folder = [] { return local_folder("Download\\Songs\\"); };

@@ -83,10 +83,14 @@ void midstream_announcements(RemoteProgram& program, MidstreamOverlayServices& m
 // What saving the pre-listen edits asks of the other parts, through their ports.
 PrelistenSavingServices saving_services(RemoteProgram& program) {
     PrelistenSavingServices v;
-    SongServices studio = studio_song_services(program);
-    v.show_message = std::move(studio.show_message);
-    v.send_to_studio = std::move(studio.send_to_studio);
-    v.find_in_folder_list = std::move(studio.find_in_folder_list);
+    auto studio = std::make_shared<StudioTrailerPorts>(program);
+    v.show_message = [studio](const std::string& title, const std::string& text, int kind) {
+        studio->show_message(title, text, kind);
+    };
+    v.send_to_studio = [studio](std::string payload) { studio->send_to_studio(std::move(payload)); };
+    v.find_in_folder_list = [studio](const std::string& file_name) {
+        return studio->find_in_folder_list(file_name);
+    };
     v.song_saved = [&program](std::int32_t song) {
         program.ports().use<SongRecordEdits>("Song archive: song_saved",
                                              [&](SongRecordEdits& songs) { songs.song_saved(song); });

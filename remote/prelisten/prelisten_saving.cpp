@@ -16,6 +16,7 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/tag_trailer_io.h"
 
@@ -49,6 +50,30 @@ bool read_raw_trailer(const std::string& local, tag_trailer& t) {
 bool markers_in_place(const tag_trailer& t) {
     return std::string_view(t.tag_marker, 3) == "TAG" && std::string_view(t.id3_marker, 3) == "TAG";
 }
+
+// The saving's message window, studio link and folder list as the trailer writers take them; what the
+// services leave empty the writers do without.
+class SavingTrailerPorts final : public OperatorMessages, public StudioSender, public FolderSearch {
+public:
+    explicit SavingTrailerPorts(const PrelistenSavingServices& services) : services_(services) {}
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        services_.show_message(title, text, kind);
+    }
+    void report_wrong_file_version(const std::string& path, float version) override {
+        vorna::report_wrong_file_version(path, version);
+    }
+    void send_to_studio(std::string payload) override { services_.send_to_studio(std::move(payload)); }
+    std::string find_in_folder_list(const std::string& file_name) override {
+        return services_.find_in_folder_list(file_name);
+    }
+    TrailerPorts ports() {
+        return {services_.show_message ? this : nullptr, services_.send_to_studio ? this : nullptr,
+                services_.find_in_folder_list ? this : nullptr};
+    }
+
+private:
+    const PrelistenSavingServices& services_;
+};
 
 }  // namespace
 
@@ -173,12 +198,9 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
                 }
                 if ((o.kind == element_kind::song || o.kind == element_kind::media_file) &&
                     takes_tag_trailer(read_field(song.file_name))) {
-                    SongServices trailer;
-                    trailer.show_message = services_.show_message;
-                    trailer.send_to_studio = services_.send_to_studio;
-                    trailer.find_in_folder_list = services_.find_in_folder_list;
+                    SavingTrailerPorts trailer(services_);
                     bool write_failed = false;
-                    write_song_trailer(song, read_field(o.second_text), config_.texts, trailer,
+                    write_song_trailer(song, read_field(o.second_text), config_.texts, trailer.ports(),
                                        &write_failed);
                     if (write_failed) outcome = SaveOutcome::trailer_failed;
                 }
@@ -230,10 +252,8 @@ void PrelistenSaving::save_static_video_intro(bool offset_visible, float offset)
     tag_trailer trailer{};
     if (!read_raw_trailer(video, trailer) || !markers_in_place(trailer)) init_id3tag(trailer);
     trailer.cue_points.intro = intro;
-    SongServices s;
-    s.show_message = services_.show_message;
-    s.send_to_studio = services_.send_to_studio;
-    if (write_tag_trailer(video, trailer, config_.texts, s, TrailerPlacement::own_trailer_only))
+    SavingTrailerPorts ports(services_);
+    if (write_tag_trailer(video, trailer, config_.texts, ports.ports(), TrailerPlacement::own_trailer_only))
         t.intro_offset_changed = 0;
 }
 

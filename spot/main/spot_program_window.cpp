@@ -106,31 +106,37 @@ const char* timer_owner(std::string_view name) {
 
 }  // namespace
 
-// The covers of the main program's cover code, on the studio's settings; the spot program keeps no song
-// archive, so songs have no names to look under and no tag cover to send.
-class SpotProgram::Covers final : public SongCovers {
+// The studio link's side of the covers: the cover request and the upload list. The spot program keeps
+// no song archive, so songs have no names to look under and no tag cover to send.
+class SpotProgram::CoverLink final : public CoverStudio {
 public:
-    explicit Covers(SpotProgram& program) : p_(program) {}
-    std::string dammi_copertina(playout_element& element, bool local_only) override {
-        return vorna::dammi_copertina(element, local_only, nullptr, services());
+    explicit CoverLink(SpotProgram& program) : p_(program) {}
+    void request_cover(const playout_element& e) override {
+        if (SpotStudio* s = p_.ports_.find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
     }
-    std::string dammi_copertinadatag(const playout_element&) override { return {}; }
-    bool estrai_copertina(const std::string& media_path, const std::string& picture_path) override {
-        return vorna::estrai_copertina(media_path, picture_path, services());
+    void upload_list_add(const std::string& path, int kind) override {
+        if (p_.studio_) p_.studio_->upload_list_add(path, kind);
     }
 
 private:
-    CoverServices services() const {
-        CoverServices c =
-            studio_cover_services(*p_.state_->config.studio_settings, {{}, &p_.state_->config.texts});
-        c.request_cover = [this](const playout_element& e) {
-            if (SpotStudio* s = p_.ports_.find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
-        };
-        c.upload_list_add = [this](const std::string& path, int kind) {
-            if (p_.studio_) p_.studio_->upload_list_add(path, kind);
-        };
-        return c;
+    SpotProgram& p_;
+};
+
+// The shell's choosers, once the shell is made.
+class SpotProgram::Choosers final : public ChooserRequests {
+public:
+    explicit Choosers(SpotProgram& program) : p_(program) {}
+    void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override {
+        if (FileChoosers* c = p_.shell_ ? p_.shell_->choosers() : nullptr)
+            c->choose_folder(control, start, title);
     }
+    void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                      const std::string& title, std::uint32_t flags) override {
+        if (FileChoosers* c = p_.shell_ ? p_.shell_->choosers() : nullptr)
+            c->choose_files(control, filter, start, title, flags);
+    }
+
+private:
     SpotProgram& p_;
 };
 
@@ -520,7 +526,9 @@ private:
 };
 
 void SpotProgram::make_covers() {
-    covers_ = std::make_unique<Covers>(*this);
+    cover_link_ = std::make_unique<CoverLink>(*this);
+    covers_ = std::make_unique<CoverPictures>(
+        *state_->config.studio_settings, PictureTools{{}, &state_->config.texts}, nullptr, cover_link_.get());
     ports_.provide<SongCovers>(*covers_);
     // A cover from the studio: the customer card and the break window shown look up their pictures again.
     if (studio_)
@@ -763,22 +771,11 @@ void SpotProgram::make_shell() {
     }
     // The main program's video-site windows, unless a part gave the program its own.
     if (!ports_.find<VideoSiteImport>()) {
-        VideoSiteWindowServices v;
-        v.add_command_button = [this](CommandButton* b) { main_->add_command_button(b); };
-        v.show_message = [](const std::string& title, const std::string& text, int kind) {
-            show_message(title, text, kind);
-        };
-        v.choose_folder = [this](std::intptr_t control, const std::string& start, const std::string& title) {
-            if (FileChoosers* c = shell_ ? shell_->choosers() : nullptr) {
-                c->folder_start = start;
-                c->folder_title = title;
-                c->BrowseForFolderEx(control);
-            }
-        };
-        v.missing_tool = [this] { return outside_programs_.missing_video_tool(); };
-        v.download =
-            video_download_on_worker(state.program.thread_table, outside_programs_, state.config.texts);
-        video_windows_ = std::make_unique<VideoSiteWindows>(state.config, main_->form(), std::move(v));
+        choosers_ = std::make_unique<Choosers>(*this);
+        downloads_ = std::make_unique<VideoDownloadTool>(state.program.thread_table, outside_programs_,
+                                                         state.config.texts);
+        video_windows_ = std::make_unique<VideoSiteWindows>(state.config, main_->form(), *main_, messages_,
+                                                            choosers_.get(), downloads_.get());
         ports_.provide<VideoSiteImport>(*video_windows_);
     }
     SpotMenuServices& m = menu_->services();

@@ -29,6 +29,7 @@
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
@@ -54,7 +55,9 @@ class StudioDataLoaders;
 class SpotElementDescriber;
 class BreakSchedule;
 class SpotElementWindowSet;
+class CoverPictures;
 class ProgressWindows;
+class VideoDownloadTool;
 class VideoSiteWindows;
 
 struct SpotProgramOptions {
@@ -214,11 +217,16 @@ private:
     std::unique_ptr<SpotShell> shell_;
     // The outside programs (the video download tool) and the video-site windows, when no part gave them.
     OutsidePrograms outside_programs_;
+    ShownMessages messages_;
+    class Choosers;
+    std::unique_ptr<Choosers> choosers_;
+    std::unique_ptr<VideoDownloadTool> downloads_;
     std::unique_ptr<VideoSiteWindows> video_windows_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
-    class Covers;
-    std::unique_ptr<Covers> covers_;
+    class CoverLink;
+    std::unique_ptr<CoverLink> cover_link_;
+    std::unique_ptr<CoverPictures> covers_;
     std::unique_ptr<ProgressWindows> progress_;
     std::unique_ptr<QTimer> loop_timer_;
     std::vector<std::unique_ptr<NamedTimer>> timers_;

@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "remote/settings/list_views.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/songs/csv_export_names.h"
 #include "spot/reports/spot_report_windows.h"
 
 namespace vorna {
@@ -20,7 +24,9 @@ class CustomerReports;
 class RtfEditorWindow;
 class SpotProgram;
 
-class SpotReports final : public SpotReportWindows {
+// The CSV export reads the main window's lists 0, 1, 2 and 4 (ListViews) and takes the spot program's
+// own choice table and file names (CsvExportNames).
+class SpotReports final : public SpotReportWindows, public ListViews, public CsvExportNames {
 public:
     // After the main window's controls are built (start-up step 8).
     explicit SpotReports(SpotProgram& program);
@@ -34,6 +40,15 @@ public:
     CustomerReports& reports() { return *reports_; }
     // The column chooser of the CSV export (lists 0 breaks, 1 break contents, 2 customers, 4 banners).
     CsvExportWindow& csv() { return *csv_; }
+    // How the exported file is opened with the desktop's program; tests replace it.
+    void set_shell_opener(std::function<void(const std::string& path)> opener) {
+        opener_.set_shell_opener(std::move(opener));
+    }
+
+    // ListViews and CsvExportNames.
+    ListView* list_view(int list) override;
+    CsvColumnChoices column_choices() override;
+    std::string file_name(int list) override;
     // How long the aired log waits for one day file from the studio.
     void set_fetch_timeout_ms(int ms) { fetch_timeout_ms_ = ms; }
 
@@ -42,6 +57,8 @@ private:
     std::string log_folder() const;
 
     SpotProgram& program_;
+    ShownMessages messages_;
+    ShellOpen opener_;
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<CustomerReports> reports_;
     std::unique_ptr<RtfEditorWindow> editor_;
