@@ -115,6 +115,7 @@ struct KitOptions {
     int decode_threads = 2;
     AudioBackend* backend = nullptr;  // the sound system; nullptr = PortAudio, started on first use
     bool log_failures = true;         // write failed openings to the debug log
+    bool null_output = true;          // list the kit's null output after the sound system's endpoints
 };
 
 // Sink attachment flags (the encoder start flags the programs pass).

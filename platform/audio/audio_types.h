@@ -235,6 +235,13 @@ enum DeviceNotice : std::uint32_t {
     notice_failed = 0x100,
 };
 
+// The kit's own output: an endpoint without a sound card, listed after the sound system's endpoints.
+// It takes what is played at the endpoint's rate and hears nothing, so positions, levels and syncs run
+// as on a sound card (on the real-time clock with a thread of its own; on the offline clock as
+// advance() renders). It is the default output while the sound system has none.
+inline constexpr const char* kNullOutputName = "Vorna null output (no sound)";
+inline constexpr const char* kNullOutputId = "out:Vorna null output (no sound)";
+
 // One endpoint of the sound system: an output or an input of a device. Endpoints are numbered from 0
 // in the order the sound system lists them; a device with both directions gives two endpoints.
 struct DeviceInfo {

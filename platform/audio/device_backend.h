@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_types.h"
+
 namespace vorna::audio {
 
 struct EndpointDescription {

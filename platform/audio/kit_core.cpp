@@ -414,7 +414,8 @@ void Impl::mix_loop() {
             if (options.null_clock == NullClock::real_time && null_root_count > 0 && !clock_resting) {
                 timeout = std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds(0), next_tick - now);
             }
-            if (output_count > 0) {
+            // A sound card's output is looked at every 5 ms; the null output wakes the thread itself.
+            if (device_output_count > 0) {
                 timeout = timeout.count() < 0
                               ? std::chrono::milliseconds(5)
                               : std::min<std::chrono::nanoseconds>(timeout, std::chrono::milliseconds(5));

@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -20,16 +22,31 @@ namespace detail {
 
 AudioBackend* Impl::backend_locked() { return backend; }
 
+std::vector<EndpointDescription> Impl::listed_endpoints(std::vector<EndpointDescription> system) const {
+    if (!options.null_output) return system;
+    EndpointDescription null;
+    null.name = kNullOutputName;
+    null.id = kNullOutputId;
+    null.is_default = std::none_of(system.begin(), system.end(),
+                                   [](const EndpointDescription& d) { return !d.input && d.is_default; });
+    null.native_index = static_cast<int>(system.size());
+    system.push_back(std::move(null));
+    return system;
+}
+
 void Impl::ensure_endpoints_locked() {
     if (endpoints_listed) return;
     endpoints_listed = true;
     AudioBackend* b = backend_locked();
     if (b->start() != 0) {
-        write_debug_log(
-            "Audio: the sound system could not be started; only device 0 (no sound) is available");
-        return;
+        write_debug_log(options.null_output ? "Audio: the sound system could not be started; only device 0 "
+                                              "and the null output (no sound) are available"
+                                            : "Audio: the sound system could not be started; only device 0 "
+                                              "(no sound) is available");
+        endpoint_list = listed_endpoints({});
+    } else {
+        endpoint_list = listed_endpoints(b->endpoints());
     }
-    endpoint_list = b->endpoints();
     last_seen = endpoint_list;
 }
 
@@ -56,6 +73,18 @@ bool Impl::claim_output_source(Handle source, ChannelRef& src) {
     return true;
 }
 
+void Impl::release_endpoint(Endpoint& ep) {
+    ep.started.store(false);
+    // The mixing thread lets go of an output first (it drives the null output's stream), then the
+    // stream goes: no callback runs after this.
+    if (!ep.input) {
+        Command c{Op::endpoint_remove};
+        c.ptr = &ep;
+        submit_and_wait(c);
+    }
+    ep.stream.reset();
+}
+
 void Impl::shutdown_devices() {
     {
         std::lock_guard<std::mutex> lock(watcher_mutex);
@@ -65,16 +94,62 @@ void Impl::shutdown_devices() {
     }
     stop_watcher();
     std::lock_guard<std::mutex> lock(device_mutex);
-    for (auto& [index, ep] : open_endpoints) {
-        ep->started.store(false);
-        ep->stream.reset();
-        if (!ep->input) {
-            Command c{Op::endpoint_remove};
-            c.ptr = ep.get();
-            submit_and_wait(c);
-        }
-    }
+    for (auto& [index, ep] : open_endpoints) release_endpoint(*ep);
     open_endpoints.clear();
+}
+
+NullOutputStream::NullOutputStream(OutputCallback callback, int period_frames, int chans, int rate,
+                                   bool own_clock)
+    : callback_(std::move(callback)),
+      period_frames_(std::max(1, period_frames)),
+      rate_(std::max(1, rate)),
+      own_clock_(own_clock),
+      buffer_(static_cast<std::size_t>(std::max(1, period_frames)) *
+              static_cast<std::size_t>(std::max(1, chans))) {}
+
+NullOutputStream::~NullOutputStream() { stop(); }
+
+bool NullOutputStream::start() {
+    if (started_.exchange(true) || !own_clock_) return true;
+    running_ = true;
+    clock_ = std::thread([this] {
+        using clock = std::chrono::steady_clock;
+        const auto period =
+            std::chrono::nanoseconds(static_cast<std::int64_t>(period_frames_) * 1000000000 / rate_);
+        auto next = clock::now();
+        while (running_.load()) {
+            callback_(buffer_.data(), period_frames_);
+            next += period;
+            const auto now = clock::now();
+            if (now - next > std::chrono::milliseconds(200)) next = now;  // far behind: do not rush
+            std::this_thread::sleep_until(next);
+        }
+    });
+    return true;
+}
+
+bool NullOutputStream::stop() {
+    started_ = false;
+    running_ = false;
+    if (clock_.joinable()) clock_.join();
+    return true;
+}
+
+void NullOutputStream::take(int frames) {
+    if (!started_.load() || own_clock_) return;
+    for (int done = 0; done < frames;) {
+        const int n = std::min(period_frames_, frames - done);
+        callback_(buffer_.data(), n);
+        done += n;
+    }
+}
+
+void Impl::drive_null_outputs(int frames) {
+    for (int i = 0; i < output_count; ++i) {
+        Endpoint& ep = *outputs[i];
+        if (ep.null_output && ep.started.load())
+            static_cast<NullOutputStream*>(ep.stream.get())->take(frames);
+    }
 }
 
 namespace {
@@ -196,23 +271,28 @@ bool AudioKit::endpoint_init_output(int index, const EndpointOptions& options, H
     Endpoint* raw = ep.get();
     Impl* kit = impl_.get();
     int error = err_ok;
-    ep->stream = impl_->backend_locked()->open_output(
-        ep->desc, params,
-        [raw, kit](float* out, int frames) {
-            std::size_t want = static_cast<std::size_t>(frames) * raw->chans;
-            std::size_t got = raw->ring.read(out, want);
-            if (got < want) {
-                std::memset(out + got, 0, (want - got) * sizeof(float));
-                if (raw->started.load()) raw->underruns.fetch_add(1);
-            }
-            float gain = raw->mute.load() ? 0.0f : raw->volume.load();
-            if (gain != 1.0f) {
-                for (std::size_t i = 0; i < want; ++i) out[i] *= gain;
-            }
-            raw->levels.push(out, frames, raw->chans, 1.0f);
-            kit->wake.notify();
-        },
-        error);
+    OutputCallback play = [raw, kit](float* out, int frames) {
+        std::size_t want = static_cast<std::size_t>(frames) * raw->chans;
+        std::size_t got = raw->ring.read(out, want);
+        if (got < want) {
+            std::memset(out + got, 0, (want - got) * sizeof(float));
+            if (raw->started.load()) raw->underruns.fetch_add(1);
+        }
+        float gain = raw->mute.load() ? 0.0f : raw->volume.load();
+        if (gain != 1.0f) {
+            for (std::size_t i = 0; i < want; ++i) out[i] *= gain;
+        }
+        raw->levels.push(out, frames, raw->chans, 1.0f);
+        kit->wake.notify();
+    };
+    if (ep->desc.id == kNullOutputId && impl_->options.null_output) {
+        ep->null_output = true;
+        ep->stream =
+            std::make_unique<NullOutputStream>(std::move(play), ep->period_frames, ep->chans, ep->freq,
+                                               impl_->options.null_clock != NullClock::offline);
+    } else {
+        ep->stream = impl_->backend_locked()->open_output(ep->desc, params, std::move(play), error);
+    }
     if (!ep->stream) {
         if (src) src->driven.store(false);
         impl_->fail(error ? error : err_device);
@@ -361,14 +441,7 @@ bool AudioKit::endpoint_free(int index) {
         impl_->fail(err_init);
         return false;
     }
-    Endpoint* ep = it->second.get();
-    ep->started.store(false);
-    ep->stream.reset();  // no callback runs after this
-    if (!ep->input) {
-        Command c{Op::endpoint_remove};
-        c.ptr = ep;
-        impl_->submit_and_wait(c);
-    }
+    impl_->release_endpoint(*it->second);
     impl_->open_endpoints.erase(it);
     impl_->fail(err_ok);
     return true;
@@ -545,7 +618,7 @@ void AudioKit::poll_devices() {
         std::lock_guard<std::mutex> lock(k.device_mutex);
         k.ensure_endpoints_locked();
         AudioBackend* b = k.backend_locked();
-        std::vector<EndpointDescription> now = b->endpoints();
+        std::vector<EndpointDescription> now = k.listed_endpoints(b->endpoints());
         const std::vector<EndpointDescription>& before = k.last_seen;
         auto find = [](const std::vector<EndpointDescription>& list, const std::string& id) {
             for (std::size_t i = 0; i < list.size(); ++i) {

@@ -507,6 +507,8 @@ struct Endpoint {
     std::atomic<bool> started{false};
     std::atomic<bool> failed{false};
     std::atomic<std::uint64_t> underruns{0};
+    // The kit's null output: its stream is a NullOutputStream, which the offline clock drives.
+    bool null_output = false;
     // output, mixing thread
     Channel* source = nullptr;
     Resampler resampler;  // set up by the thread that sets the source, before the mixing thread uses it
@@ -514,6 +516,31 @@ struct Endpoint {
     // input
     std::atomic<Handle> target{0};
     InputBlockProc proc;
+};
+
+// The stream of the kit's null output. On the real-time clock a thread of its own takes a period of
+// the endpoint every period, as a sound card would; on the offline clock only take() does, which the
+// mixing thread calls for the frames advance() renders. The stream goes only after the mixing thread
+// has let go of its endpoint (endpoint_free), so take() never meets a stream being destroyed.
+class NullOutputStream final : public EndpointStream {
+public:
+    NullOutputStream(OutputCallback callback, int period_frames, int chans, int rate, bool own_clock);
+    ~NullOutputStream() override;
+    bool start() override;
+    bool stop() override;
+    bool is_active() const override { return started_.load(); }
+    // The device takes `frames` frames (mixing thread, offline clock; nothing while stopped).
+    void take(int frames);
+
+private:
+    OutputCallback callback_;
+    int period_frames_;
+    int rate_;
+    bool own_clock_;
+    std::vector<float> buffer_;  // one period, made before the clock starts
+    std::atomic<bool> started_{false};
+    std::atomic<bool> running_{false};
+    std::thread clock_;
 };
 
 // ---- commands to the mixing thread ----
@@ -658,6 +685,7 @@ struct Impl {
     int null_root_count = 0;
     Endpoint* outputs[max_endpoints] = {};
     int output_count = 0;
+    int device_output_count = 0;  // of them on a sound card (not the null output)
     std::atomic<int> null_rate{44100};
     std::atomic<bool> device_started{false};
     int current_device = 0;
@@ -707,6 +735,8 @@ struct Impl {
     void wake_clock(std::chrono::steady_clock::time_point now);
     void serve_outputs();
     void serve_output(Endpoint& ep);
+    // The offline clock: the started null outputs take the frames device 0 rendered.
+    void drive_null_outputs(int frames);
     void serve_render(RenderRequest& req, Completion* done);
     void unlink_source(SourceEntry* e, bool free_autofree);
     void trash(Garbage* g);
@@ -769,6 +799,8 @@ struct Impl {
     static constexpr int kDeviceSettleMs = 200;      // a burst of device nodes settles
     AudioBackend* backend_locked();                  // with device_mutex held for what it is asked
     void ensure_endpoints_locked();
+    // What the sound system lists, with the kit's null output after it (when the options want it).
+    std::vector<EndpointDescription> listed_endpoints(std::vector<EndpointDescription> system) const;
     Endpoint* endpoint_locked(int index) const;
     // The source of a device output: a decoding channel that no mixer, no other output and nothing
     // else plays, marked as driven. 0 is no source (true, src empty); false with the error set.
@@ -779,6 +811,8 @@ struct Impl {
     mutable std::multimap<Handle, Handle> split_lists;
 
     // helpers
+    // An open endpoint's stream stops and goes (device_mutex held).
+    void release_endpoint(Endpoint& ep);
     void shutdown_devices();
     void free_all_channels();
     Handle open_file_stream(const DecoderInput& input, std::uint32_t flags, const std::string& name);

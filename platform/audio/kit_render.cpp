@@ -232,13 +232,18 @@ void Impl::apply(const Command& c) {
                 render_null_block(n, exact);
                 apply_deferred();
                 serve_outputs();
+                drive_null_outputs(n);
+                apply_deferred();
                 left -= n;
             }
             break;
         }
         case Op::endpoint_add: {
             auto* ep = static_cast<Endpoint*>(c.ptr);
-            if (output_count < max_endpoints) outputs[output_count++] = ep;
+            if (output_count < max_endpoints) {
+                outputs[output_count++] = ep;
+                if (!ep->null_output) ++device_output_count;
+            }
             if (ch && !ch->dead && !ch->driver) {
                 ep->source = ch;
                 ch->driver = ep;
@@ -251,6 +256,7 @@ void Impl::apply(const Command& c) {
                 if (outputs[i] == ep) {
                     for (int k = i; k + 1 < output_count; ++k) outputs[k] = outputs[k + 1];
                     --output_count;
+                    if (!ep->null_output) --device_output_count;
                     break;
                 }
             }

@@ -1,6 +1,7 @@
 // The kit's test input: a generated or file-fed input device beside the sound system's devices.
 #include "platform/audio/test_input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -196,6 +197,8 @@ std::vector<EndpointDescription> TestInputBackend::endpoints() {
     if (inner_) list = inner_->endpoints();
     EndpointDescription own = description();
     own.native_index = static_cast<int>(list.size());
+    own.is_default = std::none_of(list.begin(), list.end(),
+                                  [](const EndpointDescription& d) { return d.input && d.is_default; });
     list.push_back(own);
     return list;
 }

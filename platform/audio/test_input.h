@@ -3,7 +3,8 @@
 // and the tests.
 //
 // TestInputBackend wraps the sound system (PortAudio, or a scripted one) and lists its devices with
-// the test input after them; the kit opens the test input like any input. Its sound moves on a
+// the test input after them; the kit opens the test input like any input. It is the default input
+// while the sound system has none. Its sound moves on a
 // real-time clock (a thread delivers 10 ms at a time while the input is started), or, for tests, only
 // when deliver() is called, so that a recording can be driven block by block.
 //

@@ -2,10 +2,8 @@
 #include "remote/app/audio_subsystem.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSettings>
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -100,33 +98,11 @@ AudioServices ProgramAudio::services() {
     return s;
 }
 
-void ProgramAudio::use_test_input(const std::string& settings_file) {
-    const QString file = QString::fromStdString(settings_file);
-    if (!QFileInfo::exists(file)) return;
-    QSettings ini(file, QSettings::IniFormat);
-    // An INI value holding commas reads as a list: its items are the parts.
-    const std::string text = ini.value("Audio/TestInput").toStringList().join(",").trimmed().toStdString();
-    if (text.empty()) return;
-    std::string why;
-    std::optional<audio::TestInputOptions> signal = audio::parse_test_signal(text, &why);
-    if (!signal) {
-        test_input_note_ = "Installation settings " + settings_file + ": Audio/TestInput \"" + text +
-                           "\" cannot be used (" + why + "): no test input";
-        return;
-    }
-    // The sound system's devices stay; the test input comes after them.
-    if (options_.kit.backend) {
-        test_input_ = std::make_unique<audio::TestInputBackend>(options_.kit.backend, *signal);
-    } else {
-        test_input_ = std::make_unique<audio::TestInputBackend>(audio::make_portaudio_backend(), *signal);
-    }
-    options_.kit.backend = test_input_.get();
-    test_input_note_ = "Audio: the test input plays \"" + text + "\"";
-}
-
 void ProgramAudio::attach(RemoteProgram& program) {
     program_ = &program;
-    use_test_input(program.app_folder() + std::string(kProgramSettingsFileName));
+    // The test input the installation settings name comes after the sound system's devices.
+    options_.test_input =
+        read_program_settings(program.app_folder() + std::string(kProgramSettingsFileName)).audio_test_input;
     options_.program_key = program.options().password_key;
     if (program.options().container_constant)
         options_.container_constant = *program.options().container_constant;
@@ -281,7 +257,6 @@ void ProgramAudio::startup(StartupStep step) {
             aggiornameter_->set_enabled(true);
             break;
         case StartupStep::audio: {
-            if (!test_input_note_.empty()) write_debug_log(test_input_note_);
             engine_->start(program.state().program.user_agent);
             if (MainWindow* main = program.main_window(); main && main->maintool()) {
                 MetersPanel* panel = make_band_meters_panel(main->maintool());

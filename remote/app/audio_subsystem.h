@@ -8,9 +8,8 @@
 // The installation settings (<App>/VornaStudioRemote.ini) may name a test input, an input device
 // that the kit adds after the sound system's with a generated or a file's sound:
 //   [Audio]
-//   TestInput=silence 2 | tone 440 3 | silence 4   ; or "file /path/take.wav"; " once" plays it once The
-//   network streams
-// ask the studio link's StudioRemoteAudio for the studio's remote audio.
+//   TestInput=silence 2 | tone 440 3 | silence 4   ; or "file /path/take.wav"; " once" plays it once
+// The network streams ask the studio link's StudioRemoteAudio for the studio's remote audio.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the one
 // service the kit's threads call (the speed-up timer) hands its change to that thread with a queued
@@ -21,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/test_input.h"
 #include "platform/forms/named_timer.h"
 #include "remote/audio/card_properties_window.h"
 #include "remote/audio/manual_recorder.h"
@@ -61,13 +59,9 @@ public:
 private:
     AudioServices services();
     RecorderServices recorder_services();
-    // The test input the installation settings name, wrapped around the kit's sound system.
-    void use_test_input(const std::string& settings_file);
 
     RemoteProgram* program_ = nullptr;
     AudioEngineOptions options_;
-    std::unique_ptr<audio::TestInputBackend> test_input_;  // outlives the engine's kit
-    std::string test_input_note_;                          // logged at the start of the audio
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<NetworkStreams> streams_;
     std::unique_ptr<CardPropertiesWindow> card_window_;

@@ -379,6 +379,13 @@ void ProgramPrelisten::attach(RemoteProgram& program) {
             guarded("announcement_received", [&] { announcement_received(kind, folder, name); });
         });
     }
+    // The song announcements page 7 asked for arrive unzipped into the announcement folder: the page's
+    // list shows them.
+    files.on(20, [this](const std::string&, const std::string&) {
+        guarded("list_song_announcements", [&] {
+            if (actions_) actions_->fill_announcement_list();
+        });
+    });
     // The video the pre-listen element waits for opens with the video player.
     files.on(14, [&window](const std::string&, const std::string& name) {
         guarded("video_received", [&] { window.video_received(name); });

@@ -41,7 +41,7 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/studiolink/demo_studio.h"
+#include "remote/studiolink/connection_boxes_window.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
@@ -82,9 +82,9 @@ void untick(RemoteProgram& program, int list, std::int32_t key) {
     }
 }
 
-// The value goes in as the program's own: the box's change handler does not store it again.
-void set_box(QLineEdit* box, const std::string& value) {
-    if (box) set_by_program(box, [&] { box->setText(to_qstring(value)); });
+// The main window's four connection boxes.
+ConnectionBoxes connection_boxes(const MainWindow& w) {
+    return {w.tbvornastudionome(), w.tbvornastudioip(), w.tbvornastudioporta(), w.tbvornastudiopassword()};
 }
 
 }  // namespace
@@ -134,14 +134,8 @@ public:
     }
 
     void focus_control(const std::string& name) override {
-        MainWindow* w = program_.main_window();
-        QWidget* control = !w                                ? nullptr
-                           : name == "tbvornastudionome"     ? w->tbvornastudionome()
-                           : name == "tbvornastudioip"       ? w->tbvornastudioip()
-                           : name == "tbvornastudioporta"    ? w->tbvornastudioporta()
-                           : name == "tbvornastudiopassword" ? w->tbvornastudiopassword()
-                                                             : nullptr;
-        if (control) control->setFocus();
+        if (MainWindow* w = program_.main_window())
+            if (QLineEdit* box = connection_box(connection_boxes(*w), name)) box->setFocus();
     }
     void show_connected_state() override {
         MainWindow* w = program_.main_window();
@@ -182,11 +176,8 @@ public:
                               from_qstring(m.text(row, 2)), from_qstring(m.text(row, 3))};
     }
     void set_panel_texts(const AddressBookRow& row) override {
-        if (MainWindow* w = program_.main_window()) {
-            set_box(w->tbvornastudionome(), row.name);
-            set_box(w->tbvornastudioip(), row.address);
-            set_box(w->tbvornastudioporta(), row.port);
-        }
+        if (MainWindow* w = program_.main_window())
+            show_connection_values(connection_boxes(*w), row.name, row.address, row.port);
     }
     void make_folders() override { vorna::make_folders(program_.app_folder()); }
     std::string program_file_name() const override { return program_.identity().name; }
@@ -595,59 +586,23 @@ void ProgramStudioLink::show_remote_folders_window(int tag, const std::string& f
 
 void ProgramStudioLink::demo_connect() {
     wire_panel();
-    MainWindow* w = program_->main_window();
-    if (!w) return;
-    const std::uint16_t port = program_->options().demo_port;
-    const AddressBookRow demo{std::string(kDemoStudioName), std::string(kDemoStudioAddress),
-                              std::to_string(port != 0 ? port : kDemoStudioPort),
-                              std::string(kDemoStudioPassword)};
-    set_box(w->tbvornastudionome(), demo.name);
-    set_box(w->tbvornastudioip(), demo.address);
-    set_box(w->tbvornastudioporta(), demo.port);
-    set_box(w->tbvornastudiopassword(), demo.password);
-    ConnectionPanel& panel = link_->panel();
-    panel.tbvornastudionome_Change(demo.name);
-    panel.tbvornastudioip_Change(demo.address);
-    panel.tbvornastudioporta_KeyUp(demo.port);
-    panel.tbvornastudiopassword_Change(demo.password);
+    if (!panel_wired_) return;
+    type_demo_connection(connection_boxes(*program_->main_window()), program_->options().demo_port);
     post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
 }
 
 void ProgramStudioLink::wire_panel() {
     MainWindow* w = program_->main_window();
     if (panel_wired_ || !w) return;
-    QLineEdit* name = w->tbvornastudionome();
-    QLineEdit* address = w->tbvornastudioip();
-    QLineEdit* port = w->tbvornastudioporta();
-    QLineEdit* password = w->tbvornastudiopassword();
+    const ConnectionBoxes boxes = connection_boxes(*w);
     QPushButton* add = w->cmdaggiungi();
     QPushButton* send_now = w->cmdtermina();
-    if (!name || !address || !port || !password || !add || !send_now) return;
+    if (!boxes.name || !boxes.address || !boxes.port || !boxes.password || !add || !send_now) return;
     panel_wired_ = true;
-    ConnectionPanel* panel = &link_->panel();
     UploadQueue* queue = &link_->queue();
     QObject::connect(add, &QPushButton::clicked, add, [queue] { queue->cmdaggiungi_Click(); });
     QObject::connect(send_now, &QPushButton::clicked, send_now, [queue] { queue->cmdtermina_Click(); });
-    // A value the program put into a box (the settings at start-up, an address-book row) is not
-    // the operator's: its handler only takes the box's tag off (set_by_program). So the port box,
-    // which shows at most 5 characters, never cuts the stored port at start-up.
-    QObject::connect(name, &QLineEdit::textChanged, name, [panel, name](const QString& t) {
-        if (changed_by_program(name)) return;
-        guarded("tbvornastudionome_Change", [&] { panel->tbvornastudionome_Change(from_qstring(t)); });
-    });
-    QObject::connect(address, &QLineEdit::textChanged, address, [panel, address](const QString& t) {
-        if (changed_by_program(address)) return;
-        guarded("tbvornastudioip_Change", [&] { panel->tbvornastudioip_Change(from_qstring(t)); });
-    });
-    QObject::connect(port, &QLineEdit::textChanged, port, [panel, port](const QString& t) {
-        if (changed_by_program(port)) return;
-        guarded("tbvornastudioporta_KeyUp", [&] { panel->tbvornastudioporta_KeyUp(from_qstring(t)); });
-    });
-    QObject::connect(password, &QLineEdit::textChanged, password, [panel, password](const QString& t) {
-        if (changed_by_program(password)) return;
-        guarded("tbvornastudiopassword_Change",
-                [&] { panel->tbvornastudiopassword_Change(from_qstring(t)); });
-    });
+    connect_connection_boxes(boxes, link_->panel());
 }
 
 }  // namespace vorna

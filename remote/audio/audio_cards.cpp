@@ -312,6 +312,10 @@ void RemoteAudio::start(const std::string& user_agent) {
             prelisten.card_device_code = 0;
             init_card(card_index::prelisten_output);
         }
+        // Without a sound card's output the null output is the default one: the operator is told.
+        if (const std::optional<audio::DeviceInfo> null = devices_.device(null_output_code() - 1);
+            null && (null->flags & audio::device_default))
+            tell_if_on_null_output();
         // The recording input on the default input device when it has none.
         if (card_record& input = card(card_index::recorder_input);
             profile_.default_recorder_input && input.card_device_code < 1)
@@ -354,6 +358,69 @@ void RemoteAudio::stop() {
 // ---- a card's device ---------------------------------------------------------------------------------
 
 std::int32_t RemoteAudio::init_card(int c) {
+    const std::int32_t result = init_card_device(c);
+    if (c != card_index::prelisten_output || card_plays(c)) return result;
+    return prelisten_elsewhere(result);
+}
+
+bool RemoteAudio::card_plays(int c) const {
+    const card_record& r = card(c);
+    const std::int32_t d = r.card_device_code;
+    if (d >= 1 && d <= kLastDeviceCode) return live(wasapi_handle(d)) && kit_.endpoint_is_started(d - 1);
+    if (d == -1) return live(card(card_index::CARDWEBCAST).mixerhandle);
+    if (d == 0 && profile_.no_sound_mixers && c == card_index::prelisten_output) return live(r.mixerhandle);
+    return d == 0 && live(card(card_index::CARDMASTER).mixerhandle);
+}
+
+std::int32_t RemoteAudio::null_output_code() {
+    for (std::int32_t code = 1; code <= kLastDeviceCode; ++code) {
+        const std::optional<audio::DeviceInfo> info = devices_.device(code - 1);
+        if (!info) return 0;
+        if (info->id == audio::kNullOutputId) return code;
+    }
+    return 0;
+}
+
+std::int32_t RemoteAudio::prelisten_elsewhere(std::int32_t result) {
+    // The pre-listen output cannot play where it is (its device did not open, or no mixer plays its
+    // code): the default output takes it, or else the kit's null output, on which the position, the
+    // meters and the previews run as on a sound card, without sound. The operator is told once.
+    card_record& r = card(card_index::prelisten_output);
+    const std::int32_t was = r.card_device_code;
+    const std::int32_t null = null_output_code();
+    const std::int32_t fallback = trovaschedadefault(false);
+    for (const std::int32_t code : {fallback, null}) {
+        if (code < 1 || code == was || code == r.card_device_code) continue;
+        write_debug_log("The pre-listen output cannot play on " + descrivideviceaudio(was) + ": it goes to " +
+                        descrivideviceaudio(code));
+        free_wasapi_card(r.card_device_code, card_index::prelisten_output);
+        r.card_device_code = code;
+        write_field(r.card_device_name, descrivideviceaudio(code));
+        write_field(r.card_device_id, "");
+        result = init_card_device(card_index::prelisten_output);
+        if (card_plays(card_index::prelisten_output)) break;
+    }
+    tell_if_on_null_output();
+    return result;
+}
+
+void RemoteAudio::tell_if_on_null_output() {
+    const std::int32_t code = card(card_index::prelisten_output).card_device_code;
+    if (null_output_told_ || code < 1 || code != null_output_code() ||
+        !card_plays(card_index::prelisten_output))
+        return;
+    null_output_told_ = true;
+    write_debug_log("No sound output: the pre-listen plays on the null output");
+    // A notice: an error of the start-up (an unwritable data folder) stays in front of it.
+    const std::string text = descrivideviceaudio(code) + "\r\n" + ui_text(kNullOutputText);
+    if (services_.show_message) {
+        services_.show_message(ui_text(848), text, kMessageInformation);
+    } else {
+        show_notice(ui_text(848), text);
+    }
+}
+
+std::int32_t RemoteAudio::init_card_device(int c) {
     if (!valid_card(c)) return 0;
     try {
         // 1, 2.
@@ -698,8 +765,9 @@ void RemoteAudio::mixerattach(int c, std::uint32_t flags, float from, float to, 
                 mixer = own ? card(c).mixerhandle : card(card_index::CARDMASTER).mixerhandle;
                 pairs = card(card_index::CARDMASTER).card_channel_pairs;
             } else if (code >= 1 && code <= kLastDeviceCode) {
+                // A device that does not open moves the pre-listen output elsewhere (init_card).
                 if (!live(wasapi_handle(code))) init_card(c);
-                mixer = wasapi_handle(code);
+                mixer = wasapi_handle(card(c).card_device_code);
             }
         }
         // 4.

@@ -114,7 +114,7 @@ inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0
 // What the engine asks of the rest of the program. Every member may be left empty: the step is then
 // skipped, or done in the plain form its comment names.
 struct AudioServices {
-    // Message window (any thread). Empty: vorna::show_message.
+    // Message window (any thread). Empty: vorna::show_message (show_notice for the notices).
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     // The card properties window (opened for a card, hidden by init_card), the configuration
     // window's card label and the pre-listen window (an element opened in it). Empty: logged as not
@@ -272,7 +272,12 @@ public:
     void stop();
 
     // ---- cards and devices -------------------------------------------------------------------------
+    // The card's device brought up. The pre-listen output (card 11) that then cannot play - its device
+    // did not open, or nothing plays its code - goes to the default output or else to the kit's null
+    // output, and the operator is told once a run when it plays on the null output.
     std::int32_t init_card(int card) override;
+    // The device code of the kit's null output; 0 when the kit lists none.
+    std::int32_t null_output_code();
     bool init_wasapi_card(int card, std::uint32_t device_flags);
     std::int32_t start_wasapi_output(std::int32_t device_code);
     void free_wasapi_card(std::int32_t device_code, int card) override;
@@ -407,6 +412,16 @@ private:
     void set_fade_state(audio::Handle channel, std::int32_t fade);
     // A playing mixer of the card on the no-sound device: 1, or 0 when the kit refused it.
     std::int32_t play_on_no_sound_device(int card, int freq, int chans);
+    // init_card's steps for the card's device as it is.
+    std::int32_t init_card_device(int card);
+    // Whether what mixerattach attaches to the card is heard (a live mixer on a started output).
+    bool card_plays(int card) const;
+    // The pre-listen output that cannot play moves to the default output, else to the null output;
+    // the result of its last bring-up.
+    std::int32_t prelisten_elsewhere(std::int32_t result);
+    // Once a run: the message that the pre-listen plays on the null output (when it does). Start-up
+    // tells it when the machine has no sound card's output, a fallback whenever it ends there.
+    void tell_if_on_null_output();
     std::int32_t open_media(playout_element& e, std::uint32_t flags, const std::string& path,
                             tag_trailer& work, std::int64_t started_ms);
 
@@ -428,6 +443,7 @@ private:
     mutable std::mutex extension_mutex_;
     std::string current_extension_;
     std::atomic<bool> notify_on_{false};
+    bool null_output_told_ = false;
     // wasapistreamhandle as the sound system's input threads read it: the engine's own copy, so an
     // input callback never reaches into the program's state (which may end before the kit does).
     std::array<std::atomic<std::uint32_t>, kLastDeviceCode + 1> device_streams_{};

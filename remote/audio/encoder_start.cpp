@@ -27,8 +27,18 @@ bool job_path_is_file(std::string_view path) {
            path.front() == '/' || path.front() == '\\';
 }
 
+namespace {
+
+const EncoderOptionRow* option_row(EncoderOptionTable options, int preset) {
+    for (const EncoderOptionRow& row : options)
+        if (row.preset == preset) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
 EncoderStart plan_encoder_start(const encoder_job& job, int queue_flag, std::span<const encoder_preset> table,
-                                int* step) {
+                                EncoderOptionTable options, int* step) {
     int local_step = 0;
     int& st = step ? *step : local_step;
     EncoderStart out;
@@ -51,15 +61,14 @@ EncoderStart plan_encoder_start(const encoder_job& job, int queue_flag, std::spa
         if (!out.has_file && job.cast_rate_flag != 1) out.flags |= encoder_flag::cast_no_limit;
     };
 
+    const EncoderOptionRow* texts = option_row(options, number);
     switch (preset_family(number)) {
         case PresetFamily::mp3: {
             st = 11;
             if (channels == 0) throw Error(11, "Division by zero");
+            if (!texts) break;
             out.kind = EncoderKind::mp3;
-            out.options = "--noreplaygain -t ";
-            if (static_cast<double>(row.bitrate) / channels >= 48) out.options += " --resample 44100 ";
-            out.options += channels == 1 ? "-m m " : "-m j ";
-            out.options += "-b " + bitrate;
+            out.options = texts->options;
             cast_rule();
             st = 13;
             out.start = true;
@@ -67,15 +76,10 @@ EncoderStart plan_encoder_start(const encoder_job& job, int queue_flag, std::spa
         }
         case PresetFamily::aac: {
             st = 21;
+            if (!texts) break;
             out.kind = EncoderKind::aac;
-            out.options = "--bitrate " + bitrate + "000 --vbr 0 ";
-            if (row.bitrate > 128) {
-                out.options += "--object-type 2";
-            } else if (job.parametric_stereo != 0 && channels > 1) {
-                out.options += "--object-type 29";
-            } else {
-                out.options += "--object-type 5";
-            }
+            const bool parametric = job.parametric_stereo != 0 && channels > 1 && !texts->parametric.empty();
+            out.options = parametric ? texts->parametric : texts->options;
             cast_rule();
             st = out.has_file ? 22 : 23;
             out.start = true;
@@ -115,7 +119,7 @@ EncoderStart plan_encoder_start(const encoder_job& job, int queue_flag, std::spa
 }
 
 std::int32_t creaencoder(encoder_job& job, int queue_flag, std::span<const encoder_preset> table,
-                         EncoderHost& host) {
+                         EncoderHost& host, EncoderOptionTable options) {
     int step = 0;
     job.encoder_handle = 0;
     try {
@@ -124,7 +128,7 @@ std::int32_t creaencoder(encoder_job& job, int queue_flag, std::span<const encod
             host.set_last_error(kInvalidHandle);
             return 0;
         }
-        const EncoderStart start = plan_encoder_start(job, queue_flag, table, &step);
+        const EncoderStart start = plan_encoder_start(job, queue_flag, table, options, &step);
         if (!start.start) return 0;
 
         EncoderSettings settings;

@@ -16,6 +16,7 @@
 
 #include "platform/encode/encoder.h"
 #include "platform/encode/pcm_sink.h"
+#include "remote/audio/encoder_options.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
@@ -85,10 +86,12 @@ struct EncoderStart {
     std::string file;  // the job's path as stored (cut at its first zero and trimmed)
 };
 
-// Option texts and flags for a job (steps 3 to 6 of creaencoder). Throws Error on a preset number
-// outside the table. step, when given, follows creaencoder's step numbers for its error log.
+// Option texts and flags for a job (steps 3 to 6 of creaencoder): MP3 and AAC take the program's
+// option table (a preset without a row starts nothing), the other families their rules. Throws
+// Error on a preset number outside the preset table. step, when given, follows creaencoder's step
+// numbers for its error log.
 EncoderStart plan_encoder_start(const encoder_job& job, int queue_flag, std::span<const encoder_preset> table,
-                                int* step = nullptr);
+                                EncoderOptionTable options = kStudioEncoderOptions, int* step = nullptr);
 
 // Whether a job's path names a file: a drive path ("X:"), a share ("\"), or an absolute stored or
 // local path ("\Download\...", "/home/..."). Anything else (a bare "rec.mp3") means no file: the
@@ -98,8 +101,9 @@ bool job_path_is_file(std::string_view path);
 // Starts the encoder of the job's preset on its source channel, paused; the handle lands in
 // job.encoder_handle (0 = none: the source is gone, the preset starts nothing, or the start failed,
 // in which case host.set_last_error has the reason). A run-time error is logged as
-// "<Error on creaencoder <description> Lastsub: <step> >". Returns the handle.
+// "<Error on creaencoder <description> Lastsub: <step> >". Returns the handle. options: the
+// program's MP3 and AAC option texts.
 std::int32_t creaencoder(encoder_job& job, int queue_flag, std::span<const encoder_preset> table,
-                         EncoderHost& host);
+                         EncoderHost& host, EncoderOptionTable options = kStudioEncoderOptions);
 
 }  // namespace vorna

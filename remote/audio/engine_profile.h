@@ -1,9 +1,11 @@
 // What the programs that run the audio engine do differently, as data: which cards they bring up at
-// start-up and how, and the card that marks a video's audio. The main program keeps the defaults; the
-// spot program gives its own (spot/audio/spot_cards.h).
+// start-up and how, the card that marks a video's audio, and the recorder's encoder options. The main program
+// keeps the defaults; the spot program gives its own (spot/audio/spot_cards.h).
 //
 // Threading contract: set once on the user-interface thread before the engine starts; read there.
 #pragma once
+
+#include "remote/audio/encoder_options.h"
 
 namespace vorna {
 
@@ -23,6 +25,8 @@ struct EngineProfile {
     // name, then text 167 or 546) instead of only being logged; default-device changes and failures
     // are then left alone.
     bool device_notices_shown = false;
+    // The option texts of the MP3 and AAC encoders the recorder starts.
+    EncoderOptionTable encoder_options = kStudioEncoderOptions;
 };
 
 }  // namespace vorna

@@ -364,6 +364,13 @@ void ManualRecorder::recorder_command(int number) {
 }
 
 void ManualRecorder::record() {
+    // Without a sound input nothing is recorded (no file is made), and the operator is told.
+    if (!engine_.live(input_stream())) {
+        const std::string device = engine_.descrivideviceaudio(recorder_card().card_device_code);
+        write_debug_log("Recorder: no sound input (" + device + "): nothing is recorded");
+        engine_.message(text(513), text(kNoRecorderInputText) + "\r\n" + device, kMessageError);
+        return;
+    }
     // 1. No file yet: the file command instead.
     if (cut_and_trim(target_).empty()) {
         choose_file();
@@ -413,7 +420,8 @@ void ManualRecorder::start_take() {
         if (services_.post_click) services_.post_click(152);
         return;
     }
-    encoder_ = creaencoder(job, 1, engine_.tables().audio.encoder_preset_table.all(), encoders_);
+    encoder_ = creaencoder(job, 1, engine_.tables().audio.encoder_preset_table.all(), encoders_,
+                           engine_.profile().encoder_options);
     if (encoder_ == 0) {
         // 9.
         engine_.message(text(513),

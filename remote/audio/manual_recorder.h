@@ -11,6 +11,9 @@
 // renames it into place only when it is complete: a take that fails (a full disk) leaves the file that
 // was there before.
 //
+// Record needs a sound input: without one (card 8's device gave no stream) the operator is told and no
+// file is made.
+//
 // States (record tag, pause tag, encoder): idle ("", "", none); waiting for sound ("1", "", paused,
 // start trim on); recording ("1", "", running); paused ("1", "1", paused). Every command but pause
 // first finishes a take (the stop step), so pre-listen, file, edit and insert work on a closed file.

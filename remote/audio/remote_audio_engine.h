@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/audio/audio_kit.h"
+#include "platform/audio/test_input.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/kit_encoder_host.h"
 #include "remote/settings/device_choices.h"
@@ -22,6 +23,9 @@ namespace vorna {
 
 struct AudioEngineOptions {
     audio::KitOptions kit;  // default: PortAudio, device 0 on the real-time clock
+    // The installation settings' test input (Audio/TestInput, parse_test_signal's text): an input
+    // device the kit lists after the sound system's; empty: none.
+    std::string test_input;
     // The program's text-cipher key and the stored constant from which, with it, the key of
     // ".vornas" containers is made.
     CipherKey program_key = kDefaultTextCipherKey;
@@ -41,11 +45,16 @@ public:
     KitEncoderHost& encoder_host() { return *encoders_; }
     DeviceListProvider& devices() { return devices_; }
 
-    // The start-up steps of the audio library (RemoteAudio::start) and the end's (RemoteAudio::stop).
-    void start(const std::string& user_agent) { core_->start(user_agent); }
+    // The start-up steps of the audio library (RemoteAudio::start, after the test input's log line)
+    // and the end's (RemoteAudio::stop).
+    void start(const std::string& user_agent);
     void stop() { core_->stop(); }
+    // The test input of the options; nullptr when there is none.
+    audio::TestInputBackend* test_input() const { return test_input_.get(); }
 
 private:
+    std::string test_input_note_;                          // what start() logs of the test input
+    std::unique_ptr<audio::TestInputBackend> test_input_;  // outlives the kit
     std::unique_ptr<audio::AudioKit> kit_;
     KitDeviceList devices_;
     std::unique_ptr<KitEncoderHost> encoders_;

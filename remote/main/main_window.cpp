@@ -40,6 +40,7 @@
 #include "remote/settings/connection_panel_window.h"
 #include "remote/settings/send_button_window.h"
 #include "remote/settings/shortcut_filter.h"
+#include "remote/studiolink/connection_boxes_window.h"
 #include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
@@ -107,7 +108,7 @@ void MainWindow::attach_menu(const std::array<std::string, kMenuEntries>& table)
 }
 
 void MainWindow::build_connection_panel() {
-    const ConnectionPanel p = vorna::build_connection_panel(client_, program_.texts());
+    const ConnectionPanelControls p = vorna::build_connection_panel(client_, program_.texts());
     maintool_ = p.maintool;
     tbvornastudionome_ = p.tbvornastudionome;
     tbvornastudioip_ = p.tbvornastudioip;
@@ -208,15 +209,9 @@ void MainWindow::run_menu_command(int id, std::string_view what) {
 
 void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
                                        const std::string& port, const std::string& password) {
-    const std::pair<QLineEdit*, const std::string*> boxes[] = {{tbvornastudionome_, &name},
-                                                               {tbvornastudioip_, &address},
-                                                               {tbvornastudioporta_, &port},
-                                                               {tbvornastudiopassword_, &password}};
-    for (const auto& entry : boxes) {
-        QLineEdit* box = entry.first;
-        const std::string& value = *entry.second;
-        if (box) set_by_program(box, [&] { box->setText(to_qstring(value)); });
-    }
+    show_connection_values(
+        {tbvornastudionome_, tbvornastudioip_, tbvornastudioporta_, tbvornastudiopassword_}, name, address,
+        port, &password);
 }
 
 void MainWindow::click_connect() {

@@ -178,10 +178,15 @@ void InsertPopups::tile_pressed(int tile) {
         if (picked.kind == element_kind::empty) {
             // Nothing is picked: no later insert may take the mode and replace the selection.
             s.lists.replace_mode = 0;
-            return;
+            if (t != 27) return;
+            // The end-of-list row is where new elements go: the recorder makes a new recording for
+            // it, as the insert pop-up's recorder does.
+            t = 15;
+            s.lists.element_template[3] = s.lists.element_template[0];
+        } else if (t == 20) {
+            t = replace_tile_for_kind(picked.kind);
         }
-        if (t == 20) t = replace_tile_for_kind(picked.kind);
-        if (list == 1 || list == 2) {
+        if (t != 15 && (list == 1 || list == 2)) {
             auto& clipboard = s.lists.object_clipboard;
             for (int i = kLastPlace; i > 0; --i)
                 clipboard[static_cast<std::size_t>(i)] = clipboard[static_cast<std::size_t>(i - 1)];

@@ -179,8 +179,9 @@ void PreascoltoWindow::build_prelisten_window() {
     form_ = new Form("preascolto", main);
     form_->set_hide_on_close(true);
     form_->resize(1034, 682);
-    const colorref back = main ? back_colour(main) : colour_dark_back;
-    set_colours(form_, back, colour_white);
+    // The window's captions are white: its background is the dark one they are made for, whatever the
+    // owner's (the spot program's main window is light).
+    set_colours(form_, colour_dark_back, colour_white);
     form_->setAutoFillBackground(true);
     form_->setWindowTitle(to_qstring(text(101)));
     form_->setWindowIcon(picture_icon(":preascolto24-icona", 24));

@@ -121,6 +121,8 @@ ProgramSettings read_program_settings(const std::string& path) {
         else
             bad("Repertoire/Cookie", "(not shown)");
     }
+    // An INI value holding commas reads as a list: its items are the test input's parts.
+    out.audio_test_input = s.value("Audio/TestInput").toStringList().join(",").trimmed().toStdString();
     s.beginGroup("PackageChecksums");
     for (const QString& name : s.childKeys()) {
         std::string key = name.toLower().toStdString();

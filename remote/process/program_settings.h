@@ -23,6 +23,9 @@
 //   [Repertoire]                         ; the composer search
 //   Address=https://repertoire.bmi.com
 //   Cookie="a=1; b=2"                    ; a Cookie header to send (in double quotes), none by default
+//   [Audio]
+//   TestInput=tone 440 3 | silence 2     ; the audio kit's test input (platform/audio/test_input.h),
+//                                        ; an input device beside the sound card's; none by default
 //
 // A value that cannot be used (a key of the wrong length, an address that is not http or https) keeps
 // the built-in value and leaves a note (keys, the client id and secret and the cookie are never
@@ -77,6 +80,7 @@ struct ProgramSettings {
     std::optional<std::string> service_base_address;
     std::map<std::string, std::string> package_sha256;  // file name in lower case -> checksum
     OnlineServiceSettings online_services;
+    std::string audio_test_input;    // Audio/TestInput as written; the audio engine reads it
     std::vector<std::string> notes;  // lines for the log
 };
 

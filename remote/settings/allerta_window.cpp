@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
@@ -56,10 +58,18 @@ void MessageWindow::hide_window() {
     if (!form_) return;
     set_tag(form_, "");
     form_->hide();
+    showing_error_ = false;
+    if (waiting_) present(*std::exchange(waiting_, std::nullopt));
 }
 
 void MessageWindow::present(const ShownMessage& m) {
     if (!form_) return;
+    // A notice does not cover an error the operator has not closed yet: it is shown then.
+    if (m.yields_to_error && showing_error_ && form_->isVisible()) {
+        waiting_ = m;
+        return;
+    }
+    showing_error_ = m.kind == kMessageError;
     const bool owner_visible = owner_ && owner_->isVisible();
     if (owner_visible && place_) place_(form_);
     set_text_colour(label_, m.text_colour);

@@ -1,5 +1,6 @@
 // The message window `allerta`: one non-modal window owned by the main window that shows the last
-// message of show_message (message_window.h).
+// message of show_message (message_window.h). A notice (show_notice) that comes while an error is
+// shown waits until the operator closes the error (the last one waiting is shown).
 //
 // User-interface thread only. Built once at start-up; closing it only hides it.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
@@ -46,6 +48,8 @@ private:
     QPushButton* button_ = nullptr;
     std::function<void(QWidget*)> place_;
     MessageStyle style_;
+    bool showing_error_ = false;
+    std::optional<ShownMessage> waiting_;  // a notice that waits for the shown error to close
 };
 
 // The error box before a program ends at start-up (it waits for the operator, before the main loop

@@ -143,8 +143,13 @@ void DeviceCombos::cbaudioselect_Click(int card) {
     const bool forced = tag(combo) == "1";
     if (combo->currentIndex() >= 0) {
         const std::int32_t code = combo->currentData().toInt();
-        if (apply_device_choice(cards_, card, code, from_qstring(combo->currentText()), forced, engine_))
+        if (apply_device_choice(cards_, card, code, from_qstring(combo->currentText()), forced, engine_)) {
+            // A device that cannot play moves the card elsewhere (the engine says so): the combo shows
+            // where it plays.
+            const std::int32_t now = cards_[static_cast<std::size_t>(card)].card_device_code;
+            if (const int at = combo->findData(now); now != code && at >= 0) combo->setCurrentIndex(at);
             relabel_card(card);
+        }
     }
     set_tag(combo, "");
 }

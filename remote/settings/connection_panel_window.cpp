@@ -46,8 +46,8 @@ QPushButton* band_button(QWidget* parent, const char* name, const std::string& c
 
 }  // namespace
 
-ConnectionPanel build_connection_panel(QWidget* parent, const LanguageTexts& texts) {
-    ConnectionPanel p;
+ConnectionPanelControls build_connection_panel(QWidget* parent, const LanguageTexts& texts) {
+    ConnectionPanelControls p;
     p.maintool = make_control<QWidget>(parent, "maintool");
     set_back_colour(p.maintool, kToolBand);
     p.maintool->setFixedHeight(kToolHeight);

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace vorna {
 
-struct ConnectionPanel {
+struct ConnectionPanelControls {
     QWidget* maintool = nullptr;
     QLineEdit* tbvornastudionome = nullptr;
     QLineEdit* tbvornastudioip = nullptr;
@@ -32,6 +32,6 @@ struct ConnectionPanel {
 };
 
 // The band (26 pixels high) as a child of parent, with every control of the panel.
-ConnectionPanel build_connection_panel(QWidget* parent, const LanguageTexts& texts);
+ConnectionPanelControls build_connection_panel(QWidget* parent, const LanguageTexts& texts);
 
 }  // namespace vorna

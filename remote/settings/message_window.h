@@ -32,6 +32,7 @@ struct ShownMessage {
     std::string label;    // "dd/mm/yy hh:nn" CR LF title CR LF CR LF text
     std::string picture;  // ":error", ":about" or ":check"
     std::uint32_t text_colour = 0xFFFFFF;  // 0x00BBGGRR: white, or green for confirmations
+    bool yields_to_error = false;          // a notice: waits while an error is shown (show_notice)
 };
 
 // How a program's messages read. The main program puts the title into the label, logs an error by
@@ -66,6 +67,11 @@ inline void show_message(std::string_view title, std::string_view text, int kind
     std::string t(title);
     show_message(t, text, kind);
 }
+
+// An information that does not cover an error the operator has not closed yet: the message window
+// shows it once that error is closed (a start-up notice after a start-up error). Off the
+// user-interface thread it is posted as any information.
+void show_notice(std::string_view title, std::string_view text);
 
 // A message another thread posted (WM_APP_SHOW_INFO or WM_APP_SHOW_ERROR with its text pair) shown on
 // the user-interface thread; false for any other message number.

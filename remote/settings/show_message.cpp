@@ -79,7 +79,9 @@ std::string message_label_text(double now, std::string_view title, std::string_v
     return out;
 }
 
-void show_message(std::string& title, std::string_view text, int kind) {
+namespace {
+
+void present_message(std::string& title, std::string_view text, int kind, bool yields_to_error) {
     try {
         if (text.empty()) return;
         if (!on_ui_thread()) {
@@ -102,10 +104,22 @@ void show_message(std::string& title, std::string_view text, int kind) {
         m.label = message_label_text(app_clock().now(), title, text, style);
         m.picture = message_picture(kind, style);
         m.text_colour = message_text_colour(kind, style);
+        m.yields_to_error = yields_to_error;
         presenter->present(m);
     } catch (...) {
         // A failure inside the message window ends it silently: the caller goes on.
     }
+}
+
+}  // namespace
+
+void show_message(std::string& title, std::string_view text, int kind) {
+    present_message(title, text, kind, false);
+}
+
+void show_notice(std::string_view title, std::string_view text) {
+    std::string t(title);
+    present_message(t, text, kMessageInformation, true);
 }
 
 void report_wrong_file_version(std::string_view path, float version) {

@@ -246,6 +246,7 @@ int ConnectionSlots::take_connection_slot() {
         s.second_handle = -1;
         s.remote_audio_socket = -1;
         std::memcpy(s.frame_terminator, terminator_ampersand.data(), 4);
+        answer_watches_[static_cast<std::size_t>(i)] = nullptr;
         touch(i);
         new_receiver(i);
         note_peer(i);
@@ -304,8 +305,22 @@ void ConnectionSlots::tcp_close(int slot_number) {
                 host_.control_connection_closed();
             }
         }
+        request_over(slot_number);
         host_.place_transfer_window();
     });
+}
+
+void ConnectionSlots::watch_answer(int slot_number, std::function<void()> answered) {
+    if (slot_number < 0 || slot_number >= kConnectionSlots) return;
+    answer_watches_[static_cast<std::size_t>(slot_number)] = std::move(answered);
+}
+
+void ConnectionSlots::request_over(int slot_number) {
+    if (slot_number < 0 || slot_number >= kConnectionSlots) return;
+    std::function<void()> answered = std::move(answer_watches_[static_cast<std::size_t>(slot_number)]);
+    answer_watches_[static_cast<std::size_t>(slot_number)] = nullptr;
+    // Later, so that the watcher's next request never runs inside this slot's reading or closing.
+    if (answered) host_.after_while(0, alive_, [answered = std::move(answered)] { answered(); });
 }
 
 void ConnectionSlots::slot_disconnected(int slot_number) {
@@ -411,9 +426,12 @@ int ConnectionSlots::tcp_client(int slot_number, WriteDone done) {
 void ConnectionSlots::connect_failed(int slot_number) {
     const std::string text = "Error on InetConnect - " + socket_error_text();
     write_socket_log(slot_number, text);
+    // A transfer thread's slot (0x80) is watched by nobody; its thread must not touch the watches.
+    const bool transfer_thread = in_transfer(slot_number);
     slot(slot_number).socket = -1;
     set_flags(slot_number, 0);
     set_payload_text(slot_number, text);
+    if (!transfer_thread) request_over(slot_number);
 }
 
 int ConnectionSlots::write_frame(int slot_number, const std::string& payload, const std::string& password) {
@@ -428,11 +446,13 @@ int ConnectionSlots::write_frame(int slot_number, const std::string& payload, co
     if (kit_.write(s.socket, frame) < 0) {
         const std::string text = "Error on InetWrite -> " + socket_error_text();
         write_socket_log(slot_number, text);
+        const bool transfer_thread = in_transfer(slot_number);  // as in connect_failed
         kit_.disconnect(s.socket);
         s.socket = -1;
         s.second_handle = -1;
         set_flags(slot_number, 0);
         set_payload_text(slot_number, text);
+        if (!transfer_thread) request_over(slot_number);
         return -1;
     }
     return s.socket;
@@ -654,9 +674,10 @@ void ConnectionSlots::handle_frame(int slot_number, std::string_view frame, std:
         std::string_view text = frame.substr(offset + 1, 4096);
         if (const auto zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
         if (!text.empty()) {
-            host_.show_message(trimmed(host_.text(1440)), std::string(text),
-                               type == options_.error_text_type ? 0 : -1);
+            // 0xF4 is the studio's error, 0xF5 its confirmation, in both programs.
+            host_.show_message(trimmed(host_.text(1440)), std::string(text), type == CMD_ERROR_TEXT ? 0 : -1);
         }
+        request_over(slot_number);
         return;
     }
     if (type == CMD_COMMAND) {

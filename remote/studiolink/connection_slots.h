@@ -78,9 +78,6 @@ struct LinkOptions {
     // How long a raw record that has not reached its length waits for the rest before it is taken
     // as it is (see Reading).
     int record_wait_ms = 300;
-    // Which of the studio's two text payloads (0xF4, 0xF5) is shown as an error; the other is shown
-    // as a confirmation.
-    std::uint8_t error_text_type = 0xF4;
     // The raw records the studio sends, by code (nullptr: records_from_studio()).
     const RawRecordTable* records = nullptr;
     // The command codes the reader dispatches; a frame with any other code is ignored.
@@ -138,6 +135,11 @@ public:
     void serverkeepalive_Timer();
     // Closes every slot (program end).
     void close_all();
+    // answered runs once, later on this thread, when the studio answers the request on the slot with a
+    // text (0xF4 or 0xF5) or the slot's connection ends (closed by either side or the idle time-out, or
+    // its connect or write failed): whoever waits for that request learns that nothing more comes. A
+    // slot taken for a new request drops the watch of its last one.
+    void watch_answer(int slot, std::function<void()> answered);
 
     // ---- writing ----------------------------------------------------------------------------------
 
@@ -248,6 +250,8 @@ private:
                        std::size_t dropped_bytes);
     void handle_frame(int slot, std::string_view frame, std::uint8_t& last_type);
     void set_payload_text(int slot, std::string_view text);
+    // The slot's request is answered or over: its watch runs.
+    void request_over(int slot);
 
     SocketKit& kit_;
     std::span<connection_slot, kConnectionSlots> slots_;
@@ -260,6 +264,7 @@ private:
     PacedSends paced_;
     std::array<std::atomic<std::int64_t>, kConnectionSlots> last_activity_ms_{};
     std::array<CommandHandler, 256> commands_;
+    std::array<std::function<void()>, kConnectionSlots> answer_watches_;
     std::vector<char> read_buffer_;
     std::int64_t epoch_ms_ = 0;
 

@@ -161,7 +161,8 @@ bool FileTransfers::same_transfer_running(std::string_view folder, std::string_v
 
 // ---- requests and offers ---------------------------------------------------------------------
 
-void FileTransfers::request_file(std::string& name, int kind) {
+int FileTransfers::request_file(std::string& name, int kind) {
+    int slot = -1;
     guarded("request_file", [&] {
         std::string folder = services_.download_folder(kind);
         if (kind == 17) name = path_base_name(name) + ".txt";
@@ -184,21 +185,23 @@ void FileTransfers::request_file(std::string& name, int kind) {
         payload.push_back(static_cast<char>(CMD_COMMAND));
         payload.push_back(static_cast<char>(CMD_FILE_REQUEST));
         payload += name + ";" + std::to_string(kind);
-        ask_on_side_slot(kind, folder, name, payload);
+        slot = ask_on_side_slot(kind, folder, name, payload);
     });
+    return slot;
 }
 
-void FileTransfers::ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
-                                     const std::string& payload) {
-    if (same_transfer_running(folder, name)) return;
+int FileTransfers::ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
+                                    const std::string& payload) {
+    if (same_transfer_running(folder, name)) return -1;
     const int n = link_.take_side_slot();
-    if (n < 1) return;  // no free slot: never the control slot
+    if (n < 1) return -1;  // no free slot: never the control slot
     connection_slot& s = link_.slot(n);
     s.transfer_kind = kind;
     write_field(s.transfer_folder, folder);
     write_field(s.transfer_file_name, name);
     link_.set_payload(n, payload);
     link_.tcp_client(n);
+    return n;
 }
 
 void FileTransfers::request_announcement(int kind, const std::string& folder, const std::string& name) {

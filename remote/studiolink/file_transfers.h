@@ -100,11 +100,12 @@ public:
     ~FileTransfers();
 
     // Asks the studio for a file on a side slot. Kind 17 asks for the name's base name + ".txt" and
-    // changes name to it.
-    void request_file(std::string& name, int kind);
-    void request_file(std::string_view name, int kind) {
+    // changes name to it. The slot that carries the request (ConnectionSlots::watch_answer), -1 when
+    // none does (no free slot, the same file already on its way, a network folder).
+    int request_file(std::string& name, int kind);
+    int request_file(std::string_view name, int kind) {
         std::string n(name);
-        request_file(n, kind);
+        return request_file(n, kind);
     }
     // Asks the studio for the time (kind 4, CMD_TIME_ANNOUNCEMENT) or date (kind 5,
     // CMD_DATE_ANNOUNCEMENT) announcement on a side slot; the file it sends is stored in the folder
@@ -141,8 +142,8 @@ public:
 private:
     // The request in payload on a side slot that will receive the file of the kind into the folder
     // under the name (nothing while the same transfer runs or no slot is free).
-    void ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
-                          const std::string& payload);
+    int ask_on_side_slot(int kind, const std::string& folder, const std::string& name,
+                         const std::string& payload);
     OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
     void progress(int slot, const StreamInfo& info);

@@ -19,7 +19,6 @@ LinkProfile make_main_profile() {
     LinkProfile p;
     p.program = "VornaStudioRemote";
     p.options.accept_a3 = true;
-    p.options.error_text_type = CMD_ERROR_TEXT;
     p.panel = PanelOptions{CMD_LOGIN, CMD_CONFIG_PACKAGE};
     p.stand_ins = {{CMD_SONG_RECORD, "Song archive: CMD_SONG_RECORD"},
                    {CMD_ARTIST_DISTANCE, "Song archive: CMD_ARTIST_DISTANCE"},
@@ -45,9 +44,6 @@ LinkProfile make_spot_profile() {
     // "&&&&" only; the studio's slot 31 data are a frame on every read, and the reader never closes it.
     p.options.accept_a3 = false;
     p.options.split_slot31_every_event = true;
-    // 0xF4 carries the studio's information, 0xF5 its error (the original showed them the other way
-    // round).
-    p.options.error_text_type = CMD_INFO_TEXT;
     p.options.records = &spot_records_from_studio();
     p.options.received = codes({CMD_REMOTE_AUDIO_PORT,
                                 CMD_COVER_REQUEST,

@@ -22,6 +22,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/settings/components.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/outside_programs.h"
 #include "remote/songs/validity_rules.h"
 #include "spot/banners/banner_table.h"
 #include "spot/main/spot_main_window.h"
@@ -223,14 +224,17 @@ void BannersTab::add_banner_file(int button, const std::string& path, std::funct
         }
         std::error_code ec;
         std::filesystem::remove(c.output, ec);
-        const std::string ffmpeg =
-            services_.ffmpeg ? services_.ffmpeg() : find_program("ffmpeg", {services_.app_folder});
-        auto failed = [this, path, output = c.output, finish] {
-            message("FFMpeg", texts_.text(191) + "\r\n" + path + "\r\n" + output, 0);
+        // ffmpeg is the system's program on the search path, never one lying in the data folder.
+        const std::string ffmpeg = services_.ffmpeg ? services_.ffmpeg() : find_program("ffmpeg");
+        // A conversion that did not give a whole file leaves nothing behind, and the operator is told why.
+        auto failed = [this, path, output = c.output, finish](const std::string& reason) {
+            std::error_code e;
+            std::filesystem::remove(output, e);
+            message("FFMpeg", texts_.text(191) + "\r\n" + path + "\r\n" + output + "\r\n" + reason, 0);
             finish(0);
         };
         if (ffmpeg.empty()) {
-            failed();
+            failed(missing_video_tool_text(texts_, "ffmpeg"));
             return;
         }
         QStringList args;
@@ -240,20 +244,27 @@ void BannersTab::add_banner_file(int button, const std::string& path, std::funct
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         write_debug_log("Run ffmpeg for the banner " + path);
         connect(p, &QProcess::finished, this,
-                [this, p, target, output = c.output, failed, done](int, QProcess::ExitStatus) mutable {
+                [this, p, target, output = c.output, failed, done](int code,
+                                                                   QProcess::ExitStatus status) mutable {
                     p->deleteLater();
                     guarded("banner_command_bar", [&] {
-                        if (std::filesystem::exists(output)) {
+                        std::error_code e;
+                        const auto size = std::filesystem::file_size(output, e);
+                        if (status == QProcess::NormalExit && code == 0 && !e && size > 0) {
                             store_banner(target, output, std::move(done));
+                        } else if (status != QProcess::NormalExit) {
+                            failed("ffmpeg ended abnormally");
+                        } else if (code != 0) {
+                            failed("ffmpeg exit code " + std::to_string(code));
                         } else {
-                            failed();
+                            failed("ffmpeg wrote no video");
                         }
                     });
                 });
         connect(p, &QProcess::errorOccurred, this, [p, failed](QProcess::ProcessError e) mutable {
             if (e != QProcess::FailedToStart) return;
             p->deleteLater();
-            failed();
+            failed("ffmpeg could not be started");
         });
         p->start(to_qstring(ffmpeg), args);
     });

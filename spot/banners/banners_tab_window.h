@@ -46,7 +46,7 @@ struct BannersTabServices {
         choose_file;
     // Whether the audio library opens the file. Default: every file but a picture.
     std::function<bool(const std::string& path)> audio_opens;
-    // ffmpeg's path, "" when missing. Default: ffmpeg beside the program, else on the search path.
+    // ffmpeg's path, "" when missing. Default: ffmpeg on the search path (the system's package).
     std::function<std::string()> ffmpeg;
     std::function<void(const std::string& path, int kind)> upload;
     // The length and cue points of a video banner.

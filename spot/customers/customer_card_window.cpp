@@ -75,6 +75,8 @@ QWidget* CustomerCardWindow::tbinfocliente(int i) const {
 void CustomerCardWindow::build_customer_card_window() {
     if (form_) return;
     form_ = new Form("cartellacliente", s_.main_form ? s_.main_form() : nullptr);
+    // A tool window of the main window: the operator works in both, and the card stays in front.
+    form_->setWindowFlag(Qt::Tool);
     form_->setWindowIcon(QIcon());
     form_->set_close_handler([this](bool& cancel) { cartellacliente_Close(cancel); });
     auto* column = new QVBoxLayout(form_);
@@ -392,6 +394,13 @@ void CustomerCardWindow::show_customer_card() {
     form_->setWindowTitle(to_qstring(name));
     show_customer_picture();
     tabcartellacliente_Change();
+}
+
+void CustomerCardWindow::open_customer_card() {
+    show_customer_card();
+    // In front of the main window, whose list or command the operator opened it from.
+    form_->raise();
+    form_->activateWindow();
 }
 
 void CustomerCardWindow::show_customer_picture() {

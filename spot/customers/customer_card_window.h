@@ -89,6 +89,8 @@ public:
     void set_customer(std::int32_t c);
     std::int32_t customer() const;
     void show_customer_card();
+    // show_customer_card for an operator who asked for the card: it comes to the front.
+    void open_customer_card();
     // The customer's picture (immaginecliente) looked up again by the card's caption, as when a cover
     // arrives from the studio.
     void show_customer_picture();

@@ -61,6 +61,13 @@ CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotData
         QObject::connect(v_.filter, &QComboBox::activated, v_.filter, [this](int) {
             guarded("cbelencooggetti_Click", [&] { aggiorna_lista_clienti(); });
         });
+    if (v_.list) {
+        QObject::connect(v_.list, &ListView::item_click, v_.list, [this](int row) {
+            guarded("playlistview_ItemClick", [&] { playlistview_ItemClick(row); });
+        });
+        QObject::connect(v_.list, &ListView::double_click, v_.list,
+                         [this] { guarded("playlistview_DblClick", [&] { playlistview_DblClick(); }); });
+    }
 }
 
 CustomersPage::~CustomersPage() = default;
@@ -163,6 +170,26 @@ void CustomersPage::tbricercacliente_KeyPress(int key) {
     // An empty box clears the filter too, as a click on button 27 does (after this key's handling).
     QTimer::singleShot(0, v_.search,
                        [this] { guarded("pulsanticliente_Click", [&] { pulsanticliente_Click(27); }); });
+}
+
+std::int32_t CustomersPage::row_customer(int row) const {
+    if (!v_.list || !v_.list->rows().has_row(row)) return 0;
+    return std::atoi(v_.list->rows().tag(row).c_str());
+}
+
+void CustomersPage::playlistview_ItemClick(int row) {
+    const std::int32_t c = row_customer(row);
+    if (c < 1 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return;
+    if (s_.card_visible && s_.card_visible()) playlistview_DblClick();
+    const customer_record& rec = breaks_.customer_table[static_cast<std::size_t>(c)];
+    if (v_.titolo_finestra)
+        v_.titolo_finestra(std::string(trim_blanks(texts_.text(685))) + ": " + read_field(rec.name) + " - " +
+                           read_field(rec.genre));
+}
+
+void CustomersPage::playlistview_DblClick() {
+    const std::int32_t c = v_.list ? row_customer(v_.list->selected_row()) : 0;
+    if (c > 0 && s_.load_card) s_.load_card(c);
 }
 
 void CustomersPage::show_customer(std::int32_t customer) {

@@ -1,7 +1,8 @@
 // The customers page of the spot program's main window (page 3 of its tab strip): the list of the
 // customers (aggiorna_lista_clienti), the commands of its bar (pulsanticliente_Click: add, remove,
 // select all, CSV export, clear the search and the filter) and the Enter key of its search box
-// (tbricercacliente_KeyPress). The main window builds the controls; this object fills and drives them.
+// (tbricercacliente_KeyPress), and the list's clicks and double clicks. The main window builds the controls;
+// this object fills and drives them.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -42,6 +43,10 @@ struct CustomersPageServices {
     // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
+    // The card's tag becomes the customer and show_customer_card loads it on the page it shows;
+    // whether the card is shown now.
+    std::function<void(std::int32_t customer)> load_card;
+    std::function<bool()> card_visible;
     // The CSV export of list 2 (the rows as they are shown).
     std::function<void()> export_csv;
 };
@@ -57,12 +62,19 @@ public:
     void aggiorna_lista_clienti();
     void pulsanticliente_Click(int code);
     void tbricercacliente_KeyPress(int key);
+    // The list's events: a click on a row names the customer in the caption (and the card, when it is
+    // shown, follows it); a double click opens the card on the selected row's customer.
+    void playlistview_ItemClick(int row);
+    void playlistview_DblClick();
     // Selects the customer's row (alone) and opens its card.
     void show_customer(std::int32_t customer);
 
     CustomerCommands& commands() { return *commands_; }
 
 private:
+    // The customer of a row (its tag), 0 for none.
+    std::int32_t row_customer(int row) const;
+
     BreakTables& breaks_;
     const LanguageTexts& texts_;
     CustomersPageView v_;

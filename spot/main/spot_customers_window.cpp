@@ -107,7 +107,9 @@ void run_placement_command(SpotPlacementWindows& w, int code, const CardSelectio
 
 }  // namespace
 
-SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml()) {
+// The card's object list draws its row pictures small: its "N." column (800 twips) then has room
+// for the slot number beside the picture.
+SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml(16)) {
     SpotState& state = program.state();
     SpotMainWindow& main = *program.main_window();
     const LanguageTexts& texts = state.config.texts;
@@ -305,14 +307,23 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         card_window_->build_customer_card_window();
         card_window_->set_customer(c);
         card_window_->tabcartellacliente()->setCurrentIndex(0);
-        card_window_->show_customer_card();
+        card_window_->open_customer_card();
     };
     ps.hide_card = [this] { card_window_->hide(); };
+    ps.load_card = [this](std::int32_t c) {
+        card_window_->build_customer_card_window();
+        card_window_->set_customer(c);
+        card_window_->open_customer_card();
+    };
+    ps.card_visible = [this] { return card_window_->form() && card_window_->form()->isVisible(); };
     ps.export_csv = [this] { export_csv(); };
     page_ =
         std::make_unique<CustomersPage>(files, state.breaks, state.spot, texts, std::move(pv), std::move(ps));
 
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
+    main.set_card_reload([this] {
+        if (card_window_->form() && card_window_->form()->isVisible()) card_window_->show_customer_card();
+    });
     main.set_command_target(SpotCommandOwner::customers,
                             [this](int code) { page_->pulsanticliente_Click(code); });
     main.set_command_target(SpotCommandOwner::customer_card,

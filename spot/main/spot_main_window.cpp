@@ -170,7 +170,7 @@ W* make_indexed(QWidget* parent, std::string_view name, int index) {
 
 }  // namespace
 
-ImageList make_spot_iml() { return ImageList("IML", 32, spot_picture_names()); }
+ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_picture_names()); }
 
 SpotMainWindow::SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
                                std::function<void()> activity)
@@ -266,12 +266,9 @@ void SpotMainWindow::crea_finestra_principale(const LanguageTexts& texts) {
 }
 
 void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
-    const ConnectionPanel p = build_connection_panel(form_, texts);
+    const ConnectionPanelControls p = build_connection_panel(form_, texts);
     maintool_ = p.maintool;
-    panel_boxes_ = {{"tbvornastudionome", p.tbvornastudionome},
-                    {"tbvornastudioip", p.tbvornastudioip},
-                    {"tbvornastudioporta", p.tbvornastudioporta},
-                    {"tbvornastudiopassword", p.tbvornastudiopassword}};
+    boxes_ = {p.tbvornastudionome, p.tbvornastudioip, p.tbvornastudioporta, p.tbvornastudiopassword};
     cmdconnetto_ = p.cmdconnetto;
     QObject::connect(cmdconnetto_, &QPushButton::clicked, form_, [this] {
         guarded("cmdconnetto_Click", [&] {
@@ -504,6 +501,8 @@ void SpotMainWindow::maintab_Change() {
             default:
                 break;
         }
+        // The customer card, when it is shown, follows what changed.
+        if (card_reload_) card_reload_();
     } catch (...) {
         write_debug_log("Error on maintab_change " +
                         error_report_text(error_info_of(std::current_exception())));
@@ -659,14 +658,15 @@ void SpotMainWindow::show_disconnected_state() {
 void SpotMainWindow::set_login_label(const std::string& text) { lbnomeutente_->setText(to_qstring(text)); }
 
 void SpotMainWindow::focus_control(const std::string& name) {
-    if (auto it = panel_boxes_.find(name); it != panel_boxes_.end()) it->second->setFocus();
+    if (QLineEdit* box = connection_box(boxes_, name)) box->setFocus();
 }
 
 void SpotMainWindow::fill_address_book(const std::vector<AddressBookRow>& rows) {
     std::vector<ListRow> out;
     for (const AddressBookRow& r : rows) {
         ListRow row;
-        row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port), QString()};
+        // The last column (1 twip wide) keeps the stored password for a click on the row.
+        row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port), to_qstring(r.password)};
         row.icon = 48;
         out.push_back(std::move(row));
     }
@@ -680,17 +680,12 @@ std::optional<AddressBookRow> SpotMainWindow::selected_address_book_row() {
     row.name = from_qstring(address_book_->rows().text(r, 0));
     row.address = from_qstring(address_book_->rows().text(r, 1));
     row.port = from_qstring(address_book_->rows().text(r, 2));
+    row.password = from_qstring(address_book_->rows().text(r, 3));
     return row;
 }
 
 void SpotMainWindow::set_panel_texts(const AddressBookRow& row) {
-    auto set = [&](const char* name, const std::string& text) {
-        if (auto it = panel_boxes_.find(name); it != panel_boxes_.end())
-            set_by_program(it->second, [&] { it->second->setText(to_qstring(text)); });
-    };
-    set("tbvornastudionome", row.name);
-    set("tbvornastudioip", row.address);
-    set("tbvornastudioporta", row.port);
+    show_connection_values(boxes_, row.name, row.address, row.port);
 }
 
 void SpotMainWindow::clear_local_data(std::int32_t mode) {

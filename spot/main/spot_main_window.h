@@ -31,6 +31,7 @@
 #include "platform/forms/image_list.h"
 #include "platform/text/language_texts.h"
 #include "remote/settings/command_button_bars.h"
+#include "remote/studiolink/connection_boxes_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/studiolink/spot_studio.h"
 
@@ -94,6 +95,8 @@ public:
     QWidget* filters(int page) const;
     QWidget* maintool() const { return maintool_; }
     QPushButton* cmdconnetto() const { return cmdconnetto_; }
+    // The connection panel's name, address, port and password boxes.
+    const ConnectionBoxes& connection_boxes() const { return boxes_; }
     QPushButton* cmdaggiungi() const { return cmdaggiungi_; }
     QPushButton* cmdtermina() const { return cmdtermina_; }
     QLabel* lbnomeutente() const { return lbnomeutente_; }
@@ -113,8 +116,10 @@ public:
     void attivacmdmain(int index);
     // Who carries out a range of buttons (the page procedures, the pickers' confirmations).
     void set_command_target(SpotCommandOwner owner, std::function<void(int index)> procedure);
-    // The refresh of a page (0..4) by the page change, and the card's reload (when it is shown).
+    // The refresh of a page (0..4) by the page change, and the card's reload after it (the card
+    // reloads itself only when it is shown).
     void set_page_refresh(int page, std::function<void()> refresh);
+    void set_card_reload(std::function<void()> reload) { card_reload_ = std::move(reload); }
     // The key preview's pre-listen key (keyboard_table entry 90) and its action.
     void set_prelisten_key(std::function<int()> key, std::function<void()> toggle);
     // The studio link's connect and disconnect (WM_APP+170's work) for cmdconnetto.
@@ -160,7 +165,7 @@ private:
     QPushButton* cmdaggiungi_ = nullptr;
     QPushButton* cmdtermina_ = nullptr;
     QLabel* lbnomeutente_ = nullptr;
-    std::map<std::string, QLineEdit*> panel_boxes_;
+    ConnectionBoxes boxes_;  // the connection panel's text boxes
     QLabel* lbfrrubrica_ = nullptr;
     ListView* address_book_ = nullptr;
     QTabWidget* tabs_ = nullptr;
@@ -185,11 +190,13 @@ private:
     std::function<void()> prelisten_toggle_;
     std::map<SpotCommandOwner, std::function<void(int)>> targets_;
     std::array<std::function<void()>, kSpotPages> page_refresh_{};
+    std::function<void()> card_reload_;
     const LanguageTexts* texts_ = nullptr;
     NotBuiltLog not_built_;
 };
 
-// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists.
-ImageList make_spot_iml();
+// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists, drawn
+// side pixels square.
+ImageList make_spot_iml(int side = 32);
 
 }  // namespace vorna

@@ -241,6 +241,7 @@ bool SpotProgram::start() {
         read_program_settings(app + std::string(kSpotProgramSettingsFileName));
     for (const std::string& note : installation.notes) write_debug_log(note);
     if (installation.password_key) options_.password_key = *installation.password_key;
+    if (options_.audio_test_input.empty()) options_.audio_test_input = installation.audio_test_input;
     if (!installation.code_page.empty() && set_ansi_code_page(installation.code_page))
         write_debug_log("Code page " + installation.code_page);
 
@@ -327,10 +328,10 @@ bool SpotProgram::start() {
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
                              const std::string& text) { Win_1_MessageProc(number, w, l, text); });
+    // The session ends: nobody is there to answer the disconnect questions.
     process_->install_end_signals(main_->form(), [this] {
         write_debug_log("Session end requested");
-        bool cancel = false;
-        Win_1_Close(cancel);
+        end_now("1");
     });
 
     // 8.
@@ -426,7 +427,8 @@ bool SpotProgram::start() {
     started_ = true;
     if (options_.demo_connect && studio_) {
         write_debug_log("Demo connection requested");
-        studio_->demo_connect(options_.demo_port);
+        type_demo_connection(main_->connection_boxes(), options_.demo_port);
+        post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
     }
     return true;
 }
@@ -453,10 +455,19 @@ void SpotProgram::make_studio_link() {
     };
     s.ask = [this](const std::string& caption, const std::string& text, int flags,
                    std::function<void(int)> then) {
+        // A yes to a disconnect question keeps the connection (the waiting files or the changes are
+        // being sent), and an exit that waited for the disconnect keeps the program with it.
+        auto answered = [this, then = std::move(then)](int answer) {
+            if (answer == 6 && exiting_) {
+                exiting_ = false;
+                if (main_) main_->run_after_disconnect(nullptr);
+            }
+            if (then) then(answer);
+        };
         if (SpotConnectionView* v = ports_.find<SpotConnectionView>()) {
-            v->ask_question(caption, text, flags, std::move(then));
-        } else if (then) {
-            then(0);
+            v->ask_question(caption, text, flags, std::move(answered));
+        } else {
+            answered(0);
         }
     };
     s.make_folders = [this] { make_spot_folders(options_.app_folder); };
@@ -467,6 +478,9 @@ void SpotProgram::make_studio_link() {
     s.caricaconfigstudio = [this] { settings_->caricaconfigstudio(); };
     s.place_transfer_window = [this] {
         if (progress_) progress_->place_download_progress_window();
+    };
+    s.hide_connecting_notice = [this] {
+        if (message_window_) message_window_->hide_window();
     };
     s.load_random_files = [this] { loaders_->load_random_files(); };
     s.set_upload_timer = [this](bool on) {
@@ -491,6 +505,10 @@ void SpotProgram::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         *data_, std::move(s));
     ports_.provide<SpotStudio>(*studio_);
+    // What the operator types into the connection panel goes into the settings.
+    connect_connection_boxes(main_->connection_boxes(), studio_->link().panel());
+    // The address book of the studios connected before.
+    studio_->rubrica_aggiorna();
     // The tails the studio reports go to the tails window.
     for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
         studio_->link().set_command(code, [this](const LinkCommand& c) {
@@ -631,10 +649,7 @@ void SpotProgram::build_main_window() {
         }
         main_->clear_local_data(-1);
     };
-    m.close_main_window = [this] {
-        bool cancel = false;
-        Win_1_Close(cancel);
-    };
+    m.close_main_window = [this] { exit_program(); };
     m.save_zip_send = [studio] {
         SpotStudio* s = studio();
         return s && s->save_zip_send();
@@ -769,6 +784,25 @@ void SpotProgram::make_shell() {
                 if (button == 2) post_message(WM_APP_LIST_COMMAND, n, 0);
             });
     }
+    // A click on a row of the address book puts that studio into the connection panel and the
+    // settings; a double click connects to it as well.
+    if (ListView* book = main_->list(25)) {
+        auto take_row = [this] {
+            const std::optional<AddressBookRow> row = main_->selected_address_book_row();
+            if (!row || !studio_) return false;
+            studio_->address_book_row_clicked(*row);
+            const std::string password = decipher_text(row->password, options_.password_key);
+            show_connection_values(main_->connection_boxes(), row->name, row->address, row->port, &password);
+            return true;
+        };
+        QObject::connect(book, &ListView::click, book,
+                         [take_row] { guarded("playlistview_Click", [&] { take_row(); }); });
+        QObject::connect(book, &ListView::double_click, book, [this, take_row] {
+            guarded("playlistview_DblClick", [&] {
+                if (take_row()) post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
+            });
+        });
+    }
     // The main program's video-site windows, unless a part gave the program its own.
     if (!ports_.find<VideoSiteImport>()) {
         choosers_ = std::make_unique<Choosers>(*this);
@@ -848,6 +882,7 @@ void SpotProgram::log_audio_versions() {
 void SpotProgram::start_audio() {
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
+    o.test_input = options_.audio_test_input;
     o.program_key = options_.password_key;
     ElementVideoServices video;
     if (QGuiApplication::platformName() == "offscreen")
@@ -998,6 +1033,11 @@ void SpotProgram::make_speech() {
 
 SpotSettingsServices SpotProgram::settings_services() {
     SpotSettingsServices s;
+    // The connection panel shows the studio of the settings.
+    s.files.fill_connection_panel = [this](const std::string& name, const std::string& address,
+                                           const std::string& port, const std::string& password) {
+        if (main_) show_connection_values(main_->connection_boxes(), name, address, port, &password);
+    };
     s.files.font_installed = [](const std::string& name) { return font_installed(name); };
     s.files.report_missing_font = [this](const std::string& caption, const std::string& text) {
         options_.font_message(caption, text);
@@ -1017,6 +1057,28 @@ void SpotProgram::Win_1_Close(bool& cancel) {
     set_close_request("1");
 }
 
+void SpotProgram::exit_program() {
+    if (!connected()) {
+        set_close_request("1");
+        return;
+    }
+    // The disconnect path asks its questions first; the program ends once the connection is closed.
+    exiting_ = true;
+    main_->run_after_disconnect([this] {
+        if (exiting_) set_close_request("1");
+    });
+    studio_->connect_or_disconnect();
+}
+
+void SpotProgram::end_now(const std::string& code) {
+    // Changed data are written before the program ends: nothing the operator did is lost.
+    SpotDataTables& s = state_->spot;
+    if (s.customers_modified) data_->save_customers_file();
+    if (s.sequences_modified) data_->save_sequences_file();
+    if (s.banners_modified) data_->save_banners_file();
+    set_close_request(code);
+}
+
 void SpotProgram::save_and_send() {
     // Without the control connection the data stay as they are and the flags stay set.
     if (!connected()) return;
@@ -1030,16 +1092,10 @@ void SpotProgram::Win_1_MessageProc(std::uint32_t number, std::intptr_t w, std::
     if (prelisten_ && prelisten_->handle_message(number, w, l, text)) return;
     if (customers_ && customers_->handle_message(number, w)) return;
     switch (number) {
-        case WM_APP_QUIT_REQUEST: {
+        case WM_APP_QUIT_REQUEST:
             write_debug_log("Close Vorna SPOT on message request=" + std::to_string(w));
-            // Changed data are written before the program ends: nothing the operator did is lost.
-            SpotDataTables& s = state_->spot;
-            if (s.customers_modified) data_->save_customers_file();
-            if (s.sequences_modified) data_->save_sequences_file();
-            if (s.banners_modified) data_->save_banners_file();
-            set_close_request(std::to_string(w));
+            end_now(std::to_string(w));
             return;
-        }
         case WM_APP_STREAM_META:
             if (audio_) audio_->read_stream_tags(static_cast<audio::Handle>(w), static_cast<std::int32_t>(l));
             return;

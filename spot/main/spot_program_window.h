@@ -78,6 +78,8 @@ struct SpotProgramOptions {
     std::uint16_t demo_port = 0;
     // The audio kit's options. Default: the machine's sound system, device 0 on the real-time clock.
     audio::KitOptions audio_kit;
+    // The kit's test input (a test signal's text); empty: the installation settings' Audio/TestInput.
+    std::string audio_test_input;
     // The parts built apart from the frame (the schedule's pages, ...): each is made once the main
     // window, the settings and the studio link are there, and lives until the program ends.
     std::vector<std::function<std::unique_ptr<QObject>(SpotProgram& program)>> parts;
@@ -112,6 +114,10 @@ public:
     // The window messages (Win_1_MessageProc).
     void Win_1_MessageProc(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
                            const std::string& text);
+    // Menu command 104 (Exit): ends the program; while connected the disconnect questions come first
+    // and the program ends once the connection is closed (an answer that keeps the connection keeps
+    // the program).
+    void exit_program();
     // Menu command 304: save, pack and send the spot data (nothing without a connection).
     void save_and_send();
 
@@ -139,6 +145,8 @@ public:
     SpotPrelisten* prelisten() { return prelisten_.get(); }
     // The manual recorder, made with the pre-listen; nullptr before.
     SpotRecorder* recorder() { return recorder_.get(); }
+    // The message window, from the start-up's window step on; nullptr before.
+    MessageWindow* message_window() { return message_window_.get(); }
     // edit_in_audio_editor: the program's one audio-editor launcher (made on first use) on the
     // element's file; a changed file goes to the studio link's upload list.
     void edit_in_audio_editor(const playout_element& element);
@@ -169,6 +177,8 @@ public:
     NamedTimer* timer(std::string_view name) const;
 
 private:
+    // The program ends now (another process asked, the session ends): the changed data are saved first.
+    void end_now(const std::string& code);
     void create_timers();
     // The menu, the main window's controls and the command bars' targets (start-up step 8).
     void build_main_window();
@@ -235,6 +245,7 @@ private:
     bool loop_running_ = false;
     bool started_ = false;
     bool ended_ = false;
+    bool exiting_ = false;  // an exit waits for the disconnect
 };
 
 }  // namespace vorna

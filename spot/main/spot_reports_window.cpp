@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemWatcher>
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
+#include "remote/settings/progress_windows_window.h"
 #include "remote/songs/csv_export_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_program_window.h"
@@ -81,7 +83,8 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
         schedule_->rotate_bands(work, day);
     };
     // A missing day file: asked of the studio, and the log goes on when that file has arrived (the
-    // transfer renames its finished file into the folder) or the time-out has passed.
+    // transfer renames its finished file into the folder), when the studio answered without it ("File
+    // not found") or its connection ended, or when the time-out has passed.
     r.fetch = [this](const std::string& name, std::function<void()> done) {
         SpotStudio* studio = program_.ports().find<SpotStudio>();
         const std::string folder = log_folder();
@@ -106,7 +109,29 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
             if (std::filesystem::exists(path, e)) finish();
         });
         QTimer::singleShot(fetch_timeout_ms_, watcher, finish);
-        studio->request_file(name, 22);
+        studio->request_file_answered(name, 22, [watcher = QPointer<QFileSystemWatcher>(watcher), finish] {
+            if (watcher) finish();
+        });
+    };
+    // The progress window shows the day the report is at; closing it stops the report.
+    r.show_progress = [this](const std::string& title, std::int32_t from, std::int32_t to) {
+        progress_from_ = from;
+        progress_to_ = to;
+        if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, "", true);
+    };
+    r.progress_value = [this](std::int32_t day) {
+        if (ProgressWindows* p = program_.progress())
+            p->set_progress_value(day - progress_from_, std::max(1, progress_to_ - progress_from_));
+    };
+    r.progress_text = [this](const std::string& text) {
+        if (ProgressWindows* p = program_.progress()) p->set_progress_label(text);
+    };
+    r.hide_progress = [this] {
+        if (ProgressWindows* p = program_.progress()) p->hide_progress();
+    };
+    r.cancelled = [this] {
+        ProgressWindows* p = program_.progress();
+        return p && p->progress_cancelled != 0;
     };
     r.log = [](const std::string& line) { write_debug_log(line); };
     r.show_error = [](const std::string& title, const std::string& text) {

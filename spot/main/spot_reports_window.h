@@ -64,6 +64,8 @@ private:
     std::unique_ptr<RtfEditorWindow> editor_;
     std::unique_ptr<CsvExportWindow> csv_;
     int fetch_timeout_ms_ = 65000;
+    std::int32_t progress_from_ = 0;  // the report's days on the progress bar
+    std::int32_t progress_to_ = 0;
 };
 
 }  // namespace vorna

@@ -63,6 +63,13 @@ public:
 
     // The transfers, with the spot program's kinds and folders.
     virtual void request_file(const std::string& name, int kind) = 0;
+    // request_file, and answered runs once, later on this thread, when the studio has answered it: the
+    // file came, the studio said it has none ("File not found"), or the request's connection ended
+    // (also at once when no request could go out). Default: the request only (answered never runs).
+    virtual void request_file_answered(const std::string& name, int kind, std::function<void()> answered) {
+        (void)answered;
+        request_file(name, kind);
+    }
     virtual void offer_file(const std::string& path, int kind) = 0;
     virtual void offer_tail_file(const std::string& path, const std::string& studio_name, std::int32_t first,
                                  std::int32_t second) = 0;

@@ -134,6 +134,9 @@ public:
     void place_transfer_window() override {
         if (owner_.services_.place_transfer_window) owner_.services_.place_transfer_window();
     }
+    void hide_connecting_notice() override {
+        if (owner_.services_.hide_connecting_notice) owner_.services_.hide_connecting_notice();
+    }
     void focus_control(const std::string& name) override {
         if (SpotConnectionView* v = view()) v->focus_control(name);
     }
@@ -357,14 +360,6 @@ void SpotStudioLink::address_book_row_clicked(const AddressBookRow& row) {
 }
 void SpotStudioLink::rubrica_aggiorna() { link_->panel().rubrica_aggiorna(); }
 void SpotStudioLink::rubrica_elimina() { link_->panel().rubrica_elimina(); }
-
-void SpotStudioLink::demo_connect(std::uint16_t port) {
-    tbvornastudionome_Change("Studio simulator");
-    tbvornastudioip_Change("127.0.0.1");
-    tbvornastudioporta_KeyUp(std::to_string(port));
-    tbvornastudiopassword_Change("demo");
-    post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
-}
 
 // ---- the end of the control connection ----------------------------------------------------
 
@@ -650,6 +645,17 @@ bool SpotStudioLink::save_zip_send() {
 
 void SpotStudioLink::request_file(const std::string& name, int kind) {
     link_->transfers().request_file(std::string_view(name), kind);
+}
+
+void SpotStudioLink::request_file_answered(const std::string& name, int kind,
+                                           std::function<void()> answered) {
+    ConnectionSlots& slots = link_->connection_slots();
+    const int n = link_->transfers().request_file(std::string_view(name), kind);
+    if (n >= 1 && (slots.connected(n) || slots.connecting(n))) {
+        slots.watch_answer(n, std::move(answered));
+    } else if (answered) {
+        host_->after(0, std::move(answered));  // nothing went out: nothing comes
+    }
 }
 
 void SpotStudioLink::offer_file(const std::string& path, int kind) {

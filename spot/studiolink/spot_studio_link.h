@@ -78,6 +78,8 @@ struct SpotLinkServices {
     std::function<SpotConnectionView*()> view;
     std::function<void()> make_folders;
     std::function<void()> place_transfer_window;
+    // The login reply hides the message window (the connect's "please wait").
+    std::function<void()> hide_connecting_notice;
     // A part of the program that is not built yet ("<what> is not built yet", once).
     std::function<void(std::string_view what)> not_built;
     // Entry i of the folder list (0..513) as stored, "" when empty.
@@ -150,6 +152,7 @@ public:
     void unzip_package(const std::string& zip_path, const std::string& folder, const std::string& password,
                        bool asynchronous, std::function<void(bool unpacked)> done) override;
     void request_file(const std::string& name, int kind) override;
+    void request_file_answered(const std::string& name, int kind, std::function<void()> answered) override;
     void offer_file(const std::string& path, int kind) override;
     void offer_tail_file(const std::string& path, const std::string& studio_name, std::int32_t first,
                          std::int32_t second) override;
@@ -170,9 +173,6 @@ public:
     // The spot data files' recovery copy (see the header comment): <App>/Recovery/.
     static std::string recovery_folder();
     bool recovery_waiting() const;
-
-    // --demo-connect: the panel filled for the studio simulator, then the connect.
-    void demo_connect(std::uint16_t port);
 
     class Host;
 

@@ -259,7 +259,7 @@ void StudioSim::serve_announcements(int client, std::string_view song_index) {
     const std::string index(song_index);
     const auto song = archive_song(options_.fixtures_folder, std::strtol(index.c_str(), nullptr, 10));
     std::map<std::string, std::string> files;
-    if (song && !options_.media_folder.empty()) {
+    if (song) {
         const std::string artist = cut_and_trim(read_field(song->artist));
         const std::string prefixes[] = {
             ansi_lower_case(artist + " - " + cut_and_trim(read_field(song->title)) + "_"),

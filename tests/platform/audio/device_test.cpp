@@ -145,7 +145,7 @@ protected:
 };
 
 TEST_F(EndpointTest, EndpointsAreListedWithTheirFlagsAndFormats) {
-    ASSERT_EQ(kit().endpoint_count(), 3);
+    ASSERT_EQ(kit().endpoint_count(), 4);
     DeviceInfo info;
     ASSERT_TRUE(kit().endpoint_get_info(0, info));
     EXPECT_EQ(info.name, "Speakers");
@@ -154,8 +154,115 @@ TEST_F(EndpointTest, EndpointsAreListedWithTheirFlagsAndFormats) {
     ASSERT_TRUE(kit().endpoint_get_info(2, info));
     EXPECT_EQ(info.flags, device_enabled | device_input);
     EXPECT_EQ(info.mix_chans, 4);
-    EXPECT_FALSE(kit().endpoint_get_info(3, info));
+    // The kit's null output comes last; the speakers are the default output.
+    ASSERT_TRUE(kit().endpoint_get_info(3, info));
+    EXPECT_EQ(info.name, kNullOutputName);
+    EXPECT_EQ(info.id, kNullOutputId);
+    EXPECT_EQ(info.flags, device_enabled);
+    EXPECT_EQ(info.mix_freq, 44100);
+    EXPECT_EQ(info.mix_chans, 2);
+    EXPECT_FALSE(kit().endpoint_get_info(4, info));
     EXPECT_EQ(AudioKit::last_error(), err_device);
+}
+
+// Without a sound card (a sound system that lists nothing, or none at all) the null output is the
+// default output; a kit asked not to list it has no output at all.
+TEST(NullOutputTest, IsTheDefaultOutputWithoutASoundCardAndCanBeLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<EndpointDescription> system;
+        int start_error;
+        bool listed;
+        int count;
+        bool is_default;
+    };
+    const Case cases[] = {
+        {"no device", {}, 0, true, 1, true},
+        {"only an input", {endpoint("Mic", true, true)}, 0, true, 2, true},
+        {"an output that is not the default", {endpoint("HDMI", false, false)}, 0, true, 2, true},
+        {"a default output", {endpoint("Speakers", false, true)}, 0, true, 2, false},
+        {"no sound system", {endpoint("Speakers", false, true)}, err_driver, true, 1, true},
+        {"left out", {}, 0, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedAudioBackend backend;
+        backend.set_endpoints(c.system);
+        backend.set_start_error(c.start_error);
+        KitOptions o;
+        o.null_clock = NullClock::offline;
+        o.backend = &backend;
+        o.null_output = c.listed;
+        AudioKit kit(o);
+        ASSERT_EQ(kit.endpoint_count(), c.count);
+        if (!c.listed) continue;
+        DeviceInfo info;
+        ASSERT_TRUE(kit.endpoint_get_info(c.count - 1, info));
+        EXPECT_EQ(info.id, kNullOutputId);
+        EXPECT_EQ((info.flags & device_default) != 0, c.is_default);
+    }
+}
+
+// On the offline clock the null output takes its mixer as advance() renders: what plays in the
+// mixer moves with device 0, and the output's levels read what it took.
+TEST(NullOutputTest, TakesItsMixerAsTheOfflineClockRenders) {
+    ScriptedAudioBackend backend;
+    KitOptions o;
+    o.null_clock = NullClock::offline;
+    o.backend = &backend;
+    AudioKit kit(o);
+    ASSERT_EQ(kit.endpoint_count(), 1);
+    const Handle mixer = kit.mixer_create(44100, 2, stream_decode | stream_float);
+    ASSERT_TRUE(kit.endpoint_init_output(0, EndpointOptions{}, mixer));
+    ASSERT_TRUE(kit.endpoint_start(0));
+    const Handle tone = constant(kit, 0.25f, 2, 44100);
+    ASSERT_TRUE(kit.mixer_add_channel(mixer, tone, 0));
+    ASSERT_TRUE(kit.advance(2.0));
+    // The mixer runs ahead of what the output took by at most its buffer (0.08 s).
+    const double played = kit.channel_bytes_to_seconds(tone, kit.channel_get_position(tone));
+    EXPECT_GE(played, 2.0);
+    EXPECT_LE(played, 2.0 + 0.08 + 0.045);
+    float levels[2] = {};
+    ASSERT_TRUE(kit.endpoint_get_level_ex(0, levels, 0.02));
+    EXPECT_NEAR(levels[0], 0.25f, 1e-4);
+    EXPECT_NEAR(levels[1], 0.25f, 1e-4);
+    EndpointStatus status;
+    ASSERT_TRUE(kit.endpoint_get_status(0, status));
+    EXPECT_LE(status.underruns, 1u) << "at most the first period, before the mixer filled the buffer";
+    // Stopped, it takes nothing more.
+    ASSERT_TRUE(kit.endpoint_stop(0));
+    const std::int64_t held = kit.channel_get_position(tone);
+    ASSERT_TRUE(kit.advance(1.0));
+    EXPECT_LE(kit.channel_get_position(tone) - held, kit.channel_seconds_to_bytes(tone, 0.08));
+    ASSERT_TRUE(kit.endpoint_free(0));
+    EXPECT_FALSE(kit.endpoint_is_started(0));
+}
+
+// On the real-time clock the null output takes its mixer at the rate of the time that passes.
+TEST(NullOutputTest, TakesItsMixerInRealTime) {
+    ScriptedAudioBackend backend;
+    KitOptions o;
+    o.backend = &backend;
+    AudioKit kit(o);
+    const Handle mixer = kit.mixer_create(48000, 2, stream_decode | stream_float);
+    EndpointOptions options;
+    options.freq = 48000;
+    ASSERT_TRUE(kit.endpoint_init_output(0, options, mixer));
+    const Handle tone = constant(kit, 0.5f, 2, 48000);
+    ASSERT_TRUE(kit.mixer_add_channel(mixer, tone, 0));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(kit.endpoint_start(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const double played = kit.channel_bytes_to_seconds(tone, kit.channel_get_position(tone));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(played, elapsed, 0.15) << "the buffer (0.08 s) ahead, a period (0.04 s) behind";
+    float levels[2] = {};
+    ASSERT_TRUE(kit.endpoint_get_level_ex(0, levels, 0.1));
+    EXPECT_NEAR(levels[0], 0.5f, 1e-4);
+    ASSERT_TRUE(kit.endpoint_free(0));
+    const std::int64_t held = kit.channel_get_position(tone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(kit.channel_get_position(tone), held) << "a freed output takes nothing more";
 }
 
 TEST_F(EndpointTest, AnOutputPullsItsMixerAtTheDeviceRateWithItsVolume) {

@@ -41,16 +41,16 @@ protected:
     }
     // The test input opened on a kit and captured into a push stream.
     Handle capture(AudioKit& kit, TestInputBackend& input) {
-        const int n = kit.endpoint_count();
-        EXPECT_EQ(n, 3) << "the sound system's two devices and the test input";
+        EXPECT_EQ(kit.endpoint_count(), 4)
+            << "the sound system's two devices, the test input and the kit's null output";
         DeviceInfo info;
-        EXPECT_TRUE(kit.endpoint_get_info(n - 1, info));
+        EXPECT_TRUE(kit.endpoint_get_info(2, info));
         EXPECT_EQ(info.name, "Vorna test input");
         EXPECT_TRUE(info.flags & device_input);
         const Handle push = kit.stream_create_push(input.description().rate, input.description().channels,
                                                    stream_decode | stream_float);
-        EXPECT_TRUE(kit.endpoint_init_input(n - 1, EndpointOptions{}, push, {}));
-        EXPECT_TRUE(kit.endpoint_start(n - 1));
+        EXPECT_TRUE(kit.endpoint_init_input(2, EndpointOptions{}, push, {}));
+        EXPECT_TRUE(kit.endpoint_start(2));
         return push;
     }
     ScriptedAudioBackend inner_;

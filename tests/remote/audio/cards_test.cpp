@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
+#include "remote/audio/audio_texts.h"
 
 namespace vorna::test {
 namespace {
@@ -62,7 +63,9 @@ TEST_F(CardsTest, StartRepairsTheCardsAndStartsTheMasterMixerAndThePrelistenOutp
     EXPECT_EQ(kit().channel_is_active(master), audio::active_playing);
     EXPECT_EQ(kit().get_config_text(audio::ConfigOption::net_agent), "VORNAREMOTE/1.0");
     EXPECT_EQ(kit().get_config(audio::ConfigOption::buffer), 250);
-    EXPECT_EQ(card(11).card_device_code, 0);  // the master mix, nothing to check
+    // Without a sound card the pre-listen output plays on the kit's null output.
+    EXPECT_EQ(card(11).card_device_code, engine().null_output_code());
+    EXPECT_TRUE(engine().live(card(11).mixerhandle));
     engine().stop();
     EXPECT_FALSE(engine().live(master));
 }
@@ -97,6 +100,80 @@ TEST_F(CardsTest, AnUnpluggedPrelistenDeviceFallsBackToTheDefaultOutputWhichPlay
     float top = 0;
     for (float v : heard) top = std::max(top, std::fabs(v));
     EXPECT_NEAR(top, 0.25f, 0.01f);
+}
+
+// The pre-listen output that cannot play - the program's own mix, which no mixer plays here, or a
+// device that does not open - moves to the default output, else to the kit's null output; the
+// operator is told once a run that it plays on the null output, where it is as on a sound card.
+TEST_F(CardsTest, APrelistenOutputThatCannotPlayMovesToTheDefaultOutputOrElseTheNullOutput) {
+    struct Case {
+        const char* what;
+        std::vector<audio::EndpointDescription> devices;
+        std::int32_t code;  // card 11's at the start; -3: the null output
+        bool fail_open;
+        const char* plays_on;  // the device's name
+        std::vector<std::string> messages;
+    };
+    const std::string told = "Vorna null output (no sound) - 44KHz\r\nNo sound card output";
+    const Case cases[] = {
+        {"the mix, no sound card", {}, 0, false, "Vorna null output (no sound)", {told}},
+        {"the mix, a sound card", {endpoint("Speakers", false, true)}, 0, false, "Speakers", {}},
+        {"a device that does not open",
+         {endpoint("Speakers", false, true)},
+         1,
+         true,
+         "Vorna null output (no sound)",
+         {"BASS_WASAPI_Init: ", told}},
+        {"the null output the operator chose",
+         {endpoint("Speakers", false, true)},
+         -3,
+         false,
+         "Vorna null output (no sound)",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use_endpoints(c.devices);
+        calls_.messages.clear();
+        state().config.texts.set(kNullOutputText, "No sound card output");
+        card(11).card_device_code = c.code == -3 ? engine().null_output_code() : c.code;
+        if (c.fail_open) backend_.fail_next_open(audio::err_busy);
+        engine().start("agent");
+        audio::DeviceInfo info;
+        ASSERT_TRUE(kit().endpoint_get_info(card(11).card_device_code - 1, info));
+        EXPECT_EQ(info.name, c.plays_on);
+        EXPECT_NE(read_field(card(11).card_device_name).find(c.plays_on), std::string::npos)
+            << read_field(card(11).card_device_name);
+        ASSERT_EQ(calls_.messages.size(), c.messages.size());
+        for (std::size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_NE(calls_.messages[i].text.find(c.messages[i]), std::string::npos)
+                << calls_.messages[i].text;
+        // On the output, an element plays: its position moves with the clock, the meters read it.
+        const std::string path = media("tone.wav", audio::test::sine(440.0, 3.0, 44100, 2, 0.5f));
+        playout_element e = element_for(path);
+        ASSERT_NE(engine().sound_header1(e, media_flag::open | media_flag::keep_stream, true), 0);
+        engine().mixerattach(11, 0, 1.0f, 1.0f, 0.0f, e);
+        ASSERT_NE(kit().mixer_channel_get_mixer(e.stream), 0u);
+        if (std::string(c.plays_on) == "Speakers") {
+            ASSERT_EQ(pull_sound("out:Speakers", 44100, 100).size(), 44100u * 2);
+        } else {
+            ASSERT_TRUE(kit().advance(1.0));
+        }
+        EXPECT_NEAR(kit().channel_bytes_to_seconds(e.stream, kit().channel_get_position(e.stream)), 1.0,
+                    0.15);
+        const Levels v = engine().level_of(11, card(11).mixerhandle);
+        EXPECT_NEAR(v.left, 0.5 * 32768, 400);
+        EXPECT_NEAR(v.right, 0.5 * 32768, 400);
+        // Once a run: bringing it up again says nothing more.
+        if (c.fail_open) {
+            card(11).card_device_code = 1;
+            backend_.fail_next_open(audio::err_busy);
+            engine().init_card(11);
+            EXPECT_EQ(card(11).card_device_code, engine().null_output_code());
+            EXPECT_EQ(calls_.messages.size(), c.messages.size() + 1) << "only the device's own failure";
+        }
+        engine().stop();
+    }
 }
 
 TEST_F(CardsTest, AnInputChosenAsThePrelistenOutputIsRefused) {
@@ -300,7 +377,8 @@ TEST_F(CardsTest, DeviceTexts) {
     EXPECT_EQ(engine().descrivideviceaudio(-1), "Webcast");
     EXPECT_EQ(engine().descrivideviceaudio(0), "Vorna Ruduze Mix");
     EXPECT_EQ(engine().descrivideviceaudio(2), "1 - Surround - 44KHz - 6ch");
-    EXPECT_EQ(engine().descrivideviceaudio(3), "");
+    EXPECT_EQ(engine().descrivideviceaudio(3), "2 - Vorna null output (no sound) - 44KHz");
+    EXPECT_EQ(engine().descrivideviceaudio(4), "");
     write_field(card(2).card_device_name, "Studio B");
     EXPECT_EQ(engine().output_name(0), "Webcast");
     EXPECT_EQ(engine().output_name(2), "EXT2 / Studio B");

@@ -411,6 +411,23 @@ TEST_F(MainWindowTest, WorkerMessagesAppearInTheMessageWindowWithTitleAndTime) {
     EXPECT_FALSE(mw->form()->isVisible());
 }
 
+// A notice that comes while an error is shown waits until the operator closes the error; an error
+// replaces whatever is shown.
+TEST_F(MainWindowTest, ANoticeWaitsUntilTheShownErrorIsClosed) {
+    MessageWindow* mw = program->message_window();
+    show_message("Songs", "damaged", kMessageError);
+    show_notice("Audio", "plays on the null output");
+    ASSERT_TRUE(mw->form()->isVisible());
+    EXPECT_NE(mw->label()->text().toStdString().find("damaged"), std::string::npos) << "the error stays";
+    QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
+    ASSERT_TRUE(mw->form()->isVisible()) << "then the information";
+    EXPECT_NE(mw->label()->text().toStdString().find("plays on the null output"), std::string::npos);
+    show_message("Songs", "missing", kMessageError);
+    EXPECT_NE(mw->label()->text().toStdString().find("missing"), std::string::npos);
+    QTest::mouseClick(find_control<QPushButton>(mw->form(), "cmdallerta"), Qt::LeftButton);
+    EXPECT_FALSE(mw->form()->isVisible()) << "nothing more waits";
+}
+
 TEST_F(MainWindowTest, QuitMessageAndBadMessages) {
     post_message(WM_APP + 101, 5);
     events();

@@ -129,7 +129,7 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(folder_->path() + "settings"));
         media_ = test::make_short_folder("vcp");
-        backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
+        if (sound_card_) backend_.set_endpoints({audio::test::endpoint("Speakers", false, true, 44100, 2)});
         program_ = std::make_unique<test::StartedProgram>(
             folder_->path() + "app/", &backend_, true, [](ProgramOptions& o) { apply_program_settings(o); });
         ASSERT_TRUE(program_->started());
@@ -152,16 +152,22 @@ protected:
         write_field(e.file_name, name);
         return e;
     }
-    // What the sound card plays in the next `seconds` (the kit's offline clock runs as it takes it).
+    // What the sound card plays in the next `seconds` (the kit's offline clock runs as it takes it);
+    // without one, what the pre-listen card's mixer gives the null output.
     Pcm play_for(double seconds) {
         Pcm out;
         std::vector<float> block(441 * 2);
+        if (!sound_card_ && !heard_.opens.load())
+            EXPECT_NE(kit().sink_attach(state().audio.vornacard[card_index::prelisten_output].mixerhandle,
+                                        &heard_, 0),
+                      0u);
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) {
             kit().advance(0.01);
+            if (!sound_card_) continue;
             backend_.pull("out:Speakers", block.data(), 441);
             out.samples.insert(out.samples.end(), block.begin(), block.end());
         }
-        return out;
+        return sound_card_ ? out : heard_.take();
     }
     // What the card plays in the next `seconds`, the posted messages (the tags' cues) handled as it goes:
     // after each step the syncs that fired have run on the kit's relay thread.
@@ -194,6 +200,10 @@ protected:
         return -1;
     }
 
+    void liner_comes_in_at_the_refrain_out();
+
+    bool sound_card_ = true;            // false: the scripted sound system lists no device
+    audio::test::RecordingSink heard_;  // what the pre-listen card gives the null output
     audio::ScriptedAudioBackend backend_;
     std::unique_ptr<test::TempFolder> folder_;
     std::string media_;
@@ -202,10 +212,27 @@ protected:
     RemoteAudioEngine* engine_ = nullptr;
 };
 
+// A machine without a sound card: the pre-listen card plays on the kit's null output.
+class CuePreviewOnTheNullOutputTest : public CuePreviewTest {
+protected:
+    void SetUp() override {
+        sound_card_ = false;
+        CuePreviewTest::SetUp();
+    }
+};
+
 // A song of silence with one click where its preview starts (3 s, 2 s before its refrain out at 5 s)
 // and a liner of a steady level: the card plays the liner exactly 2 s after the click, and the
 // transition picture has the click on the left at its start and the liner on the right from 2 s on.
-TEST_F(CuePreviewTest, TheLinerComesInAtTheRefrainOutToTheSample) {
+TEST_F(CuePreviewTest, TheLinerComesInAtTheRefrainOutToTheSample) { liner_comes_in_at_the_refrain_out(); }
+
+TEST_F(CuePreviewOnTheNullOutputTest, TheLinerComesInAtTheRefrainOutToTheSample) {
+    ASSERT_EQ(state().audio.vornacard[card_index::prelisten_output].card_device_code,
+              engine_->core().null_output_code());
+    liner_comes_in_at_the_refrain_out();
+}
+
+void CuePreviewTest::liner_comes_in_at_the_refrain_out() {
     const playout_element song =
         media_element("song.wav", audio::test::clicks({3 * 44100}, 10.0, 44100, 2, 0.9f));
     Pcm level;

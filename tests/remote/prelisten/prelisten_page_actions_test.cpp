@@ -556,6 +556,25 @@ TEST_F(PrelistenPagesTest, TheStaticVideoOpensInTheWindowAndAnAnnouncementReques
     EXPECT_EQ(read_field(window().object().object().file_name), "sv.mp4") << "it plays already";
 }
 
+TEST_F(PrelistenPagesTest, TheAnnouncementsTheStudioSendsForPageSevenAreListed) {
+    const std::string word = cut_and_trim(program->texts().text(415));
+    fs::create_directories(studio_ + "SongAnnouncement");
+    audio::test::write_wav(studio_ + "SongAnnouncement/Alpha - One_" + word + ".wav",
+                           audio::test::sine(440.0, 1.0, 44100, 2, 0.5f));
+    open(1, "an.wav");
+    window().show_prelisten_page(7);
+    ListView* list = control<ListView>("lvannunciocanzone");
+    ASSERT_TRUE(test::pump_until([&] { return list->rows().row_count() == 1; }, 10000)) << log();
+    EXPECT_EQ(list->rows().row(0).texts.at(0), QString::fromStdString("Alpha - One_" + word + ".wav"));
+    EXPECT_TRUE(fs::exists(local_path(app_path("Download\\Songs\\SongAnnouncement\\")) + "Alpha - One_" + word +
+                           ".wav"));
+    // New announcements of the song at the studio: page 7 asks again the next time.
+    ASSERT_EQ(song(1).announcement_requested, 1);
+    ASSERT_FALSE(sim->clients().empty());
+    sim->send_command(sim->clients().front(), CMD_FILE_AVAILABLE, "1;20");
+    EXPECT_TRUE(test::pump_until([&] { return song(1).announcement_requested == 0; }, 5000));
+}
+
 TEST_F(PrelistenPagesTest, AVideoImportedAsStaticVideoReplacesOlderOnesAndKeepsTheIntro) {
     const std::string statics = local_path(app_path("Download\\VideoStatic\\"));
     fs::create_directories(statics);

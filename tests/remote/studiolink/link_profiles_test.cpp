@@ -88,15 +88,15 @@ TEST_P(LinkProfileTest, FramesAcrossReadsInBurstsAndDroppedOnes) {
     ASSERT_TRUE(pump_until([&] { return socket_log().find("Unknown command=Ahello") != std::string::npos; }));
 }
 
-TEST_P(LinkProfileTest, TheStudiosErrorTextIsShownAsAnErrorAndTheOtherAsAConfirmation) {
+// 0xF4 is the studio's error and 0xF5 its confirmation, in both programs (kind 0 is the error look of
+// either program's message window).
+TEST_P(LinkProfileTest, TheStudiosF4TextIsShownAsAnErrorAndItsF5TextAsAConfirmation) {
     start_sim();
     log_in();
-    const std::uint8_t error = profile().options.error_text_type;
-    const std::uint8_t other = error == CMD_ERROR_TEXT ? CMD_INFO_TEXT : CMD_ERROR_TEXT;
     const std::size_t before = host.messages().size();
-    sim->send_text(1, error, "");
-    sim->send_text(1, error, "Disk full");
-    sim->send_text(1, other, "Saved");
+    sim->send_text(1, 0xF4, "");
+    sim->send_text(1, 0xF4, "Disk full");
+    sim->send_text(1, 0xF5, "Saved");
     ASSERT_TRUE(pump_until([&] { return host.messages().size() >= before + 2; }));
     pump_until([] { return false; }, 50ms);
     const auto shown = host.messages();
@@ -191,6 +191,5 @@ TEST(SpotLinkProfile, ReceivesItsTwentyCodesAndSendsItsOwn) {
                 spot.sent.test(CMD_TAIL_OFFER));
     EXPECT_FALSE(spot.sent.test(CMD_LOGIN));
     EXPECT_FALSE(spot.options.accept_a3);
-    EXPECT_EQ(spot.options.error_text_type, CMD_ERROR_TEXT == 0xF4 ? 0xF5 : 0xF4);
     EXPECT_EQ((*spot.options.records)[CMD_COVER_REQUEST].length, 0) << "the studio's cover request is text";
 }

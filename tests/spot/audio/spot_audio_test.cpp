@@ -1,5 +1,5 @@
 // The spot program's audio engine on a scripted sound system: which cards start-up brings up on a
-// machine with and without devices, and a spot that plays on the no-sound device with its fades.
+// machine with and without devices (the null output then), and a spot that plays there with its fades.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,9 +13,13 @@
 #include "platform/core/app_folder.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
+#include "remote/audio/audio_texts.h"
+#include "remote/audio/encoder_presets.h"
+#include "remote/audio/encoder_start.h"
 #include "remote/records/window_messages.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/audio/spot_cards.h"
+#include "spot/audio/spot_encoders.h"
 #include "spot/main/spot_globals.h"
 #include "support/qt_test_support.h"
 #include "support/radio_station.h"
@@ -96,19 +100,26 @@ protected:
     std::string app_;
 };
 
-TEST_F(SpotAudioTest, WithoutAnyDeviceThePrelistenCardPlaysOnTheNoSoundDevice) {
+TEST_F(SpotAudioTest, WithoutAnyDeviceThePrelistenCardPlaysOnTheNullOutputAndTheOperatorIsTold) {
+    state.config.texts.set(kNullOutputText, "No sound card output");
     start({});
-    EXPECT_EQ(card(card_index::prelisten_output).card_device_code, 0);
+    // The null output is the default output of a machine without a sound card.
+    const std::int32_t null = engine().null_output_code();
+    ASSERT_GE(null, 1);
+    EXPECT_EQ(card(card_index::prelisten_output).card_device_code, null);
     const Handle mixer = card(card_index::prelisten_output).mixerhandle;
     ASSERT_TRUE(engine().live(mixer));
-    EXPECT_EQ(kit().channel_is_active(mixer), audio::active_playing);
+    EXPECT_TRUE(kit().endpoint_is_started(null - 1));
     EXPECT_EQ(card(card_index::recorder_input).card_device_code, 0);  // no input to take
     EXPECT_TRUE(engine().live(engine().play().master_mixer));
-    // Brought up again (a device change in the configuration), the card is ready on a fresh mixer.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "0 - Vorna null output (no sound) - 44KHz\r\nNo sound card output");
+    // Brought up again (a device change in the configuration), the card is ready on a fresh mixer,
+    // and nothing more is said.
     EXPECT_EQ(engine().init_card(card_index::prelisten_output), 1);
     EXPECT_TRUE(engine().live(card(card_index::prelisten_output).mixerhandle));
     EXPECT_FALSE(engine().live(mixer));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(SpotAudioTest, CardsOnTheNoSoundDeviceMoveToTheDefaultDevices) {
@@ -367,6 +378,77 @@ TEST_F(SpotAudioTest, AMidstreamTagOfThePrelistenStreamPlaysItsFileOverItAndTheS
     EXPECT_NEAR(out.at(static_cast<std::int64_t>(0.5 * 44100), 0), 0.5f + 0.125f, 0.01);
     EXPECT_NEAR(out.at(static_cast<std::int64_t>(1.75 * 44100), 0), 0.5f, 0.01);
     EXPECT_EQ(kit().mixer_channel_get_mixer(overlay), 0u);
+}
+
+// Each program's option table names every MP3 and AAC preset once, with that preset's bitrate and,
+// for MP3, its channel mode.
+TEST(EncoderOptionTables, EveryMp3AndAacPresetHasItsRowWithItsOwnBitrate) {
+    for (const EncoderOptionTable table :
+         {EncoderOptionTable(kStudioEncoderOptions), EncoderOptionTable(kSpotEncoderOptions)}) {
+        std::vector<int> presets;
+        for (const EncoderOptionRow& row : table) {
+            SCOPED_TRACE(row.preset);
+            presets.push_back(row.preset);
+            encoder_preset p{};
+            fill_encoder_preset(p, row.preset);
+            const std::string options(row.options);
+            if (preset_family(row.preset) == PresetFamily::mp3) {
+                EXPECT_TRUE(options.ends_with(" -b " + std::to_string(p.bitrate))) << options;
+                EXPECT_NE(options.find(p.channels == 1 ? "-m m " : "-m j "), std::string::npos) << options;
+                EXPECT_TRUE(row.parametric.empty());
+            } else {
+                ASSERT_EQ(preset_family(row.preset), PresetFamily::aac);
+                EXPECT_TRUE(options.starts_with("--bitrate " + std::to_string(p.bitrate) + "000 --vbr 0 "))
+                    << options;
+                if (!row.parametric.empty())
+                    EXPECT_TRUE(
+                        std::string(row.parametric).starts_with(options.substr(0, options.rfind(' '))));
+            }
+        }
+        std::vector<int> expected;
+        for (int n = 15; n <= 26; ++n) expected.push_back(n);
+        for (int n = 33; n <= 41; ++n) expected.push_back(n);
+        EXPECT_EQ(presets, expected);
+    }
+}
+
+// The spot program's encoders: MP3 resampled only at 48k mono and 96k stereo, AAC-LC at every
+// bitrate (also with the parametric-stereo flag), the other families as in the main program.
+TEST(EncoderOptionTables, TheSpotProgramsTableGivesItsOwnOptionTexts) {
+    std::array<encoder_preset, kEncoderPresetRows> presets{};
+    for (int n = 0; n <= 67; ++n) fill_encoder_preset(presets[static_cast<std::size_t>(n)], n);
+    const struct {
+        int preset;
+        int parametric;
+        const char* spot;
+        const char* studio;
+    } cases[] = {
+        {17, 0, "--noreplaygain -t -m m --resample 44 -b 48",
+         "--noreplaygain -t  --resample 44100 -m m -b 48"},
+        {19, 0, "--noreplaygain -t -m m -b 64", "--noreplaygain -t  --resample 44100 -m m -b 64"},
+        {22, 0, "--noreplaygain -t -m j --resample 44 -b 96",
+         "--noreplaygain -t  --resample 44100 -m j -b 96"},
+        {23, 0, "--noreplaygain -t -m j -b 128", "--noreplaygain -t  --resample 44100 -m j -b 128"},
+        {20, 0, "--noreplaygain -t -m j -b 64", "--noreplaygain -t -m j -b 64"},
+        {36, 0, "--bitrate 64000 --vbr 0 --object-type 2", "--bitrate 64000 --vbr 0 --object-type 5"},
+        {38, 1, "--bitrate 128000 --vbr 0 --object-type 2", "--bitrate 128000 --vbr 0 --object-type 29"},
+        {40, 0, "--bitrate 256000 --vbr 0 --object-type 2", "--bitrate 256000 --vbr 0 --object-type 2"},
+        {6, 0, "--bitrate 64", "--bitrate 64"},
+        {43, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        encoder_job job{};
+        job.preset = c.preset;
+        job.parametric_stereo = c.parametric;
+        ASSERT_TRUE(set_job_output_path(job, "/rec/take"));
+        const EncoderStart spot = plan_encoder_start(job, 1, presets, kSpotEncoderOptions);
+        EXPECT_TRUE(spot.start);
+        EXPECT_EQ(spot.options, c.spot);
+        EXPECT_EQ(plan_encoder_start(job, 1, presets).options, c.studio) << "the main program's";
+    }
+    EXPECT_EQ(spot_engine_profile().encoder_options.data(), kSpotEncoderOptions.data());
+    EXPECT_EQ(EngineProfile{}.encoder_options.data(), kStudioEncoderOptions.data());
 }
 
 }  // namespace

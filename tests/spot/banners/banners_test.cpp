@@ -1,12 +1,14 @@
 // The banners page: ffmpeg's argument lists for a GIF and another picture, a full banner table
 // refused with a message, and in the running program a banner added, edited and removed through the
 // page, each step read back from Banners.dat; a PNG the audio library cannot open becomes an MP4
-// banner through ffmpeg (a stand-in script that records its arguments); the calendar button gives the
-// selected banners the rule, which Banners.dat keeps.
+// banner through ffmpeg (a stand-in script that records its arguments, and the system's ffmpeg from the
+// search path), and a failing ffmpeg leaves nothing; the calendar button gives the selected banners the
+// rule, which Banners.dat keeps.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/components.h"
 #include "remote/songs/csv_export_window.h"
 #include "spot/banners/banner_table.h"
 #include "spot/banners/banners_part_window.h"
@@ -291,6 +294,42 @@ TEST_F(BannersProgramTest, AFullTableRefusesWithAMessageAndAPngBecomesAnMp4Throu
     EXPECT_EQ(added, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("other.mp4"), std::string::npos);
+}
+
+// The system's ffmpeg, found on the search path, turns a real PNG into the MP4 banner.
+TEST_F(BannersProgramTest, APngBecomesAnMp4BannerThroughTheFfmpegOnTheSearchPath) {
+    if (find_program("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string png = media_folder + "Sunset.png";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+    int added = -1;
+    tab->add_banner_file(60, png, [&](int k) { added = k; });
+    ASSERT_TRUE(test::pump_until([&] { return added != -1; }, 60000));
+    ASSERT_EQ(added, 1) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(banner(1).kind, element_kind::studio_file_12);
+    EXPECT_EQ(read_field(banner(1).file_name), "Sunset.mp4");
+    const std::string video = test::read_text(banners_folder(app()) + "Sunset.mp4");
+    ASSERT_GT(video.size(), 8u);
+    EXPECT_EQ(video.substr(4, 4), "ftyp") << "an MP4 file";
+}
+
+// An ffmpeg that fails after writing part of its output: nothing is kept, and the operator is told why.
+TEST_F(BannersProgramTest, AFailingFfmpegLeavesNoFileAndNoBannerAndSaysWhy) {
+    const std::string script = app() + "ffmpeg";
+    std::ofstream(script)
+        << "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\necho part > \"$last\"\nexit 1\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    tab->services().ffmpeg = [script] { return script; };
+    int added = -1;
+    tab->add_banner_file(60, media("Broken.png"), [&](int k) { added = k; });
+    ASSERT_TRUE(test::pump_until([&] { return added != -1; }, 10000));
+    EXPECT_EQ(added, 0);
+    EXPECT_FALSE(std::filesystem::exists(media_folder + "Broken.mp4")) << "the partial output is removed";
+    EXPECT_FALSE(std::filesystem::exists(banners_folder(app()) + "Broken.mp4"));
+    EXPECT_TRUE(read_field(banner(1).file_name).empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ffmpeg exit code 1"), std::string::npos) << messages[0];
 }
 
 }  // namespace

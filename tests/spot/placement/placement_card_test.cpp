@@ -141,9 +141,13 @@ protected:
         auto* first = c.form()->control<QComboBox>("cblistaorario", 1);
         auto* last = c.form()->control<QComboBox>("cblistaorario", 2);
         ASSERT_EQ(first->count(), kBreaks);
-        first->setCurrentIndex(0);
-        last->setCurrentIndex(kBreaks - 1);
-        c.form()->control<QComboBox>("cblistaquantita")->setCurrentIndex(1);
+        // Chosen as the operator chooses (activated): the card keeps the choices when it reloads.
+        auto* quantity = c.form()->control<QComboBox>("cblistaquantita");
+        for (auto [combo, index] :
+             {std::pair{first, 0}, std::pair{last, kBreaks - 1}, std::pair{quantity, 1}}) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
     }
 
     // The breaks whose items include the spot file.

@@ -21,6 +21,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/qt_text.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/songs/tag_trailer_io.h"
@@ -33,6 +34,7 @@
 // The records' item slots share their name with Qt's keyword, which this test does not use.
 #undef slots
 #include "support/qt_test_support.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -332,6 +334,40 @@ TEST_F(SpotPrelistenTest, TheMeterTimerDrawsTheWindowsOwnMeters) {
     engine().aggiornameter_Timer();
     EXPECT_GT(window().meter_value(6), 8000);
     EXPECT_GT(window().meter_value(7), 8000);
+}
+
+// The spot program's main window is light: the pre-listen window it owns keeps the dark background its
+// white captions are made for, so that every button's caption (enabled or not) stays readable; the label
+// over the video picture names the video preview.
+TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackground) {
+    test::load_english(state.config.texts);
+    QWidget light_main;
+    light_main.setPalette(QPalette(QColor(240, 240, 240)));
+    prelisten_->end();
+    SpotPrelistenServices s;
+    s.main_window = [&light_main] { return &light_main; };
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+    window().apri_preascolto(spot("plain.wav", 3), 0);
+    Form* form = window().preascolto();
+    ASSERT_NE(form, nullptr);
+    const auto lightness = [](const QColor& c) { return c.lightnessF(); };
+    int buttons = 0;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        const QPalette::ColorGroup group = b->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        ++buttons;
+        const QPalette& p = b->palette();
+        EXPECT_GT(std::abs(lightness(p.color(group, QPalette::ButtonText)) -
+                           lightness(p.color(group, QPalette::Button))),
+                  0.4)
+            << from_qstring(b->objectName()) << " " << from_qstring(b->text());
+    }
+    EXPECT_GT(buttons, 10);
+    auto* notice = form->findChild<QLabel*>("lbavvisosostitutivo");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), "Video preview");
+    grab_to_png(form, test::output_dir() + "spot_prelisten_light_owner.png");
+    prelisten_->end();
 }
 
 }  // namespace

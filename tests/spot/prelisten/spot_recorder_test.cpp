@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
 
 #include <cmath>
 #include <filesystem>
@@ -20,8 +22,12 @@
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "platform/text/qt_text.h"
+#include "remote/audio/audio_texts.h"
+#include "remote/settings/allerta_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
+#include "spot/main/spot_program_window.h"
 #include "spot/prelisten/recorded_lengths.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot_audio_fixture.h"
@@ -33,6 +39,8 @@
 
 namespace vorna {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kTick = 4410;  // 0.1 s of the test input
 
@@ -179,6 +187,37 @@ TEST_F(SpotRecorderTest, EveryFamilysPresetGivesTheTakeItsExtensionAacIncluded) 
     EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 2.0, 0.2);
 }
 
+// The recorder's encoders take the spot program's option texts: MP3 48k mono resampled to 44 kHz
+// after its mode, MP3 64k mono not resampled, AAC 96k as AAC-LC; each take decodes at 44.1 kHz.
+TEST_F(SpotRecorderTest, TakesAreEncodedWithTheSpotProgramsOptionTexts) {
+    ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(false);
+    const std::pair<int, const char*> cases[] = {{17, "--noreplaygain -t -m m --resample 44 -b 48"},
+                                                 {19, "--noreplaygain -t -m m -b 64"},
+                                                 {37, "--bitrate 96000 --vbr 0 --object-type 2"}};
+    for (const auto& [preset, options] : cases) {
+        SCOPED_TRACE(preset);
+        recorder_->choose_file(app_ + "take" + std::to_string(preset));
+        recorder().listaprofilirecm_Click(preset);
+        recorder().recorder_command(150);
+        ASSERT_TRUE(recorder().recording());
+        const std::shared_ptr<Encoder> encoder = audio_->encoder_host().encoder(recorder().encoder());
+        ASSERT_TRUE(encoder);
+        EXPECT_EQ(encoder->settings().options, options);
+        EXPECT_TRUE(encoder->plan().notes.empty()) << encoder->plan().notes.front();
+        for (int i = 0; i < 15; ++i) step();
+        recorder().recorder_command(152);
+        const std::string file = local_path(recorder().target());
+        const audio::Handle s = audio_->kit().stream_create_file(file, 0, 0, audio::stream_decode);
+        ASSERT_NE(s, 0u) << file;
+        audio::ChannelInfo info;
+        ASSERT_TRUE(audio_->kit().channel_get_info(s, info));
+        EXPECT_EQ(info.freq, 44100);
+        audio_->kit().channel_free(s);
+    }
+}
+
 TEST_F(SpotRecorderTest, TheFileCommandOpensASaveDialogThatAsksBeforeOverwriting) {
     ASSERT_TRUE(recorder_->crea_form_registratoremanuale(playout_element{}));
     recorder().recorder_command(154);
@@ -189,6 +228,99 @@ TEST_F(SpotRecorderTest, TheFileCommandOpensASaveDialogThatAsksBeforeOverwriting
     emit dialog->fileSelected(QString::fromStdString(app_ + "chosen"));
     EXPECT_EQ(local_path(recorder().target()).rfind(app_ + "chosen.", 0), 0u) << recorder().target();
     dialog->close();
+}
+
+// The spot program on a machine without a sound input: its recorder (as the news tab and the insert
+// pop-ups open it) lists the inputs, records the installation settings' test input with its running
+// duration and meters, and says so when there is no input at all.
+class SpotRecorderProgramTest : public test::AppFolderFixture {
+protected:
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        if (!short_app.empty()) fs::remove_all(short_app);
+        AppFolderFixture::TearDown();
+    }
+    // The program on a sound system without devices (real time), with the installation settings.
+    void start(const std::string& ini) {
+        short_app = test::make_short_folder("vsp");
+        if (!ini.empty()) test::write_text(short_app + "VornaSpotRemote.ini", ini);
+        SpotProgramOptions o;
+        o.app_folder = short_app;
+        o.fatal_message = [](const std::string&, const std::string&) {};
+        o.font_message = [](const std::string&, const std::string&) {};
+        o.audio_kit.backend = &sound_system;
+        program = std::make_unique<SpotProgram>(std::move(o));
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(program->recorder());
+        // The news tab's record button: a news element in the news folder.
+        playout_element news{};
+        news.kind = element_kind::media_file;
+        write_field(news.second_text, short_app + "Download/News/");
+        ASSERT_TRUE(program->recorder()->crea_form_registratoremanuale(news));
+        ASSERT_TRUE(window() && window()->isVisible());
+    }
+    Form* window() { return program->recorder()->window()->form(); }
+    ManualRecorder& recorder() { return program->recorder()->recorder(); }
+    QComboBox* inputs() { return window()->control<QComboBox>("cbaudioselect", 8); }
+    std::string message() {
+        MessageWindow* m = program->message_window();
+        return m && m->form()->isVisible() ? from_qstring(m->label()->text()) : std::string();
+    }
+
+    audio::ScriptedAudioBackend sound_system;
+    std::string short_app;
+    std::unique_ptr<SpotProgram> program;
+};
+
+TEST_F(SpotRecorderProgramTest, WithoutAnInputNothingIsListedRecordSaysSoAndNoFileIsMade) {
+    ASSERT_NO_FATAL_FAILURE(start(""));
+    ASSERT_EQ(inputs()->count(), 1);
+    EXPECT_EQ(inputs()->itemData(0).toInt(), kDeviceCodeNone) << "only \"no device\"";
+    recorder().listaprofilirecm_Click(45);
+    program->recorder()->choose_file(short_app + "take");
+    ASSERT_EQ(local_path(recorder().target()), short_app + "take.wav");
+    if (MessageWindow* m = program->message_window()) m->form()->hide();  // the null output's message
+    recorder().recorder_command(150);
+    EXPECT_FALSE(recorder().recording());
+    test::pump_until([] { return false; }, 300);
+    EXPECT_FALSE(fs::exists(short_app + "take.wav"));
+    EXPECT_EQ(window()->control<QLabel>("recmdurata")->text(), "-:--:--");
+    EXPECT_NE(message().find(program->state().config.texts.text(kNoRecorderInputText)), std::string::npos)
+        << message();
+}
+
+TEST_F(SpotRecorderProgramTest, TheTestInputOfTheSettingsIsListedChosenAndRecordedWithItsDurationAndMeters) {
+    ASSERT_NO_FATAL_FAILURE(start("[Audio]\nTestInput=tone 440 60 0.8\n"));
+    ASSERT_EQ(inputs()->count(), 2);
+    EXPECT_EQ(inputs()->itemData(0).toInt(), kDeviceCodeNone);
+    EXPECT_NE(from_qstring(inputs()->currentText()).find("Vorna test input"), std::string::npos)
+        << "the default input of a machine without one";
+    recorder().listaprofilirecm_Click(45);
+    recorder().chksilenzioinizio_Click(false);
+    recorder().chksilenziofine_Click(false);
+    program->recorder()->choose_file(short_app + "news");
+    recorder().recorder_command(150);
+    ASSERT_TRUE(recorder().recording());
+    auto* duration = window()->control<QLabel>("recmdurata");
+    ASSERT_TRUE(test::pump_until([&] { return duration->text().endsWith(":02"); }, 5000))
+        << from_qstring(duration->text());
+    EXPECT_GT(window()->control<QProgressBar>("vumeter", 4)->value(), 20000) << "the tone's level";
+    EXPECT_GT(window()->control<QProgressBar>("vumeter", 5)->value(), 20000);
+    const std::int64_t fed = program->audio()->kit().sink_get_count(recorder().encoder());
+    recorder().recorder_command(152);
+    ASSERT_FALSE(recorder().recording());
+    const double shown = static_cast<double>(fed) / (44100.0 * 2 * 4);
+    EXPECT_GE(shown, 2.0);
+    audio::AudioKit& kit = program->audio()->kit();
+    const audio::Handle s =
+        kit.stream_create_file(short_app + "news.wav", 0, 0, audio::stream_decode | audio::stream_float);
+    ASSERT_NE(s, 0u);
+    const audio::test::Pcm got = audio::test::read_all(kit, s);
+    kit.channel_free(s);
+    EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, shown, 0.3) << "the take's length, as shown";
+    // The tone (a busy machine may starve the real-time input for a moment: no frequency count).
+    EXPECT_GT(audio::test::rms(got, 0, got.frames()), 0.3f);
 }
 
 TEST(RecordedLengthsTest, FreeBreaksAndCustomersWithoutANameAreNotSearched) {

@@ -30,6 +30,7 @@
 #include "spot_audio_fixture.h"
 #include "support/loopback_http.h"
 #include "support/qt_test_support.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 // The records' item slots share their name with Qt's keyword, which this test does not use.
@@ -88,7 +89,8 @@ protected:
     void type(const std::string& phrase) {
         speech_->build_formspeech_window();
         SpeechWindow& w = speech_->window();
-        w.cbvoicename()->setCurrentIndex(w.cbvoicename()->findData(1));
+        // Voice 1 when the table has it, else the list's first entry (a random voice).
+        if (const int v = w.cbvoicename()->findData(1); v >= 0) w.cbvoicename()->setCurrentIndex(v);
         w.tabspeech()->setCurrentIndex(0);
         w.tbvoicefrase()->setPlainText(QString::fromStdString(phrase));
     }
@@ -204,6 +206,42 @@ TEST_F(SpotSpeechTest, ATypedPhraseThatReadsLikeAPathIsSpokenAsTypedAChosenFileI
     ASSERT_TRUE(test::pump_until([&] { return fake_.requests() >= 2; }, 10000));
     std::lock_guard lock(mutex_);
     EXPECT_NE(asked_.find("not for the service"), std::string::npos) << asked_;
+}
+
+// A speech that cannot start tells why: with no voice at all, that the studio has to configure one; with
+// a voice but no key of its service, that the key is missing.
+TEST_F(SpotSpeechTest, ASpeechThatCannotStartSaysWhyInTheMessage) {
+    test::load_english(state.config.texts);
+    test::RecordingPresenter messages;
+    set_message_presenter(&messages);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no voice", [this] { job_->voices()[1] = {}; }, state.config.texts.text(1765)},
+        {"no key",
+         [this] {
+             write_field(job_->voices()[1].voice_id, "anna-id");
+             for (auto& key : state.config.studio_settings->speech_keys) write_field(key, "");
+         },
+         state.config.texts.text(1768)},
+    };
+    ASSERT_FALSE(cases[0].reason.empty());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.prepare();
+        type("Fresh bread every morning");
+        messages.shown.clear();
+        speech_->speech_window_buttons(181);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, kMessageError);
+        EXPECT_NE(messages.shown[0].label.find(state.config.texts.text(327)), std::string::npos);
+        EXPECT_NE(messages.shown[0].label.find(k.reason), std::string::npos) << messages.shown[0].label;
+        EXPECT_EQ(fake_.requests(), 0);
+    }
+    remove_message_presenter(&messages);
 }
 
 }  // namespace

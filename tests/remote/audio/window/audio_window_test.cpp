@@ -23,9 +23,11 @@
 #include "platform/text/fixed_field.h"
 #include "prelisten_tone.h"
 #include "remote/app/audio_subsystem.h"
+#include "remote/audio/audio_texts.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/settings/allerta_window.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -43,7 +45,8 @@ protected:
         speakers.name = "Speakers";
         speakers.id = "out:Speakers";
         speakers.is_default = true;
-        backend_.set_endpoints({speakers});
+        backend_.set_endpoints(sound_card_ ? std::vector<audio::EndpointDescription>{speakers}
+                                           : std::vector<audio::EndpointDescription>{});
         Subsystems s;
         AudioEngineOptions audio;
         if (scripted_) {
@@ -88,7 +91,8 @@ protected:
     playout_element& play_on_prelisten() { return test::play_tone_on_prelisten(*core_, media_); }
 
     audio::ScriptedAudioBackend backend_;
-    bool scripted_ = true;  // false: the machine's sound system and device 0 on its real-time clock
+    bool scripted_ = true;    // false: the machine's sound system and device 0 on its real-time clock
+    bool sound_card_ = true;  // false: the scripted sound system lists no device
     RemoteAudioEngine* engine_ = nullptr;
     RemoteAudio* core_ = nullptr;
     std::unique_ptr<RemoteProgram> program_;
@@ -189,8 +193,50 @@ TEST_F(AudioInProgramTest, TheMetersMoveWhileThePrelistenCardPlays) {
     EXPECT_EQ(shot.pixelColor(inside).green(), 255);
 }
 
+// The program on a machine without a sound card: the pre-listen output plays on the kit's null output,
+// the message window says so once, and what the pre-listen plays moves and shows on the meters as
+// on a sound card.
+class NoSoundCardTest : public AudioInProgramTest {
+protected:
+    void SetUp() override {
+        sound_card_ = false;
+        AudioInProgramTest::SetUp();
+    }
+};
+
+TEST_F(NoSoundCardTest, ThePrelistenPlaysOnTheNullOutputAndTheOperatorIsToldOnce) {
+    const std::int32_t null = core_->null_output_code();
+    ASSERT_GE(null, 1);
+    EXPECT_EQ(card(11).card_device_code, null);
+    MessageWindow* shown = program_->message_window();
+    ASSERT_TRUE(shown && shown->form()->isVisible());
+    const std::string text = shown->label()->text().toStdString();
+    EXPECT_NE(text.find("Vorna null output (no sound)"), std::string::npos) << text;
+    EXPECT_NE(text.find(program_->texts().text(kNullOutputText)), std::string::npos) << text;
+    shown->form()->hide();
+
+    auto* panel =
+        dynamic_cast<MetersPanel*>(find_control<QWidget>(program_->main_window()->form(), "frmeters"));
+    ASSERT_TRUE(panel);
+    playout_element& song = play_on_prelisten();
+    NamedTimer* meter_timer = program_->ports().find<ProgramAudio>()->aggiornameter();
+    audio::AudioKit& kit = engine_->kit();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(kit.advance(0.01));
+        meter_timer->fire();
+        events(1);
+    }
+    EXPECT_NEAR(kit.channel_bytes_to_seconds(song.stream, kit.channel_get_position(song.stream)), 1.0, 0.15);
+    EXPECT_NEAR(panel->vumeter()(6)->value(), 0.8 * 32768, 600);
+    EXPECT_NEAR(panel->vumeter()(7)->value(), 0.8 * 32768, 600);
+    // Brought up again, nothing more is said.
+    core_->init_card(11);
+    events(20);
+    EXPECT_FALSE(shown->form()->isVisible());
+}
+
 // The program on this machine's sound system (PortAudio; no sound card needed): device 0 runs on its
-// clock and the pre-listen output falls back to the master mix when there is no output device.
+// clock, and without an output device the pre-listen output plays on the null output in real time.
 class AudioOnTheMachineTest : public AudioInProgramTest {
 protected:
     void SetUp() override {
@@ -205,8 +251,13 @@ TEST_F(AudioOnTheMachineTest, StartsPlaysDeviceZeroAndEnds) {
     const std::int64_t before = engine_->kit().channel_get_position(master);
     events(200);
     EXPECT_GT(engine_->kit().channel_get_position(master), before);  // the null device pulls it
-    if (engine_->kit().endpoint_count() == 0) {
-        EXPECT_EQ(card(11).card_device_code, 0);
+    if (card(11).card_device_code == core_->null_output_code()) {
+        playout_element& song = play_on_prelisten();
+        const std::int64_t at = engine_->kit().channel_get_position(song.stream);
+        events(300);
+        const double moved = engine_->kit().channel_bytes_to_seconds(
+            song.stream, engine_->kit().channel_get_position(song.stream) - at);
+        EXPECT_GT(moved, 0.2) << "the null output takes the pre-listen on its real-time clock";
     }
     program_->vornaremotefine(0);
     EXPECT_FALSE(core_->live(master));

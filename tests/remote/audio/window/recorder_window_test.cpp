@@ -32,6 +32,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
@@ -41,8 +42,12 @@
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/remote_wiring.h"
+#include "remote/audio/audio_texts.h"
 #include "remote/main/question_window.h"
+#include "remote/playlists/insert_popups.h"
+#include "remote/playlists/playlistview_window.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/allerta_window.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -379,6 +384,58 @@ TEST_F(RecorderTest, TheTakeGoesIntoThePlaylistAndCanBeRecordedAgain) {
     EXPECT_FALSE(audio_->recorder_window()->button(154)->icon()->isEnabled());
     EXPECT_FALSE(audio_->recorder_window()->button(156)->icon()->isEnabled());
     EXPECT_TRUE(audio_->recorder_window()->button(150)->icon()->isEnabled());
+}
+
+// The edit pop-up's recorder on the end-of-list row: a new take, put into the list at that row.
+TEST_F(RecorderTest, OnTheEndOfListRowTheRecorderTileRecordsANewTakeForThatRow) {
+    ElementListTables& lists = program_->state().lists;
+    lists.current_list = 1;
+    lists.insert_position = 1;  // the empty list's end-of-list row
+    ASSERT_EQ(lists.edit_list[1].kind, element_kind::empty);
+    ProgramPlaylists* playlists = program_->ports().find<ProgramPlaylists>();
+    playlists->views()->hooks().show_insert_popup(1);  // the right click's edit pop-up
+    InsertPopupWindows* popups = playlists->popup_windows();
+    ASSERT_TRUE(popups && popups->frmrimozione() && popups->frmrimozione()->isVisible());
+    auto* tile = find_control<CommandIcon>(popups->frmrimozione(), "cmdinserimento", 27);
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    test::pump();
+    ASSERT_TRUE(audio_->recorder_window() && window()->isVisible()) << "the recorder opens";
+    EXPECT_TRUE(control<QComboBox>("listaprofilirecm")->isVisible()) << "for a new take";
+    EXPECT_EQ(lists.replace_mode, 0);
+    choose_preset(45);
+    choose_file(media_ + "end.wav");
+    settings().recorder_silence_start = 0;
+    settings().recorder_silence_end = 0;
+    click(150);
+    for (int i = 0; i < 20; ++i) tick();
+    click(156);
+    const playout_element& placed = lists.edit_list[1];
+    EXPECT_EQ(placed.kind, element_kind::media_file);
+    EXPECT_EQ(read_field(placed.file_name), "end.wav");
+    EXPECT_NEAR(placed.duration, 2.0, 0.15);
+}
+
+// Without a sound input (card 8 on the program's own mix, which nothing makes here) Record says so
+// in the message window and makes no file.
+TEST_F(RecorderTest, WithoutASoundInputRecordSaysSoAndWritesNothing) {
+    card(8).card_device_code = 0;
+    open_recorder();
+    EXPECT_FALSE(core_live_input());
+    choose_preset(45);
+    choose_file(media_ + "nothing.wav");
+    click(150);
+    EXPECT_FALSE(recorder().recording());
+    EXPECT_EQ(recorder().encoder(), 0u);
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_FALSE(fs::exists(media_ + "nothing.wav"));
+    EXPECT_EQ(control<QLabel>("recmdurata")->text(), "-:--:--");
+    MessageWindow* shown = program_->message_window();
+    ASSERT_TRUE(shown && shown->form()->isVisible());
+    const std::string message = from_qstring(shown->label()->text());
+    EXPECT_NE(message.find(text(kNoRecorderInputText)), std::string::npos) << message;
+    EXPECT_NE(message.find("Vorna Ruduze Mix"), std::string::npos) << message;
+    EXPECT_TRUE(test::log_mentions("Recorder: no sound input (Vorna Ruduze Mix): nothing is recorded"));
 }
 
 // The window closes during a take: the take is finished like a stop and the next opening is idle.

@@ -88,6 +88,19 @@ protected:
         QApplication::processEvents();
     }
 
+    // A tile of the edit pop-up on place 1 of the edit list, an element of that kind ("picked"; 0: the
+    // end-of-list row), with "before" in the clipboard.
+    void press_on_picked(int tile, std::uint8_t kind) {
+        state->lists.edit_list.fill(state->lists.element_template[0]);
+        if (kind != 0) state->lists.edit_list[1] = make_element(kind, "picked");
+        state->lists.object_clipboard[0] = make_element(4, "before");
+        state->lists.current_list = 1;
+        state->lists.insert_position = 1;
+        calls.clear();
+        windows->show_insert_popup_at(1, 200, 200, 1080);
+        press(part("cmdinserimento", tile));
+    }
+
     RecordingSink sink;
     FakeDialogs dialogs;
     std::unique_ptr<FileChoosers> choosers;
@@ -172,14 +185,7 @@ TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
                                          {9, {"menu 7"}, 20, true},
                                          {7, {"menu 20"}, 0, true},
                                          {0, {}, 0, false}}) {
-        state->lists.edit_list.fill(state->lists.element_template[0]);
-        if (r.kind != 0) state->lists.edit_list[1] = make_element(r.kind, "picked");
-        state->lists.object_clipboard[0] = make_element(4, "before");
-        state->lists.current_list = 1;
-        state->lists.insert_position = 1;
-        calls.clear();
-        windows->show_insert_popup_at(1, 200, 200, 1080);
-        press(part("cmdinserimento", 20));
+        press_on_picked(20, r.kind);
         EXPECT_EQ(calls, r.calls) << int(r.kind);
         EXPECT_EQ(state->lists.replace_mode, r.replace_mode) << int(r.kind);
         EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), r.copied ? "picked" : "before")
@@ -191,6 +197,25 @@ TEST_F(Popups, ReplaceActsOnThePickedElementByItsKind) {
     const std::vector<std::pair<int, int>> table = {{1, 10}, {2, 4},  {3, 9}, {4, 0},   {5, 14}, {6, 5},
                                                     {7, 20}, {8, 20}, {9, 7}, {10, 16}, {11, 8}, {12, 20}};
     for (auto [kind, tile] : table) EXPECT_EQ(replace_tile_for_kind(kind), tile) << kind;
+}
+
+// The recorder tile: on a file element it records that file again (code 27, replacing it); on the
+// end-of-list row it makes a new recording for the row (the insert pop-up's code 15).
+TEST_F(Popups, TheRecorderTileRecordsThePickedFileOrANewTakeOnTheEndOfListRow) {
+    struct Row {
+        std::uint8_t kind;
+        std::vector<std::string> calls;
+        int replace_mode;
+        bool copied;
+    };
+    for (const Row& r : std::vector<Row>{{4, {"menu 27"}, 27, true}, {0, {"menu 15"}, 0, false}}) {
+        press_on_picked(27, r.kind);
+        EXPECT_EQ(calls, r.calls) << int(r.kind);
+        EXPECT_EQ(state->lists.replace_mode, r.replace_mode) << int(r.kind);
+        EXPECT_EQ(read_field(state->lists.object_clipboard[0].file_name), r.copied ? "picked" : "before")
+            << int(r.kind);
+        EXPECT_EQ(state->lists.element_template[3].kind, r.kind) << "the recorder's work element";
+    }
 }
 
 TEST_F(Popups, NewElementTilesStartFromTheBlankElement) {

@@ -59,6 +59,7 @@ public:
     }
     std::int32_t init_card(int card) override {
         calls.push_back("init " + std::to_string(card));
+        if (moves_to != 0) cards_[static_cast<std::size_t>(card)].card_device_code = moves_to;
         return 1;
     }
     void verificacanali(int card) override {
@@ -74,6 +75,7 @@ public:
     }
     std::vector<std::string> calls;
     int hides = 0;
+    std::int32_t moves_to = 0;  // not 0: the card cannot play on its device and the engine moves it there
 
 private:
     CardTable cards_;

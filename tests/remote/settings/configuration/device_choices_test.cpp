@@ -119,6 +119,7 @@ TEST_F(DeviceChoicesTest, LogModeWritesOutputsThenInputsFromTheAudioKitAndTouche
     for (const std::string& l : test::main_log_texts())
         if (l.find(" - ") != std::string::npos && l.find("KHz") != std::string::npos) listed.push_back(l);
     EXPECT_EQ(listed, (std::vector<std::string>{"0 - Speakers - 48KHz", "3 - HDMI - 48KHz - 8ch",
+                                                "4 - Vorna null output (no sound) - 44KHz",
                                                 "1 - Line in - 44KHz", "Loopback 2 - Monitor - 48KHz"}));
     EXPECT_EQ(entries(combo), (std::vector<std::pair<std::string, std::int32_t>>{{"untouched", 0}}));
 }
@@ -194,6 +195,21 @@ TEST_F(DeviceChoicesTest, ChoosingADeviceReinitialisesTheCardOnlyWhenItChanges) 
     emit combo->activated(combo->currentIndex());
     EXPECT_FALSE(button->isVisibleTo(w.form()));
     EXPECT_EQ(from_qstring(w.form()->control<QLabel>("lbconfigcard", 11)->text()), "");
+}
+
+// A device that cannot play (it does not open): the engine moves the card, and the combo shows where
+// the card plays now.
+TEST_F(DeviceChoicesTest, AChoiceThatCannotPlayShowsWhereTheCardPlaysInstead) {
+    devices.devices() = {output_device("Speakers"), output_device("Surround", 48000, 8)};
+    ConfigurationWindow& w = open_window();
+    auto* combo = w.form()->control<QComboBox>("cbaudioselect", 11);
+    engine.moves_to = 1;
+    combo->setCurrentIndex(combo->findData(2));
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(cards[11].card_device_code, 1);
+    EXPECT_EQ(combo->currentData().toInt(), 1);
+    EXPECT_EQ(from_qstring(combo->currentText()), "0 - Speakers - 48KHz");
+    EXPECT_TRUE(w.form()->control<QPushButton>("cmdconfigcard", 11)->isVisibleTo(w.form()));
 }
 
 TEST_F(DeviceChoicesTest, RecorderInputChangeRestartsTheRecorderInput) {
