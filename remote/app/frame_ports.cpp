@@ -1,9 +1,11 @@
 // The frame's windows behind the parts' ports.
 #include "remote/app/frame_ports.h"
 
+#include "platform/forms/form.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/settings/file_choosers.h"
 #include "remote/settings/progress_windows_window.h"
 
 namespace vorna {
@@ -40,21 +42,34 @@ void FrameQuestions::ask_yes_no(const std::string& text, const std::string& titl
 
 void FrameQuestions::ask_with_buttons(const std::string& text, const std::string& buttons,
                                       std::function<void(int answer)> then) {
-    QWidget* owner = program_.main_window() ? program_.main_window()->form() : nullptr;
-    vorna::ask_with_buttons(program_, text, buttons, owner, std::move(then));
+    MainWindow* main = program_.main_window();
+    vorna::ask_with_buttons(program_, text, buttons, main ? main->form() : nullptr, std::move(then));
 }
 
-void FramePages::show_page(int page) {
-    if (MainWindow* main = program_.main_window()) main->show_page(page);
+QWidget* ProgramFrameWindows::owner_window() {
+    MainWindow* main = program_.main_window();
+    return main ? main->form() : nullptr;
 }
 
-int FramePages::shown_page() const {
-    const MainWindow* main = program_.main_window();
+int ProgramFrameWindows::shown_page() {
+    MainWindow* main = program_.main_window();
     return main ? main->shown_page() : 0;
 }
 
-void FramePages::maintab_Change() {
+void ProgramFrameWindows::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) {
+        main->show_page(page);
+        main->form()->activateWindow();
+    }
+}
+
+void ProgramFrameWindows::maintab_Change() {
     if (MainWindow* main = program_.main_window()) main->maintab_Change();
+}
+
+void ProgramFrameWindows::popup_menu(const std::vector<std::string>& entries,
+                                     std::function<void(int chosen)> then) {
+    program_.popup_menu(entries, std::move(then));
 }
 
 void FrameChoosers::choose_folder(std::intptr_t control, const std::string& start, const std::string& title) {
@@ -62,11 +77,13 @@ void FrameChoosers::choose_folder(std::intptr_t control, const std::string& star
 }
 
 void FrameChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
-                                 const std::string& title, std::uint32_t flags) {
-    if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, title, flags);
+                                 const std::string& file_name, const std::string& title, std::uint32_t flags) {
+    // Before the main window exists nothing is chosen.
+    if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, file_name, title, flags);
 }
 
 ListView* FrameListViews::list_view(int list) { return program_.playlistview()(list); }
 
+void FrameListViews::adopt_list_view(int list, ListView* view) { program_.adopt_list_view(list, view); }
 
 }  // namespace vorna

@@ -99,6 +99,7 @@ ProgramPlaylists::~ProgramPlaylists() {
         if (lists_) ports.withdraw<ElementListDisplay>(*lists_);
         if (lists_) ports.withdraw<ElementCueEdits>(*lists_);
         if (lists_) ports.withdraw<ElementListSongs>(*lists_);
+        if (lists_) ports.withdraw<SongElementRefresh>(*lists_);
         if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
         if (views_) ports.withdraw<ListViewAdoption>(*views_);
         if (views_) ports.withdraw<ListRowSteps>(*views_);
@@ -284,6 +285,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     ports.provide<ElementListDisplay>(*lists_);
     ports.provide<ElementCueEdits>(*lists_);
     ports.provide<ElementListSongs>(*lists_);
+    ports.provide<SongElementRefresh>(*lists_);
     ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
     ports.provide<LiveList>(*this);

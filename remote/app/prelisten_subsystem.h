@@ -1,28 +1,28 @@
-// The pre-listen window in the running program: the pre-listen object on the program's slices with
-// the audio engine's pre-listen output, the waveform renderer, the window (which provides the
-// PrelistenWindow port), its timers, the messages it handles (waveform ready and error, cover ready,
-// midstream click), the saving of its edits into the song, its random-file entry, its list element,
-// its media file's trailer and the studio, and the files it takes from the studio (its media, midstream tags,
-// video, cover).
+// The pre-listen window in the running program. Its objects (the pre-listen object on the program's
+// slices with the audio engine's pre-listen output, the saving of its edits, the waveform renderer, the
+// overlays, the audio-editor launcher, the cue preview, the window and its page actions) are made in
+// wire from the ports of the other parts, which it requires (the audio engine's and the streams' are
+// optional: without them nothing opens or plays). It provides the frame's windows, the desktop and the
+// date picker as ports (attach), and the PrelistenWindow, PropertyCopies and AudioEditing ports (wire);
+// it hands the messages, files and commands of the studio that the window handles to its objects.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract). The
 // renderer's threads use the audio kit: they are stopped at the end's audio step, before the audio
 // engine stops, and when the part is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <string>
 
+#include "remote/app/frame_ports.h"
+#include "remote/app/prelisten_frame_ports.h"
 #include "remote/main/subsystems.h"
-#include "remote/records/element_record.h"
 
 namespace vorna {
 
 class AudioEditorLauncher;
-class DatePicker;
 class CuePreview;
 class PrelistenObject;
+class PrelistenOverlays;
 class PrelistenPageActions;
 class PrelistenSaving;
 class PrelistenWaveform;
@@ -39,44 +39,32 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
-    // nullptr before attach.
+    // nullptr before wire.
     PreascoltoWindow* window() const { return window_.get(); }
     PrelistenObject* object() const { return object_.get(); }
     waveform::WaveformRenderer* renderer() const { return renderer_.get(); }
     PrelistenSaving* saving() const { return saving_.get(); }
     PrelistenPageActions* page_actions() const { return actions_.get(); }
-    // edit_in_audio_editor: the element's file in the configured audio editor (Audacity when none is
-    // configured and it is installed); a file it changed is queued for the studio.
-    void edit_in_audio_editor(const playout_element& element);
 
 private:
+    void connect(RemoteProgram& program);
     void stop_renderer();
-    // run_midstream_tag for entry of the pre-listen stream's table (nothing when stream is no longer
-    // the pre-listen stream); an announcement asked of the studio is kept pending.
-    void run_prelisten_tag(std::uint32_t stream, int entry);
-    // A file of transfer kind 4 or 5 arrived: the pending announcement's tag runs again when its song
-    // still plays; other files go to the window.
-    void announcement_received(int kind, const std::string& folder, const std::string& name);
-
-    // The announcement tag waiting for the studio's file: the pre-listen stream, the entry, the kind.
-    struct PendingAnnouncement {
-        std::uint32_t stream = 0;
-        int entry = -1;
-        int kind = 0;
-    };
-    PendingAnnouncement pending_announcement_;
 
     RemoteProgram* program_ = nullptr;
+    // The frame's windows, its list views, the desktop and the date picker, as ports.
+    std::unique_ptr<FramePorts> frame_;
+    std::unique_ptr<ProgramDatePicker> dates_;
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;
     std::unique_ptr<PrelistenWaveform> waveform_;
+    std::unique_ptr<PrelistenOverlays> overlays_;
     std::unique_ptr<CuePreview> cue_preview_;
     std::unique_ptr<PreascoltoWindow> window_;
-    std::unique_ptr<DatePicker> date_picker_;
     std::unique_ptr<PrelistenPageActions> actions_;
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
 };

@@ -18,11 +18,12 @@ namespace vorna {
 
 Subsystems wired_subsystems(const ProgramOptions& options, WiringOptions wiring) {
     Subsystems s;
-    // The pre-listen window comes first: its waveform renderer reads the audio kit, so it ends (and is
-    // destroyed) before the audio engine.
-    s.add(std::make_unique<ProgramPrelisten>());
-    // The video players and their pipes end before the audio kit their streams live in.
+    // The video players and their pipes end before the audio kit their streams live in; their
+    // streams port is made in wire, before the pre-listen window takes it.
     s.add(std::make_unique<ProgramStreams>());
+    // The pre-listen window's waveform renderer reads the audio kit, so it ends (and is destroyed)
+    // before the audio engine. Its objects are made in wire, before the later parts' wire finds them.
+    s.add(std::make_unique<ProgramPrelisten>());
     s.add(std::make_unique<ProgramAudio>(std::move(wiring.audio)));
     s.add(std::make_unique<ProgramStudioLink>());
     s.add(std::make_unique<ProgramPlaylists>());

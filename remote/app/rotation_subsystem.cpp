@@ -47,7 +47,7 @@
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
-#include "remote/songs/song_hit_list.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/song_table_index.h"
@@ -208,7 +208,7 @@ void ProgramRotation::make_engine() {
         if (SongRecordEdits* a = program.ports().find<SongRecordEdits>()) a->send_song_record(index);
     };
     r.count_songs = [&program] {
-        if (SongHitList* a = program.ports().find<SongHitList>()) a->count_songs();
+        if (HitListCount* a = program.ports().find<HitListCount>()) a->count_songs();
     };
     r.language_name = [&state](int language) { return state.config.language_list.name(language); };
     r.post = [alive = std::weak_ptr<int>(alive_)](std::function<void()> step) {

@@ -88,7 +88,7 @@ ProgramSongArchive::~ProgramSongArchive() {
         if (archive_) {
             ports.withdraw<SongArchiveFiles>(*archive_);
             ports.withdraw<SongRecordEdits>(*archive_);
-            ports.withdraw<SongHitList>(*archive_);
+            ports.withdraw<HitListCount>(*archive_);
             ports.withdraw<SongTableIndex>(*archive_);
             ports.withdraw<SongPlayStatistics>(*archive_);
         }
@@ -103,11 +103,7 @@ ProgramSongArchive::~ProgramSongArchive() {
 void ProgramSongArchive::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
-    progress_ = std::make_unique<FrameProgress>(program);
-    questions_ = std::make_unique<FrameQuestions>(program);
-    pages_ = std::make_unique<FramePages>(program);
-    choosers_ = std::make_unique<FrameChoosers>(program);
-    list_views_ = std::make_unique<FrameListViews>(program);
+    frame_ = std::make_unique<FramePorts>(program);
 
     SongArchivePorts ports;
     ports.messages = &messages_;
@@ -125,13 +121,13 @@ void ProgramSongArchive::attach(RemoteProgram& program) {
     PortRegistry& registry = program.ports();
     registry.provide<SongArchiveFiles>(*archive_);
     registry.provide<SongRecordEdits>(*archive_);
-    registry.provide<SongHitList>(*archive_);
+    registry.provide<HitListCount>(*archive_);
     registry.provide<SongTableIndex>(*archive_);
     registry.provide<SongPlayStatistics>(*archive_);
     registry.provide<SongArchiveReload>(*this);
     registry.provide<SongListRefresh>(*this);
     registry.provide<SongListColumns>(*this);
-    registry.provide<SongArchiveWindow>(*this);
+    registry.provide<SongListActions>(*this);
     registry.provide<SongCovers>(*covers_);
     registry.provide<CsvExports>(*csv_);
     registry.provide<VideoSiteImport>(*video_windows_);
@@ -144,13 +140,13 @@ void ProgramSongArchive::make_windows(RemoteProgram& program) {
     RemoteState& state = program.state();
     CsvExportStyle style;
     style.playlist_name = state.lists.playlist_headers[1].playlist_name;
-    csv_ = std::make_unique<CsvExportWindow>(state.config, *list_views_, messages_, opener_, progress_.get(),
+    csv_ = std::make_unique<CsvExportWindow>(state.config, frame_->list_views, messages_, frame_->desktop, &frame_->progress,
                                              nullptr, style, nullptr);
     downloads_ = std::make_unique<VideoDownloadTool>(state.program.thread_table, program.outside_programs(),
                                                      program.texts());
     QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
     video_windows_ = std::make_unique<VideoSiteWindows>(state.config, owner, program.command_bars(),
-                                                        messages_, choosers_.get(), downloads_.get());
+                                                        messages_, &frame_->choosers, downloads_.get());
     announcements_ = std::make_unique<SongAnnouncementFiles>(state.archive, *state.config.studio_settings,
                                                              state.config.texts, media_);
 }
@@ -228,16 +224,16 @@ void ProgramSongArchive::wire(RemoteProgram& program) {
     SongListPorts w;
     w.bars = &program.command_bars();
     w.messages = &messages_;
-    w.questions = questions_.get();
-    w.progress = progress_.get();
+    w.questions = &frame_->questions;
+    w.progress = &frame_->progress;
     w.studio = connection_;
     w.uploads = uploads_;
     w.edits = archive_.get();
     w.hit_list = archive_.get();
     w.refresh = this;
     w.element_lists = element_lists_;
-    w.pages = pages_.get();
-    w.list_views = list_views_.get();
+    w.pages = &frame_->window;
+    w.list_views = &frame_->list_views;
     w.prelisten = prelisten_;
     w.csv = csv_.get();
     w.imports = this;
@@ -272,14 +268,14 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
                                                          .rows = *window_,
                                                          .random_files = *random_files_,
                                                          .messages = messages_,
-                                                         .opener = opener_,
-                                                         .progress = *progress_,
-                                                         .questions = *questions_,
+                                                         .opener = frame_->desktop,
+                                                         .progress = frame_->progress,
+                                                         .questions = frame_->questions,
                                                          .properties = *properties_,
                                                          .categories = state.random.random_table.all()});
     QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
     import_window_ = std::make_unique<SongImportWindow>(state.config, state.archive, owner, *importer_,
-                                                        messages_, *choosers_);
+                                                        messages_, frame_->choosers);
 }
 
 void ProgramSongArchive::startup(StartupStep step) {
@@ -312,9 +308,13 @@ void ProgramSongArchive::end(EndStep step) {
 
 void ProgramSongArchive::impostacolonnecanzoni() { window_->impostacolonnecanzoni(); }
 
-void ProgramSongArchive::aggiorna_cbgenere() { window_->aggiorna_cbgenere(); }
+void ProgramSongArchive::aggiorna_cbgenere() {
+    if (window_) window_->aggiorna_cbgenere();
+}
 
-void ProgramSongArchive::songlist_MenuEvent(int code) { window_->songlist_MenuEvent(code); }
+void ProgramSongArchive::apply_copy_list() {
+    if (window_) window_->songlist_MenuEvent(600);
+}
 
 void ProgramSongArchive::song_import(int code) {
     if (code == 200) {
@@ -342,7 +342,7 @@ void ProgramSongArchive::progress_value(int value, int maximum) {
 
 bool ProgramSongArchive::stop_requested() {
     bool stop = false;
-    run_on_ui_thread([&] { stop = progress_->stop_requested(); });
+    run_on_ui_thread([&] { stop = frame_->progress.stop_requested(); });
     return stop;
 }
 

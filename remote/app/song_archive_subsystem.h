@@ -8,8 +8,8 @@
 // WM_APP_SONG_THREAD_DONE ends a run), the two video-site windows (the playlist menu's code 16, main
 // menu 214) and the announcement files.
 //
-// Provides SongArchiveFiles, SongRecordEdits, SongHitList, SongTableIndex and SongPlayStatistics (the
-// archive's), SongArchiveReload, SongListRefresh, SongListColumns and SongArchiveWindow (this part's,
+// Provides SongArchiveFiles, SongRecordEdits, HitListCount, SongTableIndex and SongPlayStatistics (the
+// archive's), SongArchiveReload, SongListRefresh, SongListColumns and SongListActions (this part's,
 // for the archive window and its timer), CsvExports (the export window's), SongCovers (the cover
 // pictures'), VideoSiteImport (the video-site windows') and SongAnnouncements (the announcement
 // files'). Requires the studio link's StudioSender, StudioUploads, StudioConnection and
@@ -38,9 +38,9 @@
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/cover_studio.h"
 #include "remote/songs/song_archive_reload.h"
-#include "remote/songs/song_archive_window.h"
 #include "remote/songs/song_import_handover.h"
 #include "remote/songs/song_imports.h"
+#include "remote/songs/song_list_actions.h"
 #include "remote/songs/song_list_columns.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_media.h"
@@ -116,7 +116,7 @@ class ProgramSongArchive final : public Subsystem,
                                  public SongArchiveReload,
                                  public SongListRefresh,
                                  public SongListColumns,
-                                 public SongArchiveWindow,
+                                 public SongListActions,
                                  public SongImports,
                                  public SongImportHandover {
 public:
@@ -140,7 +140,7 @@ public:
     // How the CSV export and the import's lists are opened with the desktop's program; tests replace
     // it.
     void set_shell_opener(std::function<void(const std::string& path)> opener) {
-        opener_.set_shell_opener(std::move(opener));
+        frame_->desktop.set_shell_opener(std::move(opener));
     }
 
     // SongImports: 200 shows the import window, any other code starts songprocess with the code while
@@ -155,9 +155,9 @@ public:
     void aggiornalistacanzoni_Timer() override;
     // SongListColumns.
     void impostacolonnecanzoni() override;
-    // SongArchiveWindow.
+    // SongListActions (nothing before the window is built).
     void aggiorna_cbgenere() override;
-    void songlist_MenuEvent(int code) override;
+    void apply_copy_list() override;
 
     // SongImportHandover (the import's worker).
     void progress_text(const std::string& title, const std::string& text) override;
@@ -188,12 +188,7 @@ private:
     RemoteProgram* program_ = nullptr;
     // The frame's windows, the shell and the relays to other parts' ports.
     ShownMessages messages_;
-    std::unique_ptr<FrameProgress> progress_;
-    std::unique_ptr<FrameQuestions> questions_;
-    std::unique_ptr<FramePages> pages_;
-    std::unique_ptr<FrameChoosers> choosers_;
-    std::unique_ptr<FrameListViews> list_views_;
-    ShellOpen opener_;
+    std::unique_ptr<FramePorts> frame_;
     LinkedStudioSender studio_;
     EngineSongMedia media_;
     PrelistenTagRules tag_rules_;

@@ -201,6 +201,8 @@ ProgramStudioLink::~ProgramStudioLink() {
         ports.withdraw<StudioConnection>(*link_);
         ports.withdraw<StudioCommands>(*link_);
         ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
+        ports.withdraw<StudioFileRequests>(*this);
+        ports.withdraw<StudioFileOffers>(*this);
     }
     link_.reset();
 }
@@ -404,6 +406,8 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     ports.provide<StudioCommands>(*link_);
     ports.provide<StudioRemoteAudio>(link_->remote_audio());
     ports.provide<StudioUploads>(*this);
+    ports.provide<StudioFileRequests>(*this);
+    ports.provide<StudioFileOffers>(*this);
     ports.provide<RemoteSearchWindows>(*this);
 
     program.messages().on(WM_APP_SOCKET_EVENT,

@@ -22,6 +22,7 @@
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
 #include "remote/playlists/playlist_tables.h"
+#include "remote/playlists/song_element_refresh.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
@@ -61,7 +62,10 @@ struct ElementDescription {
 // A row's tag or a typed element number read as a whole decimal number; -1 when it is not one.
 int row_number_of(std::string_view tag);
 
-class Playlists final : public ElementListDisplay, public ElementCueEdits, public ElementListSongs {
+class Playlists final : public ElementListDisplay,
+                        public ElementCueEdits,
+                        public ElementListSongs,
+                        public SongElementRefresh {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
@@ -96,10 +100,10 @@ public:
     void oggetto_inserisci(int list, int position, const playout_element& element);
     void oggetto_cancella(int list, int position, int flag = 0);
     void oggetto_sostituisci(int list, int position, const playout_element& element);
+    // ElementListSongs.
     void aggiungi_canzone(std::int32_t song_index) override;
-    // refresh_song_objects: after song index's file changed its name, the song elements of the edited
-    // playlist that hold the song take the archive's file name (up to the first empty place).
-    void refresh_song_objects(std::int32_t index);
+    // SongElementRefresh.
+    void refresh_song_objects(std::int32_t index) override;
     // ElementCueEdits.
     bool copy_cues_to_element(int list, int position, const std::string& file_name,
                               const cue_points& cues) override;

@@ -69,6 +69,23 @@ private:
 // The kinds of midstream tags that sound in the render.
 bool sounding_tag(std::int32_t kind) { return (kind >= 2 && kind <= 5) || kind == 12 || kind == 13; }
 
+// The renderer's own part of a midstream tag: its text expanded at the render clock's time (as it
+// stands when the list expands none), and a bed started by the renderer.
+class RenderedOverlays final : public OverlayRendering {
+public:
+    RenderedOverlays(PodcastRenderer& renderer, const PodcastServices& services, double now)
+        : renderer_(renderer), services_(services), now_(now) {}
+    std::string expand_placeholders(const std::string& text) override {
+        return services_.expand_placeholders ? services_.expand_placeholders(text, 0, now_) : text;
+    }
+    void start_bed(const std::string& path) override { renderer_.lanciabasevoicetrack2(path); }
+
+private:
+    PodcastRenderer& renderer_;
+    const PodcastServices& services_;
+    double now_;
+};
+
 }  // namespace
 
 PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine, RenderServices services)
@@ -1246,27 +1263,20 @@ void PodcastRenderer::run_due_tags() {
             table[i].position > on_air_position_ + kHalfFrame)
             continue;
         tag_fired_[i] = true;
-        MidstreamOverlayServices m;
-        m.player = &engine_;
-        m.media = &engine_;
-        const double now = list_.context().now();
-        if (list_.services().expand_placeholders)
-            m.expand_placeholders = [this, now](const std::string& t) {
-                return list_.services().expand_placeholders(t, 0, now);
-            };
+        OverlaySettings settings;
+        settings.fade_seconds = s_.default_fade;
+        settings.volume = s_.overlay_level;
+        settings.announcement_folder = app_folder() + "Download/AudioFiles/";
+        settings.time_name = text(115);
+        settings.date_name = text(58);
+        RenderedOverlays rendered(*this, list_.services(), list_.context().now());
         // The overlay files were asked of the studio before the element played (step 7): not again.
-        m.fade_seconds = s_.default_fade;
-        m.volume = s_.overlay_level;
-        m.announcement_folder = app_folder() + "Download/AudioFiles/";
-        m.time_name = text(115);
-        m.date_name = text(58);
-        m.start_bed = [this](const std::string& path) { lanciabasevoicetrack2(path); };
-        if (RandomDraw* draw = list_.context().parts().draw)
-            m.genera_casuale = [draw](playout_element& e, int mode) { return draw->genera_casuale(e, mode); };
+        const MidstreamOverlays overlays(engine_, engine_, std::move(settings), nullptr,
+                                         list_.context().parts().draw, &rendered);
         const OverlayTarget target{E.stream, table, card_index::podcast_render, &overlay_stream_};
         write_debug_log("Midstream tag " + std::to_string(i) + " at " + num(table[i].position) + " - kind " +
                         std::to_string(table[i].kind));
-        run_midstream_tag(target, static_cast<int>(i), m);
+        overlays.run_midstream_tag(target, static_cast<int>(i));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "remote/prelisten/page_rules.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -31,11 +32,12 @@ double last_write_seconds(const std::string& path) {
 }  // namespace
 
 AudioEditorLauncher::AudioEditorLauncher(const SettingsState& config, ThreadTable& threads,
-                                         AudioEditorServices services)
+                                         StudioFileOffers& uploads, AudioEditorPaths paths)
     : config_(config),
       threads_(threads),
-      services_(std::move(services)),
-      programs_(std::make_shared<OutsidePrograms>(services_.search_path)) {}
+      uploads_(uploads),
+      paths_(std::move(paths)),
+      programs_(std::make_shared<OutsidePrograms>(paths_.search_path)) {}
 
 AudioEditorLauncher::~AudioEditorLauncher() = default;
 
@@ -55,7 +57,7 @@ bool AudioEditorLauncher::edit_in_audio_editor(const playout_element& element) {
         return false;
     }
     const double before = last_write_seconds(file);
-    const int kind = audio_editor_upload_kind(file, services_.news_folder, element);
+    const int kind = audio_editor_upload_kind(file, paths_.news_folder, element);
     write_debug_log("edit_in_audio_editor: " + command_line_text(editor, audio_editor_arguments(file)));
     show_message("Audio Editor", cut_and_trim(t.text(1493)), kMessageConfirmation);
     std::shared_ptr<OutsidePrograms> programs = programs_;
@@ -92,7 +94,7 @@ void AudioEditorLauncher::editor_ended(const std::string& editor, const std::str
     if (!audio_editor_changed(before, last_write_seconds(file))) return;
     const std::string stored = stored_path(file);
     write_debug_log("edit_in_audio_editor: " + stored + " was changed, upload kind " + std::to_string(kind));
-    if (services_.upload) services_.upload(stored, kind);
+    uploads_.upload_list_add(stored, kind);
 }
 
 }  // namespace vorna

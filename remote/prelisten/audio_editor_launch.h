@@ -10,39 +10,41 @@
 // worker, so it lives until the editor has ended.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "remote/prelisten/audio_editing.h"
 #include "remote/records/element_record.h"
 #include "remote/settings/settings_state.h"
 
 namespace vorna {
 
 class OutsidePrograms;
+class StudioFileOffers;
 class ThreadTable;
 
-struct AudioEditorServices {
+// Where the launcher looks.
+struct AudioEditorPaths {
     // The local path of <App>/Download/News/: a changed file there goes up as a news file (kind 23).
     std::string news_folder;
-    // User-interface thread: queue the changed file (its stored path) for upload with `kind`.
-    std::function<void(const std::string& stored_path, int kind)> upload;
     // The folders searched for the editor and used to start it; empty = $PATH.
     std::vector<std::string> search_path;
 };
 
-class AudioEditorLauncher {
+class AudioEditorLauncher final : public AudioEditing {
 public:
-    AudioEditorLauncher(const SettingsState& config, ThreadTable& threads, AudioEditorServices services);
-    ~AudioEditorLauncher();
+    // uploads: a changed file (its stored path) is queued on the upload list with its upload kind.
+    AudioEditorLauncher(const SettingsState& config, ThreadTable& threads, StudioFileOffers& uploads,
+                        AudioEditorPaths paths);
+    ~AudioEditorLauncher() override;
     AudioEditorLauncher(const AudioEditorLauncher&) = delete;
     AudioEditorLauncher& operator=(const AudioEditorLauncher&) = delete;
 
     // edit_in_audio_editor: the element's file (its folder text followed by its file name). No editor
     // gives the message of texts 516/566; a missing file is logged and nothing starts. False when the
     // editor was not started.
-    bool edit_in_audio_editor(const playout_element& element);
+    bool edit_in_audio_editor(const playout_element& element) override;
 
 private:
     void editor_ended(const std::string& editor, const std::string& file, double before, int kind, int code,
@@ -50,7 +52,8 @@ private:
 
     const SettingsState& config_;
     ThreadTable& threads_;
-    AudioEditorServices services_;
+    StudioFileOffers& uploads_;
+    AudioEditorPaths paths_;
     std::shared_ptr<OutsidePrograms> programs_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -128,13 +128,8 @@ playout_element overlay_for_choice(int index, int choice, std::span<const liner_
 }
 
 CuePreview::CuePreview(PrelistenObject& object, std::span<const liner_set, 21> liners,
-                       std::span<const playout_element> edited_list, std::uint8_t& liner_choice,
-                       Services services)
-    : object_(object),
-      liners_(liners),
-      edited_(edited_list),
-      choice_(liner_choice),
-      services_(std::move(services)) {}
+                       std::span<const playout_element> edited_list, std::uint8_t& liner_choice)
+    : object_(object), liners_(liners), edited_(edited_list), choice_(liner_choice) {}
 
 std::optional<std::pair<float, float>> CuePreview::preview(int index) {
     if (index < 1 || index > 6) return std::nullopt;
@@ -142,10 +137,8 @@ std::optional<std::pair<float, float>> CuePreview::preview(int index) {
     if (!player) return std::nullopt;
     audio::AudioKit& kit = player->kit();
     playout_element& o = object_.object();
-    // 1. A stream that is gone is opened again (not played); else the last preview's sync goes.
-    if (!object_.stream_exists()) {
-        if (services_.reopen) services_.reopen();
-    } else if (o.sync_handle != 0) {
+    // 1. (A stream that was gone has been opened again by the window.) The last preview's sync goes.
+    if (object_.stream_exists() && o.sync_handle != 0) {
         kit.channel_remove_sync(o.stream, o.sync_handle);
         o.sync_handle = 0;
     }
@@ -220,8 +213,7 @@ void CuePreview::open_overlay(int index, const CuePreviewPlan&) {
     // The item is not here: the studio sends it for the next time.
     const std::string name = cut_and_trim(read_field(item.file_name));
     write_debug_log("Cue preview: " + name + " does not open");
-    if (plain_file_name(name) && object_.services().request_file)
-        object_.services().request_file(name, item.kind);
+    if (plain_file_name(name)) object_.studio().request_file(name, item.kind);
 }
 
 bool CuePreview::prelisten_transition(double m, double s) {

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,14 +54,11 @@ playout_element overlay_for_choice(int index, int choice, std::span<const liner_
 
 class CuePreview {
 public:
-    struct Services {
-        // apri_preascolto (object, 0): the object opened again without playing.
-        std::function<void()> reopen;
-    };
     CuePreview(PrelistenObject& object, std::span<const liner_set, 21> liners,
-               std::span<const playout_element> edited_list, std::uint8_t& liner_choice, Services services);
+               std::span<const playout_element> edited_list, std::uint8_t& liner_choice);
 
-    // cmdpreascolto1_Click (1..6); the view to show afterwards, nullopt when the press did nothing.
+    // cmdpreascolto1_Click (1..6), after the window opened a stream that had gone again (without
+    // playing it); the view to show afterwards, nullopt when the press did nothing.
     std::optional<std::pair<float, float>> preview(int index);
     // cbvirgolapreascolto_Click: the item data of the chosen entry.
     void choose_liner(int item_data) { choice_ = static_cast<std::uint8_t>(item_data); }
@@ -82,7 +78,6 @@ private:
     std::span<const liner_set, 21> liners_;
     std::span<const playout_element> edited_;
     std::uint8_t& choice_;
-    Services services_;
 };
 
 }  // namespace vorna

@@ -23,11 +23,11 @@ void PreascoltoWindow::bind_liner_combo() {
 
 void PreascoltoWindow::fill_liner_combo() {
     auto* combo = find_control<QComboBox>(form_, "cbvirgolapreascolto");
-    if (!combo || !services_.cue_preview) return;
+    if (!combo || !parts_.cue_preview) return;
     const QSignalBlocker quiet(combo);
     combo->clear();
-    const int chosen = services_.cue_preview->liner_choice();
-    for (const auto& [caption, data] : services_.cue_preview->combo_items(text(534))) {
+    const int chosen = parts_.cue_preview->liner_choice();
+    for (const auto& [caption, data] : parts_.cue_preview->combo_items(text(534))) {
         combo->addItem(to_qstring(caption), data);
         if (data == chosen) combo->setCurrentIndex(combo->count() - 1);
     }
@@ -35,8 +35,8 @@ void PreascoltoWindow::fill_liner_combo() {
 
 void PreascoltoWindow::cbvirgolapreascolto_Click() {
     auto* combo = find_control<QComboBox>(form_, "cbvirgolapreascolto");
-    if (!combo || !services_.cue_preview || combo->currentIndex() < 0) return;
-    services_.cue_preview->choose_liner(combo->currentData().toInt());
+    if (!combo || !parts_.cue_preview || combo->currentIndex() < 0) return;
+    parts_.cue_preview->choose_liner(combo->currentData().toInt());
 }
 
 }  // namespace vorna

@@ -13,6 +13,8 @@
 #include "platform/records/record_file.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -70,7 +72,7 @@ std::string midstream_side_file(const std::string& media_file_name) {
 }
 
 bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> table,
-                         const std::string& media_file_name, const MidstreamFileServices& services,
+                         const std::string& media_file_name, StudioFileOffers& studio,
                          const std::string& error_text) {
     const std::string path = midstream_side_file(media_file_name);
     if (path_base_name(media_file_name).empty()) {
@@ -80,14 +82,13 @@ bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> tab
     const MidstreamFileText file = midstream_file_text(table);
     auto failed = [&](const std::string& why) {
         write_debug_log("Error on save_midstream_tags " + path + " " + why);
-        if (services.show_message)
-            services.show_message("MidStream Tag", error_text + "\r\n" + path + "\r\n" + why);
+        show_message("MidStream Tag", error_text + "\r\n" + path + "\r\n" + why, kMessageError);
         return false;
     };
     std::error_code ec;
     if (file.used == 0) {
         std::filesystem::remove(path, ec);  // no error shown: the file may never have been there
-        if (services.request_media_delete) services.request_media_delete(path_file_name(path), 17);
+        studio.request_media_delete(path_file_name(path), 17, 0);
         return true;
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -96,7 +97,7 @@ bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> tab
     const auto* data = reinterpret_cast<const std::uint8_t*>(file.bytes.data());
     if (!write_file_atomic(path, std::span<const std::uint8_t>(data, file.bytes.size()), &error))
         return failed(error.description);
-    if (services.offer_file) services.offer_file(path, 17);
+    studio.offer_file(path, 17);
     return true;
 }
 

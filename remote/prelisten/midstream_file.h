@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -41,21 +40,14 @@ MidstreamFileText midstream_file_text(std::span<const midstream_entry, kMidstrea
 // The side file of a media file (its base name, without folder or extension): a local path.
 std::string midstream_side_file(const std::string& media_file_name);
 
-// What saving tells the rest of the program; an empty member leaves its step out.
-struct MidstreamFileServices {
-    // offer_file (path, 17).
-    std::function<void(const std::string& path, int kind)> offer_file;
-    // request_media_delete (file, 17).
-    std::function<void(const std::string& file_name, int kind)> request_media_delete;
-    // show_message kind 0: title "MidStream Tag", the text.
-    std::function<void(const std::string& title, const std::string& text)> show_message;
-};
+class StudioFileOffers;
 
-// save_midstream_tags: the file of media_file_name written from the table and offered to the studio;
-// with no entry in use the local file is deleted and the studio asked to delete its copy. error_text
-// is language text 191. Whether the file is as the table says (the caller then clears its mark).
+// save_midstream_tags: the file of media_file_name written from the table and offered to the studio
+// (kind 17); with no entry in use the local file is deleted and the studio asked to delete its copy. A
+// failure is shown as an error titled "MidStream Tag" with error_text (language text 191), the path
+// and the reason. Whether the file is as the table says (the caller then clears its mark).
 bool save_midstream_tags(std::span<const midstream_entry, kMidstreamEntries> table,
-                         const std::string& media_file_name, const MidstreamFileServices& services,
+                         const std::string& media_file_name, StudioFileOffers& studio,
                          const std::string& error_text);
 
 }  // namespace vorna

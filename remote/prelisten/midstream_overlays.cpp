@@ -13,6 +13,8 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/rotation/random_draw.h"
+#include "remote/studiolink/studio_file_requests.h"
 
 namespace vorna {
 
@@ -21,12 +23,6 @@ namespace {
 constexpr std::uint32_t kOverlayOpenFlags = 147;
 constexpr std::uint32_t kBedOpenFlags = 19;
 constexpr std::uint8_t kOverlayPlayMode = 5;
-
-void fade_out(const OverlayTarget& target, const MidstreamOverlayServices& s) {
-    if (!target.overlay_stream || *target.overlay_stream == 0) return;
-    s.player->myfadeinout(*target.overlay_stream, -1.0f, -1.0f, s.fade_seconds);
-    *target.overlay_stream = 0;
-}
 
 std::tm local_tm(std::chrono::system_clock::time_point t) {
     const std::time_t tt = std::chrono::system_clock::to_time_t(t);
@@ -68,22 +64,6 @@ void loop_between_cues(audio::AudioKit& kit, const playout_element& bed) {
             kit.channel_set_position(channel, start);
         },
         0);
-}
-
-// The overlay element opened and started over the target's main stream: the overlay mode, the
-// overlay level, a loop for a bed, freed with the main stream. False when it would not open.
-bool start_overlay_element(const OverlayTarget& target, playout_element& o, std::uint32_t flags, bool loop,
-                           const MidstreamOverlayServices& s) {
-    audio::AudioKit& kit = s.player->kit();
-    o.element_properties.play_mode = kOverlayPlayMode;
-    o.element_properties.volume = s.volume;
-    if (s.media->sound_header1(o, flags, false) == 0 || o.stream == 0) return false;
-    if (loop) loop_between_cues(kit, o);
-    s.player->mixerattach(target.card, 0, s.volume, s.volume, 0, o);
-    if (target.overlay_stream) *target.overlay_stream = o.stream;
-    kit.channel_set_sync(target.main_stream, audio::sync_free, 0, s.player->free_stream_sync_proc(),
-                         static_cast<std::uintptr_t>(o.stream));
-    return true;
 }
 
 }  // namespace
@@ -141,27 +121,59 @@ playout_element overlay_file_element(const std::string& text) {
     return e;
 }
 
-OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry, const MidstreamOverlayServices& s) {
-    if (!s.player || !s.media || entry < 0 || entry > 100) return OverlayOutcome::nothing;
-    audio::AudioKit& kit = s.player->kit();
+MidstreamOverlays::MidstreamOverlays(PrelistenPlayer& player, ElementMedia& media, OverlaySettings settings,
+                                     StudioFileRequests* studio, RandomDraw* draw,
+                                     OverlayRendering* rendering)
+    : player_(player),
+      media_(media),
+      settings_(std::move(settings)),
+      studio_(studio),
+      draw_(draw),
+      rendering_(rendering) {}
+
+void MidstreamOverlays::fade_out(const OverlayTarget& target) const {
+    if (!target.overlay_stream || *target.overlay_stream == 0) return;
+    player_.myfadeinout(*target.overlay_stream, -1.0f, -1.0f, settings_.fade_seconds);
+    *target.overlay_stream = 0;
+}
+
+// The overlay element opened and started over the target's main stream: the overlay mode, the
+// overlay level, a loop for a bed, freed with the main stream. False when it would not open.
+bool MidstreamOverlays::start_overlay_element(const OverlayTarget& target, playout_element& o,
+                                              std::uint32_t flags, bool loop) const {
+    audio::AudioKit& kit = player_.kit();
+    o.element_properties.play_mode = kOverlayPlayMode;
+    o.element_properties.volume = settings_.volume;
+    if (media_.sound_header1(o, flags, false) == 0 || o.stream == 0) return false;
+    if (loop) loop_between_cues(kit, o);
+    player_.mixerattach(target.card, 0, settings_.volume, settings_.volume, 0, o);
+    if (target.overlay_stream) *target.overlay_stream = o.stream;
+    kit.channel_set_sync(target.main_stream, audio::sync_free, 0, player_.free_stream_sync_proc(),
+                         static_cast<std::uintptr_t>(o.stream));
+    return true;
+}
+
+OverlayOutcome MidstreamOverlays::run_midstream_tag(const OverlayTarget& target, int entry) const {
+    if (entry < 0 || entry > 100) return OverlayOutcome::nothing;
+    audio::AudioKit& kit = player_.kit();
     if (target.main_stream == 0 || kit.mixer_channel_get_mixer(target.main_stream) == 0)
         return OverlayOutcome::nothing;
     const midstream_entry& e = target.table[static_cast<std::size_t>(entry)];
     std::string text = cut_and_trim(read_field(e.text));
-    if (s.expand_placeholders) text = s.expand_placeholders(text);
+    if (rendering_) text = rendering_->expand_placeholders(text);
     switch (e.kind) {
         case 2:
         case 12: {
-            fade_out(target, s);
-            if (e.kind == 12 && s.start_bed) {
-                s.start_bed(text);
+            fade_out(target);
+            if (e.kind == 12 && rendering_) {
+                rendering_->start_bed(text);
                 return OverlayOutcome::started;
             }
             playout_element o = overlay_file_element(text);
             if (!start_overlay_element(target, o, e.kind == 2 ? kOverlayOpenFlags : kBedOpenFlags,
-                                       e.kind == 12, s)) {
+                                       e.kind == 12)) {
                 write_debug_log("run_midstream_tag: " + text + " will not open, it is asked of the studio");
-                if (s.request_file) s.request_file(read_field(o.file_name), 4);
+                if (studio_) studio_->request_file(read_field(o.file_name), 4);
                 return OverlayOutcome::not_opened;
             }
             write_debug_log("run_midstream_tag: " + std::to_string(entry) + " started " + text);
@@ -170,9 +182,9 @@ OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry, const M
         case 3: {
             playout_element o = overlay_random_element(text);
             const bool drawn =
-                s.genera_casuale && s.genera_casuale(o, 0) != 0 && o.kind == element_kind::media_file;
-            fade_out(target, s);
-            if (!drawn || !start_overlay_element(target, o, kOverlayOpenFlags, false, s)) {
+                draw_ && draw_->genera_casuale(o, 0) != 0 && o.kind == element_kind::media_file;
+            fade_out(target);
+            if (!drawn || !start_overlay_element(target, o, kOverlayOpenFlags, false)) {
                 write_debug_log("run_midstream_tag: no random file of " + text + " plays");
                 return OverlayOutcome::not_opened;
             }
@@ -180,23 +192,24 @@ OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry, const M
         }
         case 4:
         case 5: {
-            const std::string& name = e.kind == 4 ? s.time_name : s.date_name;
-            const auto now = s.now ? s.now() : std::chrono::system_clock::now();
-            const std::string file = current_announcement(e.kind, s.announcement_folder, name, now);
-            fade_out(target, s);
+            const std::string& name = e.kind == 4 ? settings_.time_name : settings_.date_name;
+            const std::string& folder = settings_.announcement_folder;
+            const std::string file =
+                current_announcement(e.kind, folder, name, std::chrono::system_clock::now());
+            fade_out(target);
             if (file.empty()) {
                 std::string cleaned = cut_and_trim(name);
                 clean_file_name(cleaned);
-                if (!cleaned.empty() && s.request_announcement) s.request_announcement(e.kind, cleaned);
+                if (!cleaned.empty() && studio_) studio_->request_announcement(e.kind, folder, cleaned);
                 return OverlayOutcome::requested;
             }
-            playout_element o = overlay_file_element(s.announcement_folder + file);
-            if (!start_overlay_element(target, o, kOverlayOpenFlags, false, s))
+            playout_element o = overlay_file_element(folder + file);
+            if (!start_overlay_element(target, o, kOverlayOpenFlags, false))
                 return OverlayOutcome::not_opened;
             return OverlayOutcome::started;
         }
         case 13:
-            fade_out(target, s);
+            fade_out(target);
             return OverlayOutcome::faded;
         default:
             return OverlayOutcome::nothing;  // the studio's tags

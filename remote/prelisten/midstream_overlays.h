@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -31,6 +30,8 @@ namespace vorna {
 
 class ElementMedia;
 class PrelistenPlayer;
+class RandomDraw;
+class StudioFileRequests;
 
 // One player that reacts to its midstream tags.
 struct OverlayTarget {
@@ -40,34 +41,60 @@ struct OverlayTarget {
     audio::Handle* overlay_stream = nullptr;  // the overlay now sounding over the main stream
 };
 
-struct MidstreamOverlayServices {
-    PrelistenPlayer* player = nullptr;  // the kit, mixerattach, myfadeinout, the free sync
-    ElementMedia* media = nullptr;      // sound_header1
-    // expand_placeholders of a tag's text (reference time now); empty: the text as it stands.
-    std::function<std::string(const std::string& text)> expand_placeholders;
-    // request_file (name, kind): a file missing here is asked of the studio.
-    std::function<void(const std::string& name, int kind)> request_file;
+// What one player's overlays sound like.
+struct OverlaySettings {
     float fade_seconds = 2.0f;  // the default fade time
     float volume = 1.0f;        // the overlay level
-    // genera_casuale (element, 0): a random-file request made a named file (-1) or not (0).
-    std::function<float(playout_element& element, int mode)> genera_casuale;
-    // The announcements: their folder (<App>/Download/AudioFiles/), the names their files begin with
-    // (language texts 115 and 58), the request to the studio (kind 4 or 5, that name) and the clock.
+    // The announcements: their folder (<App>/Download/AudioFiles/, "" when the player has none) and the
+    // names their files begin with (language texts 115 and 58).
     std::string announcement_folder;
     std::string time_name, date_name;
-    std::function<void(int kind, const std::string& name)> request_announcement;
-    std::function<std::chrono::system_clock::time_point()> now;
-    // The renderer's player starts a kind-12 bed itself (lanciabasevoicetrack2); empty: the bed loops
-    // over the main stream on the target's card as an overlay.
-    std::function<void(const std::string& path)> start_bed;
+};
+
+// Port: what a player that renders does itself with its midstream tags (provided by the podcast
+// renderer): the tags' texts with their placeholders expanded at the render clock's time, and a
+// kind-12 bed started by the renderer (lanciabasevoicetrack2).
+//
+// Threading contract: user-interface thread, while the tag runs.
+class OverlayRendering {
+public:
+    virtual std::string expand_placeholders(const std::string& text) = 0;
+    virtual void start_bed(const std::string& path) = 0;
+
+protected:
+    ~OverlayRendering() = default;
 };
 
 // What run_midstream_tag did.
 enum class OverlayOutcome { nothing, started, faded, not_opened, requested };
 
-// run_midstream_tag for entry `entry` of the target's table (the main stream must be in a mixer).
-OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry,
-                                 const MidstreamOverlayServices& services);
+// The overlays of one player: its kit, mixer and fades (the player), its media opening, its settings.
+// studio: a file missing here and an announcement that is not here are asked of it (nullptr: not
+// asked, as the renderer asked for its files before the element played); draw: the random files of a
+// category (nullptr: a random-file tag plays nothing); rendering: the renderer's own texts and beds
+// (nullptr: the texts as they stand, and a bed loops over the main stream on the target's card as an
+// overlay).
+class MidstreamOverlays {
+public:
+    MidstreamOverlays(PrelistenPlayer& player, ElementMedia& media, OverlaySettings settings,
+                      StudioFileRequests* studio = nullptr, RandomDraw* draw = nullptr,
+                      OverlayRendering* rendering = nullptr);
+
+    // run_midstream_tag for entry `entry` of the target's table (the main stream must be in a mixer).
+    OverlayOutcome run_midstream_tag(const OverlayTarget& target, int entry) const;
+
+private:
+    void fade_out(const OverlayTarget& target) const;
+    bool start_overlay_element(const OverlayTarget& target, playout_element& o, std::uint32_t flags,
+                               bool loop) const;
+
+    PrelistenPlayer& player_;
+    ElementMedia& media_;
+    OverlaySettings settings_;
+    StudioFileRequests* studio_;
+    RandomDraw* draw_;
+    OverlayRendering* rendering_;
+};
 
 // SovrapponiParse for kind 2: the element of a file tag (kind 4, folder and file name of the text).
 playout_element overlay_file_element(const std::string& text);

@@ -23,18 +23,29 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/audio_texts.h"
+#include "remote/playlists/list_view_adoption.h"
+#include "remote/prelisten/audio_editing.h"
+#include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
-#include "remote/settings/message_window.h"
 #include "remote/settings/label_picture_window.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/placement_window.h"
+#include "remote/settings/program_window.h"
+#include "remote/settings/styled_controls.h"
 #include "remote/settings/window_placement.h"
+#include "remote/songs/song_covers.h"
+#include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_rotation_tests.h"
+#include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
@@ -102,12 +113,15 @@ PreascoltoLayout spot_prelisten_layout() {
 }
 
 PreascoltoWindow::PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform,
-                                   SettingsState& config, PreascoltoServices services,
+                                   PrelistenSaving& saving, SettingsState& config,
+                                   ProgramWindow& program_window, PreascoltoParts parts,
                                    PreascoltoLayout layout)
     : object_(object),
       waveform_(waveform),
+      saving_(saving),
       config_(config),
-      services_(std::move(services)),
+      program_window_(program_window),
+      parts_(parts),
       layout_(std::move(layout)),
       c_(std::make_unique<Controls>()) {}
 
@@ -175,7 +189,7 @@ audio::Handle PreascoltoWindow::shown_channel() const {
 
 void PreascoltoWindow::build_prelisten_window() {
     if (form_) return;
-    QWidget* main = services_.main_window ? services_.main_window() : nullptr;
+    QWidget* main = program_window_.owner_window();
     form_ = new Form("preascolto", main);
     form_->set_hide_on_close(true);
     form_->resize(1034, 682);
@@ -213,7 +227,7 @@ void PreascoltoWindow::build_prelisten_window() {
     build_button_bar();
     bind_cue_controls();
     bind_page_controls();
-    if (services_.built) services_.built(form_);
+    if (page_parts_) page_parts_->bind(form_);
     built_ = true;
     restore_window_placement(form_, kPlacementKey, program_name(), "Preascolto");
     preascolto_ReSize();
@@ -478,7 +492,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
     const bool play = play_flag != 0;
     try {
         build_prelisten_window();
-        object_.save_pending_edits();
+        save_pending_edits();
         object_.drop_unsaved_marks();
         // A copy taken after the saving: the caller may hand the pre-listen object itself.
         const playout_element e = element;
@@ -517,8 +531,7 @@ void PreascoltoWindow::apri_preascolto(const playout_element& element, int play_
         log_procedure_error("apri_preascolto");
     }
     object_.end_opening();
-    if (services_.song_archive_shown && services_.restart_song_list_timer && services_.song_archive_shown())
-        services_.restart_song_list_timer();
+    restart_song_lists();
 }
 
 void PreascoltoWindow::reset_prelisten_window() {
@@ -563,8 +576,8 @@ void PreascoltoWindow::display_preascolto() {
         c.tbpretag[1]->setText(to_qstring(read_field(s.title)));
         const int at = c.cbpretag[0]->findText(to_qstring(config_.language_list.name(s.language)));
         if (at >= 0) c.cbpretag[0]->setCurrentIndex(at);
-        std::vector<std::string> genres;
-        if (services_.genre_names) genres = services_.genre_names();
+        CanzoneContaGeneri(object_.archive());
+        const auto genres = object_.archive().song_genre_names.all();
         const std::string own[3] = {read_field(s.genre1), read_field(s.genre2), read_field(s.genre3)};
         for (int g = 0; g < 3; ++g) {
             QComboBox* combo = c.cbpretag[static_cast<std::size_t>(2 + g)];
@@ -646,6 +659,14 @@ void PreascoltoWindow::tmcopertinapreascolto_Timer() {
 void PreascoltoWindow::cover_ready(audio::Handle stream, const std::string& path) {
     if (!form_ || stream == 0 || stream != object_.object().stream) return;
     show_prelisten_cover(path);
+}
+
+void PreascoltoWindow::cover_from_prelisten() {
+    if (!form_ || !form_->isVisible() || !parts_.covers) return;
+    const std::string picture = parts_.covers->dammi_copertinadatag(object_.object());
+    std::error_code ec;
+    if (!picture.empty() && std::filesystem::is_regular_file(local_path(picture), ec))
+        show_prelisten_cover(picture);
 }
 
 // ---- waveform --------------------------------------------------------------------------------------
@@ -944,6 +965,13 @@ void PreascoltoWindow::set_midstream_text(const std::string& text) {
 void PreascoltoWindow::midstream_click(int entry, int button) {
     if (!form_ || entry < 0 || entry > 100) return;
     pretab1_->set_current(10);
+    if (button == 2) {
+        const LanguageTexts& t = config_.texts;
+        program_window_.popup_menu({t.text(1121), t.text(64)}, [this, entry](int chosen) {
+            if (chosen == 0) remove_midstream_entry(entry);
+        });
+        return;
+    }
     ListView* list = c_->midstream_list;
     if (button != 1 || !list) return;
     for (int r = 0; r < list->rows().row_count(); ++r) {
@@ -983,8 +1011,7 @@ void PreascoltoWindow::file_received(int kind, const std::string& folder, const 
     }
     if (kind == 19) {
         // A cover: shown when it is the one the object's song has.
-        const std::string cover =
-            object_.services().dammi_copertina ? object_.services().dammi_copertina(o) : std::string();
+        const std::string cover = song_cover_file(object_.current_song(), *config_.studio_settings);
         if (!cover.empty() && path_file_name(cover) == path_file_name(file_name)) show_prelisten_cover(cover);
         return;
     }

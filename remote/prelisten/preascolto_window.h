@@ -15,7 +15,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,6 +27,7 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_waveform.h"
 #include "remote/prelisten/prelisten_window.h"
 
@@ -42,45 +42,30 @@ class QStatusBar;
 
 namespace vorna {
 
+class AudioEditing;
 class CuePreview;
 class Form;
+class ListRowSteps;
 class ListView;
+class ListViewAdoption;
+class PrelistenPageParts;
 class PrelistenTabStrip;
+class ProgramWindow;
+class SongCovers;
+class SongListRefresh;
 class SpinButtons;
+class StyledControls;
 
-// What the window asks of the rest of the program; an empty member leaves its part out.
-struct PreascoltoServices {
-    std::function<QWidget*()> main_window;  // Win_1: the owner, whose background the window copies
-    // The song archive window's language combo cbricercalingua: (text, item data) in order.
-    std::function<std::vector<std::pair<std::string, int>>()> language_items;
-    // The song list of the main window is on show (tab 1): its refresh timer restarts.
-    std::function<bool()> song_archive_shown;
-    std::function<void()> restart_song_list_timer;
-    // The midstream list (playlistview 24) joins the list views' array.
-    std::function<void(ListView* view)> adopt_midstream_list;
-    // The pre-listen meters (vumeter 6 and 7) were made.
-    std::function<void(QProgressBar* meter, int index)> meter_made;
-    // The song genres (CanzoneContaGeneri) for the genre combos.
-    std::function<std::vector<std::string>()> genre_names;
-    // A pop-up menu at the mouse: the entries, then the chosen one (-1 none) once it has closed.
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
-        popup_menu;
-    // The save button of the tag page (scrivitag_click as the operator asks for it: a duplicate's
-    // first save only warns).
-    std::function<void()> cmdscrivitag_Click;
-    // ListRowSteps::step_list_row: list view `list` one row up or down, that row pre-listened.
-    std::function<void(int list, bool up)> step_list_row;
-    // edit_in_audio_editor: the element's file in the outside audio editor (the window is closed).
-    std::function<void(const playout_element& element)> edit_in_audio_editor;
-    // The handlers kept outside the window: the window was built; pretab1_Change filled a page; the
-    // window was closed on an object opened from list origin_list.
-    std::function<void(Form* form)> built;
-    std::function<void(int page)> page_filled;
-    std::function<void(int origin_list)> closed;
-    // show_message (title, text) of the error kind.
-    std::function<void(const std::string& title, const std::string& text)> show_message;
-    // The cue preview of rows 1..6 and the liner choice (nullptr: those buttons do nothing).
-    CuePreview* cue_preview = nullptr;
+// What the main program adds to the window. Each may be null (the spot program has none of them):
+// that part of the window is then left out.
+struct PreascoltoParts {
+    CuePreview* cue_preview = nullptr;       // the cue preview of rows 1..6 and the liner choice
+    AudioEditing* audio_editor = nullptr;    // cmdpreascoltoeditor: the outside audio editor
+    ListRowSteps* list_rows = nullptr;       // pscorri: the neighbouring row of the object's list
+    ListViewAdoption* list_views = nullptr;  // the midstream list joins the list views (24)
+    StyledControls* styles = nullptr;        // the look of the pre-listen meters (vumeter 6 and 7)
+    SongListRefresh* song_lists = nullptr;   // the song lists' refresh while the archive is on show
+    SongCovers* covers = nullptr;            // the cover from the object's file tag
 };
 
 // What of the window a program shows. The main program shows all of it; the spot program's window is
@@ -101,13 +86,20 @@ PreascoltoLayout spot_prelisten_layout();
 
 class PreascoltoWindow final : public QObject, public PrelistenWindow, public MeterDisplay {
 public:
-    PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, SettingsState& config,
-                     PreascoltoServices services = {}, PreascoltoLayout layout = {});
+    // saving: the tag page's save button and the pending edits before another object, the window's
+    // close and an offer of the object's file; program_window: the owner whose background the window
+    // copies, the pop-up menus, and whether the song archive is on show.
+    PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, PrelistenSaving& saving,
+                     SettingsState& config, ProgramWindow& program_window, PreascoltoParts parts = {},
+                     PreascoltoLayout layout = {});
     ~PreascoltoWindow() override;
 
     // The timers aggiornawave (500 ms), tmcopertinapreascolto (1000 ms) and the play-position timer
     // (50 ms, running only while the pre-listen channel plays); made at the start-up's timer step.
     void make_timers();
+    // The pages' outward parts (the main program's page actions; none in the spot program), once
+    // both exist.
+    void set_page_parts(PrelistenPageParts* parts) { page_parts_ = parts; }
     NamedTimer* aggiornawave() const { return aggiornawave_.get(); }
     NamedTimer* tmcopertinapreascolto() const { return tmcopertinapreascolto_.get(); }
     NamedTimer* position_timer() const { return position_timer_.get(); }
@@ -163,8 +155,11 @@ public:
     void waveform_error(int code);
     // WM_APP_COVER_READY: the stream's cover when the stream is still the pre-listen object's.
     void cover_ready(audio::Handle stream, const std::string& path);
-    // WM_APP_MIDSTREAM_CLICK: the midstream page (tab 10), and for the right button the removal menu;
-    // chosen is the menu's answer (0 removes), given by the caller's pop-up.
+    // The studio has no cover of the shown object ("----"): while the window is on show, the cover
+    // from its file's tag (dammi_copertinadatag), when there is one.
+    void cover_from_prelisten();
+    // WM_APP_MIDSTREAM_CLICK: the midstream page (tab 10); the left button selects the entry's row,
+    // the right one asks in a pop-up menu whether to remove it.
     void midstream_click(int entry, int button);
     void remove_midstream_entry(int entry);
 
@@ -214,6 +209,8 @@ public:
     void video_received(const std::string& file_name);
     // preascoltochiudi_Click: pending edits saved, the object's streams freed, the window hidden.
     void preascoltochiudi_Click();
+    // The pending edits of the object saved, with what the static video's offset control shows.
+    void save_pending_edits();
     // The window's close request: kept built, only hidden, after preascoltochiudi_Click.
     void preascolto_Close();
 
@@ -322,6 +319,8 @@ private:
     void marker_tooltip(int entry);
     void fade_point_moved(int fade_line_left);
     void song_edited();
+    // The song lists' refresh timer restarts while the song archive is on show.
+    void restart_song_lists();
     double panel_time(int x) const;
     void refuse_cue(int cue, const char* why);
     void show_cue_time(int cue);
@@ -333,8 +332,11 @@ private:
 
     PrelistenObject& object_;
     PrelistenWaveform& waveform_;
+    PrelistenSaving& saving_;
     SettingsState& config_;
-    PreascoltoServices services_;
+    ProgramWindow& program_window_;
+    PreascoltoParts parts_;
+    PrelistenPageParts* page_parts_ = nullptr;
     PreascoltoLayout layout_;
     std::unique_ptr<Controls> c_;
     QPointer<Form> form_;

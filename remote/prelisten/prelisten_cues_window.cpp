@@ -26,13 +26,17 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/media/element_video.h"
+#include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/cue_preview.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/program_window.h"
+#include "remote/songs/song_list_refresh.h"
 
 namespace vorna {
 
@@ -91,11 +95,8 @@ void PreascoltoWindow::bind_cue_controls() {
     QObject::connect(c_->chkcloser, &QCheckBox::clicked, form_,
                      [this] { guarded("chkcloser_Click", [&] { chkcloser_Click(); }); });
     if (auto* save = find_control<QPushButton>(form_, "cmdscrivitag"))
-        QObject::connect(save, &QPushButton::clicked, form_, [this] {
-            guarded("cmdscrivitag_Click", [&] {
-                if (services_.cmdscrivitag_Click) services_.cmdscrivitag_Click();
-            });
-        });
+        QObject::connect(save, &QPushButton::clicked, form_,
+                         [this] { guarded("cmdscrivitag_Click", [&] { saving_.scrivitag_click(); }); });
     QObject::connect(c_->seekintrovideostatico, &SpinButtons::up_click, form_, [this] {
         guarded("seekintrovideostatico_UpClick", [&] { seekintrovideostatico_UpClick(); });
     });
@@ -254,14 +255,16 @@ void PreascoltoWindow::cmdpreascolto0_Click(int index) {
 
 void PreascoltoWindow::cmdpreascolto1_Click(int index) {
     if (index != 0) {
-        if (!services_.cue_preview) return;
-        if (const auto view = services_.cue_preview->preview(index))
-            set_waveform_view(view->first, view->second);
+        CuePreview* preview = parts_.cue_preview;
+        if (!preview || index > 6) return;
+        // A stream that is gone is opened again (not played) first.
+        if (object_.player() && !object_.stream_exists()) apri_preascolto(object_.object(), 0);
+        if (const auto view = preview->preview(index)) set_waveform_view(view->first, view->second);
         return;
     }
     PrelistenPlayer* player = object_.player();
     playout_element& o = object_.object();
-    if (object_.services().mpv_play) object_.services().mpv_play(o, 0);
+    object_.play_video(false);
     if (player) {
         audio::AudioKit& kit = player->kit();
         if (o.stream != 0 && kit.mixer_channel_get_mixer(o.stream) != 0) kit.mixer_channel_remove(o.stream);
@@ -323,15 +326,14 @@ void PreascoltoWindow::chkautoplay_Click(int index) {
         return;
     }
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) return;
-    PrelistenServices& s = object_.services();
-    if (s.aprifilevideo) s.aprifilevideo(o);
+    object_.open_companion_video();
     show_video_sync();
     if (o.mixer_channel != 0 && kit.channel_get_device(o.mixer_channel) != -1) {
-        if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
+        if (object_.in_mixer()) object_.play_video(true);
         return;
     }
     const std::string name = cut_and_trim(read_field(object_.current_song().file_name));
-    if (!name.empty() && s.request_file) s.request_file(name, 14);
+    if (!name.empty()) object_.studio().request_file(name, 14);
 }
 
 void PreascoltoWindow::chkimportapreascoltoyoutube_Click() {
@@ -356,23 +358,29 @@ void PreascoltoWindow::chkcloser_Click() {
 void PreascoltoWindow::prelisten_adjacent_row(bool up) {
     if (object_.tables().opening_guard != 0) return;
     const int list = object_.object().origin_list;
-    if (services_.step_list_row) services_.step_list_row(list, up);
+    if (parts_.list_rows) parts_.list_rows->step_list_row(list, up);
 }
 
 void PreascoltoWindow::preascoltochiudi_Click() {
     const int origin = object_.object().origin_list;
-    object_.save_pending_edits();
+    save_pending_edits();
     reset_prelisten_window();
     if (form_) form_->hide();
-    if (services_.closed) services_.closed(origin);
+    if (page_parts_) page_parts_->window_closed(origin);
 }
 
 void PreascoltoWindow::preascolto_Close() {
     preascoltochiudi_Click();
-    if (services_.main_window)
-        if (QWidget* main = services_.main_window()) main->activateWindow();
-    if (services_.song_archive_shown && services_.restart_song_list_timer && services_.song_archive_shown())
-        services_.restart_song_list_timer();
+    if (QWidget* main = program_window_.owner_window()) main->activateWindow();
+    restart_song_lists();
+}
+
+void PreascoltoWindow::restart_song_lists() {
+    if (parts_.song_lists && program_window_.shown_page() == 1) parts_.song_lists->restart_song_list_timer();
+}
+
+void PreascoltoWindow::save_pending_edits() {
+    saving_.save_pending_edits(static_video_offset_shown(), static_video_offset());
 }
 
 bool PreascoltoWindow::static_video_offset_shown() const {
@@ -387,17 +395,16 @@ void PreascoltoWindow::show_video_sync() {
     if (o.kind != element_kind::song || !(o.item_flags & kCompanionVideoFlag)) return;
     c_->lbintrovideostatico->show();
     video_sync_.reset(o.cue_points.end);
-    const PrelistenServices& s = object_.services();
-    if (s.video_sync_offset)
-        if (const std::optional<float> offset = s.video_sync_offset(o)) video_sync_.set(*offset);
+    if (UrlStreams* streams = object_.streams())
+        if (const std::optional<float> offset = streams->video_sync_offset(o)) video_sync_.set(*offset);
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
     c_->seekintrovideostatico->show();
 }
 
 void PreascoltoWindow::reset_video_sync() {
-    const PrelistenServices& s = object_.services();
-    if (!form_ || !s.reset_video_sync) return;
-    const std::optional<float> offset = s.reset_video_sync(object_.object());
+    UrlStreams* streams = object_.streams();
+    if (!form_ || !streams) return;
+    const std::optional<float> offset = streams->reset_video_sync(object_.object());
     if (!offset) return;
     video_sync_.set(*offset);
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
@@ -410,8 +417,8 @@ void PreascoltoWindow::step_video_sync(bool up) {
 }
 
 void PreascoltoWindow::apply_video_sync_slider() {
-    const PrelistenServices& s = object_.services();
-    if (!form_ || !s.apply_video_sync || !s.apply_video_sync(object_.object(), video_sync_.value)) return;
+    UrlStreams* streams = object_.streams();
+    if (!form_ || !streams || !streams->apply_video_sync(object_.object(), video_sync_.value)) return;
     c_->lbintrovideostatico->setText(to_qstring(video_sync_caption(video_sync_.value)));
     object_.tables().intro_offset_changed = kMarkSet;
 }
@@ -422,10 +429,9 @@ void PreascoltoWindow::video_received(const std::string& file_name) {
     if (!player || !object_.stream_exists() || config_.settings->prelisten_autoplay_1 == 0) return;
     if (path_base_name(file_name) != path_base_name(cut_and_trim(read_field(o.file_name)))) return;
     if (player->kit().channel_get_device(o.mixer_channel) != -1) return;
-    PrelistenServices& s = object_.services();
-    if (s.aprifilevideo) s.aprifilevideo(o);
+    object_.open_companion_video();
     show_video_sync();
-    if (object_.in_mixer() && s.mpv_play) s.mpv_play(o, 1);
+    if (object_.in_mixer()) object_.play_video(true);
 }
 
 void PreascoltoWindow::save_before_offer(const std::string& local) {
@@ -434,7 +440,7 @@ void PreascoltoWindow::save_before_offer(const std::string& local) {
     if (own.empty() || object_.tables().song_changed != kMarkSet) return;
     const std::string mine = local_path(cut_and_trim(read_field(o.second_text)) + own);
     if (local_path(local) != mine) return;
-    if (object_.services().scrivitag_click) object_.services().scrivitag_click();
+    saving_.save_song_edits();
 }
 
 // ---- markers
@@ -523,9 +529,8 @@ void PreascoltoWindow::lbcuepoint2_MouseUp(int index) {
 
 void PreascoltoWindow::lbcuepoint2_Click(int index) {
     if (index >= 10 || object_.tables().markers.label_button != 2 || index < 1 || index > 6) return;
-    if (!services_.popup_menu) return;
     const LanguageTexts& t = config_.texts;
-    services_.popup_menu({t.text(1111), t.text(64)}, [this, index](int chosen) {
+    program_window_.popup_menu({t.text(1111), t.text(64)}, [this, index](int chosen) {
         guarded("lbcuepoint2_Click", [&] {
             if (chosen != 0) return;
             const playout_element& o = object_.object();
@@ -674,13 +679,12 @@ void PreascoltoWindow::wavepreview_Click() {
 }
 
 void PreascoltoWindow::cue_menu(float t) {
-    if (!services_.popup_menu) return;
     const LanguageTexts& texts = config_.texts;
     std::vector<std::string> entries;
     for (int n : {1091, 1092, 1093, 1095, 1096, 1097}) entries.push_back(texts.text(n));
     entries.push_back(cut_and_trim(texts.text(580)) + " Midstream Tag");
     entries.push_back(texts.text(64));
-    services_.popup_menu(entries, [this, t](int chosen) {
+    program_window_.popup_menu(entries, [this, t](int chosen) {
         guarded("wavepreview_Click", [&] {
             if (chosen >= 0 && chosen <= 5) {
                 set_cue_point(chosen + 1, t);
@@ -692,7 +696,7 @@ void PreascoltoWindow::cue_menu(float t) {
             std::vector<std::string> kinds;
             for (int k = 1; k <= 13; ++k) kinds.push_back(midstream_kind_text(k, config_.texts));
             kinds.push_back(config_.texts.text(64));
-            services_.popup_menu(kinds, [this, t](int kind) {
+            program_window_.popup_menu(kinds, [this, t](int kind) {
                 guarded("wavepreview_Click", [&] {
                     if (kind >= 0 && kind <= 12) add_midstream_entry(kind + 1, t);
                 });

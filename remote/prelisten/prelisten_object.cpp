@@ -10,11 +10,13 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/card_record.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
 #include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
@@ -31,15 +33,19 @@ std::string song_file_name(const song_record& s) { return cut_and_trim(read_fiel
 }  // namespace
 
 PrelistenObject::PrelistenObject(PrelistenTables& tables, SongTables& archive, const SettingsState& config,
-                                 const RandomTables& random, PrelistenServices services)
-    : tables_(tables), archive_(archive), config_(config), random_(random), services_(std::move(services)) {}
+                                 const RandomTables& random, StudioFileRequests& studio, PrelistenAudio audio,
+                                 PrelistenFolderFiles folders)
+    : tables_(tables),
+      archive_(archive),
+      config_(config),
+      random_(random),
+      studio_(studio),
+      audio_(audio),
+      folders_(folders) {}
 
-void PrelistenObject::set_audio(PrelistenPlayer* player, ElementMedia* media) {
-    player_ = player;
-    media_ = media;
+playout_element& PrelistenObject::object() {
+    return audio_.player ? audio_.player->play().prelisten : own_object_;
 }
-
-playout_element& PrelistenObject::object() { return player_ ? player_->play().prelisten : own_object_; }
 
 song_record& PrelistenObject::edit_song() {
     if (archive_.songs.empty()) archive_.songs.resize(1);
@@ -57,21 +63,6 @@ bool PrelistenObject::begin_opening() {
     return true;
 }
 
-void PrelistenObject::save_pending_edits() {
-    auto save = [this](std::int32_t mark, const std::function<void()>& f, const char* what) {
-        if (mark != kMarkSet) return;
-        if (f) {
-            f();
-        } else {
-            not_built(what);
-        }
-    };
-    save(tables_.intro_offset_changed, services_.save_static_video_intro,
-         "Pre-listen: save_static_video_intro");
-    save(tables_.song_changed, services_.scrivitag_click, "Pre-listen: scrivitag_click");
-    save(tables_.midstream_changed, services_.save_midstream_tags, "Pre-listen: save_midstream_tags");
-}
-
 void PrelistenObject::drop_unsaved_marks() {
     PrelistenTables& t = tables_;
     if (t.song_changed == kMarkSet || t.midstream_changed == kMarkSet || t.intro_offset_changed == kMarkSet)
@@ -87,26 +78,26 @@ void PrelistenObject::drop_unsaved_marks() {
 void PrelistenObject::clear_midstream_table() {
     const audio::Handle stream = object().stream;
     for (midstream_entry& m : tables_.prelisten_midstream.all()) {
-        if (m.sync != 0 && player_)
-            player_->kit().channel_remove_sync(stream, static_cast<audio::SyncHandle>(m.sync));
+        if (m.sync != 0 && audio_.player)
+            audio_.player->kit().channel_remove_sync(stream, static_cast<audio::SyncHandle>(m.sync));
         m = midstream_entry{};
     }
 }
 
 void PrelistenObject::stop_prelisten_overlay() {
-    if (!player_) return;
-    AudioPlayState& play = player_->play();
-    if (media_) media_->liberarisorseoggetto(play.announcement);
+    if (!audio_.player) return;
+    AudioPlayState& play = audio_.player->play();
+    if (audio_.media) audio_.media->liberarisorseoggetto(play.announcement);
     play.announcement_channel = 0;
-    if (tables_.transition_mixer != 0) player_->kit().channel_free(tables_.transition_mixer);
+    if (tables_.transition_mixer != 0) audio_.player->kit().channel_free(tables_.transition_mixer);
     tables_.transition_mixer = 0;
     init_object(play.announcement);
 }
 
 void PrelistenObject::release_streams() {
     stop_prelisten_overlay();
-    if (player_) player_->play().prelisten_channel = 0;
-    if (media_) media_->liberarisorseoggetto(object());
+    if (audio_.player) audio_.player->play().prelisten_channel = 0;
+    if (audio_.media) audio_.media->liberarisorseoggetto(object());
 }
 
 void PrelistenObject::take_element(const playout_element& element) {
@@ -139,15 +130,13 @@ void PrelistenObject::take_element(const playout_element& element) {
         return;
     }
     const bool folder_song =
-        services_.folder_song_requests && o.kind == element_kind::genre_request && o.day_part == 4;
+        folders_.folder_song_requests && o.kind == element_kind::genre_request && o.day_part == 4;
     if (folder_song ||
         (o.kind == element_kind::random_file && o.sub_type == event_code::studio_random_file)) {
         std::string path;
-        if (services_.filecasualedacartella) {
-            path = services_.filecasualedacartella(cut_and_trim(read_field(o.second_text)),
-                                                   folder_choice_mode(o));
-        } else {
-            not_built("Rotation: filecasualedacartella");
+        if (folders_.files) {
+            std::string pattern = cut_and_trim(read_field(o.second_text));
+            folders_.files->filecasualedacartella(path, pattern, folder_choice_mode(o));
         }
         if (!path.empty()) {
             write_field(o.second_text, path_folder(path));
@@ -178,39 +167,32 @@ PrelistenMedia PrelistenObject::open_media(bool play) {
     const bool with_media = (k == song || k == media_file || k == event || k == speech ||
                              k == studio_file_12 || k == studio_file_13) &&
                             !(k == event && o.sub_type == event_code::picture);
+    PrelistenPlayer* player = audio_.player;
     if (k == stream || k == video_site) {
         o.kind = stream;
-        if (services_.connettiurl) {
-            services_.connettiurl(o);
-        } else {
-            not_built("Streams: connettiurl");
-        }
-        if (player_) player_->play().prelisten_channel = o.stream;
+        // The stream becomes the pre-listen channel once it is open.
+        if (audio_.streams)
+            audio_.streams->connettiurl(o, [player, &o](bool) {
+                if (player) player->play().prelisten_channel = o.stream;
+            });
+        if (player) player->play().prelisten_channel = o.stream;
         return result;
     }
-    if (!with_media) return result;
-    if (!media_ || !player_) {
-        not_built("Audio engine: sound_header1");
-        return result;
-    }
+    if (!with_media || !audio_.media || !player) return result;
     o.item_flags |= kPrelistenOpenFlag;
     tag_trailer tag{};
     init_id3tag(tag);
     const std::string file = read_field(o.file_name);
-    if (media_->sound_header1(o, kPrelistenMediaFlags, false, &tag) == 0) {
+    if (audio_.media->sound_header1(o, kPrelistenMediaFlags, false, &tag) == 0) {
         if (!play) return result;
         // The file is not here: the studio sends it (its arrival opens the object again).
-        if (!services_.request_file) {
-            not_built("Studio link: request_file");
-            return result;
-        }
-        services_.request_file(file, o.kind);
-        services_.request_file(file, 17);
-        if (o.kind == song) services_.request_file(std::to_string(o.song_index), 20);
+        studio_.request_file(file, o.kind);
+        studio_.request_file(file, 17);
+        if (o.kind == song) studio_.request_file(std::to_string(o.song_index), 20);
         return result;
     }
     result.opened = true;
-    audio::AudioKit& kit = player_->kit();
+    audio::AudioKit& kit = player->kit();
     if (o.kind == song) {
         const song_record& s = current_song();
         if (s.tempo_on != 0) {
@@ -230,12 +212,7 @@ PrelistenMedia PrelistenObject::open_media(bool play) {
     if (o.kind == media_file) {
         std::lock_guard lock(archive_.mutex);
         song_record& s = edit_song();
-        if (services_.assegnatagacanzone) {
-            services_.assegnatagacanzone(tag, s);
-        } else {
-            s.cue_points = tag.cue_points;
-            s.validity_rule = tag.validity_rule;
-        }
+        assegnatagacanzone(tag, s);
         if (o.table_index >= 1 && o.table_index <= 5000) {
             const random_category_record& r = random_.random_table[static_cast<std::size_t>(o.table_index)];
             write_field(s.genre1, cut_and_trim(read_field(r.category_codes[0])));
@@ -244,64 +221,69 @@ PrelistenMedia PrelistenObject::open_media(bool play) {
             s.validity_rule = r.entry_rule;
         }
     }
-    player_->play().prelisten_channel = o.stream;
-    player_->read_midstream_tags(o.stream, tables_.prelisten_midstream.all());
+    player->play().prelisten_channel = o.stream;
+    player->read_midstream_tags(o.stream, tables_.prelisten_midstream.all());
     bool any_tag = false;
     for (const midstream_entry& m : tables_.prelisten_midstream.all()) any_tag = any_tag || m.kind > 0;
-    if (!any_tag && services_.request_file) services_.request_file(file, 17);
-    if (config_.settings->prelisten_autoplay_1 != 0) {
-        if (services_.aprifilevideo) {
-            services_.aprifilevideo(o);
-            if (kit.channel_get_device(o.mixer_channel) == -1 && services_.request_file)
-                services_.request_file(file, 14);
-        } else {
-            not_built("Streams: aprifilevideo");
-        }
+    if (!any_tag) studio_.request_file(file, 17);
+    if (config_.settings->prelisten_autoplay_1 != 0 && audio_.streams) {
+        open_companion_video();
+        if (kit.channel_get_device(o.mixer_channel) == -1) studio_.request_file(file, 14);
     }
-    if (services_.dammi_copertina) result.cover = services_.dammi_copertina(o);
+    // dammi_copertina (element, 0): the cover of the song the object edits.
+    result.cover = song_cover_file(current_song(), *config_.studio_settings);
     return result;
 }
 
+void PrelistenObject::open_companion_video() {
+    if (audio_.streams) audio_.streams->aprifilevideo(object(), 22);
+}
+
+void PrelistenObject::play_video(bool play) {
+    if (audio_.streams) audio_.streams->MPVComandoPlay(object(), play);
+}
+
 bool PrelistenObject::stream_exists() const {
-    if (!player_) return false;
-    const playout_element& o = player_->play().prelisten;
-    return o.stream != 0 && player_->kit().channel_get_device(o.stream) != -1;
+    if (!audio_.player) return false;
+    const playout_element& o = audio_.player->play().prelisten;
+    return o.stream != 0 && audio_.player->kit().channel_get_device(o.stream) != -1;
 }
 
 void PrelistenObject::start_playing() {
-    if (!player_ || !stream_exists()) return;
+    if (!audio_.player || !stream_exists()) return;
     playout_element& o = object();
-    audio::AudioKit& kit = player_->kit();
+    audio::AudioKit& kit = audio_.player->kit();
     if (plays_from_start_cue(o.cue_points.start)) {
         const std::int64_t at = kit.channel_seconds_to_bytes(o.stream, o.cue_points.start);
         if (at >= 0) kit.channel_set_position(o.stream, at);
     }
     stop_prelisten_overlay();
-    if (services_.mpv_play) services_.mpv_play(o, 1);
-    player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+    play_video(true);
+    audio_.player->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
 }
 
 void PrelistenObject::play_from_position() {
-    if (!player_ || !stream_exists()) return;
+    if (!audio_.player || !stream_exists()) return;
     playout_element& o = object();
-    audio::AudioKit& kit = player_->kit();
+    audio::AudioKit& kit = audio_.player->kit();
     if (o.sync_handle != 0) kit.channel_remove_sync(o.stream, o.sync_handle);
     o.sync_handle = 0;
     const std::int64_t length = kit.channel_get_length(o.stream);
     if (length >= 0 && kit.channel_get_position(o.stream) >= length) kit.channel_set_position(o.stream, 0);
     stop_prelisten_overlay();
-    if (services_.mpv_play) services_.mpv_play(o, 1);
-    player_->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
+    play_video(true);
+    audio_.player->mixerattach(card_index::prelisten_output, 0, 1.0f, 1.0f, 0.0f, o);
 }
 
 bool PrelistenObject::in_mixer() const {
-    return stream_exists() && player_->kit().mixer_channel_get_mixer(player_->play().prelisten.stream) != 0;
+    return stream_exists() &&
+           audio_.player->kit().mixer_channel_get_mixer(audio_.player->play().prelisten.stream) != 0;
 }
 
 double PrelistenObject::position_seconds() const {
     if (!stream_exists()) return -1;
-    const playout_element& o = player_->play().prelisten;
-    audio::AudioKit& kit = player_->kit();
+    const playout_element& o = audio_.player->play().prelisten;
+    audio::AudioKit& kit = audio_.player->kit();
     const std::int64_t bytes = kit.channel_get_position(o.stream);
     if (bytes < 0) return -1;
     return kit.channel_bytes_to_seconds(o.stream, bytes);

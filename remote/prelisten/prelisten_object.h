@@ -1,9 +1,8 @@
 // The pre-listen object and its opening: the copy of the element being pre-listened (the audio
-// engine's pre-listen element), the edit song record (record 0 of the song table), the saving of
-// pending edits before another object replaces it, the media opened as a decoding stream with the
-// studio asked for what is missing, the tempo stream of a song, and playing it on the pre-listen
-// output (card 11). The window (preascolto_window.h) runs apri_preascolto's steps around these and
-// shows the result.
+// engine's pre-listen element), the edit song record (record 0 of the song table), the media opened
+// as a decoding stream with the studio asked for what is missing, the tempo stream of a song, its
+// companion video, and playing it on the pre-listen output (card 11). The window
+// (preascolto_window.h) runs apri_preascolto's steps around these and shows the result.
 //
 // Threading contract: user-interface thread. The slices are the pre-listen window's own (written),
 // the song table (record 0 written under the table's mutex) and the settings and random categories
@@ -11,18 +10,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/core/not_built.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/media/url_streams.h"
 #include "remote/prelisten/prelisten_tables.h"
 #include "remote/records/tag_trailer.h"
+#include "remote/rotation/folder_file_choice.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "remote/studiolink/studio_file_requests.h"
 
 namespace vorna {
 
@@ -31,40 +31,6 @@ inline constexpr std::uint32_t kPrelistenMediaFlags = 151;
 // Bit 13 of the flag word of an element opened for pre-listening.
 inline constexpr std::uint32_t kPrelistenOpenFlag = 0x2000;
 
-// What the opening asks of other parts of the program. An empty member logs "<part>: <what> is not
-// built yet" once, and the step is skipped.
-struct PrelistenServices {
-    // Saving pending edits (static-video intro, song record and trailer, midstream tags) before the
-    // object is replaced, the window closed or the file offered: nothing the operator did is dropped
-    // without a word (a duplicate is warned of and saved all the same).
-    std::function<void()> save_static_video_intro;
-    std::function<void()> scrivitag_click;
-    std::function<void()> save_midstream_tags;
-    // request_file (name, kind): asks the studio for a file.
-    std::function<void(const std::string& name, int kind)> request_file;
-    // filecasualedacartella (folder or pattern, choice mode): a file of a folder, "" when none.
-    std::function<std::string(const std::string& folder, int mode)> filecasualedacartella;
-    // A random-song request for a song from a folder (rotation mode 4) takes its file from the folder
-    // as a random file from a folder does (the spot program, which has no song archive to draw from).
-    bool folder_song_requests = false;
-    // assegnatagacanzone: the tag trailer read into a song record.
-    std::function<void(const tag_trailer& tag, song_record& song)> assegnatagacanzone;
-    // dammi_copertina (element, 0): the element's cover picture, "" when none.
-    std::function<std::string(const playout_element& element)> dammi_copertina;
-    // The companion video (aprifilevideo on videoplayer(22)) and its start (MPVComandoPlay).
-    std::function<void(playout_element& element)> aprifilevideo;
-    std::function<void(playout_element& element, int command)> mpv_play;
-    // The companion video's sync control: the offset of the object's companion video timing
-    // (show_video_sync), the offset after a changed Start or Intro cue (reset_video_sync), and the
-    // operator's offset applied to the video (apply_video_sync_slider); nullopt or false when the
-    // object has no companion video timing.
-    std::function<std::optional<float>(const playout_element& element)> video_sync_offset;
-    std::function<std::optional<float>(const playout_element& element)> reset_video_sync;
-    std::function<bool(const playout_element& element, float offset)> apply_video_sync;
-    // connettiurl: a stream address opened as the object's stream.
-    std::function<void(playout_element& element)> connettiurl;
-};
-
 // What opening the media came to.
 struct PrelistenMedia {
     bool opened = false;        // sound_header1 opened the media
@@ -72,16 +38,35 @@ struct PrelistenMedia {
     std::string cover;          // the cover picture to show, "" when none
 };
 
+// The audio engine's ports the object opens and plays its media on, and the streams of URL elements
+// and companion videos. Each may be null: without the player or the media opener nothing opens or
+// plays (no audio engine), without the streams no URL element and no companion video opens.
+struct PrelistenAudio {
+    PrelistenPlayer* player = nullptr;
+    ElementMedia* media = nullptr;
+    UrlStreams* streams = nullptr;
+};
+
+// What the spot program's opening adds: the files of local folders for the random files of a folder
+// (nullptr: such an element opens without a file, as in the main program, where no part offers them),
+// and whether a random-song request for a song from a folder (rotation mode 4) takes its file from the
+// folder as a random file from a folder does (the spot program has no song archive to draw from).
+struct PrelistenFolderFiles {
+    FolderFileChoice* files = nullptr;
+    bool folder_song_requests = false;
+};
+
 class PrelistenObject {
 public:
+    // studio: the files missing here are asked of it.
     PrelistenObject(PrelistenTables& tables, SongTables& archive, const SettingsState& config,
-                    const RandomTables& random, PrelistenServices services = {});
+                    const RandomTables& random, StudioFileRequests& studio, PrelistenAudio audio,
+                    PrelistenFolderFiles folders = {});
 
-    // The audio engine's ports (nullptr while there is none: nothing opens or plays).
-    void set_audio(PrelistenPlayer* player, ElementMedia* media);
-    PrelistenPlayer* player() const { return player_; }
-    ElementMedia* media() const { return media_; }
-    PrelistenServices& services() { return services_; }
+    PrelistenPlayer* player() const { return audio_.player; }
+    ElementMedia* media() const { return audio_.media; }
+    UrlStreams* streams() const { return audio_.streams; }
+    StudioFileRequests& studio() { return studio_; }
 
     // The pre-listen object, and the edit song record.
     playout_element& object();
@@ -95,10 +80,9 @@ public:
     bool begin_opening();
     void end_opening() { tables_.opening_guard = 0; }
 
-    // Step 3: the pending edits of the object shown so far, in their order.
-    void save_pending_edits();
-    // After save_pending_edits, before another object is taken: a mark still set (a save that failed
-    // and was reported) does not pass to the next object; it is logged.
+    // After the pending edits were saved (PrelistenSaving::save_pending_edits), before another object
+    // is taken: a mark still set (a save that failed and was reported) does not pass to the next
+    // object; it is logged.
     void drop_unsaved_marks();
     // clear_midstream_table (0): the entries' syncs leave the stream and the table is emptied.
     void clear_midstream_table();
@@ -126,18 +110,20 @@ public:
     // The object's play position in seconds, -1 when it has no stream.
     double position_seconds() const;
 
-private:
-    void not_built(const char* what) const { not_built_(what); }
+    // The companion video (videoplayer(22)) of the object opened, and its play (MPVComandoPlay);
+    // nothing without the streams.
+    void open_companion_video();
+    void play_video(bool play);
 
+private:
     PrelistenTables& tables_;
     SongTables& archive_;
     const SettingsState& config_;
     const RandomTables& random_;
-    PrelistenServices services_;
-    PrelistenPlayer* player_ = nullptr;
-    ElementMedia* media_ = nullptr;
+    StudioFileRequests& studio_;
+    PrelistenAudio audio_;
+    PrelistenFolderFiles folders_;
     playout_element own_object_{};  // the object while no audio engine is there
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

@@ -38,11 +38,15 @@
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/media/catalogue_lookup.h"
+#include "remote/playlists/list_view_adoption.h"
+#include "remote/playlists/song_element_refresh.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/prelisten/song_announcements.h"
 #include "remote/prelisten/song_file_rename.h"
+#include "remote/prelisten/song_tag_copy.h"
 #include "remote/prelisten/tag_page.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
@@ -50,12 +54,29 @@
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/cover_pictures.h"
+#include "remote/settings/desktop_open.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/picture_helpers.h"
+#include "remote/settings/program_window.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/date_picking.h"
+#include "remote/songs/file_tags.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_announcements.h"
+#include "remote/songs/song_list_actions.h"
+#include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_tables.h"
 #include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_sender.h"
 
 namespace vorna {
 
@@ -94,6 +115,12 @@ std::string lower(std::string s) {
     return s;
 }
 
+// A folder setting of the studio as a local folder ending in "/", "" when it is not set.
+std::string studio_folder(const std::string& stored_field) {
+    const std::string stored = cut_and_trim(stored_field);
+    return stored.empty() ? std::string() : folder_with_separator(local_path(stored));
+}
+
 template <class F>
 void connect_click(QAbstractButton* b, QObject* owner, const char* what, F handler) {
     if (b) QObject::connect(b, &QAbstractButton::clicked, owner, [what, handler] { guarded(what, handler); });
@@ -102,9 +129,14 @@ void connect_click(QAbstractButton* b, QObject* owner, const char* what, F handl
 }  // namespace
 
 PrelistenPageActions::PrelistenPageActions(PreascoltoWindow& window, PrelistenObject& object,
-                                           SettingsState& config, RandomTables& random,
-                                           PageActionServices services)
-    : window_(window), object_(object), config_(config), random_(random), services_(std::move(services)) {}
+                                           SettingsState& config, RandomTables& random, PageActionPorts ports,
+                                           PageActionPlaces places)
+    : window_(window),
+      object_(object),
+      config_(config),
+      random_(random),
+      ports_(ports),
+      places_(std::move(places)) {}
 
 PrelistenPageActions::~PrelistenPageActions() {
     if (frmspotify_) delete frmspotify_.data();
@@ -113,15 +145,15 @@ PrelistenPageActions::~PrelistenPageActions() {
 std::string PrelistenPageActions::text(int n) const { return cut_and_trim(config_.texts.text(n)); }
 
 void PrelistenPageActions::message(const std::string& title, const std::string& text, int kind) const {
-    if (services_.show_message) {
-        services_.show_message(title, text, kind);
-    } else {
-        write_debug_log(title + ": " + text);
-    }
+    show_message(title, text, kind);
 }
 
-void PrelistenPageActions::not_built(const std::string& what) const {
-    write_debug_log(what + " is not built yet");
+std::string PrelistenPageActions::cover_folder() const {
+    return studio_folder(read_field(config_.studio_settings->cover_folder));
+}
+
+std::string PrelistenPageActions::announcement_folder() const {
+    return studio_folder(read_field(config_.studio_settings->song_announcement_folder));
 }
 
 void PrelistenPageActions::song_edited() { object_.tables().song_changed = kMarkSet; }
@@ -140,17 +172,8 @@ std::optional<std::string> PrelistenPageActions::chosen_file(QPushButton* button
         if (!local.empty()) write_field(config_.settings->last_folder[folder_entry], path_folder(local));
         return local;
     }
-    if (!services_.choose_file) {
-        not_built("SelectAndOpenFile");
-        return std::nullopt;
-    }
-    CommonDialog d;
-    d.filter = filter;
-    d.init_dir = read_field(config_.settings->last_folder[folder_entry]);
-    d.file_name = file_name;
-    d.dialog_title = from_qstring(button->toolTip());
-    d.flags = kChooserFlags;
-    services_.choose_file(d, button);
+    ports_.files.choose_files(window_handle(button), filter, read_field(config_.settings->last_folder[folder_entry]),
+                              file_name, from_qstring(button->toolTip()), kChooserFlags);
     return std::nullopt;
 }
 
@@ -256,7 +279,7 @@ bool PrelistenPageActions::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && control_name(watched) == "immaginecanzone") {
         // immaginecanzone_MouseUp: the picture opens in the desktop's program for it.
         const std::string picture = tag(watched);
-        if (is_file(picture) && services_.open_with_desktop) services_.open_with_desktop(picture);
+        if (is_file(picture)) ports_.desktop.open_with_desktop(picture);
         return QObject::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
@@ -286,13 +309,8 @@ void PrelistenPageActions::page_filled(int page) {
             song_record& s = object_.current_song();
             if (o.song_index > 0 && s.announcement_requested == 0) {
                 s.announcement_requested = 1;
-                if (SongAnnouncements* a = services_.announcements ? services_.announcements() : nullptr)
-                    a->delete_song_announcements(o.song_index);
-                if (services_.request_file) {
-                    services_.request_file(std::to_string(o.song_index), 20);
-                } else {
-                    not_built("Studio link: request_file");
-                }
+                ports_.announcements.delete_song_announcements(o.song_index);
+                object_.studio().request_file(std::to_string(o.song_index), 20);
             }
             break;
         }
@@ -306,11 +324,8 @@ void PrelistenPageActions::page_filled(int page) {
 
 void PrelistenPageActions::window_closed(int origin_list) {
     if (origin_list != 20 && origin_list != 21) return;
-    if (services_.refresh_song_archive) {
-        services_.refresh_song_archive();
-    } else {
-        not_built("Song archive: aggiorna_cbgenere");
-    }
+    ports_.song_lists.restart_song_list_timer();
+    ports_.song_list_actions.aggiorna_cbgenere();
 }
 
 // ---- the tag page ------------------------------------------------------------------------------------
@@ -376,25 +391,23 @@ void PrelistenPageActions::cmdleggitag_Click() {
     const std::string path = local_path(object_path());
     tag_trailer tag{};
     bool found = read_tag_trailer(path, tag) == -1;
-    if (!found && services_.read_file_tags) found = services_.read_file_tags(path, tag);
+    if (!found) {
+        init_id3tag(tag);
+        found = read_file_tags(path, tag) != 0;
+    }
     if (!found) {
         message(text(192), text(194) + "\r\n" + path, 0);
         return;
     }
     write_debug_log("Load Tag from " + path);
-    if (object_.services().assegnatagacanzone) {
-        object_.services().assegnatagacanzone(tag, object_.current_song());
-    } else {
-        not_built("Pre-listen: assegnatagacanzone");
-    }
+    assegnatagacanzone(tag, object_.current_song());
     object_.object().cue_points = tag.cue_points;
     song_edited();
     window_.display_preascolto();
 }
 
 void PrelistenPageActions::build_frmspotify() {
-    QWidget* owner = services_.main_window ? services_.main_window() : nullptr;
-    frmspotify_ = new Form("frmspotify", owner);
+    frmspotify_ = new Form("frmspotify", ports_.program_window.owner_window());
     Form* d = frmspotify_;
     d->setWindowTitle(QStringLiteral("Spotify"));
     d->setWindowIcon(picture_icon(":spotify32", 32));
@@ -419,7 +432,7 @@ void PrelistenPageActions::build_frmspotify() {
     }
     lookup_list_->setMinimumSize(640, 300);
     v->addWidget(lookup_list_, 1);
-    if (services_.adopt_lookup_list) services_.adopt_lookup_list(lookup_list_);
+    ports_.list_views.adopt_list_view(26, lookup_list_);
     auto* options = make_control<QFrame>(d, "frspotifyopzioni");
     options->setFixedHeight(90);
     Label* caption = make_control<Label>(options, "lbfrspotifyopzioni", to_qstring(text(1408)));
@@ -475,18 +488,13 @@ void PrelistenPageActions::cmdleggitagspotify_Click() {
     set_tag(frmspotify_, std::to_string(song));
     lookup_list_->rows().clear_rows();
     lookup_results_.clear();
-    CatalogueLookup* lookup = services_.catalogue ? services_.catalogue() : nullptr;
-    if (!lookup) {
-        not_built("Online services: spotify_search");
-        return;
-    }
     if (song <= 0) {
         write_debug_log("spotify_search: the pre-listened object is not a song of the archive");
         return;
     }
     lookup_song_ = song;
     QPointer<PrelistenPageActions> self(this);
-    const bool started = lookup->search_song(
+    const bool started = ports_.catalogue.search_song(
         song, 10, true, [self, song](int count, const std::vector<catalogue_result>& results) {
             if (!self) return;
             guarded("cmdleggitagspotify_Click", [&] {
@@ -555,9 +563,8 @@ void PrelistenPageActions::apply_lookup_fields() {
     const bool label = ((mask >> 10) & 1) != 0;
     const bool cover = ((mask >> 9) & 1) != 0;
     if ((label || cover) && result >= 0 && result < static_cast<int>(lookup_results_.size()))
-        if (CatalogueLookup* lookup = services_.catalogue ? services_.catalogue() : nullptr)
-            lookup->apply_label_and_cover(lookup_results_[static_cast<std::size_t>(result)], song,
-                                          static_cast<std::int64_t>(o.stream), label, cover);
+        ports_.catalogue.apply_label_and_cover(lookup_results_[static_cast<std::size_t>(result)], song,
+                                               static_cast<std::int64_t>(o.stream), label, cover);
     window_.display_preascolto();
 }
 
@@ -567,19 +574,15 @@ void PrelistenPageActions::after_file_change(const std::string& old_folder, cons
                                              const std::string& new_name) {
     playout_element& o = object_.object();
     const std::string folder = cut_and_trim(read_field(o.second_text));
-    if (services_.upload_list_remove) services_.upload_list_remove(old_folder + old_name);
+    ports_.offers.upload_list_remove(old_folder + old_name);
     song_record& s = object_.current_song();
     write_field(s.file_name, new_name);
-    if (services_.refresh_song_objects) services_.refresh_song_objects(o.song_index);
+    ports_.song_elements.refresh_song_objects(o.song_index);
     write_field(o.file_name, new_name);
     if (Label* shown = own<Label>(form_, "nuovonome")) shown->setText(to_qstring(new_name));
-    if (services_.upload_list_add) services_.upload_list_add(folder + new_name, 3);
+    ports_.offers.upload_list_add(folder + new_name, 3);
     song_edited();
-    if (services_.send_to_studio) {
-        services_.send_to_studio(media_replaced_payload(old_name, new_name));
-    } else {
-        not_built("Studio link: send_to_studio");
-    }
+    ports_.studio.send_to_studio(media_replaced_payload(old_name, new_name));
 }
 
 void PrelistenPageActions::cambianome_Click(int i) {
@@ -607,11 +610,8 @@ void PrelistenPageActions::cambianome_Click(int i) {
     const std::optional<std::string> chosen = chosen_file(button, kMediaFilter, kReplacementFolder, file);
     if (!chosen) return;
     const std::string& local = *chosen;
-    const std::string songs = services_.songs_folder ? services_.songs_folder() : std::string();
-    if (songs.empty()) {
-        not_built("Pre-listen: the songs folder");
-        return;
-    }
+    const std::string& songs = places_.songs_folder;
+    if (songs.empty()) return;
     if (object_.in_mixer()) window_.reset_prelisten_window();
     const FileStep step = place_replacement(local, songs);
     if (!step.ok) {
@@ -636,9 +636,9 @@ void PrelistenPageActions::cmdricercasuyoutube_Click() {
     if (object_.object().song_index <= 0) return;
     const song_record& s = object_.current_song();
     const std::string address =
-        video_search_address(services_.video_site, read_field(s.artist), read_field(s.title));
+        video_search_address(places_.video_site, read_field(s.artist), read_field(s.title));
     if (QWidget* stop = own<QWidget>(form_, "cmdpreascolto1", 0)) post_click(stop);
-    if (services_.open_with_desktop) services_.open_with_desktop(address);
+    ports_.desktop.open_with_desktop(address);
     if (form_) form_->lower();
 }
 
@@ -676,16 +676,11 @@ void PrelistenPageActions::cmdimportaunvideo_Click(int i) {
         message(text(957), text(1248), 0);
         return;
     }
-    CatalogueLookup* lookup = services_.catalogue ? services_.catalogue() : nullptr;
-    if (!lookup) {
-        not_built("Online services: importadayoutube");
-        return;
-    }
     if (QWidget* frame = own<QWidget>(form_, "frameimportapreascoltoyoutube")) frame->setEnabled(false);
     if (form_) form_->lower();
     QPointer<QPushButton> target(button);
     QPointer<PrelistenPageActions> self(this);
-    const bool started = lookup->start_video_import(
+    const bool started = ports_.catalogue.start_video_import(
         address, static_cast<std::int64_t>(o.stream),
         [self, target](VideoImportEnd end, const std::string& path) {
             if (!self) return;
@@ -705,13 +700,8 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
     if (!is_file(chosen)) return;
     const bool static_video = config_.settings->prelisten_video_import_mode == 1;
     if (i == 1) write_field(config_.settings->last_folder[kVideoFolder], path_folder(chosen));
-    const std::string target_folder =
-        static_video ? (services_.static_video_folder ? services_.static_video_folder() : "")
-                     : (services_.songs_folder ? services_.songs_folder() : "");
-    if (target_folder.empty()) {
-        not_built("Pre-listen: the video folders");
-        return;
-    }
+    const std::string& target_folder = static_video ? places_.static_video_folder : places_.songs_folder;
+    if (target_folder.empty()) return;
     playout_element& o = object_.object();
     const std::string base = path_base_name(cut_and_trim(read_field(o.file_name)));
     if (base.empty()) return;
@@ -723,19 +713,18 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         message(text(957), target + " already exists: another file keeps its name", 0);
         return;
     }
-    if (services_.show_progress)
-        services_.show_progress(text(87),
-                                path_folder(chosen) + "   -->    " + text(463) + " " + target_folder);
+    ports_.progress.show_progress(text(87), path_folder(chosen) + "   -->    " + text(463) + " " + target_folder,
+                                     true);
     object_.release_streams();
     if (static_video) delete_files_matching(target_folder + base + ".*");
     if (copy_or_move_file(chosen, target, false, true, true) != -1) {
-        if (services_.hide_progress) services_.hide_progress();
+        ports_.progress.hide_progress();
         return;
     }
-    object_.save_pending_edits();
+    window_.save_pending_edits();
     song_record& s = object_.current_song();
     s.flag_bits = static_cast<std::uint8_t>(s.flag_bits | 2u);
-    if (o.song_index > 0 && services_.song_saved) services_.song_saved(o.song_index);
+    if (o.song_index > 0) ports_.songs.song_saved(o.song_index);
     write_field(o.second_text, stored_path(target_folder));
     write_field(o.file_name, target_name);
     const float intro = o.cue_points.intro;
@@ -744,7 +733,7 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         o.kind = element_kind::media_file;
     } else if (o.song_index > 0) {
         write_field(s.file_name, target_name);
-        if (services_.refresh_song_objects) services_.refresh_song_objects(o.song_index);
+        ports_.song_elements.refresh_song_objects(o.song_index);
         object_.tables().song_changed = 0;
     }
     const playout_element copy = o;
@@ -755,8 +744,8 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         song_edited();
         window_.set_cue_point(2, intro);
     }
-    if (services_.upload_list_add) services_.upload_list_add(stored_path(target), static_video ? 14 : 3);
-    if (services_.hide_progress) services_.hide_progress();
+    ports_.offers.upload_list_add(stored_path(target), static_video ? 14 : 3);
+    ports_.progress.hide_progress();
 }
 
 // ---- cover and song information ----------------------------------------------------------------------
@@ -780,7 +769,7 @@ void PrelistenPageActions::show_cover(const std::string& local) {
 void PrelistenPageActions::cmdimmagine_Click(int i) {
     auto* button = own<QPushButton>(form_, "cmdimmagine", i);
     if (!button) return;
-    const std::string covers = services_.cover_folder ? services_.cover_folder() : std::string();
+    const std::string covers = cover_folder();
     const song_record& s = object_.current_song();
     if (i == 0 || i == 1) {
         const std::optional<std::string> chosen =
@@ -792,9 +781,10 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
         const CoverChoice placed = place_cover_picture(local, covers, name);
         if (!placed.error.empty()) message(text(106), placed.error, 0);
         if (placed.target.empty()) return;
-        if (placed.made && services_.square_picture) services_.square_picture(placed.target);
+        if (placed.made)
+            fit_picture_to_cover_size(placed.target, read_field(config_.studio_settings->cover_size));
         show_cover(placed.target);
-        if (services_.upload_list_add) services_.upload_list_add(stored_path(placed.target), 19);
+        ports_.offers.upload_list_add(stored_path(placed.target), 19);
         return;
     }
     if (i == 2 || i == 3) {
@@ -805,20 +795,15 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
             message(text(1201), text(1204) + "\r\n\r\n" + target, 0);
             return;
         }
-        CatalogueLookup* lookup = services_.catalogue ? services_.catalogue() : nullptr;
-        if (!lookup) {
-            not_built("Online services: downloadcover");
-            return;
-        }
         button->setEnabled(false);
         if (i == 3) {
-            if (!lookup->start_cover_lookup(object_.object())) button->setEnabled(true);
+            if (!ports_.catalogue.start_cover_lookup(object_.object())) button->setEnabled(true);
             return;
         }
         // A picture search in the browser; the operator then gives the address of the picture chosen.
         const std::string search =
-            picture_search_address(services_.picture_site, read_field(s.artist), read_field(s.title));
-        if (services_.open_with_desktop) services_.open_with_desktop(search);
+            picture_search_address(places_.picture_site, read_field(s.artist), read_field(s.title));
+        ports_.desktop.open_with_desktop(search);
         if (form_) form_->lower();
         const std::int32_t song = object_.object().song_index;
         QPointer<PrelistenPageActions> self(this);
@@ -826,11 +811,10 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
         ask_text(text(1201), text(1276), [self, again, song](std::optional<std::string> answer) {
             if (!self) return;
             guarded("downloadfoto", [&] {
-                CatalogueLookup* l = self->services_.catalogue ? self->services_.catalogue() : nullptr;
                 const std::string address = answer ? cut_and_trim(*answer) : std::string();
                 // The answer counts only while the window still shows that song.
-                const bool started = l && !address.empty() && self->object_.object().song_index == song &&
-                                     l->start_picture_lookup(self->object_.object(), address);
+                const bool started = !address.empty() && self->object_.object().song_index == song &&
+                                     self->ports_.catalogue.start_picture_lookup(self->object_.object(), address);
                 if (!started && again) again->setEnabled(true);
             });
         });
@@ -839,16 +823,14 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
     if (i == 4) {
         QLabel* picture = own<QLabel>(form_, "immaginecanzone");
         const std::string path = picture ? tag(picture) : std::string();
-        if (!is_file(path) || !services_.ask_yes_no) return;
+        if (!is_file(path)) return;
         QPointer<PrelistenPageActions> self(this);
-        services_.ask_yes_no(text(188) + "\r\n" + path + " ?", text(44), [self, path](bool yes) {
+        ports_.questions.ask_yes_no(text(188) + "\r\n" + path + " ?", text(44), [self, path](bool yes) {
             if (!self || !yes) return;
             guarded("cmdimmagine 4", [&] {
-                remove_cover_picture(
-                    path, self->services_.temp_folder ? self->services_.temp_folder() : std::string());
+                remove_cover_picture(path, self->places_.temp_folder);
                 self->show_cover("");
-                if (self->services_.request_media_delete)
-                    self->services_.request_media_delete(path_file_name(path), 19);
+                self->ports_.offers.request_media_delete(path_file_name(path), 19, 0);
             });
         });
     }
@@ -856,10 +838,6 @@ void PrelistenPageActions::cmdimmagine_Click(int i) {
 
 void PrelistenPageActions::ask_text(const std::string& title, const std::string& prompt,
                                     std::function<void(std::optional<std::string>)> then) {
-    if (services_.ask_text) {
-        services_.ask_text(title, prompt, std::move(then));
-        return;
-    }
     auto* dialog = new QInputDialog(form_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(to_qstring(title));
@@ -910,14 +888,9 @@ void PrelistenPageActions::tbsonginfo_Change(int i) {
 void PrelistenPageActions::cmdscaricaautori_Click() {
     const playout_element& o = object_.object();
     if (o.kind != element_kind::song || o.song_index <= 0) return;
-    CatalogueLookup* lookup = services_.catalogue ? services_.catalogue() : nullptr;
-    if (!lookup) {
-        not_built("Online services: downloadautori");
-        return;
-    }
     auto* button = own<QPushButton>(form_, "cmdscaricaautori");
     if (button) button->setEnabled(false);
-    if (!lookup->start_composer_lookup(o.song_index) && button) button->setEnabled(true);
+    if (!ports_.catalogue.start_composer_lookup(o.song_index) && button) button->setEnabled(true);
 }
 
 void PrelistenPageActions::lookup_done(int button) {
@@ -1009,11 +982,7 @@ void PrelistenPageActions::cmdazzerasostituzioni_Click() {
 void PrelistenPageActions::cmdapplicasostituzioni_Click() {
     if (ticked_rows().none()) return;
     if (form_) form_->hide();
-    if (services_.apply_copy_list) {
-        services_.apply_copy_list();
-    } else {
-        not_built("Song archive: songlist_MenuEvent 600");
-    }
+    ports_.song_list_actions.apply_copy_list();
 }
 
 std::vector<std::string> PrelistenPageActions::chosen_property_captions() {
@@ -1038,13 +1007,17 @@ void PrelistenPageActions::copy_properties_to_song(std::int32_t n) {
         copy_song_rows(ticked_rows(), from, o.cue_points.fade_out,
                        archive.songs[static_cast<std::size_t>(n)]);
     }
-    if (services_.song_saved) {
-        services_.song_saved(n);
-    } else {
-        not_built("Song archive: RemoteUpdate");
+    ports_.songs.song_saved(n);
+    // The song's tag trailer written into its media file (first in the object's folder) and sent.
+    song_record copy;
+    {
+        std::lock_guard lock(archive.mutex);
+        copy = archive.songs[static_cast<std::size_t>(n)];
     }
-    if (services_.write_song_trailer)
-        services_.write_song_trailer(n, cut_and_trim(read_field(o.second_text)));
+    write_song_trailer(copy, cut_and_trim(read_field(o.second_text)), config_.texts,
+                       trailer_ports(ports_.studio, &ports_.folders));
+    std::lock_guard lock(archive.mutex);
+    archive.songs[static_cast<std::size_t>(n)].validity_rule = copy.validity_rule;
 }
 
 void PrelistenPageActions::copy_properties_to_random_file(std::int32_t n) {
@@ -1058,18 +1031,23 @@ void PrelistenPageActions::copy_properties_to_random_file(std::int32_t n) {
     edits.codes =
         std::array<std::string, 3>{read_field(entry.category_codes[0]), read_field(entry.category_codes[1]),
                                    read_field(entry.category_codes[2])};
-    if (!services_.save_random_entry || !services_.save_random_entry(n, edits)) {
-        not_built("Random files: save_entry_edits");
+    if (!ports_.random_files.save_entry_edits(n, edits)) return;
+    // The trailer of the entry's media: read, changed and written back and sent.
+    const random_category_record& saved = random_.random_table[static_cast<std::size_t>(n)];
+    const std::string file_name = read_field(saved.entry_name);
+    const std::string folder = ports_.folders.find_in_folder_list(file_name);
+    if (folder.empty()) {
+        write_debug_log("copy_properties_to_random_file: " + file_name + " is in no folder of the list");
         return;
     }
-    if (!services_.rewrite_file_trailer) return;
-    const random_category_record& saved = random_.random_table[static_cast<std::size_t>(n)];
-    services_.rewrite_file_trailer(read_field(saved.entry_name), [&saved](tag_trailer& t) {
-        std::memcpy(t.tag_genre1, saved.category_codes[0], sizeof t.tag_genre1);
-        std::memcpy(t.tag_genre2, saved.category_codes[1], sizeof t.tag_genre2);
-        std::memcpy(t.tag_genre3, saved.category_codes[2], sizeof t.tag_genre3);
-        t.validity_rule = saved.entry_rule;
-    });
+    const std::string path = folder + file_name;
+    tag_trailer t{};
+    if (read_tag_trailer(path, t) != -1) return;
+    std::memcpy(t.tag_genre1, saved.category_codes[0], sizeof t.tag_genre1);
+    std::memcpy(t.tag_genre2, saved.category_codes[1], sizeof t.tag_genre2);
+    std::memcpy(t.tag_genre3, saved.category_codes[2], sizeof t.tag_genre3);
+    t.validity_rule = saved.entry_rule;
+    write_tag_trailer(path, t, config_.texts, trailer_ports(ports_.studio, &ports_.folders));
 }
 
 // ---- song announcements ------------------------------------------------------------------------------
@@ -1079,8 +1057,8 @@ void PrelistenPageActions::fill_announcement_list() {
     if (!list) return;
     std::vector<ListRow> rows;
     const std::int32_t song = object_.object().song_index;
-    if (SongAnnouncements* a = services_.announcements ? services_.announcements() : nullptr; a && song > 0)
-        for (const std::string& name : a->list_song_announcements(song).names) {
+    if (song > 0)
+        for (const std::string& name : ports_.announcements.list_song_announcements(song).names) {
             ListRow row;
             row.texts = {to_qstring(name)};
             row.tag = name;
@@ -1092,20 +1070,19 @@ void PrelistenPageActions::fill_announcement_list() {
 void PrelistenPageActions::cmdannunciocanzone_Click(int i) {
     auto* button = own<QPushButton>(form_, "cmdannunciocanzone", i);
     if (!button || i < 1 || i > 4) return;
-    const std::string folder =
-        services_.announcement_folder ? services_.announcement_folder() : std::string();
+    const std::string folder = announcement_folder();
     if (i == 4) {
         ListView* list = own<ListView>(form_, "lvannunciocanzone");
         const int row = list ? list->selected_row() : -1;
-        if (row < 0 || folder.empty() || !services_.ask_yes_no) return;
+        if (row < 0 || folder.empty()) return;
         const std::string name = from_qstring(list->rows().text(row, 0));
         const std::string path = folder + name;
         QPointer<PrelistenPageActions> self(this);
-        services_.ask_yes_no(text(103) + " " + path + " ?", text(44), [self, path, name](bool yes) {
+        ports_.questions.ask_yes_no(text(103) + " " + path + " ?", text(44), [self, path, name](bool yes) {
             if (!self || !yes) return;
             guarded("cmdannunciocanzone_Click", [&] {
                 if (delete_file(path, true) != -1) return;
-                if (self->services_.request_media_delete) self->services_.request_media_delete(name, 20);
+                self->ports_.offers.request_media_delete(name, 20, 0);
                 self->fill_announcement_list();
             });
         });
@@ -1123,7 +1100,7 @@ void PrelistenPageActions::cmdannunciocanzone_Click(int i) {
         return;
     }
     if (copy_or_move_file(local, folder + name, false, true, false) != -1) return;
-    if (services_.upload_list_add) services_.upload_list_add(stored_path(folder + name), 20);
+    ports_.offers.upload_list_add(stored_path(folder + name), 20);
     fill_announcement_list();
 }
 
@@ -1136,8 +1113,7 @@ void PrelistenPageActions::song_announcement_click() {
 bool PrelistenPageActions::prelisten_song_announcement(const std::string& name) {
     PrelistenPlayer* player = object_.player();
     ElementMedia* media = object_.media();
-    const std::string folder =
-        services_.announcement_folder ? services_.announcement_folder() : std::string();
+    const std::string folder = announcement_folder();
     if (!player || !media || folder.empty() || name.empty()) return false;
     audio::AudioKit& kit = player->kit();
     AudioPlayState& play = player->play();
@@ -1221,8 +1197,7 @@ bool PrelistenPageActions::prelisten_song_announcement(const std::string& name) 
 void PrelistenPageActions::cmdaprivideostatico_Click() {
     const playout_element& o = object_.object();
     if (o.kind != element_kind::song && o.kind != element_kind::media_file) return;
-    const std::string folder =
-        services_.static_video_folder ? services_.static_video_folder() : std::string();
+    const std::string& folder = places_.static_video_folder;
     const std::string base = path_base_name(cut_and_trim(read_field(o.file_name)));
     if (folder.empty() || base.empty()) return;
     const std::string video_name = base + ".mp4";
@@ -1236,7 +1211,7 @@ void PrelistenPageActions::cmdaprivideostatico_Click() {
         return;
     }
     window_.reset_prelisten_window();
-    object_.save_pending_edits();
+    window_.save_pending_edits();
     playout_element e = o;
     e.song_index = 0;
     e.kind = element_kind::media_file;
@@ -1249,8 +1224,7 @@ void PrelistenPageActions::cmdaprivideostatico_Click() {
 
 void PrelistenPageActions::cmdeliminavideostatico_Click() {
     const playout_element& o = object_.object();
-    const std::string folder =
-        services_.static_video_folder ? services_.static_video_folder() : std::string();
+    const std::string& folder = places_.static_video_folder;
     const std::string base = path_base_name(cut_and_trim(read_field(o.file_name)));
     if (folder.empty() || base.empty()) return;
     std::string found;
@@ -1260,11 +1234,11 @@ void PrelistenPageActions::cmdeliminavideostatico_Click() {
         if (entry.is_regular_file(ec) && wildcard_match(name, base + ".*") && (found.empty() || name < found))
             found = name;
     }
-    if (found.empty() || !services_.ask_with_buttons) return;
+    if (found.empty()) return;
     const std::string buttons = config_.texts.text(544) + "|" + config_.texts.text(547);
     QPointer<PrelistenPageActions> self(this);
     const std::string source = cut_and_trim(read_field(o.file_name));
-    services_.ask_with_buttons(found + "\r\n" + text(524) + " ?", buttons,
+    ports_.questions.ask_with_buttons(found + "\r\n" + text(524) + " ?", buttons,
                                [self, folder, found, source](int answer) {
                                    if (!self || answer != 11) return;
                                    guarded("cmdeliminavideostatico_Click", [&] {
@@ -1272,10 +1246,8 @@ void PrelistenPageActions::cmdeliminavideostatico_Click() {
                                        if (delete_file(path, true) != -1) return;
                                        song_record& s = self->object_.current_song();
                                        s.flag_bits = static_cast<std::uint8_t>(s.flag_bits & ~2u);
-                                       if (self->services_.request_media_delete)
-                                           self->services_.request_media_delete(source, 14);
-                                       if (self->services_.upload_list_remove)
-                                           self->services_.upload_list_remove(stored_path(path));
+                                       self->ports_.offers.request_media_delete(source, 14, 0);
+                                       self->ports_.offers.upload_list_remove(stored_path(path));
                                        write_debug_log(path + " - " + self->text(524));
                                    });
                                });
@@ -1290,11 +1262,7 @@ void PrelistenPageActions::cmdpremetadata_Click() {
     std::string filter;
     if (kind == 1) {
         // The song picked in the archive's list becomes the tag's text while this page is shown.
-        if (services_.show_song_archive) {
-            services_.show_song_archive();
-        } else {
-            not_built("Song archive: songlist");
-        }
+        ports_.program_window.show_page(1);
         return;
     }
     if (kind == 2 || kind == 12) {
@@ -1308,17 +1276,13 @@ void PrelistenPageActions::cmdpremetadata_Click() {
     const std::optional<std::string> chosen = chosen_file(button, filter, folder_entry);
     if (!chosen) return;
     if (!chosen->empty()) {
-        if (services_.upload_list_add) services_.upload_list_add(stored_path(*chosen), 4);
+        ports_.offers.upload_list_add(stored_path(*chosen), 4);
         window_.set_midstream_text(path_file_name(*chosen));
     }
     object_.tables().midstream_changed = kMarkSet;
 }
 
 void PrelistenPageActions::cmdmostradata_Click(int label) {
-    if (!services_.pick_date) {
-        not_built("Song archive: build_salvadata_window");
-        return;
-    }
     song_record& s = object_.current_song();
     if (label == 11) {  // the last day cleared
         s.validity_rule.last_day = 0;
@@ -1334,7 +1298,7 @@ void PrelistenPageActions::cmdmostradata_Click(int label) {
                              : label == 8 ? s.validity_rule.last_day
                                           : s.hit_end_day;
     QPointer<PrelistenPageActions> self(this);
-    services_.pick_date(label, day, [self](int n, std::int32_t chosen) {
+    ports_.dates.build_salvadata_window(label, day, [self](int n, std::int32_t chosen) {
         if (!self) return;
         guarded("okdata_Click", [&] {
             song_record& song = self->object_.current_song();
@@ -1347,8 +1311,8 @@ void PrelistenPageActions::cmdmostradata_Click(int label) {
             }
             if (n != 9) self->object_.tables().validity_changed = kMarkSet;
             self->song_edited();
-            if (n == 9 && self->services_.count_songs) {
-                self->services_.count_songs();
+            if (n == 9) {
+                self->ports_.hit_list.count_songs();
                 self->show_hit_counters();
             }
         });
@@ -1368,14 +1332,14 @@ void PrelistenPageActions::cbhitlist_Click() {
             set_tag(l, std::to_string(s.hit_end_day));
         }
     }
-    if (services_.count_songs) services_.count_songs();
+    ports_.hit_list.count_songs();
     show_hit_counters();
     song_edited();
 }
 
 void PrelistenPageActions::sldistanza_Release(int i) {
     if (i != 0 || object_.object().song_index <= 0) return;  // the title distance stays with the song
-    if (!services_.connected || !services_.connected() || !services_.send_to_studio) return;
+    if (!ports_.connection.connected()) return;
     auto* slider = own<QSlider>(form_, "sldistanza", 0);
     if (!slider) return;
     const std::string artist =
@@ -1384,14 +1348,15 @@ void PrelistenPageActions::sldistanza_Release(int i) {
     payload += static_cast<char>(CMD_COMMAND);
     payload += static_cast<char>(CMD_ARTIST_DISTANCE);
     payload += ";" + artist + ";" + std::to_string(slider->value());
-    services_.send_to_studio(std::move(payload));
+    ports_.studio.send_to_studio(std::move(payload));
 }
 
 void PrelistenPageActions::show_hit_counters() {
     Label* counter = own<Label>(form_, "lbhitlistcounter2");
-    if (!counter || !services_.hit_counters) return;
-    const auto [songs, sum] = services_.hit_counters();
-    counter->setText(to_qstring(std::to_string(songs) + " - (" + std::to_string(sum) + ")"));
+    if (!counter) return;
+    const HitListCount& hits = ports_.hit_list;
+    counter->setText(
+        to_qstring(std::to_string(hits.hit_song_count()) + " - (" + std::to_string(hits.hit_value_sum()) + ")"));
 }
 
 }  // namespace vorna

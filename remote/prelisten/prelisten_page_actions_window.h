@@ -17,12 +17,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "remote/media/catalogue_client.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/property_copies.h"
 #include "remote/prelisten/property_copy.h"
 #include "remote/records/element_record.h"
@@ -35,98 +35,76 @@ class QWidget;
 namespace vorna {
 
 class CatalogueLookup;
+class ChooserRequests;
+class DatePicking;
+class DesktopOpen;
+class FolderDirectory;
 class Form;
+class HitListCount;
 class ListView;
+class ListViewAdoption;
+class OperatorProgress;
+class OperatorQuestions;
 class PreascoltoWindow;
 class PrelistenObject;
+class ProgramWindow;
+class RandomFiles;
 class SongAnnouncements;
-struct CommonDialog;
-struct RandomEntryEdits;
+class SongElementRefresh;
+class SongListActions;
+class SongListRefresh;
+class SongRecordEdits;
+class StudioConnection;
+class StudioFileOffers;
+class StudioSender;
 struct SettingsState;
 struct RandomTables;
 
-// What the handlers ask of the rest of the program; an empty member leaves its step out (logged).
-struct PageActionServices {
-    std::function<void(std::string payload)> send_to_studio;  // slot 0
-    std::function<bool()> connected;
-    std::function<void(const std::string& path, int kind)> upload_list_add;
-    std::function<void(const std::string& path)> upload_list_remove;
-    std::function<void(const std::string& file_name, int kind)> request_media_delete;
-    std::function<void(const std::string& name, int kind)> request_file;
-    // A file chooser for the control: its answer comes back as the control's tag and a second click.
-    std::function<void(const CommonDialog& dialog, QWidget* control)> choose_file;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& text, const std::string& title, std::function<void(bool yes)> then)>
-        ask_yes_no;
-    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int)> then)>
-        ask_with_buttons;
-    // The song was changed outside the window's save: RemoteUpdate type 3 and its rows.
-    std::function<void(std::int32_t song)> song_saved;
-    std::function<bool(std::int32_t entry, const RandomEntryEdits& edits)> save_random_entry;
-    // The song's tag trailer written into its media file (first in the folder given) and sent.
-    std::function<void(std::int32_t song, const std::string& folder)> write_song_trailer;
-    // The trailer of a random-file entry's media, read, changed and written back and sent.
-    std::function<void(const std::string& file_name, const std::function<void(tag_trailer&)>& change)>
-        rewrite_file_trailer;
-    std::function<void(std::int32_t song)> refresh_song_objects;
-    std::function<CatalogueLookup*()> catalogue;
-    std::function<SongAnnouncements*()> announcements;
-    // read_file_tags: the standard tags of a media file into a trailer, whether there were some.
-    std::function<bool(const std::string& local_path, tag_trailer& tag)> read_file_tags;
-    // The hit-list counters of the song rotation: songs in the hit list, sum of their values.
-    std::function<std::pair<std::int32_t, std::int64_t>()> hit_counters;
-    std::function<void()> count_songs;
-    // The date picker for date label n showing day, then the chosen day.
-    std::function<void(int label, std::int32_t day, std::function<void(int label, std::int32_t day)> ok)>
-        pick_date;
-    // After the window closed on a song of the archive's lists: their refresh and genre filters.
-    std::function<void()> refresh_song_archive;
-    // eseguiunoscritto: a file or address opened by the desktop.
-    std::function<void(const std::string& target)> open_with_desktop;
-    // songlist_MenuEvent 600: the copy over the songs or entries selected in the archive's lists.
-    std::function<void()> apply_copy_list;
-    // The list view array: the lookup list joins it as element 26.
-    std::function<void(ListView* view)> adopt_lookup_list;
-    // The folders (local, ending in "/"): songs, static videos, covers, announcements, the program's
-    // Temp folder and News folder.
-    std::function<std::string()> songs_folder;
-    std::function<std::string()> static_video_folder;
-    std::function<std::string()> cover_folder;
-    std::function<std::string()> announcement_folder;
-    std::function<std::string()> temp_folder;
-    // The video site's and the picture search's addresses ("https://www.youtube.com/").
-    std::string video_site = "https://www.youtube.com/";
-    std::string picture_site = "https://www.google.com/";
-    // fit_picture_to_cover_size.
-    std::function<void(const std::string& local_picture)> square_picture;
-    // A question for a text (title, prompt), answered later: nullopt when cancelled. Empty: an input
-    // dialog over the pre-listen window that does not block the event loop.
-    std::function<void(const std::string& title, const std::string& prompt,
-                       std::function<void(std::optional<std::string> answer)> then)>
-        ask_text;
-    // The progress window (mostra_progresso) with its title and text, and hidden again.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    // The song archive's list shown, to pick the song of a kind-1 midstream tag.
-    std::function<void()> show_song_archive;
-    // The main window: the lookup dialog's owner.
-    std::function<QWidget*()> main_window;
+// The ports the handlers reach out through.
+struct PageActionPorts {
+    StudioSender& studio;                 // slot 0: a replaced file, the artist distance, the trailers
+    StudioConnection& connection;         // whether slot 0 has a socket
+    StudioFileOffers& offers;             // the upload list, the studio's copies deleted
+    ChooserRequests& files;                    // the file choosers of the pages' buttons
+    OperatorQuestions& questions;                 // the yes/no and button questions
+    ProgramWindow& program_window;        // the lookup dialog's owner, the song archive's page
+    ListViewAdoption& list_views;         // the lookup list joins the list views (26)
+    OperatorProgress& progress;            // the progress of a video's import
+    DesktopOpen& desktop;                 // searches and pictures opened by the desktop
+    DatePicking& dates;                   // the date labels' picker
+    SongRecordEdits& songs;               // a song changed outside the save: its record and rows
+    HitListCount& hit_list;               // the hit-list counters
+    SongListRefresh& song_lists;          // the archive's lists refreshed after the window closed
+    SongListActions& song_list_actions;   // their genre filters, the copy list applied
+    SongElementRefresh& song_elements;    // a renamed song's elements in the edited playlist
+    SongAnnouncements& announcements;     // the song's announcements
+    RandomFiles& random_files;            // the copy onto random-file entries
+    FolderDirectory& folders;             // the stored folder of a random file's media
+    CatalogueLookup& catalogue;           // the catalogue lookups, covers, composers, video imports
 };
 
-class PrelistenPageActions final : public QObject, public PropertyCopies {
+// The folders and addresses the handlers use.
+struct PageActionPlaces {
+    // Local folders ending in "/": the songs, the static videos and the program's Temp folder.
+    std::string songs_folder;
+    std::string static_video_folder;
+    std::string temp_folder;
+    // The video site's and the picture search's addresses.
+    std::string video_site = "https://www.youtube.com/";
+    std::string picture_site = "https://www.google.com/";
+};
+
+class PrelistenPageActions final : public QObject, public PropertyCopies, public PrelistenPageParts {
 public:
+    // The cover and announcement folders are the studio's settings as they stand when used.
     PrelistenPageActions(PreascoltoWindow& window, PrelistenObject& object, SettingsState& config,
-                         RandomTables& random, PageActionServices services = {});
+                         RandomTables& random, PageActionPorts ports, PageActionPlaces places);
     ~PrelistenPageActions() override;
 
-    PageActionServices& services() { return services_; }
-
-    // The window was built: its controls are bound.
-    void bind(Form* form);
-    // pretab1_Change filled page `page`: the parts of it kept here.
-    void page_filled(int page);
-    // The window closed on an object opened from list `origin_list`.
-    void window_closed(int origin_list);
+    // PrelistenPageParts.
+    void bind(Form* form) override;
+    void page_filled(int page) override;
+    void window_closed(int origin_list) override;
 
     // ---- the tag page ----
     void tbpretag_KeyUp(int index);
@@ -195,7 +173,9 @@ private:
     std::string text(int n) const;
     std::string object_path() const;  // folder + file of the object (stored form)
     void message(const std::string& title, const std::string& text, int kind = 0) const;
-    void not_built(const std::string& what) const;
+    // The studio's cover and song-announcement folders (local, ending in "/"), "" when not set.
+    std::string cover_folder() const;
+    std::string announcement_folder() const;
     std::string cover_name(int button) const;
     void show_cover(const std::string& local_path);
     void ask_text(const std::string& title, const std::string& prompt,
@@ -214,7 +194,8 @@ private:
     PrelistenObject& object_;
     SettingsState& config_;
     RandomTables& random_;
-    PageActionServices services_;
+    PageActionPorts ports_;
+    PageActionPlaces places_;
     QPointer<Form> form_;
     QPointer<Form> frmspotify_;
     ListView* lookup_list_ = nullptr;

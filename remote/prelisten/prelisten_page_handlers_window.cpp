@@ -25,10 +25,12 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/prelisten/midstream_file.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_controls_window.h"
+#include "remote/prelisten/prelisten_page_parts.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/songs/validity_rules.h"
@@ -243,7 +245,7 @@ void PreascoltoWindow::pretab1_Change() {
         default:
             break;
     }
-    if (services_.page_filled) services_.page_filled(page);
+    if (page_parts_) page_parts_->page_filled(page);
 }
 
 // ---- validity masks and the rotation options ----------------------------------------------------------
@@ -521,11 +523,7 @@ ListView* PreascoltoWindow::midstream_list() const { return c_ ? c_->midstream_l
 void PreascoltoWindow::cmdpreascoltoeditor_Click() {
     const playout_element element = object_.object();
     preascoltochiudi_Click();
-    if (services_.edit_in_audio_editor) {
-        services_.edit_in_audio_editor(element);
-    } else {
-        write_debug_log("Pre-listen: edit_in_audio_editor is not built yet");
-    }
+    if (parts_.audio_editor) parts_.audio_editor->edit_in_audio_editor(element);
 }
 
 }  // namespace vorna

@@ -20,9 +20,11 @@
 #include "platform/forms/pictures.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/playlists/list_view_adoption.h"
 #include "remote/prelisten/midstream_kinds.h"
 #include "remote/prelisten/preascolto_controls_window.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/settings/styled_controls.h"
 #include "remote/songs/validity_rules.h"
 
 namespace vorna {
@@ -120,7 +122,7 @@ void PreascoltoWindow::build_pretab0_pages() {
             grid->addWidget(side, meter - 6, 1);
             c.vumeter[static_cast<std::size_t>(meter - 6)] = bar;
             c.lbvumeter[static_cast<std::size_t>(meter - 6)] = side;
-            if (services_.meter_made) services_.meter_made(bar, meter);
+            if (parts_.styles) parts_.styles->add_styled_control(StyledControl::meter, bar, meter);
         }
         grid->setColumnStretch(2, 1);
         v->addWidget(meters_back);
@@ -246,13 +248,9 @@ void PreascoltoWindow::build_tag_page(QWidget* page) {
     // Language and year.
     grid->addWidget(label(2, 166), 2, 0);
     QComboBox* language = combo(0, 166);
-    if (services_.language_items) {
-        for (const auto& [name, data] : services_.language_items()) language->addItem(to_qstring(name), data);
-    } else {
-        for (int i = 0; i < kLanguageNameCount; ++i)
-            if (!config_.language_list.name(i).empty())
-                language->addItem(to_qstring(config_.language_list.name(i)), i);
-    }
+    for (int i = 0; i < kLanguageNameCount; ++i)
+        if (!config_.language_list.name(i).empty())
+            language->addItem(to_qstring(config_.language_list.name(i)), i);
     language->setCurrentText(to_qstring(config_.language_list.name(0)));
     grid->addWidget(language, 2, 1, 1, 2);
     Label* year_label = make_label(page, "lbpretag", 3, text(37) + ":");
@@ -723,7 +721,7 @@ void PreascoltoWindow::build_midstream_page(QWidget* page) {
     set_colours(c.midstream_list, kPlum, colour_white);
     c.midstream_list->setFixedHeight(230);
     v->addWidget(c.midstream_list);
-    if (services_.adopt_midstream_list) services_.adopt_midstream_list(c.midstream_list);
+    if (parts_.list_views) parts_.list_views->adopt_list_view(24, c.midstream_list);
     c.cbpremetadata = make_control<QComboBox>(page, "cbpremetadata");
     set_colours(c.cbpremetadata, colour_black, colour_white);
     set_font_size(c.cbpremetadata, 10);

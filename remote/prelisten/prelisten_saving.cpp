@@ -16,9 +16,16 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/playlists/element_cue_edits.h"
+#include "remote/prelisten/midstream_file.h"
+#include "remote/rotation/random_files.h"
+#include "remote/settings/device_choices.h"
+#include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/studio_sender.h"
 
 namespace vorna {
 
@@ -51,30 +58,6 @@ bool markers_in_place(const tag_trailer& t) {
     return std::string_view(t.tag_marker, 3) == "TAG" && std::string_view(t.id3_marker, 3) == "TAG";
 }
 
-// The saving's message window, studio link and folder list as the trailer writers take them; what the
-// services leave empty the writers do without.
-class SavingTrailerPorts final : public OperatorMessages, public StudioSender, public FolderSearch {
-public:
-    explicit SavingTrailerPorts(const PrelistenSavingServices& services) : services_(services) {}
-    void show_message(const std::string& title, const std::string& text, int kind) override {
-        services_.show_message(title, text, kind);
-    }
-    void report_wrong_file_version(const std::string& path, float version) override {
-        vorna::report_wrong_file_version(path, version);
-    }
-    void send_to_studio(std::string payload) override { services_.send_to_studio(std::move(payload)); }
-    std::string find_in_folder_list(const std::string& file_name) override {
-        return services_.find_in_folder_list(file_name);
-    }
-    TrailerPorts ports() {
-        return {services_.show_message ? this : nullptr, services_.send_to_studio ? this : nullptr,
-                services_.find_in_folder_list ? this : nullptr};
-    }
-
-private:
-    const PrelistenSavingServices& services_;
-};
-
 }  // namespace
 
 bool takes_tag_trailer(const std::string& file_name) {
@@ -90,17 +73,24 @@ bool takes_tag_trailer(const std::string& file_name) {
     return false;
 }
 
+TrailerPorts trailer_ports(StudioSender& studio, FolderDirectory* folders) {
+    static ShownMessages messages;
+    return {&messages, &studio, folders};
+}
+
 PrelistenSaving::PrelistenSaving(PrelistenObject& object, SongTables& archive, const SettingsState& config,
-                                 PrelistenSavingServices services)
-    : object_(object), archive_(archive), config_(config), services_(std::move(services)) {}
+                                 StudioSender& studio, StudioFileOffers& offers, SaveTargets targets,
+                                 std::string static_video_folder)
+    : object_(object),
+      archive_(archive),
+      config_(config),
+      studio_(studio),
+      offers_(offers),
+      targets_(targets),
+      static_video_folder_(std::move(static_video_folder)) {}
 
 void PrelistenSaving::message(int title_text, const std::string& text) {
-    const std::string title = cut_and_trim(config_.texts.text(title_text));
-    if (services_.show_message) {
-        services_.show_message(title, text, 0);
-    } else {
-        write_debug_log(title + " " + text);
-    }
+    show_message(cut_and_trim(config_.texts.text(title_text)), text, kMessageError);
 }
 
 bool PrelistenSaving::check_duplicate_song() {
@@ -153,11 +143,7 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
             // 2. An external input tied to card 1..4 keeps its fade-out with the card.
             outcome = SaveOutcome::nothing;
             if (o.sub_type >= 1 && o.sub_type <= 4) {
-                if (services_.set_ext_fade_out) {
-                    services_.set_ext_fade_out(o.sub_type, o.cue_points.fade_out);
-                } else {
-                    not_built("Audio cards: set_ext_fade_out");
-                }
+                if (targets_.cards) targets_.cards->set_ext_fade_out(o.sub_type, o.cue_points.fade_out);
                 outcome = SaveOutcome::card_fade;
             }
         } else {
@@ -182,38 +168,23 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
                     if (t.genres_changed == kMarkSet)
                         edits.codes = {
                             {read_field(song.genre1), read_field(song.genre2), read_field(song.genre3)}};
-                    if (services_.save_random_entry) {
-                        services_.save_random_entry(o.table_index, edits);
-                    } else {
-                        not_built("Rotation: save_entry_edits");
-                    }
+                    if (targets_.random_files) targets_.random_files->save_entry_edits(o.table_index, edits);
                 }
                 // 6. The archive's record, and the trailer of a song's or a file's media.
-                if (o.kind == element_kind::song && o.song_index >= 1) {
-                    if (services_.song_saved) {
-                        services_.song_saved(o.song_index);
-                    } else {
-                        not_built("Song archive: song_saved");
-                    }
-                }
+                if (o.kind == element_kind::song && o.song_index >= 1 && targets_.songs)
+                    targets_.songs->song_saved(o.song_index);
                 if ((o.kind == element_kind::song || o.kind == element_kind::media_file) &&
                     takes_tag_trailer(read_field(song.file_name))) {
-                    SavingTrailerPorts trailer(services_);
                     bool write_failed = false;
-                    write_song_trailer(song, read_field(o.second_text), config_.texts, trailer.ports(),
-                                       &write_failed);
+                    write_song_trailer(song, read_field(o.second_text), config_.texts,
+                                       trailer_ports(studio_, targets_.folders), &write_failed);
                     if (write_failed) outcome = SaveOutcome::trailer_failed;
                 }
                 // 7. The list element the object was opened from, while it still holds the file.
                 if ((o.origin_list == 1 || o.origin_list == 2) && o.origin_place >= 1 &&
-                    o.origin_place <= 512) {
-                    if (services_.copy_cues_to_element) {
-                        services_.copy_cues_to_element(o.origin_list, o.origin_place, read_field(o.file_name),
-                                                       o.cue_points);
-                    } else {
-                        not_built("Playlists: copy_cues_to_element");
-                    }
-                }
+                    o.origin_place <= 512 && targets_.lists)
+                    targets_.lists->copy_cues_to_element(o.origin_list, o.origin_place,
+                                                         read_field(o.file_name), o.cue_points);
             }
         }
     } catch (...) {
@@ -225,8 +196,28 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
     t.validity_changed = 0;
     t.genres_changed = 0;
     if (outcome != SaveOutcome::trailer_failed) t.song_changed = 0;
-    if (outcome == SaveOutcome::saved && services_.edits_saved) services_.edits_saved(object_.object());
+    if (outcome == SaveOutcome::saved && targets_.follow_up)
+        targets_.follow_up->edits_saved(object_.object());
     return outcome;
+}
+
+void PrelistenSaving::save_song_edits() {
+    if (scrivitag_click() == SaveOutcome::duplicate) scrivitag_click();
+    if (targets_.follow_up) targets_.follow_up->pending_edits_saved();
+}
+
+void PrelistenSaving::save_midstream_tags() {
+    PrelistenTables& t = object_.tables();
+    if (vorna::save_midstream_tags(t.prelisten_midstream.all(), read_field(object_.object().file_name),
+                                   offers_, cut_and_trim(config_.texts.text(191))))
+        t.midstream_changed = 0;
+}
+
+void PrelistenSaving::save_pending_edits(bool offset_visible, float offset_seconds) {
+    const PrelistenTables& t = object_.tables();
+    if (t.intro_offset_changed == kMarkSet) save_static_video_intro(offset_visible, offset_seconds);
+    if (t.song_changed == kMarkSet) save_song_edits();
+    if (t.midstream_changed == kMarkSet) save_midstream_tags();
 }
 
 void PrelistenSaving::save_static_video_intro(bool offset_visible, float offset) {
@@ -236,8 +227,7 @@ void PrelistenSaving::save_static_video_intro(bool offset_visible, float offset)
         return;
     }
     const playout_element& o = object_.object();
-    const std::string folder =
-        services_.static_video_folder ? services_.static_video_folder() : std::string();
+    const std::string& folder = static_video_folder_;
     const std::string base = path_base_name(cut_and_trim(read_field(o.file_name)));
     const std::string video = folder + base + ".mp4";
     std::error_code ec;
@@ -252,8 +242,8 @@ void PrelistenSaving::save_static_video_intro(bool offset_visible, float offset)
     tag_trailer trailer{};
     if (!read_raw_trailer(video, trailer) || !markers_in_place(trailer)) init_id3tag(trailer);
     trailer.cue_points.intro = intro;
-    SavingTrailerPorts ports(services_);
-    if (write_tag_trailer(video, trailer, config_.texts, ports.ports(), TrailerPlacement::own_trailer_only))
+    if (write_tag_trailer(video, trailer, config_.texts, trailer_ports(studio_, nullptr),
+                          TrailerPlacement::own_trailer_only))
         t.intro_offset_changed = 0;
 }
 

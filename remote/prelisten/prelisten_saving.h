@@ -22,38 +22,48 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "remote/prelisten/prelisten_object.h"
 #include "remote/rotation/random_files.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
 
-// What saving asks of the rest of the program; an empty member leaves its step out (logged once).
-struct PrelistenSavingServices {
-    // The message window: title, text, kind (0 an error). Empty: the debug log.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // Slot 0 of the studio link: the trailers (RemoteTag) go out through it.
-    std::function<void(std::string payload)> send_to_studio;
-    // The folder list: the stored folder ("...\") that holds a file name, "" when none.
-    std::function<std::string(const std::string& file_name)> find_in_folder_list;
-    // SongRecordEdits::song_saved: alias, the record to the studio, the archive window's rows.
-    std::function<void(std::int32_t song)> song_saved;
-    // RandomFiles::save_entry_edits.
-    std::function<void(std::int32_t entry, const RandomEntryEdits& edits)> save_random_entry;
-    // ElementCueEdits::copy_cues_to_element.
-    std::function<void(int list, int position, const std::string& file_name, const cue_points& cues)>
-        copy_cues_to_element;
-    // CardEngine::set_ext_fade_out.
-    std::function<void(int card, float seconds)> set_ext_fade_out;
-    // The folder of the songs' static videos (<App>/Download/VideoStatic/, local, ends with "/").
-    std::function<std::string()> static_video_folder;
-    // The object's edits were saved (its cue points in its file's trailer): a program that keeps other
-    // items of the same file (the spot program's news items) gives them the cue points too.
-    std::function<void(const playout_element& object)> edits_saved;
+class CardEngine;
+class ElementCueEdits;
+class FolderDirectory;
+class RandomFiles;
+class SongRecordEdits;
+class StudioFileOffers;
+class StudioSender;
+
+// Port: what a program does when the pre-listen window's edits were saved (provided by the spot
+// program's pre-listen, which keeps other items of the same file and refreshes its page).
+//
+// Threading contract: user-interface thread.
+class SavedEditsFollowUp {
+public:
+    virtual ~SavedEditsFollowUp() = default;
+    // The object's edits were saved (its cue points in its file's trailer): other items of the same
+    // file take the cue points too.
+    virtual void edits_saved(const playout_element& object) = 0;
+    // The song's pending edits were saved before another object replaced it, the window closed or its
+    // file was offered: the page on show is refreshed.
+    virtual void pending_edits_saved() = 0;
+};
+
+// Where a save takes the edits besides the object's own file and the studio. Each may be null (the
+// spot program has none but the folder list and the follow-up): that step is then left out.
+struct SaveTargets {
+    SongRecordEdits* songs = nullptr;         // the archive song's record: alias, studio, rows
+    RandomFiles* random_files = nullptr;      // the random-file entry the object came from
+    ElementCueEdits* lists = nullptr;         // the list element it was opened from
+    CardEngine* cards = nullptr;              // the fade-out of an EXT input's card
+    FolderDirectory* folders = nullptr;       // the stored folder that holds a trailer's media file
+    SavedEditsFollowUp* follow_up = nullptr;  // what the program does after a save
 };
 
 // What a scrivitag_click came to.
@@ -69,10 +79,12 @@ enum class SaveOutcome {
 
 class PrelistenSaving {
 public:
+    // studio: the trailers (RemoteTag) go out on slot 0; offers: the midstream tags' side file goes to
+    // the studio; static_video_folder: the songs' static videos (<App>/Download/VideoStatic/, local,
+    // ending with "/"; "" when the program has none).
     PrelistenSaving(PrelistenObject& object, SongTables& archive, const SettingsState& config,
-                    PrelistenSavingServices services = {});
-
-    PrelistenSavingServices& services() { return services_; }
+                    StudioSender& studio, StudioFileOffers& offers, SaveTargets targets = {},
+                    std::string static_video_folder = {});
 
     // scrivitag_click (also cmdscrivitag_Click).
     SaveOutcome scrivitag_click();
@@ -83,18 +95,33 @@ public:
     // save_static_video_intro, with what the static-video offset control shows: whether it is
     // visible and its value in seconds.
     void save_static_video_intro(bool offset_visible, float offset_seconds);
+    // Step 3 of an opening, and before the window closes or the object's file is offered: the pending
+    // edits of the object shown so far, in their order: the static video's intro point (with what its
+    // offset control shows), the song's edits (save_song_edits) and the midstream tags. Nothing the
+    // operator did is dropped without a word.
+    void save_pending_edits(bool offset_visible, float offset_seconds);
+    // scrivitag_click for edits the operator did not ask to save: after the duplicate warning the
+    // save goes through (it is warned of and saved all the same); then the follow-up.
+    void save_song_edits();
+    // save_midstream_tags of the object's table; the mark is cleared when the file is as the table.
+    void save_midstream_tags();
 
 private:
     void message(int title_text, const std::string& text);
-    void not_built(const char* what) const { not_built_(what); }
     bool archive_song_still_there(const playout_element& o);
 
     PrelistenObject& object_;
     SongTables& archive_;
     const SettingsState& config_;
-    PrelistenSavingServices services_;
-    NotBuiltLog not_built_;
+    StudioSender& studio_;
+    StudioFileOffers& offers_;
+    SaveTargets targets_;
+    std::string static_video_folder_;
 };
+
+// The trailer writers' ports: the message window, slot 0 of the link and the folder list's stored
+// folder that holds a file (none without folders).
+TrailerPorts trailer_ports(StudioSender& studio, FolderDirectory* folders);
 
 // Whether a file name has the extension of a media file a trailer may be written into.
 bool takes_tag_trailer(const std::string& file_name);

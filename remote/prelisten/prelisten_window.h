@@ -1,4 +1,5 @@
-// Port: the pre-listen window as other parts ask of it (provided by the pre-listen window).
+// Port: the pre-listen window as other parts ask of it (provided by PreascoltoWindow, the window
+// `preascolto` of remote/prelisten/preascolto_window.h, in both programs).
 //
 // Threading contract: user-interface thread.
 #pragma once

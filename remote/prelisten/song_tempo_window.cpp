@@ -12,6 +12,7 @@
 #include "remote/prelisten/preascolto_controls_window.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/prelisten/song_tempo.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 
@@ -36,10 +37,9 @@ void PreascoltoWindow::cmdbpm_Click() {
     if (file.empty()) return;
     box->setEnabled(false);  // busy while the detection runs
     const double at = bpm_detection_point(o.cue_points, o.duration, bpm_range_);
-    const int bpm =
-        ottienibpm(player->kit(), file, at, [this](const std::string& title, const std::string& text) {
-            if (services_.show_message) services_.show_message(title, text);
-        });
+    const int bpm = ottienibpm(
+        player->kit(), file, at,
+        [](const std::string& title, const std::string& text) { show_message(title, text, kMessageError); });
     box->setEnabled(true);
     if (bpm <= 0) return;
     box->setText(QString::asprintf("%03d", bpm));

@@ -238,10 +238,10 @@ void FileChoosers::choose_folder(std::intptr_t control, const std::string& start
 }
 
 void FileChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
-                                const std::string& title, std::uint32_t flags) {
+                                const std::string& file_name, const std::string& title, std::uint32_t flags) {
     mycdlg.filter = filter;
     mycdlg.init_dir = start;
-    mycdlg.file_name.clear();
+    mycdlg.file_name = file_name;
     mycdlg.dialog_title = title;
     mycdlg.flags = flags;
     SelectAndOpenFile(control);

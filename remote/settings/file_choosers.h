@@ -149,7 +149,7 @@ public:
     // ChooserRequests: the start folder and title (and the filter and flags) set, then the chooser.
     void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override;
     void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
-                      const std::string& title, std::uint32_t flags) override;
+                      const std::string& file_name, const std::string& title, std::uint32_t flags) override;
 
 private:
     void open_answered(std::intptr_t parameter, const std::string& title, const ChooserAnswer& answer);

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
-#include "remote/settings/desktop_opener.h"
+#include "remote/settings/desktop_open.h"
 
 namespace vorna {
 
@@ -39,9 +39,9 @@ using ShellOpener = std::function<bool(const QUrl& url)>;
 void eseguiunoscritto(const std::string& file, const std::string& parameters, int show_mode,
                       const ShellOpener& opener = {});
 
-// The shell's open as the DesktopOpener port (eseguiunoscritto with show mode 1); tests put a
+// The shell's open as the DesktopOpen port (eseguiunoscritto with show mode 1); tests put a
 // recorder in its place.
-class ShellOpen final : public DesktopOpener {
+class ShellOpen final : public DesktopOpen {
 public:
     void open_with_desktop(const std::string& target) override;
     void set_shell_opener(std::function<void(const std::string& target)> opener) { replacement_ = std::move(opener); }

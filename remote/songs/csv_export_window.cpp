@@ -35,7 +35,7 @@ QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.tex
 }  // namespace
 
 CsvExportWindow::CsvExportWindow(SettingsState& config, ListViews& lists, OperatorMessages& messages,
-                                 DesktopOpener& opener, OperatorProgress* progress, CsvExportNames* names,
+                                 DesktopOpen& opener, OperatorProgress* progress, CsvExportNames* names,
                                  CsvExportStyle style, QWidget* owner)
     : config_(config),
       lists_(lists),

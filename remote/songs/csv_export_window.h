@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/forms/form.h"
-#include "remote/settings/desktop_opener.h"
+#include "remote/settings/desktop_open.h"
 #include "remote/settings/list_views.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_progress.h"
@@ -44,7 +44,7 @@ public:
     // progress may be null (a program without the progress window: the export shows none and runs to
     // its end); names may be null (the main program's table and file names).
     CsvExportWindow(SettingsState& config, ListViews& lists, OperatorMessages& messages,
-                    DesktopOpener& opener, OperatorProgress* progress, CsvExportNames* names,
+                    DesktopOpen& opener, OperatorProgress* progress, CsvExportNames* names,
                     CsvExportStyle style, QWidget* owner);
     ~CsvExportWindow() override;
 
@@ -70,7 +70,7 @@ private:
     SettingsState& config_;
     ListViews& lists_;
     OperatorMessages& messages_;
-    DesktopOpener& opener_;
+    DesktopOpen& opener_;
     OperatorProgress* progress_;
     CsvExportNames* names_;
     CsvExportStyle style_;

@@ -30,8 +30,8 @@
 #include "remote/records/tag_trailer.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_archive_files.h"
-#include "remote/songs/song_hit_list.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/song_list_rows.h"
 #include "remote/songs/song_media.h"
@@ -91,7 +91,7 @@ struct SongArchivePorts {
 
 class SongArchive final : public SongArchiveFiles,
                           public SongRecordEdits,
-                          public SongHitList,
+                          public HitListCount,
                           public SongTableIndex,
                           public SongPlayStatistics {
 public:
@@ -190,8 +190,8 @@ public:
     // of kind 8 is an event relayed by the studio and is not sent back.
     void aggiornastatcanzone(const playout_element& element, std::int32_t kind) override;
 
-    // The hit-list count: for every song in use with artist and title that is in the hit list,
-    // counts it, adds its hit value and sets +1032 to it.
+    // HitListCount: for every song in use with artist and title that is in the hit list, counts it,
+    // adds its hit value and sets +1032 to it.
     void count_songs() override;
     std::int32_t hit_song_count() const override { return hit_song_count_; }
     std::int64_t hit_value_sum() const override { return hit_value_sum_; }

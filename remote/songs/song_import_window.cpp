@@ -368,7 +368,7 @@ void SongImportWindow::cmdokaggiungicanzoni_Click() {
         return;
     }
     if (mode == import_mode::files) {
-        choosers_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]),
+        choosers_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]), "",
                                t.text(226), kImportFileFlags);
         return;
     }

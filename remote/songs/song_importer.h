@@ -25,7 +25,7 @@
 #include "remote/prelisten/property_copies.h"
 #include "remote/records/catalogue_records.h"
 #include "remote/rotation/random_files.h"
-#include "remote/settings/desktop_opener.h"
+#include "remote/settings/desktop_open.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
@@ -50,7 +50,7 @@ struct SongImporterPorts {
     SongListRows& rows;
     RandomFiles& random_files;  // the random-file list refilled (600)
     OperatorMessages& messages;
-    DesktopOpener& opener;  // a list of the files not imported
+    DesktopOpen& opener;  // a list of the files not imported
     OperatorProgress& progress;
     // Apply-properties: the Yes/No question (answered later) and the properties ticked in the
     // pre-listen window, copied to one song or random-file category (by the list it came from).

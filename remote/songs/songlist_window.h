@@ -32,7 +32,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
-#include "remote/main/main_pages.h"
+#include "remote/settings/program_window.h"
 #include "remote/playlists/element_list_songs.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_record.h"
@@ -44,7 +44,7 @@
 #include "remote/settings/settings_state.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_columns.h"
-#include "remote/songs/song_hit_list.h"
+#include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_import_lists.h"
 #include "remote/songs/song_imports.h"
 #include "remote/songs/song_list_refresh.h"
@@ -142,10 +142,10 @@ struct SongListPorts {
     StudioConnection* studio = nullptr;         // the column chooser needs a connection; the login level
     StudioUploads* uploads = nullptr;           // songs deleted on the studio; the song transfers 601, 602
     SongRecordEdits* edits = nullptr;           // a deleted song forgotten
-    SongHitList* hit_list = nullptr;            // counted again with list 20
+    HitListCount* hit_list = nullptr;            // counted again with list 20
     SongListRefresh* refresh = nullptr;         // the 250 ms one-shot aggiornalistacanzoni
     ElementListSongs* element_lists = nullptr;  // the insert and append buttons
-    MainPages* pages = nullptr;
+    ProgramWindow* pages = nullptr;
     ListViews* list_views = nullptr;  // the random-file list 22 (menu code 600)
     PrelistenWindow* prelisten = nullptr;
     CsvExports* csv = nullptr;       // menu code 501

@@ -11,6 +11,7 @@
 #include "remote/media/url_table.h"
 #include "remote/media/video_site.h"
 #include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "spot/audio/spot_cards.h"
 
 namespace vorna {
@@ -23,6 +24,21 @@ AudioEngineOptions with_spot_profile(AudioEngineOptions options) {
     options.profile = spot_engine_profile();
     return options;
 }
+
+// The studio link as the pre-listen's overlays ask it for a file missing here (the spot program asks
+// for no announcements).
+class OverlayRequests final : public StudioFileRequests {
+public:
+    explicit OverlayRequests(const std::function<void(const std::string&, int)>& request)
+        : request_(request) {}
+    void request_file(const std::string& name, int kind) override {
+        if (request_) request_(name, kind);
+    }
+    void request_announcement(int, const std::string&, const std::string&) override {}
+
+private:
+    const std::function<void(const std::string&, int)>& request_;
+};
 
 }  // namespace
 
@@ -122,15 +138,14 @@ OverlayOutcome SpotAudio::run_midstream_tag(audio::Handle stream, int entry) {
                         " is not the pre-listen stream's");
         return OverlayOutcome::nothing;
     }
-    MidstreamOverlayServices m;
-    m.player = &engine();
-    m.media = &engine();
-    m.fade_seconds = overlay_fade_seconds();
-    m.volume = overlay_volume();
-    if (request_file_) m.request_file = request_file_;
+    OverlaySettings settings;
+    settings.fade_seconds = overlay_fade_seconds();
+    settings.volume = overlay_volume();
+    OverlayRequests requests(request_file_);
     const OverlayTarget target{p.stream, prelisten_.prelisten_midstream.all(), card_index::prelisten_output,
                                &prelisten_.overlay_stream};
-    return vorna::run_midstream_tag(target, entry, m);
+    const MidstreamOverlays overlays(engine(), engine(), std::move(settings), &requests);
+    return overlays.run_midstream_tag(target, entry);
 }
 
 bool SpotAudio::MPVSincroVideo_Timer() {

@@ -41,6 +41,7 @@
 #include "remote/songs/song_covers.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/songs/video_site_window.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_customers_window.h"
@@ -104,6 +105,26 @@ const char* timer_owner(std::string_view name) {
     return "Spot audio engine and pre-listen";
 }
 
+// The spot studio link's files as the audio editor hands it a changed file (its upload list); before
+// the link exists nothing goes.
+class SpotEditorUploads final : public StudioFileOffers {
+public:
+    explicit SpotEditorUploads(SpotProgram& program) : program_(program) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+    }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->offer_file(path, kind);
+    }
+    void request_media_delete(const std::string& file_name, int kind, int flag) override {
+        if (SpotStudioLink* link = program_.studio()) link->request_media_delete(file_name, kind, flag);
+    }
+
+private:
+    SpotProgram& program_;
+};
+
 }  // namespace
 
 // The studio link's side of the covers: the cover request and the upload list. The spot program keeps
@@ -131,9 +152,9 @@ public:
             c->choose_folder(control, start, title);
     }
     void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
-                      const std::string& title, std::uint32_t flags) override {
+                      const std::string& file_name, const std::string& title, std::uint32_t flags) override {
         if (FileChoosers* c = p_.shell_ ? p_.shell_->choosers() : nullptr)
-            c->choose_files(control, filter, start, title, flags);
+            c->choose_files(control, filter, start, file_name, title, flags);
     }
 
 private:
@@ -978,13 +999,11 @@ void SpotProgram::make_recorder() {
 
 void SpotProgram::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
-        AudioEditorServices s;
-        s.news_folder = local_path(options_.app_folder + "Download/News/");
-        s.upload = [this](const std::string& stored, int kind) {
-            if (studio_) studio_->upload_list_add(stored, kind);
-        };
-        audio_editor_ =
-            std::make_unique<AudioEditorLauncher>(state_->config, state_->program.thread_table, std::move(s));
+        editor_uploads_ = std::make_unique<SpotEditorUploads>(*this);
+        AudioEditorPaths paths;
+        paths.news_folder = local_path(options_.app_folder + "Download/News/");
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(state_->config, state_->program.thread_table,
+                                                              *editor_uploads_, std::move(paths));
     }
     audio_editor_->edit_in_audio_editor(element);
 }

@@ -45,6 +45,7 @@ class SpotProgram;
 class SpotPrelisten;
 class SpotRecorder;
 class AudioEditorLauncher;
+class StudioFileOffers;
 class SpotSpeech;
 class SpeechJob;
 class SpotCustomers;
@@ -217,6 +218,7 @@ private:
     std::vector<std::unique_ptr<QObject>> parts_;
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
+    std::unique_ptr<StudioFileOffers> editor_uploads_;  // the studio link as the audio editor uses it
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;

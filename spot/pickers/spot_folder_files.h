@@ -1,20 +1,13 @@
 // Port: a file taken from a folder of this computer for a random-file item (filecasualedacartella of
-// the spot program), provided by the item pickers.
+// the spot program), provided by the item pickers: the shared FolderFileChoice.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <string>
+#include "remote/rotation/folder_file_choice.h"
 
 namespace vorna {
 
-class SpotFolderFiles {
-public:
-    virtual ~SpotFolderFiles() = default;
-    // filecasualedacartella (result, pattern, mode): result receives the path of a file of the
-    // pattern's folder chosen by the random-choice mode 0..6 and is left as it was when none is; the
-    // pattern gets its variables expanded in place. Returns the result.
-    virtual std::string& filecasualedacartella(std::string& result, std::string& pattern, int mode) = 0;
-};
+using SpotFolderFiles = FolderFileChoice;
 
 }  // namespace vorna

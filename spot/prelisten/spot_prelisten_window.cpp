@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include <optional>
+
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -12,13 +14,13 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "platform/waveform/waveform_kit.h"
-#include "remote/prelisten/midstream_file.h"
-#include "remote/prelisten/song_tag_copy.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
+#include "remote/settings/program_window.h"
 #include "remote/settings/window_placement.h"
-#include "remote/studiolink/upload_queue.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/prelisten/recorded_lengths.h"
 #include "spot/prelisten/stream_title_parts.h"
@@ -29,75 +31,100 @@ namespace {
 constexpr std::uint8_t kNewsChronoMode = 3;  // the chrono mode of a news item
 }  // namespace
 
-SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services)
-    : tables_(tables), audio_(audio), services_(std::move(services)) {
-    PrelistenServices s;
-    s.request_file = services_.request_file;
-    s.filecasualedacartella = services_.filecasualedacartella;
-    s.folder_song_requests = true;
-    s.assegnatagacanzone = [](const tag_trailer& tag, song_record& song) { assegnatagacanzone(tag, song); };
-    s.dammi_copertina = [this](const playout_element&) {
-        return song_cover_file(object_->current_song(), *tables_.config.studio_settings);
-    };
-    // An edit the operator did not ask to save (another element opened, the window closed) is saved.
-    s.scrivitag_click = [this] {
-        if (saving_->scrivitag_click() == SaveOutcome::duplicate) saving_->scrivitag_click();
-        if (services_.refresh_page) services_.refresh_page();
-    };
-    s.save_midstream_tags = [this] {
-        MidstreamFileServices m;
-        m.offer_file = services_.offer_file;
-        m.request_media_delete = services_.request_media_delete;
-        m.show_message = [](const std::string& title, const std::string& text) {
-            show_message(title, text, 0);
-        };
-        PrelistenTables& t = tables_.prelisten;
-        if (save_midstream_tags(t.prelisten_midstream.all(), read_field(object_->object().file_name), m,
-                                cut_and_trim(tables_.config.texts.text(191))))
-            t.midstream_changed = 0;
-    };
-    // URL elements and companion videos through the spot program's audio; the stream of a URL
-    // element becomes the pre-listen channel once it is open.
-    s.connettiurl = [this](playout_element& e) {
-        if (!audio_) return;
-        audio_->UrlConnetti(e, [this, &e](bool) {
-            if (audio_) audio_->engine().play().prelisten_channel = e.stream;
-        });
-    };
-    s.aprifilevideo = [this](playout_element& e) {
-        if (UrlStreams* u = audio_ ? audio_->url_streams() : nullptr) u->aprifilevideo(e, 22);
-    };
-    s.mpv_play = [this](playout_element& e, int command) {
-        if (UrlStreams* u = audio_ ? audio_->url_streams() : nullptr) u->MPVComandoPlay(e, command != 0);
-    };
-    object_ = std::make_unique<PrelistenObject>(tables_.prelisten, songs_, tables_.config, tables_.random,
-                                                std::move(s));
-    PrelistenSavingServices v;
-    v.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    v.send_to_studio = services_.send_to_studio;
-    // A news item's cue points go into every break and customer item of its file.
-    v.edits_saved = [this](const playout_element& o) {
+// The ports the pre-listen's objects take, on the spot program's services and its audio: the studio's
+// transfers and slot 0, the files of local folders, the URL streams and the companion videos, and what
+// follows a save (a news file's items take its cue points, the page on show is refreshed), the main
+// window as the pre-listen window's owner. The spot program asks for no announcements, keeps no upload
+// list of its own here and shows no video sync control.
+class SpotPrelisten::Ports final : public StudioFileRequests,
+                                   public StudioFileOffers,
+                                   public StudioSender,
+                                   public FolderFileChoice,
+                                   public UrlStreams,
+                                   public SavedEditsFollowUp,
+                                   public ProgramWindow {
+public:
+    Ports(SpotPrelisten& owner) : p_(owner) {}
+
+    // StudioFileRequests.
+    void request_file(const std::string& name, int kind) override {
+        if (p_.services_.request_file) p_.services_.request_file(name, kind);
+    }
+    void request_announcement(int, const std::string&, const std::string&) override {}
+    // StudioFileOffers.
+    void upload_list_add(const std::string&, int) override {}
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override {
+        if (p_.services_.offer_file) p_.services_.offer_file(path, kind);
+    }
+    void request_media_delete(const std::string& file_name, int kind, int) override {
+        if (p_.services_.request_media_delete) p_.services_.request_media_delete(file_name, kind);
+    }
+    // StudioSender.
+    void send_to_studio(std::string payload) override {
+        if (p_.services_.send_to_studio) p_.services_.send_to_studio(std::move(payload));
+    }
+    // FolderFileChoice.
+    std::string& filecasualedacartella(std::string& result, std::string& pattern, int mode) override {
+        if (p_.services_.filecasualedacartella) result = p_.services_.filecasualedacartella(pattern, mode);
+        return result;
+    }
+    // UrlStreams: URL elements through UrlConnetti, the videos through the audio's video player.
+    void connettiurl(playout_element& element, Done done) override {
+        if (p_.audio_) p_.audio_->UrlConnetti(element, std::move(done));
+    }
+    void aprifilevideo(playout_element& element, int card, Done done) override {
+        if (UrlStreams* u = streams()) u->aprifilevideo(element, card, std::move(done));
+    }
+    void MPVComandoPlay(const playout_element& element, bool play) override {
+        if (UrlStreams* u = streams()) u->MPVComandoPlay(element, play);
+    }
+    std::optional<float> video_sync_offset(const playout_element&) override { return std::nullopt; }
+    std::optional<float> reset_video_sync(const playout_element&) override { return std::nullopt; }
+    bool apply_video_sync(const playout_element&, float) override { return false; }
+    // SavedEditsFollowUp: a news item's cue points go into every break and customer item of its file.
+    void edits_saved(const playout_element& o) override {
         if (o.element_properties.timer_mode != kNewsChronoMode) return;
         const RecordedLengthChanges c =
-            copy_cues_to_news_items(tables_.breaks, read_field(o.file_name), o.cue_points);
-        if (c.breaks) tables_.spot.sequences_modified = -1;
-        if (c.customers) tables_.spot.customers_modified = -1;
-    };
-    saving_ = std::make_unique<PrelistenSaving>(*object_, songs_, tables_.config, std::move(v));
-    if (audio_) {
-        object_->set_audio(&audio_->engine(), &audio_->engine());
-        renderer_ = std::make_unique<waveform::WaveformRenderer>(&audio_->kit());
+            copy_cues_to_news_items(p_.tables_.breaks, read_field(o.file_name), o.cue_points);
+        if (c.breaks) p_.tables_.spot.sequences_modified = -1;
+        if (c.customers) p_.tables_.spot.customers_modified = -1;
     }
+    void pending_edits_saved() override {
+        if (p_.services_.refresh_page) p_.services_.refresh_page();
+    }
+    // ProgramWindow: the main window as the owner and its pop-up menus (none without one); the spot
+    // program has no song archive page.
+    QWidget* owner_window() override {
+        return p_.services_.main_window ? p_.services_.main_window() : nullptr;
+    }
+    int shown_page() override { return 0; }
+    void show_page(int) override {}
+    void maintab_Change() override {}
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
+        if (p_.services_.popup_menu) p_.services_.popup_menu(entries, std::move(then));
+    }
+
+private:
+    UrlStreams* streams() { return p_.audio_ ? p_.audio_->url_streams() : nullptr; }
+
+    SpotPrelisten& p_;
+};
+
+SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services)
+    : tables_(tables), audio_(audio), services_(std::move(services)), ports_(std::make_unique<Ports>(*this)) {
+    PrelistenAudio a;
+    if (audio_) a = {&audio_->engine(), &audio_->engine(), ports_.get()};
+    object_ = std::make_unique<PrelistenObject>(tables_.prelisten, songs_, tables_.config, tables_.random,
+                                                *ports_, a, PrelistenFolderFiles{ports_.get(), true});
+    SaveTargets targets;
+    targets.follow_up = ports_.get();
+    saving_ = std::make_unique<PrelistenSaving>(*object_, songs_, tables_.config, *ports_, *ports_, targets);
+    if (audio_) renderer_ = std::make_unique<waveform::WaveformRenderer>(&audio_->kit());
     waveform_ = std::make_unique<PrelistenWaveform>(*object_, renderer_.get());
 
-    PreascoltoServices w;
-    w.main_window = services_.main_window;
-    w.popup_menu = services_.popup_menu;
-    w.cmdscrivitag_Click = [this] { saving_->scrivitag_click(); };
-    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, tables_.config, std::move(w),
-                                                 spot_prelisten_layout());
+    window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, tables_.config, *ports_,
+                                                 PreascoltoParts{}, spot_prelisten_layout());
     // The meter timer draws the window's own pre-listen meters.
     if (audio_) audio_->engine().set_meter_display(window_.get());
 }
@@ -138,17 +165,9 @@ bool SpotPrelisten::handle_message(std::uint32_t number, std::intptr_t w, std::i
         case WM_APP_COVER_READY:
             window_->cover_ready(static_cast<audio::Handle>(w), text);
             return true;
-        case WM_APP_MIDSTREAM_CLICK: {
-            const int entry = static_cast<int>(w);
-            window_->midstream_click(entry, static_cast<int>(l));
-            if (l == 2 && services_.popup_menu) {
-                const LanguageTexts& t = tables_.config.texts;
-                services_.popup_menu({t.text(1121), t.text(64)}, [this, entry](int chosen) {
-                    if (chosen == 0) window_->remove_midstream_entry(entry);
-                });
-            }
+        case WM_APP_MIDSTREAM_CLICK:
+            window_->midstream_click(static_cast<int>(w), static_cast<int>(l));
             return true;
-        }
         default:
             return false;
     }

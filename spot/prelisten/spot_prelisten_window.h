@@ -107,9 +107,12 @@ public:
     void end();
 
 private:
+    class Ports;
+
     SpotPrelistenTables tables_;
     SpotAudio* audio_;
     SpotPrelistenServices services_;
+    std::unique_ptr<Ports> ports_;  // the pre-listen's ports on the services and the audio
     SongTables songs_;  // the spot program has no song archive: record 0 is the edit copy
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;

@@ -40,10 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pre-listen window as far as the stream titles need it: its title box.
+// The pre-listen window as far as the stream titles need it: its title box. It takes the place of the
+// program's own, which is provided once every part is attached.
 class TitleBoxPrelisten final : public Subsystem, public PrelistenWindow {
 public:
-    void attach(RemoteProgram& program) override { program.ports().provide<PrelistenWindow>(*this); }
+    void attach(RemoteProgram&) override {}
+    void wire(RemoteProgram& program) override { program.ports().provide<PrelistenWindow>(*this); }
     QWidget* window() override {
         if (!window_) {
             window_ = std::make_unique<QWidget>();

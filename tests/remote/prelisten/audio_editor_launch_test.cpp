@@ -8,6 +8,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/settings/settings_state.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "support/qt_test_support.h"
 #include "support/settings_support.h"
 #include "support/test_support.h"
@@ -16,6 +17,15 @@ namespace vorna {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The studio link's upload list, noting what is queued on it.
+struct QueuedUploads final : StudioFileOffers {
+    std::vector<std::pair<std::string, int>> queued;
+    void upload_list_add(const std::string& stored, int kind) override { queued.emplace_back(stored, kind); }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string&, int) override {}
+    void request_media_delete(const std::string&, int, int) override {}
+};
 
 class AudioEditorLaunchTest : public test::AppFolderFixture {
 protected:
@@ -46,18 +56,18 @@ protected:
         write_field(config.settings->audio_editor_path, editor);
     }
     void make_launcher() {
-        AudioEditorServices s;
-        s.news_folder = app() + "Download/News/";
-        s.search_path = {outside};  // no audacity there
-        s.upload = [this](const std::string& stored, int kind) { uploads.emplace_back(stored, kind); };
-        launcher = std::make_unique<AudioEditorLauncher>(config, threads, std::move(s));
+        AudioEditorPaths paths;
+        paths.news_folder = app() + "Download/News/";
+        paths.search_path = {outside};  // no audacity there
+        launcher = std::make_unique<AudioEditorLauncher>(config, threads, studio, std::move(paths));
     }
 
     SettingsState config;
     ThreadTable threads;
     test::RecordingPresenter messages;
     playout_element news{};
-    std::vector<std::pair<std::string, int>> uploads;
+    QueuedUploads studio;
+    std::vector<std::pair<std::string, int>>& uploads = studio.queued;
     std::unique_ptr<AudioEditorLauncher> launcher;
     std::string outside = test::make_short_folder("vae");
 };

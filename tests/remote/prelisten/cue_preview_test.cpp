@@ -25,7 +25,6 @@
 #include "remote/app/app_test_support.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
-#include "remote/app/prelisten_subsystem.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/playlists/playlist_menu.h"
 #include "remote/prelisten/cue_preview.h"
@@ -133,15 +132,15 @@ protected:
         program_ = std::make_unique<test::StartedProgram>(
             folder_->path() + "app/", &backend_, true, [](ProgramOptions& o) { apply_program_settings(o); });
         ASSERT_TRUE(program_->started());
-        part_ = (*program_)->ports().find<ProgramPrelisten>();
-        ASSERT_NE(part_, nullptr);
+        window_ = dynamic_cast<PreascoltoWindow*>((*program_)->ports().find<PrelistenWindow>());
+        ASSERT_NE(window_, nullptr);
         engine_ = (*program_)->ports().find<ProgramAudio>()->engine();
     }
     void TearDown() override {
         program_.reset();
         fs::remove_all(media_);
     }
-    PreascoltoWindow& window() { return *part_->window(); }
+    PreascoltoWindow& window() { return *window_; }
     audio::AudioKit& kit() { return engine_->kit(); }
     RemoteState& state() { return (**program_).state(); }
     playout_element media_element(const std::string& name, const Pcm& pcm) {
@@ -208,7 +207,7 @@ protected:
     std::unique_ptr<test::TempFolder> folder_;
     std::string media_;
     std::unique_ptr<test::StartedProgram> program_;
-    ProgramPrelisten* part_ = nullptr;
+    PreascoltoWindow* window_ = nullptr;
     RemoteAudioEngine* engine_ = nullptr;
 };
 
@@ -266,7 +265,7 @@ void CuePreviewTest::liner_comes_in_at_the_refrain_out() {
     // The picture the press made has gone to the waveform; the same junction is made again to be read.
     ASSERT_NE(window().object().tables().transition_mixer, 0u);
     CuePreview again(window().object(), state().breaks.liner_sets.all(), state().lists.edit_list.all(),
-                     state().config.settings->prelisten_liner_choice, {});
+                     state().config.settings->prelisten_liner_choice);
     ASSERT_TRUE(again.prelisten_transition(5.0, 3.0));
     const audio::Handle picture = window().object().tables().transition_mixer;
     const Pcm junction = audio::test::read_frames(kit(), picture, 3 * 44100);

@@ -11,7 +11,9 @@
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/prelisten/midstream_file.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/midstream_tags.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 namespace {
@@ -34,10 +36,17 @@ public:
     void remove_sync(std::uint32_t) override {}
 };
 
-struct Sent {
+// The studio link as the side file reaches it, noting what it is offered and asked to delete, and the
+// message window, noting what it shows.
+struct Sent final : StudioFileOffers, MessagePresenter {
     std::vector<std::pair<std::string, int>> offered;
     std::vector<std::pair<std::string, int>> deleted;
     std::vector<std::string> messages;
+    void upload_list_add(const std::string&, int) override {}
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& p, int k) override { offered.emplace_back(p, k); }
+    void request_media_delete(const std::string& f, int k, int) override { deleted.emplace_back(f, k); }
+    void present(const ShownMessage& m) override { messages.push_back(m.label); }
 };
 
 class MidstreamFileTest : public ::testing::Test {
@@ -49,15 +58,10 @@ protected:
         fs::create_directories(root_);
         set_app_folder(root_.string() + "/");
         table_.assign(kMidstreamEntries, midstream_entry{});
-        services_.offer_file = [this](const std::string& p, int k) { sent_.offered.emplace_back(p, k); };
-        services_.request_media_delete = [this](const std::string& f, int k) {
-            sent_.deleted.emplace_back(f, k);
-        };
-        services_.show_message = [this](const std::string&, const std::string& t) {
-            sent_.messages.push_back(t);
-        };
+        set_message_presenter(&sent_);
     }
     void TearDown() override {
+        remove_message_presenter(&sent_);
         set_app_folder(previous_);
         fs::remove_all(root_);
     }
@@ -69,7 +73,7 @@ protected:
     std::span<const midstream_entry, kMidstreamEntries> table() const {
         return std::span<const midstream_entry, kMidstreamEntries>(table_.data(), kMidstreamEntries);
     }
-    bool save() { return save_midstream_tags(table(), "Song One.mp3", services_, "Cannot write"); }
+    bool save() { return save_midstream_tags(table(), "Song One.mp3", sent_, "Cannot write"); }
     std::string side() const { return midstream_side_file("Song One.mp3"); }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -81,7 +85,6 @@ protected:
     fs::path root_;
     std::string previous_;
     std::vector<midstream_entry> table_;
-    MidstreamFileServices services_;
     Sent sent_;
 };
 

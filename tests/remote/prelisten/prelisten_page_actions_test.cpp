@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/audio/audio_test_support.h"
@@ -52,7 +54,10 @@
 #include "remote/prelisten/property_copies.h"
 #include "remote/records/command_codes.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/desktop_open.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/date_picking.h"
+#include "remote/songs/song_list_actions.h"
 #include "remote/songs/songlist_window.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "support/qt_test_support.h"
@@ -70,6 +75,75 @@ void write_script(const std::string& path, const std::string& body) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
+// Ports of the program the tests watch or answer in place of the operator. Attached after the
+// program's parts, it takes their place and passes on to them: the date picker answers with
+// picked_day once a test sets it, the genre filters' refreshes are counted, the catalogue's answered
+// searches are counted, and the desktop's targets are kept (a test machine opens none).
+class WatchedPorts final : public Subsystem,
+                           public DatePicking,
+                           public SongListActions,
+                           public DesktopOpen,
+                           public CatalogueLookup {
+public:
+    void attach(RemoteProgram& program) override {
+        PortRegistry& ports = program.ports();
+        dates_ = ports.find<DatePicking>();
+        lists_ = ports.find<SongListActions>();
+        catalogue_ = ports.find<CatalogueLookup>();
+        ports.provide<DatePicking>(*this);
+        ports.provide<SongListActions>(*this);
+        ports.provide<DesktopOpen>(*this);
+        ports.provide<CatalogueLookup>(*this);
+    }
+
+    std::optional<std::int32_t> picked_day;
+    std::vector<int> asked_labels;
+    int genre_refreshes = 0;
+    std::vector<std::string> opened;
+    int answered = 0;
+    int last_count = -2;
+
+    void build_salvadata_window(int label, std::int32_t day, Confirmed ok) override {
+        if (!picked_day) {
+            dates_->build_salvadata_window(label, day, std::move(ok));
+            return;
+        }
+        asked_labels.push_back(label);
+        ok(label, *picked_day);
+    }
+    void aggiorna_cbgenere() override {
+        ++genre_refreshes;
+        lists_->aggiorna_cbgenere();
+    }
+    void apply_copy_list() override { lists_->apply_copy_list(); }
+    void open_with_desktop(const std::string& target) override { opened.push_back(target); }
+    bool search_song(std::int32_t song, int wanted, bool interactive, SearchDone done) override {
+        return catalogue_->search_song(song, wanted, interactive,
+                                       [this, done](int count, const std::vector<catalogue_result>& results) {
+                                           ++answered;
+                                           last_count = count;
+                                           done(count, results);
+                                       });
+    }
+    bool apply_label_and_cover(const catalogue_result& c, std::int32_t song, std::int64_t stream, bool label,
+                               bool cover) override {
+        return catalogue_->apply_label_and_cover(c, song, stream, label, cover);
+    }
+    bool start_cover_lookup(const playout_element& e) override { return catalogue_->start_cover_lookup(e); }
+    bool start_picture_lookup(const playout_element& e, const std::string& a) override {
+        return catalogue_->start_picture_lookup(e, a);
+    }
+    bool start_composer_lookup(std::int32_t song) override { return catalogue_->start_composer_lookup(song); }
+    bool start_video_import(const std::string& a, std::int64_t stream, ImportDone done) override {
+        return catalogue_->start_video_import(a, stream, std::move(done));
+    }
+
+private:
+    DatePicking* dates_ = nullptr;
+    SongListActions* lists_ = nullptr;
+    CatalogueLookup* catalogue_ = nullptr;
+};
+
 class PrelistenPagesTest : public test::PrelistenProgramFixture {
 protected:
     void SetUp() override {
@@ -77,6 +151,9 @@ protected:
                                 "\nApiAddress=" + http.url("") +
                                 "\nClientId=0123456789abcdef0123456789abcdef\n"
                                 "ClientSecret=fedcba9876543210fedcba9876543210\n";
+        auto watched = std::make_unique<WatchedPorts>();
+        watched_ = watched.get();
+        extra_parts_.push_back(std::move(watched));
         start_program(
             "prelisten-pages", "vpp",
             {{"Alpha", "One"}, {"Beta", "Two"}, {"Gamma", "Three"}, {"Delta", "Four"}},
@@ -148,12 +225,19 @@ protected:
         return text.rfind(prefix, 0) == 0;
     }
     std::string log() const { return test::read_text(debug_log_path()); }
+    // The text question on show over the pre-listen window, nullptr when there is none.
+    QInputDialog* text_question() {
+        for (QInputDialog* d : window().window()->findChildren<QInputDialog*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
 
     std::vector<std::string> chosen;
     std::vector<std::string> questions;
     bool answer_yes = true;
     int button_answer = 11;
     test::LoopbackHttpServer http;
+    WatchedPorts* watched_ = nullptr;
 };
 
 TEST_F(PrelistenPagesTest, RenamingTheSongFileKeepsTheArchiveTheFileAndTheStudioInStep) {
@@ -639,14 +723,8 @@ TEST_F(PrelistenPagesTest, RandomFileEntriesTakeOnlyTheirRowsOfTheCopyList) {
 }
 
 TEST_F(PrelistenPagesTest, TheDatePickerSetsTheDaysAndClosingRefreshesTheArchiveItCameFrom) {
-    PageActionServices& services = actions().services();
-    std::vector<int> asked;
-    services.pick_date = [&asked](int label, std::int32_t, std::function<void(int, std::int32_t)> ok) {
-        asked.push_back(label);
-        ok(label, 45000);
-    };
-    int refreshed = 0;
-    services.refresh_song_archive = [&refreshed] { ++refreshed; };
+    watched_->picked_day = 45000;
+    const int& refreshed = watched_->genre_refreshes;
     playout_element e = song_file(1, "days.wav");
     e.origin_list = 20;
     window().apri_preascolto(e, 0);
@@ -669,7 +747,7 @@ TEST_F(PrelistenPagesTest, TheDatePickerSetsTheDaysAndClosingRefreshesTheArchive
     EXPECT_EQ(window().object().tables().validity_changed, kMarkSet);
     control<QPushButton>("cmdmostradata", 11)->click();
     EXPECT_EQ(song(1).validity_rule.last_day, 0) << "the last day cleared";
-    EXPECT_EQ(asked, (std::vector<int>{9, 7}));
+    EXPECT_EQ(watched_->asked_labels, (std::vector<int>{9, 7}));
 
     window().preascoltochiudi_Click();
     EXPECT_EQ(refreshed, 1) << "opened from the song list";
@@ -737,68 +815,30 @@ TEST_F(PrelistenPagesTest, APictureChosenInTheBrowserBecomesTheCover) {
     test::HttpAnswer picture;
     picture.body = png.toStdString();
     http.set("/front.png", picture);
-    std::vector<std::string> opened;
-    std::vector<std::string> prompts;
-    actions().services().open_with_desktop = [&opened](const std::string& target) {
-        opened.push_back(target);
-    };
-    actions().services().ask_text = [&](const std::string& title, const std::string& prompt,
-                                        std::function<void(std::optional<std::string>)> then) {
-        prompts.push_back(title + "|" + prompt);
-        then(http.url("/front.png"));
-    };
+    const std::vector<std::string>& opened = watched_->opened;
     open(1, "pic.wav");
     window().show_prelisten_page(8);
     auto* button = control<QPushButton>("cmdimmagine", 2);
     button->click();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(starts(opened[0], "https://www.google.com/search?q=Alpha+One+cover&")) << opened[0];
-    ASSERT_EQ(prompts.size(), 1u);
+    QInputDialog* question = text_question();
+    ASSERT_NE(question, nullptr) << "the address of the picture is asked for";
+    question->setTextValue(QString::fromStdString(http.url("/front.png")));
+    question->accept();
     ASSERT_TRUE(test::pump_until(
         [&] { return fs::exists(covers + "Alpha - One.jpg") && button->isEnabled(); }, 20000))
         << log();
 
     // A cancelled question starts nothing and gives the button back.
     fs::remove(covers + "Alpha - One.jpg");
-    actions().services().ask_text = [](const std::string&, const std::string&,
-                                       std::function<void(std::optional<std::string>)> then) {
-        then(std::nullopt);
-    };
     button->click();
+    question = text_question();
+    ASSERT_NE(question, nullptr);
+    question->reject();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(fs::exists(covers + "Alpha - One.jpg"));
 }
-
-// The program's catalogue lookups, counting the searches that have answered.
-class AnsweredSearches final : public CatalogueLookup {
-public:
-    explicit AnsweredSearches(CatalogueLookup& real) : real_(real) {}
-    int answered = 0;
-    int last_count = -2;
-    bool search_song(std::int32_t song, int wanted, bool interactive, SearchDone done) override {
-        return real_.search_song(song, wanted, interactive,
-                                 [this, done](int count, const std::vector<catalogue_result>& results) {
-                                     ++answered;
-                                     last_count = count;
-                                     done(count, results);
-                                 });
-    }
-    bool apply_label_and_cover(const catalogue_result& c, std::int32_t song, std::int64_t stream, bool label,
-                               bool cover) override {
-        return real_.apply_label_and_cover(c, song, stream, label, cover);
-    }
-    bool start_cover_lookup(const playout_element& e) override { return real_.start_cover_lookup(e); }
-    bool start_picture_lookup(const playout_element& e, const std::string& a) override {
-        return real_.start_picture_lookup(e, a);
-    }
-    bool start_composer_lookup(std::int32_t song) override { return real_.start_composer_lookup(song); }
-    bool start_video_import(const std::string& a, std::int64_t stream, ImportDone done) override {
-        return real_.start_video_import(a, stream, std::move(done));
-    }
-
-private:
-    CatalogueLookup& real_;
-};
 
 TEST_F(PrelistenPagesTest, ALookupAnsweredWithGarbageShowsNoDialog) {
     test::HttpAnswer token, search;
@@ -806,10 +846,7 @@ TEST_F(PrelistenPagesTest, ALookupAnsweredWithGarbageShowsNoDialog) {
     search.body = "<html>not the catalogue</html>";
     http.set("/api/token", token);
     http.set("/v1/search", search);
-    CatalogueLookup* real = program->ports().find<CatalogueLookup>();
-    ASSERT_NE(real, nullptr);
-    AnsweredSearches searches(*real);
-    actions().services().catalogue = [&searches]() -> CatalogueLookup* { return &searches; };
+    const WatchedPorts& searches = *watched_;
     open(1, "garbage.wav");
     control<QPushButton>("cmdleggitagspotify")->click();
     ASSERT_TRUE(test::pump_until([&] { return searches.answered == 1; }, 10000));

@@ -63,10 +63,15 @@ protected:
         WiringOptions wiring;
         wiring.audio.kit.null_clock = audio::NullClock::offline;
         wiring.audio.kit.backend = &backend_;
-        program = std::make_unique<RemoteProgram>(std::move(o), wired_subsystems(o, std::move(wiring)));
-        ASSERT_TRUE(program->start());
-        part_ = program->ports().find<ProgramPrelisten>();
+        Subsystems parts = wired_subsystems(o, std::move(wiring));
+        for (std::unique_ptr<Subsystem>& extra : extra_parts_) parts.add(std::move(extra));
+        extra_parts_.clear();
+        parts.for_each([this](Subsystem& s) {
+            if (auto* p = dynamic_cast<ProgramPrelisten*>(&s)) part_ = p;
+        });
         ASSERT_NE(part_, nullptr);
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
+        ASSERT_TRUE(program->start());
     }
     void stop_program() {
         program.reset();
@@ -75,6 +80,9 @@ protected:
         if (!media_.empty()) std::filesystem::remove_all(media_);
     }
 
+    // Parts of the test added after the program's own: they are attached last, so a port they provide
+    // takes the place of the program's before any part is wired.
+    std::vector<std::unique_ptr<Subsystem>> extra_parts_;
     audio::ScriptedAudioBackend backend_;
     std::unique_ptr<TempFolder> folder_;
     std::string previous_app_, media_, studio_;
