@@ -15,8 +15,9 @@
 // exports); the web view itself arrives later, on the caller's event loop. A navigation asked for
 // before it has arrived is shown when it arrives (the last one asked for).
 //
-// The program sets Qt::AA_ShareOpenGLContexts before it makes its QApplication (the web engine needs
-// it); without it no host is made.
+// The web engine needs shared OpenGL contexts: a program may set Qt::AA_ShareOpenGLContexts before it
+// makes its QApplication; without it the first host makes the shared context (a program that seldom
+// shows a web view need not pay for it at start).
 //
 // Threading contract: the exports are called on the thread of the process's QApplication, which owns
 // the parent and runs its event loop; a call from another thread does nothing (and gives no host).

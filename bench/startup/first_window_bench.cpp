@@ -1,8 +1,9 @@
-// Start-up of VornaStudioRemote to its first shown window, beside a bare Qt 6 window program measured
-// the same way in the same run: each iteration starts both (in turn, the order alternating) and times
-// each from its start to the X server's MapNotify of its first top-level window. The benchmark's time
-// is ours; "bare_ms" is the bare program's and "x_bare" the ratio of the two medians so far. The
-// resident memory of each when its window is shown is reported too ("MB", "bare_MB").
+// Start-up of VornaStudioRemote and VornaSpotRemote to their first shown window, beside a bare Qt 6
+// window program measured the same way in the same run: each iteration starts ours and the bare one
+// (in turn, the order alternating) and times each from its start to the X server's MapNotify of its
+// first top-level window. The benchmark's time is ours; "bare_ms" is the bare program's. The resident
+// memory of each when its window is shown is reported too ("MB", "bare_MB"). After the table, one line
+// per program gives the ratio of the medians of time and of memory.
 //
 // Needs an X display: run it under xvfb-run (the programs use Qt's xcb platform).
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -143,13 +145,19 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : (v[v.size() / 2] + v[(v.size() - 1) / 2]) / 2;
 }
 
-void first_window(benchmark::State& state) {
+// The ratio lines, printed after the table.
+std::vector<std::string>& ratio_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void first_window(benchmark::State& state, const char* program) {
     Display display;
     if (!display.ok()) {
         state.SkipWithError("no X display: run the benchmark under xvfb-run");
         return;
     }
-    const std::string ours = bin_folder() + "/VornaStudioRemote";
+    const std::string ours = bin_folder() + "/" + program;
     const std::string bare = bin_folder() + "/bench/bench_bare_window";
     char pattern[] = "/tmp/vorna-startup-bench-XXXXXX";
     const std::string app = std::string(::mkdtemp(pattern)) + "/";
@@ -159,8 +167,7 @@ void first_window(benchmark::State& state) {
         state.SkipWithError("a program did not show its window");
         return;
     }
-    std::vector<double> our_ms, bare_ms;
-    double our_mb = 0, bare_mb = 0;
+    std::vector<double> our_ms, bare_ms, our_mbs, bare_mbs;
     for (auto _ : state) {
         const bool ours_first = our_ms.size() % 2 == 0;
         std::optional<Run> a, b;
@@ -174,19 +181,36 @@ void first_window(benchmark::State& state) {
         state.SetIterationTime(a->ms / 1000.0);
         our_ms.push_back(a->ms);
         bare_ms.push_back(b->ms);
-        our_mb = a->mb;
-        bare_mb = b->mb;
+        our_mbs.push_back(a->mb);
+        bare_mbs.push_back(b->mb);
     }
     state.counters["median_ms"] = median(our_ms);
     state.counters["bare_ms"] = median(bare_ms);
-    state.counters["x_bare"] = median(bare_ms) > 0 ? median(our_ms) / median(bare_ms) : 0;
-    state.counters["MB"] = our_mb;
-    state.counters["bare_MB"] = bare_mb;
+    state.counters["MB"] = median(our_mbs);
+    state.counters["bare_MB"] = median(bare_mbs);
+    if (median(bare_ms) > 0 && median(bare_mbs) > 0) {
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "%s first window / bare Qt window = %.2fx (limit: a bare Qt window, same run; goal 3x)\n"
+                      "%s resident memory / bare Qt window's = %.2fx (limit: a bare Qt window, same run; goal 2.5x)",
+                      program, median(our_ms) / median(bare_ms), program, median(our_mbs) / median(bare_mbs));
+        ratio_lines().emplace_back(line);
+    }
     std::error_code ec;
     fs::remove_all(app, ec);
 }
-BENCHMARK(first_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK_CAPTURE(first_window, studio, "VornaStudioRemote")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
+BENCHMARK_CAPTURE(first_window, spot, "VornaSpotRemote")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const std::string& line : ratio_lines()) std::printf("%s\n", line.c_str());
+    return 0;
+}

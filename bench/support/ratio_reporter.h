@@ -31,10 +31,12 @@ public:
             if (r.error_occurred) continue;
             std::string name = r.run_name.function_name;
             if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            // In seconds, whatever unit each benchmark shows.
+            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") medians_[name] = r.GetAdjustedRealTime();
+                if (r.aggregate_name == "median") medians_[name] = seconds;
             } else {
-                last_[name] = r.GetAdjustedRealTime();
+                last_[name] = seconds;
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -16,6 +18,10 @@
 #include <string>
 
 #include "browserhost/browserhost.h"
+
+// QtGui's setter of the context QOpenGLContext::globalShareContext() gives (exported, in no public
+// header): QGuiApplication sets it at its start when Qt::AA_ShareOpenGLContexts is on.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace vorna::browserhost {
 
@@ -140,16 +146,29 @@ QWebEngineProfile* QtWebViewBackend::profile_for(const std::u16string& user_data
 
 bool QtWebViewBackend::create_environment(const std::u16string& user_data_folder, EnvironmentDone done) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    // Without it the web engine's first page brings the process down.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        debug_output("[WebView2] The program set no Qt::AA_ShareOpenGLContexts before its QApplication\n");
-        return false;
-    }
+    share_opengl_contexts();
     QWebEngineProfile* profile = profile_for(user_data_folder);
     if (!profile) return false;
     auto environment = std::make_shared<QtEnvironment>(*this, profile);
     later([environment, done = std::move(done)] { done(true, environment); });
     return true;
+}
+
+void QtWebViewBackend::share_opengl_contexts() {
+    // The web engine draws with OpenGL contexts shared with the program's windows; without them its
+    // first page brings the process down. A program that sets Qt::AA_ShareOpenGLContexts before its
+    // QApplication has the shared context from its start; one that does not (a web view is seldom
+    // shown, and the context costs a start-up much time and memory on a software renderer) gets it
+    // here, before the web engine starts: made as QGuiApplication makes it for the attribute, with
+    // the default format, and kept whether or not the platform could create it.
+    if (QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) return;
+    if (!QOpenGLContext::globalShareContext()) {
+        auto* context = new QOpenGLContext(QCoreApplication::instance());
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        if (!context->create()) debug_output("[WebView2] No shared OpenGL context on this platform\n");
+        qt_gl_set_global_share_context(context);
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void QtWebViewBackend::post_host_created(std::uintptr_t host) {

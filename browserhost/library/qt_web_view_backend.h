@@ -35,6 +35,8 @@ public:
 
 private:
     QWebEngineProfile* profile_for(const std::u16string& user_data_folder);
+    // Makes the shared OpenGL context the web engine needs when the program did not ask for it at start.
+    void share_opengl_contexts();
 
     std::map<std::uintptr_t, QPointer<QWidget>> windows_;
     std::uintptr_t last_window_ = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace vorna {
 
 namespace {
 std::mutex folder_mutex;
+std::atomic<std::uint64_t> folder_changes{0};
 std::string& folder_value() {
     static std::string value;
     return value;
@@ -67,7 +69,10 @@ std::string prepare_app_folder(const std::string& folder) {
 void set_app_folder(std::string folder) {
     std::lock_guard lock(folder_mutex);
     folder_value() = with_slash(std::move(folder));
+    folder_changes.fetch_add(1, std::memory_order_release);
 }
+
+std::uint64_t app_folder_changes() { return folder_changes.load(std::memory_order_acquire); }
 
 std::string app_folder() {
     std::lock_guard lock(folder_mutex);
@@ -77,6 +82,7 @@ std::string app_folder() {
 void set_program_name(std::string name) {
     std::lock_guard lock(folder_mutex);
     name_value() = std::move(name);
+    folder_changes.fetch_add(1, std::memory_order_release);
 }
 
 std::string program_name() {

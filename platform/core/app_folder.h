@@ -1,6 +1,7 @@
 // The program's data folder (<App>): where its settings, logs, downloads and languages live.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ void set_app_folder(std::string folder);
 std::string app_folder();
 void set_program_name(std::string name);
 std::string program_name();
+// Counts the changes of the two above, so that what is made of them can be kept until they change.
+std::uint64_t app_folder_changes();
 
 // <App> joined with a relative path written with "\" or "/" separators: app_path("Debug\\") gives
 // "<App>/Debug/". Leading separators of the relative part are ignored.

@@ -21,10 +21,17 @@ double SystemClock::now() const {
     const auto secs = time_point_cast<seconds>(tp);
     const double frac = duration<double>(tp - secs).count();
     std::time_t t = system_clock::to_time_t(secs);
-    std::tm local{};
-    localtime_r(&t, &local);
+    // The offset from UTC of the second, asked of the system once per second and thread.
+    thread_local std::time_t offset_of = -1;
+    thread_local long offset = 0;
+    if (t != offset_of) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        offset = local.tm_gmtoff;
+        offset_of = t;
+    }
     // Local wall time expressed as if it were UTC, so the OLE value carries the local day and hour.
-    const double local_seconds = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff) + frac;
+    const double local_seconds = static_cast<double>(t) + static_cast<double>(offset) + frac;
     return kUnixEpochOle + local_seconds / 86400.0;
 }
 

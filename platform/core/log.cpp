@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -26,22 +28,26 @@ namespace {
 // name. The system tells of that through a watch on each open file (inotify), read without waiting
 // before each line: asking the file itself every line would make the system stamp the file's change
 // time anew on every write, which costs more than the write.
+// Lines of one kind of log for one file, held together.
+struct HeldLines {
+    std::string kind;
+    std::string path;
+    std::string bytes;
+};
+
 class LogFiles {
 public:
     // A text holding line breaks is written as it stands: only its first line carries the time.
-    void append(std::string_view kind, const std::string& path, const std::string& line) {
+    void append(std::string_view kind, const std::string& path, std::string_view lines) {
         std::lock_guard lock(mutex_);
-        OpenLog& log = entry(kind);
         take_notices();
-        if (log.fd >= 0 && (log.path != path || log.gone || (watch_fd_ < 0 && removed(log.fd))))
-            close_one(log);
-        if (log.fd < 0) {
-            log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-            if (log.fd < 0) return;  // the line is lost, as the writers promise
-            log.path = path;
-            watch(log);
-        }
-        write_all(log.fd, line.data(), line.size());  // a log line that cannot be written is dropped
+        write_to(kind, path, lines);
+    }
+    // The held lines of a batch, each file's with one write.
+    void append(const std::vector<HeldLines>& held) {
+        std::lock_guard lock(mutex_);
+        take_notices();
+        for (const HeldLines& h : held) write_to(h.kind, h.path, h.bytes);
     }
 
     void close_all() {
@@ -50,6 +56,19 @@ public:
     }
 
 private:
+    void write_to(std::string_view kind, const std::string& path, std::string_view lines) {
+        OpenLog& log = entry(kind);
+        if (log.fd >= 0 && (log.path != path || log.gone || (watch_fd_ < 0 && removed(log.fd))))
+            close_one(log);
+        if (log.fd < 0) {
+            log.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (log.fd < 0) return;  // the lines are lost, as the writers promise
+            log.path = path;
+            watch(log);
+        }
+        write_all(log.fd, lines.data(), lines.size());  // a log line that cannot be written is dropped
+    }
+
     struct OpenLog {
         std::string kind;
         std::string path;
@@ -132,22 +151,95 @@ SocketPeerLookup& peer_lookup() {
     return lookup;
 }
 
-std::string file_for(std::string_view prefix, double now) {
-    std::string path = app_path("Debug/");
-    path += prefix;
-    path += log_date_text(now);
-    path += ".txt";
-    return path;
+// "dd_MMMM_yyyy" and "HH:MM:SS" of a date.
+std::string date_text(const CivilDateTime& c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d_%s_%04d", c.day, month_name(c.month), c.year);
+    return buf;
+}
+void put_two_digits(char* out, int n) {
+    out[0] = static_cast<char>('0' + n / 10 % 10);
+    out[1] = static_cast<char>('0' + n % 10);
+}
+std::string time_text(const CivilDateTime& c) {
+    std::string t = "00:00:00";
+    put_two_digits(&t[0], c.hour);
+    put_two_digits(&t[3], c.minute);
+    put_two_digits(&t[6], c.second);
+    return t;
 }
 
-void append_line(std::string_view kind, double now, const std::string& line) {
-    log_files().append(kind, file_for(kind, now), line);
+// The file of a kind of log on the day, made again only when the day, the data folder or the
+// program name changed (each thread keeps its own).
+const std::string& file_for(std::string_view prefix, const CivilDateTime& c) {
+    struct Made {
+        std::string prefix;
+        int year = 0, month = 0, day = 0;
+        std::uint64_t folder = 0;
+        std::string path;
+    };
+    thread_local std::deque<Made> made;
+    const std::uint64_t folder = app_folder_changes();  // before the folder is read
+    auto m = std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.prefix == prefix; });
+    if (m == made.end()) {
+        made.push_back(Made{std::string(prefix)});
+        m = made.end() - 1;
+    } else if (m->year == c.year && m->month == c.month && m->day == c.day && m->folder == folder &&
+               !m->path.empty()) {
+        return m->path;
+    }
+    m->year = c.year;
+    m->month = c.month;
+    m->day = c.day;
+    m->folder = folder;
+    m->path = app_path("Debug/");
+    m->path += prefix;
+    m->path += date_text(c);
+    m->path += ".txt";
+    return m->path;
+}
+
+// The lines of this thread's open batches.
+struct ThreadBatch {
+    int depth = 0;
+    std::vector<HeldLines> held;  // by file, in the order each file was first written
+    std::size_t bytes = 0;
+};
+ThreadBatch& thread_batch() {
+    thread_local ThreadBatch batch;
+    return batch;
+}
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+void write_held(ThreadBatch& batch) {
+    if (batch.held.empty()) return;
+    log_files().append(batch.held);
+    batch.held.clear();
+    batch.bytes = 0;
+}
+
+void append_line(std::string_view kind, const CivilDateTime& now, const std::string& line) {
+    ThreadBatch& batch = thread_batch();
+    const std::string& path = file_for(kind, now);
+    if (batch.depth == 0) {
+        log_files().append(kind, path, line);
+        return;
+    }
+    auto held = std::find_if(batch.held.begin(), batch.held.end(),
+                             [&](const HeldLines& h) { return h.kind == kind && h.path == path; });
+    if (held == batch.held.end()) {
+        batch.held.push_back(HeldLines{std::string(kind), path, {}});
+        held = batch.held.end() - 1;
+    }
+    held->bytes += line;
+    batch.bytes += line.size();
+    if (batch.bytes >= kBatchBytes) write_held(batch);
 }
 
 void write_plain(std::string_view prefix, std::string_view text) {
     try {
-        const double now = app_clock().now();
-        std::string line = log_time_text(now);
+        const CivilDateTime now = civil_from_ole(app_clock().now());
+        std::string line = time_text(now);
         line += '\t';
         line += text;
         line += "\r\n";
@@ -157,24 +249,37 @@ void write_plain(std::string_view prefix, std::string_view text) {
     }
 }
 
-std::string main_prefix() { return program_name() + "_"; }
+// "<program>_", kept by each thread until the program name changes.
+const std::string& main_prefix() {
+    thread_local std::uint64_t made_at = ~std::uint64_t{0};
+    thread_local std::string prefix;
+    const std::uint64_t changes = app_folder_changes();
+    if (changes != made_at) {
+        prefix = program_name() + "_";
+        made_at = changes;
+    }
+    return prefix;
+}
 }  // namespace
 
-std::string log_date_text(double ole_date) {
-    const CivilDateTime c = civil_from_ole(ole_date);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d_%s_%04d", c.day, month_name(c.month), c.year);
-    return buf;
-}
+std::string log_date_text(double ole_date) { return date_text(civil_from_ole(ole_date)); }
 
-std::string log_time_text(double ole_date) {
-    const CivilDateTime c = civil_from_ole(ole_date);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", c.hour, c.minute, c.second);
-    return buf;
-}
+std::string log_time_text(double ole_date) { return time_text(civil_from_ole(ole_date)); }
 
-std::string debug_log_path() { return file_for(main_prefix(), app_clock().now()); }
+std::string debug_log_path() { return file_for(main_prefix(), civil_from_ole(app_clock().now())); }
+
+LogBatch::LogBatch() { ++thread_batch().depth; }
+
+LogBatch::~LogBatch() {
+    ThreadBatch& batch = thread_batch();
+    if (--batch.depth > 0) return;
+    try {
+        write_held(batch);
+    } catch (...) {
+        batch.held.clear();  // the writers never fail
+        batch.bytes = 0;
+    }
+}
 
 void close_log_files() { log_files().close_all(); }
 
@@ -190,8 +295,9 @@ void set_socket_peer_lookup(SocketPeerLookup lookup) {
 
 void write_socket_log(int slot, std::string_view text) {
     try {
-        const double now = app_clock().now();
-        std::string line = log_time_text(now);
+        const CivilDateTime now = civil_from_ole(app_clock().now());
+        std::string line = time_text(now);
+        line.reserve(48 + text.size());
         line += '\t';
         line += std::to_string(slot);
         line += '\t';

@@ -2,7 +2,8 @@
 //
 // Each kind of log keeps its file open for appending and writes every line whole with one write()
 // under one process-wide lock: nothing is buffered in the program, so a line is in the file when the
-// call returns (a crash loses none) and lines from concurrent threads never interleave. A kind's file
+// call returns (a crash loses none) and lines from concurrent threads never interleave. Only a thread
+// that opened a LogBatch holds its lines, until the batch ends (see there). A kind's file
 // is closed and the next one opened when its name changes (a new day, another data folder) or when the
 // open file was removed; close_log_files closes them all at the end of a run (a later line opens its
 // file again). A line that cannot be written (folder missing, disk full) is lost silently: the writers
@@ -34,6 +35,19 @@ void set_socket_peer_lookup(SocketPeerLookup lookup);
 // The file name part "<dd_MMMM_yyyy>" for a date value, and the log line time "HH:MM:SS".
 std::string log_date_text(double ole_date);
 std::string log_time_text(double ole_date);
+
+// The lines this thread writes while a batch lives are held and written when the thread's outermost
+// batch ends, one write per file: a burst of lines (the frames of one read from the studio, a line
+// each) costs one write instead of one per line. The lines stay whole and in their order; lines of
+// other threads are not held and may come before them. A batch lasts one piece of work (an event's
+// handling, never a wait), so its lines reach the file within it; one holding 256 KB writes them then.
+class LogBatch {
+public:
+    LogBatch();
+    ~LogBatch();
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+};
 
 // Closes the open log files (the end of a run); any thread.
 void close_log_files();

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     const vorna::ProgramStart start =
         vorna::check_program_start(argc, argv, vorna::studio_remote_identity(), kUsage);
     if (start.exit_code) return *start.exit_code;
-    // The web-view host library's web engine shares its OpenGL contexts with the program's windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // (No shared OpenGL contexts at start: the web-view host library makes them for its first web view.)
     QApplication app(argc, argv);
     QApplication::setOrganizationName("VORNARADIO");
     QApplication::setApplicationName("VornaStudioRemote");

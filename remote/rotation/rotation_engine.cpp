@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <shared_mutex>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -297,21 +298,112 @@ void RotationEngine::prepare(Request& r, int list, int position, const playout_e
     }
 }
 
-// Steps 1 and 4 to 12 of the filter, the same in both modes but for the artist alias (choose mode
-// only) and the language rules (each mode's own, tested by the caller).
-bool RotationEngine::passes_common(const Request& r, const song_record& s, bool count_mode) const {
-    if (r.any_genre) {
-        // The song's "|g1|g2|g3|" in a buffer kept from song to song.
-        std::string& list = genre_buffer_;
+namespace {
+
+// The marks of a song's facts.
+constexpr std::uint8_t kFactCandidate = 1 << 0;      // not temporary; file name, artist and title
+constexpr std::uint8_t kFactAnnouncements = 1 << 1;  // announcement_flag -1
+constexpr std::uint8_t kFactSuspended = 1 << 2;
+constexpr std::uint8_t kFactOpener = 1 << 3;
+constexpr std::uint8_t kFactCloser = 1 << 4;
+constexpr std::uint8_t kFactVideo = 1 << 5;
+constexpr std::uint8_t kFactHitValue = 1 << 6;
+constexpr std::uint8_t kFactDaypartFlag = 1 << 7;  // daypart_flag not 0
+
+// Whether an hour mask has hours in more than one of the four dayparts of six hours.
+bool spans_dayparts(std::int32_t mask) {
+    int parts = 0;
+    for (int p = 0; p < 4; ++p)
+        if (mask & (0x3F << (6 * p))) ++parts;
+    return parts > 1;
+}
+
+}  // namespace
+
+bool RotationEngine::SongFacts::is_hit(std::int32_t today) const {
+    // song_is_hit of the record.
+    return (marks & kFactHitValue) && hit_end_day >= 32875 && hit_end_day <= 73049 && hit_end_day >= today;
+}
+
+bool RotationEngine::SongFacts::daypart_rotation() const {
+    return (marks & kFactDaypartFlag) && spans_dayparts(rule.hour_mask);
+}
+
+bool RotationEngine::SongFacts::eligible(std::uint32_t options) const {
+    if (!(marks & kFactCandidate)) return false;
+    if ((options & song_flag::option_80) && !(marks & kFactAnnouncements)) return false;
+    return !(marks & kFactSuspended);
+}
+
+void RotationEngine::refresh_facts() {
+    const SongTables& a = tables_.archive;
+    const std::uint64_t changes = a.mutex.changes();
+    const std::int32_t n =
+        std::max(0, std::min<std::int32_t>(a.song_count, static_cast<std::int32_t>(a.songs.size()) - 1));
+    if (facts_made_ && changes == facts_changes_ && n == facts_count_ && a.songs.data() == facts_records_)
+        return;
+    facts_.assign(static_cast<std::size_t>(n) + 1, SongFacts{});
+    keys_.assign(static_cast<std::size_t>(n) + 1, std::nullopt);
+    genre_lists_.clear();
+    genre_list_numbers_.clear();
+    std::string list;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        const song_record& s = a.songs[static_cast<std::size_t>(i)];
+        SongFacts& f = facts_[static_cast<std::size_t>(i)];
+        f.rule = s.validity_rule;
+        f.hit_end_day = s.hit_end_day;
+        f.year = s.year;
+        f.language = s.language;
+        f.rate = s.rate;
+        f.bpm = s.bpm;
+        const bool texts = field_has_text(s.file_name, sizeof s.file_name) &&
+                           field_has_text(s.artist, sizeof s.artist) && field_has_text(s.title, sizeof s.title);
+        f.marks = static_cast<std::uint8_t>(
+            (s.record_state != -1 && texts ? kFactCandidate : 0) | (s.announcement_flag == -1 ? kFactAnnouncements : 0) |
+            (s.suspended == 1 ? kFactSuspended : 0) | (s.opener == 1 ? kFactOpener : 0) |
+            (s.closer == 1 ? kFactCloser : 0) | (s.flag_bits & 0x2 ? kFactVideo : 0) |
+            (s.hit_value != 0 ? kFactHitValue : 0) | (s.daypart_flag != 0 ? kFactDaypartFlag : 0));
+        // The song's "|g1|g2|g3|", by number: the genre test's answer is the same for every song
+        // with the same list.
         list.assign(1, '|');
         for (const char* g : {s.genre1, s.genre2, s.genre3}) {
             list += trim_blanks(cut_at_zero(std::string_view(g, sizeof s.genre1)));
             list += '|';
         }
-        if (controllageneri(r.wanted[0], r.wanted[1], r.wanted[2], r.excluded[0], r.excluded[1],
-                            r.excluded[2], list, r.all_genres) != -1)
-            return false;
+        const auto [at, added] =
+            genre_list_numbers_.emplace(list, static_cast<std::uint32_t>(genre_lists_.size()));
+        if (added) genre_lists_.push_back(list);
+        f.genre_list = at->second;
     }
+    facts_made_ = true;
+    facts_changes_ = changes;
+    facts_count_ = n;
+    facts_records_ = a.songs.data();
+}
+
+// Steps 1 and 4 to 12 of the filter, the same in both modes but for the artist alias (choose mode
+// only) and the language rules (each mode's own, tested by the caller). Every test is a pure one, so
+// the facts' part comes first.
+bool RotationEngine::passes_facts(const Request& r, const SongFacts& f) {
+    if (r.any_genre) {
+        std::uint8_t& answer = genre_answers_[f.genre_list];
+        if (answer == 0)
+            answer = controllageneri(r.wanted[0], r.wanted[1], r.wanted[2], r.excluded[0], r.excluded[1],
+                                     r.excluded[2], genre_lists_[f.genre_list], r.all_genres) == -1
+                         ? 1
+                         : 2;
+        if (answer == 2) return false;
+    }
+    if ((r.options & song_flag::video_only) && !(f.marks & kFactVideo)) return false;
+    if ((r.options & song_flag::openers_only) && !(f.marks & kFactOpener)) return false;
+    if ((r.options & song_flag::closers_only) && !(f.marks & kFactCloser)) return false;
+    if (f.year < r.year_low || f.year > r.year_high) return false;
+    if (f.rate < r.rate_low || f.rate > r.rate_high) return false;
+    if (f.bpm < r.bpm_low || f.bpm > r.bpm_high) return false;
+    return true;
+}
+
+bool RotationEngine::passes_texts(const Request& r, const song_record& s, bool count_mode) const {
     if (!r.comment_words.empty()) {
         const std::string comment = read_field(s.comment);
         for (const std::string& w : r.comment_words)
@@ -337,27 +429,8 @@ bool RotationEngine::passes_common(const Request& r, const song_record& s, bool 
             return false;
     }
     if (!r.title_filter.empty() && !contains(read_field(s.title), r.title_filter)) return false;
-    if ((r.options & song_flag::video_only) && !(s.flag_bits & 0x2)) return false;
-    if ((r.options & song_flag::openers_only) && s.opener != 1) return false;
-    if ((r.options & song_flag::closers_only) && s.closer != 1) return false;
-    if (s.year < r.year_low || s.year > r.year_high) return false;
-    if (s.rate < r.rate_low || s.rate > r.rate_high) return false;
-    if (s.bpm < r.bpm_low || s.bpm > r.bpm_high) return false;
     return true;
 }
-
-namespace {
-
-bool eligible(const song_record& s, std::uint32_t options) {
-    if (s.record_state == -1) return false;
-    if (!field_has_text(s.file_name, sizeof s.file_name) || !field_has_text(s.artist, sizeof s.artist) ||
-        !field_has_text(s.title, sizeof s.title))
-        return false;
-    if ((options & song_flag::option_80) && s.announcement_flag != -1) return false;
-    return s.suspended != 1;
-}
-
-}  // namespace
 
 RotationTables RotationEngine::rotation_tables() const {
     const ElementListTables& l = tables_.lists;
@@ -369,21 +442,23 @@ std::int32_t RotationEngine::count(const Request& r) {
     const RotationTables rt = rotation_tables();
     const HolidayTable holidays(tables_.archive.holiday_table.data(), kHolidayEntries);
     const std::int32_t today = static_cast<std::int32_t>(std::floor(clock_.now()));
+    const ValidityDay day = calendar_day(0);
     const std::int32_t hour_bit = 1 << r.hour;
     std::int32_t n = 0;
-    std::lock_guard lock(tables_.archive.mutex);
+    std::shared_lock lock(tables_.archive.mutex);  // read only
+    refresh_facts();
+    if (r.any_genre) genre_answers_.assign(genre_lists_.size(), 0);
     const std::int32_t last = last_used_song();
-    // The tests are all of them or none, so the order is free: the numbers of the record's flag block
-    // first, then the texts, which lie in other cache lines of the 1036-byte record.
     for (std::int32_t i = 1; i <= last; ++i) {
-        const song_record& s = tables_.archive.songs[static_cast<std::size_t>(i)];
-        if (song_is_hit(s, today) != r.hit) continue;
-        if (r.wanted_language >= 1 && r.wanted_language <= 254 && s.language != r.wanted_language) continue;
-        if (r.wanted_language == 0 && r.excluded_language != 0 && s.language == r.excluded_language) continue;
-        if (!r.minilist && !(s.validity_rule.hour_mask & hour_bit)) continue;
-        if (!eligible(s, r.options)) continue;
-        if (!r.minilist && check_calendario(s.validity_rule, 0, holidays) != 1) continue;
-        if (!passes_common(r, s, true)) continue;
+        const SongFacts& f = facts_[static_cast<std::size_t>(i)];
+        if (f.is_hit(today) != r.hit) continue;
+        if (r.wanted_language >= 1 && r.wanted_language <= 254 && f.language != r.wanted_language) continue;
+        if (r.wanted_language == 0 && r.excluded_language != 0 && f.language == r.excluded_language) continue;
+        if (!r.minilist && !(f.rule.hour_mask & hour_bit)) continue;
+        if (!f.eligible(r.options)) continue;
+        if (!passes_facts(r, f)) continue;
+        if (!r.minilist && validity_state(f.rule, day, holidays) != validity::valid) continue;
+        if (!passes_texts(r, tables_.archive.songs[static_cast<std::size_t>(i)], true)) continue;
         if (r.refrain && !song_has_refrain(rt, i)) continue;
         ++n;
     }
@@ -409,6 +484,7 @@ std::int32_t RotationEngine::choose(Request& r) {
     const HolidayTable holidays(tables_.archive.holiday_table.data(), kHolidayEntries);
     const std::int32_t today = static_cast<std::int32_t>(std::floor(clock_.now()));
     const std::int32_t air_day = static_cast<std::int32_t>(std::floor(r.air_time));
+    const ValidityDay air = calendar_day(air_day);
     const std::int32_t hour_bit = 1 << r.hour;
     const bool refrain_from_any = studio.refrain_cut != 0;  // +104: a refrain request takes any song
     const bool schedule_side = r.list != 0;
@@ -424,37 +500,42 @@ std::int32_t RotationEngine::choose(Request& r) {
         const std::int32_t level =
             (!r.artist_filter.empty() || r.artist_exact || r.forced_level) ? 6 : attempt;
         {
-            std::lock_guard lock(tables_.archive.mutex);
+            std::unique_lock lock(tables_.archive.mutex);
+            refresh_facts();
+            if (r.any_genre) genre_answers_.assign(genre_lists_.size(), 0);
             const std::int32_t last = last_used_song();
             for (std::int32_t i = 1; i <= last; ++i) {
-                song_record& s = tables_.archive.songs[static_cast<std::size_t>(i)];
-                // The tests of the flag block's numbers come before the texts, which lie in other
-                // cache lines of the record; all must pass, so the order does not change the choice.
+                const SongFacts& f = facts_[static_cast<std::size_t>(i)];
+                // The tests of the facts come before those of the record; all must pass, and none
+                // but the distance test (which runs after all the others) changes anything, so the
+                // order does not change the choice.
                 lastsub_ = 4;
-                std::int64_t hit_counter = 0;
-                if (hit_rules) {
-                    if (song_is_hit(s, today) != r.hit) continue;
-                    if (r.hit) hit_counter = schedule_side ? s.hit_schedules_left : s.plays_left;
-                }
-                if (!(s.validity_rule.hour_mask & hour_bit)) continue;
+                if (hit_rules && f.is_hit(today) != r.hit) continue;
+                if (!(f.rule.hour_mask & hour_bit)) continue;
                 lastsub_ = 7;
                 if (r.wanted_language >= 1 && r.wanted_language <= 254) {
-                    if (s.language != r.wanted_language) continue;
+                    if (f.language != r.wanted_language) continue;
                 } else if (r.wanted_language == 0 && r.excluded_language != 0 &&
-                           s.language == r.excluded_language) {
+                           f.language == r.excluded_language) {
                     continue;
                 }
-                if (!eligible(s, r.options)) continue;
-                if (check_calendario(s.validity_rule, air_day, holidays) != 1) continue;
-                if (r.wanted_language == 255 && attempt <= 1 && s.language != 0) {
-                    std::uint8_t& answer = r.language_answer[s.language];
+                if (!f.eligible(r.options)) continue;
+                lastsub_ = 8;
+                if (!passes_facts(r, f)) continue;  // the genres first: they pass the fewest
+                lastsub_ = 7;
+                if (validity_state(f.rule, air, holidays) != validity::valid) continue;
+                if (r.wanted_language == 255 && attempt <= 1 && f.language != 0) {
+                    std::uint8_t& answer = r.language_answer[f.language];
                     if (answer == 0)
                         answer =
-                            check_lingua_canzone(rt, history_, r.list, s.language, r.position) != 0 ? 1 : 2;
+                            check_lingua_canzone(rt, history_, r.list, f.language, r.position) != 0 ? 1 : 2;
                     if (answer == 2) continue;
                 }
                 lastsub_ = 8;
-                if (!passes_common(r, s, false)) continue;
+                song_record& s = tables_.archive.songs[static_cast<std::size_t>(i)];
+                if (!passes_texts(r, s, false)) continue;
+                std::int64_t hit_counter = 0;
+                if (hit_rules && r.hit) hit_counter = schedule_side ? s.hit_schedules_left : s.plays_left;
                 lastsub_ = 16;
                 if (r.refrain && !refrain_from_any && !song_has_refrain(rt, i)) continue;
                 lastsub_ = 17;
@@ -463,13 +544,14 @@ std::int32_t RotationEngine::choose(Request& r) {
                 if (!r.refrain) {
                     if (hit_request && attempt <= 1) {
                         if (check_hitliststessaora(i, r.air_time) == 0) continue;
-                    } else if (r.daypart && !daypart_rotation_ok(r.list, r.air_time, i)) {
+                    } else if (r.daypart && f.daypart_rotation() && !daypart_rotation_ok(r.list, r.air_time, i)) {
                         continue;
                     }
                 }
                 lastsub_ = 23;
                 if (check_distanza_canzone(rt, r.list, s, r.position, level, r.refrain, r.artist_distance,
-                                           r.title_distance, r.hit_distance, &list_keys_) == 0)
+                                           r.title_distance, r.hit_distance, &list_keys_,
+                                           &keys_[static_cast<std::size_t>(i)]) == 0)
                     continue;
                 lastsub_ = 24;
                 std::int64_t score = 0;
@@ -498,6 +580,12 @@ std::int32_t RotationEngine::choose(Request& r) {
                 }
                 candidates_.push_back({i, score});
             }
+            // The pass wrote play dates only (the distance test's), which the facts do not hold: when
+            // the release of this lock is the one change counted since they were made, they stay.
+            const std::uint64_t before = tables_.archive.mutex.changes();
+            const bool untouched = before == facts_changes_;
+            lock.unlock();
+            if (untouched && tables_.archive.mutex.changes() == before + 1) facts_changes_ = before + 1;
         }
         if (!candidates_.empty()) break;
 
@@ -595,7 +683,7 @@ std::int32_t RotationEngine::from_folder(Request& r) {
     write_field(e.file_name, name);
     const std::string wanted = ansi_lower_case(name);
     {
-        std::lock_guard lock(tables_.archive.mutex);
+        std::shared_lock lock(tables_.archive.mutex);  // read only
         const std::int32_t last = last_used_song();
         for (std::int32_t i = 1; i <= last; ++i) {
             if (ansi_lower_case(read_field(tables_.archive.songs[static_cast<std::size_t>(i)].file_name)) !=
@@ -684,11 +772,7 @@ std::int32_t RotationEngine::check_hitliststessaora(std::int32_t song, double ai
 }
 
 bool RotationEngine::song_spans_dayparts(std::int32_t song) const {
-    const std::int32_t mask = tables_.archive.songs[static_cast<std::size_t>(song)].validity_rule.hour_mask;
-    int parts = 0;
-    for (int p = 0; p < 4; ++p)
-        if (mask & (0x3F << (6 * p))) ++parts;
-    return parts > 1;
+    return spans_dayparts(tables_.archive.songs[static_cast<std::size_t>(song)].validity_rule.hour_mask);
 }
 
 bool RotationEngine::daypart_rotation_ok(int list, double air_time, std::int32_t song) const {
@@ -733,32 +817,33 @@ void RotationEngine::fill_rotation(int list, std::function<void(int chosen)> don
 }
 
 void RotationEngine::fill_step(int list, int position, int chosen, std::function<void(int)> done) {
-    // One request per turn; the places without a request are passed over in the same turn.
-    bool cancelled = services_.progress_cancelled && services_.progress_cancelled();
-    while (!cancelled && position <= kLastPlace &&
-           list_element(list, position)->kind != element_kind::genre_request)
+    // The requests of one turn, for kFillTurnMs at most (all of them without a post); the places
+    // without a request are passed over.
+    const std::int64_t turn_ends = clock_.monotonic_ms() + kFillTurnMs;
+    for (;;) {
+        const bool cancelled = services_.progress_cancelled && services_.progress_cancelled();
+        while (!cancelled && position <= kLastPlace &&
+               list_element(list, position)->kind != element_kind::genre_request)
+            ++position;
+        if (cancelled || position > kLastPlace) {
+            if (services_.hide_progress) services_.hide_progress();
+            if (services_.display_playlist) services_.display_playlist(list);
+            if (done) done(chosen);
+            return;
+        }
+        CanzoneTrasformaGenere(list, position, 0);
+        playout_element* e = list_element(list, position);
+        if (e->kind == element_kind::song) {
+            e->item_flags |= item_flag::rotation_song;
+            ++chosen;
+        }
         ++position;
-    if (cancelled || position > kLastPlace) {
-        if (services_.hide_progress) services_.hide_progress();
-        if (services_.display_playlist) services_.display_playlist(list);
-        if (done) done(chosen);
-        return;
-    }
-    CanzoneTrasformaGenere(list, position, 0);
-    playout_element* e = list_element(list, position);
-    if (e->kind == element_kind::song) {
-        e->item_flags |= item_flag::rotation_song;
-        ++chosen;
+        if (services_.post && clock_.monotonic_ms() >= turn_ends) break;
     }
     if (services_.display_playlist) services_.display_playlist(list);
-    auto next = [this, list, position, chosen, done = std::move(done)]() mutable {
-        fill_step(list, position + 1, chosen, std::move(done));
-    };
-    if (services_.post) {
-        services_.post(std::move(next));
-    } else {
-        next();
-    }
+    services_.post([this, list, position, chosen, done = std::move(done)]() mutable {
+        fill_step(list, position, chosen, std::move(done));
+    });
 }
 
 void RotationEngine::count_songs() {

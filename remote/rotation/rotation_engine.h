@@ -18,13 +18,17 @@
 // temporary song record (sent to the studio), the current hour and nothing else.
 //
 // Threading contract: user-interface thread only. A pass takes the archive's mutex, so the song
-// import's worker never sees a half-changed record; the element lists belong to this thread.
+// import's worker never sees a half-changed record; the element lists belong to this thread. The
+// engine keeps a compact copy of what its filter reads of every song, made again whenever the song
+// table counts a change (see SongTables).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -87,9 +91,13 @@ struct RotationServices {
     std::function<void(const tag_trailer& tag, song_record& song)> assegnatagacanzone;
     // The name of song language 1..255.
     std::function<std::string(int language)> language_name;
-    // Runs a step at the next turn of the event loop (the fill's one request per turn). Empty: at once.
+    // Runs a step at the next turn of the event loop (the fill's requests of one turn take at most
+    // kFillTurnMs, the rest follow on later turns). Empty: at once.
     std::function<void(std::function<void()> step)> post;
 };
+
+// The time the requests of a fill take on one turn of the event loop (a frame is 16 ms).
+inline constexpr std::int64_t kFillTurnMs = 10;
 
 // What the last choose-mode run did, for the logs of tests and benchmarks.
 struct RotationRun {
@@ -138,7 +146,27 @@ private:
     std::int32_t count(const Request& r);
     std::int32_t choose(Request& r);
     std::int32_t from_folder(Request& r);
-    bool passes_common(const Request& r, const song_record& s, bool count_mode) const;
+
+    // What the filter reads of one song's record (a thousand bytes), kept together in 32 bytes so
+    // that a pass over the table reads these and only the records of the songs that pass them.
+    struct SongFacts {
+        validity_rule rule;
+        std::int32_t hit_end_day;
+        std::uint32_t genre_list;  // the number of its "|g1|g2|g3|" in genre_lists_
+        std::int16_t year;
+        std::uint8_t language, rate, bpm;
+        std::uint8_t marks;  // kFact...
+        bool is_hit(std::int32_t today) const;
+        bool eligible(std::uint32_t options) const;
+        // Whether the daypart rotation test can fail for the song (see daypart_rotation_ok).
+        bool daypart_rotation() const;
+    };
+    // Makes the facts again when the song table counted a change; the caller holds its mutex.
+    void refresh_facts();
+    // The part of the filter (steps 1 and 4 to 12) the facts answer; passes_texts the part that reads
+    // the record's texts (the artist alias in choose mode only).
+    bool passes_facts(const Request& r, const SongFacts& f);
+    bool passes_texts(const Request& r, const song_record& s, bool count_mode) const;
     playout_element* list_element(int list, int position);
     void store(const Request& r);
     void fill_step(int list, int position, int chosen, std::function<void(int)> done);
@@ -155,7 +183,15 @@ private:
     RotationServices services_;
     std::span<const playout_element> history_;
     std::vector<ScoredCandidate> candidates_;
-    mutable std::string genre_buffer_;
+    std::vector<SongFacts> facts_;               // 0..song count
+    std::vector<std::optional<SongKeys>> keys_;  // made when first asked, with the facts
+    std::vector<std::string> genre_lists_;
+    std::unordered_map<std::string, std::uint32_t> genre_list_numbers_;
+    std::vector<std::uint8_t> genre_answers_;  // of the request run now, by list: 0 unknown, 1 pass, 2 fail
+    bool facts_made_ = false;
+    std::uint64_t facts_changes_ = 0;  // the table's change count the facts were made at
+    std::int32_t facts_count_ = 0;
+    const song_record* facts_records_ = nullptr;
     ListSongKeys list_keys_;
     RotationRun run_;
     std::string description_;

@@ -101,7 +101,7 @@ public:
 
     SongTables& tables() { return archive_; }
     const SongTables& tables() const { return archive_; }
-    std::mutex& table_mutex() const { return archive_.mutex; }
+    SongTableMutex& table_mutex() const { return archive_.mutex; }
     // The archive window whose lists follow every change of a song (it is made after the archive);
     // nullptr: none.
     void set_song_list(SongListRows* rows) { rows_ = rows; }

@@ -52,15 +52,6 @@ double place_time(const std::span<const playout_element, kListSlots>& table, std
     return !(t >= kFirstDate) || date_diff_minutes(now, t) < 0 ? now : t;
 }
 
-// The texts of a song the distance test compares, folded to lower case.
-struct SongKeys {
-    std::string artist, stem, artist_aliases, title_aliases;
-};
-SongKeys keys_of(const song_record& s) {
-    return {lower(song_text(s.artist)), lower(title_stem(song_text(s.title))),
-            lower(song_text(s.artist_alias)), lower(song_text(s.title_alias))};
-}
-
 std::vector<std::string> alias_parts(std::string_view list) {
     std::vector<std::string> parts = split_on_chars(list, ";,");
     for (std::string& p : parts) p = cut_and_trim(p);
@@ -100,6 +91,11 @@ bool genre_in(std::string_view genre, std::string_view list) {
 
 }  // namespace
 
+SongKeys song_keys(const song_record& s) {
+    return {lower(song_text(s.artist)), lower(title_stem(song_text(s.title))),
+            lower(song_text(s.artist_alias)), lower(song_text(s.title_alias))};
+}
+
 std::int32_t check_lingua_canzone(const RotationTables& state, std::span<const playout_element> history,
                                   int list, std::int32_t language, std::int32_t place) {
     try {
@@ -132,6 +128,22 @@ void collect_list_song_keys(const RotationTables& state, int list, std::int32_t 
     keys.list = list;
     keys.place = place == 0 ? 1 : place;
     keys.entries.clear();
+    keys.nearest_artist.clear();
+    keys.stems.clear();
+    keys.with_artist_aliases.clear();
+    keys.with_title_aliases.clear();
+    const auto index = [&keys] {
+        for (std::uint32_t n = 0; n < keys.entries.size(); ++n) {
+            const ListSongKeys::Entry& k = keys.entries[n];
+            if (!k.artist.empty()) {
+                const auto [at, added] = keys.nearest_artist.emplace(k.artist, k.hours);
+                if (!added) at->second = std::min(at->second, k.hours);
+            }
+            if (!k.stem.empty()) keys.stems.insert(k.stem);
+            if (!k.artist_aliases.empty()) keys.with_artist_aliases.push_back(n);
+            if (!k.title_aliases.empty()) keys.with_title_aliases.push_back(n);
+        }
+    };
     const auto* table = list_of(state, list);
     if (!table || keys.place < 0 || keys.place > 512) return;
     keys.time = place_time(*table, keys.place, app_clock().now());
@@ -140,23 +152,24 @@ void collect_list_song_keys(const RotationTables& state, int list, std::int32_t 
         const playout_element& e = (*table)[static_cast<std::size_t>(i)];
         if (e.kind == element_kind::empty) {
             if (i == 0) continue;
-            return;
+            break;
         }
         if (e.kind != element_kind::song) continue;
         const song_record* other = song_at(state, e.song_index);
         if (!other) continue;
-        SongKeys k = keys_of(*other);
+        SongKeys k = song_keys(*other);
         keys.entries.push_back({DateDiff(keys.time, e.item_date), std::move(k.artist), std::move(k.stem),
                                 std::move(k.artist_aliases), std::move(k.title_aliases)});
     }
+    index();
 }
 
 std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
-                                    std::int32_t hit_distance, const ListSongKeys* keys) {
+                                    std::int32_t hit_distance, const ListSongKeys* keys,
+                                    std::optional<SongKeys>* own_keys) {
     try {
-        const SongKeys own = keys_of(s);
         if (place == 0) place = 1;
         if (place > 512) return -1;
         const auto* table = list_of(state, list);
@@ -221,21 +234,38 @@ std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_
             collect_list_song_keys(state, list, place, collected);
             keys = &collected;
         }
-        // (Without an alias list on either side checkalias finds nothing: it is not asked.)
-        for (const ListSongKeys::Entry& k : keys->entries) {
-            if (a > 0 && !k.artist.empty() && k.hours < a) {
-                if (k.artist == own.artist) return 0;
-                if ((!k.artist_aliases.empty() || !own.artist_aliases.empty()) &&
-                    checkalias(own.artist, k.artist, k.artist_aliases, own.artist_aliases) == 0)
-                    return 0;
-            }
-            if (!k.stem.empty()) {
-                if (k.stem == own.stem) return 0;
-                if ((!k.title_aliases.empty() || !own.title_aliases.empty()) &&
-                    checkalias(own.stem, k.stem, k.title_aliases, own.title_aliases) == 0)
-                    return 0;
-            }
+        // A list's song within the artist distance with the same artist, or anywhere in the list with
+        // the same title stem, or either through an alias. (Without an alias list on either side
+        // checkalias finds nothing: it is not asked.)
+        if (keys->entries.empty()) return -1;
+        std::optional<SongKeys> made;
+        if (!own_keys) own_keys = &made;
+        if (!*own_keys) *own_keys = song_keys(s);
+        const SongKeys& own = **own_keys;
+        // Every entry when the song has an alias list, else those with one.
+        const auto any_entry = [&keys](bool own_aliases, const std::vector<std::uint32_t>& with_aliases,
+                                       const auto& test) {
+            if (own_aliases)
+                return std::any_of(keys->entries.begin(), keys->entries.end(), test);
+            return std::any_of(with_aliases.begin(), with_aliases.end(),
+                               [&](std::uint32_t n) { return test(keys->entries[n]); });
+        };
+        if (a > 0) {
+            if (const auto at = keys->nearest_artist.find(own.artist);
+                at != keys->nearest_artist.end() && at->second < a)
+                return 0;
+            if (any_entry(!own.artist_aliases.empty(), keys->with_artist_aliases,
+                          [&](const ListSongKeys::Entry& k) {
+                              return !k.artist.empty() && k.hours < a &&
+                                     checkalias(own.artist, k.artist, k.artist_aliases, own.artist_aliases) == 0;
+                          }))
+                return 0;
         }
+        if (!own.stem.empty() && keys->stems.count(own.stem)) return 0;
+        if (any_entry(!own.title_aliases.empty(), keys->with_title_aliases, [&](const ListSongKeys::Entry& k) {
+                return !k.stem.empty() && checkalias(own.stem, k.stem, k.title_aliases, own.title_aliases) == 0;
+            }))
+            return 0;
         return -1;
     } catch (...) {
         write_debug_log("Error in check_distanza_canzone: " + error_text() +

@@ -13,9 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "remote/records/element_record.h"
@@ -64,16 +67,30 @@ struct ListSongKeys {
     std::int32_t place = -1;
     double time = 0;  // the place's time the hours count from
     std::vector<Entry> entries;
+    // The entries looked up as the distance test asks: the fewest hours of each artist, the title
+    // stems, and the entries with an artist or a title alias list.
+    std::unordered_map<std::string, std::int32_t> nearest_artist;
+    std::unordered_set<std::string> stems;
+    std::vector<std::uint32_t> with_artist_aliases, with_title_aliases;
 };
 void collect_list_song_keys(const RotationTables& state, int list, std::int32_t place, ListSongKeys& keys);
 
+// The texts of a song the distance test compares, folded to lower case: the artist, the title stem
+// and the two alias lists.
+struct SongKeys {
+    std::string artist, stem, artist_aliases, title_aliases;
+};
+SongKeys song_keys(const song_record& s);
+
 // -1 pass / 0 fail: the artist and title distance rules for song s at place of list (0 or 1), at the
 // relaxation level, with or without the refrain, and the default and hit-list distances in hours.
-// keys, when given and collected for this list and place, stand for the list's songs.
+// keys, when given and collected for this list and place, stand for the list's songs; own_keys, when
+// given, holds song_keys(s) or is made to hold them when they are needed.
 std::int32_t check_distanza_canzone(const RotationTables& state, int list, song_record& s, std::int32_t place,
                                     std::int32_t relaxation, bool refrain,
                                     std::int32_t default_artist_distance, std::int32_t default_title_distance,
-                                    std::int32_t hit_distance, const ListSongKeys* keys = nullptr);
+                                    std::int32_t hit_distance, const ListSongKeys* keys = nullptr,
+                                    std::optional<SongKeys>* own_keys = nullptr);
 
 // 0 when a matches b through an alias (a part of b's list equals a, a part of a's list equals b, or
 // the two lists share a part; parts split at ";" and ",", trimmed), -1 otherwise. Exact comparison:

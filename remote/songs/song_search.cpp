@@ -161,48 +161,109 @@ std::string song_search_description(const SongFilterValues& v, const SongSearchC
 
 // ---- the folded texts -------------------------------------------------------------------------------
 
-SongSearchIndex::Entry& SongSearchIndex::entry(std::int32_t index) {
-    const auto i = static_cast<std::size_t>(index);
-    if (i >= entries_.size()) entries_.resize(i + 1);
-    return entries_[i];
-}
+namespace {
 
-// The group's folded text, made again when the hash of its source bytes changed.
-template <class Make>
-const std::string& SongSearchIndex::group_text(Group& g, std::uint64_t hash, Make&& make) {
-    if (!g.made || g.hash != hash) {
-        g.text = make();
-        lower_ascii(g.text);
-        g.hash = hash;
-        g.made = true;
-    }
-    return g.text;
+// The source bytes of each kind of text, by their hashes, and the texts made of them.
+std::uint64_t artist_hash(const song_record& s) {
+    return hash_bytes(s.artist_alias, sizeof s.artist_alias, hash_bytes(s.artist, sizeof s.artist, 1));
 }
-
-const std::string& SongSearchIndex::artist_text(std::int32_t index, const song_record& s) {
-    return group_text(
-        entry(index).artist,
-        hash_bytes(s.artist_alias, sizeof s.artist_alias, hash_bytes(s.artist, sizeof s.artist, 1)),
-        [&] { return safe(s.artist) + " " + safe(s.artist_alias) + " "; });
+std::uint64_t title_hash(const song_record& s) {
+    return hash_bytes(s.title_alias, sizeof s.title_alias, hash_bytes(s.title, sizeof s.title, 2));
 }
-
-const std::string& SongSearchIndex::title_text(std::int32_t index, const song_record& s) {
-    return group_text(entry(index).title,
-                      hash_bytes(s.title_alias, sizeof s.title_alias, hash_bytes(s.title, sizeof s.title, 2)),
-                      [&] { return safe(s.title) + " " + safe(s.title_alias) + " "; });
-}
-
-const std::string& SongSearchIndex::free_text(std::int32_t index, const song_record& s) {
+std::uint64_t free_hash(const song_record& s) {
     // The file name, comment, album, label, catalogue text and composers lie together (+120..+519),
     // the custom texts after the genres (+610..+699).
     const auto* bytes = reinterpret_cast<const unsigned char*>(&s);
-    const std::uint64_t hash = hash_bytes(bytes + offsetof(song_record, custom_text1), 90,
-                                          hash_bytes(bytes + offsetof(song_record, file_name), 400, 3));
-    return group_text(entry(index).free, hash, [&] {
-        return safe(s.comment) + " " + safe(s.album) + " " + safe(s.file_name) + " " + trimmed(s.label) +
-               " " + safe(s.composers) + " " + trimmed(s.catalogue_text) + " " + trimmed(s.custom_text1) +
-               " " + trimmed(s.custom_text2) + " " + trimmed(s.custom_text3);
-    });
+    return hash_bytes(bytes + offsetof(song_record, custom_text1), 90,
+                      hash_bytes(bytes + offsetof(song_record, file_name), 400, 3));
+}
+std::string artist_source(const song_record& s) { return safe(s.artist) + " " + safe(s.artist_alias) + " "; }
+std::string title_source(const song_record& s) { return safe(s.title) + " " + safe(s.title_alias) + " "; }
+std::string free_source(const song_record& s) {
+    return safe(s.comment) + " " + safe(s.album) + " " + safe(s.file_name) + " " + trimmed(s.label) + " " +
+           safe(s.composers) + " " + trimmed(s.catalogue_text) + " " + trimmed(s.custom_text1) + " " +
+           trimmed(s.custom_text2) + " " + trimmed(s.custom_text3);
+}
+
+}  // namespace
+
+void SongSearchIndex::clear() {
+    candidates_.clear();
+    artist_ = title_ = free_ = Texts{};
+    made_ = false;
+}
+
+void SongSearchIndex::resize(Texts& t, std::size_t n) {
+    for (std::size_t i = n; i < t.length.size(); ++i)
+        if (t.length[i] != kNotMade) t.unused += t.length[i];
+    t.start.resize(n, 0);
+    t.length.resize(n, kNotMade);
+    t.hash.resize(n, 0);
+}
+
+// The block again with only the texts in use, in song order.
+void SongSearchIndex::compact(Texts& t) {
+    std::string block;
+    block.reserve(t.block.size() - t.unused);
+    for (std::size_t i = 0; i < t.length.size(); ++i) {
+        if (t.length[i] == kNotMade) continue;
+        const std::size_t at = block.size();
+        block.append(t.block, t.start[i], t.length[i]);
+        t.start[i] = static_cast<std::uint32_t>(at);
+    }
+    t.block.swap(block);
+    t.unused = 0;
+}
+
+void SongSearchIndex::refresh(const SongTables& archive) {
+    const std::uint64_t changes = archive.mutex.changes();
+    const std::int32_t n =
+        std::max(0, std::min<std::int32_t>(archive.song_count, static_cast<std::int32_t>(archive.songs.size()) - 1));
+    const song_record* records = archive.songs.data();
+    if (made_ && changes == changes_ && n == song_count_ && records == records_) return;
+    const auto size = static_cast<std::size_t>(n) + 1;
+    candidates_.assign(size, 0);
+    for (Texts* t : {&artist_, &title_, &free_}) resize(*t, size);
+    for (std::size_t i = 1; i < size; ++i) {
+        const song_record& s = records[i];
+        candidates_[i] = song_is_search_candidate(s) ? 1 : 0;
+        const std::pair<Texts*, std::uint64_t (*)(const song_record&)> kinds[] = {
+            {&artist_, artist_hash}, {&title_, title_hash}, {&free_, free_hash}};
+        for (const auto& [t, hash] : kinds) {
+            if (t->length[i] == kNotMade || t->hash[i] == hash(s)) continue;
+            t->unused += t->length[i];
+            t->length[i] = kNotMade;
+        }
+    }
+    for (Texts* t : {&artist_, &title_, &free_})
+        if (t->unused > t->block.size() / 2) compact(*t);
+    made_ = true;
+    changes_ = changes;
+    song_count_ = n;
+    records_ = records;
+}
+
+// The text of song i, made when it is not.
+std::string_view SongSearchIndex::text_of(Texts& t, std::size_t i, const song_record& s, Source source) {
+    if (t.length[i] == kNotMade) {
+        std::string text = source.make(s);
+        lower_ascii(text);
+        t.start[i] = static_cast<std::uint32_t>(t.block.size());
+        t.length[i] = static_cast<std::uint32_t>(text.size());
+        t.hash[i] = source.hash(s);
+        t.block += text;
+    }
+    return std::string_view(t.block).substr(t.start[i], t.length[i]);
+}
+
+std::string_view SongSearchIndex::artist_text(std::int32_t index, const song_record& s) {
+    return text_of(artist_, static_cast<std::size_t>(index), s, {artist_hash, artist_source});
+}
+std::string_view SongSearchIndex::title_text(std::int32_t index, const song_record& s) {
+    return text_of(title_, static_cast<std::size_t>(index), s, {title_hash, title_source});
+}
+std::string_view SongSearchIndex::free_text(std::int32_t index, const song_record& s) {
+    return text_of(free_, static_cast<std::size_t>(index), s, {free_hash, free_source});
 }
 
 // ---- the pass -----------------------------------------------------------------------------------------
@@ -241,24 +302,17 @@ bool song_matches(std::int32_t index, const song_record& s, const SongSearchCrit
 
 std::vector<std::int32_t> search_song_table(const SongTables& archive, const SongSearchCriteria& criteria,
                                             SongSearchIndex& texts, const SongSearchContext& context) {
+    texts.refresh(archive);
     std::vector<std::int32_t> found;
     const std::int32_t n =
         std::min<std::int32_t>(archive.song_count, static_cast<std::int32_t>(archive.songs.size()) - 1);
-    // The table is larger than the caches: the lines the first tests read of a song a few songs ahead
-    // are fetched while this one is tested (the pass is bound by memory, not by the comparisons).
-    constexpr std::int32_t kAhead = 12;
-    const auto* base = reinterpret_cast<const char*>(archive.songs.data());
+    // The texts and the candidates come from the index; a song's record is read only when the texts
+    // passed (or to make a text the index does not have yet).
     for (std::int32_t i = 1; i <= n; ++i) {
-        if (i + kAhead <= n) {
-            const char* ahead = base + sizeof(song_record) * static_cast<std::size_t>(i + kAhead);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + offsetof(song_record, file_name));
-            __builtin_prefetch(ahead + offsetof(song_record, artist_alias));
-            __builtin_prefetch(ahead + offsetof(song_record, record_state));
-        }
         if ((i & 1023) == 0 && context.cancelled && context.cancelled()) break;
-        const song_record& s = archive.songs[static_cast<std::size_t>(i)];
-        if (song_is_search_candidate(s) && song_matches(i, s, criteria, texts, context)) found.push_back(i);
+        if (!texts.candidate(i)) continue;
+        if (song_matches(i, archive.songs[static_cast<std::size_t>(i)], criteria, texts, context))
+            found.push_back(i);
     }
     return found;
 }

@@ -5,8 +5,8 @@
 // and the song's texts both pass through ascii_safe_name (letters, digits, "=" and "@"; at most 60
 // characters), so regular-expression characters, quotes, blanks and characters the code page lacks
 // never reach the comparison; letter case is ignored on both sides. The folded texts of each song are
-// kept in a SongSearchIndex and made again only for a song whose texts changed, so a keystroke's
-// search over a large archive costs one pass of short substring tests.
+// kept in a SongSearchIndex and looked at again only after the song table changed, so a keystroke's
+// search over a large archive costs one pass of short substring tests over the index.
 //
 // Threading: user-interface thread (the index belongs to the window that searches).
 #pragma once
@@ -72,30 +72,48 @@ std::string song_search_description(const SongFilterValues& values, const SongSe
                                     const LanguageTexts& texts, const LanguageList& languages,
                                     const std::function<std::string()>& describe_request = {});
 
-// The folded comparison texts of every song, made when a song is first searched and again after its
-// texts changed (each group of texts is checked by a hash of its bytes).
+// The folded comparison texts of every song, and which songs are search candidates. A text is made
+// when a search first needs it and kept in one block per kind of text, so that a keystroke's pass
+// reads the blocks and not the song table. refresh brings the index up to the table: nothing to do
+// while the table's change count stands; after a change every made text is checked by a hash of its
+// source bytes and made again when they changed, and the candidates are taken again.
 class SongSearchIndex {
 public:
+    // The caller holds the table (its mutex, or the user-interface thread).
+    void refresh(const SongTables& archive);
+    // Whether song 1..N is a candidate (as of the last refresh).
+    bool candidate(std::int32_t index) const { return candidates_[static_cast<std::size_t>(index)] != 0; }
     // The song's artist with its alias list, its title with its alias list, and the free-text fields,
-    // folded; index 1..N of the table.
-    const std::string& artist_text(std::int32_t index, const song_record& s);
-    const std::string& title_text(std::int32_t index, const song_record& s);
-    const std::string& free_text(std::int32_t index, const song_record& s);
-    void clear() { entries_.clear(); }
+    // folded; index 1..N as of the last refresh. The view holds until the next call.
+    std::string_view artist_text(std::int32_t index, const song_record& s);
+    std::string_view title_text(std::int32_t index, const song_record& s);
+    std::string_view free_text(std::int32_t index, const song_record& s);
+    void clear();
 
 private:
-    struct Group {
-        std::uint64_t hash = 0;
-        bool made = false;
-        std::string text;
+    // One kind of text of every song: each made text at its place in `block`.
+    struct Texts {
+        std::string block;
+        std::vector<std::uint32_t> start, length;  // per song; length kNotMade: not made
+        std::vector<std::uint64_t> hash;           // of the source bytes the text was made from
+        std::size_t unused = 0;                    // bytes of block no song uses any more
     };
-    struct Entry {
-        Group artist, title, free;
+    static constexpr std::uint32_t kNotMade = 0xFFFFFFFFu;
+    // How one kind of text is made from a song, and the hash of the bytes it is made from.
+    struct Source {
+        std::uint64_t (*hash)(const song_record&);
+        std::string (*make)(const song_record&);
     };
-    Entry& entry(std::int32_t index);
-    template <class Make>
-    const std::string& group_text(Group& g, std::uint64_t hash, Make&& make);
-    std::vector<Entry> entries_;
+    static std::string_view text_of(Texts& t, std::size_t i, const song_record& s, Source source);
+    static void resize(Texts& t, std::size_t n);
+    static void compact(Texts& t);
+
+    std::vector<std::uint8_t> candidates_;
+    Texts artist_, title_, free_;
+    bool made_ = false;
+    std::uint64_t changes_ = 0;             // the table's change count at the last refresh
+    std::int32_t song_count_ = 0;           // and its song count
+    const song_record* records_ = nullptr;  // and its records
 };
 
 // Whether the song passes the criteria (the song must be a candidate: in use, not temporary, with an
@@ -108,10 +126,11 @@ struct SongSearchContext {
     std::function<bool()> cancelled;
 };
 bool song_is_search_candidate(const song_record& s);
+// The tests after the candidate test, on a refreshed index.
 bool song_matches(std::int32_t index, const song_record& s, const SongSearchCriteria& criteria,
                   SongSearchIndex& index_texts, const SongSearchContext& context);
 
-// The indices 1..N of the songs that pass, in table order.
+// The indices 1..N of the songs that pass, in table order; the index is refreshed first.
 std::vector<std::int32_t> search_song_table(const SongTables& archive, const SongSearchCriteria& criteria,
                                             SongSearchIndex& index_texts, const SongSearchContext& context);
 

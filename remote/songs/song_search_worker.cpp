@@ -1,6 +1,8 @@
 // The search while typing, on its own thread.
 #include "remote/songs/song_search_worker.h"
 
+#include <shared_mutex>
+
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 
@@ -45,7 +47,7 @@ void SongSearchWorker::run() {
             context.cancelled = [this, g = job.generation] { return generation_.load() != g; };
             std::vector<std::int32_t> found;
             {
-                std::lock_guard table(archive_.mutex);
+                std::shared_lock table(archive_.mutex);  // read only: the change count stays
                 found = search_song_table(archive_, job.criteria, index_, context);
             }
             if (generation_.load() == job.generation && job.done) job.done(job.generation, std::move(found));

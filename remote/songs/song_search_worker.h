@@ -5,8 +5,8 @@
 // to the caller (criteria.available_only is ignored here).
 //
 // Threading contract: start, cancel and generation are called on the user-interface thread. The
-// worker reads the song table only while it holds the table's mutex (the rule of SongTables for a
-// reader off the user-interface thread); the user-interface thread's writers wait for at most one
+// worker reads the song table only while it holds the table's mutex, shared (the rule of SongTables
+// for a reader off the user-interface thread); the user-interface thread's writers wait for at most one
 // pass. `done` runs on the worker thread with the generation of its search; the caller posts the
 // result to its own thread and drops it when a newer search has started meanwhile. The destructor
 // stops the thread and waits for it.

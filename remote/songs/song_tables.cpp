@@ -1,17 +1,21 @@
 // The song archive's tables as start-up creates them.
 #include "remote/songs/song_tables.h"
 
+#include <utility>
+
 namespace vorna {
 
 SongTables::SongTables() : songs(kSongTableSize), song_count(static_cast<std::int32_t>(kSongTableSize) - 1) {}
 
-song_record* SongTables::song_at(std::int64_t index) {
+const song_record* SongTables::song_at(std::int64_t index) const {
     if (index < 1 || index > song_count || static_cast<std::size_t>(index) >= songs.size()) return nullptr;
     return &songs[static_cast<std::size_t>(index)];
 }
 
-const song_record* SongTables::song_at(std::int64_t index) const {
-    return const_cast<SongTables*>(this)->song_at(index);
+song_record* SongTables::song_at(std::int64_t index) {
+    const song_record* s = std::as_const(*this).song_at(index);
+    if (s) songs_changed();
+    return const_cast<song_record*>(s);
 }
 
 song_record* SongTables::take_record(std::int64_t index) {
@@ -24,6 +28,7 @@ void SongTables::create() {
     songs.assign_zero(kSongTableSize);
     song_count = static_cast<std::int32_t>(kSongTableSize) - 1;
     names_changed();
+    songs_changed();
     song_work.fill({});
     resize_work_arrays(song_count);
 }

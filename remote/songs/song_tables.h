@@ -9,6 +9,13 @@
 // user-interface thread needs no lock unless it must not see a song appear during its scan. Other
 // subsystems read the table and change it only through SongArchive. The other tables belong to the
 // user-interface thread alone.
+//
+// The table counts its changes (mutex.changes()), so that what is made from the songs (the search's
+// folded texts) knows when to look at them again: a lock of `mutex` taken to write counts one when it
+// is released, and so does taking a song through the non-const song_at (the pre-listen window edits
+// the song it shows in place). A reader that changes nothing takes the mutex shared
+// (std::shared_lock; readers still take it one at a time) and leaves the count alone. A writer that
+// does neither calls songs_changed().
 #pragma once
 
 #include <atomic>
@@ -26,6 +33,30 @@ namespace vorna {
 
 inline constexpr std::size_t kSongTableSize = 20481;  // songs 0..20480 at start-up
 
+// The song table's mutex, which counts the changes of the table: each release of a lock taken to
+// write (lock) counts one; a lock taken to read (lock_shared) does not. Only one holder at a time
+// either way.
+class SongTableMutex {
+public:
+    void lock() { mutex_.lock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+    void unlock() {
+        count_change();
+        mutex_.unlock();
+    }
+    void lock_shared() { mutex_.lock(); }
+    bool try_lock_shared() { return mutex_.try_lock(); }
+    void unlock_shared() { mutex_.unlock(); }
+
+    void count_change() { changes_.fetch_add(1, std::memory_order_release); }
+    // The number of changes so far; any thread.
+    std::uint64_t changes() const { return changes_.load(std::memory_order_acquire); }
+
+private:
+    std::mutex mutex_;
+    std::atomic<std::uint64_t> changes_{0};
+};
+
 struct SongTables {
     SongTables();
 
@@ -36,7 +67,9 @@ struct SongTables {
     RecordTable<song_record> songs;
     std::int32_t song_count = 0;
     FixedTable<song_record, 3> song_work;  // 0 the blank record, 1 the spare, 2 the receive buffer
-    mutable std::mutex mutex;              // taken by every writer of the three above
+    mutable SongTableMutex mutex;          // taken by every writer of the three above
+    // A change made without `mutex` and without song_at.
+    void songs_changed() { mutex.count_change(); }
     // Counts the changes of which file name stands at which index (a new table, a record from the
     // studio, a song deleted or added), for lookups built from the names: one built at this count
     // still holds. Changed by the same writers; read by any thread.
@@ -53,7 +86,8 @@ struct SongTables {
     std::vector<std::int32_t> rotation_scores;
     std::vector<std::int32_t> imported_songs;
 
-    // The song at index 1..song_count, nullptr for any other index.
+    // The song at index 1..song_count, nullptr for any other index. The non-const form is a writer's
+    // and counts a change.
     song_record* song_at(std::int64_t index);
     // A new song's record at index 1..songs.size()-1: an index beyond song_count (an empty record
     // after the loaded songs) joins the table, song_count growing to it. nullptr for any other index.

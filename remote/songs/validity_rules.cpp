@@ -90,10 +90,11 @@ std::int32_t validity_state(const validity_rule& rule, std::int32_t d, HolidayTa
     return validity_state(rule, ValidityDay::of(d), holidays);
 }
 
+ValidityDay calendar_day(std::int32_t d) { return ValidityDay::of(d < kFirstDay ? today_day_number() : d); }
+
 std::int32_t check_calendario(const validity_rule& rule, std::int32_t d, HolidayTable holidays) {
     try {
-        if (d < kFirstDay) d = today_day_number();
-        return validity_state(rule, d, holidays) == validity::valid ? 1 : 0;
+        return validity_state(rule, calendar_day(d), holidays) == validity::valid ? 1 : 0;
     } catch (...) {
         log_procedure_error("check_calendario");
         return 1;

@@ -66,6 +66,9 @@ std::int32_t validity_state(const validity_rule& rule, const ValidityDay& day, H
 // period yearless, taken as the period around the day (see yearless_range_for_day); the rule itself
 // is never changed.
 std::int32_t check_calendario(const validity_rule& rule, std::int32_t day, HolidayTable holidays);
+// The day check_calendario tests for day d (today for a day below 32874), for many rules at once:
+// check_calendario(rule, d, holidays) is validity_state(rule, calendar_day(d), holidays) == valid.
+ValidityDay calendar_day(std::int32_t day);
 
 // 1 when the date's day and month equal those of a non-empty holiday entry (the year is ignored).
 std::int32_t dimmifesta(double date, HolidayTable holidays);

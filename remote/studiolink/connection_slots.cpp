@@ -507,9 +507,15 @@ void ConnectionSlots::set_command(std::uint8_t code, CommandHandler handler) {
 
 bool ConnectionSlots::check_frame_password(std::string_view frame, std::size_t& payload_offset,
                                            int slot_number) {
-    const std::string stored = stored_password();
-    const FramePasswords passwords = frame_passwords(
-        stored, [this](std::string_view text) { return decipher_text(text, options_.password_key); });
+    // Made again only when the stored password changed (deciphering costs more than the check).
+    std::string stored = stored_password();
+    if (!passwords_made_ || stored != passwords_of_) {
+        passwords_ = frame_passwords(
+            stored, [this](std::string_view text) { return decipher_text(text, options_.password_key); });
+        passwords_of_ = std::move(stored);
+        passwords_made_ = true;
+    }
+    const FramePasswords& passwords = passwords_;
     const PasswordCheck check = vorna::check_frame_password(frame, passwords);
     if (!check.accepted) return false;
     payload_offset = check.payload_offset;
@@ -573,36 +579,56 @@ void ConnectionSlots::read_slot(int slot_number) {
 }
 
 void ConnectionSlots::receive_bytes(int slot_number, std::string_view bytes) {
+    // The log lines of the read's frames (one or more each) go to the files together when it is done.
+    const LogBatch log_batch;
     // The frames are taken out first and handled afterwards, so that a handler may close or reuse
     // slots (also this one) while the later frames of the read are handled.
-    std::vector<std::string> frames;
-    bool saw_a3 = false;
+    TakenFrames taken = take_frames();
     FrameSplitter& splitter = *receivers_[static_cast<std::size_t>(slot_number)].splitter;
-    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) {
-        frames.emplace_back(f.bytes);
-        if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-    });
+    const FeedResult fed = splitter.feed(bytes, [&](const Frame& f) { taken.take(f); });
     if (options_.split_slot31_every_event && slot_number == 31 && splitter.pending_bytes() > 0) {
-        frames.push_back(splitter.take_pending());
+        const std::string rest = splitter.take_pending();
+        taken.take(Frame{rest, FrameTerminator::ampersand});
     }
     // A frame handed out by this read means that the record waiting now (if one is) is another one.
     if (!splitter.waiting_for_record() || fed.frames > 0) cancel_record_wait(slot_number);
     if (splitter.waiting_for_record()) arm_record_wait(slot_number);
-    handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+    handle_frames(slot_number, taken, fed.dropped_bytes);
+    give_back(std::move(taken));
 }
 
-void ConnectionSlots::handle_frames(int slot_number, const std::vector<std::string>& frames, bool saw_a3,
-                                    std::size_t dropped_bytes) {
+ConnectionSlots::TakenFrames ConnectionSlots::take_frames() {
+    if (spare_frames_.empty()) return {};
+    TakenFrames taken = std::move(spare_frames_.back());
+    spare_frames_.pop_back();
+    return taken;
+}
+
+void ConnectionSlots::give_back(TakenFrames taken) {
+    taken.bytes.clear();
+    taken.frames.clear();
+    taken.saw_a3 = false;
+    if (spare_frames_.size() < 2) spare_frames_.push_back(std::move(taken));
+}
+
+void ConnectionSlots::TakenFrames::take(const Frame& f) {
+    frames.emplace_back(bytes.size(), f.bytes.size());
+    bytes += f.bytes;
+    if (f.terminator == FrameTerminator::a3) saw_a3 = true;
+}
+
+void ConnectionSlots::handle_frames(int slot_number, const TakenFrames& taken, std::size_t dropped_bytes) {
     if (dropped_bytes > 0) {
         write_socket_log(slot_number, "Frame too long, dropped " + std::to_string(dropped_bytes) + " bytes");
     }
     // From now on this slot writes the terminator the studio used.
-    if (saw_a3 && options_.accept_a3)
+    if (taken.saw_a3 && options_.accept_a3)
         std::memcpy(slot(slot_number).frame_terminator, terminator_a3.data(), 4);
     std::uint8_t last_type = 0;
-    for (const std::string& frame : frames) {
+    const std::string_view all(taken.bytes);
+    for (const auto& [offset, length] : taken.frames) {
         try {
-            handle_frame(slot_number, frame, last_type);
+            handle_frame(slot_number, all.substr(offset, length), last_type);
         } catch (...) {
             const ErrorInfo info = error_info_of(std::current_exception());
             write_socket_log(slot_number, "Error on tcp get " + error_report_text(info, "") +
@@ -647,14 +673,10 @@ void ConnectionSlots::record_wait_over(int slot_number, std::uint64_t ticket) {
         write_socket_log(slot_number, "Record not complete after " + std::to_string(options_.record_wait_ms) +
                                           " ms (" + std::to_string(splitter.pending_bytes()) +
                                           " bytes): taken as it is");
-        std::vector<std::string> frames;
-        bool saw_a3 = false;
-        const FeedResult fed = splitter.end_short_record([&](const Frame& f) {
-            frames.emplace_back(f.bytes);
-            if (f.terminator == FrameTerminator::a3) saw_a3 = true;
-        });
+        TakenFrames taken;
+        const FeedResult fed = splitter.end_short_record([&](const Frame& f) { taken.take(f); });
         if (splitter.waiting_for_record()) arm_record_wait(slot_number);
-        handle_frames(slot_number, frames, saw_a3, fed.dropped_bytes);
+        handle_frames(slot_number, taken, fed.dropped_bytes);
     });
 }
 

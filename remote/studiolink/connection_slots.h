@@ -246,8 +246,19 @@ private:
     void arm_record_wait(int slot);
     void cancel_record_wait(int slot);
     void record_wait_over(int slot, std::uint64_t ticket);
-    void handle_frames(int slot, const std::vector<std::string>& frames, bool saw_a3,
-                       std::size_t dropped_bytes);
+    // The frames a read handed out, copied one after another into one text.
+    struct TakenFrames {
+        std::string bytes;
+        std::vector<std::pair<std::size_t, std::size_t>> frames;  // offset and length in bytes
+        bool saw_a3 = false;
+        void take(const Frame& f);
+    };
+    void handle_frames(int slot, const TakenFrames& taken, std::size_t dropped_bytes);
+    // A TakenFrames with the room of earlier reads, empty; given back when its frames are handled (a
+    // handler that reads again takes another).
+    TakenFrames take_frames();
+    void give_back(TakenFrames taken);
+    std::vector<TakenFrames> spare_frames_;
     void handle_frame(int slot, std::string_view frame, std::uint8_t& last_type);
     void set_payload_text(int slot, std::string_view text);
     // The slot's request is answered or over: its watch runs.
@@ -271,6 +282,11 @@ private:
     mutable std::mutex peers_mutex_;
     std::array<PeerText, kConnectionSlots> peers_;
     mutable std::mutex password_mutex_;
+    // The passwords a frame may start with, made of the stored password `passwords_of_` (the
+    // user-interface thread's, as the reading is).
+    std::string passwords_of_;
+    FramePasswords passwords_;
+    bool passwords_made_ = false;
 
     std::mutex workers_mutex_;
     std::vector<std::thread> workers_;

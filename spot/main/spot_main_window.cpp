@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -434,7 +435,10 @@ void SpotMainWindow::Win_1_ReSize() {
             return;  // the resize comes back with the new width
         }
         const int tab_width = tabs_->width() > 0 ? tabs_->width() : form_->width();
-        tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; }").arg(tab_width / kSpotPages - 2));
+        // On the tab bar alone, and only when the width changes: a style sheet set on the tab widget
+        // polishes every page's widgets again.
+        const QString tab_style = QStringLiteral("QTabBar::tab { width: %1px; }").arg(tab_width / kSpotPages - 2);
+        if (tabs_->tabBar()->styleSheet() != tab_style) tabs_->tabBar()->setStyleSheet(tab_style);
         for (int page = 0; page < kSpotPages; ++page) lay_out_bar(page);
     } catch (...) {
         write_debug_log("Error on Win_1_Resize " +

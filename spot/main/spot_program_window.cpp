@@ -426,7 +426,8 @@ bool SpotProgram::start() {
         shell_->imposta_caratteri(1);
         shell_->imposta_caratteri(2);
     }
-    check_components(-1, qVersion());
+    // The versions are asked once the window is on the screen: libcurl loads for its version.
+    QTimer::singleShot(0, qApp, [] { guarded("check_components", [] { check_components(-1, qVersion()); }); });
 
     // 22, 23. No run time to install here; the outside programs come from the system and are never
     // downloaded.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/encode/encoder.h"
 
 extern char** environ;
@@ -143,4 +144,10 @@ BENCHMARK(BM_EncoderMp3Hour)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTi
 BENCHMARK(BM_EncoderMp3HourQueued)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FfmpegProgramMp3Hour)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_EncoderMp3Hour", "BM_FfmpegProgramMp3Hour", "limit: the ffmpeg program encoding the same hour"},
+         {"BM_EncoderMp3HourQueued", "BM_FfmpegProgramMp3Hour", "limit: the ffmpeg program encoding the same hour"}});
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/ai_page.h"
 #include "remote/media/media_tables.h"
@@ -80,4 +81,11 @@ BENCHMARK(BM_CopyOfTheUrlTable)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace vorna
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_AnswerPageOfTwentyAnswers", "BM_EscapingTheSameText", "limit: one escaping pass over the same text"},
+         {"BM_UrlListRowsOfAFullTable/0", "BM_CopyOfTheUrlTable", "limit: one copy of the table"},
+         {"BM_UrlListRowsOfAFullTable/1", "BM_CopyOfTheUrlTable", "limit: one copy of the table"}});
+    return 0;
+}

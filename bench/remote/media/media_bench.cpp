@@ -1,10 +1,11 @@
 // The lookups' own work beside the bytes they fetch: a catalogue search of 50 tracks (token held)
 // against a bare GET of the same answer from the same loopback server, and a repertoire page of
-// about 1 MB turned into text and composers against one copy of its bytes.
+// about 1 MB turned into text and composers against one plain pass keeping the text outside its tags.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/http/http_client.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/catalogue_client.h"
@@ -90,17 +91,37 @@ void BM_RepertoirePageToComposers(benchmark::State& state) {
 }
 BENCHMARK(BM_RepertoirePageToComposers)->Unit(benchmark::kMillisecond);
 
-void BM_CopyOfTheRepertoirePage(benchmark::State& state) {
+// The page's floor: one plain pass keeping the characters outside the tags (what a text of the page
+// reads and writes at the least), into a reused buffer.
+void BM_PlainTagStripOfTheRepertoirePage(benchmark::State& state) {
     const std::string page = repertoire_page();
+    std::string text;
     for (auto _ : state) {
-        std::string copy = page;
-        benchmark::DoNotOptimize(copy.data());
+        text.clear();
+        bool in_tag = false;
+        for (const char c : page) {
+            if (c == '<') {
+                in_tag = true;
+            } else if (c == '>') {
+                in_tag = false;
+            } else if (!in_tag) {
+                text += c;
+            }
+        }
+        benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_CopyOfTheRepertoirePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTagStripOfTheRepertoirePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorna
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_CatalogueSearchOfFiftyTracks", "BM_BareGetOfTheSameAnswer", "limit: a bare GET of the same answer"},
+         {"BM_RepertoirePageToComposers", "BM_PlainTagStripOfTheRepertoirePage",
+          "limit: one plain pass keeping the text outside the tags"}});
+    return 0;
+}

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/core/random_source.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/text_helpers.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/list_tables.h"
 #include "remote/rotation/random_catalogue.h"
@@ -129,6 +131,11 @@ void BM_FillRotation512(benchmark::State& st) {
     if (chosen != 512)
         st.SkipWithError(("only " + std::to_string(chosen) + " requests became songs").c_str());
     st.counters["songs"] = chosen;
+    // Which songs were chosen, as one number (the same choices give the same number).
+    std::uint64_t choices = 0;
+    for (int p = 1; p <= 512; ++p)
+        choices = choices * 1000003 + static_cast<std::uint64_t>(e.state->lists.edit_list[static_cast<std::size_t>(p)].song_index);
+    st.counters["choices"] = static_cast<double>(choices % 1000000007);
 }
 BENCHMARK(BM_FillRotation512)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -150,35 +157,56 @@ void BM_Recount(benchmark::State& st) {
 }
 BENCHMARK(BM_Recount)->Unit(benchmark::kMillisecond);
 
-// One plain pass over the song table reading the same fields as the recount: the record state, the
-// three texts that must be there, the hit list, the announcement and suspension marks, the hour mask
-// and validity rule, the language, the three genres, the year, rate and BPM.
-void BM_PlainPassSameFields(benchmark::State& st) {
-    Engine e;
-    const SongTables& a = e.state->archive;
+// One plain pass over the song table reading the fields the filter reads: the record state, the
+// three texts that must be there, the hit list, the suspension mark, the hour mask and validity rule,
+// the language, the three genres, the year, rate and BPM. The songs that pass.
+std::int32_t plain_pass(const SongTables& a, std::string_view genre, int language, int year_low, int year_high) {
     const std::int32_t today = static_cast<std::int32_t>(std::floor(kNow));
     const HolidayTable holidays(a.holiday_table.data(), kHolidayEntries);
+    const ValidityDay day = calendar_day(0);
     std::int32_t n = 0;
-    for (auto _ : st) {
-        n = 0;
-        for (std::int32_t i = 1; i <= a.song_count; ++i) {
-            const song_record& s = a.songs[static_cast<std::size_t>(i)];
-            if (s.record_state == -1 || !s.file_name[0] || !s.artist[0] || !s.title[0]) continue;
-            if (s.suspended == 1 || song_is_hit(s, today)) continue;
-            if (!(s.validity_rule.hour_mask & (1 << 12)) ||
-                check_calendario(s.validity_rule, 0, holidays) != 1)
-                continue;
-            if (s.language != 3) continue;
-            const std::string g1 = read_field(s.genre1), g2 = read_field(s.genre2), g3 = read_field(s.genre3);
-            if (g1 != "g8" && g2 != "g8" && g3 != "g8") continue;
-            if (s.year < 1970 || s.year > 2010 || s.bpm > 230) continue;
-            ++n;
-        }
-        benchmark::DoNotOptimize(n);
+    for (std::int32_t i = 1; i <= a.song_count; ++i) {
+        const song_record& s = a.songs[static_cast<std::size_t>(i)];
+        if (s.record_state == -1 || !s.file_name[0] || !s.artist[0] || !s.title[0]) continue;
+        if (s.suspended == 1 || song_is_hit(s, today)) continue;
+        if (!(s.validity_rule.hour_mask & (1 << 12)) ||
+            validity_state(s.validity_rule, day, holidays) != validity::valid)
+            continue;
+        if (language != 0 && s.language != language) continue;
+        if (cut_at_zero(std::string_view(s.genre1, sizeof s.genre1)) != genre &&
+            cut_at_zero(std::string_view(s.genre2, sizeof s.genre2)) != genre &&
+            cut_at_zero(std::string_view(s.genre3, sizeof s.genre3)) != genre)
+            continue;
+        if (s.year < year_low || s.year > year_high || s.bpm > 230) continue;
+        ++n;
     }
+    return n;
+}
+
+// The recount's floor: one plain pass for the window's request.
+void BM_PlainPassSameFields(benchmark::State& st) {
+    Engine e;
+    std::int32_t n = 0;
+    for (auto _ : st) benchmark::DoNotOptimize(n = plain_pass(e.state->archive, "g8", 3, 1970, 2010));
     st.counters["matching"] = n;
 }
 BENCHMARK(BM_PlainPassSameFields)->Unit(benchmark::kMillisecond);
+
+// The fill's floor: one plain pass over the songs for each of the 512 requests (their genres,
+// languages and years), choosing nothing.
+void BM_PlainPassPerRequest512(benchmark::State& st) {
+    Engine e;
+    std::int64_t n = 0;
+    for (auto _ : st) {
+        for (int p = 1; p <= 512; ++p) {
+            const playout_element r = request(p, kNow);
+            n += plain_pass(e.state->archive, cut_at_zero(std::string_view(r.code_a1, sizeof r.code_a1)),
+                            r.sub_type, r.year_from ? r.year_from : 0, r.year_to ? r.year_to : 9999);
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_PlainPassPerRequest512)->Unit(benchmark::kMillisecond);
 
 // A random file of a folder of 10,000 files, remembering (the markers of the files given out so far
 // are read each time; a round lasts 10,000 calls).
@@ -236,9 +264,11 @@ BENCHMARK(BM_Burst5000Records)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     folder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_FillRotation512", "BM_PlainPassPerRequest512",
+          "limit: one plain pass over the songs per request"},
+         {"BM_Recount", "BM_PlainPassSameFields", "limit: one plain pass over the songs"}});
     std::error_code ec;
     std::filesystem::remove_all(folder(), ec);
     return 0;

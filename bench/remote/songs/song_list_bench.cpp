@@ -9,8 +9,10 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <map>
 #include <memory>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/forms/image_list.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -117,40 +119,69 @@ SongSearchCriteria keystroke() {
     return song_search_criteria(v, "All", "All");
 }
 
+// A table of n songs, one per size asked for.
+const SongTables& table_of(std::int32_t n) {
+    static std::map<std::int32_t, std::unique_ptr<SongTables>> tables;
+    std::unique_ptr<SongTables>& t = tables[n];
+    if (!t) {
+        t = std::make_unique<SongTables>();
+        t->songs.resize(static_cast<std::size_t>(n) + 1);
+        t->song_count = n;
+        for (std::int32_t i = 1; i <= n; ++i) t->songs[static_cast<std::size_t>(i)] = test::fixture_song(i);
+    }
+    return *t;
+}
+
+// A keystroke while the table stands (the texts were folded by the run's first keystroke).
 void BM_SearchKeystroke(benchmark::State& state) {
-    Archive& a = shared_archive();
+    const SongTables& table = table_of(static_cast<std::int32_t>(state.range(0)));
     const SongSearchCriteria criteria = keystroke();
     SongSearchIndex index;
     const SongSearchContext context{47000, {}};
-    search_song_table(a.archive, criteria, index, context);  // the first search folds the texts
+    search_song_table(table, criteria, index, context);  // the first search folds the texts
     std::size_t found = 0;
     for (auto _ : state) {
-        const std::vector<std::int32_t> hits = search_song_table(a.archive, criteria, index, context);
+        const std::vector<std::int32_t> hits = search_song_table(table, criteria, index, context);
         found = hits.size();
         benchmark::DoNotOptimize(hits.data());
     }
     state.counters["found"] = static_cast<double>(found);
 }
 
+// A keystroke after the table changed (a song record from the studio): every folded text is checked
+// against its song.
+void BM_SearchKeystrokeAfterAChange(benchmark::State& state) {
+    const SongTables& table = table_of(static_cast<std::int32_t>(state.range(0)));
+    const SongSearchCriteria criteria = keystroke();
+    SongSearchIndex index;
+    const SongSearchContext context{47000, {}};
+    search_song_table(table, criteria, index, context);
+    for (auto _ : state) {
+        table.mutex.count_change();
+        benchmark::DoNotOptimize(search_song_table(table, criteria, index, context).data());
+    }
+}
+
 void BM_SearchFirstKeystrokeOfARun(benchmark::State& state) {
-    Archive& a = shared_archive();
+    const SongTables& table = table_of(static_cast<std::int32_t>(state.range(0)));
     const SongSearchCriteria criteria = keystroke();
     const SongSearchContext context{47000, {}};
     for (auto _ : state) {
         SongSearchIndex index;
-        benchmark::DoNotOptimize(search_song_table(a.archive, criteria, index, context).size());
+        benchmark::DoNotOptimize(search_song_table(table, criteria, index, context).size());
     }
 }
 
 // The same texts lower-cased and searched for the same three words on every keystroke.
 void BM_PlainLowerCaseSubstringScan(benchmark::State& state) {
-    Archive& a = shared_archive();
+    const std::int32_t n = static_cast<std::int32_t>(state.range(0));
+    const SongTables& table = table_of(n);
     const std::string artist = "artist 7", title = "song 1", free = "album";
     std::size_t found = 0;
     for (auto _ : state) {
         found = 0;
-        for (std::int32_t i = 1; i <= kSongs; ++i) {
-            const song_record& s = a.archive.songs[static_cast<std::size_t>(i)];
+        for (std::int32_t i = 1; i <= n; ++i) {
+            const song_record& s = table.songs[static_cast<std::size_t>(i)];
             if (ansi_lower_case(read_field(s.artist) + " " + read_field(s.artist_alias)).find(artist) ==
                 std::string::npos)
                 continue;
@@ -212,9 +243,14 @@ void BM_RefreshTickOfTheVisibleRows(benchmark::State& state) {
 
 BENCHMARK(BM_SongListFillAndFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardItemModelFillAndFirstScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchFirstKeystrokeOfARun)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLowerCaseSubstringScan)->Unit(benchmark::kMicrosecond);
+// The search at 5,120, 20,480 and 81,920 songs, each beside its plain scan (alternated in the run).
+void search_sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {5120, 20480, 81920}) b->Arg(n);
+}
+BENCHMARK(BM_PlainLowerCaseSubstringScan)->Apply(search_sizes)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchKeystroke)->Apply(search_sizes)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchKeystrokeAfterAChange)->Arg(20480)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SearchFirstKeystrokeOfARun)->Arg(20480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeOnTheUserInterfaceThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshTickOfTheVisibleRows)->Unit(benchmark::kMicrosecond);
 
@@ -222,8 +258,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const char* scan = "limit: a plain lower-case scan of the same texts";
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_SearchKeystroke/5120", "BM_PlainLowerCaseSubstringScan/5120", scan},
+         {"BM_SearchKeystroke/20480", "BM_PlainLowerCaseSubstringScan/20480", scan},
+         {"BM_SearchKeystroke/81920", "BM_PlainLowerCaseSubstringScan/81920", scan},
+         {"BM_SearchKeystrokeAfterAChange/20480", "BM_PlainLowerCaseSubstringScan/20480", scan},
+         {"BM_SearchFirstKeystrokeOfARun/20480", "BM_PlainLowerCaseSubstringScan/20480", scan}});
     return 0;
 }

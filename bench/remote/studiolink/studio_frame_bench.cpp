@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
 #include "bench/remote/studiolink/song_burst.h"
 #include "remote/studiolink/studio_frame.h"
 
@@ -107,4 +108,10 @@ BENCHMARK(split_cached_reads)->Arg(1448)->Arg(4096)->Arg(65536);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"split_and_check/4096", "memchr_scan", "reference: a memchr scan for the terminators of the same bytes"},
+         {"split_and_check/65536", "memchr_scan", "reference: a memchr scan for the terminators of the same bytes"}});
+    return 0;
+}

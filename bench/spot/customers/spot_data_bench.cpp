@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "bench/support/bench_support.h"
 #include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
@@ -208,4 +209,9 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_LoadAndSave", "BM_PlainReadAndWrite/1", "limit: a plain read and flushed write of the same files"}});
+    return 0;
+}

@@ -4,8 +4,8 @@
 // BM_PaintWholeGrid: the grid view paints every cell.
 // BM_PaintVisibleGrid: what a window of 1200 x 600 pixels shows of it.
 // BM_PaintClickedCell: the grid view repaints what a click changed.
-// BM_PaintCellsBare (baseline): a bare painter filling the same cell rectangles and drawing the same
-// texts, the least that drawing these cells can cost.
+// BM_FillTheGridOnce (the limit): every pixel of the grid's picture written once, by one fill; a
+// painting of the grid writes each of them at least once.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -82,19 +82,13 @@ void BM_PaintClickedCell(benchmark::State& state) {
     }
 }
 
-void BM_PaintCellsBare(benchmark::State& state) {
+void BM_FillTheGridOnce(benchmark::State& state) {
     Grid& g = grid();
     QPixmap picture(g.view.size());
     for (auto _ : state) {
         QPainter p(&picture);
-        for (int row = -1; row <= kRows; ++row)
-            for (int day = -1; day < PlacementGrid::kDays; ++day) {
-                const QRect r = g.view.cell_rect(row, day);
-                p.fillRect(r, QColor(190, 90, 0));
-                p.drawText(
-                    r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    row >= 0 && row < kRows ? g.view.cell_text(row, day) : QStringLiteral("Mon 1 Jun"));
-            }
+        p.fillRect(QRect(QPoint(0, 0), g.view.size()), QColor(190, 90, 0));
+        p.end();
         benchmark::DoNotOptimize(picture);
     }
 }
@@ -102,7 +96,7 @@ void BM_PaintCellsBare(benchmark::State& state) {
 BENCHMARK(BM_PaintWholeGrid)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaintVisibleGrid)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_PaintClickedCell)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(BM_PaintCellsBare)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FillTheGridOnce)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
@@ -114,6 +108,6 @@ int main(int argc, char** argv) {
     vorna::bench::run_with_ratios(
         argc, argv,
         {{"BM_PlaceSixtyDays", "BM_ReadEverySlot", "limit: reading every slot once a day"},
-         {"BM_PaintWholeGrid", "BM_PaintCellsBare", "limit: a bare painter on the same cells"}});
+         {"BM_PaintWholeGrid", "BM_FillTheGridOnce", "limit: every pixel of the grid written once"}});
     return 0;
 }

@@ -83,9 +83,15 @@ struct Schedule {
     std::unique_ptr<ScheduleTab> tab;
 };
 
-Schedule& schedule() {
-    static Schedule s;
+// The schedule of all the benchmarks, made by the first; its widgets end before the application
+// (main ends it).
+std::unique_ptr<Schedule>& schedule_slot() {
+    static std::unique_ptr<Schedule> s;
     return s;
+}
+Schedule& schedule() {
+    if (!schedule_slot()) schedule_slot() = std::make_unique<Schedule>();
+    return *schedule_slot();
 }
 
 int visible_rows(ListView* view) {
@@ -194,5 +200,6 @@ int main(int argc, char** argv) {
         {{"BM_RefreshBreakList", "BM_PaintVisibleRows", "limit: painting the visible rows"},
          {"BM_RefreshBreakListAndDurations", "BM_PaintVisibleRows", "limit: painting the visible rows"},
          {"BM_RefreshBreakListBandFilter", "BM_PaintVisibleRows", "limit: painting the visible rows"}});
+    schedule_slot().reset();
     return 0;
 }

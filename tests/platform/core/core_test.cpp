@@ -1,7 +1,10 @@
 // Logs, error texts and calendar arithmetic of the core layer.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -136,6 +139,58 @@ TEST_F(LogTest, TheFileStaysOpenAndARemovedFileIsMadeAgain) {
     EXPECT_EQ(descriptors_on(path), 0);
     write_debug_log("after the end");
     EXPECT_EQ(test::read_text(path), "10:00:00\tin a new folder\r\n10:00:00\tafter the end\r\n");
+    close_log_files();
+}
+
+// A batch holds its thread's lines until its outermost scope ends, then each file gets them whole
+// and in order; another thread's lines are written at once meanwhile. A process killed right after
+// a batch lost none of its lines, and a batch that holds much writes while it lasts.
+TEST_F(LogTest, ABatchWritesItsLinesWholeAndInOrderWhenItEnds) {
+    ManualClock clk(ole_from_civil(2026, 3, 5, 10, 0, 0));
+    ScopedClock use(clk);
+    set_program_name("VornaStudioRemote");
+    const std::string socket = app() + "Debug/Socket_05_March_2026.txt";
+    const std::string main = app() + "Debug/VornaStudioRemote_05_March_2026.txt";
+    std::string socket_lines, main_lines;
+    {
+        const LogBatch outer;
+        for (int i = 0; i < 100; ++i) {
+            const LogBatch inner;
+            write_socket_log(-1, "frame " + std::to_string(i));
+            socket_lines += "10:00:00\t-1\tframe " + std::to_string(i) + "\r\n";
+            if (i % 10 == 0) {
+                write_debug_log("handled " + std::to_string(i));
+                main_lines += "10:00:00\thandled " + std::to_string(i) + "\r\n";
+            }
+        }
+        std::thread other([] { write_download_log("another thread"); });
+        other.join();
+        EXPECT_EQ(test::read_text(app() + "Debug/Download_05_March_2026.txt"), "10:00:00\tanother thread\r\n");
+        EXPECT_FALSE(std::filesystem::exists(socket));
+    }
+    EXPECT_EQ(test::read_text(socket), socket_lines);
+    EXPECT_EQ(test::read_text(main), main_lines);
+
+    std::filesystem::remove(socket);
+    const std::string big(1000, 'x');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        {
+            const LogBatch batch;
+            for (int i = 0; i < 600; ++i) write_socket_log(-1, big);  // over 256 KB: written on the way
+            if (test::read_text(socket).size() < 256 * 1024) ::_exit(3);
+        }
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+    EXPECT_EQ(test::read_text(socket), [&] {
+        std::string all;
+        for (int i = 0; i < 600; ++i) all += "10:00:00\t-1\t" + big + "\r\n";
+        return all;
+    }());
     close_log_files();
 }
 

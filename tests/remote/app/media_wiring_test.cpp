@@ -110,8 +110,13 @@ TEST(MediaWiringTest, ThePlaylistMenuAsksTheAiProviderAndTheTimerWritesThePage) 
         ASSERT_TRUE(test::pump_until([&] { return std::filesystem::exists(page); }, 10000));
         EXPECT_NE(test::read_text(page).find("<h2>Hello from the studio</h2>"), std::string::npos);
         EXPECT_FALSE(media->tmrai()->enabled());
-        ASSERT_EQ(server.request_count(), 1u);
-        EXPECT_NE(server.requests()[0].find("Authorization: Bearer sk-wired-key"), std::string::npos);
+        // One question to the provider (the window's web view fetches the wait page from the same
+        // server).
+        std::vector<std::string> questions;
+        for (const std::string& r : server.requests())
+            if (r.starts_with("POST /v1/chat/completions")) questions.push_back(r);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_NE(questions[0].find("Authorization: Bearer sk-wired-key"), std::string::npos);
         EXPECT_EQ(test::read_text(debug_log_path()).find("sk-wired-key"), std::string::npos);
         program.reset();
     }

@@ -483,35 +483,47 @@ TEST_F(RotationEngineTest, TheChosenSongReplacesTheRequestAndRevertingGivesTheRe
     EXPECT_EQ(test::copy_of(reverted.cue_points.end), 210.0f);
 }
 
+// The requests of one turn take kFillTurnMs at most: here each takes 4 ms (the expected start times
+// worked out before it), so a turn chooses three and the rest follow on later turns.
 TEST_F(RotationEngineTest, FillingAListChoosesEveryRequestInTurnAndMarksTheSongs) {
     for (int i = 1; i <= 30; ++i) add_song(i, "Artist " + std::to_string(i), "Title " + std::to_string(i));
     place_request(1, now);
     state.lists.edit_list[2].kind = element_kind::media_file;
     write_field(state.lists.edit_list[2].file_name, "jingle.mp3");
-    place_request(3, now + 0.01);
+    for (int p = 3; p <= 8; ++p) place_request(p, now + 0.01 * p);
     // A song placed by hand is never reverted.
-    state.lists.edit_list[4] = state.lists.edit_list[1];
-    state.lists.edit_list[4].kind = element_kind::song;
-    state.lists.edit_list[4].song_index = 30;
+    state.lists.edit_list[9] = state.lists.edit_list[1];
+    state.lists.edit_list[9].kind = element_kind::song;
+    state.lists.edit_list[9].song_index = 30;
+    engine->services().calcola_oraprevista = [this](int) { clock.advance_ms(4); };
     std::vector<std::function<void()>> turns;
     engine->services().post = [&turns](std::function<void()> step) { turns.push_back(std::move(step)); };
     int chosen = -1;
     engine->fill_rotation(1, [&chosen](int n) { chosen = n; });
-    EXPECT_EQ(chosen, -1) << "one request per turn";
+    EXPECT_EQ(chosen, -1) << "the fill goes on on later turns";
+    std::vector<int> songs_after_turn;
+    const auto songs_now = [this] {
+        int n = 0;
+        for (int p = 1; p <= 9; ++p) n += edit(p).kind == element_kind::song && p != 9 ? 1 : 0;
+        return n;
+    };
+    songs_after_turn.push_back(songs_now());
     while (!turns.empty()) {
         auto step = std::move(turns.front());
         turns.erase(turns.begin());
         step();
+        songs_after_turn.push_back(songs_now());
     }
-    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(songs_after_turn, (std::vector<int>{3, 6, 7}));
+    EXPECT_EQ(chosen, 7);
     EXPECT_EQ(edit(1).kind, element_kind::song);
     EXPECT_TRUE(edit(1).item_flags & item_flag::rotation_song);
     EXPECT_EQ(edit(2).kind, element_kind::media_file);
-    EXPECT_EQ(edit(4).song_index, 30);
+    EXPECT_EQ(edit(9).song_index, 30);
     engine->revert_rotation(1);
     EXPECT_EQ(edit(1).kind, element_kind::genre_request);
     EXPECT_EQ(edit(3).kind, element_kind::genre_request);
-    EXPECT_EQ(edit(4).kind, element_kind::song);
+    EXPECT_EQ(edit(9).kind, element_kind::song);
 }
 
 TEST_F(RotationEngineTest, AFolderRequestTakesTheArchiveSongOfThatNameOrMakesATemporaryOne) {

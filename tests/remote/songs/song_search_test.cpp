@@ -123,16 +123,49 @@ TEST_F(SongSearchTest, AYearOrRateOutOfRangeSetsNoBound) {
     }
 }
 
+// The texts change as the program's writers change them: under the table's mutex, through song_at
+// (the pre-listen window's edits in place) or with songs_changed.
 TEST_F(SongSearchTest, ASongWhoseTextsChangedIsSearchedByItsNewTexts) {
     SongFilterValues v = neutral();
     v.texts[0] = "Zed";
     EXPECT_EQ(found(v), 0u);
-    write_field(archive.songs[5].artist, "Zed Aria");
-    write_field(archive.songs[9].artist_alias, "Zeddy");
+    {
+        std::lock_guard lock(archive.mutex);
+        write_field(archive.songs[5].artist, "Zed Aria");
+    }
+    write_field(archive.song_at(9)->artist_alias, "Zeddy");
     EXPECT_EQ(search_song_table(archive, song_search_criteria(v, "All", "All"), index, context),
               (std::vector<std::int32_t>{5, 9}));
     write_field(archive.songs[5].artist, "Nobody");
+    archive.songs[6].record_state = -1;  // no longer a candidate
+    archive.songs_changed();
+    v.texts[0] = "";
+    v.texts[1] = "Song 6";
+    EXPECT_EQ(found(v), 1u + 10 + 100 + 1000 - 1);  // 6, 60..69, 600..699, 6000..6999 but song 6
+    v.texts[0] = "Zed";
+    v.texts[1] = "";
     EXPECT_EQ(found(v), 1u);
+}
+
+// A search while nothing changed reads the same index; a table of another size is taken whole.
+TEST_F(SongSearchTest, AnotherTableIsSearchedWhole) {
+    SongFilterValues v = neutral();
+    v.texts[1] = "Song 1024";
+    EXPECT_EQ(found(v), 11u);  // 1024, 10240..10249
+    {
+        std::lock_guard lock(archive.mutex);
+        archive.songs.resize(3000);
+        archive.song_count = 2999;
+    }
+    EXPECT_EQ(found(v), 1u);
+    {
+        std::lock_guard lock(archive.mutex);
+        archive.songs.resize(kSongs + 1);
+        archive.song_count = kSongs;
+        for (std::int32_t i = 3000; i <= kSongs; ++i)
+            archive.songs[static_cast<std::size_t>(i)] = test::fixture_song(i);
+    }
+    EXPECT_EQ(found(v), 11u);
 }
 
 TEST_F(SongSearchTest, TemporaryAndUnnamedSongsAreNoCandidatesAndAvailabilityIsAskedLast) {

@@ -1,6 +1,6 @@
 // The playlist generator over a week from one 512-element template: seven playlists written (each
 // through the atomic file write) and queued for the studio, without the transfer itself. Beside it,
-// the baseline of the same file work done directly: seven reads of the template and seven saves of it
+// the baseline of the same file work done directly: one read of the template and seven saves of it
 // under the day's name, which the generator cannot do without.
 //
 // The template holds archive songs, media files and events in turn, against an archive of 20,480
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/records/record_file.h"
@@ -120,13 +121,13 @@ void BM_GenerateWeekFrom512Template(benchmark::State& s) {
 }
 BENCHMARK(BM_GenerateWeekFrom512Template)->Unit(benchmark::kMillisecond);
 
-void BM_BaselineReadAndSaveTemplateSevenTimes(benchmark::State& s) {
+void BM_BaselineReadTemplateAndSaveSevenTimes(benchmark::State& s) {
     Program& p = program();
     for (auto _ : s) {
         p.queued = 0;
+        if (p.files->load_playlist_file(1, playlist_generator_folder(), kTemplate) != 512)
+            s.SkipWithError("template not read");
         for (int day = 0; day < 7; ++day) {
-            if (p.files->load_playlist_file(1, playlist_generator_folder(), kTemplate) != 512)
-                s.SkipWithError("template not read");
             write_field(p.state.lists.playlist_headers[1].playlist_name,
                         "0023-SuMoTuWeThFrSa------_Bench__0" + std::to_string(day) + "0127__0" +
                             std::to_string(day) + "0127.vornap");
@@ -136,8 +137,14 @@ void BM_BaselineReadAndSaveTemplateSevenTimes(benchmark::State& s) {
     }
     s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations()) * 7);
 }
-BENCHMARK(BM_BaselineReadAndSaveTemplateSevenTimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineReadTemplateAndSaveSevenTimes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_GenerateWeekFrom512Template", "BM_BaselineReadTemplateAndSaveSevenTimes",
+          "limit: reading the template once and saving seven playlists"}});
+    return 0;
+}
