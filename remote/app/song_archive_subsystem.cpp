@@ -200,13 +200,13 @@ void ProgramSongArchive::wire(RemoteProgram& program) {
     connection_ = ports.find<StudioConnection>();
     streams_ = ports.find<StreamChannels>();
     prelisten_ = ports.find<PrelistenWindow>();
-    properties_ = ports.find<PropertyCopies>();
+    properties_.bind(ports);
     random_files_ = ports.find<RandomFiles>();
     element_lists_ = ports.find<ElementListSongs>();
     StudioCommands* link = ports.find<StudioCommands>();
     ElementMedia* media = ports.find<ElementMedia>();
     // The start-up ends the program when one of them is missing (require).
-    if (!sender || !uploads_ || !connection_ || !streams_ || !prelisten_ || !properties_ || !random_files_ ||
+    if (!sender || !uploads_ || !connection_ || !streams_ || !prelisten_ || !ports.find<PropertyCopies>() || !random_files_ ||
         !element_lists_ || !link || !media)
         return;
     studio_.bind(*sender);
@@ -271,7 +271,7 @@ void ProgramSongArchive::make_import(RemoteProgram& program) {
                                                          .opener = frame_->desktop,
                                                          .progress = frame_->progress,
                                                          .questions = frame_->questions,
-                                                         .properties = *properties_,
+                                                         .properties = properties_,
                                                          .categories = state.random.random_table.all()});
     QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
     import_window_ = std::make_unique<SongImportWindow>(state.config, state.archive, owner, *importer_,
@@ -416,9 +416,27 @@ void ProgramSongArchive::read_stream_tags(std::intptr_t channel, std::intptr_t v
 }
 
 void ProgramSongArchive::show_prelisten_stream_title(std::intptr_t channel, const std::string& title) {
-    if (channel == 0 || !streams_ || !prelisten_) return;
+    if (channel == 0 || !streams_ || !program_) return;
     if (static_cast<audio::Handle>(channel) != streams_->prelisten_stream_channel()) return;
-    prelisten_->show_stream_title(title);
+    // Looked up now: the window shown may be a part wired after this one.
+    if (PrelistenWindow* shown = program_->ports().find<PrelistenWindow>()) shown->show_stream_title(title);
+}
+
+PropertyCopies* FoundPropertyCopies::found() const {
+    return ports_ ? ports_->find<PropertyCopies>() : nullptr;
+}
+
+std::vector<std::string> FoundPropertyCopies::chosen_property_captions() {
+    PropertyCopies* p = found();
+    return p ? p->chosen_property_captions() : std::vector<std::string>{};
+}
+
+void FoundPropertyCopies::copy_properties_to_song(std::int32_t song) {
+    if (PropertyCopies* p = found()) p->copy_properties_to_song(song);
+}
+
+void FoundPropertyCopies::copy_properties_to_random_file(std::int32_t category) {
+    if (PropertyCopies* p = found()) p->copy_properties_to_random_file(category);
 }
 
 }  // namespace vorna

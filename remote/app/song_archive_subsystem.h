@@ -34,6 +34,7 @@
 #include "platform/forms/named_timer.h"
 #include "remote/app/frame_ports.h"
 #include "remote/main/subsystems.h"
+#include "remote/prelisten/property_copies.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/cover_studio.h"
@@ -89,6 +90,20 @@ public:
 
 private:
     ElementMedia* media_ = nullptr;
+};
+
+// The pre-listen window's property copies as the import's apply mode uses them: the provider is looked
+// up at each use, so that a part wired later (a test's stand-in) takes the place of the window's.
+class FoundPropertyCopies final : public PropertyCopies {
+public:
+    void bind(PortRegistry& ports) { ports_ = &ports; }
+    std::vector<std::string> chosen_property_captions() override;
+    void copy_properties_to_song(std::int32_t song) override;
+    void copy_properties_to_random_file(std::int32_t category) override;
+
+private:
+    PropertyCopies* found() const;
+    PortRegistry* ports_ = nullptr;
 };
 
 // A new song takes its fields from its file's trailer by the pre-listen window's rules.
@@ -193,12 +208,12 @@ private:
     EngineSongMedia media_;
     PrelistenTagRules tag_rules_;
     LinkCoverStudio cover_link_;
+    FoundPropertyCopies properties_;
     // What wire finds of the other parts.
     StudioUploads* uploads_ = nullptr;
     StudioConnection* connection_ = nullptr;
     StreamChannels* streams_ = nullptr;
     PrelistenWindow* prelisten_ = nullptr;
-    PropertyCopies* properties_ = nullptr;
     RandomFiles* random_files_ = nullptr;
     ElementListSongs* element_lists_ = nullptr;
 
