@@ -4,10 +4,15 @@
 #   A static library of every .cpp in the calling folder (new files are picked up at the next build).
 #   Window code (*_window.cpp) goes into a second library NAME_ui that links NAME, Qt Widgets and
 #   UI_DEPS, so the model library cannot include a widget header by mistake: it never sees Qt Widgets.
-# vorna_test(NAME [QT] [DEPS ...])
+# vorna_test(NAME [QT] [ASAN_OPTIONS options] [FULL_STACKS tests ...] [DEPS ...])
 #   A GoogleTest program of every .cpp in the calling test folder; its tests run under ctest with Qt
-#   offscreen, a data folder of their own under the build tree, and a 600 s limit. QT gives the
-#   program a main() that creates a QApplication first (tests/support/qt_gtest_main.cpp).
+#   offscreen, a data folder of their own under the build tree, a 600 s limit and the label NAME
+#   (by which scripts/test runs only some programs). QT gives the program a main() that creates a
+#   QApplication first (tests/support/qt_gtest_main.cpp). In a VORNA_SANITIZE build the tests run with the sanitizers' options (VORNA_SANITIZER_ENVIRONMENT) and
+#   ASAN_OPTIONS, for a program that loads a system library with a fault of its own that only a
+#   global switch of AddressSanitizer turns off (say which, and why, where it is given). The tests
+#   named by FULL_STACKS collect whole stacks at each allocation (slow): a leak inside a system
+#   library built without frame pointers then shows that library, which a suppression can name.
 # vorna_bench(NAME SOURCES ... [DEPS ...])
 #   A Google Benchmark program, built but not run by ctest.
 # vorna_shared_library(NAME [OUTPUT_NAME name] [DEPS ...])
@@ -41,8 +46,17 @@ function(vorna_library name)
   endif()
 endfunction()
 
+# Under VORNA_SANITIZE: UndefinedBehaviorSanitizer stops at its first report, so that a report fails its
+# test, and the suppression files hold what lies wholly in a system library, each entry with its
+# reason (LeakSanitizer: tests/support/lsan.supp; UndefinedBehaviorSanitizer: tests/support/ubsan.supp).
+set(VORNA_SANITIZER_ENVIRONMENT "")
+if(VORNA_SANITIZE)
+  set(VORNA_SANITIZER_ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/ubsan.supp")
+endif()
+
 function(vorna_test name)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "ASAN_OPTIONS" "DEPS;FULL_STACKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -59,11 +73,39 @@ function(vorna_test name)
     VORNA_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output/${name}"
     VORNA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output/${name})
+  set(environment "QT_QPA_PLATFORM=offscreen;VORNA_APP_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/app")
+  set(full_stacks "")
+  if(VORNA_SANITIZE)
+    string(APPEND environment ";${VORNA_SANITIZER_ENVIRONMENT}")
+    if(ARG_FULL_STACKS)
+      string(JOIN ":" slow_unwind ${ARG_ASAN_OPTIONS} fast_unwind_on_malloc=0)
+      set(full_stacks "${environment};ASAN_OPTIONS=${slow_unwind}")
+    endif()
+    if(ARG_ASAN_OPTIONS)
+      string(APPEND environment ";ASAN_OPTIONS=${ARG_ASAN_OPTIONS}")
+    endif()
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/test-output/${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_APP_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/app"
-               TIMEOUT 600
     DISCOVERY_TIMEOUT 60)
+  # The discovered tests get their properties from a file ctest reads after the list of them: handed to
+  # gtest_discover_tests, a list (the environment) would be split into properties of their own.
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${properties}
+    "if(DEFINED ${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
+    "                      LABELS ${name} TIMEOUT 600)\n"
+    "endif()\n")
+  if(full_stacks)
+    foreach(test IN LISTS ARG_FULL_STACKS)
+      file(APPEND ${properties}
+        "list(FIND ${name}_TESTS [==[${test}]==] index)\n"
+        "if(NOT index EQUAL -1)\n"
+        "  set_tests_properties([==[${test}]==] PROPERTIES ENVIRONMENT [==[${full_stacks}]==])\n"
+        "endif()\n")
+    endforeach()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
 function(vorna_bench name)

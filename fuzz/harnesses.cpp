@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <QGuiApplication>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,9 @@ constexpr std::array kHarnesses = {
     Harness{"media_tags", media_tags},
     Harness{"random_catalogue", random_catalogue},
     Harness{"spot_data", spot_data},
+    Harness{"rtf_document", rtf_document},
+    Harness{"markdown", markdown},
+    Harness{"report_template", report_template},
 };
 
 std::string& scratch_folder() {
@@ -85,6 +90,15 @@ void prepare() {
 }
 
 const std::string& scratch() { return scratch_folder(); }
+
+void gui_application() {
+    if (QGuiApplication::instance()) return;
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "vorna-fuzz";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}
 
 void clear_scratch() {
     std::error_code ec;

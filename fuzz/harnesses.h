@@ -3,8 +3,9 @@
 // test of the normal suite (tests/fuzz/, over the inputs in tests/fixtures/fuzz/<name>/) call.
 //
 // A harness hands the bytes to its reader the way the program meets them: as a file in a scratch
-// <App>, as what a read of a connection brought, as a text. It checks nothing itself: the sanitizers
-// and the readers' own checks tell a fault. Where one input stands for several things (two files, a
+// <App>, as what a read of a connection brought, as a text. It checks nothing itself but what its
+// reader's header promises: the sanitizers and the readers' own checks tell a fault. Where one input
+// stands for several things (two files, a
 // mode and a file), its first bytes choose, so that every input is reproducible alone.
 //
 // Threading: one input at a time, on one thread; prepare() once before the first.
@@ -38,6 +39,9 @@ const Harness* find_harness(std::string_view name);
 void prepare();
 // <App> of prepare(), ending with "/".
 const std::string& scratch();
+// The process's QGuiApplication (offscreen unless a platform is set), made at the first call, for the
+// harnesses whose readers lay out text.
+void gui_application();
 // Empties <App> (it stays), so that every input starts from the same files.
 void clear_scratch();
 // Writes the bytes as the file <App>/relative (its folders made); nothing for an empty relative.
@@ -79,5 +83,8 @@ void command_line(Input input);
 void media_tags(Input input);
 void random_catalogue(Input input);
 void spot_data(Input input);
+void rtf_document(Input input);
+void markdown(Input input);
+void report_template(Input input);
 
 }  // namespace vorna::fuzz

@@ -238,6 +238,24 @@ put("spot_data", "saved-back", b"\x03" + split2(spot_customers[:4 + 20000], fixt
 put("spot_data", "banners", b"\x01" + V881 + edit[-972 * 3:])
 put("spot_data", "liners", b"\x02" + struct.pack("<f", 2.0) + (b"Morning liners".ljust(64, b"\x00") + edit[-972 * 4:]) + b"\x00" * 100)
 
+put("spot_data", "liners-checked", b"\x02" + V881 + (b"Morning liners".ljust(64, b"\x00") + edit[-972 * 4:]) * 2 + b"\x00" * 100)
+put("spot_data", "banners-cut-inside-a-record", b"\x01" + V881 + edit[-972 * 2:] + b"\x07" * 100)
+
+# ---- the RTF templates, the AI answer's markdown, the report templates --------------------------
+print_item = fixture("../spot/reports/data/PrintItem.rtf")
+log_item = fixture("../spot/reports/data/LogItem.rtf")
+put("rtf_document", "print-item", print_item)
+put("rtf_document", "log-item", log_item)
+put("rtf_document", "fault-control-byte", b"{\\rtf1\x01")
+put("rtf_document", "odd-tokens", b"{\\rtf1 a\\'zzb\\'4\\u\\fs-4 c{{{\\b d}\\uc0\\u8364 \\'00\\'01}")
+put("rtf_document", "picture", b"{\\rtf1{\\pict\\pngblip\\picwgoal-5\\pichgoal99999999 89504e470d0a1a0a00}x\\par}")
+put("markdown", "fault-link-at-the-end", split2(b"Why?", b"See [](") )
+put("markdown", "table-and-html", split2(b"<b>q</b>", b"# T\n\n| a | b |\n|---|---|\n| 1 | <script>x</script> |\n[x](javascript:1) ![p](file:///etc/passwd)\n"))
+put("markdown", "code-and-entities", split2(b"", b"```\ncode\n``` &#0; &#x110000; &amp\n> > > quote\n1. a\n   - b\n"))
+put("report_template", "schedule", b"\x02" + split2(print_item, b"01/01/26 08:00 - Band - Spot\r\n"))
+put("report_template", "aired-log", b"\x01" + split2(log_item, b"08:00:01 - Spot - x - 30\r\n08:00 | a | b | c\r\n - - - \r\n\r\n"))
+put("report_template", "placeholders-inside-groups", b"\x03" + split2(b"{\\rtf1 {%na}{me%} %log% %schedule% %date%{\\*%email%}}", b"}{\\"))
+
 # Ogg, Opus and MP4 files are made by the ffmpeg program where it is installed (bit-exact, 0.2 s).
 import shutil
 import subprocess

@@ -602,11 +602,16 @@ void Impl::do_free(Channel* ch) {
             sp->buffer = nullptr;
         }
     }
+    // A tempo stream that frees its source goes to the relay first: the relay takes the tempo stream
+    // off its decoding worker and hands the source back before it may delete the source, so the
+    // source must not reach the relay in an earlier batch than its tempo stream.
+    Channel* freed_source = nullptr;
     if (ch->kind == Kind::tempo) {
-        // its decoding worker may still read the source: the source is handed back (or freed) only
-        // once the relay has taken the tempo stream off the workers
         auto* t = static_cast<TempoStream*>(ch);
-        if (t->free_source && t->source) do_free(t->source);
+        if (t->free_source && t->source) {
+            freed_source = t->source;
+            t->source->owner_tempo.store(nullptr);  // it ends with its tempo stream: no way back
+        }
     }
     if (ch->kind == Kind::file) {
         auto* fs = static_cast<FileStream*>(ch);
@@ -627,6 +632,7 @@ void Impl::do_free(Channel* ch) {
     ch->on_free();
     ch->active.store(active_stopped);
     trash(ch);
+    if (freed_source) do_free(freed_source);
 }
 
 }  // namespace vorna::audio::detail

@@ -32,10 +32,8 @@ std::string with_slash(std::string s) {
 }
 }  // namespace
 
-std::string resolve_app_folder(int argc, const char* const* argv, std::string_view program) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) == "--app-dir") return with_slash(argv[i + 1]);
-    }
+std::string resolve_app_folder(std::string_view app_dir_argument, std::string_view program) {
+    if (!app_dir_argument.empty()) return with_slash(std::string(app_dir_argument));
     if (const char* env = std::getenv("VORNA_APP_DIR"); env && *env) return with_slash(env);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return with_slash(std::string(xdg) + "/" + std::string(program));

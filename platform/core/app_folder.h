@@ -7,9 +7,10 @@
 
 namespace vorna {
 
-// Chooses <App> for a program: "--app-dir DIR" on the command line, else $VORNA_APP_DIR, else
-// $XDG_DATA_HOME/<program>, else ~/.local/share/<program>. The result ends with "/".
-std::string resolve_app_folder(int argc, const char* const* argv, std::string_view program_name);
+// Chooses <App> for a program: the folder of the command line's "--app-dir DIR" (as the command line
+// reader found it, "" when none was given), else $VORNA_APP_DIR, else $XDG_DATA_HOME/<program>, else
+// ~/.local/share/<program>. The result ends with "/".
+std::string resolve_app_folder(std::string_view app_dir_argument, std::string_view program_name);
 
 // Makes the folder ready to serve as <App>: creates it with its missing parents and checks that it is
 // a folder this user may enter, read and write in (a file is made and removed there). Returns "" when

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/file_set_commit.h"
 #include "platform/core/log.h"
 
 namespace vorna {
@@ -73,6 +74,9 @@ int remove_leftovers(const std::string& folder) {
         if (it->is_directory(type_error) && !it->is_symlink(type_error)) it.disable_recursion_pending();
     }
     for (const fs::path& p : found) {
+        // A set of files whose replacement was committed but cut off is finished first; one that
+        // cannot be finished now stays for the next start.
+        if (has_commit_record(p.string()) && !finish_committed_files(p.string())) continue;
         std::error_code remove_error;
         if (fs::remove_all(p, remove_error) > 0 && !remove_error) {
             write_debug_log("Removed the leftover of an interrupted write: " + p.string());

@@ -33,7 +33,8 @@ bool is_leftover_name(std::string_view name);
 std::string temporary_name_beside(const std::string& path, std::string_view mark);
 
 // Removes every leftover in the folder and its subfolders (symbolic links are not followed); each
-// removal is logged. Returns how many were removed.
+// removal is logged. A staging folder whose replacement was committed is finished first
+// (platform/core/file_set_commit.h). Returns how many were removed.
 int remove_leftovers(const std::string& folder);
 
 }  // namespace vorna

@@ -2,16 +2,23 @@
 #include "platform/forms/command_button.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/forms/text_fit.h"
 
 namespace vorna {
 
@@ -22,6 +29,8 @@ constexpr char kFaceName[] = "lbcmdsotto";
 constexpr char kIconName[] = "cmdmain";
 constexpr char kCaptionName[] = "lbcmdmain";
 constexpr char kButtonName[] = "command_button";
+// A parent whose buttons' captions are to be fitted from the event loop.
+constexpr char kFitPending[] = "vorna_fit_captions";
 
 int part_index(CommandButton::Part p) { return static_cast<int>(p); }
 
@@ -32,7 +41,15 @@ int resting_top(const QWidget* w) { return static_cast<int>(std::strtol(tag(w).c
 
 CommandIcon::CommandIcon(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(false);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the button; a click leaves the focus where it was (in the box a command reads).
+    setFocusPolicy(Qt::TabFocus);
+    // A click from code or the accessible press action: the button goes down and up.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (in_mouse_release_) return;
+        const QPoint middle(width() / 2, height() / 2);
+        emit mouse_down(1, 0, middle.x(), middle.y());
+        emit mouse_up(1, 0, middle.x(), middle.y());
+    });
 }
 
 void CommandIcon::mousePressEvent(QMouseEvent* e) {
@@ -42,9 +59,42 @@ void CommandIcon::mousePressEvent(QMouseEvent* e) {
 }
 
 void CommandIcon::mouseReleaseEvent(QMouseEvent* e) {
+    QPointer<CommandIcon> alive(this);
     emit mouse_up(mouse_button_code(e->button()), shift_code(e->modifiers()), qRound(e->position().x()),
                   qRound(e->position().y()));
+    if (!alive) return;
+    // The mouse acted on its way down already: the click the release makes is not another one.
+    in_mouse_release_ = true;
     QToolButton::mouseReleaseEvent(e);
+    if (alive) in_mouse_release_ = false;
+}
+
+namespace {
+bool is_activation_key(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+}  // namespace
+
+void CommandIcon::keyPressEvent(QKeyEvent* e) {
+    if (!is_activation_key(e)) {
+        QToolButton::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || key_down_) return;
+    key_down_ = true;
+    emit mouse_down(1, shift_code(e->modifiers()), width() / 2, height() / 2);
+}
+
+void CommandIcon::keyReleaseEvent(QKeyEvent* e) {
+    if (!is_activation_key(e)) {
+        QToolButton::keyReleaseEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->isAutoRepeat() || !key_down_) return;
+    key_down_ = false;
+    emit mouse_up(1, shift_code(e->modifiers()), width() / 2, height() / 2);
 }
 
 CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
@@ -69,6 +119,10 @@ CommandButton::CommandButton(int number, QWidget* parent, bool with_shadow)
     }
     connect(icon_, &CommandIcon::mouse_down, this, &CommandButton::mouse_down);
     connect(icon_, &CommandIcon::mouse_up, this, &CommandButton::mouse_up);
+    caption_->installEventFilter(this);
+    // A caption that still lacks room after fitting is elided, whole in its tooltip.
+    keep_size_elide_text(caption_);
+    if (parent) parent->installEventFilter(this);
 
     const int left = 2, top = 2;
     rects_[part_index(Part::face)] = QRect(left, top, kFaceWidth, kFaceHeight);
@@ -123,10 +177,40 @@ void CommandButton::apply_geometry() {
         const QRect inside = rects_[part_index(p)].translated(-all.topLeft());
         if (w->geometry() != inside) w->setGeometry(inside);
     }
+    fit_caption_later();
 }
 
 void CommandButton::set_caption_text(const QString& text) {
-    if (caption_) caption_->setText(text);
+    if (!caption_) return;
+    caption_->setText(text);
+    if (icon_) icon_->setAccessibleName(text);
+    fit_caption_later();
+}
+
+int CommandButton::caption_width_needed() const {
+    if (!caption_ || caption_->text().isEmpty()) return 0;
+    return caption_->fontMetrics().horizontalAdvance(caption_->text()) + 6;
+}
+
+bool CommandButton::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == caption_ && event->type() == QEvent::FontChange) ||
+        (watched == parentWidget() && event->type() == QEvent::Resize))
+        fit_caption_later();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CommandButton::fit_caption_later() {
+    QWidget* parent = parentWidget();
+    if (!parent || !face_ || caption_width_needed() <= part_geometry(Part::face).width()) return;
+    if (parent->property(kFitPending).toBool()) return;
+    parent->setProperty(kFitPending, true);
+    QMetaObject::invokeMethod(
+        parent,
+        [parent] {
+            parent->setProperty(kFitPending, false);
+            fit_command_captions(parent);
+        },
+        Qt::QueuedConnection);
 }
 
 QString CommandButton::caption_text() const { return caption_ ? caption_->text() : QString(); }
@@ -195,6 +279,82 @@ bool place_command_button(const QObject* root, int number, int left, int top, in
     CommandButton* b = find_command_button(root, number);
     place_command_button(b, left, top, width);
     return b != nullptr;
+}
+
+namespace {
+
+// Whether a layout places the widget: it may then widen, and the layout gives it the room it has.
+bool laid_out(const QWidget* w) {
+    const QWidget* owner = w->parentWidget();
+    return owner && owner->layout() && owner->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+}
+
+// The right edge a row of buttons may reach: the left of the first other control beside the row (less
+// the gap of 4); else, once the parent is shown, its right edge less 2, or any edge where a layout
+// places the parent (it widens); else the row's own right edge.
+int row_limit(const QWidget* parent, const std::vector<CommandButton*>& row, int row_right) {
+    using Part = CommandButton::Part;
+    const QRect first = row.front()->part_geometry(Part::face);
+    int top = first.top(), bottom = first.bottom();
+    for (CommandButton* b : row) bottom = std::max(bottom, b->part_geometry(Part::caption).bottom());
+    int beside = std::numeric_limits<int>::max();
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(parent) || qobject_cast<CommandButton*>(w)) continue;
+        const QRect g = w->geometry();
+        if (g.bottom() < top || g.top() > bottom || g.left() < first.left()) continue;
+        beside = std::min(beside, g.left() - 4);
+    }
+    if (beside != std::numeric_limits<int>::max()) return std::max(row_right, beside);
+    if (!parent->isVisible()) return row_right;
+    if (laid_out(parent)) return std::numeric_limits<int>::max() / 2;
+    return std::max(row_right, parent->width() - 2);
+}
+
+}  // namespace
+
+void fit_command_captions(QWidget* parent) {
+    if (!parent) return;
+    using Part = CommandButton::Part;
+    // The rows: buttons whose faces share their top, each from left to right.
+    std::map<int, std::vector<CommandButton*>> rows;
+    for (CommandButton* b : parent->findChildren<CommandButton*>(Qt::FindDirectChildrenOnly))
+        if (b->face() && b->isVisibleTo(parent)) rows[b->part_geometry(Part::face).top()].push_back(b);
+    for (auto& [top, row] : rows) {
+        std::sort(row.begin(), row.end(), [](CommandButton* a, CommandButton* b) {
+            return a->part_geometry(Part::face).left() < b->part_geometry(Part::face).left();
+        });
+        const QRect last = row.back()->part_geometry(Part::face);
+        int room = row_limit(parent, row, last.left() + last.width());
+        // What each button asks for beyond its face, and the gaps that stay.
+        int extra = 0;
+        for (CommandButton* b : row) extra += std::max(0, b->caption_width_needed() - b->part_geometry(Part::face).width());
+        room -= last.left() + last.width();
+        if (extra == 0) continue;
+        // Where the room is short, each button gets its share of it (the rest of its caption is elided).
+        int given = 0, asked = 0;
+        int old_right = 0, new_right = 0;
+        bool first = true;
+        for (CommandButton* b : row) {
+            const QRect face = b->part_geometry(Part::face);
+            const int want = std::max(0, b->caption_width_needed() - face.width());
+            asked += want;
+            const int share = extra <= room ? asked : static_cast<int>(static_cast<long long>(room) * asked / extra);
+            const int width = face.width() + share - given;
+            given = share;
+            int left = face.left();
+            if (!first) left = std::max(left, new_right + std::max(2, face.left() - old_right));
+            first = false;
+            old_right = face.left() + face.width();
+            new_right = left + width;
+            if (left != face.left() || width != face.width()) place_command_button(b, std::max(1, left), 0, width);
+        }
+        // A parent that a layout places widens for its row.
+        if (new_right + 2 > parent->width() && laid_out(parent)) {
+            if (parent->maximumWidth() < new_right + 2) parent->setMaximumWidth(new_right + 2);
+            parent->setMinimumWidth(new_right + 2);
+        }
+    }
 }
 
 void effettoclick(bool pressed, std::intptr_t window_handle) {

@@ -8,6 +8,14 @@
 // its parts. The icon's tag holds its resting top, to which the press effect returns; the caption's
 // tag holds the toggle state ("1" on, empty off).
 //
+// The button reacts on the mouse going down. From the keyboard the icon takes the focus (Tab) and
+// Space, Enter or Return on it act as the left button going down and up; for screen readers and test
+// tools the icon is a push button named by the caption whose press action does the same.
+//
+// A caption wider than its face widens its button as far as its row has room: the buttons of a row in
+// one parent keep their order and gaps (fit_command_captions), so that no caption runs into its
+// neighbour; a caption that still lacks room is elided, whole in its tooltip.
+//
 // User-interface thread only.
 #pragma once
 
@@ -25,7 +33,8 @@
 
 namespace vorna {
 
-// The icon part: a picture button that reports its mouse events with the forms runtime's codes.
+// The icon part: a picture button that reports its mouse events with the forms runtime's codes, and
+// Space, Enter, Return and the accessible press action as a left button down and up.
 class CommandIcon : public QToolButton {
     Q_OBJECT
 public:
@@ -38,6 +47,12 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    bool in_mouse_release_ = false;
+    bool key_down_ = false;
 };
 
 class CommandButton : public QWidget {
@@ -79,6 +94,12 @@ public:
     // Removes the shadow part (some windows draw their buttons without it).
     void remove_shadow();
 
+    // The face width the caption needs: its text and 3 pixels on either side.
+    int caption_width_needed() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Left, right or middle button pressed or released on the icon (code 1, 2, 4; shift 1, 2, 4).
     void mouse_down(int button, int shift, int x, int y);
@@ -87,6 +108,9 @@ signals:
 private:
     QWidget* part_widget(Part part) const;
     void apply_geometry();
+    // A caption wider than the face asks the parent to fit its buttons' captions, once the present
+    // changes are done (from the event loop).
+    void fit_caption_later();
 
     int number_;
     QPointer<Label> shadow_;
@@ -111,6 +135,14 @@ void place_command_button(CommandButton* button, int left, int top, int width);
 // The same by number, for the button below root; false when there is no such button.
 bool enable_command_button(const QObject* root, int number, int enabled);
 bool place_command_button(const QObject* root, int number, int left, int top, int width);
+
+// Gives every command button directly in parent whose caption is wider than its face the face width
+// the caption needs; the buttons of each row (buttons whose faces share their top) keep their order,
+// and each keeps at least the gap it had to the one before it. A row reaches at most to the first
+// other control beside it; else, once the parent is shown, to its right edge, or where a layout places
+// the parent, as far as the row needs (the parent widens). Where the room is short, the buttons share
+// it by what they ask for.
+void fit_command_captions(QWidget* parent);
 
 // The press effect of a control: its resting top R is the number in its tag; pressing sets its top to
 // R + 2 (R above 1) or moves it 2 down, releasing sets it back to R (R above 1) or moves it 2 up. The

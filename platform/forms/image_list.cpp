@@ -1,12 +1,16 @@
 // Image lists and the main program's three lists.
 #include "platform/forms/image_list.h"
 
+#include "platform/forms/picture_names.h"
 #include "platform/forms/pictures.h"
 
 namespace vorna {
 
 ImageList::ImageList(std::string name, int size, std::vector<std::string> pictures)
     : name_(std::move(name)), size_(size), names_(std::move(pictures)), icons_(names_.size()) {}
+
+ImageList::ImageList(std::string name, int size, std::span<const std::string_view> pictures)
+    : ImageList(std::move(name), size, std::vector<std::string>(pictures.begin(), pictures.end())) {}
 
 const QIcon& ImageList::icon(int number) const {
     static const QIcon none;
@@ -26,64 +30,7 @@ const std::string& ImageList::picture_name(int number) const {
 }
 
 const std::vector<std::string>& element_picture_names() {
-    static const std::vector<std::string> names = {
-        ":preascolto32",
-        ":canzonecasuale",
-        ":evento-icona",
-        ":filecasuale-icona",
-        ":cdaudio32",
-        ":url-icona",
-        ":eseguibile32",
-        ":vocesintetica-icona",
-        ":annuncio32",
-        ":minilist-icona",
-        ":datascadenza32",
-        ":audioeditor32",
-        ":suonasubito",
-        ":menorosso-icona32",
-        ":messaggio-icona",
-        ":riattivasequenzeorarie-icona",
-        ":disattivasequenzeorarie-icona",
-        ":sequenze-icona",
-        ":warning",
-        ":voicetrack32",
-        ":voiceintro32",
-        ":comandointerno32",
-        ":filestandard-icona",
-        ":comandoshell32",
-        ":messaggio-icona",
-        ":sottofondo32",
-        ":fermasottofondo32",
-        ":canzone-icona",
-        ":annunciomenuorario32",
-        ":annunciomenudata32",
-        ":annunciomenucanzone32",
-        ":sostituisci32",
-        ":rimuovi32",
-        ":invialn1verdeicona",
-        ":sposta32",
-        ":copia32",
-        ":incolla32",
-        ":proprieta-icona",
-        ":inserisci32",
-        ":windowsmedia32",
-        ":shoutcast32",
-        ":download",
-        ":voiceoutro32",
-        ":information",
-        ":playlistdalvivo-icona",
-        ":media_play_green",
-        ":checkbox Unchecked 32",
-        ":recorder",
-        ":stop",
-        ":video_32",
-        ":youtube32",
-        ":foto-icona",
-        ":microphone2",
-        ":microphone2",
-        ":preascolto32rosso3",
-        ":video32rosso",
-    };
+    static const std::vector<std::string> names(kElementPictureNames.begin(), kElementPictureNames.end());
     return names;
 }
 

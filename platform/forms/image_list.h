@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorna {
@@ -17,6 +19,7 @@ class ImageList {
 public:
     ImageList() = default;
     ImageList(std::string name, int size, std::vector<std::string> pictures);
+    ImageList(std::string name, int size, std::span<const std::string_view> pictures);
 
     const std::string& name() const { return name_; }
     int size() const { return size_; }  // side in pixels
@@ -38,7 +41,8 @@ private:
     mutable std::vector<QIcon> icons_;  // null until drawn
 };
 
-// The picture names of the element lists in their order (numbers 1..56).
+// The picture names of the main program's element lists in their order (numbers 1..56,
+// kElementPictureNames of picture_names.h).
 const std::vector<std::string>& element_picture_names();
 
 // The main program's image lists.

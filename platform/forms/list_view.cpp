@@ -16,6 +16,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/image_list.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/units.h"
 
 namespace vorna {
@@ -374,6 +375,9 @@ ListView::ListView(ListModel* model, QWidget* parent) : QTreeView(parent) {
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The columns keep the widths the program and the operator give them: a caption wider than its
+    // column is elided, and whole in its tooltip.
+    keep_size_elide_text(header());
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit column_click(section + 1); });
     connect(model_, &ListModel::item_check, this, &ListView::item_check);

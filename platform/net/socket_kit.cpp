@@ -703,6 +703,11 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
         int socket;
         ~Release() { kit->release(socket); }
     } release_on_return{this, socket};
+    // Without a length the call would take whatever the peer sends, up to a full disk.
+    if (expected_length <= 0) {
+        fail(EINVAL);
+        return false;
+    }
     const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         fail(errno);
@@ -717,16 +722,14 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
     if (!use_splice) buffer.resize(1 << 16);
 
     StreamInfo info;
-    info.stream_size = std::max<std::int64_t>(0, expected_length);
+    info.stream_size = expected_length;
     const std::int64_t start_ms = steady_ms();
     std::int64_t last_report = start_ms;
     bool ok = true;
     for (;;) {
-        if (expected_length > 0 && info.bytes_copied >= expected_length) break;
-        std::size_t want = 1 << 20;
-        if (expected_length > 0)
-            want =
-                static_cast<std::size_t>(std::min<std::int64_t>(expected_length - info.bytes_copied, want));
+        if (info.bytes_copied >= expected_length) break;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(expected_length - info.bytes_copied, 1 << 20));
         ssize_t n;
         if (use_splice) {
             n = ::splice(socket, nullptr, pipe_fds[1], nullptr, want, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
@@ -763,11 +766,9 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
             report_progress(progress, info, start_ms, last_report, false);
             continue;
         }
-        if (n == 0) {  // the peer closed
-            if (expected_length > 0) {
-                fail(socket_error_stream_incomplete);
-                ok = false;
-            }
+        if (n == 0) {  // the peer closed before the end
+            fail(socket_error_stream_incomplete);
+            ok = false;
             break;
         }
         if (errno == EINTR) continue;

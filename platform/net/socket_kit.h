@@ -144,9 +144,9 @@ public:
     bool write_stream(int socket, int file_descriptor, std::int64_t& length,
                       const StreamProgress& progress = {});
 
-    // Stores the bytes arriving on the socket into path (created or truncated): exactly
-    // expected_length bytes when it is above 0 (later bytes stay in the socket), otherwise everything
-    // until the peer closes. received holds the bytes stored. True on success, with the file synced to
+    // Stores exactly expected_length bytes arriving on the socket into path (created or truncated);
+    // later bytes stay in the socket. A length of 0 or less is refused (EINVAL) before anything is
+    // read or created. received holds the bytes stored. True on success, with the file synced to
     // disk; on failure the partial file is removed (callers receive into a temporary name and rename
     // it on success). Blocks the calling thread; meant for the transfer threads.
     bool store_stream(int socket, const std::string& path, std::int64_t expected_length,

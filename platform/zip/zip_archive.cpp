@@ -103,15 +103,19 @@ bool entry_is_symlink(zip_t* archive, zip_uint64_t index) {
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+// Unpacked files and folders are the user's alone: a package may hold keys and passwords (the studio's
+// configuration block, the stream list). A file the archive marks executable stays executable.
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kProgramMode = 0700;
+constexpr mode_t kFolderMode = 0700;
+
 mode_t entry_mode(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (lz::zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 &&
-        opsys == ZIP_OPSYS_UNIX) {
-        const mode_t mode = (attributes >> 16) & 0755;
-        if (mode != 0) return mode | 0600;
-    }
-    return 0644;
+        opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IXUSR) != 0)
+        return kProgramMode;
+    return kFileMode;
 }
 
 // Makes folder/parts[0]/.../parts[count-1] as real folders; a link or a file on the way fails.
@@ -132,7 +136,7 @@ bool make_safe_folders(const std::string& folder, const std::vector<std::string>
             }
             continue;
         }
-        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) {
             error = errno_text("cannot create folder", path);
             return false;
         }
@@ -272,7 +276,7 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
             std::string partial;
             for (const auto& p : name_parts(folder)) {
                 partial += "/" + p;
-                if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                if (::mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) {
                     r.error_text = errno_text("cannot create folder", partial);
                     return r;
                 }
@@ -340,7 +344,10 @@ ZipResult ZipReader::unpack(const std::string& folder_in, const ZipProgress& pro
             ok = false;
         }
         lz::zip_fclose(f);
-        if (ok) ::fchmod(fd, entry_mode(archive_, i));
+        if (ok && ::fchmod(fd, entry_mode(archive_, i)) != 0) {
+            r.error_text = errno_text("cannot set the mode of", temp);
+            ok = false;
+        }
         if (::close(fd) != 0 && ok) {
             r.error_text = errno_text("cannot write", temp);
             ok = false;

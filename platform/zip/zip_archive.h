@@ -7,7 +7,8 @@
 // existing link inside the target cannot carry a write outside it. Each file is written to a
 // temporary name beside its final name and renamed when complete: a failure never leaves a
 // half-written file under a real name, and a file already there stays as it was until its
-// replacement is whole.
+// replacement is whole. Files are written for the user alone (0600, 0700 for one the archive marks
+// executable), and so are the folders the unpacking makes (0700): a package may hold secrets.
 //
 // Threading contract: a ZipReader belongs to one thread at a time. UnpackTask runs one unpack on a
 // thread of its own; its members are called by the thread that created it, which polls finished()

@@ -33,7 +33,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/studiolink/studio_uploads.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -61,7 +61,7 @@ void ProgramMedia::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteProgram* p = &program;
     const OnlineServiceSettings& online = program.options().online_services;
-    const std::string agent = user_agent(program.options().identity);
+    const std::string agent = user_agent(program.identity());
 
     CatalogueSettings catalogue;
     catalogue.accounts_address = online.catalogue_accounts_address;
@@ -102,17 +102,10 @@ void ProgramMedia::attach(RemoteProgram& program) {
     s.is_own_player_stream = [p](std::int64_t stream) {
         return stream != 0 && static_cast<std::int64_t>(p->state().lists.player_list[0].stream) == stream;
     };
-    s.edit_song = [p](std::int32_t index, const std::function<void(song_record&)>& change) {
-        bool done = false;
-        p->ports().use<SongRecordEdits>("Song archive: edit_song", [&](SongRecordEdits& songs) {
-            done = songs.edit_song(index, change);
-        });
-        return done;
+    s.edit_song = [this](std::int32_t index, const std::function<void(song_record&)>& change) {
+        return songs_->edit_song(index, change);
     };
-    s.upload_list_add = [p](const std::string& path, int kind) {
-        p->ports().use<StudioUploads>("Studio link: upload_list_add",
-                                      [&](StudioUploads& u) { u.upload_list_add(path, kind); });
-    };
+    s.upload_list_add = [this](const std::string& path, int kind) { uploads_->upload_list_add(path, kind); };
     s.show_error = [](const std::string& title, const std::string& text) {
         show_message(title, text, kMessageError);
     };
@@ -141,29 +134,21 @@ void ProgramMedia::attach_ai(RemoteProgram& program) {
                       : online.ai_wait_page;
     ai_wait_page_ = a.wait_page;
     RemoteState& state = program.state();
-    AiAssistantServices s;
-    s.log = [](const std::string& line) { write_debug_log(line); };
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.song_of = [&state](std::int32_t index) -> std::optional<std::pair<std::string, std::string>> {
-        const song_record* song = state.archive.song_at(index);
-        if (!song) return std::nullopt;
-        return std::pair{read_field(song->artist), read_field(song->title)};
-    };
-    s.show_window = [this] { build_myai_window(); };
-    s.window_visible = [this] { return ai_window_ && ai_window_->visible(); };
-    s.navigate = [this](const std::string& address) {
-        if (ai_window_) ai_window_->navigate(address);
-    };
-    s.enable_timer = [this](bool on) {
-        if (tmrai_) tmrai_->set_enabled(on);
-    };
     ai_ = std::make_unique<AiAssistant>(*state.config.studio_settings, program.texts(), program.app_folder(),
-                                        a, std::move(s));
+                                        a, state.archive, *this);
 }
 
-void ProgramMedia::build_myai_window() {
+bool ProgramMedia::window_visible() const { return ai_window_ && ai_window_->visible(); }
+
+void ProgramMedia::navigate(const std::string& address) {
+    if (ai_window_) ai_window_->navigate(address);
+}
+
+void ProgramMedia::enable_timer(bool on) {
+    if (tmrai_) tmrai_->set_enabled(on);
+}
+
+void ProgramMedia::show_window() {
     if (!ai_window_) {
         AiWindowHooks h;
         BrowserHostLibrary* library = browser_host_.get();
@@ -183,7 +168,21 @@ void ProgramMedia::build_myai_window() {
     ai_window_->build_myai_window();
 }
 
+void ProgramMedia::require(PortNeeds& needs) const {
+    constexpr std::string_view who = "Online lookups and speech";
+    needs.need<SongRecordEdits>(who);
+    needs.need<StudioFileOffers>(who);
+    needs.need<PrelistenWindow>(who);
+}
+
 void ProgramMedia::wire(RemoteProgram& program) {
+    PortRegistry& ports = program.ports();
+    PortNeeds needs;
+    require(needs);
+    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    songs_ = ports.find<SongRecordEdits>();
+    uploads_ = ports.find<StudioFileOffers>();
+    prelisten_ = ports.find<PrelistenWindow>();
     if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
         playlists && playlists->menu())
         playlists->menu()->services().AI_Richiesta = [this](const playout_element& e) {
@@ -287,10 +286,7 @@ void ProgramMedia::build_formspeech_window() {
         h.show_message = [](const std::string& title, const std::string& text, int kind) {
             show_message(title, text, kind);
         };
-        h.prelisten = [&program](const playout_element& e) {
-            program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
-                                                 [&](PrelistenWindow& w) { w.apri_preascolto(e, 0); });
-        };
+        h.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
         h.working_element = [&state] { return state.lists.element_template[3]; };
         h.replacing = [&state] { return state.lists.replace_mode != 0; };
         h.target_position = [&state] { return state.lists.insert_position; };

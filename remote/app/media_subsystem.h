@@ -9,6 +9,9 @@
 // command bar's 180..182), the AI assistant behind the playlist menu's 32 with its window myai (the
 // answer page in libbrowserhost.so's web view) and its timer tmrai, and itself.
 //
+// Requires the song archive's song changes (SongRecordEdits), the studio link's upload list
+// (StudioFileOffers) and the pre-listen window (PrelistenWindow), found once in wire.
+//
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
 // lookups' workers reach the program only through run_on_ui_thread and posted messages.
 #pragma once
@@ -18,6 +21,7 @@
 #include <string>
 
 #include "remote/main/subsystems.h"
+#include "remote/media/ai_answer_window.h"
 #include "remote/media/speech_windows.h"
 
 namespace vorna {
@@ -28,15 +32,19 @@ class BrowserHostLibrary;
 class NamedTimer;
 class CatalogueClient;
 class OnlineLookups;
+class PrelistenWindow;
+class SongRecordEdits;
 class SpeechJob;
 class SpeechWindow;
+class StudioFileOffers;
 
-class ProgramMedia final : public Subsystem, public SpeechWindows {
+class ProgramMedia final : public Subsystem, public SpeechWindows, public AiAnswerWindow {
 public:
     ProgramMedia();
     ~ProgramMedia() override;
 
     void attach(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
@@ -52,14 +60,23 @@ public:
     void build_formspeech_window() override;
     void speech_window_buttons(int number) override;
 
+    // AiAnswerWindow: the window myai, made on the first question, and its timer.
+    void show_window() override;
+    bool window_visible() const override;
+    void navigate(const std::string& address) override;
+    void enable_timer(bool on) override;
+
 private:
     void attach_speech(RemoteProgram& program,
                        std::function<bool(const std::string&, std::function<void()>)> start,
                        std::function<void(std::function<void()>)> on_ui_thread);
     void attach_ai(RemoteProgram& program);
-    void build_myai_window();
 
     RemoteProgram* program_ = nullptr;
+    // The ports the lookups and the speech window use, found in wire (before the program runs).
+    SongRecordEdits* songs_ = nullptr;
+    StudioFileOffers* uploads_ = nullptr;
+    PrelistenWindow* prelisten_ = nullptr;
     std::unique_ptr<CatalogueClient> client_;
     std::unique_ptr<OnlineLookups> lookups_;
     std::unique_ptr<BrowserHostLibrary> browser_host_;

@@ -40,6 +40,7 @@
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
 #include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/studio_file_requests.h"
 
 namespace vorna {
 
@@ -77,7 +78,25 @@ void ProgramPodcast::attach(RemoteProgram& program) {
     program.ports().provide<ProgramPodcast>(*this);
 }
 
+void ProgramPodcast::require(PortNeeds& needs) const {
+    constexpr std::string_view who = "Podcast render";
+    needs.need<ElementMedia>(who);
+    needs.need<StreamOpening>(who);
+    needs.need<StudioFileRequests>(who);
+    needs.need<SongAnnouncements>(who);
+    needs.need<SpeechGenerator>(who);
+}
+
 void ProgramPodcast::wire(RemoteProgram& program) {
+    PortRegistry& ports = program.ports();
+    PortNeeds needs;
+    require(needs);
+    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    ElementMedia& media = *ports.find<ElementMedia>();
+    StreamOpening& opening = *ports.find<StreamOpening>();
+    StudioFileRequests& requests = *ports.find<StudioFileRequests>();
+    SongAnnouncements& announcements = *ports.find<SongAnnouncements>();
+    SpeechGenerator& speech = *ports.find<SpeechGenerator>();
     ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
     if (!playlists || !playlists->element_lists() || !playlists->commercial_breaks() ||
         !playlists->playlist_files()) {
@@ -86,18 +105,10 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     }
     RemoteState& state = program.state();
     PodcastServices s;
-    s.sound_header1 = [&program](playout_element& e, std::uint32_t flags, bool no_search) {
-        ElementMedia* media = program.ports().find<ElementMedia>();
-        if (!media) program.ports().not_built("Audio engine: sound_header1");
-        return media && media->sound_header1(e, flags, no_search) != 0;
+    s.sound_header1 = [&media](playout_element& e, std::uint32_t flags, bool no_search) {
+        return media.sound_header1(e, flags, no_search) != 0;
     };
-    s.request_file = [&program](const std::string& name, int kind) {
-        if (FileTransfers* t = link_transfers(program)) {
-            t->request_file(name, kind);
-        } else {
-            program.ports().not_built("Studio link: request_file");
-        }
-    };
+    s.request_file = [&requests](const std::string& name, int kind) { requests.request_file(name, kind); };
     s.transfers_busy = [&program] {
         FileTransfers* t = link_transfers(program);
         return t && t->transfers_busy();
@@ -127,34 +138,14 @@ void ProgramPodcast::wire(RemoteProgram& program) {
             state.config.weather_table.all(), state.config.folder_texts.all(), {}};
         return expand_placeholders(t, place, reference, context);
     };
-    s.pick_song_announcement = [&program](playout_element& song_copy) {
-        bool picked = false;
-        program.ports().use<SongAnnouncements>("Songs: pick_song_announcement", [&](SongAnnouncements& a) {
-            picked = a.pick_song_announcement(song_copy, false);
-        });
-        return picked;
+    s.pick_song_announcement = [&announcements](playout_element& song_copy) {
+        return announcements.pick_song_announcement(song_copy, false);
     };
-    s.generate_speech = [&program](playout_element& e, int place) {
-        bool started = false;
-        program.ports().use<SpeechGenerator>(
-            "Speech: the speech of a speech element",
-            [&](SpeechGenerator& g) { started = g.generate_speech(e, place, {}); });
-        return started;
+    s.generate_speech = [&speech](playout_element& e, int place) { return speech.generate_speech(e, place, {}); };
+    s.speak_now = [&speech](playout_element& e, std::function<void(bool)> done) {
+        return speech.generate_speech(e, 0, std::move(done));
     };
-    s.speak_now = [&program](playout_element& e, std::function<void(bool)> done) {
-        bool started = false;
-        program.ports().use<SpeechGenerator>(
-            "Speech: the speech of the element on air",
-            [&](SpeechGenerator& g) { started = g.generate_speech(e, 0, std::move(done)); });
-        return started;
-    };
-    s.open_stream = [&program](const playout_element& e, std::function<void(std::uint32_t)> done) {
-        StreamOpening* opening = program.ports().find<StreamOpening>();
-        if (!opening) {
-            program.ports().not_built("Audio engine: open_url_stream");
-            done(0);
-            return;
-        }
+    s.open_stream = [&program, &opening](const playout_element& e, std::function<void(std::uint32_t)> done) {
         std::string address = cut_and_trim(read_field(e.file_name));
         if (address.find("://") == std::string::npos) address = "http://" + address;
         // The element's URL entry takes what the stream tells; the studio's live audio its password.
@@ -164,9 +155,9 @@ void ProgramPodcast::wire(RemoteProgram& program) {
         if (address.rfind("vornas://", 0) == 0) {
             const std::string password =
                 listed ? read_field(urls[static_cast<std::size_t>(e.table_index)].password) : std::string();
-            opening->open_remote_audio(address, password, index, std::move(done));
+            opening.open_remote_audio(address, password, index, std::move(done));
         } else {
-            opening->open_url_stream(address, index, std::move(done));
+            opening.open_url_stream(address, index, std::move(done));
         }
     };
     const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),

@@ -6,8 +6,9 @@
 // Provides itself; the render list, the renderer and the panel's logic are made once every part is
 // attached (wire), and the podcast panel goes onto the playlist editor's podcast page with the work
 // windows. The render is driven from the event loop by the panel; a render still running when the
-// program ends is stopped and its file finished before the audio kit goes. The render list's song
-// announcements log that they are not built; its speech goes to the speech job (SpeechGenerator).
+// program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
+// media and streams (ElementMedia, StreamOpening), the studio's downloads (StudioFileRequests), the song
+// announcements (SongAnnouncements) and the speech job (SpeechGenerator), found once in wire.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
@@ -32,6 +33,7 @@ public:
     ~ProgramPodcast() override;
 
     void attach(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
 

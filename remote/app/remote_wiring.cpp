@@ -53,4 +53,12 @@ std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options, Wirin
     return std::make_unique<RemoteProgram>(std::move(options), std::move(subsystems));
 }
 
+int run_studio_remote(const ProgramStart& start) {
+    ProgramOptions options;
+    options.app_folder = start.app_folder;
+    options.demo_connect = start.line.demo_connect;
+    options.demo_port = start.line.demo_port;
+    return make_remote_program(std::move(options))->run();
+}
+
 }  // namespace vorna

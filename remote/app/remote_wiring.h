@@ -13,6 +13,7 @@
 #include "remote/audio/remote_audio_engine.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/subsystems.h"
+#include "remote/process/program_process.h"
 
 namespace vorna {
 
@@ -31,5 +32,9 @@ void apply_program_settings(ProgramOptions& options);
 
 // VornaStudioRemote on its wired subsystems with the installation settings applied (not started yet).
 std::unique_ptr<RemoteProgram> make_remote_program(ProgramOptions options, WiringOptions wiring = {});
+
+// The process's run of VornaStudioRemote on its checked start (program_main): made, started, its main
+// loop, its end. The exit code.
+int run_studio_remote(const ProgramStart& start);
 
 }  // namespace vorna

@@ -58,15 +58,6 @@ void ProgramStreams::stop_video() {
 
 void ProgramStreams::attach(RemoteProgram& program) {
     program_ = &program;
-    UrlTableServices s;
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.display_url = [this] {
-        if (list_window_) list_window_->display_url();
-    };
-    urls_ = std::make_unique<UrlTable>(program.state().media, program.texts(), program.app_folder(),
-                                       std::move(s));
     make_url_windows();
     players_ = std::make_unique<video::MpvPlayers>();
     program.ports().provide<UrlFiles>(*urls_);
@@ -87,6 +78,7 @@ void ProgramStreams::make_url_windows() {
     };
     list_window_ = std::make_unique<UrlListWindow>(state.media.url_table.all(), program.texts(),
                                                    &program.iml(), std::move(w));
+    urls_ = std::make_unique<UrlTable>(state.media, program.texts(), program.app_folder(), list_window_.get());
 
     UrlListWindow* list = list_window_.get();
     UrlListServices c;

@@ -23,7 +23,6 @@
 #include "platform/text/text_helpers.h"
 #include "remote/audio/element_media.h"
 #include "remote/main/command_bars.h"
-#include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
@@ -179,7 +178,7 @@ public:
         if (MainWindow* w = program_.main_window())
             show_connection_values(connection_boxes(*w), row.name, row.address, row.port);
     }
-    void make_folders() override { vorna::make_folders(program_.app_folder()); }
+    void make_folders() override { vorna::make_folders(program_.app_folder(), program_.profile()); }
     std::string program_file_name() const override { return program_.identity().name; }
     std::string program_version() const override { return program_.identity().version; }
 

@@ -22,6 +22,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/text/language_texts.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
@@ -226,6 +227,7 @@ void RecorderWindow::build() {
     dark(labelrecmnomecartella_);
     // A long folder does not widen the window (the whole path is its tool tip).
     labelrecmnomecartella_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    keep_size_elide_text(labelrecmnomecartella_);
     outer->addWidget(labelrecmnomecartella_);
     labelrecmnomefile_ = make_control<QLabel>(form_, "labelrecmnomefile");
     dark(labelrecmnomefile_, kBack, colour_green);

@@ -374,7 +374,8 @@ void RemoteAudio::lanciavoiceintro(playout_element& v, int c) {
         if (v.element_properties.repeat == 1) {
             set_object_loop(v);
         } else {
-            const std::int64_t end = kit_.channel_seconds_to_bytes(stream, std::max(0.0f, cue.end));
+            // A copy of the packed record's float: std::max takes references, which it may not bind.
+            const std::int64_t end = kit_.channel_seconds_to_bytes(stream, std::max(0.0f, float{cue.end}));
             kit_.channel_set_sync(stream, audio::sync_position | audio::sync_mixtime, end,
                                   sfumaviacanale_proc(), user_of(std::lround(cue.fade_out * 1000.0f)));
             if (ducks)

@@ -105,8 +105,8 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
     use<UrlFiles>(program, "Streams: display_url", [](UrlFiles& f) { f.display_url(); });
     use<BreakFiles>(program, "Playlists: load_customers_and_sequences",
                     [](BreakFiles& f) { f.load_customers_and_sequences(); });
-    read_array_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
-                    {}, 8.81f);
+    read_table_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
+                    sizeof(agenda_record));
     use<SpeechFiles>(program, "Speech: load_voice_table", [&](SpeechFiles& f) {
         f.load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
     });

@@ -13,16 +13,16 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
-#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/popups.h"
+#include "platform/forms/screen_fit.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/units.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "remote/audio/audio_engine.h"
-#include "remote/main/folder_tree.h"
 #include "remote/main/main_window.h"
 #include "remote/main/menu_table.h"
 #include "remote/main/message_proc_window.h"
@@ -61,29 +61,25 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     : options_(std::move(options)),
       state_(std::make_unique<RemoteState>()),
       command_targets_(std::make_unique<CommandTargetTable>()),
-      subsystems_(std::move(subsystems)),
+      frame_(studio_remote_profile()),
       command_bars_(std::make_unique<CommandBars>(*state_, *command_targets_)),
       outside_programs_(std::make_unique<OutsidePrograms>(options_.program_search_path)) {
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
     if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
-    process_ = std::make_unique<ProgramProcess>(options_.identity, options_.app_folder);
+    process_ = std::make_unique<ProgramProcess>(identity(), options_.app_folder);
     // Without the rotation a request element keeps its stored length.
     command_bars_->services().genera_casuale = [this](playout_element& e, int mode) {
         float seconds = e.duration;
-        ports_.use<RandomDraw>("Rotation: genera_casuale",
-                               [&](RandomDraw& r) { seconds = r.genera_casuale(e, mode); });
+        ports().use<RandomDraw>("Rotation: genera_casuale",
+                                [&](RandomDraw& r) { seconds = r.genera_casuale(e, mode); });
         return seconds;
     };
-    command_bars_->services().random_file_chooser = [this] { return ports_.find<RandomFileChooser>(); };
+    command_bars_->services().random_file_chooser = [this] { return ports().find<RandomFileChooser>(); };
     if (!options_.chooser_dialogs)
         options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
     if (!options_.fatal_message) options_.fatal_message = fatal_message_box;
     if (!options_.font_message) options_.font_message = open_error_box;
-    subsystems_.for_each([this](Subsystem& s) { s.attach(*this); });
-    subsystems_.for_each([this](Subsystem& s) { s.wire(*this); });
-    PortNeeds needs;
-    subsystems_.for_each([&needs](const Subsystem& s) { s.require(needs); });
-    missing_ports_ = ports_.missing(needs);
+    frame_.assemble(*this, std::move(subsystems));
 }
 
 RemoteProgram::~RemoteProgram() {
@@ -110,8 +106,8 @@ RemoteProgram::~RemoteProgram() {
 void RemoteProgram::adopt_list_view(int list, ListView* view) {
     if (!view) return;
     if (playlistview_(list) != view) playlistview_.add(list, view);
-    ports_.use<ListViewAdoption>("Playlists: adopt_list_view",
-                                 [&](ListViewAdoption& a) { a.adopt_list_view(list, view); });
+    ports().use<ListViewAdoption>("Playlists: adopt_list_view",
+                                  [&](ListViewAdoption& a) { a.adopt_list_view(list, view); });
 }
 
 void RemoteProgram::remove_keyed_rows(int list, std::int32_t key) {
@@ -119,40 +115,18 @@ void RemoteProgram::remove_keyed_rows(int list, std::int32_t key) {
 }
 
 bool RemoteProgram::connected() const {
-    const StudioConnection* link = ports_.find<StudioConnection>();
+    const StudioConnection* link = frame_.ports().find<StudioConnection>();
     return link && link->connected();
 }
 
-void RemoteProgram::startup_step(StartupStep step) {
-    subsystems_.for_each([step](Subsystem& s) { s.startup(step); });
-}
+void RemoteProgram::startup_step(StartupStep step) { frame_.startup_step(step); }
 
-void RemoteProgram::end_step(EndStep step) {
-    subsystems_.for_each([step](Subsystem& s) { guarded("vornaremotefine", [&] { s.end(step); }); });
-}
-
-std::string RemoteProgram::close_request() const {
-    if (!main_ || !main_->form()) return "1";  // the main window is gone: nothing can run any more
-    return tag(main_->form());
-}
-
-void RemoteProgram::set_close_request(const std::string& code) {
-    if (main_ && main_->form()) set_tag(main_->form(), code);
-    if (!code.empty() && loop_running_) QCoreApplication::exit(0);
-}
+void RemoteProgram::end_step(EndStep step) { frame_.end_step(step, "vornaremotefine"); }
 
 int RemoteProgram::run() {
-    if (!start()) return missing_ports_.empty() ? 0 : 3;
-    // 45. The main loop: Qt's event loop until the close request is set. Only the close request ends
-    // it: a main window that is closed or hidden does not.
-    if (close_request().empty()) {
-        const bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        loop_running_ = true;
-        while (close_request().empty()) QApplication::exec();
-        loop_running_ = false;
-        QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
-    }
+    if (!start()) return frame_.missing_ports().empty() ? 0 : 3;
+    // 45. The main loop.
+    frame_.main_loop();
     finish();
     return 0;
 }
@@ -188,20 +162,23 @@ void RemoteProgram::popup_menu(const std::vector<std::string>& entries,
 void RemoteProgram::load_texts() {
     const LanguageLoadResult r = process_->load_texts(state_->config.texts, state_->config.language_list);
     language_loaded_ = r.loaded;
-    if (!r.loaded) options_.fatal_message(main_caption(options_.identity), language_failure_text(r));
+    if (!r.loaded) options_.fatal_message(main_caption(identity()), language_failure_text(r));
 }
 
 bool RemoteProgram::start() {
     process_->prepare_data_folder();
     RemoteState& state = *state_;
     const std::string& app = options_.app_folder;
-    const ProgramIdentity& id = options_.identity;
+    const ProgramIdentity& id = identity();
 
     // 1. The user-interface thread, the hub, the static-video folder, the font table.
     note_ui_thread();
     set_ui_texts(&state.config.texts);
     hub_ = std::make_unique<MessageHub>();
     hub_->install();
+    // Texts elided where they do not fit, with their whole text as tooltip; windows kept on the screen.
+    install_text_fit();
+    install_screen_fit();
     state.program.static_video_folder = app + "Download/VideoStatic/";
     default_fonts(state.config.font_table.all());
 
@@ -215,13 +192,8 @@ bool RemoteProgram::start() {
     load_texts();
     if (!language_loaded_) return false;
     // A part that lacks a port it requires cannot run: the program's make-up is wrong.
-    if (!missing_ports_.empty()) {
-        std::string list;
-        for (const std::string& m : missing_ports_) {
-            write_debug_log("Missing part: " + m);
-            list += m + "\n";
-        }
-        options_.fatal_message(main_caption(id), "Parts of the program are missing:\n" + list);
+    if (const std::string missing = frame_.missing_ports_text(); !missing.empty()) {
+        options_.fatal_message(main_caption(id), missing);
         return false;
     }
 
@@ -244,6 +216,7 @@ bool RemoteProgram::start() {
     // 8. The main window with its caption and menu; the hub delivers to it from now on.
     main_ = std::make_unique<MainWindow>(*this);
     main_->form()->setWindowTitle(to_qstring(main_caption(id)));
+    frame_.watch_main_window(main_->form());
     main_->attach_menu(build_menu_table(state.config.texts));
     hub_->set_handler(main_->form(),
                       [this](std::uint32_t number, std::intptr_t w, std::intptr_t l,
@@ -272,9 +245,8 @@ bool RemoteProgram::start() {
     }
     settings_files_->load_settings();
 
-    // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left.
+    // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left goes.
     if (!process_->single_instance_check()) return false;
-    remove_leftovers(app);
 
     // 15. The work windows of the five pages.
     startup_step(StartupStep::work_windows);
@@ -288,7 +260,7 @@ bool RemoteProgram::start() {
     // 18, 19, 20.
     create_timers();
     state.program.user_agent = user_agent(id);
-    make_folders(app);
+    make_folders(app, profile());
 
     // 21-24. The outside components: no runtime to install here; the programs come from the system.
     startup_step(StartupStep::outside_programs);
@@ -327,7 +299,7 @@ bool RemoteProgram::start() {
 }
 
 void RemoteProgram::build_windows() {
-    iml_ = make_iml();
+    iml_ = ImageList("IML", 32, profile().picture_names);
     iml48_ = make_iml48();
     iml24_ = make_iml24();
     main_->build_main_window();
@@ -349,24 +321,24 @@ SettingsServices RemoteProgram::settings_services() {
     };
     // Without the audio engine there is no device: the master mix is the default.
     s.default_output_device = [this] {
-        DeviceListProvider* devices = ports_.find<DeviceListProvider>();
+        DeviceListProvider* devices = ports().find<DeviceListProvider>();
         return devices ? trovaschedadefault(*devices, state_->config.texts, false) : 0;
     };
     s.device_name = [this](int index) -> std::optional<std::string> {
-        DeviceListProvider* devices = ports_.find<DeviceListProvider>();
+        DeviceListProvider* devices = ports().find<DeviceListProvider>();
         return devices ? vorna::device_name(*devices, index) : std::nullopt;
     };
     s.load_folder_list = [this](const std::string& path) {
-        ports_.use<FolderDirectory>("Configuration: percorsi_carica",
-                                    [&](FolderDirectory& f) { f.percorsi_carica(path); });
+        ports().use<FolderDirectory>("Configuration: percorsi_carica",
+                                     [&](FolderDirectory& f) { f.percorsi_carica(path); });
     };
     s.register_folder = [this](const std::string& folder) {
-        ports_.use<FolderDirectory>("Configuration: aggiorna_percorsi",
-                                    [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
+        ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
+                                     [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
     };
     s.save_folder_list = [this] {
-        ports_.use<FolderDirectory>("Configuration: percorsi_salva",
-                                    [](FolderDirectory& f) { f.percorsi_salva(); });
+        ports().use<FolderDirectory>("Configuration: percorsi_salva",
+                                     [](FolderDirectory& f) { f.percorsi_salva(); });
     };
     s.font_installed = [this](const std::string& name) {
         auto table = state_->config.font_table.all();
@@ -448,7 +420,7 @@ void RemoteProgram::vornaremotefine(int /*close_code*/) {
         // 11.
         if (settings_files_) settings_files_->save_settings();
         // 12.
-        const std::string& section = options_.identity.name;
+        const std::string& section = identity().name;
         if (main_) save_window_placement(main_->form(), kPlacementKey, section, "Win_1");
         end_step(EndStep::placements);
         // 13.

@@ -28,8 +28,9 @@
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
+#include "remote/frame/program_frame.h"
+#include "remote/frame/program_profile.h"
 #include "remote/main/command_bars.h"
-#include "remote/main/handler_table.h"
 #include "remote/process/program_identity.h"
 // The state's records have a field named like Qt's "slots" keyword: keep the keyword out of them.
 #pragma push_macro("slots")
@@ -53,7 +54,6 @@ class ProgressWindows;
 
 struct ProgramOptions {
     std::string app_folder;  // <App>, ends with "/"
-    ProgramIdentity identity = studio_remote_identity();
     bool demo_connect = false;
     std::uint16_t demo_port = 0;  // the studio simulator's port for demo_connect; 0 = its usual one
     CipherKey password_key = kDefaultTextCipherKey;
@@ -79,20 +79,6 @@ struct ProgramOptions {
     std::vector<std::string> program_search_path;
 };
 
-// The frame's tables, to which each subsystem adds the handlers of what it owns.
-// Messages by number (WM_APP + n): wParam, lParam and the text ("" when none).
-using MessageTable = HandlerTable<std::uint32_t, std::intptr_t, std::intptr_t, const std::string&>;
-// Menu commands of Win_1 by id.
-using MenuCommands = HandlerTable<int>;
-// WM_APP_LIST_COMMAND by list number: the command. The handler of kOtherLists serves every list no
-// other part owns, and gets the list number.
-using ListCommands = HandlerTable<int, int>;
-inline constexpr int kOtherLists = -1;
-// A file the studio sent, by transfer kind: its stored folder and file name. The handler of
-// kReceivedFileOtherKind takes a file of any kind no other part registered.
-using ReceivedFiles = HandlerTable<int, const std::string&, const std::string&>;
-inline constexpr int kReceivedFileOtherKind = -1;
-
 class RemoteProgram {
 public:
     // Attaches every subsystem (Subsystem::attach, then Subsystem::wire) before anything else runs.
@@ -101,8 +87,8 @@ public:
     RemoteProgram(const RemoteProgram&) = delete;
     RemoteProgram& operator=(const RemoteProgram&) = delete;
 
-    // The main procedure: start-up, Qt's event loop (the main loop) until the close request is set,
-    // the end, the EXIT line. Returns the process exit code.
+    // The main procedure: start-up, the frame's main loop until the close request is set, the end,
+    // the EXIT line. Returns the process exit code (3: parts of the program are missing).
     int run();
 
     // The start-up steps; false when the program ended during them (a copy is running, no language).
@@ -114,10 +100,10 @@ public:
     void finish();
     void vornaremotefine(int close_code);
 
-    // The close request: the tag of Win_1 (empty while the program runs). Setting it ends run()'s
-    // event loop at once (its handler still returns first).
-    std::string close_request() const;
-    void set_close_request(const std::string& code);
+    // The close request (empty while the program runs; "1" once the main window is gone). Setting it
+    // ends run()'s event loop at once (its handler still returns first).
+    std::string close_request() const { return frame_.close_request(); }
+    void set_close_request(const std::string& code) { frame_.set_close_request(code); }
 
     // A Yes/No question that does not wait: then gets true for Yes once the operator has answered
     // (at once with options().ask_yes_no). Owned by the main window.
@@ -128,18 +114,19 @@ public:
 
     RemoteState& state() { return *state_; }
     // What the subsystems offer each other, and the frame's tables of their handlers.
-    PortRegistry& ports() { return ports_; }
-    // The subsystem of that class (tests and tools; see Subsystems::find).
+    PortRegistry& ports() { return frame_.ports(); }
+    // The subsystem of that class (tests and tools; see ProgramFrame::find).
     template <class Part>
     Part* part() const {
-        return subsystems_.find<Part>();
+        return frame_.find<Part>();
     }
-    MessageTable& messages() { return messages_; }
-    MenuCommands& menu_commands() { return menu_commands_; }
-    ListCommands& list_commands() { return list_commands_; }
-    ReceivedFiles& received_files() { return received_files_; }
+    MessageTable& messages() { return frame_.messages(); }
+    MenuCommands& menu_commands() { return frame_.menu_commands(); }
+    ListCommands& list_commands() { return frame_.list_commands(); }
+    ReceivedFiles& received_files() { return frame_.received_files(); }
     CommandTargetTable& command_targets() { return *command_targets_; }
-    const ProgramIdentity& identity() const { return options_.identity; }
+    const ProgramProfile& profile() const { return frame_.profile(); }
+    const ProgramIdentity& identity() const { return profile().identity; }
     const ProgramOptions& options() const { return options_; }
     const LanguageTexts& texts() const { return state_->config.texts; }
     const std::string& app_folder() const { return options_.app_folder; }
@@ -197,13 +184,9 @@ private:
     ProgramOptions options_;
     // The state outlives the subsystems, which hold references into it.
     std::unique_ptr<RemoteState> state_;
-    PortRegistry ports_;
-    MessageTable messages_;
-    MenuCommands menu_commands_;
-    ListCommands list_commands_;
-    ReceivedFiles received_files_;
     std::unique_ptr<CommandTargetTable> command_targets_;
-    Subsystems subsystems_;
+    // The ports, the handler tables and the subsystems.
+    ProgramFrame frame_;
     std::unique_ptr<CommandBars> command_bars_;
     std::unique_ptr<OutsidePrograms> outside_programs_;
     std::unique_ptr<ChooserDialogs> chooser_dialogs_;
@@ -218,10 +201,7 @@ private:
     ControlArray<ListView> playlistview_{"playlistview"};
     ImageList iml_, iml48_, iml24_;
     std::unique_ptr<ProgramProcess> process_;
-    bool loop_running_ = false;  // run() is inside the event loop
     bool language_loaded_ = false;
-    // "<part> needs <Port>" for each required port no part provides (checked once, after wire).
-    std::vector<std::string> missing_ports_;
     bool started_ = false;
     bool ended_ = false;
     bool exit_written_ = false;

@@ -10,12 +10,11 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 
 namespace {
-
-constexpr int kMessageError = 0;
 
 std::string file_address(const std::string& path, bool at_end) {
     std::string a = "file://" + std::filesystem::absolute(path).lexically_normal().string();
@@ -26,12 +25,14 @@ std::string file_address(const std::string& path, bool at_end) {
 }  // namespace
 
 AiAssistant::AiAssistant(const studio_settings_block& studio, const LanguageTexts& texts,
-                         std::string app_folder, AiServiceAddresses addresses, AiAssistantServices services)
+                         std::string app_folder, AiServiceAddresses addresses, const SongTables& songs,
+                         AiAnswerWindow& window)
     : studio_(studio),
       texts_(texts),
       app_(std::move(app_folder)),
       addresses_(std::move(addresses)),
-      s_(std::move(services)) {}
+      songs_(songs),
+      window_(window) {}
 
 AiAssistant::~AiAssistant() { stop(); }
 
@@ -42,12 +43,7 @@ void AiAssistant::stop() {
 }
 
 void AiAssistant::log(const std::string& line) {
-    const std::string clean = client_ ? without_key(line, client_->key()) : line;
-    if (s_.log) {
-        s_.log(clean);
-    } else {
-        write_debug_log(clean);
-    }
+    write_debug_log(client_ ? without_key(line, client_->key()) : line);
 }
 
 std::string AiAssistant::ui(int n) const { return cut_and_trim(texts_.text(n)); }
@@ -61,10 +57,8 @@ bool AiAssistant::AI_Init() {
         }
         return true;
     } catch (...) {
-        if (s_.show_message)
-            s_.show_message(
-                ui(759), "Error on AI_Init\r\n" + error_report_text(error_info_of(std::current_exception())),
-                kMessageError);
+        show_message(ui(759), "Error on AI_Init\r\n" + error_report_text(error_info_of(std::current_exception())),
+                     kMessageError);
         return false;
     }
 }
@@ -76,9 +70,10 @@ void AiAssistant::AI_Richiesta(const playout_element& e) {
         std::string system(trim_blanks(read_field(studio_.ai_text_1)));
         if (system.empty()) system = ui(1536);
         std::string question = "say hello", name = "hello";
-        if (e.kind == element_kind::song && s_.song_of) {
-            if (const auto song = s_.song_of(e.song_index)) {
-                const std::string artist(trim_blanks(song->first)), title(trim_blanks(song->second));
+        if (e.kind == element_kind::song) {
+            if (const song_record* song = songs_.song_at(e.song_index)) {
+                const std::string artist(trim_blanks(read_field(song->artist)));
+                const std::string title(trim_blanks(read_field(song->title)));
                 question =
                     std::string(trim_blanks(read_field(studio_.ai_text_2))) + " " + artist + " - " + title;
                 name = artist + " - " + title;
@@ -91,7 +86,7 @@ void AiAssistant::AI_Richiesta(const playout_element& e) {
         const std::string key =
             p >= 0 && p < 8 ? std::string(trim_blanks(read_field(studio_.ai_keys[p]))) : "";
         if (provider.empty() || model.empty() || key.empty()) {
-            if (s_.show_message) s_.show_message(ui(759), ui(104), kMessageError);
+            show_message(ui(759), ui(104), kMessageError);
             return;
         }
         step = 1;
@@ -100,7 +95,7 @@ void AiAssistant::AI_Richiesta(const playout_element& e) {
         client_->set_key(key);
         client_->set_model(model);
         step = 2;
-        if (s_.show_window) s_.show_window();
+        window_.show_window();
         step = 3;
         if (!conversation_.empty()) client_->delete_convo(ansi_to_utf8(conversation_));
         conversation_ = name;
@@ -122,13 +117,13 @@ void AiAssistant::AI_Richiesta(const playout_element& e) {
 
 void AiAssistant::ask(std::unique_ptr<AiTask> task) {
     if (!task) return;
-    if (s_.navigate) s_.navigate(addresses_.wait_page);
+    window_.navigate(addresses_.wait_page);
     if (!task->run()) {
         log("Error on AskAsync the question could not be started");
         return;
     }
     task_ = std::move(task);
-    if (s_.enable_timer) s_.enable_timer(true);
+    window_.enable_timer(true);
 }
 
 bool AiAssistant::write_page(const std::string& html) {
@@ -146,14 +141,14 @@ bool AiAssistant::write_page(const std::string& html) {
 void AiAssistant::tmrai_Timer() {
     try {
         if (!task_) {
-            if (s_.enable_timer) s_.enable_timer(false);
+            window_.enable_timer(false);
             return;
         }
         if (!task_->finished()) return;
         std::unique_ptr<AiTask> task = std::move(task_);
         const AiAnswer& answer = task->result();
-        if (s_.enable_timer) s_.enable_timer(false);
-        const bool visible = s_.window_visible && s_.window_visible();
+        window_.enable_timer(false);
+        const bool visible = window_.window_visible();
         if (!answer.success) {
             log("Provider=" + client_->provider());
             log("Model=" + client_->model());
@@ -161,17 +156,15 @@ void AiAssistant::tmrai_Timer() {
             log(answer.error_text);
             if (visible &&
                 write_page(ai_error_page(ansi_to_utf8(ui(327)), client_->provider(), client_->model(),
-                                         answer.status)) &&
-                s_.navigate)
-                s_.navigate(file_address(page_path(), false));
+                                         answer.status)))
+                window_.navigate(file_address(page_path(), false));
             return;
         }
         client_->take_answer(*task, answer);
         if (!visible) return;  // taken from the client, neither kept nor shown
         const bool follow_up = !parts_.empty();
         parts_.push_back({false, answer.text});
-        if (write_page(ai_answer_page(parts_)) && s_.navigate)
-            s_.navigate(file_address(page_path(), follow_up));
+        if (write_page(ai_answer_page(parts_))) window_.navigate(file_address(page_path(), follow_up));
     } catch (...) {
         log("Error on tmrai_Timer " + error_report_text(error_info_of(std::current_exception())));
     }

@@ -16,45 +16,29 @@
 // only polled here.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/media/ai_answer_window.h"
 #include "remote/media/ai_client.h"
 #include "remote/media/ai_page.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
+#include "remote/songs/song_tables.h"
 
 namespace vorna {
 
-struct AiAssistantServices {
-    std::function<void(const std::string& line)> log;  // the main log
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The song of a song index: artist and title (ANSI code page), nullopt when there is none.
-    std::function<std::optional<std::pair<std::string, std::string>>(std::int32_t index)> song_of;
-    // The window: built and shown, whether it is visible, its browser sent to an address.
-    std::function<void()> show_window;
-    std::function<bool()> window_visible;
-    std::function<void(const std::string& address)> navigate;
-    // The timer tmrai (1000 ms) on or off.
-    std::function<void(bool on)> enable_timer;
-};
-
 class AiAssistant {
 public:
-    // app_folder: <App> with its "/".
+    // app_folder: <App> with its "/". songs: the song archive a song element's artist and title come
+    // from (ANSI code page). Errors go to the main log, the operator's to the message window.
     AiAssistant(const studio_settings_block& studio, const LanguageTexts& texts, std::string app_folder,
-                AiServiceAddresses addresses, AiAssistantServices services);
+                AiServiceAddresses addresses, const SongTables& songs, AiAnswerWindow& window);
     ~AiAssistant();
     AiAssistant(const AiAssistant&) = delete;
     AiAssistant& operator=(const AiAssistant&) = delete;
-
-    AiAssistantServices& services() { return s_; }
 
     void AI_Richiesta(const playout_element& element);
     void tmrai_Timer();
@@ -81,7 +65,8 @@ private:
     const LanguageTexts& texts_;
     std::string app_;
     AiServiceAddresses addresses_;
-    AiAssistantServices s_;
+    const SongTables& songs_;
+    AiAnswerWindow& window_;
     std::unique_ptr<AiClient> client_;
     std::unique_ptr<AiTask> task_;
     std::vector<AiPagePart> parts_;  // the conversation as the page shows it

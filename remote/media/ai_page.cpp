@@ -328,7 +328,10 @@ std::string markdown_to_html(std::string_view markdown, bool* ok) {
         parser.enter_span = enter_span;
         parser.leave_span = leave_span;
         parser.text = text;
-        parsed = md->md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &r) == 0;
+        // md4c may look one byte past the size it is given (a text ending in "[](" does): it gets a
+        // copy that ends in a zero byte.
+        const std::string text(markdown);
+        parsed = md->md_parse(text.c_str(), static_cast<MD_SIZE>(text.size()), &parser, &r) == 0;
     }
     if (ok) *ok = parsed;
     if (!parsed) return "<pre>" + html_escape(markdown) + "</pre>\n";

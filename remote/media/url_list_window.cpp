@@ -125,13 +125,16 @@ void UrlListWindow::build_editaurl_window(QWidget* page) {
 
         connect(search_, &QLineEdit::returnPressed, this,
                 [this] { guarded("tbricercaurl_KeyPress", [this] { click_search(); }); });
+        list_object_ = list;
         list->installEventFilter(this);
         display_url();
     });
 }
 
 bool UrlListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::Resize) {
+    // The list is compared as the QObject it is: the filter also sees the events of its destruction,
+    // when it is a ListView no more.
+    if (event->type() == QEvent::Resize && watched == list_object_) {
         try {
             editaurl_ReSize();
         } catch (...) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/media/url_list_display.h"
 #include "remote/records/catalogue_records.h"
 
 class QLineEdit;
@@ -35,7 +36,7 @@ struct UrlListWindowHooks {
     std::function<void()> caption_changed;
 };
 
-class UrlListWindow final : public QObject {
+class UrlListWindow final : public QObject, public UrlListDisplay {
 public:
     UrlListWindow(std::span<const url_entry> table, const LanguageTexts& texts, const ImageList* pictures,
                   UrlListWindowHooks hooks = {});
@@ -51,7 +52,7 @@ public:
     std::string caption() const;
 
     // display_url: the rows from the table, the selection kept.
-    void display_url();
+    void display_url() override;
     // What the commands ask of the list.
     std::vector<std::int32_t> selected_entries() const;
     void remove_row(std::int32_t index);
@@ -73,6 +74,7 @@ private:
     UrlListWindowHooks hooks_;
     QPointer<QWidget> window_;
     QPointer<ListView> list_;
+    QObject* list_object_ = nullptr;  // the list as its event filter sees it (only compared)
     QPointer<QWidget> side_;
     QLineEdit* search_ = nullptr;
     std::array<QPointer<CommandButton>, 8> buttons_;  // 71..78

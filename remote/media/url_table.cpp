@@ -49,15 +49,11 @@ void carry_over_url_entry(const url_entry_v1& old, url_entry& e) {
 }
 
 UrlTable::UrlTable(MediaTables& tables, const LanguageTexts& texts, std::string app_folder,
-                   UrlTableServices services)
-    : tables_(tables), texts_(texts), app_folder_(std::move(app_folder)), services_(std::move(services)) {}
+                   UrlListDisplay* list)
+    : tables_(tables), texts_(texts), app_folder_(std::move(app_folder)), list_(list) {}
 
 void UrlTable::message(int title_text, const std::string& text) {
-    if (services_.show_message) {
-        services_.show_message(texts_.text(title_text), text, 0);
-    } else {
-        write_debug_log(texts_.text(title_text) + " - " + text);
-    }
+    show_message(texts_.text(title_text), text, kMessageError);
 }
 
 void UrlTable::load_url_table() {
@@ -65,11 +61,7 @@ void UrlTable::load_url_table() {
 }
 
 void UrlTable::display_url() {
-    if (services_.display_url) {
-        services_.display_url();
-    } else {
-        not_built_("Streams: display_url");
-    }
+    if (list_) list_->display_url();
 }
 
 UrlFileLoad UrlTable::load_url_table_from(const std::string& path) {
@@ -89,11 +81,7 @@ UrlFileLoad UrlTable::load_url_table_from(const std::string& path) {
     }
     const float version = decode_le<float>(bytes->data());
     if (!url_file_version_accepted(version)) {
-        if (services_.report_wrong_file_version) {
-            services_.report_wrong_file_version(path, version);
-        } else {
-            report_wrong_file_version(path, version);
-        }
+        report_wrong_file_version(path, version);
         return UrlFileLoad::refused;
     }
     const std::size_t need = older ? kUrlOldFileSize : kUrlFileSize;

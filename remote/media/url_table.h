@@ -14,15 +14,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/errors.h"
-#include "platform/core/not_built.h"
 #include "platform/text/language_texts.h"
 #include "remote/media/media_tables.h"
 #include "remote/media/url_files.h"
+#include "remote/media/url_list_display.h"
 
 namespace vorna {
 
@@ -32,15 +31,6 @@ inline constexpr std::size_t kUrlFileSize = 4 + 256 * kUrlRecordBytes;          
 inline constexpr std::size_t kUrlOldFileSize = 4 + 256 * sizeof(url_entry_v1);  // 316,420
 inline constexpr std::int32_t kUrlTemporaryMark = -1;
 static_assert(kUrlFileSize == 414724 && kUrlOldFileSize == 316420);
-
-struct UrlTableServices {
-    // The message window (title, text, kind 0 an error). Empty: the text goes to the debug log.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The wrong-version message. Empty: report_wrong_file_version.
-    std::function<void(const std::string& path, float version)> report_wrong_file_version;
-    // display_url of the URL list window. Empty: "Streams: display_url is not built yet".
-    std::function<void()> display_url;
-};
 
 enum class UrlFileLoad { loaded, missing, refused };
 
@@ -52,14 +42,15 @@ void carry_over_url_entry(const url_entry_v1& old, url_entry& entry);
 
 class UrlTable final : public UrlFiles {
 public:
-    // app_folder: <App>, ending with "/".
+    // app_folder: <App>, ending with "/". list: the URL list the table's changes refresh; may be null
+    // (the spot program has no URL list): then nothing is refreshed. A refused file is reported in the
+    // message window.
     UrlTable(MediaTables& tables, const LanguageTexts& texts, std::string app_folder,
-             UrlTableServices services = {});
+             UrlListDisplay* list = nullptr);
     UrlTable(const UrlTable&) = delete;
     UrlTable& operator=(const UrlTable&) = delete;
 
     MediaTables& tables() { return tables_; }
-    UrlTableServices& services() { return services_; }
 
     // UrlFiles: "<App>/Download/VornaCacheUrl.dat" after a configuration package.
     void load_url_table() override;
@@ -82,9 +73,8 @@ private:
     MediaTables& tables_;
     const LanguageTexts& texts_;
     std::string app_folder_;
-    UrlTableServices services_;
+    UrlListDisplay* list_;
     float version_ = 8.81f;
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

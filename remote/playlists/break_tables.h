@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/text/language_texts.h"
@@ -40,5 +41,11 @@ inline void breaks_changed(BreakTables& tables) { ++tables.revision; }
 // The liner sets before VornaLiners.cfg is read: set 1 named by UI text 500, every other set by UI text
 // 142, each liner the blank element.
 void default_liner_sets(BreakTables& tables, const playout_element& blank, const LanguageTexts& texts);
+
+// VornaLiners.cfg over the liner sets, checked (read_table_file): the file's whole sets, and the sets
+// after them take their start values as above. False (the sets as they were) when it is missing or
+// refused.
+bool read_liner_sets(const std::string& path, BreakTables& tables, const playout_element& blank,
+                     const LanguageTexts& texts);
 
 }  // namespace vorna

@@ -479,32 +479,17 @@ void CommercialBreaks::aggiornavirgola(const std::string& path) {
         if (!std::filesystem::is_regular_file(path, ec)) return;
         const std::string time = general_date_text(file_write_date(path));
         write_debug_log(path + " - " + time);
-        write_debug_log("Read " + path + " - " + time);
-        // The sets are read into a copy first: a shorter file leaves the rest of each set as it was, and
-        // a failed read leaves the table untouched.
-        std::vector<liner_set> sets(state_.breaks.liner_sets.data(),
-                                    state_.breaks.liner_sets.data() + kLinerSets);
-        const std::span<std::uint8_t> blocks[1] = {std::span<std::uint8_t>(
-            reinterpret_cast<std::uint8_t*>(sets.data()), sets.size() * sizeof(liner_set))};
-        ErrorInfo error;
-        const auto got = read_file_into(path, kVersionSize, blocks, &error);
-        write_debug_log("File closed1");
-        if (!got) {
-            services_.show_message(state_.config.texts.text(19), error_report_text(error) + "\r\n" + path, 0);
+        // A failed or refused read leaves the sets as they were; a shorter file fills the first sets.
+        if (!read_liner_sets(path, state_.breaks, state_.lists.element_template[0], state_.config.texts))
             return;
-        }
-        if (*got < sets.size() * sizeof(liner_set)) {
-            write_debug_log("Liners file " + path + " holds " + std::to_string(*got) + " of " +
-                            std::to_string(sets.size() * sizeof(liner_set)) + " bytes");
-        }
-        for (int i = 0; i < kLinerSets; ++i) {
+        write_debug_log("File closed1");
+        for (std::size_t i = 0; i < state_.breaks.liner_sets.size(); ++i) {
             for (int j = 1; j <= 3; ++j) {
-                playout_element& e = sets[static_cast<std::size_t>(i)].elements[j];
+                playout_element& e = state_.breaks.liner_sets[i].elements[j];
                 e.item_flags &= ~item_flag::prepared;
                 write_field(e.second_text, "");
             }
         }
-        std::memcpy(state_.breaks.liner_sets.data(), sets.data(), sets.size() * sizeof(liner_set));
     } catch (...) {
         log_procedure_error("aggiornavirgola");
     }

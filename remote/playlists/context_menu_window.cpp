@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
 #include "platform/forms/command_button.h"
@@ -72,7 +74,8 @@ ContextMenuWindow::~ContextMenuWindow() { delete form_.data(); }
 
 void ContextMenuWindow::build() {
     form_ = new Form("frmmenudestro", main_);
-    form_->setWindowFlag(Qt::Tool);
+    // A pop-up at the cursor, as a menu: no frame of its own, and gone at a click elsewhere or Escape.
+    form_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     form_->setWindowTitle(to_qstring(cut_and_trim(texts_.text(23))));
     set_font_size(form_, 9);
     set_back_colour(form_, colour_black);
@@ -121,10 +124,23 @@ void ContextMenuWindow::show_context_menu_window_at(int type, QPoint cursor) {
     for (int i = 0; i < count; ++i) {
         if (auto* button = form_->control<CommandIcon>("cmdmenudestro", i))
             set_picture(button, rows[i].picture, 32);
-        if (auto* caption = form_->control<Label>("lbmenudestro", i))
+        if (auto* caption = form_->control<Label>("lbmenudestro", i)) {
             caption->setText(to_qstring(cut_and_trim(texts_.text(rows[i].text))));
+            // Screen readers name the row's button by its caption.
+            if (auto* button = form_->control<CommandIcon>("cmdmenudestro", i)) button->setAccessibleName(caption->text());
+        }
     }
-    if (const int h = context_menu_client_height(type); h > 0) form_->resize(kClientWidth, h);
+    // The rows are as wide as their longest caption needs, at least the face width.
+    int face_width = kFaceWidth;
+    for (int i = 0; i < count; ++i)
+        if (auto* caption = form_->control<Label>("lbmenudestro", i))
+            face_width = std::max(face_width, 40 + caption->sizeHint().width() + 4);
+    for (int i = 0; i < kRows; ++i) {
+        if (auto* face = form_->control<Label>("lbmenudestrosotto", i)) face->resize(face_width, kFaceHeight);
+        if (auto* caption = form_->control<Label>("lbmenudestro", i)) caption->resize(face_width - 40, kFaceHeight);
+    }
+    const int width = kClientWidth + face_width - kFaceWidth;
+    if (const int h = context_menu_client_height(type); h > 0) form_->resize(width, h);
 
     // At the cursor, inside the work area of the cursor's monitor.
     const QScreen* screen = QGuiApplication::screenAt(cursor);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <algorithm>
+
 #include "platform/core/errors.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/control_array.h"
@@ -34,14 +36,25 @@ struct InsertPopupWindows::Impl {
 
 namespace {
 
+// The tiles, and the height the form gains: the captions are as high as the highest of them needs
+// (the rows move down by what they gain).
 template <std::size_t N>
-void build_tiles(Form* form, const std::array<TileSpec, N>& tiles, InsertPopupWindows::Impl& d,
-                 const LanguageTexts& texts) {
+int build_tiles(Form* form, const std::array<TileSpec, N>& tiles, InsertPopupWindows::Impl& d,
+                const LanguageTexts& texts) {
+    int caption_height = kTileCaptionHeight, rows = 0;
+    for (const TileSpec& t : tiles) {
+        Label* caption = d.lbinserimento.create(t.tile, form, to_qstring(tile_caption(t, texts)));
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        caption->setWordWrap(true);
+        caption_height = std::max(caption_height, caption->heightForWidth(kTileWidth));
+        rows = std::max(rows, t.row);
+    }
     for (const TileSpec& t : tiles) {
         const int left = 4 + (t.column - 1) * 94;
-        const int top = 4 + (t.row - 1) * (kTileHeight + kTileCaptionHeight + 2);
+        const int top = 4 + (t.row - 1) * (kTileHeight + caption_height + 2);
         Label* back = d.lbinserimentosotto.create(t.tile, form);
         back->setGeometry(left, top, kTileWidth, kTileHeight);
+        back->lower();
         CommandIcon* button = d.cmdinserimento.create(t.tile, form);
         button->setGeometry(left + 30, top + 4, kTileButton, kTileButton);
         set_tag(button, std::to_string(top + 4));
@@ -50,11 +63,10 @@ void build_tiles(Form* form, const std::array<TileSpec, N>& tiles, InsertPopupWi
         } else {
             set_picture(button, d.iml.picture_name(t.iml_picture), kTileButton);
         }
-        Label* caption = d.lbinserimento.create(t.tile, form, to_qstring(tile_caption(t, texts)));
-        caption->setGeometry(left, top + kTileHeight, kTileWidth, kTileCaptionHeight);
-        caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        caption->setWordWrap(true);
+        button->setAccessibleName(d.lbinserimento(t.tile)->text());
+        d.lbinserimento(t.tile)->setGeometry(left, top + kTileHeight, kTileWidth, caption_height);
     }
+    return rows * (caption_height - kTileCaptionHeight);
 }
 
 }  // namespace
@@ -100,20 +112,18 @@ void InsertPopupWindows::show_insert_popup_at(int mode, int pointer_x, int point
         d.insert = new Form("frminserimento", d.main);
         d.insert->setWindowFlag(Qt::Tool);
         d.insert->setWindowTitle(to_qstring(texts.text(580)));
-        d.insert->setFixedSize(kPopupWidth, kInsertPopupHeight);
         d.insert->set_close_handler([this](bool& cancel) { frminserimento_Close(cancel); });
         set_back_colour(d.insert, colour_black);
         d.insert->setAutoFillBackground(true);
-        build_tiles(d.insert, insert_popup_tiles(), d, texts);
+        d.insert->setFixedSize(kPopupWidth, kInsertPopupHeight + build_tiles(d.insert, insert_popup_tiles(), d, texts));
 
         d.edit = new Form("frmrimozione", d.main);
         d.edit->setWindowFlag(Qt::Tool);
         d.edit->setWindowTitle(to_qstring(texts.text(23)));
-        d.edit->setFixedSize(kPopupWidth, kEditPopupHeight);
         d.edit->set_close_handler([this](bool& cancel) { frmrimozione_Close(cancel); });
         set_back_colour(d.edit, colour_black);
         d.edit->setAutoFillBackground(true);
-        build_tiles(d.edit, edit_popup_tiles(), d, texts);
+        d.edit->setFixedSize(kPopupWidth, kEditPopupHeight + build_tiles(d.edit, edit_popup_tiles(), d, texts));
 
         for (int tile : d.cmdinserimento.indices()) style_insert_button(tile);
         d.cmdinserimento.bind(&CommandIcon::mouse_down, "cmdinserimento_MouseDown",
@@ -138,8 +148,7 @@ void InsertPopupWindows::show_insert_popup_at(int mode, int pointer_x, int point
     if (mode != 0) {
         if (Label* paste = d.lbinserimento(23)) paste->setText(to_qstring(d.popups.paste_caption()));
     }
-    const PopupPlace p =
-        popup_place(pointer_x, pointer_y, mode == 0 ? kInsertPopupHeight : kEditPopupHeight, screen_height);
+    const PopupPlace p = popup_place(pointer_x, pointer_y, shown->height(), screen_height);
     shown->move(p.left, p.top);
     hidden->hide();
     shown->show();

@@ -29,6 +29,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
@@ -39,7 +40,7 @@ namespace vorna {
 
 namespace {
 
-constexpr int kRightColumnWidth = 388;
+constexpr int kRightColumnWidth = 404;
 constexpr int kParametersHeight = 220;
 constexpr int kTitleFrameHeight = 114;
 constexpr int kLastColumnTwips = 6330;
@@ -268,7 +269,7 @@ void PlaylistEditorWindow::build_top_row(QWidget* row) {
     auto* search = make_frame(row, "frfiltroplaylist");
     search->setFixedSize(154 + 2 * (kButtonWidth + 4), 70);
     auto* label = make_label(search, "lbfrfiltroplaylist", to_qstring(cut_and_trim(t.text(660)) + ":"));
-    label->setGeometry(4, 4, 146, 16);
+    label->setGeometry(4, 2, 146, 20);
     filter_box_ = make_control<QLineEdit>(search, "tbfrfiltroplaylist");
     filter_box_->setMaxLength(60);
     filter_box_->setGeometry(4, 24, 146, 24);
@@ -540,6 +541,8 @@ void PlaylistEditorWindow::build_title_frame(QWidget* frame) {
     for (int i = 0; i < 2; ++i) {
         auto* box = make_control_at<QLineEdit>(frame, "tbtitoloplaylist", i);
         box->setMaxLength(32);
+        // A title longer than the box shows whole in its tooltip.
+        keep_size_elide_text(box);
         c_->titles[static_cast<std::size_t>(i)] = box;
         boxes->addWidget(box, 1 + 2 * i, 0);
         connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) {

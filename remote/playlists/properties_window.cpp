@@ -25,6 +25,7 @@
 #include "platform/forms/check_caption.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/time_helpers.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
@@ -504,6 +505,8 @@ void PropertiesWindow::build_properties_window() {
                     index->addItem("0");
                     for (int n = 10; n <= 255; ++n) index->addItem(QString::number(n));
                     index->setToolTip(caption(t, 1042));
+                    // Room for any of its numbers.
+                    index->setMinimumWidth(width_showing(index, QStringLiteral("255")));
                     row->addWidget(index);
                 }
                 body->addLayout(row);
@@ -552,6 +555,8 @@ void PropertiesWindow::build_properties_window() {
         c.lbmostracolori->setMinimumHeight(48);
         c.lbmostracolori->setAlignment(Qt::AlignCenter);
         c.lbmostracolori->setWordWrap(true);
+        // The sample of the colours and the font: a title too long for it shows whole in its tooltip.
+        keep_size_elide_text(c.lbmostracolori);
         v->addWidget(c.lbmostracolori);
         auto* buttons = new QHBoxLayout;
         const int texts[3] = {624, 1143, 383};

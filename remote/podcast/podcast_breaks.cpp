@@ -153,7 +153,7 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
                         // trip: it stays a request here and is drawn when the render prepares it.
                         if (e.sub_type == random_sub_type::studio_category) break;
                         if (!c_.parts().draw) {
-                            c_.not_built("Rotation: genera_casuale");
+                            c_.log_once("Podcast: without the random-file draw a random-file request is left out");
                             failed = true;
                         } else if (c_.parts().draw->genera_casuale(e, 0) == 0) {
                             failed = true;
@@ -309,7 +309,7 @@ int PodcastBreaks::insert_sequence_items(std::int32_t index, int place, bool exp
                 if (c_.parts().draw) {
                     drawn = static_cast<std::int32_t>(c_.parts().draw->genera_casuale(c_.at(d), 0));
                 } else {
-                    c_.not_built("Rotation: genera_casuale");
+                    c_.log_once("Podcast: without the random-file draw a random-file request is left out");
                 }
                 if (drawn == 0) c_.remove(d);
             } else if (e.kind == element_kind::media_file) {

@@ -123,8 +123,6 @@ void PodcastContext::message(const std::string& title, const std::string& text) 
     services_.show_message(title, text, 0);
 }
 
-void PodcastContext::not_built(const std::string& what) { log_once(what + " is not built yet"); }
-
 void PodcastContext::log_once(const std::string& line) {
     if (std::find(logged_.begin(), logged_.end(), line) != logged_.end()) return;
     logged_.push_back(line);

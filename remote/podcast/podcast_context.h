@@ -51,8 +51,9 @@ struct PodcastTables {
     }
 };
 
-// The program's parts the renderer works through. rotation and draw may be missing (not built): a
-// request then cannot be turned into a song or file, which is logged once and leaves the request out.
+// The program's parts the renderer works through. rotation and draw may be missing (a render list of
+// its own, without them): a request then cannot be turned into a song or file, which is logged once and
+// leaves the request out.
 struct PodcastParts {
     Playlists& lists;          // oggetto_inserisci, oggetto_cancella, descrivioggetto, the start times
     CommercialBreaks& breaks;  // the break at a time, its valid items, liners and event element
@@ -164,8 +165,6 @@ public:
     std::string expanded(std::string_view text, int place, double reference) const;
     void message(const std::string& title, const std::string& text);
 
-    // Logs "<what> is not built yet" once per what.
-    void not_built(const std::string& what);
     // Writes the line to the debug log the first time it is given (a fault of the same input met
     // again on every scan and every render is logged once).
     void log_once(const std::string& line);

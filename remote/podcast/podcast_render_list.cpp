@@ -230,7 +230,7 @@ void PodcastRenderList::scan_breaks(Expansion& x) {
 bool PodcastRenderList::genre_to_song(int place) {
     SongRotation* rotation = context_.parts().rotation;
     if (!rotation) {
-        context_.not_built("Rotation: CanzoneTrasformaGenere");
+        context_.log_once("Podcast: without the song rotation a genre request is left out");
         context_.remove(place);
         return false;
     }
@@ -265,7 +265,7 @@ void PodcastRenderList::scan_random_files(Expansion& x) {
     x.changed = true;
     RandomDraw* draw = context_.parts().draw;
     if (!draw) {
-        context_.not_built("Rotation: draw_random_file");
+        context_.log_once("Podcast: without the random-file draw a random-file request is left out");
         context_.remove(p);
         return;
     }
@@ -591,7 +591,7 @@ void PodcastRenderList::open_stream(int place) {
     write_debug_log("Stream at position " + std::to_string(place) + " - " + read_field(e.file_name));
     const std::uint32_t token = start_pending(e);
     if (!context_.services().open_stream) {
-        context_.not_built("Audio engine: open_url_stream");
+        context_.log_once("Podcast: without the audio engine's streams a stream element is left out");
         stream_opened(token, 0);
         return;
     }
@@ -634,7 +634,7 @@ void PodcastRenderList::draw_request(int place) {
     RandomDraw* draw = context_.parts().draw;
     const std::uint32_t token = start_pending(e);
     if (!draw) {
-        context_.not_built("Rotation: draw_random_file");
+        context_.log_once("Podcast: without the random-file draw a random-file request is left out");
         request_drawn(token, 0, e);
         return;
     }
@@ -861,7 +861,7 @@ bool PodcastRenderList::refrain_from_next_song(int p) {
                 }
                 context_.recompute_times();
                 RandomDraw* draw = context_.parts().draw;
-                if (!draw) context_.not_built("Rotation: genera_casuale");
+                if (!draw) context_.log_once("Podcast: without the random-file draw a random-file request is left out");
                 if (!draw || draw->genera_casuale(context_.at(q), 0) == 0) context_.remove(q);
                 break;
             }

@@ -20,6 +20,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -294,6 +295,11 @@ void PreascoltoWindow::build_waveform_frame() {
         caption->setAutoFillBackground(true);
         if (i == 7) caption->setAlignment(Qt::AlignCenter);
         if (const int n = cue_caption(i); n != 0 && i <= 6) caption->setText(to_qstring(text(n)));
+        // A cue's caption is as wide as its name; the fade's spans the room between its markers.
+        if (i <= 6)
+            caption->resize(std::max(30, caption->sizeHint().width()), 20);
+        else
+            keep_size_elide_text(caption);
         caption->hide();
         if (i >= 1) line->hide();
     }
@@ -457,10 +463,20 @@ void PreascoltoWindow::preascolto_ReSize() {
         c.lbwavepreview->move(c.lbiniziowave->x() + c.lbiniziowave->width(), c.lbwavepreview->y());
         c.lbwavepreview->resize(std::max(0, c.lbfinewave->x() - c.lbwavepreview->x()),
                                 c.lbwavepreview->height());
-        // 13. The mode list left of the first cue button.
+        // 13. The mode list left of the first cue button, its caption left of it. Where the frame has
+        // no room for the whole caption there, the list gives up the room the caption lacks.
         QPushButton* first = cmdwavepreview_(1);
-        c.cbmodowave->move(first->x() - 2 * first->width() - 2, c.cbmodowave->y());
-        c.lbmodowave->move(c.cbmodowave->x() - c.cbmodowave->width() / 2 - 2, c.lbmodowave->y());
+        constexpr int kModeListWidth = 152;
+        const int list_right = first->x() - 2 * first->width() - 2 + kModeListWidth;
+        int list_x = list_right - kModeListWidth;
+        int label_x = list_x - kModeListWidth / 2 - 2;
+        const int caption_left = label_x + c.lbmodowave->width() - c.lbmodowave->sizeHint().width();
+        if (caption_left < 0) {
+            label_x -= caption_left;
+            list_x = std::min(list_x - caption_left, list_right - 40);
+        }
+        c.cbmodowave->setGeometry(list_x, c.cbmodowave->y(), list_right - list_x, c.cbmodowave->height());
+        c.lbmodowave->move(label_x, c.lbmodowave->y());
         // 14. The cover is fitted again.
         if (tmcopertinapreascolto_) tmcopertinapreascolto_->restart();
     } catch (...) {

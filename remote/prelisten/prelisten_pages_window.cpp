@@ -18,6 +18,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/list_view_adoption.h"
@@ -129,6 +130,7 @@ void PreascoltoWindow::build_pretab0_pages() {
         c.percorsonome = make_control<Label>(names, "percorsonome");
         c.percorsonome->setFixedHeight(34);
         c.percorsonome->setWordWrap(true);
+        keep_size_elide_text(c.percorsonome);  // a long path shows whole in its tooltip
         set_colours(c.percorsonome, kDark, colour_white);
         c.percorsonome->setAutoFillBackground(true);
         v->addWidget(c.percorsonome);
@@ -252,35 +254,55 @@ void PreascoltoWindow::build_tag_page(QWidget* page) {
         if (!config_.language_list.name(i).empty())
             language->addItem(to_qstring(config_.language_list.name(i)), i);
     language->setCurrentText(to_qstring(config_.language_list.name(0)));
-    grid->addWidget(language, 2, 1, 1, 2);
+    // The year and the ratings show their values whole: the language gives them its room.
+    language->setMinimumWidth(96);
+    language->setMaximumWidth(166);
+    language->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    language->setMinimumContentsLength(4);
+    language->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* language_row = new QHBoxLayout();
+    language_row->setSpacing(2);
+    language_row->addWidget(language, 1);
     Label* year_label = make_label(page, "lbpretag", 3, text(37) + ":");
-    year_label->setFixedWidth(60);
-    grid->addWidget(year_label, 2, 3);
+    year_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    language_row->addWidget(year_label);
     QComboBox* years = combo(1, 56);
     for (int y = QDate::currentDate().year(); y >= 1950; --y) years->addItem(QString::number(y));
-    grid->addWidget(years, 2, 4);
+    years->setFixedWidth(std::max(56, width_showing(years, QStringLiteral("0000"))));
+    language_row->addWidget(years);
+    grid->addLayout(language_row, 2, 1, 1, 4);
     // Genres.
     grid->addWidget(label(4, 35), 3, 0);
     for (int g = 2; g <= 4; ++g) {
         QComboBox* genre = combo(g, g == 2 ? 96 : 0);
         genre->setToolTip(to_qstring(text(404)));
+        if (g > 2) {
+            genre->setMinimumContentsLength(3);
+            genre->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        }
         grid->addWidget(genre, 3, g - 1);
     }
     // Rating and weight.
     auto ratings = [](QComboBox* box) {
         box->addItem(QStringLiteral("---"));
         for (int i = 1; i <= 10; ++i) box->addItem(QString::number(i));
+        box->setFixedWidth(std::max({56, width_showing(box, QStringLiteral("---")),
+                                     width_showing(box, QStringLiteral("10"))}));
     };
     grid->addWidget(label(5, 211), 4, 0);
     QComboBox* rate = combo(5, 56);
     ratings(rate);
-    grid->addWidget(rate, 4, 1);
+    auto* rating_row = new QHBoxLayout();
+    rating_row->setSpacing(2);
+    rating_row->addWidget(rate);
+    rating_row->addStretch(1);
     Label* weight_label = make_label(page, "lbpretag", 6, text(487) + ":");
-    weight_label->setFixedWidth(100);
-    grid->addWidget(weight_label, 4, 2, 1, 2, Qt::AlignRight);
+    weight_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rating_row->addWidget(weight_label);
     QComboBox* weight = combo(6, 56);
     ratings(weight);
-    grid->addWidget(weight, 4, 4);
+    rating_row->addWidget(weight);
+    grid->addLayout(rating_row, 4, 1, 1, 4);
     grid->addWidget(label(7, 193), 5, 0);
     grid->addWidget(text_box(2), 5, 1, 1, 4);
     // The three tag buttons with their captions.
@@ -319,7 +341,7 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
     sclpreascolto_->setSingleStep(1);
     sclpreascolto_->setPageStep(300);
     sclpreascolto_->setValue(0);
-    grid->addWidget(sclpreascolto_, 0, 0, 1, 8);
+    grid->addWidget(sclpreascolto_, 0, 0, 1, 7);
     auto* options = new QHBoxLayout();
     for (int i : {0, 1}) {
         CheckWithCaption o =
@@ -332,17 +354,20 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
         options->addWidget(o.caption);
     }
     options->addStretch(1);
-    grid->addLayout(options, 1, 0, 1, 8);
+    grid->addLayout(options, 1, 0, 1, 7);
     // Rows 0..6: play and stop, then the six cues.
     static constexpr int kCueTexts[7] = {0, 617, 171, 170, 362, 832, 618};
     static constexpr const char* kCuePictures[7] = {":media_play_green", ":segnainizio24",  ":segnaintro24",
                                                     ":segnarefrain24",   ":segnarefrain24", ":segnaintro24",
                                                     ":segnainizio24"};
+    // The columns: name (with the opener and closer boxes at its left), take, time, the colour chip
+    // over the hundredths, fine adjustment, listen.
     for (int i = 0; i <= 6; ++i) {
         const int row = 2 + i;
         const colorref colour = i == 0 ? colour_black : back_colour(lbcuepoint_(i));
         Label* name = make_label(page, "lbpreascolto0", i, i == 0 ? std::string() : text(kCueTexts[i]) + ":");
         name->setFixedSize(126, 26);
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (i == 0) name->hide();
         QPushButton* take = cmdpreascolto0_.create(i, page);
         set_picture(take, kCuePictures[i], i == 0 ? 16 : 24);
@@ -355,15 +380,19 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
         set_colours(time, colour, colour_white);
         time->setAutoFillBackground(true);
         Label* chip = make_control_at<Label>(page, "lbpreascolto2", i);
-        chip->setFixedSize(26, 10);
+        chip->setFixedSize(26, 8);
         set_back_colour(chip, colour);
         chip->setAutoFillBackground(true);
         Label* hundredths = lbpreascolto3_.create(i, page);
-        hundredths->setFixedHeight(18);
+        hundredths->setFixedSize(26, 18);
         hundredths->setFont(digital_font(16, 60));
         hundredths->setAlignment(Qt::AlignCenter);
         set_colours(hundredths, colour, colour_white);
         hundredths->setAutoFillBackground(true);
+        auto* chip_over_hundredths = new QVBoxLayout();
+        chip_over_hundredths->setSpacing(0);
+        chip_over_hundredths->addWidget(chip);
+        chip_over_hundredths->addWidget(hundredths);
         SpinButtons* fine = seekpreascolto_.create(i, page, Qt::Horizontal);
         fine->setFixedSize(38, 24);
         fine->setToolTip(to_qstring(text(336)));
@@ -374,12 +403,11 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
         grid->addWidget(name, row, 0);
         grid->addWidget(take, row, 1);
         grid->addWidget(time, row, 2);
-        grid->addWidget(chip, row, 3);
-        grid->addWidget(hundredths, row, 4);
-        grid->addWidget(fine, row, 5);
-        grid->addWidget(listen, row, 6);
+        grid->addLayout(chip_over_hundredths, row, 3);
+        grid->addWidget(fine, row, 4);
+        grid->addWidget(listen, row, 5);
     }
-    // Opener beside the Start row, closer beside the End row.
+    // Opener beside the Start row, closer beside the End row, at the left of their names.
     CheckWithCaption opener = make_check_box(page, "chkopener", QStringLiteral("Opener"));
     CheckWithCaption closer = make_check_box(page, "chkcloser", QStringLiteral("Closer"));
     c.chkopener = opener.box;
@@ -391,11 +419,13 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
     auto* opener_box = new QHBoxLayout();
     opener_box->addWidget(opener.box);
     opener_box->addWidget(opener.caption);
-    grid->addLayout(opener_box, 3, 7);
+    opener_box->addStretch(1);
+    grid->addLayout(opener_box, 3, 0);
     auto* closer_box = new QHBoxLayout();
     closer_box->addWidget(closer.box);
     closer_box->addWidget(closer.caption);
-    grid->addLayout(closer_box, 8, 7);
+    closer_box->addStretch(1);
+    grid->addLayout(closer_box, 8, 0);
     // The fade-out and liner rows.
     Label* fade = make_label(page, "lbpreascolto0", 7, "Fade Out:");
     fade->setFixedSize(166, 22);
@@ -403,9 +433,9 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
     grid->addWidget(fade, 9, 0, 1, 2);
     c.slidersfumata = make_control<QSlider>(page, "slidersfumata", Qt::Horizontal);
     c.slidersfumata->setRange(-101, 100);
-    grid->addWidget(c.slidersfumata, 9, 2, 1, 3);
+    grid->addWidget(c.slidersfumata, 9, 2, 1, 2);
     Label* fade_value = lbpreascolto1_.create(7, page);
-    grid->addWidget(fade_value, 9, 5, 1, 2);
+    grid->addWidget(fade_value, 9, 4, 1, 2);
     Label* liner = make_label(page, "lbpreascolto0", 8, "Liner:");
     liner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     liner->setToolTip(to_qstring(text(866)));
@@ -414,9 +444,9 @@ void PreascoltoWindow::build_monitor_page(QWidget* page) {
     liners->setFixedWidth(190);
     set_colours(liners, colour_black, colour_white);
     set_font_size(liners, 9);
-    grid->addWidget(liners, 10, 2, 1, 5);
+    grid->addWidget(liners, 10, 2, 1, 4);
     grid->setRowStretch(11, 1);
-    grid->setColumnStretch(7, 1);
+    grid->setColumnStretch(6, 1);
 }
 
 void PreascoltoWindow::build_rotation_page(QWidget* page) {
@@ -659,14 +689,18 @@ void PreascoltoWindow::build_other_page(QWidget* page) {
     QLineEdit* value = styled(make_control<QLineEdit>(bpm, "tbbpm"));
     value->setGeometry(4, 28, 40, 22);
     value->setMaxLength(3);
+    value->setFixedWidth(std::max(40, width_showing(value, QStringLiteral("000"))));
     QPushButton* detect = make_control<QPushButton>(bpm, "cmdbpm", to_qstring(text(834)));
-    detect->setGeometry(50, 28, 100, 24);
+    detect->setGeometry(value->x() + value->width() + 6, 28, 100, 24);
     set_font_size(detect, 10);
     Label* range_label = make_label(bpm, "lbrangebpm", no_index, text(360) + ":");
-    range_label->setGeometry(154, 28, 40, 22);
+    // The range follows the detect button; its list takes the rest of the frame.
+    range_label->setGeometry(detect->x() + detect->width() + 4, 28,
+                             std::max(40, range_label->sizeHint().width()), 22);
     range_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QComboBox* range = styled(make_control<QComboBox>(bpm, "cbrangebpm"));
-    range->setGeometry(194, 28, 160, 22);
+    const int range_left = range_label->x() + range_label->width();
+    range->setGeometry(range_left, 28, 354 - range_left, 22);
     for (int n : {552, 617, 171, 234}) range->addItem(to_qstring(text(n)));
     range->setCurrentIndex(0);
 
@@ -698,14 +732,16 @@ void PreascoltoWindow::build_copy_page(QWidget* page) {
         row.box->setGeometry(x, y, 16, 18);
         row.caption->setGeometry(x + 16, y, 159, 18);
         set_text_colour(row.caption, kGrey);
-        y += 19;
+        // The captions name the song's values: a long one shows whole in its tooltip.
+        keep_size_elide_text(row.caption);
+        y += 18;
         if (y >= 274) {
             y = 4;
             x = 183;
         }
     }
     QPushButton* clear = make_control<QPushButton>(page, "cmdazzerasostituzioni", to_qstring(text(692)));
-    // Under both columns (the second column reaches down to y 270).
+    // Under both columns (the second column reaches down to y 274).
     clear->setGeometry(200, 278, 80, 20);
     QPushButton* apply = make_control<QPushButton>(page, "cmdapplicasostituzioni", to_qstring(text(767)));
     apply->setGeometry(284, 278, 80, 20);

@@ -1,6 +1,8 @@
-// A tab strip of the pre-listen window: fixed-width tabs in rows of a given number (the ten tabs of
-// pretab1 stand in two rows of five), over the stack of their pages. Tabs are numbered from 1, as the
-// window's Change procedures read them.
+// A tab strip of the pre-listen window: tabs in rows of a given number (the ten tabs of pretab1 stand
+// in two rows of five), over the stack of their pages. Tabs are numbered from 1, as the window's
+// Change procedures read them. Each row shares the strip's width out by what its captions need: a
+// caption that fits is whole, and where a row has too little room only its longest captions are
+// elided (whole in their tooltips).
 //
 // User-interface thread only.
 #pragma once
@@ -13,7 +15,6 @@
 #include <string_view>
 
 class QAbstractButton;
-class QGridLayout;
 
 namespace vorna {
 
@@ -38,10 +39,15 @@ public:
 signals:
     void changed(int tab);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void place_tabs();
+
     int per_row_;
     int tab_height_;
-    QGridLayout* tabs_;
+    QWidget* tabs_;
     QButtonGroup group_;
     QStackedWidget* stack_;
 };

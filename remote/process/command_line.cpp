@@ -2,6 +2,7 @@
 #include "remote/process/command_line.h"
 
 #include <charconv>
+#include <set>
 #include <string_view>
 
 namespace vorna {
@@ -51,8 +52,15 @@ int qt_option_length(std::string_view a, bool has_next) {
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine c;
+    std::set<std::string_view> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        // Each of ours once: a second --app-dir would leave it open which folder is meant.
+        const bool ours = a == "--app-dir" || a == "--post" || a == "--demo-connect" || a == "--demo-port";
+        if (ours && !seen.insert(a).second) {
+            c.error = std::string(a) + " is given more than once";
+            return c;
+        }
         if (a == "--app-dir") {
             if (i + 1 >= argc || argv[i + 1][0] == 0) {
                 c.error = "--app-dir needs a folder";

@@ -24,7 +24,8 @@ struct CommandLine {
 
 // Reads the program's own arguments before Qt has seen them: Qt's own options (-platform NAME,
 // -style=NAME, --reverse, ...) are passed over for Qt, so a wrong argument is told on stderr before
-// anything of Qt can fail for want of a display. "--app-dir ''" is refused.
+// anything of Qt can fail for want of a display. "--app-dir ''" is refused, and so is any of our
+// options given twice.
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 }  // namespace vorna

@@ -16,6 +16,7 @@
 
 #include "platform/core/app_folder.h"
 #include "platform/core/errors.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "remote/process/command_line.h"
@@ -91,6 +92,9 @@ bool ProgramProcess::single_instance_check() {
             write_debug_log("Can't create Mutex....");
             break;
         case SingleInstanceGuard::Result::owned:
+            // No other copy works in <App> now: what interrupted writes of an earlier run left goes
+            // (an install that was committed is finished first), before anything is loaded.
+            remove_leftovers(app_);
             break;
     }
     return true;
@@ -156,7 +160,7 @@ std::optional<int> run_post_command(int argc, const char* const* argv, const Pro
                      usage.data());
         return 2;
     }
-    const std::string app = resolve_app_folder(argc, argv, identity.name);
+    const std::string app = resolve_app_folder(line.app_dir, identity.name);
     const std::uint32_t number = WM_APP + line.post_number;
     const auto wparam = static_cast<std::intptr_t>(line.post_wparam);
     if (!local_message_allowed(number, wparam)) {
@@ -193,7 +197,7 @@ ProgramStart check_program_start(int& argc, char** argv, const ProgramIdentity& 
         start.exit_code = run_post_command(argc, argv, identity, usage);
         return start;
     }
-    start.app_folder = resolve_app_folder(argc, argv, identity.name);
+    start.app_folder = resolve_app_folder(start.line.app_dir, identity.name);
     if (const std::string problem = prepare_app_folder(start.app_folder); !problem.empty()) {
         std::fprintf(stderr, "%s: the data folder %s cannot be used: %s\n", name, start.app_folder.c_str(),
                      problem.c_str());

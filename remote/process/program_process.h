@@ -58,7 +58,8 @@ public:
     // "<title> already running....exiting" and the closed line), and this copy ends.
     bool activate_previous_instance();
     // The guard of this copy: "CreateMutex: <name>"; false when another copy holds it (logged
-    // "<name> already running....exiting"); a guard that cannot be made is logged and ignored.
+    // "<name> already running....exiting"); a guard that cannot be made is logged and ignored. Once
+    // the guard is held, the leftovers of interrupted writes in <App> are removed (remove_leftovers).
     bool single_instance_check();
     void release_instance();
     bool owns_instance() const { return guard_.owned(); }

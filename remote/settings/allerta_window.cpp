@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -76,12 +80,29 @@ void MessageWindow::present(const ShownMessage& m) {
     set_picture(picture_, m.picture, 48);
     form_->setWindowTitle(to_qstring(m.caption));
     label_->setText(to_qstring(m.label).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    fit_to_words();
     const bool owner_minimised = owner_ && owner_->isMinimized();
     if (!owner_minimised) {
         form_->show();
         form_->raise();
         form_->repaint();
     }
+}
+
+void MessageWindow::fit_to_words() {
+    // A word the label cannot wrap (a path) wider than the label widens the window by what it lacks,
+    // as far as the screen has room; the button stays in the middle.
+    constexpr int kWidth = 430, kLabelWidth = 352, kButtonLeft = 175;
+    const QFontMetrics fm = label_->fontMetrics();
+    int widest = 0;
+    for (const QString& word : label_->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    const QScreen* screen = form_->screen();
+    const int room = screen ? screen->availableGeometry().width() - 40 - kWidth : 0;
+    const int extra = std::clamp(widest - kLabelWidth, 0, std::max(0, room));
+    form_->setFixedSize(kWidth + extra, form_->height());
+    label_->resize(kLabelWidth + extra, label_->height());
+    button_->move(kButtonLeft + extra / 2, button_->y());
 }
 
 void fatal_message_box(const std::string& caption, const std::string& text) {

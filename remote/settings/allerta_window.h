@@ -41,6 +41,7 @@ public:
     void hide_window();
 
 private:
+    void fit_to_words();
     QPointer<QWidget> owner_;
     QPointer<Form> form_;  // a child of the owner, or top-level without one; deleted with this object
     QLabel* picture_ = nullptr;

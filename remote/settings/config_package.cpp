@@ -1,9 +1,7 @@
 // The configuration package: staged, checked, then renamed over the local mirror.
 #include "remote/settings/config_package.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/file_set_commit.h"
 #include "platform/core/leftovers.h"
 #include "platform/core/log.h"
-#include "platform/records/record_file.h"
 
 namespace vorna {
 
@@ -48,31 +46,6 @@ bool directly_in(std::string_view relative, std::string_view folder) {
            relative.find('/', folder.size()) == std::string_view::npos;
 }
 
-void flush_folder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Moves a staged file over its target: a rename, or (another file system) a copy that replaces the
-// target atomically.
-bool move_over(const fs::path& from, const std::string& to, std::string& error) {
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    if (errno != EXDEV) {
-        error = std::strerror(errno);
-        return false;
-    }
-    ErrorInfo read_error;
-    const auto bytes = read_file_bytes(from.string(), &read_error);
-    ErrorInfo write_error;
-    if (!bytes || !write_file_atomic(to, *bytes, &write_error)) {
-        error = bytes ? write_error.description : read_error.description;
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool is_mirror_file(std::string_view relative) {
@@ -100,6 +73,56 @@ std::vector<std::string> mirror_files(const std::string& app) {
     return found;
 }
 
+PackageStaging::PackageStaging(const std::string& app) {
+    std::error_code ec;
+    fs::create_directories(app + "Temp", ec);
+    std::string folder = app + "Temp/" + std::string(kPackageFolderPrefix) + "XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        problem_ = "no staging folder: " + std::string(std::strerror(errno));
+        return;
+    }
+    folder_ = folder;
+    // The files lie in a folder of their own, beside the commit record.
+    files_ = folder_ + "/files/";
+    if (!fs::create_directories(files_, ec) || ec) problem_ = "no staging folder: " + ec.message();
+}
+
+PackageStaging::~PackageStaging() {
+    std::error_code ignored;
+    if (!folder_.empty() && !keep_) fs::remove_all(folder_, ignored);
+}
+
+bool PackageStaging::list(std::vector<std::string>& files, std::vector<std::string>& folders,
+                          std::string& error) const {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(files_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string relative = it->path().lexically_relative(files_).generic_string();
+        std::error_code type_error;
+        if (it->is_directory(type_error))
+            folders.push_back(relative);
+        else if (it->is_regular_file(type_error))
+            files.push_back(relative);
+    }
+    if (ec) error = "the staged files could not be listed: " + ec.message();
+    return !ec;
+}
+
+bool PackageStaging::commit(const std::string& target, const std::vector<std::string>& removals,
+                            std::string& error) {
+    std::vector<std::string> files, folders;
+    if (!list(files, folders, error)) return false;
+    FileSetPlan plan;
+    plan.removals = removals;
+    for (const std::string& relative : files) plan.moves.push_back({files_ + relative, target + relative});
+    if (commit_file_set(folder_, plan, error)) {
+        std::error_code ec;
+        for (const std::string& relative : folders) fs::create_directories(target + relative, ec);
+        return true;
+    }
+    keep_ = has_commit_record(folder_);
+    return false;
+}
+
 bool install_configuration_package(const std::string& zip, const std::string& app,
                                    const PackageSteps& steps) {
     const std::string download = app + "Download/";
@@ -110,18 +133,9 @@ bool install_configuration_package(const std::string& zip, const std::string& ap
     };
 
     // 1. Unpack beside the mirror.
-    std::error_code ec;
-    fs::create_directories(app + "Temp", ec);
-    std::string staged = app + "Temp/" + std::string(kPackageFolderPrefix) + "XXXXXX";
-    if (!::mkdtemp(staged.data())) return refused("no staging folder: " + std::string(std::strerror(errno)));
-    struct Staging {
-        std::string folder;
-        ~Staging() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } staging{staged};
-    staged += "/";
+    PackageStaging staging(app);
+    if (!staging.problem().empty()) return refused(staging.problem());
+    const std::string& staged = staging.files();
     if (!steps.unzip || !steps.unzip(zip, staged)) return refused("it could not be unpacked");
 
     // 2. Check.
@@ -129,48 +143,23 @@ bool install_configuration_package(const std::string& zip, const std::string& ap
         if (const std::string problem = steps.check(staged); !problem.empty()) return refused(problem);
     }
     std::vector<std::string> files, folders;
-    for (fs::recursive_directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string relative = it->path().lexically_relative(staged).generic_string();
-        std::error_code type_error;
-        if (it->is_directory(type_error))
-            folders.push_back(relative);
-        else if (it->is_regular_file(type_error))
-            files.push_back(relative);
-    }
-    if (ec) return refused("the staged files could not be listed: " + ec.message());
+    std::string error;
+    if (!staging.list(files, folders, error)) return refused(error);
     const std::set<std::string> brought(files.begin(), files.end());
 
-    // 3. What the package does not bring again goes; then every staged file takes its place.
-    bool whole = true;
+    // 3. What the package does not bring again goes, every staged file takes its place: one step.
+    std::vector<std::string> removals;
     for (const std::string& relative : steps.mirror_at_login ? *steps.mirror_at_login : mirror_files(app)) {
-        if (brought.count(relative) || !is_mirror_file(relative)) continue;
-        std::error_code remove_error;
-        fs::remove(download + relative, remove_error);
-        if (remove_error) {
-            write_debug_log("Error on install_configuration_package " + download + relative + " - " +
-                            remove_error.message());
-        }
+        if (!brought.count(relative) && is_mirror_file(relative)) removals.push_back(download + relative);
     }
-
-    std::set<std::string> written;
-    for (const std::string& relative : folders) fs::create_directories(download + relative, ec);
-    for (const std::string& relative : files) {
-        const std::string target = download + relative;
-        const std::string folder = fs::path(target).parent_path().string();
-        std::error_code folder_error;
-        fs::create_directories(folder, folder_error);
-        std::string error;
-        if (!move_over(fs::path(staged + relative), target, error)) {
-            write_debug_log("Error on install_configuration_package " + target + " - " + error);
-            whole = false;
-            continue;
-        }
-        written.insert(folder);
+    if (!staging.commit(download, removals, error)) {
+        if (!staging.cut_off()) return refused(error);
+        write_debug_log("Error on install_configuration_package " + error);
+        return false;
     }
-    for (const std::string& folder : written) flush_folder(folder);
     write_debug_log("Configuration package " + zip + " installed: " + std::to_string(files.size()) +
                     " files");
-    return whole;
+    return true;
 }
 
 }  // namespace vorna

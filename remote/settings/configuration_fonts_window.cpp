@@ -9,6 +9,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -33,6 +34,9 @@ QWidget* ConfigurationWindow::build_page_2(QWidget* parent) {
         sample->setAutoFillBackground(true);
         sample->setMinimumHeight(40);
         sample->setContentsMargins(6, 2, 6, 2);
+        // A sample in a large font does not widen the window: it is elided, whole in its tooltip.
+        sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keep_size_elide_text(sample);
         grid->addWidget(sample, line + 1, 0);
         QToolButton* button = make_picture_button(page, "cmdcambiacarattere", row, ":font", 32);
         cmdcambiacarattere_.add(row, button);

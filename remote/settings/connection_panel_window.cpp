@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/text_fit.h"
 #include "platform/text/qt_text.h"
 
 namespace vorna {
@@ -25,11 +28,12 @@ QLineEdit* panel_box(QWidget* parent, const char* name, int width) {
     return box;
 }
 
+// A label of the band: 50 pixels wide, or as wide as its caption needs.
 QLabel* panel_label(QWidget* parent, const char* name, const std::string& caption) {
     auto* label = make_control<QLabel>(parent, name, to_qstring(caption));
-    label->setFixedSize(50, 20);
     set_colours(label, kToolBand, colour_white);
     set_font_size(label, 8);
+    label->setFixedSize(std::max(50, label->sizeHint().width()), 20);
     return label;
 }
 
@@ -79,6 +83,10 @@ ConnectionPanelControls build_connection_panel(QWidget* parent, const LanguageTe
         row->addSpacing(10);
     }
     p.tbvornastudioporta->setMaxLength(5);
+    // The port box shows any port whole; the studio's name, of any length, shows whole in its tooltip.
+    p.tbvornastudioporta->setFixedWidth(
+        std::max(p.tbvornastudioporta->width(), width_showing(p.tbvornastudioporta, QStringLiteral("65535"))));
+    keep_size_elide_text(p.tbvornastudionome);
     p.tbvornastudiopassword->setMaxLength(16);
     p.tbvornastudiopassword->setEchoMode(QLineEdit::Password);
 
@@ -89,6 +97,8 @@ ConnectionPanelControls build_connection_panel(QWidget* parent, const LanguageTe
     p.lbnomeutente = make_control<QLabel>(p.maintool, "lbnomeutente");
     p.lbnomeutente->setFixedSize(150, 20);
     set_colours(p.lbnomeutente, kToolBand, colour_white);
+    // The user and the studio's name, of any length.
+    keep_size_elide_text(p.lbnomeutente);
     row->addWidget(p.lbnomeutente, 0, Qt::AlignTop);
     p.row = row;
     p.insert_at = row->count();

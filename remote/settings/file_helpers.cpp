@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -452,12 +453,29 @@ int SHCreateDirectoryEx(const void* /*owner*/, const std::string& path) {
     return code;
 }
 
-std::int64_t free_disk_space_gb(const std::string& path) {
+namespace {
+
+// What this user may still write on the file system of an existing path: the blocks kept for the
+// superuser do not count. -1 on failure.
+std::int64_t free_bytes_at(const std::string& path) {
     struct statvfs s {};
     if (::statvfs(path.c_str(), &s) != 0) return -1;
-    // What this user may still write: the blocks kept for the superuser do not count.
     const unsigned long long bytes = static_cast<unsigned long long>(s.f_bavail) * s.f_frsize;
-    return static_cast<std::int64_t>(bytes / 1024 / 1024 / 1024);
+    return static_cast<std::int64_t>(std::min<unsigned long long>(bytes, INT64_MAX));
+}
+
+}  // namespace
+
+std::int64_t free_disk_space_bytes(const std::string& path) {
+    fs::path at(path);
+    std::error_code ec;
+    while (!at.empty() && at.has_relative_path() && !fs::exists(at, ec)) at = at.parent_path();
+    return at.empty() ? -1 : free_bytes_at(at.string());
+}
+
+std::int64_t free_disk_space_gb(const std::string& path) {
+    const std::int64_t bytes = free_bytes_at(path);
+    return bytes < 0 ? -1 : bytes / 1024 / 1024 / 1024;
 }
 
 bool path_is_folder(const std::string& path, std::int32_t create_flag) {

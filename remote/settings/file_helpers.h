@@ -134,8 +134,10 @@ std::string NewestFile(std::string_view text, bool oldest);
 // is logged "Error on SHCreateDirectoryEx <path> - <code>".
 int SHCreateDirectoryEx(const void* owner, const std::string& path);
 
-// Whole gigabytes (1024^3 bytes) this user may still write on the file system of the path, -1 on
-// failure.
+// The bytes this user may still write on the file system of the path (a path not made yet: of its
+// nearest folder that is there), -1 on failure; free_disk_space_gb in whole gigabytes (1024^3 bytes)
+// of a path that is there (-1 for one that is not).
+std::int64_t free_disk_space_bytes(const std::string& path);
 std::int64_t free_disk_space_gb(const std::string& path);
 
 // True when the path is a folder; when not and bit 0 of create_flag is set, the folder is made (one

@@ -12,6 +12,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/qt_text.h"
 #include "remote/records/window_messages.h"
@@ -47,6 +48,8 @@ ProgressLine progress_line(QWidget* parent, QBoxLayout* into, const char* pictur
     set_picture(picture, ":progresso", 48);
     auto* label = named<QLabel>(parent, label_name, index);
     label->setFixedSize(544, label_height);
+    // A long file name shows whole in the tooltip.
+    keep_size_elide_text(label);
     set_text_colour(label, colour_white);
     auto* bar = named<QProgressBar>(parent, bar_name, index);
     bar->setFixedSize(544, 12);

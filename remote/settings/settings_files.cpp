@@ -2,6 +2,7 @@
 #include "remote/settings/settings_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/fd_io.h"
 #include "platform/core/log.h"
 #include "platform/records/byte_io.h"
 #include "platform/records/date_value.h"
@@ -129,6 +131,64 @@ float vornadatversion(const std::string& path) {
     return version;
 }
 
+TableFileRead read_table_file(const std::string& path, std::span<std::uint8_t> table, std::size_t record_size,
+                              int error_title) {
+    TableFileRead r;
+    if (!file_exists(path)) return r;
+    write_debug_log("Read " + dated(path));
+    const auto refuse = [&](const ErrorInfo& e) {
+        r.status = TableFileRead::Status::unreadable;
+        write_debug_log(path + " could not be read: the table stays as it was - " + error_report_text(e));
+        show_message(ui_texts().text(error_title), path + kCrLf + error_report_text(e), kMessageError);
+        return r;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return refuse(file_error_info(errno, "open"));
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close_on_return{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(file_error_info(errno, "open"));
+    if (!S_ISREG(st.st_mode)) return refuse(file_error_info(EISDIR, "open"));
+    const std::uint64_t length = static_cast<std::uint64_t>(st.st_size);
+    std::uint8_t head[kVersionSize] = {};
+    if (length < kVersionSize || !pread_all(fd, head, kVersionSize, 0))
+        return refuse(ErrorInfo{62, "Input past end of file"});
+    r.version = decode_le<float>(head);
+    if (!kArchiveVersions.contains(r.version)) {
+        r.status = TableFileRead::Status::wrong_version;
+        write_debug_log(path + " has the version " + vb_cstr_single(r.version) +
+                        ": the table stays as it was");
+        report_wrong_file_version(path, r.version);
+        return r;
+    }
+    const std::uint64_t body = length - kVersionSize;
+    const std::size_t entries = table.size() / record_size;
+    r.records = static_cast<std::size_t>(std::min<std::uint64_t>(body / record_size, entries));
+    if (body > table.size()) {
+        r.extra_bytes = static_cast<std::size_t>(body - r.records * record_size);
+    } else {
+        r.tail_bytes = static_cast<std::size_t>(body % record_size);
+    }
+    // Read aside first: a read that fails part way leaves the table as it was.
+    std::vector<std::uint8_t> records(r.records * record_size);
+    if (!records.empty() && !pread_all(fd, records.data(), records.size(), static_cast<off_t>(kVersionSize)))
+        return refuse(errno != 0 ? file_error_info(errno, "read") : ErrorInfo{62, "Input past end of file"});
+    std::copy(records.begin(), records.end(), table.begin());
+    std::fill(table.begin() + static_cast<std::ptrdiff_t>(records.size()), table.end(), std::uint8_t{0});
+    r.status = TableFileRead::Status::read;
+    std::string line =
+        path + " - " + std::to_string(r.records) + " of " + std::to_string(entries) + " records";
+    if (r.records < entries) line += ", the other " + std::to_string(entries - r.records) + " emptied";
+    if (r.tail_bytes > 0)
+        line += "; it ends inside a record: " + std::to_string(r.tail_bytes) + " bytes ignored";
+    if (r.extra_bytes > 0)
+        line += "; it is longer than the table: " + std::to_string(r.extra_bytes) + " bytes ignored";
+    write_debug_log(line);
+    return r;
+}
+
 void check_settings_ranges(settings_record& s, studio_settings_block& studio) {
     if (studio.list_colour_scheme > 1) studio.list_colour_scheme = 0;
     if (studio.song_list_colour_scheme != 0 && studio.song_list_colour_scheme != 1)
@@ -155,7 +215,10 @@ bool SettingsFiles::unreadable(std::string_view file_name) const {
 bool SettingsFiles::read_table(std::string_view file_name, std::span<std::uint8_t> block, float version) {
     const std::string p = path(file_name);
     const bool exists = file_exists(p);
-    const bool read = read_array_file(p, block, {}, version);
+    // Read aside: a file that fails part way leaves the table with its defaults, as the log says.
+    std::vector<std::uint8_t> staged(block.begin(), block.end());
+    const bool read = read_array_file(p, staged, {}, version);
+    if (read) std::copy(staged.begin(), staged.end(), block.begin());
     if (exists && !read) {
         unreadable_.emplace_back(file_name);
         write_debug_log(p + " could not be read: the defaults are used and the file is kept as it is");

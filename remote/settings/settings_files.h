@@ -51,6 +51,25 @@ bool write_array_file(const std::string& path, std::span<const std::uint8_t> blo
 // The f32 in the first 4 bytes of a data file (0 when the file does not exist or is shorter).
 float vornadatversion(const std::string& path);
 
+// A table file of the studio's data that the configuration package brings (Banners.dat,
+// VornaLiners.cfg, VornaAgenda.dat): the f32 version, then the table's records. Unlike
+// read_array_file, and as the customers and sequences readers do, the version is checked (8.43..8.81)
+// and the file is measured in whole records: the table takes the file's records and its entries
+// beyond them are emptied (zero), so that nothing of an earlier load stays mixed in. Each case is
+// logged: the records read, a last record cut short, bytes beyond the table. A missing file, a file
+// shorter than its version, a refused version (message: report_wrong_file_version) or a read error
+// (message titled UI text error_title) leave the table as it was.
+struct TableFileRead {
+    enum class Status { read, missing, unreadable, wrong_version };
+    Status status = Status::missing;
+    float version = 0.0f;
+    std::size_t records = 0;      // read into the table; the entries after them were emptied
+    std::size_t tail_bytes = 0;   // of a last record the file cuts short, not read
+    std::size_t extra_bytes = 0;  // after the table's last entry, not read
+};
+TableFileRead read_table_file(const std::string& path, std::span<std::uint8_t> table, std::size_t record_size,
+                              int error_title = 19);
+
 // The tables the settings files mirror, owned by the program's state object. The font table and the
 // CSV column choices are as long as the program keeps them (21 fonts and 24 lists of 64 columns in the
 // main program, 5 fonts and 5 lists in the spot program).

@@ -46,7 +46,7 @@ namespace vorna {
 namespace {
 
 constexpr colorref kWindowBack = 0x252525;
-constexpr int kFrameWidth = 220;
+constexpr int kFrameWidth = 262;
 constexpr int kLiveSearchMs = 150;
 // Saved widths outside this range come from another version or a damaged file: the default is used.
 constexpr int kSmallestSavedWidth = 2, kLargestSavedWidth = 30000;
@@ -539,6 +539,12 @@ QWidget* SongListWindow::build_filter_frame() {
     for (int d = 0; d < 7; ++d)
         week->addItem(QStringLiteral(" - ") + locale.dayName(days[d], QLocale::LongFormat), d + 8);
     grid->addWidget(week, row++, 1, 1, 3);
+    // The captions' column is as wide as its widest caption; the boxes share the rest.
+    int caption_width = 0;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QLayoutItem* item = grid->itemAtPosition(r, 0); item && qobject_cast<QLabel*>(item->widget()))
+            caption_width = std::max(caption_width, item->widget()->sizeHint().width());
+    grid->setColumnMinimumWidth(0, caption_width);
 
     struct Check {
         const char* name;
@@ -594,7 +600,9 @@ QWidget* SongListWindow::build_alphabet_bar() {
         auto* b = make_control_at<QPushButton>(bar, "alfabeto", k, QString(QChar(k)));
         b->setFixedHeight(24);
         b->setMinimumWidth(12);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches each letter; Space, Enter and Return press it.
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setAutoDefault(true);
         QObject::connect(b, &QPushButton::clicked, this,
                          [this, k] { guarded("alfabeto_Click", [&] { alfabeto_Click(k); }); });
         row->addWidget(b, 1);
@@ -1427,7 +1435,7 @@ void SongListWindow::build_column_chooser() {
         if (caption.empty()) continue;
         const CheckWithCaption made = make_check_box(chooser_, "chkvistacanzoni", to_qstring(caption), c);
         made.box->setFixedSize(16, 16);
-        made.caption->setFixedWidth(104);
+        made.caption->setFixedWidth(std::max(104, made.caption->sizeHint().width()));
         made.box->setChecked(config_.studio_settings->song_column_shown[c] != 0);
         QObject::connect(made.box, &QCheckBox::clicked, this,
                          [this, c] { guarded("chkvistacanzoni_Click", [&] { chkvistacanzoni_Click(c); }); });

@@ -3,6 +3,7 @@
 #include "remote/studiolink/file_transfers.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -13,12 +14,14 @@
 #include <system_error>
 
 #include "platform/core/errors.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/file_helpers.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
 
@@ -29,10 +32,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+// The texts of a download refused before it starts.
+constexpr int kBadLengthText = 1900;  // "The studio announced the file without a valid length ..."
+constexpr int kNoSpaceText = 1901;    // "There is not enough free disk space for the file ..."
 
-std::string studio_folder_or(const char (&field)[128], const char* fallback) {
+std::string studio_folder_or(const char (&field)[128], const std::string& fallback) {
     std::string folder = read_field(field);
-    return folder.empty() ? std::string(fallback) : folder;
+    return folder.empty() ? fallback : folder;
 }
 
 std::string cut_trimmed(std::string_view t) {
@@ -74,35 +80,26 @@ bool on_network_file_system(const std::string& local) {
 
 // ---- folders by kind -----------------------------------------------------------------------------
 
-std::string download_folder(int kind, const studio_settings_block& studio) {
-    switch (kind) {
-        case 2:
-            return "\\Download\\Playlist\\";
-        case 3:
-            return "\\Download\\Songs\\";
-        case 4:
-            return "\\Download\\AudioFiles\\";
-        case 6:
-            return "\\Download\\Random\\";
-        case 14:
-            return studio_folder_or(studio.static_video_folder, "\\Download\\VideoStatic\\");
-        case 16:
-            return "\\Temp\\";
-        case 17:
-            return "\\Download\\MidStreamTag\\";
-        case 19:
-            return studio_folder_or(studio.cover_folder, "\\Download\\Pictures\\");
-        case 20:
-            return "\\Temp\\";
-        case 26:
-            return "\\Download\\Playlist\\Archives\\";
-        case 27:
-            return "\\Download\\Playlist\\Generator\\";
-        case 28:
-            return "\\Download\\Grp\\";
-        default:
-            return {};
+std::string download_folder(const ProgramProfile& profile, int kind, const studio_settings_block& studio,
+                            std::string_view studio_name) {
+    const TransferFolder* f = profile.transfer_folder(kind);
+    if (!f) return {};
+    const std::string folder(f->folder);
+    switch (f->rule) {
+        case TransferFolderRule::fixed:
+            return folder;
+        case TransferFolderRule::studio_video:
+            return studio_folder_or(studio.static_video_folder, folder);
+        case TransferFolderRule::studio_cover:
+            return studio_folder_or(studio.cover_folder, folder);
+        case TransferFolderRule::per_studio: {
+            // The studio name becomes a folder: only as a plain name.
+            const std::string name = file_name_part(studio_name);
+            if (!is_plain_file_name(name)) return {};
+            return folder + name + "\\";
+        }
     }
+    return {};
 }
 
 std::string upload_folder(int kind, const studio_settings_block& studio) {
@@ -114,7 +111,7 @@ std::string upload_folder(int kind, const studio_settings_block& studio) {
         case 20:
             return "\\Download\\Songs\\SongAnnouncement\\";
         default:
-            return download_folder(kind, studio);
+            return download_folder(studio_remote_profile(), kind, studio);
     }
 }
 
@@ -125,7 +122,9 @@ FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block&
     : link_(link), studio_(studio), services_(std::move(services)) {
     if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
     if (!services_.download_folder)
-        services_.download_folder = [this](int kind) { return vorna::download_folder(kind, studio_); };
+        services_.download_folder = [this](int kind) {
+            return vorna::download_folder(studio_remote_profile(), kind, studio_);
+        };
     if (!services_.upload_folder)
         services_.upload_folder = [this](int kind) { return vorna::upload_folder(kind, studio_); };
     if (!services_.audio_file_folder) {
@@ -408,6 +407,10 @@ void FileTransfers::NetRicezioneFile(int slot_number) {
         link_.set_flags(slot_number, slot_flag::in_transfer);
         if (folder.empty() || !is_plain_file_name(name)) {
             write_socket_log(slot_number, "File name refused: " + path);
+        } else if (s.transfer_length <= 0) {
+            // Only a file of an announced length is asked for (announced_length).
+            write_socket_log(slot_number, "File refused: " + path + " has no length");
+            host.show_message(host.text(1169), host.text(kBadLengthText) + kCrLf + path, 0);
         } else {
             std::string payload;
             payload.push_back(static_cast<char>(CMD_COMMAND));
@@ -424,21 +427,29 @@ void FileTransfers::NetRicezioneFile(int slot_number) {
                 const std::string local_dir = local_folder(folder);
                 std::error_code ec;
                 fs::create_directories(local_dir, ec);
-                // The local copy is replaced only by a complete file.
-                temporary = local_dir + "." + name + ".download";
+                // The local copy is replaced only by a complete file. The configuration package holds
+                // the studio's keys: only the user may read it.
+                temporary = temporary_name_beside(local_dir + name, kPartMark);
+                const int fd = ::mkstemp(temporary.data());
+                const int create_error = fd < 0 ? errno : 0;
+                if (fd < 0) temporary.clear();
+                if (fd >= 0 && s.transfer_kind != 16) ::fchmod(fd, 0644);
+                if (fd >= 0) ::close(fd);
                 std::int64_t got = 0;
-                const bool ok =
-                    link_.kit().store_stream(s.socket, temporary, expected, got,
-                                             [&](const StreamInfo& i) { progress(slot_number, i); });
-                if (ok && (expected <= 0 || got == expected) &&
-                    ::rename(temporary.c_str(), (local_dir + name).c_str()) == 0) {
+                bool ok = false;
+                if (!temporary.empty())
+                    ok = link_.kit().store_stream(s.socket, temporary, expected, got,
+                                                  [&](const StreamInfo& i) { progress(slot_number, i); });
+                if (ok && got == expected && ::rename(temporary.c_str(), (local_dir + name).c_str()) == 0) {
                     temporary.clear();
                     received = got;
                     write_socket_log(slot_number,
                                      "File received " + path + " - length=" + std::to_string(got));
                 } else {
-                    const std::string error = ok ? system_error_text(static_cast<std::uint32_t>(errno))
-                                                 : ConnectionSlots::socket_error_text();
+                    const std::string error =
+                        create_error != 0 ? system_error_text(static_cast<std::uint32_t>(create_error))
+                        : ok              ? system_error_text(static_cast<std::uint32_t>(errno))
+                                          : ConnectionSlots::socket_error_text();
                     write_socket_log(slot_number, "Socket error " + error);
                     host.show_message(host.text(1169), host.text(464) + kCrLf + path + kCrLf + error, 0);
                 }
@@ -531,6 +542,35 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
 
 // ---- the reader's transfer commands ------------------------------------------------------------
 
+std::optional<std::int32_t> FileTransfers::announced_length(const LinkCommand& c) {
+    const connection_slot& s = link_.slot(c.slot);
+    const std::string folder = read_field(s.transfer_folder), name = read_field(s.transfer_file_name);
+    LinkHost& host = link_.host();
+    const auto refuse = [&](const std::string& why, int text) {
+        write_socket_log(c.slot,
+                         "Refused command " + std::to_string(c.code) + ": " + folder + name + " " + why);
+        host.show_message(host.text(1169), host.text(text) + kCrLf + folder + name, 0);
+        return std::nullopt;
+    };
+    // A whole number of bytes above 0: a transfer without a length would take whatever arrives.
+    const std::string text = cut_trimmed(c.field(2));
+    std::int64_t length = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9' || length > 0x7FFFFFFF) {
+            length = -1;
+            break;
+        }
+        length = length * 10 + (ch - '0');
+    }
+    if (length <= 0 || length > 0x7FFFFFFF)
+        return refuse("announced with the length \"" + text.substr(0, 40) + "\"", kBadLengthText);
+    const std::int64_t free = free_disk_space_bytes(local_folder(folder));
+    if (free >= 0 && length > free)
+        return refuse("needs " + std::to_string(length) + " bytes, " + std::to_string(free) + " are free",
+                      kNoSpaceText);
+    return static_cast<std::int32_t>(length);
+}
+
 void FileTransfers::install_commands(std::uint8_t package_code) {
     link_.set_command(CMD_COVER_REQUEST, [this](const LinkCommand& c) {
         if (c.field_count() < 2) return;
@@ -549,12 +589,14 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
     for (const std::uint8_t code : {package_code, CMD_FILE_REQUEST}) {
         link_.set_command(code, [this](const LinkCommand& c) {
             if (c.field_count() < 2) return;
-            const std::optional<std::int32_t> length = c.long_field(2);
-            if (!length) return;
             connection_slot& s = link_.slot(c.slot);
             write_field(s.transfer_file_name, path_file_name(cut_trimmed(c.field(1))));
-            s.transfer_length = *length;
-            start_receive(c.slot);
+            if (const std::optional<std::int32_t> length = announced_length(c)) {
+                s.transfer_length = *length;
+                start_receive(c.slot);
+            } else if (c.slot >= 1) {
+                link_.tcp_close(c.slot);  // nothing is asked for: the side connection has done
+            }
         });
     }
     link_.set_command(CMD_MEDIA_DELETE, [this](const LinkCommand& c) {

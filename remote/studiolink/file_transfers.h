@@ -6,10 +6,13 @@
 // opened (local_folder).
 //
 // Safe handling of what the studio sends:
-//  - a received file goes to a hidden temporary name in its folder and replaces the local copy only
-//    when it is complete (all the announced bytes, or everything up to the close when none were
-//    announced); a short, stalled or failed download removes the temporary file, keeps the old copy
-//    and reports 0 bytes;
+//  - a download is asked for only with the length the studio announced: a whole number of bytes above
+//    0 that fits the free disk space (anything else is refused, logged and told, and the side
+//    connection closed), and no more bytes than that are taken;
+//  - a received file goes to a hidden temporary name in its folder (".<name>.part-XXXXXX", removed at
+//    the next start when a kill cut the download off) and replaces the local copy only when all the
+//    announced bytes are there; a short, stalled or failed download removes the temporary file, keeps
+//    the old copy and reports 0 bytes;
 //  - a file name from the studio is used only as a plain name (no folder part, "." or "..", drive
 //    prefix or zero byte), and only in a slot that has a transfer folder; a delete order joins only the
 //    name's file-name part to the kind's folder;
@@ -31,15 +34,21 @@
 #include <string_view>
 
 #include "platform/net/socket_kit.h"
+#include "remote/frame/program_profile.h"
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
 
 namespace vorna {
 
-// The folder (stored form) of a kind's downloads and uploads; "" for a kind without one. Kinds 14 and
-// 19 take the studio configuration's video-static and cover folders when it names them.
-std::string download_folder(int kind, const studio_settings_block& studio);
+// The folder (stored form) of a kind's downloads in the program's table: "" for a kind the program
+// does not take. A folder the studio configuration names (the main program's video-static and cover
+// folders) stands for the table's; a per-studio folder takes the studio's name, when it is a plain
+// file name ("" otherwise).
+std::string download_folder(const ProgramProfile& profile, int kind, const studio_settings_block& studio,
+                            std::string_view studio_name = {});
+// The main program's folder of a kind's uploads: its downloads' but for the audio files, the
+// package (none) and the song announcements.
 std::string upload_folder(int kind, const studio_settings_block& studio);
 
 // What an offer came to.
@@ -146,6 +155,9 @@ private:
                          const std::string& payload);
     OfferResult offer_now(const std::string& path, int kind);
     bool same_transfer_running(std::string_view folder, std::string_view file_name) const;
+    // The length of a file the studio announces (225, 226, 235) for the slot's folder and name, or
+    // nullopt (logged and told) when it is not a whole number above 0 or more than the free disk space.
+    std::optional<std::int32_t> announced_length(const LinkCommand& c);
     void progress(int slot, const StreamInfo& info);
 
     ConnectionSlots& link_;

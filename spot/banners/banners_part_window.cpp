@@ -23,9 +23,11 @@ constexpr int kBannersList = 4;  // playlistview 4, the banners page's list
 
 constexpr std::uint32_t kOpenFlag = 1;
 
-class BannersPart final : public QObject {
+}  // namespace
+
+class BannersPart::Impl final : public QObject {
 public:
-    explicit BannersPart(SpotProgram& program) : program_(program) {
+    explicit Impl(SpotProgram& program) : program_(program) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         BannersTabServices s;
@@ -89,19 +91,11 @@ private:
     std::unique_ptr<BannersTab> tab_;
 };
 
-}  // namespace
+BannersPart::BannersPart() = default;
+BannersPart::~BannersPart() = default;
 
-std::unique_ptr<QObject> make_banners_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built()) {
-        write_debug_log("Error on make_banners_part the main window is not built");
-        return nullptr;
-    }
-    return std::make_unique<BannersPart>(program);
-}
+void BannersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
 
-BannersTab* banners_tab_of(QObject* part) {
-    auto* p = dynamic_cast<BannersPart*>(part);
-    return p ? p->tab() : nullptr;
-}
+BannersTab* BannersPart::tab() const { return impl_ ? impl_->tab() : nullptr; }
 
 }  // namespace vorna

@@ -1,21 +1,33 @@
 // The banners page's part of the spot program: the banners tab on the program's slices, joined to the
 // studio link (the uploads), the audio engine (the probe and a video banner's length), the element
-// description and the validity check, and the question dialogs. Given to SpotProgramOptions::parts.
+// description and the validity check, and the question dialogs. One of the pages spot/app gives the spot
+// program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
+
+#include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
-class SpotProgram;
 class BannersTab;
 
-std::unique_ptr<QObject> make_banners_part(SpotProgram& program);
-// The banners tab of a part that make_banners_part made (nullptr for any other object).
-BannersTab* banners_tab_of(QObject* part);
+class BannersPart final : public SpotSubsystem {
+public:
+    BannersPart();
+    ~BannersPart() override;
+
+    // The banners tab on the main window.
+    void attach(SpotProgram& program) override;
+
+    // From attach on (nullptr before).
+    BannersTab* tab() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorna

@@ -533,21 +533,20 @@ void SpotDataFiles::load_banners_file() {
     if (time == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
     write_debug_log("load " + path + " - " + vb_format_date(time, "dd.mm.yy hh:nn"));
     services_.show_progress(t_.texts.text(83), path);
-    const bool read =
-        read_array_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)),
-                        {}, kSpotDataVersion);
+    // Checked: a refused file leaves the banners as they were, a shorter one empties the rest.
+    const TableFileRead r =
+        read_table_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)),
+                        sizeof(playout_element));
     services_.hide_progress();
     write_debug_log(dashes(50));
-    if (read && services_.banners_loaded) services_.banners_loaded();
+    if (r.status == TableFileRead::Status::read && services_.banners_loaded) services_.banners_loaded();
 }
 
 void SpotDataFiles::aggiornavirgola(const std::string& path) {
     try {
         auto& sets = t_.breaks.liner_sets;
-        if (!read_array_file(path, bytes_of(sets.data(), sets.size() * sizeof(liner_set)), {},
-                             kSpotDataVersion))
-            return;
         const playout_element& blank = t_.spot.element_template[0];
+        if (!read_liner_sets(path, t_.breaks, blank, t_.texts)) return;
         for (std::size_t i = 0; i < sets.size(); ++i) {
             write_debug_log("Liner " + std::to_string(i) + ": " + read_field(sets[i].name));
             for (int j = 1; j <= 3; ++j) {

@@ -44,7 +44,7 @@ enum class SpotCommandOwner {
     remote_search,        // 370-379 remote_search (n, -1)
 };
 SpotCommandOwner spot_command_owner(int index);
-// The owning procedure's name, for the log line of a procedure that is not built yet.
+// The owning procedure's name, for the log line of a command no part of the program handles.
 std::string_view spot_command_owner_name(SpotCommandOwner owner);
 
 // A button of a main-window page: its number, picture and caption (language text, " .csv" after it

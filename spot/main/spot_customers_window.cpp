@@ -109,7 +109,20 @@ void run_placement_command(SpotPlacementWindows& w, int code, const CardSelectio
 
 // The card's object list draws its row pictures small: its "N." column (800 twips) then has room
 // for the slot number beside the picture.
-SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(make_spot_iml(16)) {
+SpotCustomers::SpotCustomers() : images_(make_spot_iml(16)) {}
+
+void SpotCustomers::require(PortNeeds& needs) const {
+    constexpr std::string_view who = "Spot customers";
+    needs.need<SpotStudio>(who);
+    needs.need<SpotElementWindows>(who);
+    needs.need<PrelistenWindow>(who);
+    needs.need<SongCovers>(who);
+    needs.need<SpotReportWindows>(who);
+    needs.need<CsvExports>(who);
+}
+
+void SpotCustomers::attach(SpotProgram& program) {
+    program_ = &program;
     SpotState& state = program.state();
     SpotMainWindow& main = *program.main_window();
     const LanguageTexts& texts = state.config.texts;
@@ -129,7 +142,6 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     auto error = [](const std::string& title, const std::string& text) {
         show_message(title, text, kMessageError);
     };
-    auto not_built = [&program](std::string_view what) { program.ports().not_built(what); };
 
     schedule_ = program.schedule();
 
@@ -147,63 +159,60 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
     cc.popup_menu = [&main](const std::vector<std::string>& entries, std::function<void(int)> then) {
         main.popup_menu(entries, std::move(then));
     };
-    // The schedule's insert and edit pop-ups serve the card's element list too.
-    auto popups = [&program](std::string_view what, const std::function<void(SpotItemPopups&)>& work) {
-        program.ports().use<SpotItemPopups>(what, work);
+    // The schedule's insert and edit pop-ups serve the card's element list too (a program without its
+    // schedule page has none).
+    auto popups = [&program](const std::function<void(SpotItemPopups&)>& work) {
+        if (SpotItemPopups* p = program.ports().find<SpotItemPopups>()) work(*p);
     };
-    cc.insert_popup = [popups](int mode) {
-        popups("Spot break schedule: build_insert_remove_popups",
-               [mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
+    auto insert_popup = [popups](int mode) {
+        popups([mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
     };
-    cc.replace_entry = [popups] {
-        popups("Spot break schedule: cmdinserimento_MouseDown 17",
-               [](SpotItemPopups& p) { p.run_customer_command(17); });
-    };
+    cc.insert_popup = insert_popup;
+    cc.replace_entry = [popups] { popups([](SpotItemPopups& p) { p.run_customer_command(17); }); };
     // The card has set current_customer, current_break and current_slot: a spot of the customer (with
     // its hours) or an airing's break item.
+    // The placement's windows, when the program has its placement page.
     cc.open_calendar = [&program](const std::string& title, playout_element&, int hours) {
         const SpotDataTables& spot = program.state().spot;
         const std::int32_t c = spot.current_customer, b = spot.current_break, k = spot.current_slot;
-        program.ports().use<SpotPlacementWindows>(
-            "Spot validity calendar window: open_calendar_window", [&](SpotPlacementWindows& w) {
-                if (b == -1) {
-                    w.open_customer_calendar(title, c, k);
-                } else if (b >= 0) {
-                    w.open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
-                }
-            });
+        SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>();
+        if (!w) return;
+        if (b == -1) {
+            w->open_customer_calendar(title, c, k);
+        } else if (b >= 0) {
+            w->open_break_calendar(title, hours != 0, b, k, k > 0 || c == -1);
+        }
     };
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
     cc.open_tails = [&program](std::int32_t c, int slot) {
-        program.ports().use<SpotElementWindows>("Spot tails window: build_tails_window",
-                                                [&](SpotElementWindows& w) { w.open_tails_window(c, slot); });
+        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>()) w->open_tails_window(c, slot);
     };
     cc.send = send;
     cc.ask_period = [&program](std::int32_t from, std::int32_t to,
                                std::function<void(std::optional<CustomerCard::Period>)> then) {
-        program.ports().use<PrintPeriods>("Spot break schedule: periododistampa", [&](PrintPeriods& p) {
-            p.ask_print_period(from, to, [then](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
-                if (days) {
-                    then(CustomerCard::Period{days->first, days->second});
-                } else {
-                    then(std::nullopt);
-                }
-            });
-        });
+        // The schedule page asks the period; a program without it prints nothing.
+        PrintPeriods* periods = program.ports().find<PrintPeriods>();
+        if (!periods) return;
+        periods->ask_print_period(from, to,
+                                  [then](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
+                                      if (days) {
+                                          then(CustomerCard::Period{days->first, days->second});
+                                      } else {
+                                          then(std::nullopt);
+                                      }
+                                  });
     };
     cc.print_report = [&program](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
                                  const std::string& file) {
-        program.ports().use<SpotReportWindows>(
-            "Spot customer reports: stampacliente",
-            [&](SpotReportWindows& r) { r.stampacliente(c, slot, from, to, file); });
+        if (SpotReportWindows* r = program.ports().find<SpotReportWindows>())
+            r->stampacliente(c, slot, from, to, file);
     };
     cc.placement = [&program](int code, const CardSelection& sel) {
-        program.ports().use<SpotPlacementWindows>(
-            "Spot placement windows: customer_card_command",
-            [&](SpotPlacementWindows& w) { run_placement_command(w, code, sel); });
+        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>())
+            run_placement_command(*w, code, sel);
     };
     cc.show_airing = [popups](std::int32_t brk, int slot) {
-        popups("Spot break contents: show an airing", [&](SpotItemPopups& p) { p.show_airing(brk, slot); });
+        popups([&](SpotItemPopups& p) { p.show_airing(brk, slot); });
     };
     // The new break selected in the break list, its properties window open on it.
     cc.show_new_break = [&main, &program](std::int32_t b) {
@@ -212,9 +221,8 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         if (ListView* list = main.list(0))
             if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
         const std::int32_t breaks[] = {b};
-        program.ports().use<SpotElementWindows>(
-            "Spot break properties window: build_sequence_properties_window",
-            [&](SpotElementWindows& w) { w.open_break_properties(breaks); });
+        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>())
+            w->open_break_properties(breaks);
     };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };
@@ -234,13 +242,9 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         ask_text_box(main.form(), prompt, title, proposed, std::move(then));
     };
     ws.show_error = error;
-    ws.insert_remove_popup = [popups](int mode) {
-        popups("Spot break schedule: build_insert_remove_popups",
-               [mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
-    };
+    ws.insert_remove_popup = insert_popup;
     ws.prelisten = [&program](const playout_element& e) {
-        program.ports().use<PrelistenWindow>("Spot pre-listen window: apri_preascolto",
-                                             [&](PrelistenWindow& p) { p.apri_preascolto(e, -1); });
+        if (PrelistenWindow* p = program.ports().find<PrelistenWindow>()) p->apri_preascolto(e, -1);
     };
     ws.placement_choices_changed = [this, &program] {
         if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>()) {
@@ -262,9 +266,8 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         CustomerCardWindow* card = card_window_.get();
         if (!card || !card->immaginecliente()) return;
         const std::string name = card->form() ? from_qstring(card->form()->windowTitle()) : std::string();
-        program.ports().use<SpotElementWindows>(
-            "Spot break schedule: cmdimmagine_Click " + std::to_string(index),
-            [&](SpotElementWindows& w) { w.customer_picture_command(index, card->immaginecliente(), name); });
+        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>())
+            w->customer_picture_command(index, card->immaginecliente(), name);
     };
     // The picture of the customer: the cover folder's picture named after the customer.
     ws.cover_path = [&program](const std::string& name) -> std::string {
@@ -273,9 +276,8 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
         clean_file_name(safe);
         write_field(work.label, safe);
         std::string stored;
-        program.ports().use<SongCovers>("Spot covers: dammi_copertina", [&](SongCovers& covers) {
-            stored = covers.dammi_copertina(work, true);
-        });
+        if (SongCovers* covers = program.ports().find<SongCovers>())
+            stored = covers->dammi_copertina(work, true);
         return stored.empty() ? stored : local_path(stored);
     };
     card_window_ =
@@ -336,12 +338,16 @@ SpotCustomers::SpotCustomers(SpotProgram& program) : program_(program), images_(
 
 SpotCustomers::~SpotCustomers() = default;
 
-void SpotCustomers::build_card() { card_window_->build_customer_card_window(); }
+void SpotCustomers::wire(SpotProgram& program) {
+    program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,
+                          [this](std::intptr_t w, std::intptr_t, const std::string&) {
+                              card_window_->customer_airing_command(static_cast<int>(w));
+                          });
+}
 
-bool SpotCustomers::handle_message(std::uint32_t number, std::intptr_t wparam) {
-    if (number != WM_APP_CUSTOMER_ITEMS_COMMAND) return false;
-    card_window_->customer_airing_command(static_cast<int>(wparam));
-    return true;
+// build_customer_card_window (start-up step 19).
+void SpotCustomers::startup(StartupStep step) {
+    if (step == StartupStep::shown) card_window_->build_customer_card_window();
 }
 
 namespace {
@@ -358,7 +364,7 @@ int slot_of(const playout_element (&items)[N], const playout_element& element) {
 
 void SpotCustomers::open_properties(const std::string& /*title*/, playout_element& element) {
     // The element window acts on the item the spot slice names: a customer's spot or a break's item.
-    SpotState& state = program_.state();
+    SpotState& state = program_->state();
     SpotDataTables& spot = state.spot;
     std::optional<SelectedItemRow> row;
     for (std::size_t c = 0; c < state.breaks.customer_table.size() && !row; ++c)
@@ -378,15 +384,13 @@ void SpotCustomers::open_properties(const std::string& /*title*/, playout_elemen
         write_debug_log("Error on open_properties the element is in no customer and no break");
         return;
     }
-    program_.ports().use<SpotElementWindows>("Spot element properties window: open_properties_window",
-                                             [&](SpotElementWindows& w) {
-                                                 w.open_properties_window({&*row, 1});
-                                             });
+    if (SpotElementWindows* w = program_->ports().find<SpotElementWindows>())
+        w->open_properties_window({&*row, 1});
 }
 
 void SpotCustomers::cmdaggiornaduratasequenza_Click() {
-    SpotState& state = program_.state();
-    SpotMainWindow& main = *program_.main_window();
+    SpotState& state = program_->state();
+    SpotMainWindow& main = *program_->main_window();
     ListView* list = main.list(1);
     if (!list) return;
     std::vector<BreakContentsRow> rows;
@@ -394,7 +398,7 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
         rows.push_back({std::atoi(list->rows().tag(r).c_str()),
                         std::atoi(from_qstring(list->rows().text(r, 0)).c_str())});
     BreakDurationServices s;
-    SpotDataFiles& files = program_.data();
+    SpotDataFiles& files = program_->data();
     s.expand_path = [&files](const std::string& path) {
         return files.services().expand_placeholders(path, app_clock().now());
     };
@@ -412,8 +416,7 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
 }
 
 void SpotCustomers::export_csv() {
-    program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
-                                     [](CsvExports& c) { c.build_csv_export_window(kCustomersPage); });
+    if (CsvExports* c = program_->ports().find<CsvExports>()) c->build_csv_export_window(kCustomersPage);
 }
 
 }  // namespace vorna

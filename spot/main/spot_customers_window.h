@@ -1,7 +1,7 @@
 // The spot program's customers, put together: the customers page of the main window, the customer
 // card with its commands (its properties command opens the element windows' properties window) and
 // the break contents page's duration update button, joined to the program's main window, questions,
-// studio link and message hub.
+// studio link and message hub (WM_APP_CUSTOMER_ITEMS_COMMAND). A part of the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -15,22 +15,23 @@
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
+#include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
 class BreakSchedule;
-class SpotProgram;
 
-class SpotCustomers {
+class SpotCustomers final : public SpotSubsystem {
 public:
-    // After the main window's controls are built (start-up step 8).
-    explicit SpotCustomers(SpotProgram& program);
-    ~SpotCustomers();
+    SpotCustomers();
+    ~SpotCustomers() override;
 
-    // build_customer_card_window (start-up step 19).
-    void build_card();
-    // WM_APP_CUSTOMER_ITEMS_COMMAND; false for any other message.
-    bool handle_message(std::uint32_t number, std::intptr_t wparam);
+    // The page, the card and their commands on the main window's controls.
+    void attach(SpotProgram& program) override;
+    void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
+    // The card window is built once the main window is shown.
+    void startup(StartupStep step) override;
     // cmdaggiornaduratasequenza_Click of the break contents page.
     void cmdaggiornaduratasequenza_Click();
 
@@ -44,7 +45,7 @@ private:
     void open_properties(const std::string& title, playout_element& element);
     void export_csv();
 
-    SpotProgram& program_;
+    SpotProgram* program_ = nullptr;
     ImageList images_;                   // the row pictures of the card's object list
     BreakSchedule* schedule_ = nullptr;  // the program's
     std::unique_ptr<CustomerCard> card_;

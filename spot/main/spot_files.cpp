@@ -20,8 +20,6 @@
 
 namespace vorna {
 
-int make_spot_folders(const std::string& app_folder) { return make_folder_tree(app_folder, kSpotFolderTree); }
-
 bool on_unusable_drive(const std::string& folder) {
     std::filesystem::path probe(folder);
     std::error_code ec;

@@ -1,5 +1,5 @@
-// The spot program's folders and its file and minilist services: the folder tree make_folders creates,
-// and read_minilist_file, which gives a minilist's length (and refuses one that stands for a
+// The spot program's drive check and its file and minilist services: on_unusable_drive, and
+// read_minilist_file, which gives a minilist's length (and refuses one that stands for a
 // commercial break). The other file services of the spot program are the shared ones with the spot
 // program's rule: rename_file with RenameRule::keep_existing, is_vornas_object with
 // VornasTest::anywhere, reset_object_handles with ElementHandles::spot, same_folder and font_installed
@@ -8,7 +8,6 @@
 // Threading: user-interface thread (start-up and the loaders).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,31 +16,6 @@
 #include "platform/text/language_texts.h"
 
 namespace vorna {
-
-// The folders under <App>, in the order make_folders tries them.
-inline constexpr std::array<std::string_view, 17> kSpotFolderTree = {
-    "\\Debug",
-    "\\Download",
-    "\\Download\\Playlist",
-    "\\Download\\LogSpot",
-    "\\Download\\VideoStatic",
-    "\\Download\\Pictures",
-    "\\Download\\AudioFiles",
-    "\\Download\\Sequences",
-    "\\Download\\Spot",
-    "\\Download\\Banners",
-    "\\Download\\News",
-    "\\Plugins",
-    "\\Temp",
-    "\\Temp\\YouTube",
-    "\\Temp\\Random",
-    "\\Temp\\Jolly0",
-    "\\CSV",
-};
-
-// Creates every folder of the tree that is missing under app_folder (ends with "/"). Returns the number
-// of folders still missing.
-int make_spot_folders(const std::string& app_folder);
 
 // Whether the folder (or, when it does not exist yet, its nearest existing parent) lies on a network
 // file system (NFS, SMB/CIFS, AFS, Coda, Ceph, 9P) or an optical disc (ISO 9660, UDF): the drives the

@@ -34,6 +34,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/menu_syntax.h"
 #include "platform/text/qt_text.h"
+#include "remote/frame/program_profile.h"
 #include "remote/settings/connection_panel_window.h"
 
 namespace vorna {
@@ -90,63 +91,6 @@ const std::vector<Column>& page_columns(int page) {
 constexpr const char* kFrames[kSpotPages] = {"framepalinsesto", "framelistapalinsesto", "frameclienti",
                                              "framenotizie", "framebanners"};
 
-// The pictures of IML, by number from 1.
-const std::vector<std::string>& spot_picture_names() {
-    static const std::vector<std::string> names = {
-        ":preascolto32",
-        ":canzonecasuale",
-        ":evento-icona",
-        ":filecasuale-icona",
-        ":cdaudio32",
-        ":url-icona",
-        ":eseguibile32",
-        ":vocesintetica-icona",
-        ":annuncio32",
-        ":minilist-icona",
-        ":calendariofine-icona",
-        ":sequenzeorarie32",
-        ":palinsesto32",
-        ":cliente32",
-        ":notizia32",
-        ":riattivasequenzeorarie32",
-        ":nosequenzeorarie32",
-        ":sequenzeorarie32",
-        ":warning32",
-        ":voicetrack32",
-        ":voiceintro32",
-        ":comandointerno",
-        ":filestandard32",
-        ":comandoshell32",
-        ":messaggio",
-        ":sottofondo32",
-        ":fermasottofondo32",
-        ":calendario-icona",
-        ":annunciomenuorario32",
-        ":annunciomenudata32",
-        ":annunciomenucanzone32",
-        ":sostituisci32",
-        ":calendar_warning",
-        ":clock_stop",
-        ":rimuovi32",
-        ":sostituisci32",
-        ":sposta32",
-        ":copia32",
-        ":incolla32",
-        ":proprieta-icona",
-        ":inserisci32",
-        ":cliente32",
-        ":voiceoutro32",
-        ":registratore32",
-        ":video_32",
-        ":youtube-32",
-        ":photo_scenery",
-        ":vornastudio",
-        ":microphone2",
-        ":eventotempo",
-    };
-    return names;
-}
-
 QLabel* make_label(QWidget* parent, std::string_view name, const std::string& text) {
     auto* l = make_control<QLabel>(parent, name);
     l->setText(to_qstring(text));
@@ -171,7 +115,7 @@ W* make_indexed(QWidget* parent, std::string_view name, int index) {
 
 }  // namespace
 
-ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_picture_names()); }
+ImageList make_spot_iml(int side) { return ImageList("IML", side, spot_remote_profile().picture_names); }
 
 SpotMainWindow::SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
                                std::function<void()> activity)
@@ -276,7 +220,7 @@ void SpotMainWindow::build_toolbar(const LanguageTexts& texts) {
             if (connect_toggle_) {
                 connect_toggle_();
             } else {
-                not_built_("Spot studio connection: cmdconnetto_Click");
+                no_handler("cmdconnetto_Click");
             }
         });
     });
@@ -479,7 +423,7 @@ void SpotMainWindow::maintab_Change() {
             if (page_refresh_[static_cast<std::size_t>(p)]) {
                 page_refresh_[static_cast<std::size_t>(p)]();
             } else {
-                not_built_(name);
+                no_handler(name);
             }
         };
         // The lists of the other pages lose their selection when the page changes.
@@ -632,7 +576,11 @@ void SpotMainWindow::dispatch(int index) {
         guarded(spot_command_owner_name(owner), [&] { it->second(index); });
         return;
     }
-    not_built_(spot_command_owner_name(owner));
+    no_handler(spot_command_owner_name(owner));
+}
+
+void SpotMainWindow::no_handler(std::string_view what) {
+    if (unhandled_.emplace(what).second) write_debug_log(std::string(what) + " has no handler");
 }
 
 void SpotMainWindow::show_connected_state() {
@@ -696,7 +644,7 @@ void SpotMainWindow::clear_local_data(std::int32_t mode) {
     if (clear_local_data_) {
         clear_local_data_(mode);
     } else {
-        not_built_("Spot local data clean-up");
+        no_handler("Spot local data clean-up");
     }
 }
 

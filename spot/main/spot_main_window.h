@@ -9,7 +9,8 @@
 //
 // The window shows the studio link's state through SpotConnectionView (spot/studiolink/spot_studio.h).
 // The page procedures that the buttons and the page change run are given by their owners
-// (set_command_target, set_page_refresh); until then each logs that it is not built yet.
+// (set_command_target, set_page_refresh); one that no part of the program gave logs, once, that it
+// has no handler.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -21,10 +22,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 
-#include "platform/core/not_built.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
@@ -192,10 +193,12 @@ private:
     std::array<std::function<void()>, kSpotPages> page_refresh_{};
     std::function<void()> card_reload_;
     const LanguageTexts* texts_ = nullptr;
-    NotBuiltLog not_built_;
+    // "<what> has no handler", once for each what.
+    void no_handler(std::string_view what);
+    std::set<std::string, std::less<>> unhandled_;
 };
 
-// The spot program's images of the list rows: IML, the 50 pictures of the main window's lists, drawn
+// The spot program's images of the list rows: IML, the 50 pictures of its profile, drawn
 // side pixels square.
 ImageList make_spot_iml(int side = 32);
 

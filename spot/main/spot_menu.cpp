@@ -39,75 +39,46 @@ std::array<std::string, kSpotMenuEntries> build_spot_menu_table(const LanguageTe
     return t;  // 8, 11, 19 and 28..32 stay empty
 }
 
-SpotMenu::SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads,
+SpotMenu::SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads, MenuCommands& commands,
                    SpotMenuServices services)
-    : app_(std::move(app)), texts_(texts), threads_(threads), services_(std::move(services)) {}
+    : app_(std::move(app)),
+      texts_(texts),
+      threads_(threads),
+      commands_(commands),
+      services_(std::move(services)) {}
 
 std::string SpotMenu::template_path(int id) const {
     return app_ + (id == 216 ? "Download/Sequences/PrintItem.rtf" : "Download/Sequences/LogItem.rtf");
+}
+
+std::string SpotMenu::template_caption(int id) const { return texts_.text(id == 216 ? 1542 : 1543); }
+
+void SpotMenu::run(int id) {
+    if (!commands_.handle(id)) write_debug_log("Win_1_MenuEvent " + std::to_string(id) + " has no handler");
 }
 
 void SpotMenu::Win_1_MenuEvent(int id) {
     guarded("Win_1_MenuEvent", [&] {
         const bool connected = services_.connected && services_.connected();
         if (!menu_command_acts(id, connected)) return;
-        auto run = [&](const std::function<void()>& f, std::string_view name) {
-            if (f) {
-                f();
-            } else {
-                not_built_(name);
-            }
-        };
         switch (id) {
-            case 101:
-                run(services_.open_configuration, "Spot configuration window");
-                break;
-            case 102: {
-                if (!services_.ask_with_buttons) {
-                    not_built_("Spot questions: ask_with_buttons");
-                    break;
-                }
+            case 102:
                 services_.ask_with_buttons(texts_.text(1178) + " ?",
                                            texts_.text(544) + "|" + texts_.text(547), [this](int answer) {
-                                               if (answer != kQuestionYes) return;
-                                               if (services_.clear_local_data) {
-                                                   services_.clear_local_data();
-                                               } else {
-                                                   not_built_("Spot local data clean-up");
-                                               }
+                                               if (answer == kQuestionYes) run(102);
                                            });
                 break;
-            }
-            case 103:
-                run(services_.build_about_window, "Spot about window: build_about_window");
-                break;
-            case 104:
-                run(services_.close_main_window, "Spot main window: Win_1_Close");
-                break;
-            case 214:
-                run(services_.build_youtube_download_window, "Video-site download window");
-                break;
-            case 215:
-                run(services_.purge_expired_spots, "Spot break schedule: purge_expired_spots");
-                break;
             case 216:
-            case 217:
-                open_template(id);
-                break;
-            case 304:
-                if (services_.save_zip_send) {
-                    if (!services_.save_zip_send())
-                        write_debug_log("Save and send: nothing was offered to the studio");
-                } else {
-                    not_built_("Spot studio link: save_zip_send");
+            case 217: {
+                const std::string path = template_path(id);
+                std::error_code ec;
+                if (!std::filesystem::exists(path, ec)) {
+                    services_.show_message(template_caption(id), texts_.text(558) + "\r\n" + path, 0);
+                    return;
                 }
+                run(id);
                 break;
-            case 802:
-                run(services_.checkupdates, "Spot update check: checkupdates");
-                break;
-            case 806:
-                run(services_.send_logs, "Spot log sender");
-                break;
+            }
             case 807:
             case 808: {
                 const int entry = threads_.take_thread_slot();
@@ -128,24 +99,10 @@ void SpotMenu::Win_1_MenuEvent(int id) {
                 break;
             }
             default:
+                run(id);
                 break;
         }
     });
-}
-
-void SpotMenu::open_template(int id) {
-    const std::string path = template_path(id);
-    const std::string caption = texts_.text(id == 216 ? 1542 : 1543);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        if (services_.show_message) services_.show_message(caption, texts_.text(558) + "\r\n" + path, 0);
-        return;
-    }
-    if (services_.open_template) {
-        services_.open_template(path, caption);
-    } else {
-        not_built_("Spot template editor: build_rtf_editor_window");
-    }
 }
 
 }  // namespace vorna

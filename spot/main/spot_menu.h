@@ -2,8 +2,11 @@
 // command procedure Win_1_MenuEvent with the rule that commands 105 to 799 act only while the studio
 // connection is up.
 //
-// The commands reach their windows and the studio link through SpotMenuServices; an entry left empty
-// logs "<name> is not built yet" once when its command is chosen.
+// A command reaches the part that owns it through the frame's menu-command table, in which each part
+// registers its commands (101, 103 and 802 the shell, 214 the video-site windows, 215 the schedule,
+// 216 and 217 the reports, 304 the studio link, 102, 104 and 806 the program). The menu asks the
+// clean-up's question (102) and checks that a report template (216, 217) is there before its
+// command runs; the remote-support commands (807, 808) are its own.
 //
 // Threading contract: user-interface thread only. The remote-support commands start a worker thread on
 // the program's thread table; it reports only through show_message (which posts from a worker).
@@ -14,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/not_built.h"
 #include "platform/core/thread_table.h"
 #include "platform/text/language_texts.h"
+#include "remote/frame/program_frame.h"
 
 namespace vorna {
 
@@ -31,24 +34,15 @@ struct SpotMenuServices {
                        std::function<void(int)> then)>
         ask_with_buttons;
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    std::function<void()> open_configuration;             // 101
-    std::function<void()> clear_local_data;               // 102 once confirmed (mode -1)
-    std::function<void()> build_about_window;             // 103
-    std::function<void()> close_main_window;              // 104 Win_1_Close
-    std::function<void()> build_youtube_download_window;  // 214
-    std::function<void()> purge_expired_spots;            // 215
-    std::function<void(const std::string& path, const std::string& caption)> open_template;  // 216, 217
-    std::function<bool()> save_zip_send;                                                     // 304
-    std::function<void()> checkupdates;                                                      // 802
-    std::function<void()> send_logs;                                                         // 806
     // 807, 808: the remote-support worker's body (avviaassistenza), on the worker thread.
     std::function<void(std::int32_t command)> avviaassistenza;
 };
 
 class SpotMenu {
 public:
-    // app: the data folder with its trailing "/".
-    SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads, SpotMenuServices services);
+    // app: the data folder with its trailing "/"; commands: the frame's table the parts register in.
+    SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads, MenuCommands& commands,
+             SpotMenuServices services);
 
     SpotMenuServices& services() { return services_; }
 
@@ -57,15 +51,17 @@ public:
 
     // The report template of command 216 or 217 and its caption.
     std::string template_path(int id) const;
+    std::string template_caption(int id) const;
 
 private:
-    void open_template(int id);
+    // The part's handler of the command; a command no part registered is logged.
+    void run(int id);
 
     std::string app_;
     const LanguageTexts& texts_;
     ThreadTable& threads_;
+    MenuCommands& commands_;
     SpotMenuServices services_;
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

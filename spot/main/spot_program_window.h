@@ -1,11 +1,14 @@
-// The spot program VornaSpotRemote as one object: its start-up in the order of the original program
-// (24 steps; a step that has no counterpart on this system logs that it does not apply, a step whose
-// part is not built yet logs that), its main loop (Qt's event loop with the one-second tick and the
-// idle rule), the close procedure of its main window and its end procedure fine_programma.
+// The spot program VornaSpotRemote as one object on the frame both programs share: its start-up in the
+// order of the original program (24 steps; a step that has no counterpart on this system logs that it
+// does not apply), its main loop (the frame's, with the one-second tick and the idle rule), the close
+// procedure of its main window and its end procedure fine_programma.
 //
-// It is made of the modules both programs share: the process frame (data folder, language, logs, one
-// copy per data folder, the messages other processes send), the settings files and the folder list,
-// the message hub and the message window, the window placements, and the commercials' data files.
+// The program itself holds what its parts stand on: the state, the process frame (data folder,
+// language, logs, one copy per data folder, the messages other processes send), the message hub, the
+// data files and their loaders, the break schedule, the settings, the main window with its menu, the
+// message and progress windows, and the audio engine. Its parts are SpotSubsystems (spot_subsystems.h):
+// the pages given to it (schedule, placement, pickers, news, banners), then its own pre-listen, shell,
+// studio link, reports, customers and element windows, in that order.
 //
 // Threading contract: created, run and destroyed on the user-interface thread; workers post to the
 // message hub, which calls Win_1_MessageProc on this thread.
@@ -25,12 +28,12 @@
 #include "platform/forms/named_timer.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/text_cipher.h"
+#include "remote/frame/program_frame.h"
+#include "remote/frame/program_profile.h"
 #include "remote/process/program_process.h"
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
-#include "remote/settings/message_window.h"
-#include "remote/settings/outside_programs.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
@@ -38,14 +41,14 @@
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_settings.h"
 #include "spot/main/spot_state.h"
+#include "spot/main/spot_subsystems.h"
+
+class QTimer;
 
 namespace vorna {
 
-class SpotProgram;
 class SpotPrelisten;
 class SpotRecorder;
-class AudioEditorLauncher;
-class StudioFileOffers;
 class SpotSpeech;
 class SpeechJob;
 class SpotCustomers;
@@ -55,15 +58,14 @@ class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
 class BreakSchedule;
-class SpotElementWindowSet;
-class CoverPictures;
 class ProgressWindows;
-class VideoDownloadTool;
-class VideoSiteWindows;
+class SpotLinkPart;
+class SpotPrelistenPart;
+class SpotShellPart;
+class SpotElementWindowsPart;
 
 struct SpotProgramOptions {
     std::string app_folder;  // <App>
-    ProgramIdentity identity = spot_remote_identity();
     CipherKey password_key = kDefaultTextCipherKey;
     // The box before the program ends for want of a language file (waits for the operator), and the
     // one for a missing font (does not wait). Default: message boxes.
@@ -81,9 +83,6 @@ struct SpotProgramOptions {
     audio::KitOptions audio_kit;
     // The kit's test input (a test signal's text); empty: the installation settings' Audio/TestInput.
     std::string audio_test_input;
-    // The parts built apart from the frame (the schedule's pages, ...): each is made once the main
-    // window, the settings and the studio link are there, and lives until the program ends.
-    std::vector<std::function<std::unique_ptr<QObject>(SpotProgram& program)>> parts;
     // The update check's web service ("" the maker's).
     std::string service_base_address;
     // The file and folder dialogs, and the configuration window's choosers. Default: the Qt dialogs.
@@ -93,14 +92,18 @@ struct SpotProgramOptions {
 
 class SpotProgram {
 public:
-    explicit SpotProgram(SpotProgramOptions options);
+    // pages: the parts built apart from the program (spot/app's spot_pages()); they come before the
+    // program's own parts, so they end and go first.
+    explicit SpotProgram(SpotProgramOptions options, SpotSubsystems pages = {});
     ~SpotProgram();
     SpotProgram(const SpotProgram&) = delete;
     SpotProgram& operator=(const SpotProgram&) = delete;
 
-    // main_procedure: start-up, the main loop until the close request is set, the end. The exit code.
+    // main_procedure: start-up, the main loop until the close request is set, the end. The exit code
+    // (3: parts of the program are missing).
     int run();
-    // The start-up; false when the program ended during it (a copy runs, no language, a network drive).
+    // The start-up; false when the program ended during it (a copy runs, no language, a network drive,
+    // a part missing).
     bool start();
     // After the loop: fine_programma, the EXIT line, the main window closed.
     void finish();
@@ -108,52 +111,50 @@ public:
 
     // Win_1_Close: the window never closes by itself; connected it disconnects, else the close request.
     void Win_1_Close(bool& cancel);
-    // The close request (the main window's tag): "" while running, "1" to end, "CLOSE" after the end.
-    const std::string& close_request() const { return close_request_; }
-    void set_close_request(const std::string& code);
+    // The close request: "" while running, "1" to end, "CLOSE" after the end.
+    std::string close_request() const { return frame_.close_request(); }
+    void set_close_request(const std::string& code) { frame_.set_close_request(code); }
 
-    // The window messages (Win_1_MessageProc).
+    // The window messages (Win_1_MessageProc): the handler the part that owns the number registered.
     void Win_1_MessageProc(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
                            const std::string& text);
     // Menu command 104 (Exit): ends the program; while connected the disconnect questions come first
     // and the program ends once the connection is closed (an answer that keeps the connection keeps
     // the program).
     void exit_program();
+    // Whether an exit waits for the disconnect; a Yes to a disconnect question lets it go.
+    bool exit_waits_for_disconnect() const { return exiting_; }
+    void keep_running_after_disconnect();
     // Menu command 304: save, pack and send the spot data (nothing without a connection).
     void save_and_send();
+    // edit_in_audio_editor: the element's file in the outside audio editor; a changed file goes to the
+    // studio link's upload list.
+    void edit_in_audio_editor(const playout_element& element);
+    // The questions with buttons over the main window (answers 11, 12, ...; 2 cancelled), titled with
+    // text 44.
+    void ask_with_buttons(const std::string& question, const std::string& buttons,
+                          std::function<void(int)> then);
 
     SpotState& state() { return *state_; }
-    PortRegistry& ports() { return ports_; }
+    const ProgramProfile& profile() const { return frame_.profile(); }
+    const ProgramIdentity& identity() const { return profile().identity; }
+    // What the parts offer each other, and the frame's tables of their handlers.
+    PortRegistry& ports() { return frame_.ports(); }
+    MessageTable& messages() { return frame_.messages(); }
+    MenuCommands& menu_commands() { return frame_.menu_commands(); }
     const SpotProgramOptions& options() const { return options_; }
     ProgramProcess& process() { return *process_; }
     SpotSettings* settings() { return settings_.get(); }
     SpotDataFiles& data() { return *data_; }
     SpotMainLoop* main_loop() { return loop_.get(); }
     SpotMainWindow* main_window() { return main_.get(); }
-    // The studio link, from the start-up's step 10 on.
-    SpotStudioLink* studio() { return studio_.get(); }
     SpotMenu* menu() { return menu_.get(); }
     SpotPickers* pickers() { return pickers_.get(); }
-    // The customers page, the customer card and the properties' application, from start-up step 8 on.
-    SpotCustomers* customers() { return customers_.get(); }
+    MessageWindow* message_window() { return message_window_.get(); }
     // mostra_progresso and the transfer window (the main program's progress windows).
     ProgressWindows* progress() { return progress_.get(); }
-    // The template editor and the customer reports, from start-up step 8 on.
-    SpotReports* reports() { return reports_.get(); }
-    // The audio engine, from the start-up's step 14 on; nullptr before.
+    // The audio engine, made before the parts and started in the start-up's steps 14-17.
     SpotAudio* audio() { return audio_.get(); }
-    // The pre-listen window, made with the audio engine; nullptr before.
-    SpotPrelisten* prelisten() { return prelisten_.get(); }
-    // The manual recorder, made with the pre-listen; nullptr before.
-    SpotRecorder* recorder() { return recorder_.get(); }
-    // The message window, from the start-up's window step on; nullptr before.
-    MessageWindow* message_window() { return message_window_.get(); }
-    // edit_in_audio_editor: the program's one audio-editor launcher (made on first use) on the
-    // element's file; a changed file goes to the studio link's upload list.
-    void edit_in_audio_editor(const playout_element& element);
-    // The speech window and its job, made with the pre-listen; nullptr before.
-    SpotSpeech* speech() { return speech_.get(); }
-    SpeechJob* speech_job() { return speech_job_.get(); }
     // The loaders of the studio's data files (VornaRandom.dat, VornaCacheUrl.dat, VornaGenres.dat,
     // VornaAgenda.dat), from the start-up's step 5 on.
     StudioDataLoaders* studio_data() { return loaders_.get(); }
@@ -161,90 +162,94 @@ public:
     // the working copy), from the start-up's step 5 on.
     SpotElementDescriber* describer() { return describer_.get(); }
     BreakSchedule* schedule() { return schedule_.get(); }
-    // The remote search, about and configuration windows and the update check, from step 17 on.
-    SpotShell* shell() { return shell_.get(); }
-    // The parts made from the options' makers, in their order.
-    std::vector<QObject*> parts() const {
-        std::vector<QObject*> out;
-        for (const auto& p : parts_) out.push_back(p.get());
-        return out;
-    }
+    // The level meters' and the video's timers (aggiornameter, MPVSincroVideo), from step 11 on.
+    NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
+    NamedTimer* MPVSincroVideo() const { return mpv_sincro_video_.get(); }
+
+    // The program's own parts, once the start-up has attached them (nullptr before and after).
+    SpotLinkPart* link_part() { return link_part_; }
+    SpotPrelistenPart* prelisten_part() { return prelisten_part_; }
+    SpotShellPart* shell_part() { return shell_part_; }
+    SpotElementWindowsPart* element_windows_part() { return element_windows_part_; }
+    SpotCustomers* customers() { return customers_; }
+    SpotReports* reports() { return reports_; }
+    // What those parts hold, for the pages: the studio link, the pre-listen window, the recorder, the
+    // speech window and its job, the shell windows.
+    SpotStudioLink* studio();
+    SpotPrelisten* prelisten();
+    SpotRecorder* recorder();
+    SpotSpeech* speech();
+    SpeechJob* speech_job();
+    SpotShell* shell();
+
     bool connected() const;
     bool transfers_busy() const;
     bool started() const { return started_; }
     bool ended() const { return ended_; }
 
-    // The timers of the start-up's step 11, by name; nullptr before that step.
-    NamedTimer* timer(std::string_view name) const;
-
 private:
+    // The start-up's parts, in its order.
+    bool prepare_data_folder();         // 1
+    void start_hub();                   // 2
+    void read_installation_settings();  // 3
+    void make_main_loop();              // 4
+    bool load_language();               // 5
+    void make_data_files();             // 5
+    void make_settings();               // 6
+    void make_main_window();            // 7, 8
+    void read_settings();               // 10
+    // The audio engine, then every part attached, wired and checked; false when a part is missing.
+    bool assemble_parts();
+    void create_timers();       // 11
+    void prepare_cards();       // 12
+    void start_audio();         // 14-17
+    void show_main_window();    // 18-20
+    void check_installation();  // 21-23
+    void start_main_loop();     // 24
+
     // The program ends now (another process asked, the session ends): the changed data are saved first.
     void end_now(const std::string& code);
-    void create_timers();
-    // The menu, the main window's controls and the command bars' targets (start-up step 8).
+    // The menu, the main window's controls, the pickers' confirm buttons (start-up step 8).
     void build_main_window();
-    void make_element_windows();
     void make_progress_windows();
-    // The cover pictures (SongCovers) on the studio's settings, without a song archive.
-    void make_covers();
-    void log_audio_versions();
-    // Steps 14-17: the no-sound device, the options, the pre-listen and recorder cards, the master mixer.
-    void start_audio();
-    void make_prelisten();
-    void make_recorder();
-    void make_speech();
     SpotSettingsServices settings_services();
-    void make_studio_link();
-    // The shell windows on the link and the audio engine, with the menu's and command bar's targets.
-    void make_shell();
-    void not_built(std::string_view what) { ports_.not_built(what); }
+    // The messages and menu commands the program handles itself.
+    void register_handlers();
+    // Forgets the program's parts and destroys them in their order.
+    void release_parts();
 
     SpotProgramOptions options_;
     std::unique_ptr<SpotState> state_;
     std::unique_ptr<ProgramProcess> process_;
-    PortRegistry ports_;
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<SpotMainWindow> main_;
     std::unique_ptr<SpotMenu> menu_;
     std::unique_ptr<SpotPickers> pickers_;
-    std::unique_ptr<SpotCustomers> customers_;
-    std::unique_ptr<SpotReports> reports_;
     std::unique_ptr<MessageWindow> message_window_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
-    std::unique_ptr<SpotStudioLink> studio_;
     std::unique_ptr<SpotMainLoop> loop_;
-    std::unique_ptr<SpotAudio> audio_;
-    std::vector<std::unique_ptr<QObject>> parts_;
-    std::unique_ptr<SpotPrelisten> prelisten_;
-    std::unique_ptr<SpotRecorder> recorder_;
-    std::unique_ptr<StudioFileOffers> editor_uploads_;  // the studio link as the audio editor uses it
-    std::unique_ptr<AudioEditorLauncher> audio_editor_;
-    std::unique_ptr<SpeechJob> speech_job_;
-    std::unique_ptr<SpotSpeech> speech_;
     std::unique_ptr<StudioDataLoaders> loaders_;
     std::unique_ptr<SpotElementDescriber> describer_;
     std::unique_ptr<BreakSchedule> schedule_;
-    std::unique_ptr<SpotElementWindowSet> element_windows_;
-    std::unique_ptr<SpotShell> shell_;
-    // The outside programs (the video download tool) and the video-site windows, when no part gave them.
-    OutsidePrograms outside_programs_;
-    ShownMessages messages_;
-    class Choosers;
-    std::unique_ptr<Choosers> choosers_;
-    std::unique_ptr<VideoDownloadTool> downloads_;
-    std::unique_ptr<VideoSiteWindows> video_windows_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
-    class CoverLink;
-    std::unique_ptr<CoverLink> cover_link_;
-    std::unique_ptr<CoverPictures> covers_;
     std::unique_ptr<ProgressWindows> progress_;
+    // The audio engine outlives the parts, which hold it.
+    std::unique_ptr<SpotAudio> audio_;
+    std::unique_ptr<NamedTimer> aggiornameter_;
+    std::unique_ptr<NamedTimer> mpv_sincro_video_;
     std::unique_ptr<QTimer> loop_timer_;
-    std::vector<std::unique_ptr<NamedTimer>> timers_;
+    // The ports, the handler tables and the parts.
+    ProgramFrame frame_;
+    SpotSubsystems pages_;  // until the start-up attaches them
+    SpotLinkPart* link_part_ = nullptr;
+    SpotPrelistenPart* prelisten_part_ = nullptr;
+    SpotShellPart* shell_part_ = nullptr;
+    SpotElementWindowsPart* element_windows_part_ = nullptr;
+    SpotCustomers* customers_ = nullptr;
+    SpotReports* reports_ = nullptr;
     std::set<std::uint32_t> unhandled_messages_;  // the numbers no part handles, told once each
-    std::string close_request_;
-    bool loop_running_ = false;
     bool started_ = false;
     bool ended_ = false;
     bool exiting_ = false;  // an exit waits for the disconnect

@@ -63,7 +63,21 @@ void choose_file(QWidget* owner, bool save, const std::string& title, const std:
 
 }  // namespace
 
-SpotReports::SpotReports(SpotProgram& program) : program_(program) {
+SpotReports::SpotReports() = default;
+
+void SpotReports::require(PortNeeds& needs) const { needs.need<SpotStudio>("Spot reports"); }
+
+void SpotReports::wire(SpotProgram& program) {
+    // Menu commands 216 and 217: the report templates in the template editor (the menu has checked
+    // that the file is there).
+    for (int id : {216, 217})
+        program.menu_commands().on(id, [this, id, &program] {
+            open_template(program.menu()->template_path(id), program.menu()->template_caption(id));
+        });
+}
+
+void SpotReports::attach(SpotProgram& program) {
+    program_ = &program;
     SpotState& state = program.state();
     SpotMainWindow& main = *program.main_window();
     const LanguageTexts& texts = state.config.texts;
@@ -86,7 +100,7 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
     // transfer renames its finished file into the folder), when the studio answered without it ("File
     // not found") or its connection ended, or when the time-out has passed.
     r.fetch = [this](const std::string& name, std::function<void()> done) {
-        SpotStudio* studio = program_.ports().find<SpotStudio>();
+        SpotStudio* studio = program_->ports().find<SpotStudio>();
         const std::string folder = log_folder();
         std::error_code ec;
         if (!studio || !studio->logged_in() || folder.empty() ||
@@ -95,7 +109,7 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
             return;
         }
         auto* watcher =
-            new QFileSystemWatcher(QStringList{to_qstring(folder)}, program_.main_window()->form());
+            new QFileSystemWatcher(QStringList{to_qstring(folder)}, program_->main_window()->form());
         auto finished = std::make_shared<bool>(false);
         auto finish = [watcher, finished, done = std::move(done)] {
             if (*finished) return;
@@ -117,20 +131,20 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
     r.show_progress = [this](const std::string& title, std::int32_t from, std::int32_t to) {
         progress_from_ = from;
         progress_to_ = to;
-        if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, "", true);
+        if (ProgressWindows* p = program_->progress()) p->mostra_progresso(title, "", true);
     };
     r.progress_value = [this](std::int32_t day) {
-        if (ProgressWindows* p = program_.progress())
+        if (ProgressWindows* p = program_->progress())
             p->set_progress_value(day - progress_from_, std::max(1, progress_to_ - progress_from_));
     };
     r.progress_text = [this](const std::string& text) {
-        if (ProgressWindows* p = program_.progress()) p->set_progress_label(text);
+        if (ProgressWindows* p = program_->progress()) p->set_progress_label(text);
     };
     r.hide_progress = [this] {
-        if (ProgressWindows* p = program_.progress()) p->hide_progress();
+        if (ProgressWindows* p = program_->progress()) p->hide_progress();
     };
     r.cancelled = [this] {
-        ProgressWindows* p = program_.progress();
+        ProgressWindows* p = program_->progress();
         return p && p->progress_cancelled != 0;
     };
     r.log = [](const std::string& line) { write_debug_log(line); };
@@ -171,30 +185,32 @@ SpotReports::SpotReports(SpotProgram& program) : program_(program) {
 }
 
 ListView* SpotReports::list_view(int list) {
-    return list == 0 || list == 1 || list == 2 || list == 4 ? program_.main_window()->list(list) : nullptr;
+    return list == 0 || list == 1 || list == 2 || list == 4 ? program_->main_window()->list(list) : nullptr;
 }
 
 CsvColumnChoices SpotReports::column_choices() {
-    return CsvColumnChoices(program_.state().program.csv_column_flags.all(), static_cast<int>(kSpotCsvLists));
+    return CsvColumnChoices(program_->state().program.csv_column_flags.all(),
+                            static_cast<int>(kSpotCsvLists));
 }
 
 std::string SpotReports::file_name(int list) {
     const int word = list == 0 ? 730 : list == 1 ? 548 : list == 2 ? 643 : 992;
-    return "\\CSV\\" + std::string(trim_blanks(program_.state().config.texts.text(word))) + "_" +
+    return "\\CSV\\" + std::string(trim_blanks(program_->state().config.texts.text(word))) + "_" +
            format_date(today_day_number(), "ddmmyyyy") + ".csv";
 }
 
 SpotReports::~SpotReports() {
-    program_.ports().withdraw<CsvExports>(*csv_);
-    program_.ports().withdraw<SpotReportWindows>(*this);
+    if (!program_) return;
+    program_->ports().withdraw<CsvExports>(*csv_);
+    program_->ports().withdraw<SpotReportWindows>(*this);
 }
 
 std::string SpotReports::log_folder() const {
-    std::string studio = read_field(program_.state().config.settings->studio_name);
+    std::string studio = read_field(program_->state().config.settings->studio_name);
     std::string plain = studio;
     clean_file_name(plain);
     if (plain.empty() || plain != studio || plain == "." || plain == "..") return {};
-    return program_.options().app_folder + "Download/LogSpot/" + plain + "/";
+    return program_->options().app_folder + "Download/LogSpot/" + plain + "/";
 }
 
 void SpotReports::open_template(const std::string& path, const std::string& caption) {
@@ -208,7 +224,7 @@ void SpotReports::open_template(const std::string& path, const std::string& capt
 void SpotReports::stampacliente(std::int32_t c, int slot, std::int32_t from, std::int32_t to,
                                 const std::string& template_file) {
     try {
-        const std::string path = program_.options().app_folder + template_file;
+        const std::string path = program_->options().app_folder + template_file;
         if (CustomerReports::is_log_template(template_file)) {
             reports_->build_aired_log_text(c, slot, from, to, log_folder(),
                                            [this, c, path](std::string text) {
@@ -227,7 +243,7 @@ void SpotReports::show_report(std::int32_t c, const std::string& template_path, 
     std::ifstream in(template_path, std::ios::binary);
     if (!in) throw std::runtime_error("The template cannot be read: " + template_path);
     const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto& customers = program_.state().breaks.customer_table;
+    const auto& customers = program_->state().breaks.customer_table;
     const std::string shown = c >= 0 && static_cast<std::size_t>(c) < customers.size()
                                   ? read_field(customers[static_cast<std::size_t>(c)].name)
                                   : std::string();
@@ -235,7 +251,7 @@ void SpotReports::show_report(std::int32_t c, const std::string& template_path, 
     // The report's own file in Temp: a name that is a plain file name, so a save never leaves Temp.
     clean_file_name(name);
     if (name.empty()) name = "report";
-    const std::string file = program_.options().app_folder + "Temp/" + name + ".rtf";
+    const std::string file = program_->options().app_folder + "Temp/" + name + ".rtf";
     editor_->build_rtf_editor_window();
     if (!editor_->load_rtf(reports_->fill_template(rtf, c, text)))
         throw std::runtime_error("The template is not RTF: " + template_path);

@@ -1,12 +1,13 @@
 // The spot program's reports, put together: the template editor, the two customer reports and the
 // day files of the aired log fetched from the studio, joined to the program's menu, customer card,
-// messages and studio link; and the CSV export's column chooser of the main window's lists. Provides
-// SpotReportWindows and CsvExports.
+// messages and studio link (menu commands 216 and 217); and the CSV export's column chooser of the main
+// window's lists. A part of the spot program; provides SpotReportWindows and CsvExports.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/csv_export_names.h"
+#include "spot/main/spot_subsystems.h"
 #include "spot/reports/spot_report_windows.h"
 
 namespace vorna {
@@ -22,15 +24,21 @@ class BreakSchedule;
 class CsvExportWindow;
 class CustomerReports;
 class RtfEditorWindow;
-class SpotProgram;
 
 // The CSV export reads the main window's lists 0, 1, 2 and 4 (ListViews) and takes the spot program's
 // own choice table and file names (CsvExportNames).
-class SpotReports final : public SpotReportWindows, public ListViews, public CsvExportNames {
+class SpotReports final : public SpotReportWindows,
+                          public ListViews,
+                          public CsvExportNames,
+                          public SpotSubsystem {
 public:
-    // After the main window's controls are built (start-up step 8).
-    explicit SpotReports(SpotProgram& program);
+    SpotReports();
     ~SpotReports() override;
+
+    // The editor, the reports and the CSV chooser on the main window.
+    void attach(SpotProgram& program) override;
+    void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
 
     void open_template(const std::string& path, const std::string& caption) override;
     void stampacliente(std::int32_t c, int slot, std::int32_t from, std::int32_t to,
@@ -56,7 +64,7 @@ private:
     void show_report(std::int32_t c, const std::string& template_path, const std::string& text);
     std::string log_folder() const;
 
-    SpotProgram& program_;
+    SpotProgram* program_ = nullptr;
     ShownMessages messages_;
     ShellOpen opener_;
     std::unique_ptr<BreakSchedule> schedule_;

@@ -23,9 +23,11 @@ namespace {
 
 constexpr std::uint32_t kFindAndRead = 13;
 
-class NewsPart final : public QObject {
+}  // namespace
+
+class NewsPart::Impl final : public QObject {
 public:
-    explicit NewsPart(SpotProgram& program) : program_(program) {
+    explicit Impl(SpotProgram& program) : program_(program) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         NewsTabServices s;
@@ -91,12 +93,14 @@ public:
         s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
         tab_ =
             std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, std::move(s));
-        if (SpotStudioLink* link = program.studio())
-            link->services().news_file_received = [this](const std::string& path, int kind) {
-                tab_->news_file_received(path, kind);
-            };
     }
-    ~NewsPart() override {
+    // The news files the studio sends go to the tab.
+    void wire() {
+        program_.studio()->services().news_file_received = [this](const std::string& path, int kind) {
+            tab_->news_file_received(path, kind);
+        };
+    }
+    ~Impl() override {
         if (SpotStudioLink* link = program_.studio()) link->services().news_file_received = nullptr;
     }
 
@@ -107,19 +111,13 @@ private:
     std::unique_ptr<NewsTab> tab_;
 };
 
-}  // namespace
+NewsPart::NewsPart() = default;
+NewsPart::~NewsPart() = default;
 
-std::unique_ptr<QObject> make_news_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built()) {
-        write_debug_log("Error on make_news_part the main window is not built");
-        return nullptr;
-    }
-    return std::make_unique<NewsPart>(program);
-}
+void NewsPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
 
-NewsTab* news_tab_of(QObject* part) {
-    auto* p = dynamic_cast<NewsPart*>(part);
-    return p ? p->tab() : nullptr;
-}
+void NewsPart::wire(SpotProgram&) { impl_->wire(); }
+
+NewsTab* NewsPart::tab() const { return impl_ ? impl_->tab() : nullptr; }
 
 }  // namespace vorna

@@ -2,22 +2,35 @@
 // studio link (the rename command, the list request, the arrived list), the audio engine (a news
 // item's length), the break schedule (room in the break, its calendar, the duplicate and maximum
 // duration questions), the recorder and the outside audio editor (buttons 31 and 36) and the question
-// dialogs. Given to SpotProgramOptions::parts.
+// dialogs. One of the pages spot/app gives the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
+
+#include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
-class SpotProgram;
 class NewsTab;
 
-std::unique_ptr<QObject> make_news_part(SpotProgram& program);
-// The news tab of a part that make_news_part made (nullptr for any other object).
-NewsTab* news_tab_of(QObject* part);
+class NewsPart final : public SpotSubsystem {
+public:
+    NewsPart();
+    ~NewsPart() override;
+
+    // The news tab on the main window.
+    void attach(SpotProgram& program) override;
+    // The news files the studio link receives.
+    void wire(SpotProgram& program) override;
+
+    // From attach on (nullptr before).
+    NewsTab* tab() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorna

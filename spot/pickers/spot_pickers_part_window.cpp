@@ -17,11 +17,11 @@
 
 namespace vorna {
 
-namespace {
+namespace {}  // namespace
 
-class PickersPart final : public QObject {
+class PickersPart::Impl final : public QObject {
 public:
-    explicit PickersPart(SpotProgram& program)
+    explicit Impl(SpotProgram& program)
         : program_(program),
           folders_(program.options().app_folder, app_clock(), random_, [](std::string_view text) {
               std::string t(text);
@@ -72,7 +72,7 @@ public:
             windows_->insert_random_song_request(button);
         });
     }
-    ~PickersPart() override {
+    ~Impl() override {
         if (SpotMainWindow* main = program_.main_window())
             main->set_command_target(SpotCommandOwner::random_song, {});
         program_.ports().withdraw<SpotItemPickers>(*windows_);
@@ -93,24 +93,13 @@ private:
     std::unique_ptr<SpotPickerWindows> windows_;
 };
 
-}  // namespace
+PickersPart::PickersPart() = default;
+PickersPart::~PickersPart() = default;
 
-std::unique_ptr<QObject> make_pickers_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built()) {
-        write_debug_log("Error on make_pickers_part the main window is not built");
-        return nullptr;
-    }
-    return std::make_unique<PickersPart>(program);
-}
+void PickersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
 
-SpotPickerWindows* picker_windows_of(QObject* part) {
-    auto* p = dynamic_cast<PickersPart*>(part);
-    return p ? p->windows() : nullptr;
-}
+SpotPickerWindows* PickersPart::windows() const { return impl_ ? impl_->windows() : nullptr; }
 
-VideoSiteWindows* video_site_windows_of(QObject* part) {
-    auto* p = dynamic_cast<PickersPart*>(part);
-    return p ? p->video_site() : nullptr;
-}
+VideoSiteWindows* PickersPart::video_site() const { return impl_ ? impl_->video_site() : nullptr; }
 
 }  // namespace vorna

@@ -1,26 +1,37 @@
 // The item pickers' part of the spot program: the picker windows on the program's slices, provided as
 // SpotItemPickers for the schedule's insert pop-up, the stream table reloaded from the studio's file
 // before the URL chooser opens; the random-song window's buttons 160 and 161, the main program's
-// video-site window for button 13, and the folder picker provided as SpotFolderFiles. Given to
-// SpotProgramOptions::parts.
+// video-site window for button 13, and the folder picker provided as SpotFolderFiles. One of the pages
+// spot/app gives the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
+
+#include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
-class SpotProgram;
 class SpotPickerWindows;
 class VideoSiteWindows;
 
-std::unique_ptr<QObject> make_pickers_part(SpotProgram& program);
-// The picker windows of a part that make_pickers_part made (nullptr for any other object).
-SpotPickerWindows* picker_windows_of(QObject* part);
-// The video-site window (insert pop-up button 13) of such a part.
-VideoSiteWindows* video_site_windows_of(QObject* part);
+class PickersPart final : public SpotSubsystem {
+public:
+    PickersPart();
+    ~PickersPart() override;
+
+    // The picker windows with their ports (SpotItemPickers, RemoteFolderChoice, SpotFolderFiles).
+    void attach(SpotProgram& program) override;
+
+    // From attach on (nullptr before): the picker windows, and the video-site window of insert
+    // pop-up button 13.
+    SpotPickerWindows* windows() const;
+    VideoSiteWindows* video_site() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorna

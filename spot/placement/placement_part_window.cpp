@@ -43,9 +43,11 @@ std::vector<CalendarRow> selected_calendar_rows(ListView* list) {
     return rows;
 }
 
-class PlacementPart final : public QObject, public SpotPlacementWindows {
+}  // namespace
+
+class PlacementPart::Impl final : public QObject, public SpotPlacementWindows {
 public:
-    explicit PlacementPart(SpotProgram& program)
+    explicit Impl(SpotProgram& program)
         : program_(program),
           schedule_(ScheduleView::of(program.state())),
           placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts),
@@ -82,7 +84,7 @@ public:
         grid_ = std::make_unique<PlacementGridWindow>(owner, placement_, texts, gs);
         program.ports().provide<SpotPlacementWindows>(*this);
     }
-    ~PlacementPart() override { program_.ports().withdraw<SpotPlacementWindows>(*this); }
+    ~Impl() override { program_.ports().withdraw<SpotPlacementWindows>(*this); }
 
     void generate_plan(const PlacementRequest& request) override {
         hide_all();
@@ -243,14 +245,9 @@ private:
     std::unique_ptr<PlacementGridWindow> grid_;
 };
 
-}  // namespace
+PlacementPart::PlacementPart() = default;
+PlacementPart::~PlacementPart() = default;
 
-std::unique_ptr<QObject> make_placement_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built()) {
-        write_debug_log("Error on make_placement_part the main window is not built");
-        return nullptr;
-    }
-    return std::make_unique<PlacementPart>(program);
-}
+void PlacementPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
 
 }  // namespace vorna

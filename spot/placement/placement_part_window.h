@@ -1,18 +1,27 @@
 // The placement's part of the spot program: its placement on the program's slices, its windows, and
 // the SpotPlacementWindows port through which the customer card and the schedule tab open them.
-// Given to SpotProgramOptions::parts.
+// One of the pages spot/app gives the spot program.
 //
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
+
+#include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
-class SpotProgram;
+class PlacementPart final : public SpotSubsystem {
+public:
+    PlacementPart();
+    ~PlacementPart() override;
 
-std::unique_ptr<QObject> make_placement_part(SpotProgram& program);
+    // The placement, its windows and the SpotPlacementWindows port.
+    void attach(SpotProgram& program) override;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vorna

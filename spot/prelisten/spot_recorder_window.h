@@ -16,6 +16,7 @@
 #include "remote/audio/recorder_window.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/settings/settings_state.h"
+#include "spot/prelisten/spot_recording.h"
 
 class QWidget;
 
@@ -46,7 +47,7 @@ struct SpotRecorderServices {
     std::function<void(const playout_element&)> edit_in_audio_editor;
 };
 
-class SpotRecorder {
+class SpotRecorder final : public SpotRecording {
 public:
     SpotRecorder(SettingsState& config, BreakTables& breaks, SpotAudio& audio,
                  SpotRecorderServices services = {});
@@ -56,7 +57,7 @@ public:
 
     // crea_form_registratoremanuale: only a blank element (kind 0) or a file element (kind 4, recorded
     // again) opens the recorder; any other kind does nothing (false).
-    bool crea_form_registratoremanuale(const playout_element& element);
+    bool crea_form_registratoremanuale(const playout_element& element) override;
     // The chooser's answer: the path the take is written to (with the preset's extension).
     void choose_file(const std::string& path);
 

@@ -13,6 +13,7 @@
 
 #include "remote/media/speech_job.h"
 #include "remote/media/speech_window.h"
+#include "remote/media/speech_windows.h"
 #include "spot/schedule/break_schedule.h"
 
 class QWidget;
@@ -33,18 +34,18 @@ struct SpotSpeechServices {
     std::function<std::int32_t()> today;
 };
 
-class SpotSpeech {
+class SpotSpeech final : public SpeechWindows {
 public:
     SpotSpeech(ScheduleView view, const studio_settings_block& studio, SpeechJob& job,
                SpotSpeechServices services = {});
-    ~SpotSpeech();
+    ~SpotSpeech() override;
     SpotSpeech(const SpotSpeech&) = delete;
     SpotSpeech& operator=(const SpotSpeech&) = delete;
 
     // build_formspeech_window (item 8 of the break contents' insert pop-up).
-    void build_formspeech_window();
+    void build_formspeech_window() override;
     // The command bar 180..182.
-    void speech_window_buttons(int number);
+    void speech_window_buttons(int number) override;
     SpeechWindow& window() { return *window_; }
 
 private:

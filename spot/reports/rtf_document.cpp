@@ -201,14 +201,13 @@ private:
 
     void text(const QString& s, const Group& g) {
         last_align_ = g.align;
-        if (fallback_ > 0) {
-            const int skip = std::min<int>(fallback_, static_cast<int>(s.size()));
-            fallback_ -= skip;
-            if (skip == s.size()) return;
-            cursor_.insertText(s.mid(skip), g.format);
-            return;
-        }
-        cursor_.insertText(s, g.format);
+        const int skip = std::min<int>(fallback_, static_cast<int>(s.size()));
+        fallback_ -= skip;
+        // Control characters other than the tab are not text (the writer could not write them back).
+        QString shown;
+        for (qsizetype i = skip; i < s.size(); ++i)
+            if (s[i].unicode() >= 0x20 || s[i] == u'\t') shown += s[i];
+        if (!shown.isEmpty()) cursor_.insertText(shown, g.format);
     }
 
     void body_token(const RtfToken& t, Group& g) {
@@ -401,6 +400,8 @@ std::string write_rtf(const QTextDocument& document) {
                 }
                 continue;
             }
+            const std::string text = escape(frag.text());
+            if (text.empty()) continue;  // nothing of it can be written: no empty run
             const double points = f.fontPointSize() > 0 ? f.fontPointSize() : kDefaultPoints;
             body += "{\\f" + std::to_string(font_index(family_of(f, document))) + "\\fs" +
                     std::to_string(std::lround(points * 2));
@@ -409,7 +410,7 @@ std::string write_rtf(const QTextDocument& document) {
             if (f.fontUnderline()) body += "\\ul";
             if (f.hasProperty(QTextFormat::ForegroundBrush))
                 body += "\\cf" + std::to_string(colour_index(f.foreground().color()));
-            body += " " + escape(frag.text()) + "}";
+            body += " " + text + "}";
         }
         if (block.next().isValid()) body += "\\par";
         body += "\r\n";

@@ -43,15 +43,7 @@ StudioDataLoaders::StudioDataLoaders(RandomTables& random, MediaTables& media,
       texts_(texts),
       app_folder_(std::move(app_folder)),
       services_(std::move(services)),
-      urls_(media, texts, app_folder_,
-            UrlTableServices{[this](const std::string& title, const std::string& text, int kind) {
-                                 if (services_.show_message)
-                                     services_.show_message(title, text, kind);
-                                 else
-                                     write_debug_log(title + " " + text);
-                             },
-                             [this](const std::string& p, float version) { wrong_version(p, version); },
-                             [] {}}) {}
+      urls_(media, texts, app_folder_) {}
 
 bool StudioDataLoaders::agenda_version_accepted(float version) {
     return static_cast<double>(version) >= 8.43 && version <= 8.81f;

@@ -10,6 +10,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/media/speech_windows.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
@@ -26,8 +27,7 @@
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
 #include "spot/placement/placement_windows.h"
-#include "spot/prelisten/spot_recorder_window.h"
-#include "spot/prelisten/spot_speech_window.h"
+#include "spot/prelisten/spot_recording.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
@@ -43,9 +43,11 @@ constexpr int kYesNoQuestion = 0x24;
 constexpr int kYes = 6;
 constexpr std::uint32_t kFindAndRead = 13;
 
-class SchedulePart final : public QObject, public PrintPeriods, public ScheduleTabRefresh {
+}  // namespace
+
+class SchedulePart::Pages final : public PrintPeriods, public ScheduleTabRefresh {
 public:
-    explicit SchedulePart(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
+    explicit Pages(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         ScheduleTabServices s;
@@ -127,16 +129,16 @@ public:
             // The speech window (8) and the manual recorder, on a blank item (15) or to record the
             // current item again (24), place their item themselves.
             if (button == 8) {
-                program_.ports().use<SpotSpeech>("Spot speech: build_formspeech_window",
-                                                 [](SpotSpeech& w) { w.build_formspeech_window(); });
+                program_.ports().use<SpeechWindows>("Spot speech: build_formspeech_window",
+                                                    [](SpeechWindows& w) { w.build_formspeech_window(); });
                 return;
             }
             if (button == 15 || button == 24) {
                 playout_element blank{};
                 const playout_element* item = button == 24 && tab_ ? tab_->current_item() : nullptr;
-                program_.ports().use<SpotRecorder>(
+                program_.ports().use<SpotRecording>(
                     "Spot recorder: crea_form_registratoremanuale",
-                    [&](SpotRecorder& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
+                    [&](SpotRecording& r) { r.crea_form_registratoremanuale(item ? *item : blank); });
                 return;
             }
             SpotItemPickers* pickers = program_.ports().find<SpotItemPickers>();
@@ -194,16 +196,19 @@ public:
         program.ports().provide<PrintPeriods>(*this);
         program.ports().provide<ScheduleTabRefresh>(*this);
         program.ports().provide<SpotItemPopups>(*tab_);
-        if (SpotMenu* menu = program.menu())
-            menu->services().purge_expired_spots = [this] { tab_->purge_expired_spots(); };
-        if (SpotStudioLink* link = program.studio()) {
-            link->services().open_item_popup = [this](int list) { tab_->open_item_popup(list); };
-            link->services().after_data_loaded = [this] {
-                tab_->cbvisualizza_aggiorna();
-                tab_->cblistaorari_aggiorna();
-                if (tab_->purge_due()) tab_->purge_expired_spots();
-            };
-        }
+    }
+
+    // Menu 215, the purge; the studio link's list pop-up, and the purge offered once a month after the
+    // data files arrived.
+    void wire() {
+        program_.menu_commands().on(215, [this] { tab_->purge_expired_spots(); });
+        SpotStudioLink& link = *program_.studio();
+        link.services().open_item_popup = [this](int list) { tab_->open_item_popup(list); };
+        link.services().after_data_loaded = [this] {
+            tab_->cbvisualizza_aggiorna();
+            tab_->cblistaorari_aggiorna();
+            if (tab_->purge_due()) tab_->purge_expired_spots();
+        };
     }
     void ask_print_period(
         std::int32_t first_day, std::int32_t last_day,
@@ -222,7 +227,7 @@ public:
     void rename_shown_band(const std::string& name) override { tab_->rename_shown_band(name); }
     void show_break_contents(std::int32_t time_of_day) override { tab_->show_break_contents(time_of_day); }
 
-    ~SchedulePart() override {
+    ~Pages() {
         program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
         program_.ports().withdraw<SpotItemPopups>(*tab_);
@@ -230,7 +235,7 @@ public:
             link->services().after_data_loaded = nullptr;
             link->services().open_item_popup = nullptr;
         }
-        if (SpotMenu* menu = program_.menu()) menu->services().purge_expired_spots = nullptr;
+        program_.menu_commands().on(215, nullptr);
     }
 
     ScheduleTab* tab() { return tab_.get(); }
@@ -252,19 +257,13 @@ private:
     std::unique_ptr<ScheduleTab> tab_;
 };
 
-}  // namespace
+SchedulePart::SchedulePart() = default;
+SchedulePart::~SchedulePart() = default;
 
-std::unique_ptr<QObject> make_schedule_part(SpotProgram& program) {
-    if (!program.main_window() || !program.main_window()->built() || !program.schedule()) {
-        write_debug_log("Error on make_schedule_part the main window or the schedule is not built");
-        return nullptr;
-    }
-    return std::make_unique<SchedulePart>(program);
-}
+void SchedulePart::attach(SpotProgram& program) { pages_ = std::make_unique<Pages>(program); }
 
-ScheduleTab* schedule_tab_of(QObject* part) {
-    auto* p = dynamic_cast<SchedulePart*>(part);
-    return p ? p->tab() : nullptr;
-}
+void SchedulePart::wire(SpotProgram&) { pages_->wire(); }
+
+ScheduleTab* SchedulePart::tab() const { return pages_ ? pages_->tab() : nullptr; }
 
 }  // namespace vorna

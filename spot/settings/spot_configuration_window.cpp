@@ -24,6 +24,7 @@
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/pictures.h"
+#include "platform/forms/text_fit.h"
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -167,6 +168,9 @@ QWidget* SpotConfigurationWindow::build_fonts(QWidget* parent) {
         QLabel* sample = mostracarattere_.create(row, page);
         sample->setAutoFillBackground(true);
         sample->setMinimumSize(370, 34);
+        // A sample in a large font does not widen the window: it is elided, whole in its tooltip.
+        sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keep_size_elide_text(sample);
         grid->addWidget(sample, line + 1, 0);
         cmdcambiacarattere_.add(row, make_picture_button(page, "cmdcambiacarattere", row, ":font", 32));
         grid->addWidget(cmdcambiacarattere_(row), line + 1, 1);

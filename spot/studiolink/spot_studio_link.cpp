@@ -21,6 +21,7 @@
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/config_package.h"
 #include "remote/settings/settings_files.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_profile.h"
@@ -65,43 +66,6 @@ bool copy_whole(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
-
-std::string spot_download_folder(int kind, std::string_view studio_name) {
-    switch (kind) {
-        case 2:
-            return "\\Download\\Playlist\\";
-        case 3:
-            return "\\Download\\Songs\\";
-        case 4:
-            return "\\Download\\AudioFiles\\";
-        case 6:
-            return "\\Download\\Random\\";
-        case 12:
-        case 13:
-            return "\\Download\\Banners\\";
-        case 14:
-            return "\\Download\\VideoStatic\\";
-        case 16:
-        case 24:
-            return "\\Temp\\";
-        case 17:
-            return "\\Download\\MidStreamTag\\";
-        case 19:
-            return "\\Download\\Pictures\\";
-        case 20:
-            return "\\Download\\Songs\\SongAnnouncement\\";
-        case 22: {
-            // The studio name becomes a folder: only as a plain name.
-            const std::string name = file_name_part(studio_name);
-            if (!is_plain_file_name(name)) return {};
-            return "\\Download\\LogSpot\\" + name + "\\";
-        }
-        case 23:
-            return "\\Download\\News\\";
-        default:
-            return {};
-    }
-}
 
 // ---- the host: what the shared link asks, answered by the spot program ---------------------------
 
@@ -220,11 +184,14 @@ void SpotStudioLink::not_built(std::string_view what) {
     }
 }
 
+std::string SpotStudioLink::download_folder(int kind) const {
+    return vorna::download_folder(spot_remote_profile(), kind, *t_.config.studio_settings,
+                                  read_field(t_.config.settings->studio_name));
+}
+
 TransferServices SpotStudioLink::transfer_services() {
     TransferServices t;
-    t.download_folder = [this](int kind) {
-        return spot_download_folder(kind, read_field(t_.config.settings->studio_name));
-    };
+    t.download_folder = [this](int kind) { return download_folder(kind); };
     t.upload_folder = t.download_folder;
     t.offer_folder = [this](const std::string& path, int kind) -> std::string {
         switch (kind) {
@@ -235,7 +202,7 @@ TransferServices SpotStudioLink::transfer_services() {
             case 17:
             case 19:
             case 20:
-                return spot_download_folder(kind, read_field(t_.config.settings->studio_name));
+                return download_folder(kind);
             case 18:
                 return "\\Download\\Spot\\";
             case 4: {
@@ -546,9 +513,25 @@ void SpotStudioLink::unzip_package(const std::string& zip_path, const std::strin
 }
 
 void SpotStudioLink::package_arrived(const std::string& local_zip) {
+    // Unpacked beside the data, then put in their place as one step: a kill or a power cut leaves the
+    // files of the last package or those of this one, never some of each.
+    auto staging = std::make_shared<PackageStaging>(app_path(""));
+    if (!staging->problem().empty()) {
+        write_debug_log("The configuration package was not unpacked (" + staging->problem() +
+                        "): the data in memory stay");
+        return;
+    }
     unzip_package(
-        local_zip, app_path("Download/"), "", true, [this, alive = std::weak_ptr<char>(alive_)](bool ok) {
+        local_zip, staging->files(), "", true,
+        [this, staging, alive = std::weak_ptr<char>(alive_)](bool ok) mutable {
             if (alive.expired()) return;
+            std::string error;
+            if (ok && !staging->commit(app_path("Download/"), {}, error)) {
+                // Cut off after its record, the next start finishes the new set.
+                write_debug_log("Error on package_arrived " + error);
+                ok = false;
+            }
+            staging.reset();
             if (!ok) {
                 write_debug_log("The configuration package was not unpacked: the data in memory stay");
                 return;

@@ -43,10 +43,6 @@
 
 namespace vorna {
 
-// The download folder (stored form) of a spot transfer kind; "" for a kind without one. Kind 22 uses
-// the studio name.
-std::string spot_download_folder(int kind, std::string_view studio_name);
-
 // What the spot link works on: the program's slices it uses.
 struct SpotLinkTables {
     LinkTables& link;
@@ -178,6 +174,9 @@ public:
 
 private:
     TransferServices transfer_services();
+    // The download folder (stored form) of a transfer kind in the spot program's profile; the aired
+    // log's (22) is the studio's own.
+    std::string download_folder(int kind) const;
     void disconnect_questions();
     void logout();
     void control_connection_closed();

@@ -1,9 +1,11 @@
 // Helpers shared by the test programs.
 #include "support/test_support.h"
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
+#include <sys/mount.h>
 #include <unistd.h>
 #include <atomic>
 #include <filesystem>
@@ -148,6 +150,17 @@ std::vector<std::uint8_t> with_version(std::vector<std::uint8_t> body, float ver
                                   static_cast<std::uint8_t>(bits >> 24)};
     body.insert(body.begin(), head, head + 4);
     return body;
+}
+
+SmallDisk::SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+        why_ = std::string("no tmpfs can be mounted here: ") + std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted()) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
 }  // namespace vorna::test

@@ -23,6 +23,22 @@ private:
     std::string path_;
 };
 
+// A small file system of its own (a tmpfs of the given size, "128k") mounted at the folder (made when
+// missing) while the object lives, for tests of a full disk; where none can be mounted (not root),
+// mounted() is false and why() says why, for GTEST_SKIP.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, const std::string& size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string folder_, why_;
+};
+
 // Installs a fresh <App> (with its Debug folder) for one test and restores the previous one after.
 class AppFolderFixture : public ::testing::Test {
 protected:

@@ -354,7 +354,6 @@ TEST(SocketKit, StoreStreamIntoAFile) {
     } cases[] = {
         {"exactly the announced length", content + "NEXT", false, static_cast<std::int64_t>(content.size()),
          true, content, 0},
-        {"unknown length: until the peer closes", content, true, 0, true, content, 0},
         {"peer closes early", content.substr(0, 1000), true, 5000, false, "", socket_error_stream_incomplete},
     };
     for (const auto& c : cases) {
@@ -392,6 +391,23 @@ TEST(SocketKit, StoreStreamIntoAFile) {
             ASSERT_TRUE(sink.wait_for(WM_APP_SOCKET_EVENT));
             EXPECT_EQ(read_text(kit, s), "NEXT");
         }
+        ::close(peer);
+    }
+    // Without a length nothing is taken: no file, and the bytes stay in the socket.
+    for (const std::int64_t length : {std::int64_t{0}, std::int64_t{-1}}) {
+        test::TempFolder folder;
+        Listener listener;
+        SocketKit kit;
+        const int s = kit.connect("127.0.0.1", listener.port(), 2000);
+        const int peer = listener.accept_one();
+        send_all(peer, "BYTES");
+        std::int64_t received = -1;
+        EXPECT_FALSE(kit.store_stream(s, folder.file("in.bin"), length, received)) << length;
+        EXPECT_EQ(SocketKit::last_error(), EINVAL) << length;
+        EXPECT_EQ(received, 0) << length;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("in.bin"))) << length;
+        EXPECT_GT(kit.is_readable(s, 2000), 0);
+        EXPECT_EQ(read_text(kit, s), "BYTES") << length;
         ::close(peer);
     }
 }

@@ -77,6 +77,49 @@ TEST(ZipArchive, CreatedPackageUnpacksByteExactWithProgress) {
     EXPECT_EQ(seen.back(), 100);
 }
 
+// What a package unpacks is the user's alone, whatever modes its entries carry: it may hold the studio's
+// keys. Only the executable mark is kept. A folder that was there keeps its own mode.
+TEST(ZipArchive, UnpackedFilesAndFoldersAreTheUsersAlone) {
+    test::TempFolder dir;
+    int err = 0;
+    zip_t* z = zip_open(dir.file("package.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const std::pair<const char*, mode_t> entries[] = {{"VornaStudiocfg.tmp", 0644},
+                                                      {"VornaCacheUrl.dat", 0666},
+                                                      {"Tools/run", 0755},
+                                                      {"Keys/k.dat", 0},
+                                                      {"Old/kept.dat", 0644}};
+    for (const auto& [name, mode] : entries) {
+        const zip_int64_t i = zip_file_add(z, name, zip_source_buffer(z, "x", 1, 0), ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0);
+        if (mode != 0)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFREG | mode) << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    fs::create_directories(dir.file("out/Old"));
+    fs::permissions(dir.file("out/Old"), fs::perms(0755));
+    test::write_text(dir.file("out/VornaStudiocfg.tmp"), "an older copy");
+    fs::permissions(dir.file("out/VornaStudiocfg.tmp"), fs::perms(0644));
+
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(dir.file("package.zip")));
+    ASSERT_TRUE(reader.unpack(dir.file("out")).ok);
+    const auto mode = [&](const char* relative) {
+        return static_cast<int>(fs::status(dir.file(std::string("out/") + relative)).permissions() &
+                                fs::perms::all);
+    };
+    EXPECT_EQ(mode("VornaStudiocfg.tmp"), 0600) << "the replacement, not the older copy's mode";
+    EXPECT_EQ(mode("VornaCacheUrl.dat"), 0600);
+    EXPECT_EQ(mode("Keys/k.dat"), 0600);
+    EXPECT_EQ(mode("Tools/run"), 0700);
+    EXPECT_EQ(mode("Tools"), 0700);
+    EXPECT_EQ(mode("Keys"), 0700);
+    EXPECT_EQ(mode("Old"), 0755);
+    EXPECT_EQ(mode("Old/kept.dat"), 0600);
+    EXPECT_EQ(test::read_text(dir.file("out/VornaStudiocfg.tmp")), "x");
+}
+
 // One bad entry refuses the whole archive before anything is written, wherever the entry stands.
 TEST(ZipArchive, EntriesLeavingTheFolderRefuseTheWholeArchive) {
     for (const std::string bad : {"../evil.txt", "Songs/../../evil.txt", "..\\evil.txt", "/tmp/evil.txt",

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -29,8 +31,10 @@
 #include "remote/app/remote_wiring.h"
 #include "remote/main/main_window.h"
 #include "remote/main/remote_program_window.h"
+#include "remote/main/subsystems.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/songs/song_tables.h"
+#include "support/test_support.h"
 
 namespace vorna::test {
 
@@ -105,6 +109,47 @@ private:
     std::string previous_app_;
     std::unique_ptr<RemoteProgram> program_;
     bool started_ = false;
+};
+
+// Attached after the program's parts: takes one port away again (a program that lacks it).
+template <class Port>
+class WithoutPort final : public Subsystem {
+public:
+    void attach(RemoteProgram& program) override {
+        PortRegistry& ports = program.ports();
+        if (Port* port = ports.find<Port>()) ports.withdraw<Port>(*port);
+    }
+};
+
+// VornaStudioRemote on its wired parts with one more attached after them (a WithoutPort), started on a
+// data folder of its own; the fatal messages it showed ("caption|text").
+class RequiredPortsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        folder_ = std::make_unique<TempFolder>("port-needs");
+        previous_app_ = app_folder();
+    }
+    void TearDown() override {
+        program.reset();
+        set_app_folder(previous_app_);
+    }
+    // Whether the program started.
+    bool start(std::unique_ptr<Subsystem> extra) {
+        ProgramOptions o = quiet_program_options(folder_->path() + "app/");
+        o.fatal_message = [this](const std::string& caption, const std::string& text) {
+            fatal_messages.push_back(caption + "|" + text);
+        };
+        Subsystems parts = wired_subsystems(o);
+        if (extra) parts.add(std::move(extra));
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
+        return program->start();
+    }
+
+    std::unique_ptr<TempFolder> folder_;
+    std::string previous_app_;
+    std::unique_ptr<RemoteProgram> program;
+    std::vector<std::string> fatal_messages;
 };
 
 // VornaSongs.dat: the version, the rest of the 472-byte header, record 0 and the songs (artist,

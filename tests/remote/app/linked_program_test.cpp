@@ -19,6 +19,7 @@
 
 #include "app_test_support.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/leftovers.h"
 #include "platform/core/log.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
@@ -241,8 +242,19 @@ TEST_F(LinkedProgramTest, AProgramTakenDownDuringADownloadEndsTheDownloadFirst) 
     ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
     const std::string local = app_ + "Download/Playlist/edit_list.vornap";  // from the package
     const std::string before = test::read_text(local);
-    const std::string partial = app_ + "Download/Playlist/.edit_list.vornap.download";
-    ASSERT_TRUE(test::pump_until([&] { return fs::exists(partial) && fs::file_size(partial) == 100; }, 10000))
+    // The bytes go to a temporary name beside it, one the next start would remove after a kill.
+    std::string partial;
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            for (const auto& e : fs::directory_iterator(app_ + "Download/Playlist")) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(".edit_list.vornap.part-", 0) == 0 && is_leftover_name(name) &&
+                    fs::file_size(e.path()) == 100)
+                    partial = e.path().string();
+            }
+            return !partial.empty();
+        },
+        10000))
         << log();
     // Taken down without its end procedure, the program closes the download's socket and waits for its
     // thread, which removes what it had received; the copy it had stays.

@@ -6,6 +6,8 @@
 // picker, the CSV export of a file list and the expired entries. Screenshots go to the test output.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -607,4 +609,30 @@ TEST_F(EditorProgramTest, ThePagesOptionsDatesCsvAndExpiredEntriesFollowTheirRul
 }
 
 }  // namespace
+// The editor's New button, run by a screen reader's press action and by Space on the focused button
+// as by a click: the edited playlist is emptied each time.
+TEST_F(EditorProgramTest, TheNewButtonRunsFromTheAccessiblePressActionAndFromTheKeyboard) {
+    program->main_window()->show_page(2);
+    CommandButton* fresh = program->command_bars().button(59);
+    ASSERT_NE(fresh, nullptr);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(fresh->icon());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), fresh->caption_text());
+    ASSERT_NE(button->actionInterface(), nullptr);
+    for (const char* how : {"press action", "space"}) {
+        SCOPED_TRACE(how);
+        state().lists.edit_list[1] = media("news.mp3", 90);
+        playlists().element_lists()->display_playlist(1);
+        if (std::strcmp(how, "space") == 0) {
+            // The key goes to the button as to the focused one (another window of the program may be
+            // the active one).
+            QTest::keyClick(fresh->icon(), Qt::Key_Space);
+        } else {
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        test::pump();
+        EXPECT_EQ(state().lists.edit_list[1].kind, element_kind::empty);
+    }
+}
+
 }  // namespace vorna

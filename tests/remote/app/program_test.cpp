@@ -182,6 +182,9 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
     } cases[] = {
         {{"--bogus"}, false, "unknown argument --bogus\nusage: Vorna"},
         {{"--app-dir", ""}, false, "--app-dir needs a folder"},
+        {{"--app-dir", QString::fromStdString(base + "one"), "--app-dir", QString::fromStdString(base + "two")},
+         false,
+         "--app-dir is given more than once"},
         {{"--app-dir", QString::fromStdString(base + "a-file")}, false, "a-file is not a folder"},
         {{"--app-dir", QString::fromStdString(base + "a-file/app")}, false, "cannot create"},
         {{"--app-dir", QString::fromStdString(base + "locked")}, true, "cannot enter and write in"},
@@ -207,6 +210,7 @@ TEST_F(ProgramTest, AWrongArgumentOrDataFolderIsToldOnStderrBeforeQtStarts) {
             EXPECT_EQ(p.exitCode(), 2) << shown << ": " << err;
             EXPECT_NE(err.find(c.said), std::string::npos) << shown << ": " << err;
         }
+    EXPECT_FALSE(fs::exists(base + "one") || fs::exists(base + "two")) << "no data folder of a refused line";
     fs::permissions(base + "locked", fs::perms::owner_all);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/app_folder.h"
@@ -30,6 +32,7 @@
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grab.h"
+#include "platform/forms/text_fit.h"
 #include "platform/hub/message_hub.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -278,23 +281,31 @@ TEST_F(MainWindowTest, ResizingKeepsTheBandFullWidthAndTheTabStripFillingTheRest
         QSize asked;
         int width;  // the window's width afterwards
     };
-    const Case cases[] = {{{1000, 700}, 1260}, {{1700, 950}, 1700}, {{1260, 500}, 1260}, {{100, 100}, 1260}};
+    const Case cases[] = {{{1000, 700}, 1260}, {{1500, 950}, 1500}, {{1260, 500}, 1260}, {{100, 100}, 1260}};
     const int minimum_height = win->form()->minimumHeight();
     EXPECT_GE(minimum_height, win->menu_bar()->height() + 26 + 1 + 20)
         << "room for the band and the book's band";
-    // The panel's row: the four labels and boxes, cmdconnetto and lbnomeutente at fixed places.
-    const std::pair<QWidget*, QRect> row[] = {
-        {find_control<QWidget>(win->form(), "lbvornastudionome"), {0, 2, 50, 20}},
-        {win->tbvornastudionome(), {54, 2, 100, 20}},
-        {find_control<QWidget>(win->form(), "lbvornastudioip"), {164, 2, 50, 20}},
-        {win->tbvornastudioip(), {218, 2, 150, 20}},
-        {find_control<QWidget>(win->form(), "lbvornastudioporta"), {378, 2, 50, 20}},
-        {win->tbvornastudioporta(), {432, 2, 50, 20}},
-        {find_control<QWidget>(win->form(), "lbvornastudiopassword"), {492, 2, 50, 20}},
-        {win->tbvornastudiopassword(), {546, 2, 100, 20}},
-        {win->cmdconnetto(), {656, 2, 100, 22}},
-        {win->lbnomeutente(), {766, 2, 150, 20}},
-    };
+    // The panel's row: the four labels and boxes, cmdconnetto and lbnomeutente at fixed places: each
+    // label 50 pixels wide or as wide as its caption needs, its box 4 pixels after it, 10 pixels after
+    // each box; the port box shows the largest port whole.
+    std::vector<std::pair<QWidget*, QRect>> row;
+    int x = 0;
+    const std::pair<const char*, int> fields[] = {{"nome", 100}, {"ip", 150}, {"porta", 50}, {"password", 100}};
+    for (const auto& [name, box_width] : fields) {
+        auto* label = find_control<QLabel>(win->form(), std::string("lbvornastudio") + name);
+        auto* box = find_control<QLineEdit>(win->form(), std::string("tbvornastudio") + name);
+        ASSERT_TRUE(label && box) << name;
+        const int label_width = std::max(50, label->sizeHint().width());
+        EXPECT_GE(label_width, label->fontMetrics().horizontalAdvance(label->text())) << name;
+        row.push_back({label, {x, 2, label_width, 20}});
+        x += label_width + 4;
+        int width = box_width;
+        if (std::string_view(name) == "porta") width = std::max(50, width_showing(box, QStringLiteral("65535")));
+        row.push_back({box, {x, 2, width, 20}});
+        x += width + 10;
+    }
+    row.push_back({win->cmdconnetto(), {x, 2, 100, 22}});
+    row.push_back({win->lbnomeutente(), {x + 110, 2, 150, 20}});
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked.width() << "x" << c.asked.height());
         win->form()->resize(c.asked);

@@ -18,7 +18,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/messages.h"
-#include "remote/main/folder_tree.h"
+#include "remote/frame/program_profile.h"
 #include "remote/main/menu_table.h"
 #include "remote/main/system_helpers.h"
 #include "remote/process/command_line.h"
@@ -227,8 +227,8 @@ TEST(ProgramIdentity, StartupExitAndClosedLines) {
 TEST(FolderTree, MakeFoldersCreatesTheTreeAndKeepsWhatExists) {
     test::TempFolder app;
     test::write_text(app.file("Temp/keep.txt"), "x");
-    EXPECT_EQ(make_folders(app.path()), 0);
-    for (std::string_view f : kFolderTree) {
+    EXPECT_EQ(make_folders(app.path(), studio_remote_profile()), 0);
+    for (std::string_view f : studio_remote_profile().folder_tree) {
         std::string local(f.substr(1));
         for (char& c : local)
             if (c == '\\') c = '/';
@@ -266,6 +266,12 @@ TEST(CommandLine, DataFolderPostAndDemo) {
     EXPECT_TRUE(q.demo_connect);
     const char* unknown[] = {"VornaStudioRemote", "-platformx", "offscreen"};
     EXPECT_EQ(parse_command_line(3, unknown).error, "unknown argument -platformx");
+    // Each of our options at most once: two data folders are refused, not one of them taken.
+    const char* twice[][5] = {{"VornaStudioRemote", "--app-dir", "/tmp/a", "--app-dir", "/tmp/b"},
+                              {"VornaStudioRemote", "--app-dir", "/tmp/a", "--app-dir", "/tmp/a"},
+                              {"VornaStudioRemote", "--demo-connect", "--demo-connect", "--app-dir", "/a"}};
+    for (const auto& line : twice)
+        EXPECT_EQ(parse_command_line(5, line).error, std::string(line[1]) + " is given more than once");
 }
 
 TEST(SystemHelpers, ColoursCountryAndRoutines) {

@@ -5,6 +5,9 @@
 // shown as the error page, and the window offscreen with a stand-in browser. A screenshot is saved.
 #include "remote/media/ai_assistant.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -22,6 +25,8 @@
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/ai_window.h"
+#include "remote/settings/shell_context.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -99,6 +104,26 @@ TEST(AiProviders, NamesRequestShapesAndAnswers) {
     EXPECT_EQ(without_key("bad key sk-1 and sk-1", "sk-1"), "bad key *** and ***");
 }
 
+TEST(AiPage, MarkdownIsReadUpToItsLastByteOnly) {
+    // The answer ends on the last byte of a page whose next page cannot be read: a parser reading
+    // past the text's end would stop the test. "[](" waits for the address of a link.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    for (const std::string_view ending : {"[](", "[a](<", "<", "[x]: ", "```", "| a |\n|-", "&#"}) {
+        SCOPED_TRACE(ending);
+        const std::string text = "See " + std::string(ending);
+        char* at = static_cast<char*>(pages) + page - text.size();
+        std::memcpy(at, text.data(), text.size());
+        bool ok = false;
+        const std::string html = markdown_to_html(std::string_view(at, text.size()), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_NE(html.find("See"), std::string::npos) << html;
+    }
+    ::munmap(pages, 2 * page);
+}
+
 TEST(AiPage, MarkdownBecomesHtmlAndNothingInItRuns) {
     bool ok = false;
     const std::string html = markdown_to_html(
@@ -144,20 +169,57 @@ protected:
         addresses_.openai = fake_.http.url("");
         addresses_.wait_page = "http://wait.example/wait.html";
         addresses_.total_timeout_ms = 3000;
-        AiAssistantServices s;
-        s.log = [this](const std::string& l) { log_.push_back(l); };
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
-            messages_.push_back(title + "|" + text);
-        };
-        s.song_of = [](std::int32_t i) -> std::optional<std::pair<std::string, std::string>> {
-            if (i == 4) return std::pair<std::string, std::string>{" Artist ", " Caf\xE9 "};  // code page
-            return std::nullopt;
-        };
-        s.show_window = [this] { shown_ = true; };
-        s.window_visible = [this] { return shown_; };
-        s.navigate = [this](const std::string& a) { navigated_.push_back(a); };
-        s.enable_timer = [this](bool on) { timer_ = on; };
-        assistant_ = std::make_unique<AiAssistant>(studio_, texts_, app(), addresses_, std::move(s));
+        songs_.songs.assign(5, song_record{});
+        songs_.song_count = 4;
+        write_field(songs_.songs[4].artist, " Artist ");
+        write_field(songs_.songs[4].title, " Caf\xE9 ");  // code page
+        set_message_presenter(&presenter_);
+        assistant_ = std::make_unique<AiAssistant>(studio_, texts_, app(), addresses_, songs_, window_);
+    }
+    void TearDown() override {
+        assistant_.reset();
+        remove_message_presenter(&presenter_);
+        AppFolderFixture::TearDown();
+    }
+    // The window myai: recorded, or the real one when a test makes it.
+    struct Window final : AiAnswerWindow {
+        void show_window() override {
+            if (real) {
+                real->build_myai_window();
+            } else {
+                shown = true;
+            }
+        }
+        bool window_visible() const override { return real ? real->visible() : shown; }
+        void navigate(const std::string& a) override {
+            if (real) {
+                real->navigate(a);
+            } else {
+                navigated.push_back(a);
+            }
+        }
+        void enable_timer(bool on) override { timer = on; }
+        AiWindow* real = nullptr;
+        bool shown = false, timer = false;
+        std::vector<std::string> navigated;
+    };
+    // The messages shown: "title|text".
+    std::vector<std::string> messages() const {
+        const std::string prefix = ui_texts().text(401) + " ";
+        std::vector<std::string> out;
+        for (const ShownMessage& m : presenter_.shown) {
+            const std::string title = m.caption.starts_with(prefix) ? m.caption.substr(prefix.size()) : m.caption;
+            const std::size_t text = m.label.find("\r\n\r\n");
+            out.push_back(title + "|" + (text == std::string::npos ? m.label : m.label.substr(text + 4)));
+        }
+        return out;
+    }
+    // The main log's lines from here on.
+    void clear_log() { log_from_ = test::main_log_texts().size(); }
+    std::vector<std::string> log() const {
+        std::vector<std::string> lines = test::main_log_texts();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(log_from_, lines.size())));
+        return lines;
     }
     void answer_with(const std::string& markdown) {
         fake_.set_json(200, json{{"choices", {{{"message", {{"content", markdown}}}}}}}.dump());
@@ -169,7 +231,7 @@ protected:
             assistant_->tmrai_Timer();
         }
         ASSERT_FALSE(assistant_->pending());
-        EXPECT_FALSE(timer_);
+        EXPECT_FALSE(window_.timer);
     }
     json sent_body() {
         std::lock_guard lock(fake_.mutex);
@@ -177,13 +239,13 @@ protected:
     }
     std::string page() { return test::read_text(assistant_->page_path()); }
     bool logged(const std::string& t) const {
-        for (const auto& l : log_)
+        for (const auto& l : log())
             if (l.find(t) != std::string::npos) return true;
         return false;
     }
     void expect_no_key() const {
-        for (const auto& l : log_) EXPECT_EQ(l.find(kKey), std::string::npos) << l;
-        for (const auto& m : messages_) EXPECT_EQ(m.find(kKey), std::string::npos) << m;
+        for (const auto& l : test::main_log_texts()) EXPECT_EQ(l.find(kKey), std::string::npos) << l;
+        for (const auto& m : messages()) EXPECT_EQ(m.find(kKey), std::string::npos) << m;
     }
     playout_element song() const {
         playout_element e{};
@@ -197,17 +259,19 @@ protected:
     studio_settings_block studio_;
     AiServiceAddresses addresses_;
     std::unique_ptr<AiAssistant> assistant_;
-    std::vector<std::string> log_, messages_, navigated_;
-    bool shown_ = false, timer_ = false;
+    SongTables songs_;
+    Window window_;
+    test::RecordingPresenter presenter_;
+    std::size_t log_from_ = 0;
 };
 
 TEST_F(AiAssistantTest, ASongQuestionGivesTheAnswerPageAndAFollowUpOpensAtItsEnd) {
     assistant_->AI_Richiesta(song());
-    EXPECT_TRUE(shown_);
-    EXPECT_TRUE(timer_);
+    EXPECT_TRUE(window_.shown);
+    EXPECT_TRUE(window_.timer);
     ASSERT_TRUE(assistant_->pending());
     EXPECT_EQ(assistant_->conversation_name(), "Artist - Caf\xE9");
-    EXPECT_EQ(navigated_, std::vector<std::string>{"http://wait.example/wait.html"});
+    EXPECT_EQ(window_.navigated, std::vector<std::string>{"http://wait.example/wait.html"});
     assistant_->AI_Richiesta(song());  // while one is pending: nothing
     collect();
     EXPECT_EQ(fake_.requests(), 1);
@@ -226,9 +290,9 @@ TEST_F(AiAssistantTest, ASongQuestionGivesTheAnswerPageAndAFollowUpOpensAtItsEnd
     EXPECT_NE(first.find("<h1>Hello</h1>"), std::string::npos) << first;
     EXPECT_NE(first.find("<strong>Ciao</strong>"), std::string::npos);
     EXPECT_EQ(first.find("<script"), std::string::npos) << "the answer's script is shown as text";
-    ASSERT_EQ(navigated_.size(), 2u);
-    EXPECT_TRUE(navigated_[1].starts_with("file:///")) << navigated_[1];
-    EXPECT_TRUE(navigated_[1].ends_with("Temp/ai.html")) << "the first answer opens at the top";
+    ASSERT_EQ(window_.navigated.size(), 2u);
+    EXPECT_TRUE(window_.navigated[1].starts_with("file:///")) << window_.navigated[1];
+    EXPECT_TRUE(window_.navigated[1].ends_with("Temp/ai.html")) << "the first answer opens at the top";
 
     answer_with("Because *so*.");
     assistant_->cmdinviallai_Click("Why <really>?");
@@ -244,8 +308,8 @@ TEST_F(AiAssistantTest, ASongQuestionGivesTheAnswerPageAndAFollowUpOpensAtItsEnd
     EXPECT_NE(second.find("<h1>Hello</h1>"), std::string::npos);
     EXPECT_NE(second.find("Why &lt;really&gt;?</span>"), std::string::npos);
     EXPECT_NE(second.find("<em>so</em>"), std::string::npos);
-    ASSERT_EQ(navigated_.size(), 4u);
-    EXPECT_TRUE(navigated_[3].ends_with("ai.html#end")) << navigated_[3];
+    ASSERT_EQ(window_.navigated.size(), 4u);
+    EXPECT_TRUE(window_.navigated[3].ends_with("ai.html#end")) << window_.navigated[3];
     expect_no_key();
 
     // Closing ends the conversation; a question about another element starts a new one.
@@ -269,10 +333,10 @@ TEST_F(AiAssistantTest, MissingSettingsAskNothing) {
     studio_.ai_provider = 1;
     write_field(studio_.ai_keys[1], "  ");
     assistant_->AI_Richiesta(song());
-    EXPECT_EQ(messages_, std::vector<std::string>(3, "T759|T104"));
+    EXPECT_EQ(messages(), std::vector<std::string>(3, "T759|T104"));
     EXPECT_EQ(fake_.requests(), 0);
     EXPECT_FALSE(assistant_->pending());
-    EXPECT_FALSE(shown_);
+    EXPECT_FALSE(window_.shown);
 }
 
 TEST_F(AiAssistantTest, FailedAnswersAreLoggedWithoutTheKeyAndShownAsTheErrorPage) {
@@ -285,7 +349,7 @@ TEST_F(AiAssistantTest, FailedAnswersAreLoggedWithoutTheKeyAndShownAsTheErrorPag
          {Case{401, R"({"error":{"message":"Incorrect API key provided: )" + std::string(kKey) + R"("}})",
                401},
           Case{429, R"({"error":{"message":"Rate limit reached"}})", 429}}) {
-        log_.clear();
+        clear_log();
         fake_.set_json(c.status, c.body);
         assistant_->AI_Richiesta(song());
         collect();
@@ -305,9 +369,8 @@ TEST_F(AiAssistantTest, FailedAnswersAreLoggedWithoutTheKeyAndShownAsTheErrorPag
         fake_.delay_ms = 5000;
     }
     addresses_.total_timeout_ms = 500;
-    AiAssistantServices s = assistant_->services();
-    assistant_ = std::make_unique<AiAssistant>(studio_, texts_, app(), addresses_, s);
-    log_.clear();
+    assistant_ = std::make_unique<AiAssistant>(studio_, texts_, app(), addresses_, songs_, window_);
+    clear_log();
     assistant_->AI_Richiesta(song());
     collect();
     EXPECT_TRUE(logged("Error=0")) << "no status";
@@ -342,10 +405,7 @@ TEST_F(AiAssistantTest, TheWindowShowsTheBrowserAndSendsFollowUps) {
     };
     h.resize = [&](void*, int x, int y, int w, int hh) { browser.rect = QRect(x, y, w, hh); };
     AiWindow window(texts_, *assistant_, addresses_.wait_page, h);
-    AiAssistantServices& s = assistant_->services();
-    s.show_window = [&] { window.build_myai_window(); };
-    s.window_visible = [&] { return window.visible(); };
-    s.navigate = [&](const std::string& a) { window.navigate(a); };
+    window_.real = &window;
 
     assistant_->AI_Richiesta(song());
     ASSERT_TRUE(window.visible());

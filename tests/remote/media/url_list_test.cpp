@@ -170,13 +170,13 @@ TEST_F(UrlCommandsTest, InsertAppendEditAndNew) {
     EXPECT_FALSE(put[0].replace);
     const playout_element& e = put[0].e;
     EXPECT_EQ(e.kind, element_kind::stream);
-    EXPECT_EQ(e.table_index, 5);
+    EXPECT_EQ(std::int32_t{e.table_index}, 5);
     EXPECT_NE(e.item_flags & item_flag::drawn, 0u);
     EXPECT_EQ(read_field(e.file_name), "http://uno.example/live");
-    EXPECT_EQ(e.channel_type, 0x10002);
-    EXPECT_EQ(e.bitrate, 128);
+    EXPECT_EQ(std::int32_t{e.channel_type}, 0x10002);
+    EXPECT_EQ(std::int32_t{e.bitrate}, 128);
     EXPECT_EQ(e.element_properties.repeat, 0);
-    EXPECT_EQ(e.element_properties.volume, 1.0f);
+    EXPECT_EQ(float{e.element_properties.volume}, 1.0f);
     EXPECT_EQ(e.element_properties.timer_mode, 0);
     EXPECT_EQ(e.element_properties.metadata_display, 1);
     EXPECT_EQ(shown_lists, std::vector<int>{1});
@@ -190,7 +190,7 @@ TEST_F(UrlCommandsTest, InsertAppendEditAndNew) {
     ASSERT_EQ(put.size(), 2u);
     EXPECT_TRUE(put[1].replace);
     EXPECT_EQ(put[1].position, 2);
-    EXPECT_EQ(put[1].e.element_properties.volume, 0.5f);
+    EXPECT_EQ(float{put[1].e.element_properties.volume}, 0.5f);
     EXPECT_EQ(read_field(put[1].e.second_text), "kept");
 
     // A long address: its first 128 characters, closed by a zero byte.

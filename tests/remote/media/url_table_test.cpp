@@ -12,6 +12,7 @@
 #include "platform/records/record_file.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/url_dialog.h"
+#include "support/settings_support.h"
 
 namespace vorna {
 namespace {
@@ -22,9 +23,12 @@ class UrlTableTest : public ::testing::Test {
 protected:
     MediaTables tables;
     LanguageTexts texts;
-    std::vector<std::string> titles;
-    std::vector<float> wrong_versions;
-    int displays = 0;
+    // The URL list the table refreshes.
+    struct CountedDisplays final : UrlListDisplay {
+        void display_url() override { ++count; }
+        int count = 0;
+    } displays;
+    test::RecordingPresenter messages;
     std::unique_ptr<UrlTable> table;
     fs::path dir;
 
@@ -34,13 +38,17 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "Download");
         texts.set(363, "Error");
-        UrlTableServices s;
-        s.show_message = [this](const std::string& title, const std::string&, int) {
-            titles.push_back(title);
-        };
-        s.report_wrong_file_version = [this](const std::string&, float v) { wrong_versions.push_back(v); };
-        s.display_url = [this] { ++displays; };
-        table = std::make_unique<UrlTable>(tables, texts, dir.string() + "/", std::move(s));
+        set_message_presenter(&messages);
+        table = std::make_unique<UrlTable>(tables, texts, dir.string() + "/", &displays);
+    }
+    void TearDown() override { remove_message_presenter(&messages); }
+
+    // The errors shown whose caption (the title with the error prefix) ends with the title.
+    std::size_t errors_titled(const std::string& title) const {
+        std::size_t n = 0;
+        for (const ShownMessage& m : messages.shown)
+            if (m.kind == kMessageError && m.caption.ends_with(title)) ++n;
+        return n;
     }
 
     std::string write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -134,10 +142,12 @@ TEST_F(UrlTableTest, VersionGate) {
         tables.url_table[1] = url_entry{};
         write_field(tables.url_table[1].name, "kept");
         std::vector<std::uint8_t> bytes = with_version(c.version, c.size);
-        wrong_versions.clear();
+        messages.shown.clear();
         const UrlFileLoad r = table->load_url_table_from(write("v.dat", bytes));
         EXPECT_EQ(r == UrlFileLoad::loaded, c.accepted) << c.version << " " << c.size;
-        EXPECT_EQ(wrong_versions.size(), c.accepted ? 0u : 1u) << c.version;
+        // The wrong-version message names the file.
+        EXPECT_EQ(messages.shown.size(), c.accepted ? 0u : 1u) << c.version;
+        EXPECT_EQ(errors_titled("v.dat"), c.accepted ? 0u : 1u) << c.version;
         EXPECT_EQ(read_field(tables.url_table[1].name), c.accepted ? "" : "kept") << c.version;
     }
 }
@@ -147,10 +157,11 @@ TEST_F(UrlTableTest, AShortFileIsReportedAndChangesNothing) {
     std::vector<std::uint8_t> bytes = patterned(8.5f);
     bytes.resize(4 + 100 * kUrlRecordBytes);
     EXPECT_EQ(table->load_url_table_from(write("short.dat", bytes)), UrlFileLoad::refused);
-    EXPECT_EQ(titles, std::vector<std::string>{"Error"});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(errors_titled("Error"), 1u);
     EXPECT_EQ(read_field(tables.url_table[2].name), "kept");
     EXPECT_EQ(table->load_url_table_from((dir / "none.dat").string()), UrlFileLoad::missing);
-    EXPECT_EQ(titles.size(), 1u);
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(UrlTableTest, FreeEntriesNeverUsedFirstThenTemporary) {
@@ -177,14 +188,14 @@ TEST_F(UrlTableTest, StudioRecordsReplaceOnlyEntriesOneTo255) {
         e.own_index = index;
         table->handle_url_entry(std::string_view(reinterpret_cast<const char*>(&e), sizeof e));
     }
-    EXPECT_EQ(displays, 2);
+    EXPECT_EQ(displays.count, 2);
     EXPECT_EQ(read_field(tables.url_table[1].name), "from studio 1");
     EXPECT_EQ(read_field(tables.url_table[255].name), "from studio 255");
     EXPECT_EQ(read_field(tables.url_table[0].name), "");
     url_entry half{};
     half.own_index = 3;
     table->handle_url_entry(std::string_view(reinterpret_cast<const char*>(&half), 800));
-    EXPECT_EQ(displays, 2);
+    EXPECT_EQ(displays.count, 2);
 }
 
 }  // namespace

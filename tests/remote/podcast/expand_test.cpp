@@ -56,7 +56,7 @@ TEST_F(Expand, WithoutTheRotationRequestsAreLeftOutAndLoggedOnce) {
     EXPECT_EQ(list_names(), (Names{"m.mp3"}));
     int logged = 0;
     for (const std::string& line : main_log_texts())
-        if (line == "Rotation: CanzoneTrasformaGenere is not built yet") ++logged;
+        if (line == "Podcast: without the song rotation a genre request is left out") ++logged;
     EXPECT_EQ(logged, 1);
 }
 

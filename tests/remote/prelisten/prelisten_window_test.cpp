@@ -675,7 +675,7 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     QTest::mouseMove(label, QPoint(target - label->x(), 5));
     EXPECT_EQ(line->x(), target);
     EXPECT_EQ(label->x(), target);
-    EXPECT_EQ(window().object().object().cue_points.intro, 2.5f) << "unchanged while it is dragged";
+    EXPECT_EQ(float{window().object().object().cue_points.intro}, 2.5f) << "unchanged while it is dragged";
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(0, 5));
     const float intro = window().object().object().cue_points.intro;
     EXPECT_NEAR(intro, target * 10.0 / w, 1e-4);
@@ -690,14 +690,14 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     window().show_prelisten_page(1);
     control<QPushButton>("cmdscrivitag")->click();
     EXPECT_EQ(program->state().prelisten.song_changed, 0);
-    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, intro);
+    EXPECT_EQ(float{program->state().archive.songs[1].cue_points.intro}, intro);
     const std::vector<std::uint8_t> after_bytes = test::read_bytes(path);
     ASSERT_EQ(after_bytes.size(), size + sizeof(tag_trailer)) << "the trailer is appended";
     const tag_trailer t = trailer_of(path);
     EXPECT_EQ(std::string_view(t.tag_marker, 3), "TAG");
     EXPECT_EQ(std::lround(t.cue_points.intro * 100), std::lround(intro * 100)) << "to the hundredth";
-    EXPECT_EQ(t.cue_points.start, 1.0f);
-    EXPECT_EQ(t.cue_points.end, 9.0f);
+    EXPECT_EQ(float{t.cue_points.start}, 1.0f);
+    EXPECT_EQ(float{t.cue_points.end}, 9.0f);
     EXPECT_EQ(decoded(path), before) << "the audio is untouched";
     ASSERT_TRUE(test::pump_until(
         [&] { return !received(CMD_TAG).empty() && !received(CMD_SONG_RECORD).empty(); }, 10000))
@@ -711,7 +711,7 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     ASSERT_GE(record.size(), sizeof(song_record));
     song_record sent{};
     std::memcpy(&sent, record.data() + record.size() - sizeof(song_record), sizeof sent);
-    EXPECT_EQ(sent.cue_points.intro, intro);
+    EXPECT_EQ(float{sent.cue_points.intro}, intro);
     EXPECT_EQ(read_field(sent.file_name), "tone.wav");
 
     // The file is about to be offered to the studio with edits pending: they are saved first.
@@ -721,14 +721,14 @@ TEST_F(PrelistenWindowTest, DraggingTheIntroMarkerAndSavingWritesTheTrailerAndTe
     EXPECT_EQ(program->state().prelisten.song_changed, kMarkSet) << "another file: nothing saved";
     window().save_before_offer(path);
     EXPECT_EQ(program->state().prelisten.song_changed, 0);
-    EXPECT_EQ(trailer_of(path).cue_points.intro, 2.0f);
+    EXPECT_EQ(float{trailer_of(path).cue_points.intro}, 2.0f);
 
     // A second save overwrites the trailer in place.
     window().object().object().cue_points.intro = 3.0f;
     program->state().prelisten.song_changed = kMarkSet;
     control<QPushButton>("cmdscrivitag")->click();
     EXPECT_EQ(test::read_bytes(path).size(), size + sizeof(tag_trailer));
-    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.0f);
+    EXPECT_EQ(float{trailer_of(path).cue_points.intro}, 3.0f);
     EXPECT_EQ(decoded(path), before);
 }
 
@@ -790,7 +790,7 @@ TEST_F(PrelistenWindowTest, CueButtonsTakeThePlayPositionAndKeysStepByThePartsAm
     EXPECT_EQ(program->state().prelisten.midstream_changed, kMarkSet);
     e.position = 0.05f;
     QTest::keyClick(marker, '-');
-    EXPECT_EQ(e.position, 0.0f);
+    EXPECT_EQ(float{e.position}, 0.0f);
 
     // Stop keeps the position; play goes on from there, and from the beginning once at the end.
     QTest::mouseClick(control<QPushButton>("cmdpreascolto1", 0), Qt::LeftButton);
@@ -886,10 +886,10 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::duplicate);
     EXPECT_EQ(t.song_changed, kMarkSet);
-    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 2.5f);
+    EXPECT_EQ(float{program->state().archive.songs[1].cue_points.intro}, 2.5f);
     EXPECT_EQ(test::read_bytes(path), original);
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved) << "the second save of the opening goes through";
-    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.0f);
+    EXPECT_EQ(float{program->state().archive.songs[1].cue_points.intro}, 3.0f);
     window().apri_preascolto(e, 0);
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::duplicate) << "another opening warns again";
@@ -900,7 +900,7 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
     window().object().object().cue_points.intro = 3.5f;
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
-    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.5f);
+    EXPECT_EQ(float{trailer_of(path).cue_points.intro}, 3.5f);
 
     // A disk that takes no more bytes: the trailer cannot be appended; the file is as it was.
     const std::string fresh = wav("fresh.wav", tone_with_silent_ends());
@@ -918,7 +918,7 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
 
     // With room again, the next opening saves the pending edits first.
     window().apri_preascolto(song(3, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
-    EXPECT_EQ(trailer_of(fresh).cue_points.intro, 4.0f);
+    EXPECT_EQ(float{trailer_of(fresh).cue_points.intro}, 4.0f);
     EXPECT_EQ(t.song_changed, 0);
 
     // The studio deleted the song while its window was open: nothing is saved into its old record.
@@ -928,15 +928,15 @@ TEST_F(PrelistenWindowTest, ASaveThatCannotBeDoneLeavesTheFileAndTheEditsAsTheyW
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::song_gone);
     EXPECT_EQ(test::read_bytes(fresh), saved_bytes);
-    EXPECT_EQ(program->state().archive.songs[3].cue_points.intro, 0.0f);
+    EXPECT_EQ(float{program->state().archive.songs[3].cue_points.intro}, 0.0f);
 
     // Opening another song saves the duplicate's pending edits after its warning: none is dropped.
     window().apri_preascolto(e, 0);
     window().object().object().cue_points.intro = 3.75f;
     t.song_changed = kMarkSet;
     window().apri_preascolto(song(2, "fresh.wav", 1.0f, 2.5f, 9.0f), 0);
-    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 3.75f);
-    EXPECT_EQ(trailer_of(path).cue_points.intro, 3.75f);
+    EXPECT_EQ(float{program->state().archive.songs[1].cue_points.intro}, 3.75f);
+    EXPECT_EQ(float{trailer_of(path).cue_points.intro}, 3.75f);
     EXPECT_EQ(t.song_changed, 0) << "the next song starts without edits";
 }
 
@@ -955,15 +955,15 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     window().object().object().cue_points.intro = 3.25f;
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
-    EXPECT_EQ(placed.cue_points.intro, 3.25f);
+    EXPECT_EQ(float{placed.cue_points.intro}, 3.25f);
     // The place now holds another file: the archive and the trailer are saved, the element is not.
     write_field(placed.file_name, "other.wav");
     window().apri_preascolto(e, 0);
     window().object().object().cue_points.intro = 4.5f;
     t.song_changed = kMarkSet;
     EXPECT_EQ(saving.scrivitag_click(), SaveOutcome::saved);
-    EXPECT_EQ(placed.cue_points.intro, 3.25f);
-    EXPECT_EQ(program->state().archive.songs[1].cue_points.intro, 4.5f);
+    EXPECT_EQ(float{placed.cue_points.intro}, 3.25f);
+    EXPECT_EQ(float{program->state().archive.songs[1].cue_points.intro}, 4.5f);
 
     // A file from random-file entry 5: the entry takes the cues, and its rule only when it was edited.
     playout_element from_entry{};
@@ -988,7 +988,7 @@ TEST_F(PrelistenWindowTest, SavingGoesToTheListElementStillHoldingTheFileAndAnIn
     EXPECT_EQ(entry.entry_cue.intro, 1.75f);
     EXPECT_EQ(entry.entry_rule.hour_mask, 0xFFu);
     EXPECT_EQ(t.validity_changed, 0);
-    EXPECT_EQ(trailer_of(media_ + "tone.wav").cue_points.intro, 1.75f) << "the file's trailer too";
+    EXPECT_EQ(float{trailer_of(media_ + "tone.wav").cue_points.intro}, 1.75f) << "the file's trailer too";
 
     // A minilist of the entry: its cues are saved, but no trailer goes into the list file.
     test::write_bytes(media_ + "short.mpl", std::vector<std::uint8_t>(1000, 'L'));

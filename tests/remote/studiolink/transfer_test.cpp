@@ -222,6 +222,80 @@ TEST_F(TransferTest, AMidstreamTagDownloadLandsInItsFolderAndAShortOneKeepsTheOl
     EXPECT_EQ(host.messages().back().kind, 0);
 }
 
+// A download is asked for only when the studio announces a whole number of bytes above 0 that fits
+// the free disk space: anything else is refused with a log line and a message, its side connection is
+// closed, nothing is asked for and nothing is written.
+TEST_F(TransferTest, ADownloadWithoutAValidLengthIsRefusedBeforeItStartsAndLeavesNothing) {
+    host.texts[1169] = "Get";
+    host.texts[1900] = "No length:";
+    start_sim();
+    log_in_with_package();
+    std::string answer;
+    sim->set_handler(CMD_FILE_REQUEST, [&answer](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.offer_stream(f.client, std::string(40'000, 'x'));  // what a peer would pour in
+        s.send_command(f.client, CMD_FILE_REQUEST, answer);
+    });
+    for (const char* length : {"0", "-1", "-5", "abc", "12abc", "", " ", "2147483648", "1e3"}) {
+        SCOPED_TRACE(length);
+        answer = std::string("hit.mp3;") + length;
+        const std::size_t shown = host.messages().size();
+        const auto before = sim->frames().back().sequence;
+        transfers->request_file("hit.mp3", 3);
+        const std::string logged =
+            "Refused command 226: \\Download\\Songs\\hit.mp3 announced with the length \"" +
+            std::string(length[0] == ' ' ? "" : length) + "\"";
+        ASSERT_TRUE(pump_until([&] { return host.messages().size() > shown; })) << socket_log();
+        EXPECT_NE(socket_log().find(logged), std::string::npos) << socket_log();
+        ASSERT_TRUE(pump_until([&] {
+            for (int i = 1; i < kConnectionSlots; ++i)
+                if (link->slot(i).socket >= 0 && link->slot(i).transfer_kind == 3) return false;
+            return true;
+        })) << "the side connection is closed";
+        ASSERT_EQ(host.messages().size(), shown + 1);
+        EXPECT_EQ(host.messages().back().title, "Get");
+        EXPECT_EQ(host.messages().back().text, "No length:\r\n\\Download\\Songs\\hit.mp3");
+        EXPECT_FALSE(sink.wait_for(WM_APP_TRANSFER_START, 1ms));
+        for (const auto& f : sim->frames())
+            EXPECT_FALSE(f.sequence > before && f.code == CMD_RECEIVE_FILE) << "nothing is asked for";
+        EXPECT_FALSE(fs::exists(app() + "Download/Songs") && !fs::is_empty(app() + "Download/Songs"));
+    }
+}
+
+// A file larger than the free disk space is refused before a byte of it comes. Needs a small file
+// system of its own: a tmpfs where the test may mount one (as root).
+TEST_F(TransferTest, ADownloadThatWouldNotFitTheDiskIsRefusedBeforeItStarts) {
+    const std::string folder = app() + "Download/Songs/";
+    const SmallDisk disk(folder, "64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    host.texts[1901] = "No room:";
+    start_sim();
+    log_in_with_package();
+    sim->set_handler(CMD_FILE_REQUEST, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.offer_stream(f.client, std::string(200'000, 'x'));
+        s.send_command(f.client, CMD_FILE_REQUEST, "big.mp3;200000");
+    });
+    transfers->request_file("big.mp3", 3);
+    ASSERT_TRUE(pump_until([&] {
+        return socket_log().find("Refused command 226: \\Download\\Songs\\big.mp3 needs 200000 bytes, ") !=
+               std::string::npos;
+    })) << socket_log();
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_EQ(host.messages().back().text, "No room:\r\n\\Download\\Songs\\big.mp3");
+    EXPECT_FALSE(sink.wait_for(WM_APP_TRANSFER_START, 1ms));
+    EXPECT_TRUE(fs::is_empty(folder)) << "nothing is written";
+
+    // One that fits comes whole.
+    sim->set_handler(CMD_FILE_REQUEST, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.offer_stream(f.client, std::string(20'000, 's'));
+        s.send_command(f.client, CMD_FILE_REQUEST, "small.mp3;20000");
+    });
+    transfers->request_file("small.mp3", 3);
+    const auto done = pump_for(WM_APP_FILE_RECEIVED);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->lparam, 20'000);
+    EXPECT_EQ(read_text(folder + "small.mp3"), std::string(20'000, 's'));
+}
+
 TEST_F(TransferTest, FileNamesFromTheStudioStayInTheirFolder) {
     start_sim();
     log_in_with_package();
@@ -351,8 +425,8 @@ TEST_F(TransferTest, ANumberOutOfRangeRefusesItsCommandWithALogLineAndTheLinkGoe
         const char* parameters;
         const char* logged;
     } cases[] = {
-        {CMD_CONFIG_PACKAGE, "Package.zip;9e99", "Refused command 225: field 2 out of range: 9e99"},
-        {CMD_FILE_REQUEST, "a.mp3;9e99", "Refused command 226: field 2 out of range: 9e99"},
+        {CMD_CONFIG_PACKAGE, "Package.zip;9e99", "Refused command 225: Package.zip announced with the length \"9e99\""},
+        {CMD_FILE_REQUEST, "a.mp3;9e99", "Refused command 226: a.mp3 announced with the length \"9e99\""},
         {CMD_MEDIA_DELETE, "a.mp3;-9e99", "Refused command 228: field 2 out of range: -9e99"},
         {CMD_FILE_AVAILABLE, "a.mp3;1e400", "Refused command 232: field 2 out of range: 1e400"},
         {CMD_LOGIN, "2147483648;Studio Two", "Refused command 233: field 1 out of range: 2147483648"},

@@ -56,11 +56,14 @@ namespace fs = std::filesystem;
 
 class SpotWiringTest : public test::SpotProgramFixture {
 protected:
-    void adjust(SpotProgramOptions& o) override { o.parts.push_back(make_schedule_part); }
+    SpotSubsystems pages() override {
+        SpotSubsystems pages;
+        schedule = &pages.add(std::make_unique<SchedulePart>());
+        return pages;
+    }
     void SetUp() override {
         test::SpotProgramFixture::SetUp();
-        for (QObject* part : program->parts())
-            if (!tab) tab = schedule_tab_of(part);
+        tab = schedule->tab();
         ASSERT_NE(tab, nullptr);
     }
     // Break 1 at 06:00 with a spot of a 3 s tone in slot 1.
@@ -82,6 +85,7 @@ protected:
         state.spot.current_break = 1;
         state.spot.current_slot = 1;
     }
+    SchedulePart* schedule = nullptr;
     ScheduleTab* tab = nullptr;
 };
 
@@ -425,8 +429,7 @@ TEST_F(SpotWiringTest, TheLogSenderOfTheMenuPacksTheLogsIntoOneArchiveAndShowsWh
         if (f.path().extension() == ".zip") archives.push_back(f.path().string());
     ASSERT_EQ(archives.size(), 1u);
     EXPECT_TRUE(label->text().contains(QString::fromStdString(archives[0])));
-    EXPECT_TRUE(
-        fs::path(archives[0]).filename().string().starts_with(program->options().identity.name + "_Logs_"));
+    EXPECT_TRUE(fs::path(archives[0]).filename().string().starts_with(program->identity().name + "_Logs_"));
     const std::string unpacked = app() + "unpacked/";
     ZipReader zip;
     ASSERT_TRUE(zip.open(archives[0])) << zip.error_text();

@@ -60,14 +60,12 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
-        o.parts.push_back([this](SpotProgram& p) {
-            auto part = make_banners_part(p);
-            tab = banners_tab_of(part.get());
-            return part;
-        });
-        o.parts.push_back(make_placement_part);
-        program = std::make_unique<SpotProgram>(std::move(o));
+        SpotSubsystems pages;
+        BannersPart& banners = pages.add(std::make_unique<BannersPart>());
+        pages.add(std::make_unique<PlacementPart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
+        tab = banners.tab();
         ASSERT_NE(tab, nullptr);
         tab->services().show_message = [this](std::string_view, std::string_view text, int) {
             messages.push_back(std::string(text));

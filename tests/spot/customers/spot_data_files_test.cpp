@@ -3,6 +3,7 @@
 // services (links, ids, free records, genres) work over the loaded tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,9 +14,11 @@
 
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/shell_context.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "support/settings_support.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -195,14 +198,37 @@ TEST_F(SpotDataFilesTest, AFileOfAnotherVersionOrShapeLeavesTheTableAsItWas) {
     EXPECT_EQ(break_at(1).time_of_day, 600);
     ASSERT_EQ(messages.size(), 1u);
 
-    // Banners.dat is read whatever its version says.
+    // Banners.dat is checked as they are: a version outside 8.43..8.81 is told and leaves the banners.
+    test::RecordingPresenter presenter;
+    forget_ui_thread();
+    note_ui_thread();
+    set_message_presenter(&presenter);
     std::vector<playout_element> banners(kBannerEntries);
     write_field(banners[7].file_name, "banner.mp4");
+    write_field(banners[900].file_name, "late.mp4");
+    test::write_bytes(folder + "Banners.dat", data_file(8.81f, banners));
+    files->load_banners_file();
+    EXPECT_EQ(read_field(state->spot.banner_table[7].file_name), "banner.mp4");
+    write_field(banners[7].file_name, "other.mp4");
     test::write_bytes(folder + "Banners.dat", data_file(1.0f, banners));
     files->load_banners_file();
     EXPECT_EQ(read_field(state->spot.banner_table[7].file_name), "banner.mp4");
+    EXPECT_EQ(presenter.shown.size(), 1u);
+    // A file cut in half fills its banners, and none of the earlier load stays behind them: the next
+    // save writes the table whole, with the rest empty.
+    std::vector<std::uint8_t> half = data_file(8.81f, banners);
+    half.resize(4 + 500 * sizeof(playout_element) + 100);
+    test::write_bytes(folder + "Banners.dat", half);
+    files->load_banners_file();
+    EXPECT_EQ(read_field(state->spot.banner_table[7].file_name), "other.mp4");
+    EXPECT_EQ(read_field(state->spot.banner_table[900].file_name), "") << "the earlier load's banner is gone";
+    EXPECT_TRUE(test::log_mentions("500 of 1001 records, the other 501 emptied; it ends inside a record: 100 bytes ignored"));
     ASSERT_TRUE(files->save_banners_file());
-    EXPECT_EQ(test::read_bytes(folder + "Banners.dat").size(), 972'976u);
+    const std::vector<std::uint8_t> saved = test::read_bytes(folder + "Banners.dat");
+    ASSERT_EQ(saved.size(), 972'976u);
+    EXPECT_TRUE(std::all_of(saved.begin() + 4 + 500 * 972, saved.end(), [](std::uint8_t b) { return b == 0; }));
+    remove_message_presenter(&presenter);
+    forget_ui_thread();
 }
 
 TEST_F(SpotDataFilesTest, EmptyTablesAreSavedAsEmptyFilesAndClearTheirFlags) {
@@ -369,11 +395,17 @@ TEST_F(SpotDataFilesTest, TheLinerSetsAreReadAndTheirMediaMeasured) {
     files->services().dammiduratareale = [&](playout_element&, playout_element&, playout_element&) {
         ++real_lengths;
     };
+    write_field(state->breaks.liner_sets[5].name, "from an earlier package");
     test::write_bytes(app() + "Download/VornaLiners.cfg", data_file(2.0f, sets));
+    files->aggiornavirgola(SpotDataFiles::liners_file());
+    EXPECT_EQ(read_field(state->breaks.liner_sets[1].name), "") << "a version outside 8.43..8.81 is refused";
+    EXPECT_TRUE(opened.empty());
+    test::write_bytes(app() + "Download/VornaLiners.cfg", data_file(8.81f, sets));
     files->aggiornavirgola(SpotDataFiles::liners_file());
     EXPECT_EQ(read_field(state->breaks.liner_sets[1].name), "Morning liners");
     EXPECT_EQ(read_field(state->breaks.liner_sets[5].name), read_field(state->breaks.liner_sets[6].name))
-        << "sets the short file does not reach keep their names";
+        << "sets the short file does not reach take their start values";
+    EXPECT_NE(read_field(state->breaks.liner_sets[5].name), "from an earlier package");
     EXPECT_EQ(read_field(state->breaks.liner_sets[1].elements[1].second_text), "");
     EXPECT_EQ(opened, std::vector<std::string>{"liner.mp3 3"}) << "a name with a placeholder is not opened";
     EXPECT_EQ(real_lengths, 1);

@@ -68,7 +68,7 @@ TEST_F(SpotTrailer, WrittenTrailerReadsBackFieldForField) {
     ASSERT_TRUE(write());
     EXPECT_EQ(size(), 4000u + kTagTrailerSize);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(song.validity_rule.last_day, 73050);  // clamped in the record too
+    EXPECT_EQ(std::int32_t{song.validity_rule.last_day}, 73050);  // clamped in the record too
 
     tag_trailer t{};
     ASSERT_EQ(read_tag_trailer(path(), t), -1);
@@ -84,8 +84,8 @@ TEST_F(SpotTrailer, WrittenTrailerReadsBackFieldForField) {
     EXPECT_EQ(t.tag_opener, 1);
     EXPECT_EQ(t.tag_bpm, 120);
     EXPECT_EQ(std::memcmp(&t.cue_points, &song.cue_points, sizeof t.cue_points), 0);
-    EXPECT_EQ(t.validity_rule.first_day, 46000);
-    EXPECT_EQ(t.validity_rule.last_day, 73050);
+    EXPECT_EQ(std::int32_t{t.validity_rule.first_day}, 46000);
+    EXPECT_EQ(std::int32_t{t.validity_rule.last_day}, 73050);
     // The studio gets the same 879 bytes.
     EXPECT_EQ(sent[0].substr(sent[0].size() - kTagTrailerSize),
               std::string(reinterpret_cast<const char*>(&t), kTagTrailerSize));

@@ -12,6 +12,7 @@
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_main_loop.h"
@@ -78,7 +79,7 @@ class SpotFilesTest : public test::AppFolderFixture {};
 
 TEST_F(SpotFilesTest, MakeFoldersCreatesTheSpotProgramsTree) {
     fs::create_directories(app() + "Temp");
-    EXPECT_EQ(make_spot_folders(app()), 0);
+    EXPECT_EQ(make_folders(app(), spot_remote_profile()), 0);
     for (const char* f : {"Debug", "Download/LogSpot", "Download/News", "Download/Sequences", "Temp/YouTube",
                           "Temp/Jolly0", "CSV", "Plugins"})
         EXPECT_TRUE(fs::is_directory(app() + f)) << f;

@@ -21,8 +21,7 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
-        adjust(o);
-        program = std::make_unique<SpotProgram>(std::move(o));
+        program = std::make_unique<SpotProgram>(std::move(o), pages());
         ASSERT_TRUE(program->start());
     }
     void TearDown() override {
@@ -30,8 +29,8 @@ protected:
         program.reset();
         AppFolderFixture::TearDown();
     }
-    // The program's options before it starts (its parts, ...).
-    virtual void adjust(SpotProgramOptions&) {}
+    // The pages the program runs on beside its own parts (none by default).
+    virtual SpotSubsystems pages() { return {}; }
     std::unique_ptr<SpotProgram> program;
 };
 

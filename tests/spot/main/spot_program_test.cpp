@@ -19,10 +19,13 @@
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/window_messages.h"
+#include "spot/main/spot_link_part_window.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/main/spot_shell_part_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
+#include "spot/studiolink/spot_studio.h"
 #include "support/program_process_fixture.h"
 #include "support/test_support.h"
 
@@ -63,11 +66,14 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     QWidget* window = program->main_window()->form();
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().toStdString(), main_caption(spot_remote_identity()));
-    ASSERT_NE(program->timer("serverkeepalive"), nullptr);
-    EXPECT_TRUE(program->timer("serverkeepalive")->enabled());
-    EXPECT_EQ(program->timer("serverkeepalive")->interval(), 55000);
-    EXPECT_FALSE(program->timer("trasferiscicliente")->enabled());
-    EXPECT_TRUE(program->timer("aggiornameter")->enabled());
+    ASSERT_NE(program->link_part(), nullptr);
+    NamedTimer* keepalive = program->link_part()->serverkeepalive();
+    ASSERT_NE(keepalive, nullptr);
+    EXPECT_TRUE(keepalive->enabled());
+    EXPECT_EQ(keepalive->interval(), 55000);
+    ASSERT_NE(program->shell_part(), nullptr);
+    EXPECT_FALSE(program->shell_part()->transfer_timer(SpotTransferTimer::trasferiscicliente)->enabled());
+    EXPECT_TRUE(program->aggiornameter()->enabled());
     EXPECT_EQ(program->state().program.user_agent, "VORNASPOT/" + spot_remote_identity().version);
     EXPECT_TRUE(test::log_mentions("The x86 runtime redistributable does not apply on this system"));
     // The audio: the pre-listen card plays on the no-sound device, the master mixer runs.
@@ -78,17 +84,17 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     // The pre-listen window is what every window asks to pre-listen through.
     ASSERT_NE(program->prelisten(), nullptr);
     EXPECT_EQ(program->ports().find<PrelistenWindow>(), &program->prelisten()->window());
-    EXPECT_TRUE(program->timer("MPVSincroVideo")->enabled());
+    EXPECT_TRUE(program->MPVSincroVideo()->enabled());
     // The pre-listen window's resize timers: made, waiting for a resize.
-    for (const auto& [name, ms] :
-         {std::pair{"aggiornaonda", 500}, std::pair{"tmcopertinapreascolto", 1000}}) {
-        ASSERT_NE(program->timer(name), nullptr) << name;
-        EXPECT_EQ(program->timer(name)->interval(), ms) << name;
-        EXPECT_FALSE(program->timer(name)->enabled()) << name;
+    for (const auto& [timer, ms] : {std::pair{program->prelisten()->aggiornaonda(), 500},
+                                    std::pair{program->prelisten()->tmcopertinapreascolto(), 1000}}) {
+        ASSERT_NE(timer, nullptr) << ms;
+        EXPECT_EQ(timer->interval(), ms) << ms;
+        EXPECT_FALSE(timer->enabled()) << ms;
     }
-    EXPECT_EQ(program->ports().find<SpotRecorder>(), program->recorder());
+    EXPECT_EQ(program->ports().find<SpotRecording>(), program->recorder());
     EXPECT_NE(program->recorder(), nullptr);
-    EXPECT_EQ(program->ports().find<SpotSpeech>(), program->speech());
+    EXPECT_EQ(program->ports().find<SpeechWindows>(), program->speech());
     EXPECT_NE(program->speech(), nullptr);
 
     EXPECT_EQ(program->main_window()->status_text(1), main_caption(spot_remote_identity()));
@@ -118,6 +124,37 @@ TEST_F(SpotProgramTest, StartsOnAFreshFolderShowsItsWindowAndEndsInOrderOnTheQui
     for (const char* f :
          {"VornaRemote.cfg", "VornaRemoteDevices.cfg", "VornaSpotRemoteCsv.cfg", "VornaRemoteFolders.dat"})
         EXPECT_TRUE(fs::exists(app() + f)) << f;
+}
+
+// A page that requires a port no part provides stops the start-up: the operator is told which part
+// lacks what, and the program ends with code 3. The ports that are there count.
+struct UnprovidedPort {
+    virtual ~UnprovidedPort() = default;
+};
+struct NeedyPage final : SpotSubsystem {
+    void attach(SpotProgram&) override {}
+    void require(PortNeeds& needs) const override {
+        needs.need<SpotStudio>("The studio's commands");
+        needs.need<UnprovidedPort>("The needy page");
+    }
+};
+
+TEST_F(SpotProgramTest, APortNoPartProvidesEndsTheStartUpWithTheReason) {
+    SpotProgramOptions o;
+    o.app_folder = app();
+    o.fatal_message = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
+    o.font_message = [](const std::string&, const std::string&) {};
+    o.audio_kit.backend = &sound_system;
+    o.audio_kit.null_clock = audio::NullClock::offline;
+    SpotSubsystems pages;
+    pages.add(std::make_unique<NeedyPage>());
+    SpotProgram program(std::move(o), std::move(pages));
+    EXPECT_EQ(program.run(), 3);
+    EXPECT_FALSE(program.started());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The needy page needs "), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("UnprovidedPort"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("SpotStudio"), std::string::npos) << boxes[0];
 }
 
 TEST_F(SpotProgramTest, TheWindowClosesTheProgramOnlyWithoutAConnection) {
@@ -151,6 +188,24 @@ TEST_F(SpotProgramTest, TheIdleRuleEndsAnIdleProgramButNotOneWithUnsentChanges) 
     seconds += 1;
     loop.turn();
     EXPECT_EQ(program->close_request(), "1");
+    program->finish();
+}
+
+// Saves cut off by a kill leave their temporary files beside the data files: the next start removes
+// them, and only them.
+TEST_F(SpotProgramTest, TheLeftoversOfInterruptedSavesGoAtTheNextStart) {
+    const std::string leftovers[] = {"Download/Sequences/.Customers.dat.tmp-4711-3",
+                                     "Download/Sequences/.Sequences.dat.tmp-4711-12", ".VornaRemote.cfg.tmp-9-0",
+                                     "Temp/.package-Ab12Cd/files/Holidays.cfg"};
+    for (const std::string& f : leftovers) test::write_text(app() + f, std::string(10'000, 'x'));
+    test::write_text(app() + "Download/Sequences/notes.tmp-4711-3", "the operator's");
+    auto program = make();
+    ASSERT_TRUE(program->start());
+    for (const std::string& f : leftovers) EXPECT_FALSE(fs::exists(app() + f)) << f;
+    EXPECT_FALSE(fs::exists(app() + "Temp/.package-Ab12Cd"));
+    EXPECT_EQ(test::read_text(app() + "Download/Sequences/notes.tmp-4711-3"), "the operator's");
+    EXPECT_TRUE(test::log_mentions("Removed the leftover of an interrupted write: " + app() +
+                                   "Download/Sequences/.Customers.dat.tmp-4711-3"));
     program->finish();
 }
 

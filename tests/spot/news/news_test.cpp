@@ -109,13 +109,11 @@ protected:
     }
     // The program of the options with its news page.
     void start(SpotProgramOptions o) {
-        o.parts.push_back([this](SpotProgram& p) {
-            auto part = make_news_part(p);
-            tab = news_tab_of(part.get());
-            return part;
-        });
-        program = std::make_unique<SpotProgram>(std::move(o));
+        SpotSubsystems pages;
+        NewsPart& news = pages.add(std::make_unique<NewsPart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
+        tab = news.tab();
         ASSERT_NE(tab, nullptr);
     }
     std::string short_app;

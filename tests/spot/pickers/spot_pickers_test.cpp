@@ -63,19 +63,14 @@ protected:
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
         o.chooser_dialogs = [this](QWidget*) { return std::make_unique<AnsweringDialogs>(&dialog_answer); };
-        o.parts.push_back([this](SpotProgram& p) {
-            auto part = make_schedule_part(p);
-            tab = schedule_tab_of(part.get());
-            return part;
-        });
-        o.parts.push_back([this](SpotProgram& p) {
-            auto part = make_pickers_part(p);
-            pickers = picker_windows_of(part.get());
-            video = video_site_windows_of(part.get());
-            return part;
-        });
-        program = std::make_unique<SpotProgram>(std::move(o));
+        SpotSubsystems pages;
+        SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
+        PickersPart& picker_part = pages.add(std::make_unique<PickersPart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
+        tab = schedule.tab();
+        pickers = picker_part.windows();
+        video = picker_part.video_site();
         ASSERT_NE(tab, nullptr);
         ASSERT_NE(pickers, nullptr);
         BreakTables& b = program->state().breaks;

@@ -82,12 +82,19 @@ QMessageBox* shown_question() {
     return found;
 }
 
+// The schedule's and the placement's pages.
+SpotSubsystems schedule_and_placement() {
+    SpotSubsystems pages;
+    pages.add(std::make_unique<SchedulePart>());
+    pages.add(std::make_unique<PlacementPart>());
+    return pages;
+}
+
 class PlacementCardTest : public test::SpotSimFixture {
 protected:
     void SetUp() override {
         SpotSimFixture::SetUp();
-        program =
-            start_program(studiosim::spot_package_files(3, 4), {make_schedule_part, make_placement_part});
+        program = start_program(studiosim::spot_package_files(3, 4), schedule_and_placement());
         ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); }));
         make_schedule();
     }
@@ -412,7 +419,7 @@ protected:
 // too, and the automatic plan of a customer's spot finds breaks of its band to place it in.
 TEST_F(DemoPackagePlacementTest, TheDemoBreaksAreValidTodayWithTheirItemsAndTakeACustomersSpot) {
     program = start_program(studiosim::spot_package_files(studiosim::kDemoCustomers, studiosim::kDemoBreaks),
-                            {make_schedule_part, make_placement_part});
+                            schedule_and_placement());
     ASSERT_TRUE(run_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); }));
     SpotMainWindow& w = *program->main_window();
     w.maintab()->setCurrentIndex(0);

@@ -32,15 +32,12 @@ TEST_F(PlacementProgramTest, TheBreakListsCalendarButtonEditsTheBandAndItsNamesa
     o.app_folder = app();
     o.fatal_message = [](const std::string&, const std::string&) {};
     o.font_message = [](const std::string&, const std::string&) {};
-    ScheduleTab* tab = nullptr;
-    o.parts.push_back([&tab](SpotProgram& p) {
-        auto part = make_schedule_part(p);
-        tab = schedule_tab_of(part.get());
-        return part;
-    });
-    o.parts.push_back(make_placement_part);
-    auto program = std::make_unique<SpotProgram>(std::move(o));
+    SpotSubsystems pages;
+    SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
+    pages.add(std::make_unique<PlacementPart>());
+    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
     ASSERT_TRUE(program->start());
+    ScheduleTab* tab = schedule.tab();
     ASSERT_NE(tab, nullptr);
     BreakTables& breaks = program->state().breaks;
     breaks.sequence_table.assign(3, sequence_record{});

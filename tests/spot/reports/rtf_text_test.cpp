@@ -131,5 +131,32 @@ TEST(RtfDocument, SaveAndLoadAreByteStableWithAPicture) {
     EXPECT_NE(rtf_plain_text(first).find("%schedule%"), std::string::npos);
 }
 
+TEST(RtfDocument, WhatItWroteOnceItWritesAgainByteForByte) {
+    // Templates as an outside editor or a damaged file leaves them: the first save may tidy them, every
+    // save after that gives the same bytes.
+    const std::string cases[] = {
+        "{\\rtf1",
+        "{\\rtf1\x01",
+        "{\\rtf1 a\x01 b}",
+        "{\\rtf1{\\f0\\fs24 }}",
+        "{\\rtf1\\par\\par}",
+        "{\\rtf1 x\\par}",
+        "{\\rtf1 {\\b a}{\\b }b\\tab}",
+        "{\\rtf1\\fs0 a\\fs1 b}",
+        "{\\rtf1 \\'01\\'00z}",
+    };
+    for (const std::string& rtf : cases) {
+        SCOPED_TRACE(rtf);
+        QTextDocument first;
+        ASSERT_TRUE(read_rtf(rtf, first));
+        const std::string once = write_rtf(first);
+        QTextDocument second;
+        ASSERT_TRUE(read_rtf(once, second));
+        const std::string twice = write_rtf(second);
+        EXPECT_EQ(twice, once);
+        EXPECT_EQ(second.toPlainText(), first.toPlainText());
+    }
+}
+
 }  // namespace
 }  // namespace vorna

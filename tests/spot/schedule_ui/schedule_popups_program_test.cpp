@@ -63,9 +63,10 @@ protected:
         o.app_folder = app();
         o.fatal_message = [](const std::string&, const std::string&) {};
         o.font_message = [](const std::string&, const std::string&) {};
-        o.parts.push_back(make_schedule_part);
         o.chooser_dialogs = [this](QWidget*) { return std::make_unique<FakeDialogs>(&chosen); };
-        program = std::make_unique<SpotProgram>(std::move(o));
+        SpotSubsystems pages;
+        pages.add(std::make_unique<SchedulePart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
         ASSERT_TRUE(program->start());
         SpotState& state = program->state();
         const std::int32_t today = today_day_number();

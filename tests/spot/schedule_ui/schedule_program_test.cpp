@@ -89,8 +89,9 @@ TEST_F(ScheduleProgramTest, PurgeRemovesTheExpiredSpotsAndTheSavedBreaksReachThe
     so.package_extras = std::move(package);
     sim = test::start_demo_studio(so);
     SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    o.parts.push_back(make_schedule_part);
-    auto program = std::make_unique<SpotProgram>(std::move(o));
+    SpotSubsystems pages;
+    pages.add(std::make_unique<SchedulePart>());
+    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); },
                                  10000));
@@ -163,8 +164,9 @@ TEST_F(ScheduleProgramTest, TheReportPeriodTheCsvButtonAndTheBreakWindowAreReach
     so.package_extras = studiosim::spot_package_files(3, 4);
     sim = test::start_demo_studio(so);
     SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    o.parts.push_back(make_schedule_part);
-    auto program = std::make_unique<SpotProgram>(std::move(o));
+    SpotSubsystems pages;
+    SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
+    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 3 customers, 4 breaks"); },
                                  10000));
@@ -187,9 +189,7 @@ TEST_F(ScheduleProgramTest, TheReportPeriodTheCsvButtonAndTheBreakWindowAreReach
     w.maintab()->setCurrentIndex(0);
     w.maintab_Change();
     ASSERT_GT(w.list(0)->rows().row_count(), 0);
-    ScheduleTab* tab = nullptr;
-    for (QObject* part : program->parts())
-        if (ScheduleTab* t = schedule_tab_of(part)) tab = t;
+    ScheduleTab* tab = schedule.tab();
     ASSERT_NE(tab, nullptr);
     tab->schedule_command_bar(8);
     ASSERT_NE(program->reports(), nullptr);

@@ -21,6 +21,7 @@
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/window_messages.h"
+#include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
@@ -98,7 +99,7 @@ protected:
         sink.install();
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        make_spot_folders(app());
+        make_folders(app(), spot_remote_profile());
         for (const char* f :
              {"Download/Spot", "Download/Playlist", "Download/Sequences", "Download/AudioFiles", "Temp"})
             fs::create_directories(app() + f);
@@ -431,6 +432,34 @@ TEST_F(SpotLinkTest, APackageWhoseEntryWouldLeaveTheFolderIsRefusedWhole) {
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().title, "ChilkatZip");
     EXPECT_EQ(shown.back().kind, 0);
+}
+
+// The studio announces its package with a length that is no whole number above 0: nothing is asked
+// for and nothing is stored; the operator is told.
+TEST_F(SpotLinkTest, APackageAnnouncedWithoutAValidLengthIsRefused) {
+    start_sim();
+    sim->set_handler(CMD_CONFIG_PACKAGE_SPOT, [](studiosim::StudioSim& s, const studiosim::ReceivedFrame& f) {
+        s.offer_stream(f.client, s.package_bytes());
+        s.send_command(f.client, CMD_CONFIG_PACKAGE_SPOT, "C:\\Temp\\Package.zip;abc");
+    });
+    spot->tbvornastudionome_Change("Studio One");
+    spot->tbvornastudioip_Change("127.0.0.1");
+    spot->tbvornastudioporta_KeyUp(std::to_string(sim->port()));
+    spot->tbvornastudiopassword_Change(kTyped);
+    post_message(WM_APP_CONNECT_TOGGLE);
+    for (const char* length : {"abc", "-5", "0"}) {
+        SCOPED_TRACE(length);
+        // The first comes as the answer to the login's request; the others on the control connection.
+        if (length[0] != 'a')
+            ASSERT_TRUE(sim->send_command(1, CMD_CONFIG_PACKAGE_SPOT, std::string("Package.zip;") + length));
+        ASSERT_TRUE(pump_until([&] { return !shown.empty() && shown.back().title == "T1169"; }, 10s));
+        EXPECT_NE(shown.back().text.find("T1900\r\n"), std::string::npos) << shown.back().text;
+        shown.clear();
+    }
+    for (const auto& f : sim->frames()) EXPECT_NE(f.code, CMD_RECEIVE_FILE) << "nothing is asked for";
+    for (const auto& e : fs::directory_iterator(app() + "Temp"))
+        EXPECT_EQ(e.path().filename().string().find("Package.zip"), std::string::npos) << e.path();
+    EXPECT_EQ(customers_in(*state), 0);
 }
 
 TEST_F(SpotLinkTest, TransfersWithTheSpotProgramsKindsAndFolders) {

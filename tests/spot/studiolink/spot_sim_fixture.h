@@ -15,15 +15,14 @@ namespace vorna::test {
 
 class SpotSimFixture : public AppFolderFixture {
 protected:
-    // parts: the program's parts (SpotProgramOptions::parts), none by default.
+    // pages: the pages the program runs on beside its own parts, none by default.
     std::unique_ptr<SpotProgram> start_program(std::map<std::string, std::string> package,
-                                               decltype(SpotProgramOptions::parts) parts = {}) {
+                                               SpotSubsystems pages = {}) {
         studiosim::SimOptions so;
         so.package_extras = std::move(package);
         sim = start_demo_studio(so);
         SpotProgramOptions options = demo_program_options(app(), sim->port());
-        options.parts = std::move(parts);
-        auto program = std::make_unique<SpotProgram>(std::move(options));
+        auto program = std::make_unique<SpotProgram>(std::move(options), std::move(pages));
         EXPECT_TRUE(program->start());
         return program;
     }

@@ -2,12 +2,17 @@
 // the press effect, its look and toggle colours, pictures.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/forms/text_fit.h"
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
 #include "support/qt_test_support.h"
@@ -205,4 +210,98 @@ TEST_F(CommandButtonTest, PicturesGoToButtonsAndLabels) {
     EXPECT_FALSE(b->face()->pixmap().isNull());
     EXPECT_FALSE(settapicture(":zoom_in", 32, 4242));
     EXPECT_NE(log().find("Error at settapicture :zoom_in"), std::string::npos);
+}
+
+// Space, Enter and Return on the focused icon and the accessible press action act as the left button
+// going down and up, once each; a mouse click stays one press.
+TEST_F(CommandButtonTest, TheKeyboardAndTheAccessiblePressActionPressTheButton) {
+    auto* first = new CommandButton(50, window_.get());
+    auto* second = new CommandButton(51, window_.get());
+    place_command_button(first, 10, 10, 70);
+    place_command_button(second, 90, 10, 70);
+    first->set_caption_text("Find");
+    second->set_caption_text("Cancel");
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    std::vector<int> downs, ups;
+    QObject::connect(second, &CommandButton::mouse_down, [&](int button, int, int, int) { downs.push_back(button); });
+    QObject::connect(second, &CommandButton::mouse_up, [&](int button, int, int, int) { ups.push_back(button); });
+
+    // Tab goes from one button to the next.
+    first->icon()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pump_until([&] { return first->icon()->hasFocus(); }));
+    QTest::keyClick(first->icon(), Qt::Key_Tab);
+    ASSERT_TRUE(pump_until([&] { return second->icon()->hasFocus(); }));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        downs.clear();
+        ups.clear();
+        QTest::keyPress(second->icon(), key);
+        EXPECT_EQ(downs, std::vector<int>{1}) << "on the way down, key " << key;
+        EXPECT_TRUE(ups.empty());
+        QTest::keyRelease(second->icon(), key);
+        EXPECT_EQ(ups, std::vector<int>{1});
+    }
+
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(second->icon());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Cancel");
+    ASSERT_NE(button->actionInterface(), nullptr);
+    ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    downs.clear();
+    ups.clear();
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(pump_until([&] { return !ups.empty(); }));
+    EXPECT_EQ(downs, std::vector<int>{1});
+    EXPECT_EQ(ups, std::vector<int>{1});
+
+    downs.clear();
+    ups.clear();
+    QTest::mouseClick(second->icon(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(downs, std::vector<int>{1}) << "a click is one press";
+    EXPECT_EQ(ups, std::vector<int>{1});
+}
+
+// A caption wider than its face widens its button as far as its row has room; the buttons after it in
+// its row keep their gaps. Where another control stands beside the row, the room stops before it and
+// the caption that still lacks room is elided, whole in its tooltip.
+TEST_F(CommandButtonTest, ACaptionWiderThanItsFaceWidensItsButtonAsFarAsItsRowHasRoom) {
+    const QString long_caption = QStringLiteral("Resolve random songs");
+    struct Case {
+        const char* what;
+        int box_left;  // a text box beside the row, 0 for none
+    };
+    for (const Case& c : {Case{"room in the bar", 0}, Case{"a box beside the row", 260}}) {
+        SCOPED_TRACE(c.what);
+        auto* bar = new QWidget(window_.get());
+        bar->setGeometry(0, 0, 500, 300);
+        auto* a = new CommandButton(60, bar, false);
+        auto* b = new CommandButton(61, bar, false);
+        auto* d = new CommandButton(62, bar, false);
+        auto* below = new CommandButton(63, bar, false);
+        place_command_button(a, 4, 4, 76);
+        place_command_button(b, 84, 4, 76);
+        place_command_button(d, 164, 4, 76);
+        place_command_button(below, 84, 200, 76);
+        if (c.box_left > 0) (new QLineEdit(bar))->setGeometry(c.box_left, 10, 100, 22);
+        window_->show();
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        b->set_caption_text(long_caption);
+        const int need = b->caption_width_needed();
+        ASSERT_GT(need, 76);
+        pump();
+        EXPECT_EQ(a->part_geometry(Part::face), QRect(4, 4, 76, 42)) << "the buttons before it stay";
+        const int width = c.box_left > 0 ? 76 + (c.box_left - 4 - 240) : need;
+        EXPECT_EQ(b->part_geometry(Part::face), QRect(84, 4, width, 42));
+        EXPECT_EQ(b->part_geometry(Part::caption), QRect(84, 46, width, 18));
+        EXPECT_LE(std::abs(b->part_geometry(Part::icon).center().x() - b->part_geometry(Part::face).center().x()), 1)
+            << "the icon stays centred on the face";
+        EXPECT_EQ(d->part_geometry(Part::face), QRect(84 + width + 4, 4, 76, 42)) << "the gap of 4 stays";
+        EXPECT_EQ(below->part_geometry(Part::face).left(), 84) << "another row";
+        EXPECT_EQ(whole_text_at(b->caption(), b->caption()->rect().center()),
+                  width < need ? long_caption : QString());
+        delete bar;
+    }
 }

@@ -51,11 +51,17 @@ TEST(AiBrowser, TheAnswerPageShowsInTheWindowsWebViewAndItsScriptDoesNotRun) {
     BrowserHostLibrary library;
     ASSERT_TRUE(library.load()) << "libbrowserhost.so was built but does not load";
     std::unique_ptr<AiWindow> window;
-    AiAssistantServices s;
-    s.show_window = [&] { window->build_myai_window(); };
-    s.window_visible = [&] { return window->visible(); };
-    s.navigate = [&](const std::string& a) { window->navigate(a); };
-    AiAssistant assistant(studio, texts, app.path(), addresses, s);
+    // The window myai the assistant shows its answers in (the test collects the answers itself).
+    struct AnswerWindow final : AiAnswerWindow {
+        void show_window() override { (*window)->build_myai_window(); }
+        bool window_visible() const override { return (*window)->visible(); }
+        void navigate(const std::string& a) override { (*window)->navigate(a); }
+        void enable_timer(bool) override {}
+        std::unique_ptr<AiWindow>* window;
+    } answers;
+    answers.window = &window;
+    SongTables songs;
+    AiAssistant assistant(studio, texts, app.path(), addresses, songs, answers);
     AiWindowHooks h;
     h.create_browser = [&](std::uintptr_t parent, int x, int y, int w, int hh, const std::string& url) {
         return library.create(parent, x, y, w, hh, app.file("profile"), url);

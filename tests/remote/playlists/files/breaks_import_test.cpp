@@ -253,8 +253,19 @@ TEST_F(BreaksImportTest, LinerSetsReloadOverWhatTheFileHolds) {
     EXPECT_EQ(read_field(state->breaks.liner_sets[1].name), "Morning liners");
     EXPECT_EQ(read_field(state->breaks.liner_sets[1].elements[1].second_text), "");
     EXPECT_EQ(state->breaks.liner_sets[1].elements[1].item_flags, 0x1u);
-    EXPECT_EQ(read_field(state->breaks.liner_sets[2].name), "old");
-    EXPECT_NE(log().find("holds 7904 of 82992 bytes"), std::string::npos);
+    // The sets after the file's take their start values: nothing of the earlier load stays.
+    state->config.texts.set(142, "Liner set ");
+    write_field(state->breaks.liner_sets[2].name, "old");
+    write_field(state->breaks.liner_sets[2].elements[1].file_name, "old.mp3");
+    breaks->aggiornavirgola(path);
+    EXPECT_EQ(read_field(state->breaks.liner_sets[2].name), "Liner set");
+    EXPECT_EQ(read_field(state->breaks.liner_sets[2].elements[1].file_name), "");
+    EXPECT_NE(log().find(path + " - 2 of 21 records, the other 19 emptied"), std::string::npos) << log();
+    // A file of another version leaves the sets as they were.
+    test::write_bytes(path, data_file(2.0f, sets));
+    write_field(state->breaks.liner_sets[1].name, "kept");
+    breaks->aggiornavirgola(path);
+    EXPECT_EQ(read_field(state->breaks.liner_sets[1].name), "kept");
 }
 
 }  // namespace

@@ -158,7 +158,9 @@ TEST_F(Popups, APopUpNearTheBottomMovesUpButNotAtTheRightEdge) {
     EXPECT_EQ(popup_place(100, 1000, 470, 1080), (PopupPlace{102, 610}));
     EXPECT_EQ(popup_place(1910, 200, 470, 1080), (PopupPlace{1912, 160}));
     windows->show_insert_popup_at(1, 300, 1000, 1080);
-    EXPECT_EQ(windows->frmrimozione()->pos(), QPoint(302, 1080 - kEditPopupHeight));
+    // Its bottom at the screen's bottom (the pop-up is at least as high as its tiles need).
+    EXPECT_GE(windows->frmrimozione()->height(), kEditPopupHeight);
+    EXPECT_EQ(windows->frmrimozione()->pos(), QPoint(302, 1080 - windows->frmrimozione()->height()));
     EXPECT_TRUE(windows->frmrimozione()->isVisible());
     EXPECT_FALSE(windows->frminserimento()->isVisible());
 }

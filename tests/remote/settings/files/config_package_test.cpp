@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,50 +148,72 @@ TEST_F(ConfigPackageTest, ARefusedOrBrokenPackageLeavesTheMirrorAsItWas) {
     EXPECT_EQ(text("Download/VornaSongs.dat"), "old Download/VornaSongs.dat");
 }
 
-// A process killed at any moment of an install leaves each file of the mirror whole: the old one or the
-// new one (the staging folder it leaves goes at the next start).
-TEST_F(ConfigPackageTest, AKillAtAnyMomentLeavesTheOldOrTheNewArchiveWhole) {
+// A process killed at any moment of an install leaves, once the next start has run, the whole old
+// mirror or the whole new one: never some files of each package, and no staging folder.
+TEST_F(ConfigPackageTest, AKillAtAnyMomentLeavesTheOldOrTheNewMirrorWhole) {
+    constexpr int kLists = 40;
     const std::string old_songs(200'000, 'o'), new_songs(300'000, 'n');
-    test::write_text(app() + "Download/VornaSongs.dat", old_songs);
+    const std::string old_list(20'000, 'q'), new_list(20'000, 'p');
     std::vector<std::pair<std::string, std::string>> files = {{"VornaSongs.dat", new_songs}};
-    for (int i = 0; i < 40; ++i)
-        files.push_back({"Playlist/p" + std::to_string(i) + ".vornap", std::string(20'000, 'p')});
+    for (int i = 0; i < kLists; ++i) files.push_back({"Playlist/p" + std::to_string(i) + ".vornap", new_list});
     const std::string zip = package(files);
+    const auto lay_old_mirror = [&] {
+        fs::remove_all(app() + "Download");
+        test::write_text(app() + "Download/VornaSongs.dat", old_songs);
+        test::write_text(app() + "Download/Holidays.cfg", "old holidays");  // the new package has none
+        for (int i = 0; i < kLists; ++i)
+            test::write_text(app() + "Download/Playlist/p" + std::to_string(i) + ".vornap", old_list);
+    };
+    // "old", "new", or what the mirror mixes.
+    const auto mirror = [&]() -> std::string {
+        std::string songs = text("Download/VornaSongs.dat"), lists;
+        const bool holidays = fs::exists(app() + "Download/Holidays.cfg");
+        for (int i = 0; i < kLists; ++i) {
+            const std::string list = text("Download/Playlist/p" + std::to_string(i) + ".vornap");
+            lists += list == old_list ? 'o' : list == new_list ? 'n' : '?';
+        }
+        if (songs == old_songs && holidays && lists == std::string(kLists, 'o')) return "old";
+        if (songs == new_songs && !holidays && lists == std::string(kLists, 'n')) return "new";
+        return "songs " + std::to_string(songs.size()) + " bytes, holidays " + (holidays ? "there" : "gone") +
+               ", lists " + lists;
+    };
+    // How long an install takes here, so that the kills fall all over it.
+    lay_old_mirror();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(install_configuration_package(zip, app(), steps));
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(mirror(), "new");
+
     std::mt19937 random(20);
     int saw_old = 0, saw_new = 0;
-    for (int run = 0; run < 30; ++run) {
-        test::write_text(app() + "Download/VornaSongs.dat", old_songs);
+    for (int run = 0; run < 60; ++run) {
+        lay_old_mirror();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             install_configuration_package(zip, app(), steps);
             ::_exit(0);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30'000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % (took.count() * 3 / 2 + 1)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        const std::string songs = text("Download/VornaSongs.dat");
-        ASSERT_TRUE(songs == old_songs || songs == new_songs)
-            << "run " << run << ": " << songs.size() << " bytes";
-        (songs == old_songs ? saw_old : saw_new) += 1;
-        remove_leftovers(app());
+        remove_leftovers(app());  // what the next start does first
+        const std::string found = mirror();
+        ASSERT_TRUE(found == "old" || found == "new") << "run " << run << ": " << found;
+        (found == "old" ? saw_old : saw_new) += 1;
         EXPECT_FALSE(staging_left());
     }
-    EXPECT_GT(saw_old + saw_new, 0);
+    EXPECT_GT(saw_old, 0);
+    EXPECT_GT(saw_new, 0);
 }
 
 // On a disk that fills up while the package is unpacked (8 or 16 KB left, and none), the mirror stays
 // whole. Needs a small file system of its own: a tmpfs where the test may mount one (as root).
 TEST_F(ConfigPackageTest, AFullDiskLeavesTheMirrorAsItWas) {
     const std::string disk = app() + "small-disk/";
-    fs::create_directories(disk);
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{disk};
+    const test::SmallDisk small(disk, "128k");
+    if (!small.mounted()) GTEST_SKIP() << small.why();
     const std::string old_songs(20'000, 'o');
     const std::string zip =
         package({{"VornaSongs.dat", std::string(90'000, 'n')}, {"Playlist/p.vornap", "new"}});

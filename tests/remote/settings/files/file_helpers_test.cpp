@@ -166,6 +166,8 @@ TEST_F(FileHelpersTest, FoldersAndDiskSpace) {
 
     EXPECT_GE(free_disk_space_gb(app()), 0);
     EXPECT_EQ(free_disk_space_gb(app() + "nowhere/at/all"), -1);
+    EXPECT_NEAR(free_disk_space_bytes(app() + "nowhere/at/all") / 1024 / 1024 / 1024, free_disk_space_gb(app()), 1)
+        << "a folder not made yet: the space where it would be made";
 }
 
 }  // namespace

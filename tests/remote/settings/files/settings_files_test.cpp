@@ -263,5 +263,60 @@ TEST_F(SettingsFilesTest, VersionReaderAndRawBlocks) {
     EXPECT_EQ(read_bytes(app() + "b.dat"), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 9, 9}));
 }
 
+// The studio's table files (banners, liner sets, agenda) are checked as the customers and the breaks
+// are: a refused file leaves the table as it was, with a message; an accepted one leaves nothing of
+// the earlier load in it. Each case has its log line.
+TEST_F(SettingsFilesTest, TableFilesAreCheckedByVersionAndMeasuredInWholeRecords) {
+    constexpr std::size_t kRecord = 8, kEntries = 5;
+    const auto file = [](float version, std::size_t bytes) {
+        std::vector<std::uint8_t> body(bytes);
+        for (std::size_t i = 0; i < bytes; ++i) body[i] = static_cast<std::uint8_t>(1 + i / kRecord);
+        return with_version(body, version);
+    };
+    std::vector<std::uint8_t> random_file = random_bytes(3000, 7);
+    random_file[3] = 0x7F;  // a version far outside 8.43..8.81
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        TableFileRead::Status status;
+        std::size_t records;
+        const char* logged;
+    } cases[] = {
+        {"whole", file(8.81f, kRecord * kEntries), TableFileRead::Status::read, 5, "5 of 5 records"},
+        {"oldest version", file(8.43f, kRecord * kEntries), TableFileRead::Status::read, 5, "5 of 5 records"},
+        {"cut in half", file(8.81f, kRecord * 2 + 3), TableFileRead::Status::read, 2,
+         "2 of 5 records, the other 3 emptied; it ends inside a record: 3 bytes ignored"},
+        {"far too long", file(8.81f, kRecord * kEntries + 3'000'000), TableFileRead::Status::read, 5,
+         "5 of 5 records; it is longer than the table: 3000000 bytes ignored"},
+        {"only the version", file(8.81f, 0), TableFileRead::Status::read, 0, "0 of 5 records, the other 5 emptied"},
+        {"random bytes", random_file, TableFileRead::Status::wrong_version, 0, "the table stays as it was"},
+        {"newer version", file(8.82f, kRecord * kEntries), TableFileRead::Status::wrong_version, 0,
+         "has the version 8.82: the table stays as it was"},
+        {"shorter than its version", {0xC3, 0xF5}, TableFileRead::Status::unreadable, 0,
+         "could not be read: the table stays as it was"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(app() + "Table.dat", c.bytes);
+        std::vector<std::uint8_t> table(kRecord * kEntries, 0xEE);  // what an earlier load left
+        presenter.shown.clear();
+        const TableFileRead r = read_table_file(app() + "Table.dat", table, kRecord);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(test::log_mentions(c.logged));
+        if (c.status != TableFileRead::Status::read) {
+            EXPECT_EQ(table, std::vector<std::uint8_t>(kRecord * kEntries, 0xEE));
+            EXPECT_EQ(presenter.shown.size(), 1u) << "the operator is told";
+            continue;
+        }
+        EXPECT_TRUE(presenter.shown.empty());
+        EXPECT_EQ(r.records, c.records);
+        for (std::size_t i = 0; i < table.size(); ++i)
+            ASSERT_EQ(table[i], i / kRecord < c.records ? 1 + i / kRecord : 0) << "byte " << i;
+    }
+    std::vector<std::uint8_t> table(kRecord, 0xEE);
+    EXPECT_EQ(read_table_file(app() + "none.dat", table, kRecord).status, TableFileRead::Status::missing);
+    EXPECT_EQ(table, std::vector<std::uint8_t>(kRecord, 0xEE));
+}
+
 }  // namespace
 }  // namespace vorna

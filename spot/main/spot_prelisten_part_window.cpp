@@ -1,0 +1,219 @@
+// The pre-listen's part of the spot program.
+#include "spot/main/spot_prelisten_part_window.h"
+
+#include <QCoreApplication>
+
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/text/local_path.h"
+#include "remote/prelisten/audio_editor_launch.h"
+#include "remote/records/window_messages.h"
+#include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "spot/customers/customer_card_window.h"
+#include "spot/main/spot_customers_window.h"
+#include "spot/main/spot_program_window.h"
+#include "spot/main/spot_question_window.h"
+#include "spot/pickers/spot_folder_files.h"
+#include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_speech_window.h"
+#include "spot/schedule_ui/schedule_item_popups.h"
+#include "spot/studiolink/spot_studio_link.h"
+
+namespace vorna {
+
+// The spot studio link's files as the audio editor hands it a changed file (its upload list); before
+// the link exists nothing goes.
+class SpotPrelistenPart::EditorUploads final : public StudioFileOffers {
+public:
+    explicit EditorUploads(SpotProgram& program) : program_(program) {}
+    void upload_list_add(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->upload_list_add(path, kind);
+    }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override {
+        if (SpotStudioLink* link = program_.studio()) link->offer_file(path, kind);
+    }
+    void request_media_delete(const std::string& file_name, int kind, int flag) override {
+        if (SpotStudioLink* link = program_.studio()) link->request_media_delete(file_name, kind, flag);
+    }
+
+private:
+    SpotProgram& program_;
+};
+
+SpotPrelistenPart::SpotPrelistenPart() = default;
+
+SpotPrelistenPart::~SpotPrelistenPart() {
+    if (!program_) return;
+    PortRegistry& ports = program_->ports();
+    if (speech_) ports.withdraw<SpeechWindows>(*speech_);
+    speech_.reset();
+    speech_job_.reset();
+    if (recorder_) ports.withdraw<SpotRecording>(*recorder_);
+    recorder_.reset();
+    if (prelisten_) ports.withdraw<PrelistenWindow>(prelisten_->window());
+}
+
+void SpotPrelistenPart::attach(SpotProgram& program) {
+    program_ = &program;
+    make_prelisten();
+    make_recorder();
+    make_speech();
+    // The pre-listen key (keyboard_table entry 90) starts or stops the pre-listen window's player.
+    SpotState& state = program.state();
+    program.main_window()->set_prelisten_key(
+        [&state] { return static_cast<int>(state.config.shortcut_table[90].key_code); },
+        [this] { prelisten_->window().play_shortcut(); });
+}
+
+void SpotPrelistenPart::make_prelisten() {
+    SpotProgram& p = *program_;
+    SpotPrelistenServices s;
+    s.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
+    s.request_file = [&p](const std::string& name, int kind) {
+        if (SpotStudioLink* st = p.studio()) st->request_file(name, kind);
+    };
+    s.send_to_studio = [&p](std::string payload) {
+        if (SpotStudioLink* st = p.studio()) st->send_to_studio(std::move(payload));
+    };
+    s.offer_file = [&p](const std::string& path, int kind) {
+        if (SpotStudioLink* st = p.studio()) st->offer_file(path, kind);
+    };
+    s.request_media_delete = [&p](const std::string& name, int kind) {
+        if (SpotStudioLink* st = p.studio()) st->request_media_delete(name, kind, 0);
+    };
+    s.refresh_page = [&p] { p.main_window()->maintab_Change(); };
+    s.popup_menu = [&p](const std::vector<std::string>& entries, std::function<void(int)> then) {
+        p.main_window()->popup_menu(entries, std::move(then));
+    };
+    // A random file from a folder is the pickers' draw; a program without the pickers' page draws none.
+    s.filecasualedacartella = [&p](const std::string& folder, int mode) {
+        std::string result, pattern = folder;
+        if (SpotFolderFiles* f = p.ports().find<SpotFolderFiles>())
+            f->filecasualedacartella(result, pattern, mode);
+        return result;
+    };
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), std::move(s));
+    prelisten_->make_timers();
+    p.ports().provide<PrelistenWindow>(prelisten_->window());
+}
+
+void SpotPrelistenPart::make_recorder() {
+    SpotProgram& p = *program_;
+    SpotRecorderServices r;
+    r.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
+    r.ask = [&p](const std::string& title, const std::string& text, std::function<void(int)> answer) {
+        const LanguageTexts& t = p.state().config.texts;
+        spot_ask_with_buttons(title, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64),
+                              p.main_window()->form(), [answer = std::move(answer)](int a) {
+                                  answer(a == 11 ? 6 : a == 12 ? 7 : 2);
+                              });
+    };
+    r.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, -1); };
+    r.prelisten_source = [&p] {
+        RemoteAudio& core = p.audio()->engine();
+        return core.leggistringadamemoria(core.prelisten_stream_channel());
+    };
+    r.reset_prelisten_window = [this] { prelisten_->window().reset_prelisten_window(); };
+    r.refresh_page = [&p] { p.main_window()->maintab_Change(); };
+    // The take goes into the item the schedule's insert pop-up asked it for; a program without the
+    // schedule's page asks for none.
+    r.send_recording = [&p](int item, const std::string& path) {
+        if (SpotItemPopups* popups = p.ports().find<SpotItemPopups>()) popups->recorded_file(item, path);
+    };
+    r.refresh_customer_card = [&p] {
+        if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
+            card->tabcartellacliente_Change();
+    };
+    r.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
+    recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), std::move(r));
+    p.ports().provide<SpotRecording>(*recorder_);
+    p.main_window()->set_command_target(SpotCommandOwner::recorder,
+                                        [this](int index) { recorder_->recorder().recorder_command(index); });
+}
+
+void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
+    if (!audio_editor_) {
+        SpotProgram& p = *program_;
+        editor_uploads_ = std::make_unique<EditorUploads>(p);
+        AudioEditorPaths paths;
+        paths.news_folder = local_path(p.options().app_folder + "Download/News/");
+        audio_editor_ = std::make_unique<AudioEditorLauncher>(
+            p.state().config, p.state().program.thread_table, *editor_uploads_, std::move(paths));
+    }
+    audio_editor_->edit_in_audio_editor(element);
+}
+
+std::string SpotPrelistenPart::voice_table() const {
+    return program_->options().app_folder + "Download/VornaSpeechVoices.cfg";
+}
+
+void SpotPrelistenPart::make_speech() {
+    SpotProgram& p = *program_;
+    SpotState& state = p.state();
+    SpeechServices s;
+    s.log = [](std::string_view t) { write_debug_log(t); };
+    s.show_message = [](const std::string& title, const std::string& text, int kind) {
+        show_message(title, text, kind);
+    };
+    s.text = [&state](std::int32_t id) { return state.config.texts.text(id); };
+    s.start_worker = [&state](const std::string& name, std::function<void()> work) {
+        ThreadTable& table = state.program.thread_table;
+        table.store(table.take_thread_slot(),
+                    start_worker(
+                        name, [work = std::move(work)](std::int32_t) { work(); }, 0));
+        return true;
+    };
+    s.on_ui_thread = [](std::function<void()> task) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+    };
+    s.now = [] { return app_clock().now(); };
+    speech_job_ = std::make_unique<SpeechJob>(*state.config.studio_settings, p.options().app_folder,
+                                              SpeechServiceAddresses{}, "", std::move(s));
+    SpotSpeechServices w;
+    w.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
+    w.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, -1); };
+    w.refresh_page = [&p] { p.main_window()->maintab_Change(); };
+    w.today = [] { return static_cast<std::int32_t>(app_clock().now()); };
+    speech_ = std::make_unique<SpotSpeech>(ScheduleView::of(state), *state.config.studio_settings,
+                                           *speech_job_, std::move(w));
+    p.ports().provide<SpeechWindows>(*speech_);
+    p.main_window()->set_command_target(SpotCommandOwner::speech,
+                                        [this](int index) { speech_->speech_window_buttons(index); });
+}
+
+void SpotPrelistenPart::wire(SpotProgram& program) {
+    SpotStudioLink& studio = *program.studio();
+    // The files the pre-listen window asked the studio for; the voices the studio sends.
+    studio.services().prelisten_file = [this](int kind, const std::string& folder, const std::string& name) {
+        prelisten_->file_received(kind, folder, name);
+    };
+    studio.services().load_voice_table = [this] { speech_job_->load_voice_table(voice_table()); };
+    for (std::uint32_t n :
+         {WM_APP_WAVEFORM_READY, WM_APP_WAVEFORM_ERROR, WM_APP_COVER_READY, WM_APP_MIDSTREAM_CLICK})
+        program.messages().on(n, [this, n](std::intptr_t w, std::intptr_t l, const std::string& text) {
+            prelisten_->handle_message(n, w, l, text);
+        });
+    // A stream's title: the audio engine's display of it, and the pre-listen window's.
+    program.messages().on(WM_APP_STREAM_TITLE,
+                          [this](std::intptr_t w, std::intptr_t, const std::string& text) {
+                              program_->audio()->show_stream_title(static_cast<audio::Handle>(w), text);
+                              prelisten_->show_stream_title(static_cast<audio::Handle>(w), text);
+                          });
+}
+
+void SpotPrelistenPart::startup(StartupStep step) {
+    if (step == StartupStep::audio) speech_job_->load_voice_table(voice_table());
+}
+
+void SpotPrelistenPart::end(EndStep step) {
+    if (step != EndStep::audio) return;
+    // A take is finished before the audio goes.
+    recorder_->recorder().close();
+    prelisten_->end();
+}
+
+}  // namespace vorna

@@ -1,0 +1,58 @@
+// The pre-listen's part of the spot program, on the program's audio engine: the pre-listen window in
+// the spot layout (the PrelistenWindow port; the files it asked the studio for; its window messages and
+// the stream titles; the pre-listen key), the manual recorder (SpotRecorder; the recorder's command
+// buttons), the speech window with its job (SpotSpeech; the speech buttons; the voices the studio
+// sends) and the outside audio editor, whose changed file goes to the studio link's upload list.
+//
+// Threading contract: user-interface thread only (the Subsystem contract); the speech job's worker
+// and the waveform renderer post back through the message hub and the event loop.
+#pragma once
+
+#include <memory>
+
+#include "remote/records/element_record.h"
+#include "spot/main/spot_subsystems.h"
+
+namespace vorna {
+
+class AudioEditorLauncher;
+class SpeechJob;
+class SpotPrelisten;
+class SpotRecorder;
+class SpotSpeech;
+
+class SpotPrelistenPart final : public SpotSubsystem {
+public:
+    SpotPrelistenPart();
+    ~SpotPrelistenPart() override;
+
+    void attach(SpotProgram& program) override;
+    void wire(SpotProgram& program) override;
+    void startup(StartupStep step) override;
+    void end(EndStep step) override;
+
+    // From attach on.
+    SpotPrelisten* prelisten() const { return prelisten_.get(); }
+    SpotRecorder* recorder() const { return recorder_.get(); }
+    SpotSpeech* speech() const { return speech_.get(); }
+    SpeechJob* speech_job() const { return speech_job_.get(); }
+    // The program's one audio-editor launcher (made on first use) on the element's file.
+    void edit_in_audio_editor(const playout_element& element);
+
+private:
+    void make_prelisten();
+    void make_recorder();
+    void make_speech();
+    std::string voice_table() const;
+
+    SpotProgram* program_ = nullptr;
+    std::unique_ptr<SpotPrelisten> prelisten_;
+    std::unique_ptr<SpotRecorder> recorder_;
+    class EditorUploads;
+    std::unique_ptr<EditorUploads> editor_uploads_;  // the studio link as the audio editor uses it
+    std::unique_ptr<AudioEditorLauncher> audio_editor_;
+    std::unique_ptr<SpeechJob> speech_job_;
+    std::unique_ptr<SpotSpeech> speech_;
+};
+
+}  // namespace vorna
