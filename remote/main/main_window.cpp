@@ -40,6 +40,7 @@
 #include "remote/settings/connection_panel_window.h"
 #include "remote/settings/send_button_window.h"
 #include "remote/settings/shortcut_filter.h"
+#include "remote/songs/song_list_refresh.h"
 #include "remote/studiolink/connection_boxes_window.h"
 #include "remote/studiolink/studio_uploads.h"
 
@@ -160,8 +161,14 @@ void MainWindow::build_main_window() {
         maintab_->addTab(page, to_qstring(texts.text(captions[n - 1])));
     }
     maintab_->hide();
-    connect(maintab_, &QTabWidget::currentChanged, this,
-            [this](int) { guarded("maintab_Change", [&] { maintab_Change(); }); });
+    connect(maintab_, &QTabWidget::currentChanged, this, [this](int) {
+        guarded("maintab_Change", [&] {
+            maintab_Change();
+            // The song archive's rows and count may have changed while its page was hidden.
+            if (SongListRefresh* songs = program_.ports().find<SongListRefresh>(); songs && shown_page() == 1)
+                songs->restart_song_list_timer();
+        });
+    });
 
     // The band at the top; one pixel below it the address book's band and the list down to the
     // bottom, 2 pixels from the left edge; the tab strip over the same area, from the address book's

@@ -1019,6 +1019,12 @@ void PreascoltoWindow::file_received(int kind, const std::string& folder, const 
     if (own.empty()) return;
     if (kind == 17) {
         if (path_base_name(file_name) != path_base_name(own)) return;
+        // The operator's unsaved tag edits stay: the studio's copy is read at the next opening.
+        if (object_.tables().midstream_changed != 0) {
+            write_debug_log("Pre-listen: the midstream tags of " + file_name +
+                            " arrived while they are being edited; the edits are kept");
+            return;
+        }
         if (PrelistenPlayer* player = object_.player(); player && object_.stream_exists())
             player->read_midstream_tags(o.stream, object_.tables().prelisten_midstream.all());
         fill_midstream_list();

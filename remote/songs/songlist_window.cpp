@@ -1014,6 +1014,7 @@ void SongListWindow::show_new_songs(const std::vector<std::int32_t>& songs) {
     }
     for (ListView* view : views)
         if (view) view->setUpdatesEnabled(true);
+    if (ports_.refresh) ports_.refresh->restart_song_list_timer();  // the caption counts the new rows
 }
 
 void SongListWindow::reset_search() {

@@ -48,6 +48,8 @@ struct Liner {
 };
 constexpr Liner kLiners[] = {
     {"Break opener.mp3", 3.0f}, {"Break between.mp3", 2.0f}, {"Break closer.mp3", 3.0f}};
+// The news of the spot demo's news page (its list listanews.txt), as liners are: a name and a length.
+constexpr Liner kNews[] = {{"Morning news.mp3", 6.0f}, {"Traffic and weather.mp3", 4.0f}};
 
 // id, name, language, genre code; index 0 unused.
 struct Voice {
@@ -155,6 +157,9 @@ void add_demo_studio(SimOptions& options, bool spot) {
     if (spot) {
         for (auto& [name, bytes] : spot_package_files(kDemoCustomers, kDemoBreaks))
             options.package_extras[name] = std::move(bytes);
+        std::string news;
+        for (const Liner& n : kNews) news += std::string(n.name) + "\r\n";
+        options.served_files["listanews.txt"] = std::move(news);
     }
     for (auto& [name, bytes] : demo_package_files()) options.package_extras.emplace(name, std::move(bytes));
     options.package_extras["VornaStudiocfg.tmp"] = demo_studio_settings_file();
@@ -204,6 +209,7 @@ std::vector<DemoMedium> demo_media(const std::string& fixtures_folder) {
     }
     for (const RandomFile& f : kRandomFiles) add(std::string("Random/") + f.name, f.seconds, DemoSound::tone);
     for (const Liner& l : kLiners) add(std::string("Liners/") + l.name, l.seconds, DemoSound::tone);
+    for (const Liner& n : kNews) add(std::string("News/") + n.name, n.seconds, DemoSound::voice);
     for (int c = 1; c <= kDemoCustomers; ++c) {
         for (int s = 1; s <= kDemoSpots; ++s) {
             add("Spots/" + spot_file_name(c, s), spot_seconds(c, s), DemoSound::voice);

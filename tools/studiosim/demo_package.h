@@ -1,11 +1,11 @@
 // The demo studio's data beyond its fixture files: the random-file catalogue, the liner sets and the
 // speech voices it sends in its configuration package, and the list of media the demo needs, so that
-// every song, list element, random file, liner, spot, tail and song announcement of the demo has a
-// file behind it.
+// every song, list element, random file, liner, spot, tail, song announcement and news item of the demo
+// has a file behind it; the spot demo's studio also sends its news list.
 //
 // The media are made by the build (make_demo_media.sh, from `studiosim --demo-media-list`) into a
 // folder of their own, laid out as the studio keeps them under its own folder: Songs\, Jingles\,
-// Random\, Liners\, Spots\, SongAnnouncement\.
+// Random\, Liners\, Spots\, SongAnnouncement\, News\.
 #pragma once
 
 #include <map>

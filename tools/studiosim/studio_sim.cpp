@@ -152,6 +152,10 @@ void StudioSim::install_default_handlers() {
             sim.serve_announcements(f.client, name);
             return;
         }
+        if (const auto served = sim.options().served_files.find(name); served != sim.options().served_files.end()) {
+            sim.serve_bytes(f.client, name, served->second);
+            return;
+        }
         const auto path = sim.file_path(name);
         std::error_code ec;
         const auto size = path ? std::filesystem::file_size(*path, ec) : 0;
@@ -514,6 +518,9 @@ void StudioSim::feed_client(const std::shared_ptr<Client>& c, std::string_view b
                 }
                 c->upload_bytes.clear();
                 frame_arrived_.notify_all();
+                // As the studio does, the server ends the upload's connection once it has the file.
+                close_client(c);
+                return;
             }
             continue;
         }

@@ -16,7 +16,8 @@
 //                              medium of the studio without one, a side file that holds none
 //   227 CMD_FILE_OFFER ....... "name;kind;length;16" (the spot program adds ";customer"): the offer
 //                              policy answers 204 "send" (the next length bytes of that connection
-//                              are the file, kept as an upload) or 254 "skip" with the name
+//                              are the file, kept as an upload; the connection is closed when the
+//                              file is whole) or 254 "skip" with the name
 //   29  CMD_TAIL_OFFER ....... ";studio name;29;length;first;second;": 204, the tail kept as an upload
 //                              under the studio name
 //   228 CMD_MEDIA_DELETE ..... "name;kind;flag": passed on to every client as "name;kind"
@@ -81,6 +82,9 @@ struct SimOptions {
     // Files the configuration package holds besides the fixtures (name -> bytes), e.g. a generated
     // VornaStudiocfg.tmp for the demo.
     std::map<std::string, std::string> package_extras;
+    // Files the studio sends when they are asked for, besides the fixtures and the media (name ->
+    // bytes), e.g. the demo's news list.
+    std::map<std::string, std::string> served_files;
     bool keep_uploads = true;  // false: only the size of a received upload is kept (benchmarks)
     // Files announced to a client right after its login reply (name, transfer kind), which the client
     // then asks for: the demo's playlist.

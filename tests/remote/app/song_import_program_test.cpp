@@ -448,7 +448,9 @@ TEST_F(SongImportProgramTest, TheVideoSiteWindowsInsertAnElementAndDownloadIntoT
 // The pre-listen window's property page as the apply-properties mode sees it.
 class RecordingPropertyCopies final : public Subsystem, public PropertyCopies {
 public:
-    void attach(RemoteProgram& program) override { program.ports().provide<PropertyCopies>(*this); }
+    void attach(RemoteProgram&) override {}
+    // After the pre-listen part has provided its own (it does so when it is wired).
+    void wire(RemoteProgram& program) override { program.ports().provide<PropertyCopies>(*this); }
     std::vector<std::string> chosen_property_captions() override { return {"Intro", "Fade out"}; }
     void copy_properties_to_song(std::int32_t song) override { songs.push_back(song); }
     void copy_properties_to_random_file(std::int32_t category) override { categories.push_back(category); }

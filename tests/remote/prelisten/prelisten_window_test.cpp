@@ -1377,6 +1377,32 @@ TEST_F(PrelistenWindowTest, TextTypedBeforeAddingATagBecomesTheNewTagsText) {
               midstream_position_text(at) + ",8,\"Breaking news at noon\"\r\n");
 }
 
+// The studio's side file of the tags arrives while the operator edits them: the edits stay; with none,
+// the window shows what arrived.
+TEST_F(PrelistenWindowTest, TagsArrivingFromTheStudioKeepTheOperatorsUnsavedEdits) {
+    wav("tone.wav", tone_with_silent_ends());
+    window().apri_preascolto(song(1, "tone.wav", 0.0f, 1.0f, 10.0f), -1);
+    ASSERT_NE(window().object().object().stream, 0u) << log();
+    const std::string side = midstream_side_file("tone.wav");
+    fs::create_directories(fs::path(side).parent_path());
+    test::write_text(side, midstream_position_text(4.0f) + ",8,\"From the studio\"\r\n");
+    ListView* list = window().midstream_list();
+
+    window().file_received(17, "", "tone.txt");
+    ASSERT_EQ(list->rows().row_count(), 1);
+    EXPECT_EQ(list->rows().text(0, 2).toStdString(), "From the studio");
+
+    control<QComboBox>("cbpremetadata")->setCurrentIndex(7);
+    control<QPlainTextEdit>("tbpremetadata")->setPlainText("Typed here");
+    control<QPushButton>("cmdaggiungimetadata")->click();
+    ASSERT_EQ(list->rows().row_count(), 2);
+    window().file_received(17, "", "tone.txt");
+    ASSERT_EQ(list->rows().row_count(), 2) << "the new tag is kept";
+    bool typed = false;
+    for (int r = 0; r < 2; ++r) typed = typed || list->rows().text(r, 2).toStdString() == "Typed here";
+    EXPECT_TRUE(typed);
+}
+
 TEST_F(PrelistenWindowTest, AFileTagPlaysOverTheSongAndTheStopTagFadesIt) {
     wav("tone.wav", tone_with_silent_ends());
     wav("over.wav", audio::test::sine(880.0, 3.0, 44100, 2, 0.5f));

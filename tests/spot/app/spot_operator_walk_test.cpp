@@ -3,11 +3,14 @@
 // a double click on a customer opens the card with that customer's spots and numbers; the studio's
 // 0xF4 text is an error; Exit with unsaved changes ends the program on No and keeps it on Yes; the
 // aired-spot log goes on at once when the studio has no file for a day; the session's end ends the
-// connected program.
+// connected program. Beside them, one table of the demo's pages as scripts/run --demo starts the
+// program: breaks valid today, a spot's placement, a banner from a PNG, the news list and its recorder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,12 +32,27 @@
 #include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
+#include "platform/audio/audio_kit.h"
+#include "platform/audio/audio_test_support.h"
+#include "spot/audio/spot_audio.h"
+#include "spot/banners/banners_part_window.h"
+#include "spot/banners/banners_tab_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
+#include "spot/news/news_part_window.h"
+#include "spot/news/news_tab_window.h"
+#include "spot/pickers/spot_pickers_part_window.h"
+#include "spot/placement/placement_part_window.h"
+#include "remote/audio/manual_recorder.h"
+#include "remote/audio/recorder_window.h"
+#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/schedule_ui/schedule_lists.h"
+#include "spot/schedule_ui/schedule_part_window.h"
+#include "tools/studiosim/demo_package.h"
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_editor_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -289,6 +307,174 @@ TEST_F(SpotWalkTest, TheAiredLogGoesOnAtOnceWhenTheStudioHasNoFileForADay) {
         if (f.type == CMD_COMMAND && f.code == CMD_FILE_REQUEST && f.parameters.ends_with(";22")) ++asked;
     EXPECT_EQ(asked, 3u);
     EXPECT_TRUE(allerta_text().contains("File not found"));
+}
+
+// The spot program as scripts/run --demo VornaSpotRemote starts it: every part, the demo studio's
+// package and media, the installation settings' test input. One table of what the operator does on
+// the demo's pages and what it gives.
+class SpotDemoWalkTest : public test::AppFolderFixture {
+protected:
+    void SetUp() override {
+        test::AppFolderFixture::SetUp();
+        ASSERT_TRUE(fs::is_directory(VORNA_STUDIOSIM_DEMO_MEDIA_DIR)) << "the build makes the demo's media";
+        short_ = test::make_short_folder("vsw");  // the encoders take paths of 127 characters
+        test::write_text(app() + "VornaSpotRemote.ini", "[Audio]\nTestInput=tone 440 3\n");
+        studiosim::SimOptions so;
+        so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
+        so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
+        studiosim::add_demo_studio(so, true);
+        sim = test::start_demo_studio(so);
+        SpotProgramOptions o = test::demo_program_options(app(), sim->port());
+        SpotSubsystems pages;
+        pages.add(std::make_unique<SchedulePart>());
+        pages.add(std::make_unique<PlacementPart>());
+        pages.add(std::make_unique<PickersPart>());
+        news_ = &pages.add(std::make_unique<NewsPart>());
+        banners_ = &pages.add(std::make_unique<BannersPart>());
+        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); },
+                                     20000));
+    }
+    void TearDown() override {
+        if (program) program->finish();
+        program.reset();
+        sim.reset();
+        if (!short_.empty()) fs::remove_all(short_);
+        test::AppFolderFixture::TearDown();
+    }
+    SpotMainWindow& main() { return *program->main_window(); }
+    const LanguageTexts& texts() { return program->state().config.texts; }
+    std::string shown_message() {
+        MessageWindow* m = program->message_window();
+        return m && m->form()->isVisible()
+                   ? from_qstring(m->form()->windowTitle()) + " | " + from_qstring(m->label()->text())
+                   : std::string();
+    }
+    static Form* shown_form(const char* name) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<Form*>(top); f && f->name() == name && f->isVisible()) return f;
+        return nullptr;
+    }
+
+public:
+    // The schedule page: the demo's 24 breaks, each valid today with its three customers' items.
+    std::string breaks_of_today() {
+        main().maintab()->setCurrentIndex(0);
+        main().maintab_Change();
+        const ListModel& rows = main().list(0)->rows();
+        int valid = 0;
+        for (int r = 0; r < rows.row_count(); ++r)
+            valid += rows.icon(r) == kBreakIcon && from_qstring(rows.text(r, 7)) == " 3   (3)";
+        return std::to_string(valid) + " of " + std::to_string(rows.row_count()) + " breaks valid today";
+    }
+    // Customer 01's card, its placement page, its first spot in the Morning band all day once, and the
+    // main command "Planning": the plan lists breaks to take it.
+    std::string placement_of_a_spot() {
+        main().maintab()->setCurrentIndex(2);
+        ListView* customers = main().list(2);
+        const int row = customers->rows().find_tag("1");
+        if (row < 0) return "no customer 01";
+        double_click_row(customers, row);
+        CustomerCardWindow& c = program->customers()->card_window();
+        if (!c.form() || !c.form()->isVisible()) return "no card";
+        c.tabcartellacliente()->setCurrentIndex(2);
+        QComboBox* spots = c.cboggettocliente();
+        spots->setCurrentIndex(spots->findData(1));
+        c.cboggettocliente_Click();
+        QComboBox* band = c.cblistasequenze(1);
+        band->setCurrentIndex(band->findText("Morning"));
+        c.cblistasequenze_Click(1);
+        auto* last = c.form()->control<QComboBox>("cblistaorario", 2);
+        c.form()->control<QComboBox>("cblistaorario", 1)->setCurrentIndex(0);
+        last->setCurrentIndex(last->count() - 1);
+        c.form()->control<QComboBox>("cblistaquantita")->setCurrentIndex(1);
+        main().cmdmain_MouseDown(50, 1, 0, 0, 0);
+        Form* plan = shown_form("pianifica");
+        if (!plan) return "no plan; " + shown_message();
+        const int breaks = plan->control<QListWidget>("listapianifica")->count();
+        plan->hide();
+        c.form()->hide();
+        return "a plan of " + std::to_string(breaks) + " breaks";
+    }
+    // The banners page, "Add" with a PNG: ffmpeg from the search path makes it an MP4 banner.
+    std::string banner_from_a_png() {
+        main().maintab()->setCurrentIndex(4);
+        BannersTab* tab = banners_->tab();
+        const std::string png = short_ + "Sunset.png";
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkYellow);
+        picture.save(QString::fromStdString(png));
+        int added = -1;
+        tab->add_banner_file(60, png, [&](int k) { added = k; });
+        if (!test::pump_until([&] { return added != -1; }, 60000)) return "no answer";
+        const ListModel& rows = main().list(4)->rows();
+        for (int r = 0; r < rows.row_count(); ++r)
+            for (int c = 0; c < rows.column_count(); ++c)
+                if (from_qstring(rows.text(r, c)).find("Sunset") != std::string::npos)
+                    return "banner " + from_qstring(rows.text(r, c));
+        return "no banner row of " + std::to_string(rows.row_count()) + "; " + shown_message();
+    }
+    // The news page: the studio is asked for its news list, which the page shows.
+    std::string news_page() {
+        main().maintab()->setCurrentIndex(3);
+        const ListModel& rows = main().list(3)->rows();
+        test::pump_until([&] { return rows.row_count() > 0; }, 10000);
+        std::string out = std::to_string(rows.row_count()) + " news:";
+        for (int r = 0; r < rows.row_count(); ++r) out += " " + from_qstring(rows.text(r, 0));
+        return out + "; " + shown_message();
+    }
+    // The news page's record button: the recorder takes the test input, Record, Stop after 2 s: a take
+    // as long as it showed.
+    std::string news_recording() {
+        news_->tab()->news_command_bar(31);
+        SpotRecorder* r = program->recorder();
+        if (!r || !r->window()->form()->isVisible()) return "no recorder";
+        r->recorder().listaprofilirecm_Click(45);
+        r->choose_file(short_ + "news");
+        r->recorder().recorder_command(150);
+        if (!r->recorder().recording()) return "not recording; " + shown_message();
+        auto* duration = r->window()->form()->control<QLabel>("recmdurata");
+        test::pump_until([&] { return duration->text().endsWith(":02"); }, 10000);
+        r->recorder().recorder_command(152);
+        audio::AudioKit& kit = program->audio()->kit();
+        const audio::Handle h =
+            kit.stream_create_file(short_ + "news.wav", 0, 0, audio::stream_decode | audio::stream_float);
+        if (h == 0) return "no take";
+        const double seconds = static_cast<double>(audio::test::read_all(kit, h).frames()) / 44100.0;
+        kit.channel_free(h);
+        return "a take of " + std::to_string(std::lround(seconds)) + " s";
+    }
+
+protected:
+    std::string short_;
+    std::unique_ptr<studiosim::StudioSim> sim;
+    std::unique_ptr<SpotProgram> program;
+    NewsPart* news_ = nullptr;        // the pages the program owns
+    BannersPart* banners_ = nullptr;
+};
+
+TEST_F(SpotDemoWalkTest, EachActionOfTheDemoGivesTheOperatorWhatItSays) {
+    struct Row {
+        const char* action;
+        std::string (SpotDemoWalkTest::*perform)();
+        std::vector<std::string> gets;  // each of these is in what the operator got
+    };
+    const std::vector<Row> walk = {
+        {"breaks of today", &SpotDemoWalkTest::breaks_of_today, {"24 of 24 breaks valid today"}},
+        {"placement of a spot", &SpotDemoWalkTest::placement_of_a_spot, {"a plan of "}},
+        {"banner from a PNG", &SpotDemoWalkTest::banner_from_a_png, {"banner Sunset.mp4"}},
+        {"news page", &SpotDemoWalkTest::news_page, {"2 news: Morning news.mp3 Traffic and weather.mp3"}},
+        {"news recording", &SpotDemoWalkTest::news_recording, {"a take of 2 s"}},
+    };
+    for (const Row& row : walk) {
+        SCOPED_TRACE(row.action);
+        const std::string got = (this->*row.perform)();
+        for (const std::string& expected : row.gets)
+            EXPECT_NE(got.find(expected), std::string::npos) << "expected: " << expected << "\ngot: " << got;
+        if (MessageWindow* m = program->message_window()) m->hide_window();
+        test::pump();
+    }
 }
 
 // The session ends while the program is connected: nobody can answer the disconnect questions, so the

@@ -644,8 +644,8 @@ TEST_F(DemoMediaTest, EveryMediumOfTheDemoIsServedAndDecodesToItsLength) {
     std::set<std::string> folders;
     for (const DemoMedium& m : media) folders.insert(m.path.substr(0, m.path.find('/')));
     EXPECT_EQ(folders,
-              (std::set<std::string>{"Jingles", "Liners", "Random", "SongAnnouncement", "Songs", "Spots"}));
-    EXPECT_EQ(media.size(), 2u + 3u + 4u + 5u + 5u + 24u + 4u);
+              (std::set<std::string>{"Jingles", "Liners", "News", "Random", "SongAnnouncement", "Songs", "Spots"}));
+    EXPECT_EQ(media.size(), 2u + 3u + 2u + 4u + 5u + 5u + 24u + 4u);
     for (const DemoMedium& m : media) {
         SCOPED_TRACE(m.path);
         const std::string name = m.path.substr(m.path.rfind('/') + 1);

@@ -64,8 +64,13 @@ TEST_P(SpotWindows, EveryTextFitsAndEveryWindowIsOnTheScreen) {
     so.package_extras = studiosim::spot_package_files(3, 4);
     auto sim = test::start_demo_studio(so);
     SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    o.parts = {make_schedule_part, make_placement_part, make_pickers_part, make_news_part, make_banners_part};
-    auto program = std::make_unique<SpotProgram>(std::move(o));
+    SpotSubsystems pages;
+    SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
+    pages.add(std::make_unique<PlacementPart>());
+    pages.add(std::make_unique<PickersPart>());
+    pages.add(std::make_unique<NewsPart>());
+    pages.add(std::make_unique<BannersPart>());
+    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
     SpotMainWindow& w = *program->main_window();
@@ -112,9 +117,7 @@ TEST_P(SpotWindows, EveryTextFitsAndEveryWindowIsOnTheScreen) {
         post_message(WM_APP_LIST_COMMAND, list, 0);
         test::pump();
     }
-    ScheduleTab* tab = nullptr;
-    for (QObject* part : program->parts())
-        if (!tab) tab = schedule_tab_of(part);
+    ScheduleTab* tab = schedule.tab();
     ASSERT_NE(tab, nullptr);
     const std::vector<int> popup_buttons = {4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17,
                                             18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29};
