@@ -33,7 +33,6 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/song_archive_subsystem.h"
 #include "remote/audio/element_media.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
@@ -55,6 +54,8 @@
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_covers.h"
 #include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_play_statistics.h"
+#include "remote/songs/song_table_index.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/songs/video_site_import.h"
 #include "remote/studiolink/remote_search_windows.h"
@@ -97,6 +98,7 @@ ProgramPlaylists::~ProgramPlaylists() {
         PortRegistry& ports = program_->ports();
         if (lists_) ports.withdraw<ElementListDisplay>(*lists_);
         if (lists_) ports.withdraw<ElementCueEdits>(*lists_);
+        if (lists_) ports.withdraw<ElementListSongs>(*lists_);
         if (lists_) ports.withdraw<SongElementRefresh>(*lists_);
         if (breaks_) ports.withdraw<BreakFiles>(*breaks_);
         if (views_) ports.withdraw<ListViewAdoption>(*views_);
@@ -241,8 +243,8 @@ PlaylistFileServices ProgramPlaylists::list_file_services() {
         return program.command_bars().services().genera_casuale(e, mode);
     };
     s.aggiornastatcanzone = [&program](const playout_element& e, int mode) {
-        if (ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>(); songs && songs->archive())
-            songs->archive()->aggiornastatcanzone(e, mode);
+        if (SongPlayStatistics* songs = program.ports().find<SongPlayStatistics>())
+            songs->aggiornastatcanzone(e, mode);
     };
     // A playlist read into the edit list shows its properties; a save refreshes the file lists.
     s.playlist_loaded = [this](int) {
@@ -282,6 +284,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     ports.provide<ProgramPlaylists>(*this);
     ports.provide<ElementListDisplay>(*lists_);
     ports.provide<ElementCueEdits>(*lists_);
+    ports.provide<ElementListSongs>(*lists_);
     ports.provide<SongElementRefresh>(*lists_);
     ports.provide<BreakFiles>(*breaks_);
     ports.provide<PlaylistEditor>(*this);
@@ -503,8 +506,8 @@ void ProgramPlaylists::make_editor() {
                                           [&](SongRotation& r) { r.CanzoneTrasformaGenere(list, place, 0); });
     };
     e.song_list_has_songs = [&program] {
-        ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
-        return songs && songs->archive() && songs->archive()->last_used_song_index() > 0;
+        const SongTableIndex* songs = program.ports().find<SongTableIndex>();
+        return songs && songs->last_used_song_index() > 0;
     };
     e.build_csv_export_window = [&program](int list) {
         program.ports().use<CsvExports>("Song archive: build_csv_export_window",

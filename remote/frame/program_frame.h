@@ -131,6 +131,14 @@ public:
         missing_ports_ = ports_.missing(needs);
         for (auto& s : parts.parts_) parts_.push_back(std::move(s));
     }
+    // The part of that class, nullptr when there is none: for tests and tools that look inside a
+    // part; the parts themselves reach each other only through ports.
+    template <class Part>
+    Part* find() const {
+        for (const std::unique_ptr<FramePart>& s : parts_)
+            if (auto* part = dynamic_cast<Part*>(s.get())) return part;
+        return nullptr;
+    }
     // "<part> needs <Port>" for each required port no part provides.
     const std::vector<std::string>& missing_ports() const { return missing_ports_; }
     // Logs each missing port ("Missing part: ...") and gives the text of the error box that ends the

@@ -115,6 +115,11 @@ public:
     RemoteState& state() { return *state_; }
     // What the subsystems offer each other, and the frame's tables of their handlers.
     PortRegistry& ports() { return frame_.ports(); }
+    // The subsystem of that class (tests and tools; see ProgramFrame::find).
+    template <class Part>
+    Part* part() const {
+        return frame_.find<Part>();
+    }
     MessageTable& messages() { return frame_.messages(); }
     MenuCommands& menu_commands() { return frame_.menu_commands(); }
     ListCommands& list_commands() { return frame_.list_commands(); }

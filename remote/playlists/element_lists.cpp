@@ -296,7 +296,7 @@ bool Playlists::copy_cues_to_element(int list, int position, const std::string& 
     return true;
 }
 
-void Playlists::aggiungi_canzone(int song_index) {
+void Playlists::aggiungi_canzone(std::int32_t song_index) {
     try {
         playout_element w{};
         if (state_.lists.replace_mode != 0) w = state_.lists.element_template[3];

@@ -18,6 +18,7 @@
 
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_songs.h"
 #include "remote/playlists/playlist_rows.h"
 #include "remote/playlists/playlist_services.h"
 #include "remote/playlists/playlist_tables.h"
@@ -61,7 +62,10 @@ struct ElementDescription {
 // A row's tag or a typed element number read as a whole decimal number; -1 when it is not one.
 int row_number_of(std::string_view tag);
 
-class Playlists final : public ElementListDisplay, public ElementCueEdits, public SongElementRefresh {
+class Playlists final : public ElementListDisplay,
+                        public ElementCueEdits,
+                        public ElementListSongs,
+                        public SongElementRefresh {
 public:
     using ElementList = FixedTable<playout_element, kListSlots>;
 
@@ -96,14 +100,15 @@ public:
     void oggetto_inserisci(int list, int position, const playout_element& element);
     void oggetto_cancella(int list, int position, int flag = 0);
     void oggetto_sostituisci(int list, int position, const playout_element& element);
-    void aggiungi_canzone(int song_index);
+    // ElementListSongs.
+    void aggiungi_canzone(std::int32_t song_index) override;
     // SongElementRefresh.
     void refresh_song_objects(std::int32_t index) override;
     // ElementCueEdits.
     bool copy_cues_to_element(int list, int position, const std::string& file_name,
                               const cue_points& cues) override;
     // True after showing UI text 1150 when the current list is 1 or 2 and its place 512 is taken.
-    bool list_is_full();
+    bool list_is_full() override;
 
     // ---- shared state of the views and the properties window --------------------------------------
     element_properties working_properties{};  // the group the properties window edits

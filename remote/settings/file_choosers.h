@@ -33,6 +33,7 @@
 
 #include "platform/core/messages.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/chooser_requests.h"
 
 class QWidget;
 
@@ -121,7 +122,7 @@ std::string computer_network_name();
 // Binds the calling thread to the first processor.
 void pin_thread_to_processor();
 
-class FileChoosers {
+class FileChoosers final : public ChooserRequests {
 public:
     explicit FileChoosers(ChooserDialogs& dialogs);
     ~FileChoosers();
@@ -145,6 +146,10 @@ public:
     int SelectAndOpenFile(std::intptr_t parameter);
     int SelectAndSaveFile(std::intptr_t parameter);
     int BrowseForFolderEx(std::intptr_t parameter);
+    // ChooserRequests: the start folder and title (and the filter and flags) set, then the chooser.
+    void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override;
+    void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                      const std::string& file_name, const std::string& title, std::uint32_t flags) override;
 
 private:
     void open_answered(std::intptr_t parameter, const std::string& title, const ChooserAnswer& answer);

@@ -17,6 +17,7 @@
 
 #include "platform/core/messages.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/operator_messages.h"
 
 namespace vorna {
 
@@ -89,5 +90,16 @@ std::string message_label_text(double now, std::string_view title, std::string_v
 // the path and version, UI text 1448), else the short one (the path, UI text 395); titled with the
 // file name.
 void report_wrong_file_version(std::string_view path, float version);
+
+// The two above as the OperatorMessages port, for the parts that take it (any thread).
+class ShownMessages final : public OperatorMessages {
+public:
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        vorna::show_message(title, text, kind);
+    }
+    void report_wrong_file_version(const std::string& path, float version) override {
+        vorna::report_wrong_file_version(path, version);
+    }
+};
 
 }  // namespace vorna

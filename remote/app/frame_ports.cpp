@@ -1,0 +1,89 @@
+// The frame's windows behind the parts' ports.
+#include "remote/app/frame_ports.h"
+
+#include "platform/forms/form.h"
+#include "remote/main/main_window.h"
+#include "remote/main/question_window.h"
+#include "remote/main/remote_program_window.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/progress_windows_window.h"
+
+namespace vorna {
+
+void FrameProgress::show_progress(const std::string& title, const std::string& text, bool with_bar) {
+    if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, text, with_bar);
+}
+
+void FrameProgress::set_progress_label(const std::string& text) {
+    if (ProgressWindows* p = program_.progress()) p->set_progress_label(text);
+}
+
+void FrameProgress::set_progress_value(int value, int maximum) {
+    if (ProgressWindows* p = program_.progress()) p->set_progress_value(value, maximum);
+}
+
+void FrameProgress::hide_progress() {
+    if (ProgressWindows* p = program_.progress()) p->hide_progress();
+}
+
+bool FrameProgress::stop_requested() const {
+    const ProgressWindows* p = program_.progress();
+    return p && p->progress_cancelled != 0;
+}
+
+void FrameProgress::clear_stop_request() {
+    if (ProgressWindows* p = program_.progress()) p->progress_cancelled = 0;
+}
+
+void FrameQuestions::ask_yes_no(const std::string& text, const std::string& title,
+                                std::function<void(bool yes)> then) {
+    program_.ask_yes_no(text, title, std::move(then));
+}
+
+void FrameQuestions::ask_with_buttons(const std::string& text, const std::string& buttons,
+                                      std::function<void(int answer)> then) {
+    MainWindow* main = program_.main_window();
+    vorna::ask_with_buttons(program_, text, buttons, main ? main->form() : nullptr, std::move(then));
+}
+
+QWidget* ProgramFrameWindows::owner_window() {
+    MainWindow* main = program_.main_window();
+    return main ? main->form() : nullptr;
+}
+
+int ProgramFrameWindows::shown_page() {
+    MainWindow* main = program_.main_window();
+    return main ? main->shown_page() : 0;
+}
+
+void ProgramFrameWindows::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) {
+        main->show_page(page);
+        main->form()->activateWindow();
+    }
+}
+
+void ProgramFrameWindows::maintab_Change() {
+    if (MainWindow* main = program_.main_window()) main->maintab_Change();
+}
+
+void ProgramFrameWindows::popup_menu(const std::vector<std::string>& entries,
+                                     std::function<void(int chosen)> then) {
+    program_.popup_menu(entries, std::move(then));
+}
+
+void FrameChoosers::choose_folder(std::intptr_t control, const std::string& start, const std::string& title) {
+    if (FileChoosers* c = program_.choosers()) c->choose_folder(control, start, title);
+}
+
+void FrameChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                                 const std::string& file_name, const std::string& title, std::uint32_t flags) {
+    // Before the main window exists nothing is chosen.
+    if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, file_name, title, flags);
+}
+
+ListView* FrameListViews::list_view(int list) { return program_.playlistview()(list); }
+
+void FrameListViews::adopt_list_view(int list, ListView* view) { program_.adopt_list_view(list, view); }
+
+}  // namespace vorna
