@@ -1,6 +1,7 @@
 // The frame's windows behind the parts' ports.
 #include "remote/app/frame_ports.h"
 
+#include "platform/forms/form.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
@@ -73,5 +74,45 @@ std::string FrameOpenDialog::dialog_result() const {
     const FileChoosers* choosers = program_.choosers();
     return choosers ? choosers->dialog_result() : std::string();
 }
+
+QWidget* ProgramFrameWindows::owner_window() {
+    MainWindow* main = program_.main_window();
+    return main ? main->form() : nullptr;
+}
+
+int ProgramFrameWindows::shown_page() {
+    MainWindow* main = program_.main_window();
+    return main ? main->shown_page() : 0;
+}
+
+void ProgramFrameWindows::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) {
+        main->show_page(page);
+        main->form()->activateWindow();
+    }
+}
+
+void ProgramFrameWindows::maintab_Change() {
+    if (MainWindow* main = program_.main_window()) main->maintab_Change();
+}
+
+void ProgramFrameWindows::popup_menu(const std::vector<std::string>& entries,
+                                     std::function<void(int chosen)> then) {
+    program_.popup_menu(entries, std::move(then));
+}
+
+void FrameChoosers::choose_folder(std::intptr_t control, const std::string& start, const std::string& title) {
+    if (FileChoosers* c = program_.choosers()) c->choose_folder(control, start, title);
+}
+
+void FrameChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                                 const std::string& file_name, const std::string& title, std::uint32_t flags) {
+    // Before the main window exists nothing is chosen.
+    if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, file_name, title, flags);
+}
+
+ListView* FrameListViews::list_view(int list) { return program_.playlistview()(list); }
+
+void FrameListViews::adopt_list_view(int list, ListView* view) { program_.adopt_list_view(list, view); }
 
 }  // namespace vorna

@@ -1,7 +1,7 @@
 // The frame's own windows and tables as the ports the parts take: the progress window, the questions,
-// the main window's pages and the file-open dialog. The windows behind them are built by the start-up
-// after the parts are made, so each adapter looks its window up when it is called and does nothing
-// (or answers "none") before it exists.
+// the main window (owner, pages, pop-up menus), the choosers and the list views. The windows behind the
+// first four are built by the start-up after the parts are made, so each adapter looks its window up
+// when it is called and does nothing (or answers "none") before it exists.
 //
 // Threading contract: user-interface thread, like the windows behind them.
 #pragma once
@@ -11,11 +11,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "remote/main/main_pages.h"
 #include "remote/settings/open_file_dialog.h"
+
+#include "remote/playlists/list_view_adoption.h"
+#include "remote/settings/chooser_requests.h"
+#include "remote/settings/list_views.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/settings/program_window.h"
 
 namespace vorna {
 
@@ -74,6 +81,58 @@ public:
 
 private:
     RemoteProgram& program_;
+};
+
+// The main window: the owner of the other windows, its pages and the pop-up menus.
+class ProgramFrameWindows final : public ProgramWindow {
+public:
+    explicit ProgramFrameWindows(RemoteProgram& program) : program_(program) {}
+    QWidget* owner_window() override;
+    int shown_page() override;
+    void show_page(int page) override;
+    void maintab_Change() override;
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The file and folder choosers with the common-dialog object mycdlg.
+class FrameChoosers final : public ChooserRequests {
+public:
+    explicit FrameChoosers(RemoteProgram& program) : program_(program) {}
+    void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override;
+    void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                      const std::string& file_name, const std::string& title, std::uint32_t flags) override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The list-view array playlistview: its views by number, and a view joining it and the playlists'
+// list views (adopt_list_view). It is handed to the windows directly; the registry's ListViewAdoption
+// is the playlists' own.
+class FrameListViews final : public ListViews, public ListViewAdoption {
+public:
+    explicit FrameListViews(RemoteProgram& program) : program_(program) {}
+    ListView* list_view(int list) override;
+    void adopt_list_view(int list, ListView* view) override;
+
+private:
+    RemoteProgram& program_;
+};
+
+
+// The adapters above and the shell's open together, as a part that hands them out keeps them.
+struct FramePorts {
+    explicit FramePorts(RemoteProgram& program)
+        : window(program), questions(program), progress(program), choosers(program), list_views(program) {}
+    ProgramFrameWindows window;
+    FrameQuestions questions;
+    FrameProgress progress;
+    FrameChoosers choosers;
+    FrameListViews list_views;
+    ShellOpen desktop;
 };
 
 }  // namespace vorna

@@ -90,6 +90,7 @@ ProgramPlaylists::ProgramPlaylists() {
 ProgramPlaylists::~ProgramPlaylists() {
     if (program_) {
         PortRegistry& ports = program_->ports();
+        ports.withdraw<ProgramPlaylists>(*this);
         ports.withdraw<PlaylistEditor>(*this);
         ports.withdraw<LiveList>(*this);
         ports.withdraw<ListContextMenu>(*this);
@@ -139,6 +140,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     lengths_ = std::make_unique<StudioLengths>(state.config);
 
     PortRegistry& ports = program.ports();
+    ports.provide<ProgramPlaylists>(*this);
     ports.provide<PlaylistEditor>(*this);
     ports.provide<LiveList>(*this);
     ports.provide<ListContextMenu>(*this);

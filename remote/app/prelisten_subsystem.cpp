@@ -83,11 +83,11 @@ ProgramPrelisten::~ProgramPrelisten() {
     if (program_ && audio_editor_) program_->ports().withdraw<AudioEditing>(*audio_editor_);
     if (program_ && frame_) {
         PortRegistry& ports = program_->ports();
-        ports.withdraw<ProgramWindow>(*frame_);
-        ports.withdraw<Questions>(*frame_);
-        ports.withdraw<FileChoice>(*frame_);
-        ports.withdraw<ProgressDisplay>(*frame_);
-        ports.withdraw<DesktopOpen>(desktop_);
+        ports.withdraw<ProgramWindow>(frame_->window);
+        ports.withdraw<OperatorQuestions>(frame_->questions);
+        ports.withdraw<ChooserRequests>(frame_->choosers);
+        ports.withdraw<OperatorProgress>(frame_->progress);
+        ports.withdraw<DesktopOpen>(frame_->desktop);
         ports.withdraw<DatePicking>(*dates_);
     }
     actions_.reset();
@@ -109,15 +109,14 @@ void ProgramPrelisten::stop_renderer() {
 void ProgramPrelisten::attach(RemoteProgram& program) {
     program_ = &program;
     // The frame's windows, the desktop and the date picker as ports; the window takes them in wire.
-    frame_ = std::make_unique<ProgramFrameWindows>(program);
-    list_views_ = std::make_unique<FrameListViews>(program);
+    frame_ = std::make_unique<FramePorts>(program);
     dates_ = std::make_unique<ProgramDatePicker>(program);
     PortRegistry& ports = program.ports();
-    ports.provide<ProgramWindow>(*frame_);
-    ports.provide<Questions>(*frame_);
-    ports.provide<FileChoice>(*frame_);
-    ports.provide<ProgressDisplay>(*frame_);
-    ports.provide<DesktopOpen>(desktop_);
+    ports.provide<ProgramWindow>(frame_->window);
+    ports.provide<OperatorQuestions>(frame_->questions);
+    ports.provide<ChooserRequests>(frame_->choosers);
+    ports.provide<OperatorProgress>(frame_->progress);
+    ports.provide<DesktopOpen>(frame_->desktop);
     ports.provide<DatePicking>(*dates_);
 }
 
@@ -129,9 +128,9 @@ void ProgramPrelisten::require(PortNeeds& needs) const {
     needs.need<StudioConnection>(who);
     needs.need<StudioCommands>(who);
     needs.need<ProgramWindow>(who);
-    needs.need<Questions>(who);
-    needs.need<FileChoice>(who);
-    needs.need<ProgressDisplay>(who);
+    needs.need<OperatorQuestions>(who);
+    needs.need<ChooserRequests>(who);
+    needs.need<OperatorProgress>(who);
     needs.need<DesktopOpen>(who);
     needs.need<DatePicking>(who);
     needs.need<SongRecordEdits>(who);
@@ -188,16 +187,16 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     parts.cue_preview = cue_preview_.get();
     parts.audio_editor = audio_editor_.get();
     parts.list_rows = &provided<ListRowSteps>(ports);
-    parts.list_views = list_views_.get();
+    parts.list_views = &frame_->list_views;
     parts.styles = &provided<StyledControls>(ports);
     parts.song_lists = &provided<SongListRefresh>(ports);
     parts.covers = &provided<SongCovers>(ports);
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config,
                                                  provided<ProgramWindow>(ports), parts);
     PageActionPorts page{provided<StudioSender>(ports),     provided<StudioConnection>(ports),
-                         provided<StudioFileOffers>(ports), provided<FileChoice>(ports),
-                         provided<Questions>(ports),        provided<ProgramWindow>(ports),
-                         *list_views_,                      provided<ProgressDisplay>(ports),
+                         provided<StudioFileOffers>(ports), provided<ChooserRequests>(ports),
+                         provided<OperatorQuestions>(ports), provided<ProgramWindow>(ports),
+                         frame_->list_views,                provided<OperatorProgress>(ports),
                          provided<DesktopOpen>(ports),      provided<DatePicking>(ports),
                          provided<SongRecordEdits>(ports),  provided<HitListCount>(ports),
                          provided<SongListRefresh>(ports),  provided<SongListActions>(ports),

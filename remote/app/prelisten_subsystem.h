@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "remote/app/frame_ports.h"
 #include "remote/app/prelisten_frame_ports.h"
 #include "remote/main/subsystems.h"
 
@@ -55,9 +56,7 @@ private:
 
     RemoteProgram* program_ = nullptr;
     // The frame's windows, its list views, the desktop and the date picker, as ports.
-    std::unique_ptr<ProgramFrameWindows> frame_;
-    std::unique_ptr<FrameListViews> list_views_;
-    DesktopOpener desktop_;
+    std::unique_ptr<FramePorts> frame_;
     std::unique_ptr<ProgramDatePicker> dates_;
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;

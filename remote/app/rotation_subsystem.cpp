@@ -52,8 +52,10 @@
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
-#include "remote/songs/song_archive.h"
+#include "remote/songs/hit_list_count.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/song_table_index.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/studio_commands.h"
@@ -76,11 +78,6 @@ ConnectionSlots* link_slots(RemoteProgram& program) {
 FileTransfers* link_transfers(RemoteProgram& program) {
     ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
     return link ? &link->link().transfers() : nullptr;
-}
-
-SongArchive* song_archive(RemoteProgram& program) {
-    ProgramSongArchive* songs = program.ports().find<ProgramSongArchive>();
-    return songs ? songs->archive() : nullptr;
 }
 
 // The minilist's length of the list files (check_minilist mode 0 for now), 0 without them.
@@ -212,14 +209,14 @@ void ProgramRotation::make_engine() {
         return media && media->sound_header1(e, flags, no_search, tag) != 0;
     };
     r.free_song_index = [&program] {
-        SongArchive* a = song_archive(program);
+        SongTableIndex* a = program.ports().find<SongTableIndex>();
         return a ? a->free_song_index() : 0;
     };
     r.send_song_record = [&program](std::int32_t index) {
-        if (SongArchive* a = song_archive(program)) a->send_song_record(index);
+        if (SongRecordEdits* a = program.ports().find<SongRecordEdits>()) a->send_song_record(index);
     };
     r.count_songs = [&program] {
-        if (SongArchive* a = song_archive(program)) a->count_songs();
+        if (HitListCount* a = program.ports().find<HitListCount>()) a->count_songs();
     };
     r.language_name = [&state](int language) { return state.config.language_list.name(language); };
     r.post = [alive = std::weak_ptr<int>(alive_)](std::function<void()> step) {
@@ -437,12 +434,8 @@ void ProgramRotation::make_windows() {
             return read_tag_trailer(path, t) == -1;
         };
         s.write_trailer = [&program](const std::string& path, const tag_trailer& t) {
-            SongArchive* archive = song_archive(program);
-            if (archive) {
-                write_tag_trailer(path, t, program.texts(), archive->services());
-            } else {
-                program.ports().not_built("Song archive: write_tag_trailer");
-            }
+            ShownMessages messages;
+            write_tag_trailer(path, t, program.texts(), {&messages, program.ports().find<StudioSender>()});
         };
         s.empty_trailer = [](tag_trailer& t) { init_id3tag(t); };
         s.show_message = [](const std::string& title, const std::string& text, int kind) {

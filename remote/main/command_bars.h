@@ -22,6 +22,7 @@
 
 #include "platform/core/not_built.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/rotation/random_file_chooser.h"
 
 namespace vorna {
@@ -154,7 +155,7 @@ InsertOutcome insert_video_site_element(RemoteState& state, const VideoSiteImpor
 
 // The event procedures of all command buttons. Windows hand every button they build to add_button;
 // the buttons are reached by number from then on.
-class CommandBars {
+class CommandBars final : public CommandButtonBars {
 public:
     CommandBars(RemoteState& state, CommandBarTargets& targets, ElementInsertServices services = {});
     ~CommandBars();
@@ -165,6 +166,8 @@ public:
 
     // Takes a button a window built: its look (proprietapulsante) and its events.
     void add_button(CommandButton* button);
+    // CommandButtonBars: the same for the windows that hand their buttons over through the port.
+    void add_command_button(CommandButton* button) override { add_button(button); }
     // Button n, nullptr when none (or when it was destroyed with its window).
     CommandButton* button(int number) const;
 

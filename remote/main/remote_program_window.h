@@ -115,7 +115,7 @@ public:
     RemoteState& state() { return *state_; }
     // What the subsystems offer each other, and the frame's tables of their handlers.
     PortRegistry& ports() { return frame_.ports(); }
-    // The part of that class (tests and tools; see ProgramFrame::find).
+    // The subsystem of that class (tests and tools; see ProgramFrame::find).
     template <class Part>
     Part* part() const {
         return frame_.find<Part>();

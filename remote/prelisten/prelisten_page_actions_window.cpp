@@ -55,15 +55,15 @@
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/cover_pictures.h"
 #include "remote/settings/desktop_open.h"
-#include "remote/settings/file_choice.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/picture_helpers.h"
 #include "remote/settings/program_window.h"
-#include "remote/settings/progress_display.h"
-#include "remote/settings/questions.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/date_picking.h"
 #include "remote/songs/file_tags.h"
@@ -172,13 +172,8 @@ std::optional<std::string> PrelistenPageActions::chosen_file(QPushButton* button
         if (!local.empty()) write_field(config_.settings->last_folder[folder_entry], path_folder(local));
         return local;
     }
-    CommonDialog d;
-    d.filter = filter;
-    d.init_dir = read_field(config_.settings->last_folder[folder_entry]);
-    d.file_name = file_name;
-    d.dialog_title = from_qstring(button->toolTip());
-    d.flags = kChooserFlags;
-    ports_.files.choose_file(d, button);
+    ports_.files.choose_files(window_handle(button), filter, read_field(config_.settings->last_folder[folder_entry]),
+                              file_name, from_qstring(button->toolTip()), kChooserFlags);
     return std::nullopt;
 }
 
@@ -718,7 +713,7 @@ void PrelistenPageActions::import_video(int i, const std::string& chosen) {
         message(text(957), target + " already exists: another file keeps its name", 0);
         return;
     }
-    ports_.progress.mostra_progresso(text(87), path_folder(chosen) + "   -->    " + text(463) + " " + target_folder,
+    ports_.progress.show_progress(text(87), path_folder(chosen) + "   -->    " + text(463) + " " + target_folder,
                                      true);
     object_.release_streams();
     if (static_video) delete_files_matching(target_folder + base + ".*");
@@ -1020,7 +1015,7 @@ void PrelistenPageActions::copy_properties_to_song(std::int32_t n) {
         copy = archive.songs[static_cast<std::size_t>(n)];
     }
     write_song_trailer(copy, cut_and_trim(read_field(o.second_text)), config_.texts,
-                       trailer_services(ports_.studio, &ports_.folders));
+                       trailer_ports(ports_.studio, &ports_.folders));
     std::lock_guard lock(archive.mutex);
     archive.songs[static_cast<std::size_t>(n)].validity_rule = copy.validity_rule;
 }
@@ -1052,7 +1047,7 @@ void PrelistenPageActions::copy_properties_to_random_file(std::int32_t n) {
     std::memcpy(t.tag_genre2, saved.category_codes[1], sizeof t.tag_genre2);
     std::memcpy(t.tag_genre3, saved.category_codes[2], sizeof t.tag_genre3);
     t.validity_rule = saved.entry_rule;
-    write_tag_trailer(path, t, config_.texts, trailer_services(ports_.studio, &ports_.folders));
+    write_tag_trailer(path, t, config_.texts, trailer_ports(ports_.studio, &ports_.folders));
 }
 
 // ---- song announcements ------------------------------------------------------------------------------

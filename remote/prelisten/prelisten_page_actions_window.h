@@ -35,19 +35,19 @@ class QWidget;
 namespace vorna {
 
 class CatalogueLookup;
+class ChooserRequests;
 class DatePicking;
 class DesktopOpen;
-class FileChoice;
 class FolderDirectory;
 class Form;
 class HitListCount;
 class ListView;
 class ListViewAdoption;
+class OperatorProgress;
+class OperatorQuestions;
 class PreascoltoWindow;
 class PrelistenObject;
 class ProgramWindow;
-class ProgressDisplay;
-class Questions;
 class RandomFiles;
 class SongAnnouncements;
 class SongElementRefresh;
@@ -65,11 +65,11 @@ struct PageActionPorts {
     StudioSender& studio;                 // slot 0: a replaced file, the artist distance, the trailers
     StudioConnection& connection;         // whether slot 0 has a socket
     StudioFileOffers& offers;             // the upload list, the studio's copies deleted
-    FileChoice& files;                    // the file choosers of the pages' buttons
-    Questions& questions;                 // the yes/no and button questions
+    ChooserRequests& files;                    // the file choosers of the pages' buttons
+    OperatorQuestions& questions;                 // the yes/no and button questions
     ProgramWindow& program_window;        // the lookup dialog's owner, the song archive's page
     ListViewAdoption& list_views;         // the lookup list joins the list views (26)
-    ProgressDisplay& progress;            // the progress of a video's import
+    OperatorProgress& progress;            // the progress of a video's import
     DesktopOpen& desktop;                 // searches and pictures opened by the desktop
     DatePicking& dates;                   // the date labels' picker
     SongRecordEdits& songs;               // a song changed outside the save: its record and rows

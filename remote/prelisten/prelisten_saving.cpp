@@ -73,17 +73,9 @@ bool takes_tag_trailer(const std::string& file_name) {
     return false;
 }
 
-SongServices trailer_services(StudioSender& studio, FolderDirectory* folders) {
-    SongServices s;
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.send_to_studio = [&studio](std::string payload) { studio.send_to_studio(std::move(payload)); };
-    if (folders)
-        s.find_in_folder_list = [folders](const std::string& file_name) {
-            return folders->find_in_folder_list(file_name);
-        };
-    return s;
+TrailerPorts trailer_ports(StudioSender& studio, FolderDirectory* folders) {
+    static ShownMessages messages;
+    return {&messages, &studio, folders};
 }
 
 PrelistenSaving::PrelistenSaving(PrelistenObject& object, SongTables& archive, const SettingsState& config,
@@ -185,7 +177,7 @@ SaveOutcome PrelistenSaving::scrivitag_click() {
                     takes_tag_trailer(read_field(song.file_name))) {
                     bool write_failed = false;
                     write_song_trailer(song, read_field(o.second_text), config_.texts,
-                                       trailer_services(studio_, targets_.folders), &write_failed);
+                                       trailer_ports(studio_, targets_.folders), &write_failed);
                     if (write_failed) outcome = SaveOutcome::trailer_failed;
                 }
                 // 7. The list element the object was opened from, while it still holds the file.
@@ -250,7 +242,7 @@ void PrelistenSaving::save_static_video_intro(bool offset_visible, float offset)
     tag_trailer trailer{};
     if (!read_raw_trailer(video, trailer) || !markers_in_place(trailer)) init_id3tag(trailer);
     trailer.cue_points.intro = intro;
-    if (write_tag_trailer(video, trailer, config_.texts, trailer_services(studio_, nullptr),
+    if (write_tag_trailer(video, trailer, config_.texts, trailer_ports(studio_, nullptr),
                           TrailerPlacement::own_trailer_only))
         t.intro_offset_changed = 0;
 }

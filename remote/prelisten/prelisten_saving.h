@@ -28,6 +28,7 @@
 #include "remote/rotation/random_files.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
 
@@ -38,7 +39,6 @@ class RandomFiles;
 class SongRecordEdits;
 class StudioFileOffers;
 class StudioSender;
-struct SongServices;
 
 // Port: what a program does when the pre-listen window's edits were saved (provided by the spot
 // program's pre-listen, which keeps other items of the same file and refreshes its page).
@@ -119,9 +119,9 @@ private:
     std::string static_video_folder_;
 };
 
-// The trailer writers' services: the message window, slot 0 of the link and the folder list's stored
+// The trailer writers' ports: the message window, slot 0 of the link and the folder list's stored
 // folder that holds a file (none without folders).
-SongServices trailer_services(StudioSender& studio, FolderDirectory* folders);
+TrailerPorts trailer_ports(StudioSender& studio, FolderDirectory* folders);
 
 // Whether a file name has the extension of a media file a trailer may be written into.
 bool takes_tag_trailer(const std::string& file_name);

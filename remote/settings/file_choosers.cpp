@@ -237,6 +237,22 @@ void FileChoosers::save_answered(std::intptr_t parameter, const ChooserAnswer& a
     call_back(parameter);
 }
 
+void FileChoosers::choose_folder(std::intptr_t control, const std::string& start, const std::string& title) {
+    folder_start = start;
+    folder_title = title;
+    BrowseForFolderEx(control);
+}
+
+void FileChoosers::choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
+                                const std::string& file_name, const std::string& title, std::uint32_t flags) {
+    mycdlg.filter = filter;
+    mycdlg.init_dir = start;
+    mycdlg.file_name = file_name;
+    mycdlg.dialog_title = title;
+    mycdlg.flags = flags;
+    SelectAndOpenFile(control);
+}
+
 int FileChoosers::BrowseForFolderEx(std::intptr_t parameter) {
     if (busy_) return 0;
     busy_ = true;

@@ -108,6 +108,13 @@ void empty_folder(const std::string& folder) {
 
 }  // namespace
 
+void ShellOpen::open_with_desktop(const std::string& target) {
+    if (replacement_)
+        replacement_(target);
+    else
+        eseguiunoscritto(target, "", 1);
+}
+
 void eseguiunoscritto(const std::string& file, const std::string& parameters, int /*show_mode*/,
                       const ShellOpener& opener) {
     try {

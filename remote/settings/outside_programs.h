@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/settings/desktop_open.h"
 
 namespace vorna {
 
@@ -37,6 +38,17 @@ using ShellOpener = std::function<bool(const QUrl& url)>;
 // (2 not found, 5 refused, 31 no program for it).
 void eseguiunoscritto(const std::string& file, const std::string& parameters, int show_mode,
                       const ShellOpener& opener = {});
+
+// The shell's open as the DesktopOpen port (eseguiunoscritto with show mode 1); tests put a
+// recorder in its place.
+class ShellOpen final : public DesktopOpen {
+public:
+    void open_with_desktop(const std::string& target) override;
+    void set_shell_opener(std::function<void(const std::string& target)> opener) { replacement_ = std::move(opener); }
+
+private:
+    std::function<void(const std::string& target)> replacement_;
+};
 
 // The command line as one text for the logs: each argument that holds a blank, a quote or nothing is
 // put in double quotes with its quotes doubled (a text for people, never run).

@@ -71,11 +71,11 @@ std::string song_cover_in_folder(const song_record& song, const std::string& fol
 }
 
 std::string dammi_copertina(playout_element& e, bool local_only, const SongTables* songs,
-                            const CoverServices& services) {
+                            const CoverSettings& settings, CoverPorts ports) {
     std::string file, base;
     const std::string label = read_field(e.label);
     try {
-        const std::string& folder = services.cover_folder;
+        const std::string& folder = settings.cover_folder;
         if (!folder_exists(folder)) return {};
         e.cover_flag = 0;
         file = read_field(e.second_text) + read_field(e.file_name);
@@ -87,11 +87,11 @@ std::string dammi_copertina(playout_element& e, bool local_only, const SongTable
         }
         const bool file_element = e.kind == element_kind::media_file && e.song_index == 0 && !file.empty() &&
                                   (e.duration >= 5.0f || !local_only) &&
-                                  (!services.shows_file_metadata || services.shows_file_metadata(e));
+                                  object_shows_file_metadata(e, settings.show_file_metadata) != 0;
         if (file_element) {
             base = path_base_name(file);
             if (std::string found = cover_with_base(folder, base); !found.empty()) return found;
-            if (services.covers_from_tags && estrai_copertina(file, folder + base + ".jpg", services))
+            if (settings.covers_from_tags && estrai_copertina(file, folder + base + ".jpg", ports.fitting))
                 return folder + base + ".jpg";
         }
         if (!label.empty()) {
@@ -99,7 +99,7 @@ std::string dammi_copertina(playout_element& e, bool local_only, const SongTable
             clean_file_name(base);
             if (std::string found = cover_with_base(folder, base); !found.empty()) return found;
         }
-        if (!local_only && e.kind != element_kind::empty && services.request_cover) services.request_cover(e);
+        if (!local_only && e.kind != element_kind::empty && ports.studio) ports.studio->request_cover(e);
     } catch (...) {
         write_debug_log("Error on dammi_copertina " +
                         error_report_text(error_info_of(std::current_exception()), "") + " - " + file +
@@ -108,8 +108,7 @@ std::string dammi_copertina(playout_element& e, bool local_only, const SongTable
     return {};
 }
 
-bool estrai_copertina(const std::string& media_path, const std::string& picture_path,
-                      const CoverServices& services) {
+bool estrai_copertina(const std::string& media_path, const std::string& picture_path, CoverFitting* fitting) {
     try {
         const std::string media = existing_local_path(media_path);
         std::error_code ec;
@@ -139,7 +138,7 @@ bool estrai_copertina(const std::string& media_path, const std::string& picture_
         }
         if (file_bytes(picture_path) >= kSmallestCoverBytes) {
             write_debug_log("New cover from tag=" + picture_path);
-            if (services.fit_to_cover_size) services.fit_to_cover_size(local);
+            if (fitting) fitting->fit_to_cover_size(local);
             return true;
         }
         const bool removed = std::filesystem::remove(local, ec) && !ec;
@@ -151,38 +150,52 @@ bool estrai_copertina(const std::string& media_path, const std::string& picture_
     return false;
 }
 
-CoverServices studio_cover_services(const studio_settings_block& studio, PictureTools tools) {
-    CoverServices c;
+CoverSettings studio_cover_settings(const studio_settings_block& studio) {
+    CoverSettings c;
     c.cover_folder = read_field(studio.cover_folder);
     if (c.cover_folder.empty()) c.cover_folder = "\\Download\\Pictures\\";
     c.covers_from_tags = studio.cover_from_tag != 0;
-    c.fit_to_cover_size = [size = read_field(studio.cover_size), tools = std::move(tools)](
-                              const std::string& local) { fit_picture_to_cover_size(local, size, tools); };
-    c.shows_file_metadata = [&studio](const playout_element& e) {
-        return object_shows_file_metadata(e, studio.show_file_metadata) != 0;
-    };
+    c.show_file_metadata = studio.show_file_metadata;
     return c;
 }
 
+void CoverSizeFitter::fit_to_cover_size(const std::string& local_picture) {
+    fit_picture_to_cover_size(local_picture, read_field(studio_.cover_size), tools_);
+}
+
 std::string dammi_copertinadatag(const playout_element& e, const SongTables& songs,
-                                 const CoverServices& services) {
+                                 const CoverSettings& settings, CoverPorts ports) {
     std::string name;
     try {
         const song_record* s = songs.song_at(e.song_index);
-        if (!folder_exists(services.cover_folder) || !s || e.kind != element_kind::song) return {};
+        if (!folder_exists(settings.cover_folder) || !s || e.kind != element_kind::song) return {};
         name = read_field(s->artist) + " - " + read_field(s->title);
         if (name.size() <= 4) return {};
         clean_file_name(name);
-        const std::string picture = services.cover_folder + name + ".jpg";
+        const std::string picture = settings.cover_folder + name + ".jpg";
         const std::string media = path_folder(read_field(e.second_text)) + read_field(e.file_name);
-        if (!estrai_copertina(media, picture, services)) return {};
-        if (services.upload_list_add) services.upload_list_add(picture, 19);
+        if (!estrai_copertina(media, picture, ports.fitting)) return {};
+        if (ports.studio) ports.studio->upload_list_add(picture, 19);
         return picture;
     } catch (...) {
         write_debug_log("Error on dammi_copertinadatag " +
                         error_report_text(error_info_of(std::current_exception()), "") + " - " + name);
     }
     return {};
+}
+
+std::string CoverPictures::dammi_copertina(playout_element& element, bool local_only) {
+    return vorna::dammi_copertina(element, local_only, songs_, studio_cover_settings(studio_),
+                                  {&fitter_, link_});
+}
+
+std::string CoverPictures::dammi_copertinadatag(const playout_element& element) {
+    if (!songs_) return {};
+    return vorna::dammi_copertinadatag(element, *songs_, studio_cover_settings(studio_), {&fitter_, link_});
+}
+
+bool CoverPictures::estrai_copertina(const std::string& media_path, const std::string& picture_path) {
+    return vorna::estrai_copertina(media_path, picture_path, &fitter_);
 }
 
 }  // namespace vorna

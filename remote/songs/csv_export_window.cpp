@@ -18,6 +18,7 @@
 #include "platform/forms/check_caption.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
@@ -33,8 +34,17 @@ QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.tex
 
 }  // namespace
 
-CsvExportWindow::CsvExportWindow(SettingsState& config, CsvExportServices services, QWidget* owner)
-    : config_(config), services_(std::move(services)), owner_(owner) {}
+CsvExportWindow::CsvExportWindow(SettingsState& config, ListViews& lists, OperatorMessages& messages,
+                                 DesktopOpen& opener, OperatorProgress* progress, CsvExportNames* names,
+                                 CsvExportStyle style, QWidget* owner)
+    : config_(config),
+      lists_(lists),
+      messages_(messages),
+      opener_(opener),
+      progress_(progress),
+      names_(names),
+      style_(style),
+      owner_(owner) {}
 
 CsvExportWindow::~CsvExportWindow() { delete form_.data(); }
 
@@ -59,7 +69,7 @@ void CsvExportWindow::build_csv_export_window(int list) {
 }
 
 void CsvExportWindow::build(int list) {
-    ListView* view = services_.list_view ? services_.list_view(list) : nullptr;
+    ListView* view = lists_.list_view(list);
     if (!view) {
         write_debug_log("build_csv_export_window: list " + std::to_string(list) + " does not exist");
         return;
@@ -124,8 +134,7 @@ void CsvExportWindow::chkstampacolonna_Click(int column) {
 }
 
 CsvColumnChoices CsvExportWindow::choices() const {
-    return services_.column_choices ? services_.column_choices()
-                                    : CsvColumnChoices(config_.csv_column_choices.all());
+    return names_ ? names_->column_choices() : CsvColumnChoices(config_.csv_column_choices.all());
 }
 
 void CsvExportWindow::cmdstampacolonna_Click() {
@@ -146,16 +155,15 @@ void CsvExportWindow::cmdcsvcolonne_Click() {
         for (QCheckBox* box : form_->findChildren<QCheckBox*>())
             any = any || (control_name(box) == "chkstampacolonna" && box->isChecked());
         if (!any) return;
-        ListView* view = services_.list_view ? services_.list_view(list_) : nullptr;
+        ListView* view = lists_.list_view(list_);
         if (!view) return;
         CsvColumnChoices choices = this->choices();
         if (list_ == 20 || list_ == 21) choices.copy_song_list_choice(list_);
         const LanguageTexts& t = config_.texts;
-        file_ = services_.file_name
-                    ? services_.file_name(list_)
-                    : csv_export_file_name(
-                          list_, services_.playlist_name ? services_.playlist_name() : std::string(),
-                          t.text(1014), today());
+        file_ = names_ ? names_->file_name(list_)
+                       : csv_export_file_name(
+                             list_, read_field(style_.playlist_name.data(), style_.playlist_name.size()),
+                             t.text(1014), today());
         if (file_.empty()) file_ = "\\CSV\\List" + std::to_string(list_) + ".csv";
         CsvListSource source;
         const ListModel& rows = view->rows();
@@ -166,11 +174,13 @@ void CsvExportWindow::cmdcsvcolonne_Click() {
         source.cell = [guard](int r, int c) {
             return guard ? from_qstring(guard->rows().text(r, c)) : std::string();
         };
-        if (!services_.every_row) source.selected_rows = view->selected_rows();
-        source.guard_formulas = services_.guard_formulas;
+        if (!style_.every_row) source.selected_rows = view->selected_rows();
+        source.guard_formulas = style_.guard_formulas;
         export_ = std::make_unique<CsvExport>(std::move(source), choices, list_);
-        if (services_.show_progress) services_.show_progress(t.text(613), local_path(file_), true);
-        if (services_.progress_value) services_.progress_value(0, export_->total_rows());
+        if (progress_) {
+            progress_->show_progress(t.text(613), local_path(file_), true);
+            progress_->set_progress_value(0, export_->total_rows());
+        }
         last_progress_ms_ = app_clock().monotonic_ms();
         QTimer::singleShot(0, this, [this] { export_step(); });
     } catch (...) {
@@ -185,10 +195,10 @@ void CsvExportWindow::export_step() {
         const std::int64_t now = app_clock().monotonic_ms();
         if (now - last_progress_ms_ >= 1000) {
             last_progress_ms_ = now;
-            if (services_.progress_value) services_.progress_value(export_->rows_done(), 0);
+            if (progress_) progress_->set_progress_value(export_->rows_done(), 0);
         }
         // Closing the progress window stops the export; what was written is saved.
-        if (done || (services_.progress_cancelled && services_.progress_cancelled())) {
+        if (done || (progress_ && progress_->stop_requested())) {
             finish_export();
             return;
         }
@@ -202,11 +212,9 @@ void CsvExportWindow::export_step() {
 void CsvExportWindow::export_failed(const ErrorInfo& error) {
     export_.reset();
     const LanguageTexts& t = config_.texts;
-    if (services_.hide_progress) services_.hide_progress();
-    if (services_.show_message)
-        services_.show_message(
-            t.text(1014), t.text(629) + "\r\n" + local_path(file_) + "\r\n" + error_report_text(error, ""),
-            0);
+    if (progress_) progress_->hide_progress();
+    messages_.show_message(
+        t.text(1014), t.text(629) + "\r\n" + local_path(file_) + "\r\n" + error_report_text(error, ""), 0);
     if (form_) form_->close();
 }
 
@@ -220,13 +228,13 @@ void CsvExportWindow::finish_export() {
     export_.reset();
     if (!saved) {
         write_debug_log("Error on cmdcsvcolonne_Click " + local + " " + error_report_text(error, ""));
-        if (services_.show_message) services_.show_message(t.text(613), t.text(191) + "\r\n" + local, 0);
+        messages_.show_message(t.text(613), t.text(191) + "\r\n" + local, 0);
     }
-    if (services_.hide_progress) services_.hide_progress();
+    if (progress_) progress_->hide_progress();
     if (saved) {
         last_file_ = file_;
         write_debug_log("CSV export of list " + std::to_string(list_) + " to " + local);
-        if (services_.open_file) services_.open_file(local);
+        opener_.open_with_desktop(local);
     }
     if (form_) form_->close();
 }

@@ -11,47 +11,45 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/forms/form.h"
+#include "remote/settings/desktop_open.h"
+#include "remote/settings/list_views.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/csv_export.h"
+#include "remote/songs/csv_export_names.h"
 #include "remote/songs/csv_exports.h"
 
 class QCheckBox;
 
 namespace vorna {
 
-class ListView;
-
-struct CsvExportServices {
-    std::function<ListView*(int list)> list_view;  // playlistview (list)
-    std::function<std::string()> playlist_name;    // list 1's playlist file name
-    std::function<void(const std::string& title, const std::string& text, bool with_bar)> show_progress;
-    std::function<void(int value, int maximum)> progress_value;
-    std::function<void()> hide_progress;
-    std::function<bool()> progress_cancelled;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& local_path)> open_file;  // eseguiunoscritto
-    // A program with a choice table and file names of its own (the spot program): its choices, the
-    // stored export file of a list, every row exported whatever is selected, and the formula guard.
-    // Empty: the main program's table and names, the selected rows when at least two are.
-    std::function<CsvColumnChoices()> column_choices;
-    std::function<std::string(int list)> file_name;
+// How a program's exports read its lists.
+struct CsvExportStyle {
+    // The edited playlist's file name field (list 1's export file is named after it); empty: none.
+    std::span<const char> playlist_name;
+    // Every row exported whatever is selected (else the selected rows when at least two are), and
+    // the formula guard.
     bool every_row = false;
     bool guard_formulas = false;
 };
 
 class CsvExportWindow final : public QObject, public CsvExports {
 public:
-    CsvExportWindow(SettingsState& config, CsvExportServices services, QWidget* owner);
+    // progress may be null (a program without the progress window: the export shows none and runs to
+    // its end); names may be null (the main program's table and file names).
+    CsvExportWindow(SettingsState& config, ListViews& lists, OperatorMessages& messages,
+                    DesktopOpen& opener, OperatorProgress* progress, CsvExportNames* names,
+                    CsvExportStyle style, QWidget* owner);
     ~CsvExportWindow() override;
 
     void build_csv_export_window(int list) override;
     Form* focsvcolonne() const { return form_; }
-    CsvExportServices& services() { return services_; }
     int list() const { return list_; }
     QCheckBox* column_box(int column) const;  // chkstampacolonna (column number from 1)
 
@@ -70,7 +68,12 @@ private:
     CsvColumnChoices choices() const;
 
     SettingsState& config_;
-    CsvExportServices services_;
+    ListViews& lists_;
+    OperatorMessages& messages_;
+    DesktopOpen& opener_;
+    OperatorProgress* progress_;
+    CsvExportNames* names_;
+    CsvExportStyle style_;
     QWidget* owner_;
     QPointer<Form> form_;
     int list_ = -1;

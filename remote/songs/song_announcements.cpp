@@ -1,6 +1,8 @@
 // A song's announcement files: patterns, listing, the random pick and deleting.
 #include "remote/songs/song_announcements.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -37,6 +39,22 @@ std::vector<std::string> folder_names(const std::string& local_folder) {
     return names;
 }
 
+// filecasualedacartella(folder + pattern, 0, -1): the stored path of a file of the folder that the
+// pattern matches, chosen at random; "" when none does.
+std::string random_matching_file(const std::string& folder_and_pattern) {
+    const std::string folder = path_folder(folder_and_pattern);
+    const std::string pattern = path_file_name(folder_and_pattern);
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(existing_local_path(folder), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (wildcard_match(name, pattern)) found.push_back(folder + name);
+    }
+    if (found.empty()) return {};
+    return found[QRandomGenerator::global()->bounded(static_cast<std::uint32_t>(found.size()))];
+}
+
 }  // namespace
 
 std::vector<std::string> song_announcement_patterns(const song_record& song, const LanguageTexts& texts) {
@@ -67,8 +85,8 @@ std::vector<std::string> song_announcement_names(const song_record& song, const 
 }
 
 SongAnnouncementFiles::SongAnnouncementFiles(SongTables& archive, const studio_settings_block& studio,
-                                             const LanguageTexts& texts, SongAnnouncementServices services)
-    : archive_(archive), studio_(studio), texts_(texts), services_(std::move(services)) {}
+                                             const LanguageTexts& texts, SongMedia& media)
+    : archive_(archive), studio_(studio), texts_(texts), media_(media) {}
 
 std::string SongAnnouncementFiles::stored_folder() const {
     return read_field(studio_.song_announcement_folder);
@@ -93,15 +111,15 @@ bool SongAnnouncementFiles::pick_song_announcement(playout_element& e, bool seco
         write_field(e.second_text, folder);
         if (!song) return false;
         const auto patterns = song_announcement_patterns(*song, texts_);
-        if (patterns.empty() || !services_.random_file) return false;
+        if (patterns.empty()) return false;
         const std::size_t first = second_word ? 2 : 0;
         const std::string separator = folder.back() == '\\' || folder.back() == '/' ? "" : "\\";
-        std::string path = services_.random_file(folder + separator + patterns[first]);
-        if (path.empty()) path = services_.random_file(folder + separator + patterns[first + 1]);
+        std::string path = random_matching_file(folder + separator + patterns[first]);
+        if (path.empty()) path = random_matching_file(folder + separator + patterns[first + 1]);
         if (path.empty()) return false;
         write_field(e.file_name, path_file_name(path));
         if (!file_exists(existing_local_path(path))) return false;
-        return services_.open_media && services_.open_media(e);
+        return media_.media_opens(e);
     } catch (...) {
         log_procedure_error("pick_song_announcement");
         return false;

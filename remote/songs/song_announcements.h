@@ -11,13 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
+#include "remote/songs/song_media.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
@@ -52,23 +52,15 @@ std::vector<std::string> song_announcement_patterns(const song_record& song, con
 std::vector<std::string> song_announcement_names(const song_record& song, const std::string& local_folder,
                                                  const LanguageTexts& texts, int from = 1, int to = 4);
 
-struct SongAnnouncementServices {
-    // filecasualedacartella(folder + pattern, 0, -1): the path of a file chosen at random, "" when none.
-    std::function<std::string(const std::string& folder_and_pattern)> random_file;
-    // sound_header1(element, 19, -1): whether the element's media opens.
-    std::function<bool(playout_element& element)> open_media;
-};
-
 class SongAnnouncementFiles final : public SongAnnouncements {
 public:
+    // media: whether a picked file's media opens (sound_header1).
     SongAnnouncementFiles(SongTables& archive, const studio_settings_block& studio,
-                          const LanguageTexts& texts, SongAnnouncementServices services = {});
+                          const LanguageTexts& texts, SongMedia& media);
 
     bool pick_song_announcement(playout_element& element, bool second_word) override;
     SongAnnouncementList list_song_announcements(std::int32_t song) override;
     int delete_song_announcements(std::int32_t song) override;
-
-    SongAnnouncementServices& services() { return services_; }
 
 private:
     std::string stored_folder() const;  // the setting, cut and trimmed
@@ -77,7 +69,7 @@ private:
     SongTables& archive_;
     const studio_settings_block& studio_;
     const LanguageTexts& texts_;
-    SongAnnouncementServices services_;
+    SongMedia& media_;
 };
 
 }  // namespace vorna

@@ -81,15 +81,21 @@ bool field_has_text(const char* field, std::size_t width) {
 
 bool song_in_use(const song_record& s) { return field_has_text(s.file_name, sizeof s.file_name); }
 
-SongArchive::SongArchive(SongTables& archive, const SettingsState& config, SongServices services)
-    : archive_(archive), config_(config), services_(std::move(services)), spare_(archive.songs.size()) {}
+SongArchive::SongArchive(SongTables& archive, const SettingsState& config, SongArchivePorts ports)
+    : archive_(archive), config_(config), ports_(ports), spare_(archive.songs.size()) {}
 
 void SongArchive::show_error(int title_text, const std::string& text) {
     const std::string title = cut_and_trim(config_.texts.text(title_text));
-    if (services_.show_message)
-        services_.show_message(title, text, 0);
+    if (ports_.messages)
+        ports_.messages->show_message(title, text, 0);
     else
         write_debug_log(title + " " + text);
+}
+
+void SongArchive::refresh_rows(std::int32_t index) {
+    if (!rows_) return;
+    rows_->refresh_song_list_item(kSongListAll, index);
+    rows_->refresh_song_list_item(kSongListFound, index);
 }
 
 // ---- the archive file ------------------------------------------------------------------------------
@@ -156,8 +162,8 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
                         header_ = head;
                         archive_loaded_ = true;
                     }
-                    if (resized && services_.song_table_resized)
-                        services_.song_table_resized(archive_.song_count);
+                    // The per-song working arrays follow the table's new size.
+                    if (resized) archive_.resize_work_arrays(archive_.song_count);
                     result = SongArchiveLoad::loaded;
                     write_debug_log("Read " + songs_path + " - " + std::to_string(n) + " songs");
                 }
@@ -166,8 +172,7 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
         ::close(fd);
         if (result == SongArchiveLoad::wrong_version) {
             write_debug_log("Wrong version " + vb_cstr_single(head.version) + " of " + songs_path);
-            if (services_.report_wrong_file_version)
-                services_.report_wrong_file_version(songs_path, head.version);
+            if (ports_.messages) ports_.messages->report_wrong_file_version(songs_path, head.version);
         }
     }
     if (result == SongArchiveLoad::read_error) {
@@ -193,9 +198,9 @@ SongArchiveLoad SongArchive::load_song_archive_files(const std::string& songs_pa
         }
     }
 
-    if (services_.refresh_genre_filters) services_.refresh_genre_filters();
-    recount();
-    if (result == SongArchiveLoad::loaded && services_.rebuild_song_list) services_.rebuild_song_list();
+    if (rows_) rows_->aggiorna_cbgenere();
+    count_songs();
+    if (result == SongArchiveLoad::loaded && rows_) rows_->listacanzoniricarica();
     return result;
 }
 
@@ -208,13 +213,6 @@ bool SongArchive::save_song_archive(const std::string& local_path, ErrorInfo* er
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(archive_.songs.data()),
                                       count * kRecordSize)};
     return write_file_atomic(local_path, std::span<const std::span<const std::uint8_t>>(parts), error);
-}
-
-void SongArchive::recount() {
-    if (services_.count_songs)
-        services_.count_songs();
-    else
-        count_songs();
 }
 
 void SongArchive::count_songs() {
@@ -321,9 +319,9 @@ bool SongArchive::forget_song_at(std::int32_t index) {
         *song = archive_.song_work[0];
         archive_.names_changed();
     }
-    if (services_.remove_song_list_item) {
-        services_.remove_song_list_item(kSongListAll, index);
-        services_.remove_song_list_item(kSongListFound, index);
+    if (rows_) {
+        rows_->remove_list_item(kSongListAll, index);
+        rows_->remove_list_item(kSongListFound, index);
     }
     return true;
 }
@@ -336,10 +334,7 @@ bool SongArchive::song_saved(std::int32_t index) {
         canzonetrovaalias(*song);
     }
     send_song_record(index);
-    if (services_.refresh_song_list_item) {
-        services_.refresh_song_list_item(kSongListAll, index);
-        services_.refresh_song_list_item(kSongListFound, index);
-    }
+    refresh_rows(index);
     return true;
 }
 
@@ -362,10 +357,7 @@ bool SongArchive::set_song_video_mark(std::int32_t index, bool has_video) {
         song->flag_bits = static_cast<std::uint8_t>(has_video ? song->flag_bits | 2 : song->flag_bits & ~2);
     }
     send_song_record(index);
-    if (services_.refresh_song_list_item) {
-        services_.refresh_song_list_item(kSongListAll, index);
-        services_.refresh_song_list_item(kSongListFound, index);
-    }
+    refresh_rows(index);
     return true;
 }
 
@@ -389,13 +381,13 @@ void SongArchive::send_song_record(std::int32_t index) {
     song_record* s = song(index);
     if (!s) return;
     s->own_index = index;
-    if (!services_.send_to_studio) return;
+    if (!ports_.studio) return;
     std::string payload;
     payload.reserve(2 + kRecordSize);
     payload += static_cast<char>(CMD_COMMAND);
     payload += static_cast<char>(CMD_SONG_RECORD);
     payload.append(reinterpret_cast<const char*>(s), kRecordSize);
-    services_.send_to_studio(std::move(payload));
+    ports_.studio->send_to_studio(std::move(payload));
 }
 
 // ---- studio commands -------------------------------------------------------------------------------
@@ -423,9 +415,9 @@ void SongArchive::handle_song_record(std::string_view parameters) {
         archive_.names_changed();
     }
     if (was_new) {
-        if (services_.add_song_list_item) services_.add_song_list_item(kSongListAll, index);
-    } else if (services_.restart_song_list_timer) {
-        services_.restart_song_list_timer();
+        if (rows_) rows_->add_song_list_item(kSongListAll, index);
+    } else if (ports_.list_refresh) {
+        ports_.list_refresh->restart_song_list_timer();
     }
 }
 
@@ -448,7 +440,7 @@ void SongArchive::handle_song_announcement_flag(std::string_view parameters) {
         std::lock_guard lock(archive_.mutex);
         s->announcement_flag = *value;
     }
-    if (services_.restart_song_list_timer) services_.restart_song_list_timer();
+    if (ports_.list_refresh) ports_.list_refresh->restart_song_list_timer();
 }
 
 bool SongArchive::handle_file_available(std::string_view parameters) {
@@ -466,12 +458,13 @@ bool SongArchive::handle_file_available(std::string_view parameters) {
 // ---- new songs -------------------------------------------------------------------------------------
 
 std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_view file_name,
-                                        bool video_download, std::string* refusal) {
+                                        bool video_download, std::string* refusal,
+                                        const ImportTagValues* tag_values) {
     int stage = 1;
     const std::string f(folder);
     const std::string name = cut_and_trim(file_name);
     try {
-        return nuova_canzone_steps(f, name, video_download, refusal, stage);
+        return nuova_canzone_steps(f, name, video_download, refusal, tag_values, stage);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on nuova_canzone " + f + name + " - " +
@@ -481,7 +474,8 @@ std::int32_t SongArchive::nuova_canzone(std::string_view folder, std::string_vie
 }
 
 std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const std::string& name,
-                                              bool video_download, std::string* refusal, int& stage) {
+                                              bool video_download, std::string* refusal,
+                                              const ImportTagValues* tag_values, int& stage) {
     stage = 1;
     if (name.empty()) return 0;
     if (name.find_first_of("\\/") != std::string::npos || name == "." || name == "..") {
@@ -527,19 +521,19 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
 
     stage = 7;
     if (!found) {
-        if (!services_.open_media) {
+        if (!ports_.media) {
             write_debug_log("nuova_canzone " + folder + name + ": no media opener");
             return 0;
         }
         tag_trailer opened;
         init_id3tag(opened);
-        if (!services_.open_media(folder, name, (options & 1) ? 0x141u : 0x101u, opened)) {
+        if (!ports_.media->open_song_file(folder, name, (options & 1) ? 0x141u : 0x101u, opened)) {
             if (refusal) *refusal = cut_and_trim(config_.texts.text(kTextMediaNotOpened));
             return 0;
         }
         tag = opened;
-        ImportTagValues values;
-        if ((options & 2) && services_.import_tag_values && services_.import_tag_values(values)) {
+        if ((options & 2) && tag_values) {
+            const ImportTagValues& values = *tag_values;
             if (values.language > 0) tag.tag_language = static_cast<std::uint8_t>(values.language);
             if (!cut_and_trim(values.genre).empty()) write_field(tag.tag_genre1, cut_and_trim(values.genre));
             if (values.year > 1950) write_field(tag.id3_year, std::to_string(values.year));
@@ -562,10 +556,7 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
     }
 
     stage = 8;
-    if (services_.tags_from_file_name)
-        services_.tags_from_file_name(tag, name);
-    else
-        tags_from_file_name_plain(tag, name);
+    tags_from_file_name_plain(tag, name);
 
     const std::string artist = ansi_lower_case(read_field(tag.tag_artist));
     const std::string title = ansi_lower_case(read_field(tag.tag_title));
@@ -595,8 +586,8 @@ std::int32_t SongArchive::nuova_canzone_steps(const std::string& folder, const s
     const std::int32_t today = today_day_number();
     if (tag.validity_rule.first_day < today) tag.validity_rule.first_day = today;
     write_field(s.file_name, name);
-    if (services_.assegnatagacanzone)
-        services_.assegnatagacanzone(tag, s);
+    if (ports_.tag_rules)
+        ports_.tag_rules->assegnatagacanzone(tag, s);
     else
         trailer_to_song_plain(tag, s);
     if (remembered > 0)

@@ -13,7 +13,9 @@
 // its table scans and around choosing the free index and copying the finished record into it, so a
 // new song appears in one step and never half-filled while the user-interface thread writes. Readers
 // on the user-interface thread need no lock against each other; one that must not see a song appear
-// during its scan takes the lock too. The file and media work of nuova_canzone runs outside the lock.
+// during its scan takes the lock too. The file and media work of nuova_canzone runs outside the lock;
+// of the ports it calls only the messages, the media opener and the tag rules, which are safe on the
+// worker.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +25,22 @@
 #include <vector>
 
 #include "platform/core/errors.h"
+#include "remote/records/list_numbers.h"
 #include "remote/records/song_record.h"
+#include "remote/records/tag_trailer.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_archive_files.h"
+#include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_list_rows.h"
+#include "remote/songs/song_media.h"
 #include "remote/songs/song_play_statistics.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/songs/song_services.h"
 #include "remote/songs/song_table_index.h"
 #include "remote/songs/song_tables.h"
+#include "remote/songs/song_tag_rules.h"
+#include "remote/studiolink/studio_sender.h"
 
 namespace vorna {
 
@@ -58,20 +67,44 @@ inline constexpr std::string_view kSongMediaExtensions =
 // The language text of a media file that nuova_canzone could not open.
 inline constexpr int kTextMediaNotOpened = 1762;
 
+// List numbers of the song archive window in the shared list-view array.
+inline constexpr int kSongListAll = list_number::songs;
+inline constexpr int kSongListFound = list_number::song_search;
+
+// Tag values that the import window may impose on new songs (bit 1 of the import's tag options).
+struct ImportTagValues {
+    std::int32_t language = 0;
+    std::string genre;
+    std::int32_t year = 0;
+    std::int32_t rate = 0;
+};
+
+// What the archive tells and asks of the rest of the program. Each may be null (tools, benchmarks,
+// tests that leave one out): then its step is skipped or done in the plain form its comment names.
+struct SongArchivePorts {
+    OperatorMessages* messages = nullptr;     // null: the text goes to the debug log
+    SongListRefresh* list_refresh = nullptr;  // the archive window's 250 ms refresh
+    StudioSender* studio = nullptr;           // records (RemoteUpdate) and statistics for the studio
+    SongMedia* media = nullptr;               // null: a new song needs its file's trailer
+    const SongTagRules* tag_rules = nullptr;  // null: trailer_to_song_plain
+};
+
 class SongArchive final : public SongArchiveFiles,
                           public SongRecordEdits,
                           public HitListCount,
-                          public SongPlayStatistics,
-                          public SongTableIndex {
+                          public SongTableIndex,
+                          public SongPlayStatistics {
 public:
-    SongArchive(SongTables& archive, const SettingsState& config, SongServices services = {});
+    SongArchive(SongTables& archive, const SettingsState& config, SongArchivePorts ports = {});
     SongArchive(const SongArchive&) = delete;
     SongArchive& operator=(const SongArchive&) = delete;
 
     SongTables& tables() { return archive_; }
     const SongTables& tables() const { return archive_; }
-    SongServices& services() { return services_; }
     SongTableMutex& table_mutex() const { return archive_.mutex; }
+    // The archive window whose lists follow every change of a song (it is made after the archive);
+    // nullptr: none.
+    void set_song_list(SongListRows* rows) { rows_ = rows; }
 
     // ---- the archive file ------------------------------------------------------------------------
 
@@ -116,8 +149,11 @@ public:
     // when the import opens it through another folder), whose titles may carry the artist. refusal,
     // when given, gets the operator's text of why a 0 was answered where the name does not tell it
     // (the archive full, the media not opened); it is left alone otherwise.
+    // tag_values, when given, replace the tags' language, genre, year and rate (with the import's tag
+    // option bit 1 set).
     std::int32_t nuova_canzone(std::string_view folder, std::string_view file_name,
-                               bool video_download = false, std::string* refusal = nullptr);
+                               bool video_download = false, std::string* refusal = nullptr,
+                               const ImportTagValues* tag_values = nullptr);
     // The song import's corrections of a song it has just added (its worker, under the lock): the
     // video-site address (+788, cut to its field) before the record is sent, and taking the song back
     // (the blank record) when its file could not be copied. Each acts only while the record still
@@ -127,7 +163,7 @@ public:
     // Sets the artist distance of every song whose artist, trimmed and lower-cased, equals the text.
     void set_artist_distance(std::string_view artist, std::int32_t hours);
     // RemoteUpdate(index, 3): sets +704 and sends CMD_SONG_RECORD with the record.
-    void send_song_record(std::int32_t index);
+    void send_song_record(std::int32_t index) override;
     // The studio's delete order and the upload queue's marks (SongRecordEdits), each under the lock.
     bool forget_song(const std::string& file_name) override;
     bool forget_song_at(std::int32_t index) override;
@@ -154,23 +190,25 @@ public:
     // of kind 8 is an event relayed by the studio and is not sent back.
     void aggiornastatcanzone(const playout_element& element, std::int32_t kind) override;
 
-    // The archive's own hit-list count (used when no rotation is wired): for every song in use with
-    // artist and title that is in the hit list, counts it, adds its hit value and sets +1032 to it.
-    // HitListCount.
+    // HitListCount: for every song in use with artist and title that is in the hit list, counts it,
+    // adds its hit value and sets +1032 to it.
     void count_songs() override;
     std::int32_t hit_song_count() const override { return hit_song_count_; }
     std::int64_t hit_value_sum() const override { return hit_value_sum_; }
 
 private:
     void show_error(int title_text, const std::string& text);
-    void recount();
+    // The rows of a song in lists 20 and 21 shown again.
+    void refresh_rows(std::int32_t index);
     std::int32_t last_used_locked() const;
     std::int32_t nuova_canzone_steps(const std::string& folder, const std::string& file_name,
-                                     bool video_download, std::string* refusal, int& stage);
+                                     bool video_download, std::string* refusal,
+                                     const ImportTagValues* tag_values, int& stage);
 
     SongTables& archive_;
     const SettingsState& config_;
-    SongServices services_;
+    SongArchivePorts ports_;
+    SongListRows* rows_ = nullptr;
     song_archive_header header_{};
     bool archive_loaded_ = false;
     std::int32_t hit_song_count_ = 0;
@@ -193,5 +231,14 @@ std::string title_stem(std::string_view title);
 bool field_has_text(const char* field, std::size_t width);
 // Whether the song record is in use (its file name is not empty).
 bool song_in_use(const song_record& s);
+
+// An empty artist and title of the record from the file's base name split at the first " - " (else
+// "_-_"): artist before, title after; without a separator both get the base name (the artist its first
+// 60 characters, the title its last 60).
+void tags_from_file_name_plain(tag_trailer& tag, const std::string& file_name);
+// The trailer's values into the song record: artist and title when not empty, cue points, year (the
+// trailer's when above 1900, else the current year), language when set, genres, texts, numbers when not
+// 0, validity rule and flag byte; ";" removed from the copied texts.
+void trailer_to_song_plain(const tag_trailer& tag, song_record& song);
 
 }  // namespace vorna

@@ -247,19 +247,23 @@ ImportSummary import_summary(const SongImportResult& result, const LanguageTexts
 }
 
 SongImportWorker::SongImportWorker(SongArchive& archive, const LanguageTexts& texts,
-                                   SongImportServices services)
+                                   SongImportHandover& handover, VideoDownloads* downloads,
+                                   std::shared_ptr<const std::atomic<bool>> stop)
     : archive_(archive),
       texts_(texts),
-      services_(std::move(services)),
+      handover_(handover),
+      downloads_(downloads),
+      stop_(std::move(stop)),
       stage_folder_(app_path("Temp/Import/")) {}
 
 bool SongImportWorker::stop_requested() const {
-    return services_.stop_requested && services_.stop_requested();
+    return (stop_ && stop_->load()) || handover_.stop_requested();
 }
 
 SongImportResult SongImportWorker::run(const SongImportJob& job) {
     SongImportResult result;
     result.mode = job.mode;
+    tag_values_ = job.tag_values;
     done_ = 0;
     last_report_ms_ = last_offer_ms_ = app_clock().monotonic_ms();
     waiting_offers_.clear();
@@ -316,10 +320,9 @@ SongImportResult SongImportWorker::run(const SongImportJob& job) {
 }
 
 void SongImportWorker::show_progress_texts(const std::string& folder, int target_text) {
-    if (services_.progress_text)
-        services_.progress_text(
-            texts_.text(87) + " " + shown_path(folder),
-            "   -->    " + texts_.text(target_text) + " " + shown_path(app_path("Download/Songs/")));
+    handover_.progress_text(
+        texts_.text(87) + " " + shown_path(folder),
+        "   -->    " + texts_.text(target_text) + " " + shown_path(app_path("Download/Songs/")));
 }
 
 void SongImportWorker::import_folder(const std::string& folder, const std::string& label,
@@ -337,7 +340,7 @@ void SongImportWorker::import_folder(const std::string& folder, const std::strin
         return;
     }
     if (entries.files.empty()) return;
-    if (services_.progress_value) services_.progress_value(0, static_cast<int>(entries.files.size()) + 1);
+    handover_.progress_value(0, static_cast<int>(entries.files.size()) + 1);
     for (const std::string& name : entries.files) {
         import_file(folder, name, false, {}, result);
         file_done(name, result);
@@ -349,7 +352,7 @@ void SongImportWorker::import_files(const SongImportJob& job, SongImportResult& 
     if (job.files.empty()) return;
     write_debug_log("Add song from files");
     show_progress_texts(path_folder(job.files.front()), 462);
-    if (services_.progress_value) services_.progress_value(0, static_cast<int>(job.files.size()) + 1);
+    handover_.progress_value(0, static_cast<int>(job.files.size()) + 1);
     for (const std::string& path : job.files) {
         const std::string name = path_file_name(path);
         if (name.empty()) continue;
@@ -361,20 +364,18 @@ void SongImportWorker::import_files(const SongImportJob& job, SongImportResult& 
 
 void SongImportWorker::import_video(const SongImportJob& job, SongImportResult& result) {
     const std::string address(trim_blanks(job.address));
-    if (!services_.download_video) return;
+    if (!downloads_) return;
     // The download can take a while: its progress lines show from the start.
     show_progress_texts(address, 463);
-    const auto line = [this](const std::string& text) {
-        if (services_.progress_label) services_.progress_label(shown_path(text));
-    };
-    const int code = services_.download_video(address, job.audio_only, (job.tag_options & 1) != 0,
-                                              job.language_code, line);
+    const auto line = [this](const std::string& text) { handover_.progress_label(shown_path(text)); };
+    const int code = downloads_->download_into_temp(address, job.audio_only, (job.tag_options & 1) != 0,
+                                                    job.language_code, line);
     if (code != 0) {
         write_download_log("Error on downloadvideo = " + std::to_string(code));
         return;
     }
     write_debug_log("Add song from YouTube");
-    if (services_.reset_song_filters) services_.reset_song_filters();
+    handover_.reset_song_filters();
     std::string folder = existing_local_path(app_path("Temp\\Youtube\\"));
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     folder += "/";
@@ -395,8 +396,7 @@ void SongImportWorker::offer_waiting_songs() {
         write_debug_log("Error on songprocess the songs folder could not be flushed to the disk");
     std::vector<std::pair<std::int32_t, std::string>> offers;
     offers.swap(waiting_offers_);
-    if (services_.offer_new_song)
-        for (const auto& [song, copy] : offers) services_.offer_new_song(song, copy);
+    for (const auto& [song, copy] : offers) handover_.offer_new_song(song, copy);
 }
 
 void SongImportWorker::file_done(const std::string& name, SongImportResult& result) {
@@ -404,8 +404,8 @@ void SongImportWorker::file_done(const std::string& name, SongImportResult& resu
     const std::int64_t now = app_clock().monotonic_ms();
     if (now - last_report_ms_ > 1000) {
         last_report_ms_ = now;
-        if (services_.progress_label) services_.progress_label(shown_path(name));
-        if (services_.progress_value) services_.progress_value(done_, 0);
+        handover_.progress_label(shown_path(name));
+        handover_.progress_value(done_, 0);
     }
     if (stop_requested()) {
         write_debug_log("Song import stopped after " + std::to_string(done_) + " files");
@@ -445,7 +445,8 @@ ImportOutcome SongImportWorker::import_file(const std::string& folder, const std
         open_folder = stage_folder_;
     }
     std::string refusal;
-    const std::int32_t r = archive_.nuova_canzone(open_folder, ansi, move, &refusal);
+    const std::int32_t r =
+        archive_.nuova_canzone(open_folder, ansi, move, &refusal, tag_values_ ? &*tag_values_ : nullptr);
     if (staged) fs::remove(stage_folder_ + ansi, ec);
     if (r < 0) {
         result.existing_files.push_back(path);

@@ -18,13 +18,15 @@
 //
 // Threading contract: SongImportWorker::run runs on the import's worker thread, one run at a time;
 // the worker owns its job and its result until run returns. It touches the song table only through
-// SongArchive (which takes the table's lock) and reaches the rest of the program only through
-// SongImportServices, whose members must be safe on the worker (they post to the main window or run
-// their work on the user-interface thread and wait). The free functions may run on any thread.
+// SongArchive (which takes the table's lock) and reaches the rest of the program only through its
+// SongImportHandover and the video download tool, both safe on the worker (they post to the main
+// window or run their work on the user-interface thread and wait). The free functions may run on
+// any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,8 @@
 
 #include "platform/text/language_texts.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_import_handover.h"
+#include "remote/songs/video_downloads.h"
 
 namespace vorna {
 
@@ -75,31 +79,15 @@ struct SongImportResult {
     std::string error_title, error_text;
 };
 
-struct SongImportServices {
-    // The progress window: its title and text (shown, its stop request cleared), its label and bar
-    // (maximum 0: unchanged).
-    std::function<void(const std::string& title, const std::string& text)> progress_text;
-    std::function<void(const std::string& text)> progress_label;
-    std::function<void(int value, int maximum)> progress_value;
-    // Whether the operator asked to stop (closed the progress window); read between files.
-    std::function<bool()> stop_requested;
-    // A new song is complete: its copy (stored path) joins the upload list with kind 3 and its
-    // record goes to the studio (RemoteUpdate(song, 3)).
-    std::function<void(std::int32_t song, const std::string& stored_copy)> offer_new_song;
-    // The video-site mode before it imports: the archive window's filters reset and list 21 empty.
-    std::function<void()> reset_song_filters;
-    // run_ytdlp into <App>/Temp/YouTube/ (emptied first), the tool's lines to on_line; its exit code.
-    std::function<int(const std::string& address, bool audio_only, bool plain, const std::string& language,
-                      const std::function<void(const std::string& line)>& on_line)>
-        download_video;
-};
-
 // How one file went.
 enum class ImportOutcome { added, existing, rejected };
 
 class SongImportWorker {
 public:
-    SongImportWorker(SongArchive& archive, const LanguageTexts& texts, SongImportServices services);
+    // downloads may be null (the video-site mode then does nothing); stop, when given, ends the run
+    // after the current file like the operator's stop request (the end of the program).
+    SongImportWorker(SongArchive& archive, const LanguageTexts& texts, SongImportHandover& handover,
+                     VideoDownloads* downloads, std::shared_ptr<const std::atomic<bool>> stop = nullptr);
 
     // songprocess for the modes with files (101, 102, 103); any other mode does nothing. The result
     // holds what the run did, also when a run-time error ended it.
@@ -127,7 +115,10 @@ private:
 
     SongArchive& archive_;
     const LanguageTexts& texts_;
-    SongImportServices services_;
+    SongImportHandover& handover_;
+    VideoDownloads* downloads_;
+    std::shared_ptr<const std::atomic<bool>> stop_;
+    std::optional<ImportTagValues> tag_values_;  // the run's job's
     int done_ = 0;
     std::int64_t last_report_ms_ = 0;
     std::int64_t last_offer_ms_ = 0;

@@ -27,6 +27,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/songs/song_rotation_tests.h"
 
 namespace vorna {
 
@@ -80,9 +81,15 @@ std::string with_separator(std::string folder) {
 
 }  // namespace
 
-SongImportWindow::SongImportWindow(SettingsState& config, const SongTables& archive, QWidget* owner,
-                                   SongImportWindowServices services)
-    : config_(config), archive_(archive), owner_(owner), services_(std::move(services)) {}
+SongImportWindow::SongImportWindow(SettingsState& config, SongTables& archive, QWidget* owner,
+                                   SongImporter& importer, OperatorMessages& messages,
+                                   ChooserRequests& choosers)
+    : config_(config),
+      archive_(archive),
+      owner_(owner),
+      importer_(importer),
+      messages_(messages),
+      choosers_(choosers) {}
 
 SongImportWindow::~SongImportWindow() { delete form_.data(); }
 
@@ -234,7 +241,7 @@ void SongImportWindow::build() {
 void SongImportWindow::fill_genre_combo() {
     QComboBox* combo = tag_combos_[2];
     const QString shown = combo->currentText();
-    if (services_.count_genres) services_.count_genres();
+    CanzoneContaGeneri(archive_);
     combo->clear();
     for (const std::string& name : archive_.song_genre_names.all())
         if (!name.empty()) combo->addItem(to_qstring(name));
@@ -310,7 +317,7 @@ void SongImportWindow::start(SongImportJob job) {
     job.audio_only = (s.video_site_song_import_options & 1) != 0;
     job.tag_options = static_cast<std::uint32_t>(s.song_import_options);
     if (job.tag_options & 2) job.tag_values = tag_values();
-    if (services_.songprocess) services_.songprocess(std::move(job));
+    importer_.songprocess(std::move(job));
 }
 
 void SongImportWindow::cmdokaggiungicanzoni_Click() {
@@ -339,8 +346,7 @@ void SongImportWindow::cmdokaggiungicanzoni_Click() {
     const std::string songs = app_path("Download\\Songs\\");
     std::error_code ec;
     if (!std::filesystem::is_directory(songs, ec)) {
-        if (services_.show_message)
-            services_.show_message(t.text(400), t.text(739) + kCrLf + t.text(497) + kCrLf + songs, 0);
+        messages_.show_message(t.text(400), t.text(739) + kCrLf + t.text(497) + kCrLf + songs, 0);
         return;
     }
     const std::string address = cut_and_trim(from_qstring(address_->text()));
@@ -352,20 +358,18 @@ void SongImportWindow::cmdokaggiungicanzoni_Click() {
     else if ((s.import_source & 4) && !address.empty())
         mode = import_mode::video_site;
     form_->hide();
-    if (services_.running && services_.running()) {
+    if (importer_.running()) {
         write_debug_log("cmdokaggiungicanzoni_Click: the song import is running already");
         return;
     }
     const std::intptr_t handle = window_handle(start_);
     if (mode == import_mode::folder) {
-        if (services_.choose_folder)
-            services_.choose_folder(handle, read_field(s.last_folder[kFolderImportFolder]), t.text(86));
+        choosers_.choose_folder(handle, read_field(s.last_folder[kFolderImportFolder]), t.text(86));
         return;
     }
     if (mode == import_mode::files) {
-        if (services_.choose_files)
-            services_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]),
-                                   t.text(226), kImportFileFlags);
+        choosers_.choose_files(handle, kImportFilter, read_field(s.last_folder[kFileImportFolder]), "",
+                               t.text(226), kImportFileFlags);
         return;
     }
     SongImportJob job;

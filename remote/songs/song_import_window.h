@@ -15,13 +15,15 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/forms/form.h"
+#include "remote/settings/chooser_requests.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_import.h"
+#include "remote/songs/song_importer.h"
 #include "remote/songs/song_tables.h"
 
 class QCheckBox;
@@ -33,27 +35,12 @@ class QRadioButton;
 
 namespace vorna {
 
-struct SongImportWindowServices {
-    // songprocess for the job (false while a run is under way).
-    std::function<bool(SongImportJob job)> songprocess;
-    std::function<bool()> running;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The choosers, answered later by a click on the control with that handle (see above): the
-    // folder chooser with its start folder and title, the file-open dialog with its filter, start
-    // folder, title and flags.
-    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)>
-        choose_folder;
-    std::function<void(std::intptr_t control, const std::string& filter, const std::string& start,
-                       const std::string& title, std::uint32_t flags)>
-        choose_files;
-    // CanzoneContaGeneri: the genre names of the songs in use, before the third combo is filled.
-    std::function<void()> count_genres;
-};
-
 class SongImportWindow final : public QObject {
 public:
-    SongImportWindow(SettingsState& config, const SongTables& archive, QWidget* owner,
-                     SongImportWindowServices services);
+    // The start button runs the importer's songprocess; the genre names come from the archive's
+    // songs (CanzoneContaGeneri) before the third combo is filled.
+    SongImportWindow(SettingsState& config, SongTables& archive, QWidget* owner, SongImporter& importer,
+                     OperatorMessages& messages, ChooserRequests& choosers);
     ~SongImportWindow() override;
 
     // build_song_import_window: built on the first call, then the third tag combo refilled, the
@@ -87,9 +74,11 @@ private:
     void start(SongImportJob job);
 
     SettingsState& config_;
-    const SongTables& archive_;
+    SongTables& archive_;
     QWidget* owner_;
-    SongImportWindowServices services_;
+    SongImporter& importer_;
+    OperatorMessages& messages_;
+    ChooserRequests& choosers_;
     QPointer<Form> form_;
     std::array<QRadioButton*, 3> options_{};
     std::array<QLabel*, 3> option_labels_{};

@@ -5,8 +5,11 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
+#include "remote/records/window_messages.h"
 
 namespace vorna {
 
@@ -17,6 +20,12 @@ constexpr int kShowMessageInformation = -1;
 constexpr int kShowMessageError = 0;
 
 bool import_files_mode(int mode) { return mode == import_mode::none || (mode >= 101 && mode <= 103); }
+
+// A random-file category's name, "" outside 1..the table's last.
+std::string category_name(std::span<const random_category_record> categories, std::int32_t category) {
+    if (category < 1 || category >= static_cast<std::int32_t>(categories.size())) return {};
+    return read_field(categories[static_cast<std::size_t>(category)].entry_name);
+}
 
 bool list_mode(int mode) {
     for (int m : {3, 4, 203, 204, 205, 206, 207, 208, 211, 301, 303, 304, 503, 600})
@@ -32,22 +41,12 @@ struct SongImporter::Run {
     SongImportResult result;
 };
 
-SongImporter::SongImporter(SongArchive& archive, const SettingsState& config,
-                           SongImportServices worker_services, SongImporterServices services)
-    : archive_(archive),
-      config_(config),
-      worker_services_(std::move(worker_services)),
-      services_(std::move(services)) {}
+SongImporter::SongImporter(SongArchive& archive, const SettingsState& config, SongImporterPorts ports)
+    : archive_(archive), config_(config), ports_(ports) {}
 
 SongImporter::~SongImporter() { request_stop(); }
 
 void SongImporter::request_stop() { stop_->store(true); }
-
-bool SongImporter::tag_values(ImportTagValues& values) const {
-    if (!busy_ || !tag_values_) return false;
-    values = *tag_values_;
-    return true;
-}
 
 bool SongImporter::songprocess(SongImportJob job) {
     if (busy_) {
@@ -56,15 +55,13 @@ bool SongImporter::songprocess(SongImportJob job) {
     }
     try {
         busy_ = true;
-        tag_values_ = job.tag_values;
         stop_->store(false);
         write_debug_log("Run thread songprocess " + std::to_string(job.mode));
         // Common start: the list the operator works in is switched off while its selection is used.
-        selection_ = services_.selection ? services_.selection(job.mode) : ImportSelection{};
+        selection_ = ports_.lists.import_selection(job.mode);
         if (!selection_.keys.empty()) {
-            if (services_.enable_list) services_.enable_list(selection_.list, false);
-            if (services_.progress_value)
-                services_.progress_value(0, static_cast<int>(selection_.keys.size()));
+            ports_.lists.enable_list(selection_.list, false);
+            ports_.progress.set_progress_value(0, static_cast<int>(selection_.keys.size()));
         }
         if (job.mode == import_mode::folder || job.mode == import_mode::files ||
             job.mode == import_mode::video_site) {
@@ -89,23 +86,28 @@ bool SongImporter::songprocess(SongImportJob job) {
 void SongImporter::start_worker(const SongImportJob& job) {
     auto run = std::make_shared<Run>();
     run->job = job;
-    SongImportServices services = worker_services_;
-    services.stop_requested = [flag = stop_, asked = worker_services_.stop_requested] {
-        return flag->load() || (asked && asked());
-    };
-    auto worker = std::make_shared<SongImportWorker>(archive_, config_.texts, std::move(services));
+    // The stop request of the run to come is cleared before the worker first reads it.
+    ports_.progress.clear_stop_request();
+    auto worker = std::make_shared<SongImportWorker>(archive_, config_.texts, ports_.handover,
+                                                     &ports_.downloads, stop_);
     const LanguageTexts* texts = &config_.texts;
-    auto post_done = services_.post_done;
     run_ = run;
-    const bool started = services_.start_thread && services_.start_thread([run, worker, texts, post_done] {
-        try {
-            run->result = worker->run(run->job);
-        } catch (...) {
-            log_procedure_error("songprocess");
-        }
-        save_import_lists(run->result, *texts);
-        if (post_done) post_done(run->job.mode);
-    });
+    ThreadTable& table = ports_.threads;
+    const int slot = table.take_thread_slot();
+    ThreadHandle handle = vorna::start_worker(
+        "songprocess",
+        [run, worker, texts](std::int32_t) {
+            try {
+                run->result = worker->run(run->job);
+            } catch (...) {
+                log_procedure_error("songprocess");
+            }
+            save_import_lists(run->result, *texts);
+            post_message(WM_APP_SONG_THREAD_DONE, run->job.mode, 0);
+        },
+        0);
+    const bool started = static_cast<bool>(handle);
+    if (started) table.store(slot, std::move(handle));
     if (!started) {
         write_debug_log("songprocess " + std::to_string(job.mode) + " could not start its thread");
         run_.reset();
@@ -122,10 +124,7 @@ void SongImporter::end_on_this_thread(SongImportResult result) {
     run->result = std::move(result);
     run_ = run;
     save_import_lists(run->result, config_.texts);
-    if (services_.post_done)
-        services_.post_done(run->result.mode);
-    else
-        finesongthread(run->result.mode);
+    post_message(WM_APP_SONG_THREAD_DONE, run->result.mode, 0);
 }
 
 // ---- apply the chosen properties to the selection ---------------------------------------------------------
@@ -138,17 +137,12 @@ void SongImporter::apply_properties() {
         end_on_this_thread(std::move(result));
         return;
     }
-    const auto captions = services_.property_captions ? services_.property_captions() : std::nullopt;
-    if (!captions || !services_.ask_yes_no) {
-        write_debug_log("Pre-listen: copy_properties_to_song is not built yet");
-        end_on_this_thread(std::move(result));
-        return;
-    }
     std::string question =
         std::to_string(selection_.keys.size()) + " " + t.text(485) + kCrLf + t.text(486) + kCrLf;
-    for (const std::string& caption : *captions) question += caption + kCrLf;
+    for (const std::string& caption : ports_.properties.chosen_property_captions())
+        question += caption + kCrLf;
     question += t.text(201);
-    services_.ask_yes_no(question, t.text(44), [this, question](bool yes) {
+    ports_.questions.ask_yes_no(question, t.text(44), [this, question](bool yes) {
         if (!yes) {
             SongImportResult none;
             none.mode = import_mode::apply_properties;
@@ -157,11 +151,9 @@ void SongImporter::apply_properties() {
         }
         write_debug_log(question);
         const LanguageTexts& texts = config_.texts;
-        if (services_.show_progress)
-            services_.show_progress(texts.text(77),
-                                    std::to_string(selection_.keys.size()) + " " + texts.text(70));
-        if (services_.progress_value)
-            services_.progress_value(0, static_cast<int>(selection_.keys.size()) + 1);
+        ports_.progress.show_progress(texts.text(77),
+                                      std::to_string(selection_.keys.size()) + " " + texts.text(70), true);
+        ports_.progress.set_progress_value(0, static_cast<int>(selection_.keys.size()) + 1);
         next_ = 0;
         QTimer::singleShot(0, this, [this] { apply_next(); });
     });
@@ -178,18 +170,19 @@ void SongImporter::apply_next() {
             return;
         }
         const std::int32_t key = selection_.keys[next_++];
-        if (services_.progress_label) {
-            std::string label;
-            if (selection_.list == list_number::random_files) {
-                label = services_.category_name ? services_.category_name(key) : std::to_string(key);
-            } else if (const song_record* s = archive_.tables().song_at(key)) {
-                label = song_text(s->artist) + " - " + song_text(s->title);
-            }
-            services_.progress_label(label);
+        std::string label;
+        if (selection_.list == list_number::random_files) {
+            label = category_name(ports_.categories, key);
+        } else if (const song_record* s = archive_.tables().song_at(key)) {
+            label = song_text(s->artist) + " - " + song_text(s->title);
         }
-        if (services_.copy_properties) services_.copy_properties(selection_.list, key);
-        if (services_.progress_value) services_.progress_value(static_cast<int>(next_), 0);
-        if (services_.progress_cancelled && services_.progress_cancelled()) {
+        ports_.progress.set_progress_label(label);
+        if (selection_.list == list_number::random_files)
+            ports_.properties.copy_properties_to_random_file(key);
+        else
+            ports_.properties.copy_properties_to_song(key);
+        ports_.progress.set_progress_value(static_cast<int>(next_), 0);
+        if (ports_.progress.stop_requested()) {
             write_debug_log("Apply properties stopped after " + std::to_string(next_) + " items");
             end_on_this_thread(std::move(result));
             return;
@@ -198,7 +191,7 @@ void SongImporter::apply_next() {
     } catch (...) {
         const std::string error = error_report_text(error_info_of(std::current_exception()), "");
         write_debug_log("Error on songprocess 600 - " + error);
-        if (services_.show_message) services_.show_message(config_.texts.text(77), error, kShowMessageError);
+        ports_.messages.show_message(config_.texts.text(77), error, kShowMessageError);
         end_on_this_thread(std::move(result));
     }
 }
@@ -214,31 +207,27 @@ void SongImporter::finesongthread(int mode) {
         busy_ = false;
         const LanguageTexts& t = config_.texts;
         if (import_files_mode(mode)) {
-            if (!last_.error_title.empty() && services_.show_message)
-                services_.show_message(last_.error_title, last_.error_text, kShowMessageError);
-            if (services_.show_new_songs) services_.show_new_songs(last_.new_songs);
+            if (!last_.error_title.empty())
+                ports_.messages.show_message(last_.error_title, last_.error_text, kShowMessageError);
+            ports_.lists.show_new_songs(last_.new_songs);
             const ImportSummary summary = import_summary(last_, t);
-            if (summary.open_existing_list && services_.open_file)
-                services_.open_file(existing_files_list_path(t));
-            if (summary.open_rejected_list && services_.open_file)
-                services_.open_file(rejected_files_list_path(t));
+            if (summary.open_existing_list) ports_.opener.open_with_desktop(existing_files_list_path(t));
+            if (summary.open_rejected_list) ports_.opener.open_with_desktop(rejected_files_list_path(t));
             if (!summary.error) write_debug_log(summary.text);
-            if (services_.show_message)
-                services_.show_message(summary.title, summary.text,
-                                       summary.error ? kShowMessageError : kShowMessageInformation);
+            ports_.messages.show_message(summary.title, summary.text,
+                                         summary.error ? kShowMessageError : kShowMessageInformation);
         }
         if (import_files_mode(mode) || list_mode(mode)) {
-            if (services_.enable_list)
-                for (int list : {list_number::songs, list_number::song_search})
-                    services_.enable_list(list, true);
-            if ((mode == 205 || mode == 301) && services_.reload_song_lists) services_.reload_song_lists();
-            if (mode == 304 && services_.refresh_genre_combos) services_.refresh_genre_combos();
+            for (int list : {list_number::songs, list_number::song_search})
+                ports_.lists.enable_list(list, true);
+            if (mode == 205 || mode == 301) ports_.rows.listacanzoniricarica();
+            if (mode == 304) ports_.rows.aggiorna_cbgenere();
             if (mode == import_mode::apply_properties && selection_.list == list_number::random_files) {
-                if (services_.enable_list) services_.enable_list(list_number::random_files, true);
-                if (services_.refill_random_files) services_.refill_random_files();
+                ports_.lists.enable_list(list_number::random_files, true);
+                ports_.random_files.load_random_files();
             }
         }
-        if (services_.hide_progress) services_.hide_progress();
+        ports_.progress.hide_progress();
     } catch (...) {
         write_debug_log("Error on finesongthread: " +
                         error_report_text(error_info_of(std::current_exception()), ""));

@@ -8,73 +8,61 @@
 //
 // Threading contract: SongImporter lives on the user-interface thread and all its members run there.
 // It hands a run's job to the worker and reads the run's result only after the worker posted its end
-// (the message hub orders the two), so the result needs no lock. The worker services must be safe on
-// the worker (see SongImportServices).
+// (the message hub orders the two), so the result needs no lock. The worker's handover and download
+// tool must be safe on the worker (see SongImportHandover).
 #pragma once
 
 #include <QObject>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/core/thread_table.h"
+#include "remote/prelisten/property_copies.h"
+#include "remote/records/catalogue_records.h"
+#include "remote/rotation/random_files.h"
+#include "remote/settings/desktop_open.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_import.h"
+#include "remote/songs/song_import_handover.h"
+#include "remote/songs/song_import_lists.h"
+#include "remote/songs/song_list_rows.h"
+#include "remote/songs/video_downloads.h"
 
 namespace vorna {
 
-// The list the operator works in and the keys (song or category indices) of its selected rows.
-struct ImportSelection {
-    int list = 0;
-    std::vector<std::int32_t> keys;
-};
-
-struct SongImporterServices {
-    // Starts the body on a worker of the program's thread table; false when none could start.
-    std::function<bool(std::function<void()> body)> start_thread;
-    // Posts WM_APP_SONG_THREAD_DONE (mode, 0) to the main window; any thread.
-    std::function<void(int mode)> post_done;
-    // The list of the mode (21 when visible, else 20; for 600 the random-file list 22 on the
-    // random-file pages) with its selection, and switching a list on or off.
-    std::function<ImportSelection(int mode)> selection;
-    std::function<void(int list, bool enabled)> enable_list;
-
-    // finesongthread: list 21 emptied and every new song added to lists 20 and 21, selected; lists
-    // 20 and 21 reloaded (modes 205, 301), the genre combos refreshed (304), the random-file list
-    // refilled (600); the message window; the shell's open of a list file; the progress window.
-    std::function<void(const std::vector<std::int32_t>& songs)> show_new_songs;
-    std::function<void()> reload_song_lists;
-    std::function<void()> refresh_genre_combos;
-    std::function<void()> refill_random_files;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& local_path)> open_file;
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void(const std::string& text)> progress_label;
-    std::function<void(int value, int maximum)> progress_value;
-    std::function<bool()> progress_cancelled;
-    std::function<void()> hide_progress;
-
-    // Apply-properties: the Yes/No question (answered later), the captions of the property boxes
-    // ticked in the pre-listen window (nullopt when that window is not there) and the copy of the
-    // chosen properties to one song or random-file category (by the list it came from).
-    std::function<void(const std::string& text, const std::string& title, std::function<void(bool)> then)>
-        ask_yes_no;
-    std::function<std::optional<std::vector<std::string>>()> property_captions;
-    std::function<void(int list, std::int32_t key)> copy_properties;
-    // A random-file category's name for the progress label.
-    std::function<std::string(std::int32_t category)> category_name;
+// What a run asks of the rest of the program.
+struct SongImporterPorts {
+    ThreadTable& threads;          // the worker of a run with files takes a slot of it
+    SongImportHandover& handover;  // the worker's side (any thread)
+    VideoDownloads& downloads;     // the video-site mode's download (on the worker)
+    // finesongthread: the new songs shown selected in lists 20 and 21; lists 20 and 21 reloaded
+    // (modes 205, 301) and the genre combos refreshed (304).
+    SongImportLists& lists;
+    SongListRows& rows;
+    RandomFiles& random_files;  // the random-file list refilled (600)
+    OperatorMessages& messages;
+    DesktopOpen& opener;  // a list of the files not imported
+    OperatorProgress& progress;
+    // Apply-properties: the Yes/No question (answered later) and the properties ticked in the
+    // pre-listen window, copied to one song or random-file category (by the list it came from).
+    OperatorQuestions& questions;
+    PropertyCopies& properties;
+    // The random-file categories, for a category's name in the progress label.
+    std::span<const random_category_record> categories;
 };
 
 class SongImporter final : public QObject {
 public:
-    SongImporter(SongArchive& archive, const SettingsState& config, SongImportServices worker_services,
-                 SongImporterServices services);
+    SongImporter(SongArchive& archive, const SettingsState& config, SongImporterPorts ports);
     ~SongImporter() override;
 
     // songprocess(mode) for the job: false (and a log line) while a run is under way.
@@ -83,16 +71,13 @@ public:
     void finesongthread(int mode);
     // Whether a run is under way (from songprocess until its finesongthread).
     bool running() const { return busy_; }
-    // The archive's import_tag_values during a run: the values its job took from the import window.
-    // Called on the worker; the job does not change while the run is under way.
-    bool tag_values(ImportTagValues& values) const;
     // The end of the program: a running worker stops after its current file.
     void request_stop();
 
     // What the last run did (tests and the log).
     const SongImportResult& last_result() const { return last_; }
-    SongImporterServices& services() { return services_; }
-    SongImportServices& worker_services() { return worker_services_; }
+    // finesongthread's showing of new songs, also for songs a loaded archive lacked and got back.
+    void show_new_songs(const std::vector<std::int32_t>& songs) { ports_.lists.show_new_songs(songs); }
 
 private:
     struct Run;
@@ -103,12 +88,10 @@ private:
 
     SongArchive& archive_;
     const SettingsState& config_;
-    SongImportServices worker_services_;
-    SongImporterServices services_;
+    SongImporterPorts ports_;
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Run> run_;
     ImportSelection selection_;
-    std::optional<ImportTagValues> tag_values_;
     std::size_t next_ = 0;
     bool busy_ = false;
     SongImportResult last_;

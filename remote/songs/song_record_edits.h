@@ -36,6 +36,8 @@ public:
     // (RemoteUpdate type 3) and its rows in the archive window's lists are shown again; false (and
     // nothing done) for another index.
     virtual bool song_saved(std::int32_t index) = 0;
+    // RemoteUpdate(index, 3): the song's record (its own index set) goes to the studio.
+    virtual void send_song_record(std::int32_t index) = 0;
 };
 
 }  // namespace vorna

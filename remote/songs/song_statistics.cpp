@@ -121,15 +121,14 @@ void SongArchive::aggiornastatcanzone(const playout_element& e, std::int32_t kin
         }
         lock.unlock();
 
-        if (refresh_row && services_.refresh_song_list_item)
-            services_.refresh_song_list_item(kSongListAll, i);
-        if (send && services_.send_to_studio) {
+        if (refresh_row && rows_) rows_->refresh_song_list_item(kSongListAll, i);
+        if (send && ports_.studio) {
             const song_play_record record{0, 1, i, 0, t};
             std::string payload;
             payload += static_cast<char>(CMD_COMMAND);
             payload += static_cast<char>(CMD_SONG_PLAYED);
             payload.append(reinterpret_cast<const char*>(&record), sizeof record);
-            services_.send_to_studio(std::move(payload));
+            ports_.studio->send_to_studio(std::move(payload));
         }
         write_debug_log(log + " - Elapsed " + std::to_string(app_clock().monotonic_ms() - started) + " ms");
     } catch (...) {

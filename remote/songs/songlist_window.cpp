@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
+#include <optional>
 
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
@@ -36,6 +38,7 @@
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
 #include "remote/songs/song_archive.h"
+#include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/song_search_worker.h"
 
 namespace vorna {
@@ -315,12 +318,12 @@ struct SongListWindow::Deletion {
 // SongListWindow
 
 SongListWindow::SongListWindow(SongTables& archive, SettingsState& config, SongListTargets targets,
-                               const ImageList* pictures, SongListServices services)
+                               const ImageList* pictures, SongListPorts ports)
     : archive_(archive),
       config_(config),
       targets_(targets),
       pictures_(pictures),
-      services_(std::move(services)),
+      ports_(ports),
       worker_(std::make_unique<SongSearchWorker>(archive)) {}
 
 SongListWindow::~SongListWindow() {
@@ -433,7 +436,7 @@ void SongListWindow::build_lists(QWidget* area) {
                          [this, list](int section, int, int) { header_resized(list, section); });
         // Scrolling restarts the refresh of the visible rows.
         QObject::connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-            if (services_.restart_refresh) services_.restart_refresh();
+            if (ports_.refresh) ports_.refresh->restart_song_list_timer();
         });
     }
 }
@@ -443,7 +446,7 @@ CommandButton* SongListWindow::command_button(QWidget* parent, int number, const
     auto* b = new CommandButton(number, parent);
     set_picture(b->icon(), picture, 32);
     b->set_caption_text(to_qstring(cut_and_trim(caption_text)));
-    if (services_.add_command_button) services_.add_command_button(b);
+    if (ports_.bars) ports_.bars->add_command_button(b);
     place_command_button(b, left, top, 0);
     return b;
 }
@@ -678,7 +681,7 @@ void SongListWindow::listacanzoniricarica() {
         all->sort_by_artist_and_title();
         show_song_list(list_number::songs, false);
         aggiorna_cbgenere();
-        if (services_.count_songs) services_.count_songs();
+        if (ports_.hit_list) ports_.hit_list->count_songs();
     });
 }
 
@@ -688,16 +691,16 @@ void SongListWindow::show_song_list(int n, bool hide) {
     if (hide) {
         v->hide();
     } else {
-        if (services_.hide_progress) services_.hide_progress();
+        if (ports_.progress) ports_.progress->hide_progress();
         v->setEnabled(true);
         v->show();
     }
-    if (services_.restart_refresh) services_.restart_refresh();
+    if (ports_.refresh) ports_.refresh->restart_song_list_timer();
 }
 
 void SongListWindow::aggiorna_cbgenere() {
     try {
-        if (services_.count_genres) services_.count_genres();
+        CanzoneContaGeneri(archive_);
         const QString all = ui(config_.texts, 128);
         for (int g = 0; g < 3; ++g) {
             QComboBox* c = combo("cbricercagenere", g);
@@ -824,7 +827,7 @@ void SongListWindow::aggiornalistacanzoni_Timer() {
             search->set_toggled(n == list_number::song_search);
             show_toggle_state(search);
         }
-        if (services_.maintab_Change) services_.maintab_Change();
+        if (ports_.pages && ports_.pages->shown_page() == 1) ports_.pages->maintab_Change();
         if (m->row_count() == 0) return;
         const QModelIndex top = v->indexAt(QPoint(1, 1));
         const int first = top.isValid() ? top.row() : 0;
@@ -837,8 +840,7 @@ void SongListWindow::aggiornalistacanzoni_Timer() {
                 continue;
             }
             const std::int32_t song = m->song_of(r);
-            m->set_available(
-                song, !services_.song_available_now || services_.song_available_now(song, refresh_hour_));
+            m->set_available(song, available_now(song));
             m->refresh_row(r);
             ++r;
         }
@@ -854,10 +856,11 @@ void SongListWindow::aggiornalistacanzoni_Timer() {
 // The distinct artists of a list, counted again only after its rows or their songs changed.
 std::int32_t SongListWindow::artist_count(int n) {
     SongListModel* m = model(n);
-    if (!m || !services_.count_artists) return 0;
+    const std::optional<RotationTables> tables = rotation_tables();
+    if (!m || !tables) return 0;
     ArtistCount& cached = artist_counts_[slot(n)];
     if (!cached.valid || cached.revision != songs_revision_ || cached.rows != m->row_count()) {
-        cached.count = services_.count_artists(n, m->songs());
+        cached.count = CanzoneContaInterpreti(*tables, n, m->songs());
         cached.revision = songs_revision_;
         cached.rows = m->row_count();
         cached.valid = true;
@@ -919,13 +922,10 @@ void SongListWindow::search_songs(bool quiet) {
             return;
         }
         if (!quiet) {
-            const std::string description = song_search_description(
-                values, criteria, t, config_.language_list,
-                services_.describe_request
-                    ? std::function<std::string()>([&] { return services_.describe_request(values); })
-                    : std::function<std::string()>());
+            const std::string description =
+                song_search_description(values, criteria, t, config_.language_list);
             write_debug_log(t.text(82) + " - " + description);
-            if (services_.show_progress) services_.show_progress(t.text(82), description, true);
+            if (ports_.progress) ports_.progress->show_progress(t.text(82), description, true);
         }
         if (quiet) {
             // While typing: the search runs on the worker; its result comes back here unless a newer
@@ -953,8 +953,78 @@ void SongListWindow::search_songs(bool quiet) {
     });
 }
 
+ListView* SongListWindow::shown_random_files() const {
+    if (!ports_.pages || !ports_.list_views) return nullptr;
+    const int page = ports_.pages->shown_page();
+    ListView* random = ports_.list_views->list_view(list_number::random_files);
+    return (page == 2 || page == 4) && random && random->rows().row_count() > 0 ? random : nullptr;
+}
+
+std::optional<RotationTables> SongListWindow::rotation_tables() const {
+    if (targets_.player_list.size() != kListSlots || targets_.edit_list.size() != kListSlots)
+        return std::nullopt;
+    return RotationTables{
+        archive_,
+        {std::span<const playout_element, kListSlots>(targets_.player_list.data(), kListSlots),
+         std::span<const playout_element, kListSlots>(targets_.edit_list.data(), kListSlots),
+         targets_.insert_position ? *targets_.insert_position : 0},
+        config_};
+}
+
+// ---- the song import's lists ---------------------------------------------------------------------
+
+ImportSelection SongListWindow::import_selection(int mode) {
+    ImportSelection chosen;
+    chosen.list = visible_list();
+    ListView* view = list(chosen.list);
+    if (ListView* random = mode == 600 ? shown_random_files() : nullptr) {
+        chosen.list = list_number::random_files;
+        view = random;
+    }
+    if (!view) return chosen;
+    for (int row : view->selected_rows()) {
+        if (chosen.list == list_number::random_files) {
+            chosen.keys.push_back(static_cast<std::int32_t>(std::atoi(view->rows().tag(row).c_str())));
+        } else if (const std::int32_t song = model(chosen.list)->song_of(row); song > 0) {
+            chosen.keys.push_back(song);
+        }
+    }
+    return chosen;
+}
+
+void SongListWindow::enable_list(int n, bool enabled) {
+    ListView* view =
+        n == list_number::random_files && ports_.list_views ? ports_.list_views->list_view(n) : list(n);
+    if (view) view->setEnabled(enabled);
+}
+
+void SongListWindow::show_new_songs(const std::vector<std::int32_t>& songs) {
+    ListView* views[] = {list(list_number::songs), list(list_number::song_search)};
+    for (ListView* view : views)
+        if (view) view->setUpdatesEnabled(false);
+    model(list_number::song_search)->clear_rows();
+    for (int n : {list_number::songs, list_number::song_search}) {
+        ListView* view = list(n);
+        if (view) view->clear_selected();
+        for (std::int32_t song : songs) {
+            add_song_list_item(n, song, 1);
+            const int row = model(n)->row_of(song);
+            if (view && row >= 0) view->set_selected(row, true);
+        }
+    }
+    for (ListView* view : views)
+        if (view) view->setUpdatesEnabled(true);
+    if (ports_.refresh) ports_.refresh->restart_song_list_timer();  // the caption counts the new rows
+}
+
+void SongListWindow::reset_search() {
+    reset_song_filters();
+    model(list_number::song_search)->clear_rows();
+}
+
 bool SongListWindow::available_now(std::int32_t song) const {
-    return !services_.song_available_now || services_.song_available_now(song, refresh_hour_);
+    const std::optional<RotationTables> tables = rotation_tables();
+    return !tables || song_available_now(*tables, song, refresh_hour_) != 0;
 }
 
 void SongListWindow::show_full_list() {
@@ -970,13 +1040,13 @@ void SongListWindow::show_search_result(std::vector<std::int32_t> found, bool qu
     ++songs_revision_;
     result->set_songs(std::move(found));
     if (any || quiet) {
-        if (services_.hide_progress) services_.hide_progress();
+        if (ports_.progress) ports_.progress->hide_progress();
         result->sort_rows(0, true);
         show_song_list(list_number::song_search, false);
         if (!quiet) list(list_number::song_search)->setFocus();
     } else {
-        if (services_.progress_label) services_.progress_label(config_.texts.text(81));
-        if (services_.restart_refresh) services_.restart_refresh();
+        if (ports_.progress) ports_.progress->set_progress_label(config_.texts.text(81));
+        if (ports_.refresh) ports_.refresh->restart_song_list_timer();
     }
 }
 
@@ -1027,7 +1097,7 @@ void SongListWindow::pulsantiarchiviocanzoni(int button) {
                     all->show();
                 }
                 reset_song_filters();
-                if (services_.restart_refresh) services_.restart_refresh();
+                if (ports_.refresh) ports_.refresh->restart_song_list_timer();
                 break;
             case 52:
             case 53:
@@ -1084,24 +1154,23 @@ void SongListWindow::insert_selected(int button) {
         const song_record* s = archive_.song_at(song);
         if (song <= 0 || !s) continue;
         if (target == list_number::midstream) {
-            if (services_.midstream_page_shown && services_.midstream_page_shown() &&
-                services_.set_midstream_text) {
+            if (ports_.prelisten && ports_.prelisten->midstream_page_shown()) {
                 const float length = s->cue_points.end - s->cue_points.start;
-                services_.set_midstream_text("|" + read_field(s->title) + "|" + read_field(s->artist) + "|" +
-                                             std::to_string(s->year) + "|" + read_field(s->label) + "|" +
-                                             std::to_string(static_cast<std::int64_t>(length)));
+                ports_.prelisten->set_midstream_text(
+                    "|" + read_field(s->title) + "|" + read_field(s->artist) + "|" + std::to_string(s->year) +
+                    "|" + read_field(s->label) + "|" + std::to_string(static_cast<std::int64_t>(length)));
             }
             break;
         }
-        if (services_.list_is_full && services_.list_is_full()) break;
-        if (services_.add_song) services_.add_song(song);
+        if (!ports_.element_lists || ports_.element_lists->list_is_full()) break;
+        ports_.element_lists->aggiungi_canzone(song);
         // Several songs keep their order in the list: the next goes after the one just added.
         if (targets_.replace_mode && *targets_.replace_mode == 0 && position >= 1 && position < 512)
             ++position;
         v->set_selected(row, false);
-        if (services_.show_page) {
-            if (target == 1) services_.show_page(2);
-            if (target == 2) services_.show_page(5);
+        if (ports_.pages) {
+            if (target == 1) ports_.pages->show_page(2);
+            if (target == 2) ports_.pages->show_page(5);
         }
     }
 }
@@ -1124,15 +1193,15 @@ void SongListWindow::listadellecanzoni_Timer(int n, int command) {
         switch (command) {
             case 0:
             case 1:
-                if (services_.apri_preascolto) {
+                if (ports_.prelisten) {
                     // The pre-listen window refreshes this list when it closes.
                     playout_element e = song_element(song);
                     e.origin_list = static_cast<std::uint8_t>(n);
-                    services_.apri_preascolto(e, 0);
-                }
-                if (command == 1 && services_.show_prelisten_page) {
-                    services_.show_prelisten_page(7);
-                    services_.show_prelisten_page(9);
+                    ports_.prelisten->apri_preascolto(e, 0);
+                    if (command == 1) {
+                        ports_.prelisten->show_prelisten_page(7);
+                        ports_.prelisten->show_prelisten_page(9);
+                    }
                 }
                 break;
             case 2:
@@ -1148,7 +1217,7 @@ void SongListWindow::listadellecanzoni_Timer(int n, int command) {
             default:
                 break;
         }
-        if (services_.hide_progress) services_.hide_progress();
+        if (ports_.progress) ports_.progress->hide_progress();
     } catch (...) {
         write_debug_log("Error on listadellecanzoni_Timer " +
                         error_report_text(error_info_of(std::current_exception()), ""));
@@ -1164,8 +1233,9 @@ void SongListWindow::start_deletion(int n, int command) {
     for (int l : {list_number::songs, list_number::song_search})
         if (ListView* v = list(l)) v->setEnabled(false);
     const LanguageTexts& t = config_.texts;
-    if (services_.show_progress) services_.show_progress(t.text(391), t.text(command == 5 ? 286 : 285), true);
-    if (services_.progress_value) services_.progress_value(0, static_cast<int>(deletion_->songs.size()) + 1);
+    if (ports_.progress) ports_.progress->show_progress(t.text(391), t.text(command == 5 ? 286 : 285), true);
+    if (ports_.progress)
+        ports_.progress->set_progress_value(0, static_cast<int>(deletion_->songs.size()) + 1);
     next_deletion();
 }
 
@@ -1180,21 +1250,21 @@ bool SongListWindow::apply_deletion_answer(int a) {
     }
     if (a == 11 || a == 12) {
         if (a == 12) d.yes_to_all = true;
-        if (!services_.login_level || services_.login_level() < 2) {
-            if (services_.show_message) services_.show_message(t.text(285), t.text(1176), 0);
+        if (!ports_.studio || ports_.studio->login_level() < 2) {
+            if (ports_.messages) ports_.messages->show_message(t.text(285), t.text(1176), 0);
             end_deletion();
             return false;
         }
         if (const song_record* s = archive_.song_at(song)) {
             write_debug_log("Erasing " + read_field(s->artist) + " - " + read_field(s->title));
-            if (services_.request_media_delete)
-                services_.request_media_delete(read_field(s->file_name), 3, d.command == 5 ? -1 : 0);
+            if (ports_.uploads)
+                ports_.uploads->request_media_delete(read_field(s->file_name), 3, d.command == 5 ? -1 : 0);
         }
-        if (services_.forget_song) services_.forget_song(song);
-        if (services_.restart_refresh) services_.restart_refresh();
+        if (ports_.edits) ports_.edits->forget_song_at(song);
+        if (ports_.refresh) ports_.refresh->restart_song_list_timer();
     }
     ++d.next;
-    if (services_.progress_value) services_.progress_value(++d.done, 0);
+    if (ports_.progress) ports_.progress->set_progress_value(++d.done, 0);
     return true;
 }
 
@@ -1203,29 +1273,29 @@ void SongListWindow::next_deletion() {
         const LanguageTexts& t = config_.texts;
         while (deletion_ && deletion_->next < deletion_->songs.size()) {
             Deletion& d = *deletion_;
-            if (services_.progress_cancelled && services_.progress_cancelled()) break;
+            if (ports_.progress && ports_.progress->stop_requested()) break;
             const song_record* s = archive_.song_at(d.songs[d.next]);
             if (!s) {
                 ++d.next;
-                if (services_.progress_value) services_.progress_value(++d.done, 0);
+                if (ports_.progress) ports_.progress->set_progress_value(++d.done, 0);
                 continue;
             }
             if (d.yes_to_all) {
                 if (!apply_deletion_answer(12)) return;
                 continue;
             }
-            if (!services_.ask_with_buttons) break;
+            if (!ports_.questions) break;
             std::string question = t.text(45) + "\r\n" + read_field(s->artist) + " - " + read_field(s->title);
             if (d.command == 5) question += "\r\n \r\n" + t.text(188) + "\r\n" + read_field(s->file_name);
             QPointer<SongListWindow> self(this);
-            services_.ask_with_buttons(question,
-                                       t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
-                                       [self](int a) {
-                                           if (!self || !self->deletion_) return;
-                                           guarded("listadellecanzoni_Timer", [&] {
-                                               if (self->apply_deletion_answer(a)) self->next_deletion();
-                                           });
-                                       });
+            ports_.questions->ask_with_buttons(
+                question, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
+                [self](int a) {
+                    if (!self || !self->deletion_) return;
+                    guarded("listadellecanzoni_Timer", [&] {
+                        if (self->apply_deletion_answer(a)) self->next_deletion();
+                    });
+                });
             return;
         }
         if (deletion_) end_deletion();
@@ -1240,7 +1310,7 @@ void SongListWindow::end_deletion() {
     deletion_.reset();
     for (int l : {list_number::songs, list_number::song_search})
         if (ListView* v = list(l)) v->setEnabled(true);
-    if (services_.hide_progress) services_.hide_progress();
+    if (ports_.progress) ports_.progress->hide_progress();
 }
 
 // ---- the song menu
@@ -1251,21 +1321,17 @@ void SongListWindow::songlist_MenuEvent(int code) {
         const LanguageTexts& t = config_.texts;
         int n = visible_list();
         ListView* v = list(n);
-        if (code == 600 && services_.shown_page && services_.list_view) {
-            const int page = services_.shown_page();
-            ListView* random = services_.list_view(list_number::random_files);
-            if ((page == 2 || page == 4) && random && random->rows().row_count() > 0) {
-                n = list_number::random_files;
-                v = random;
-            }
+        if (ListView* random = code == 600 ? shown_random_files() : nullptr) {
+            n = list_number::random_files;
+            v = random;
         }
         const bool needs_selection = (code >= 202 && code <= 204) || (code >= 209 && code <= 213) ||
                                      code == 233 || code == 503 || (code >= 600 && code <= 602);
         const std::size_t selected = v ? v->selected_rows().size() : 0;
         if (needs_selection && (selected == 0 || ((code == 202 || code == 600) && selected == 1))) {
-            if (services_.show_message)
-                services_.show_message(t.text(106), t.text(selected == 0 ? 468 : 470) + "\r\n" + t.text(469),
-                                       -1);
+            if (ports_.messages)
+                ports_.messages->show_message(t.text(106),
+                                              t.text(selected == 0 ? 468 : 470) + "\r\n" + t.text(469), -1);
             return;
         }
         switch (code) {
@@ -1275,7 +1341,7 @@ void SongListWindow::songlist_MenuEvent(int code) {
                     if (v && v->rows().row_count() > 0) {
                         v->clear_selected();
                         v->select_all_rows();
-                        if (services_.restart_refresh) services_.restart_refresh();
+                        if (ports_.refresh) ports_.refresh->restart_song_list_timer();
                     }
                 } catch (...) {
                     write_debug_log("Error on Select All Songs: " +
@@ -1285,22 +1351,22 @@ void SongListWindow::songlist_MenuEvent(int code) {
             case 202: {
                 playout_element e = song_element(current_song(n));
                 e.prelisten_source = static_cast<std::int16_t>(n);
-                if (services_.apri_preascolto) services_.apri_preascolto(e, 0);
-                if (services_.show_prelisten_page) {
-                    for (int page = 1; page <= 10; ++page) services_.show_prelisten_page(page);
-                    services_.show_prelisten_page(9);
+                if (ports_.prelisten) {
+                    ports_.prelisten->apri_preascolto(e, 0);
+                    for (int page = 1; page <= 10; ++page) ports_.prelisten->show_prelisten_page(page);
+                    ports_.prelisten->show_prelisten_page(9);
                 }
                 break;
             }
             case 501:
-                if (services_.csv_export) services_.csv_export(n);
+                if (ports_.csv) ports_.csv->build_csv_export_window(n);
                 break;
             case 601:
             case 602:
-                if (services_.start_song_transfer) services_.start_song_transfer(code);
+                if (ports_.uploads) ports_.uploads->start_song_transfer(code);
                 break;
             default:
-                if (services_.song_import) services_.song_import(code);
+                if (ports_.imports) ports_.imports->song_import(code);
                 break;
         }
     } catch (...) {
@@ -1332,14 +1398,14 @@ void SongListWindow::scorricanzoni_UpClick(int k) {
     SongListModel* all = model(list_number::songs);
     if (!all || all->row_count() == 0) return;
     send_key(visible_list(), k == 0 ? Qt::Key_PageUp : Qt::Key_Up);
-    if (services_.restart_refresh) services_.restart_refresh();
+    if (ports_.refresh) ports_.refresh->restart_song_list_timer();
 }
 
 void SongListWindow::scorricanzoni_DownClick(int k) {
     SongListModel* all = model(list_number::songs);
     if (!all || all->row_count() == 0) return;
     send_key(visible_list(), k == 0 ? Qt::Key_PageDown : Qt::Key_Down);
-    if (services_.restart_refresh) services_.restart_refresh();
+    if (ports_.refresh) ports_.refresh->restart_song_list_timer();
 }
 
 // ---- the column chooser
@@ -1391,7 +1457,7 @@ void SongListWindow::build_column_chooser() {
 
 void SongListWindow::cmdvistacanzoni_Click() {
     guarded("cmdvistacanzoni_Click", [&] {
-        if (!services_.connected || !services_.connected()) return;
+        if (!ports_.studio || !ports_.studio->connected()) return;
         if (!chooser_) build_column_chooser();
         chooser_->move(std::max(0, QCursor::pos().x() - 280), std::max(0, QCursor::pos().y()));
         chooser_->show();

@@ -6,8 +6,9 @@
 // the alphabet bar; the column chooser regolavistacanzoni; the search, the list commands of the
 // right-click menu and the song menu's commands.
 //
-// What the window needs of the rest of the program goes through SongListServices; an entry left
-// empty skips its step (a message is then only logged).
+// What the window needs of the rest of the program goes through the ports of SongListPorts; a port
+// left out skips its step (a message is then only logged). The window is the SongListRows that
+// follow the archive's changes and the SongImportLists of the song import.
 //
 // Threading contract: user-interface thread only. The song table is read without its lock (the UI
 // thread is the table's writer except for a new song of the import, which appears in one step); the
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,11 +32,29 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
+#include "remote/settings/program_window.h"
+#include "remote/playlists/element_list_songs.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/list_views.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/csv_exports.h"
 #include "remote/songs/song_columns.h"
+#include "remote/songs/hit_list_count.h"
+#include "remote/songs/song_import_lists.h"
+#include "remote/songs/song_imports.h"
+#include "remote/songs/song_list_refresh.h"
+#include "remote/songs/song_list_rows.h"
+#include "remote/songs/song_record_edits.h"
+#include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/song_search.h"
 #include "remote/songs/song_tables.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 
 class QCheckBox;
 class QComboBox;
@@ -101,66 +121,41 @@ private:
     mutable bool row_index_valid_ = false;
 };
 
-// The element lists as the insert and append buttons fill them.
+// The element lists as the insert and append buttons fill them, and as the availability test and
+// the artist count of the caption read them (the player list 0 and the edit list 1).
 struct SongListTargets {
     std::int32_t* current_list = nullptr;     // the target list (0 before the first choice)
     std::int32_t* insert_position = nullptr;  // 1-based; 0 none
     const std::int32_t* replace_mode = nullptr;
     std::span<const playout_element> edit_list;  // places 0..513
     std::span<const playout_element> live_list;
+    std::span<const playout_element> player_list;
 };
 
-struct SongListServices {
-    std::function<void(CommandButton* button)> add_command_button;  // to the command bars
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The question with freely labelled buttons ("|" between captions): answer 11, 12, ... or 2.
-    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int)> then)>
-        ask_with_buttons;
-    // The progress window: shown (its stop request cleared), its bar, hidden, and whether the
-    // operator closed it since it was shown.
-    std::function<void(const std::string& title, const std::string& text, bool with_bar)> show_progress;
-    std::function<void(int value, int maximum)> progress_value;  // maximum 0: unchanged
-    std::function<void(const std::string& text)> progress_label;
-    std::function<void()> hide_progress;
-    std::function<bool()> progress_cancelled;
-
-    std::function<bool()> connected;
-    std::function<int()> login_level;
-    std::function<void(const std::string& file_name, int kind, int flag)> request_media_delete;
-    std::function<bool(std::int32_t song)> forget_song;  // the blank record; its rows leave the lists
-    std::function<bool(std::int32_t song, int hour)> song_available_now;
-    std::function<std::int32_t(int list, std::span<const std::int32_t> songs)> count_artists;
-    std::function<void()> count_songs;
-    std::function<void()> count_genres;     // CanzoneContaGeneri
-    std::function<void()> restart_refresh;  // the 250 ms one-shot aggiornalistacanzoni
-
-    // The element lists and the main window's pages.
-    std::function<bool()> list_is_full;
-    std::function<void(std::int32_t song)> add_song;  // aggiungi_canzone
-    std::function<void(int page)> show_page;
-    std::function<int()> shown_page;
-    std::function<void()> maintab_Change;
-    std::function<ListView*(int list)> list_view;  // another list of playlistview (22)
-
-    // The pre-listen window.
-    std::function<void(const playout_element& element, int flag)> apri_preascolto;
-    std::function<void(int page)> show_prelisten_page;
-    std::function<bool()> midstream_page_shown;
-    std::function<void(const std::string& text)> set_midstream_text;
-
-    // The song menu's commands that belong to other windows: the song transfers (601, 602), the CSV
-    // export of a list (501), the song import (200 and the import's codes).
-    std::function<void(int code)> start_song_transfer;
-    std::function<void(int list)> csv_export;
-    std::function<void(int code)> song_import;
-    // descrivigenere of the rotation for the search's description; empty: the plain description.
-    std::function<std::string(const SongFilterValues& values)> describe_request;
+// What the window asks of the rest of the program. Each may be null (a window made on its own, as the
+// benchmarks make it): its step is then skipped.
+struct SongListPorts {
+    CommandButtonBars* bars = nullptr;       // the command buttons 50-53
+    OperatorMessages* messages = nullptr;    // null: the message is only logged
+    OperatorQuestions* questions = nullptr;  // the deletion's questions
+    OperatorProgress* progress = nullptr;
+    StudioConnection* studio = nullptr;         // the column chooser needs a connection; the login level
+    StudioUploads* uploads = nullptr;           // songs deleted on the studio; the song transfers 601, 602
+    SongRecordEdits* edits = nullptr;           // a deleted song forgotten
+    HitListCount* hit_list = nullptr;            // counted again with list 20
+    SongListRefresh* refresh = nullptr;         // the 250 ms one-shot aggiornalistacanzoni
+    ElementListSongs* element_lists = nullptr;  // the insert and append buttons
+    ProgramWindow* pages = nullptr;
+    ListViews* list_views = nullptr;  // the random-file list 22 (menu code 600)
+    PrelistenWindow* prelisten = nullptr;
+    CsvExports* csv = nullptr;       // menu code 501
+    SongImports* imports = nullptr;  // menu code 200 and the import's codes
 };
 
-class SongListWindow : public QObject {
+class SongListWindow : public QObject, public SongListRows, public SongImportLists {
 public:
     SongListWindow(SongTables& archive, SettingsState& config, SongListTargets targets,
-                   const ImageList* pictures, SongListServices services = {});
+                   const ImageList* pictures, SongListPorts ports = {});
     ~SongListWindow() override;
 
     // build_songlist_window: the window and its controls in parent (it fills the parent).
@@ -180,12 +175,19 @@ public:
     QString caption() const;
 
     // ---- what other parts call -------------------------------------------------------------------
-    void add_song_list_item(int list, std::int32_t index, int icon = 1);
-    void refresh_song_list_item(int list, std::int32_t index);
-    void remove_list_item(int list, std::int32_t index);
-    void listacanzoniricarica();
+    // SongListRows.
+    void add_song_list_item(int list, std::int32_t index, int icon = 1) override;
+    void refresh_song_list_item(int list, std::int32_t index) override;
+    void remove_list_item(int list, std::int32_t index) override;
+    void listacanzoniricarica() override;
+    void aggiorna_cbgenere() override;
+    // SongImportLists.
+    ImportSelection import_selection(int mode) override;
+    void enable_list(int list, bool enabled) override;
+    void show_new_songs(const std::vector<std::int32_t>& songs) override;
+    void reset_search() override;
+
     void show_song_list(int list, bool hide);
-    void aggiorna_cbgenere();
     void impostacolonnecanzoni();
     void aggiornalistacanzoni_Timer();
     // The lists' widths into the saved widths (the end of the program): list 20's entry for both.
@@ -237,6 +239,10 @@ private:
     void live_search();
     void show_full_list();
     bool available_now(std::int32_t song) const;
+    // The random-file list 22 when the random-file pages (2 or 4) show it with rows, else nullptr.
+    ListView* shown_random_files() const;
+    // The tables the availability test and the artist count read; none without the element lists.
+    std::optional<RotationTables> rotation_tables() const;
     std::vector<std::int32_t> selected_songs(int list) const;
     std::int32_t current_song(int list) const;
     playout_element song_element(std::int32_t song) const;
@@ -249,7 +255,7 @@ private:
     SettingsState& config_;
     SongListTargets targets_;
     const ImageList* pictures_;
-    SongListServices services_;
+    SongListPorts ports_;
     SongSearchIndex search_index_;
     QPointer<QWidget> songlist_;
     std::array<QPointer<ListView>, 2> lists_;

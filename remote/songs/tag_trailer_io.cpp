@@ -143,12 +143,12 @@ bool place_trailer(const std::string& local, tag_trailer& t, const std::function
 }
 
 void show_write_error(const std::string& path, const ErrorInfo& error, const LanguageTexts& texts,
-                      const SongServices& services) {
+                      OperatorMessages* messages) {
     const std::string report = error_report_text(error, std::string_view{});
     const std::string text = cut_and_trim(texts.text(191)) + "\r\n" + path + "\r\n" + report + "\r\n" +
                              cut_and_trim(texts.text(498));
     write_debug_log("Error writing custom Tag " + path + " " + report);
-    if (services.show_message) services.show_message(cut_and_trim(texts.text(198)), text, 0);
+    if (messages) messages->show_message(cut_and_trim(texts.text(198)), text, 0);
 }
 
 void copy_text(char* to, std::size_t to_width, const char* from, std::size_t from_width,
@@ -243,7 +243,7 @@ std::int32_t read_tag_trailer(std::string_view path, tag_trailer& t, bool* unrea
 }
 
 bool write_song_trailer(song_record& s, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services, bool* write_failed, SongTrailerRules rules) {
+                        TrailerPorts ports, bool* write_failed, SongTrailerRules rules) {
     if (write_failed) *write_failed = false;
     const std::string name = read_field(s.file_name);
     if (!plain_file_name(name)) {
@@ -253,8 +253,7 @@ bool write_song_trailer(song_record& s, std::string_view folder, const LanguageT
     std::string path = cut_and_trim(folder) + name;
     std::string local = file_of(path);
     if (!file_exists(local)) {
-        const std::string other =
-            services.find_in_folder_list ? services.find_in_folder_list(name) : std::string();
+        const std::string other = ports.folders ? ports.folders->find_in_folder_list(name) : std::string();
         if (other.empty()) return false;
         path = cut_and_trim(other) + name;
         local = file_of(path);
@@ -316,15 +315,14 @@ bool write_song_trailer(song_record& s, std::string_view folder, const LanguageT
     };
     ErrorInfo error;
     const bool written = place_trailer(local, t, build, &error, rules.placement);
-    if (!written) show_write_error(path, error, texts, services);
+    if (!written) show_write_error(path, error, texts, ports.messages);
     if (!written && write_failed) *write_failed = true;
-    if (built && (written || rules.send_when_unwritten))
-        RemoteTag(path_file_name(path), t, services.send_to_studio);
+    if (built && (written || rules.send_when_unwritten)) RemoteTag(path_file_name(path), t, ports.studio);
     return written;
 }
 
 bool write_tag_trailer(std::string_view path, const tag_trailer& t, const LanguageTexts& texts,
-                       const SongServices& services, TrailerPlacement placement) {
+                       TrailerPorts ports, TrailerPlacement placement) {
     const std::string shown = cut_and_trim(path);
     const std::string local = file_of(path);
     bool written = false;
@@ -333,9 +331,9 @@ bool write_tag_trailer(std::string_view path, const tag_trailer& t, const Langua
         ErrorInfo error;
         written = place_trailer(
             local, work, [&](tag_trailer& w) { w = t; }, &error, placement);
-        if (!written) show_write_error(shown, error, texts, services);
+        if (!written) show_write_error(shown, error, texts, ports.messages);
     }
-    RemoteTag(path_file_name(shown), t, services.send_to_studio);
+    RemoteTag(path_file_name(shown), t, ports.studio);
     return written;
 }
 
@@ -350,10 +348,9 @@ std::string remote_tag_payload(std::string_view file_name, const tag_trailer& t)
     return payload;
 }
 
-void RemoteTag(std::string_view file_name, const tag_trailer& t,
-               const std::function<void(std::string)>& sender) {
+void RemoteTag(std::string_view file_name, const tag_trailer& t, StudioSender* studio) {
     try {
-        if (sender) sender(remote_tag_payload(file_name, t));
+        if (studio) studio->send_to_studio(remote_tag_payload(file_name, t));
     } catch (...) {
         log_procedure_error("RemoteTag");
     }

@@ -7,8 +7,8 @@
 // when the write fails the file gets its old size and bytes back.
 //
 // Threading: plain functions on a caller-owned record and one file; they run on the caller's thread
-// (the user-interface thread, the song import and the media opener). The services they call are the
-// thread-safe ones of SongServices (message window, folder list, studio sender).
+// (the user-interface thread, the song import and the media opener). The ports they call must be
+// safe on that thread.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@
 #include "platform/text/language_texts.h"
 #include "remote/records/song_record.h"
 #include "remote/records/tag_trailer.h"
-#include "remote/songs/song_services.h"
+#include "remote/settings/folder_search.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_sender.h"
 
 namespace vorna {
 
@@ -50,6 +52,15 @@ struct SongTrailerRules {
 };
 inline constexpr SongTrailerRules kSpotSongTrailer{TrailerPlacement::three_marks, false};
 
+// What the writers tell and ask: the write error to the operator, the trailer to the studio
+// (RemoteTag) and the folder list for a file that is not in its folder. Each may be null: the error
+// is then only logged, nothing is sent, no other folder is tried.
+struct TrailerPorts {
+    OperatorMessages* messages = nullptr;
+    StudioSender* studio = nullptr;
+    FolderSearch* folders = nullptr;
+};
+
 // Builds the song's trailer over the file's old one and writes it into folder + the song's file name
 // (found through the folder list when it is not there), then sends it to the studio. The song's first
 // and last day are clamped to 2099-12-31 in the song record itself. A file name that is not a plain
@@ -57,18 +68,16 @@ inline constexpr SongTrailerRules kSpotSongTrailer{TrailerPlacement::three_marks
 // *write_failed (when given) tells a file that was there but could not be written (it is left as it
 // was) from a refused name or a missing file.
 bool write_song_trailer(song_record& song, std::string_view folder, const LanguageTexts& texts,
-                        const SongServices& services, bool* write_failed = nullptr,
-                        SongTrailerRules rules = {});
+                        TrailerPorts ports, bool* write_failed = nullptr, SongTrailerRules rules = {});
 
 // Writes the trailer unchanged into the file when it exists here, and always sends it to the studio.
 // Returns whether the file was written.
 bool write_tag_trailer(std::string_view path, const tag_trailer& t, const LanguageTexts& texts,
-                       const SongServices& services, TrailerPlacement placement = TrailerPlacement::media);
+                       TrailerPorts ports, TrailerPlacement placement = TrailerPlacement::media);
 
 // CMD_TAG payload: 0xF8, 234, the file name, ";", the 879 bytes.
 std::string remote_tag_payload(std::string_view file_name, const tag_trailer& t);
-// Sends it through the sender (slot 0 of the studio link); an empty sender sends nothing.
-void RemoteTag(std::string_view file_name, const tag_trailer& t,
-               const std::function<void(std::string)>& sender);
+// Sends it to the studio (slot 0 of the studio link); without a studio nothing is sent.
+void RemoteTag(std::string_view file_name, const tag_trailer& t, StudioSender* studio);
 
 }  // namespace vorna

@@ -72,9 +72,15 @@ QCheckBox* option_row(Form* form, QVBoxLayout* layout, const char* name, const Q
 
 }  // namespace
 
-VideoSiteWindows::VideoSiteWindows(SettingsState& config, QWidget* main_window,
-                                   VideoSiteWindowServices services)
-    : config_(config), main_(main_window), services_(std::move(services)) {}
+VideoSiteWindows::VideoSiteWindows(SettingsState& config, QWidget* main_window, CommandButtonBars& bars,
+                                   OperatorMessages& messages, ChooserRequests* choosers,
+                                   VideoDownloads* downloads)
+    : config_(config),
+      main_(main_window),
+      bars_(bars),
+      messages_(messages),
+      choosers_(choosers),
+      downloads_(downloads) {}
 
 VideoSiteWindows::~VideoSiteWindows() {
     delete playlist_.data();
@@ -157,10 +163,7 @@ void VideoSiteWindows::build_playlist_window() {
     set_picture(button->icon(), ":check2", 32);
     button->set_caption_text(ui(t, 767));
     place_command_button(button, 4, 4, 0);
-    if (services_.add_command_button)
-        services_.add_command_button(button);
-    else
-        style_command_button(button);
+    bars_.add_command_button(button);
     bar->setFixedSize(CommandButton::kFaceWidth + 12,
                       CommandButton::kFaceHeight + CommandButton::kCaptionHeight + 10);
     layout->addWidget(bar, 0, Qt::AlignHCenter);
@@ -230,10 +233,10 @@ void VideoSiteWindows::cmdcartellamenuyoutube_Click() {
     if (!button) return;
     const std::string chosen = tag(button);
     if (chosen.empty()) {
-        if (services_.choose_folder)
-            services_.choose_folder(window_handle(button),
-                                    read_field(config_.settings->video_site_download_folder),
-                                    config_.texts.text(kTextDownloadFolder));
+        if (choosers_)
+            choosers_->choose_folder(window_handle(button),
+                                     read_field(config_.settings->video_site_download_folder),
+                                     config_.texts.text(kTextDownloadFolder));
         return;
     }
     set_tag(button, "");
@@ -260,20 +263,17 @@ void VideoSiteWindows::cmdscaricamenuyoutube_Click() {
     std::string local = stored.empty() ? std::string() : existing_local_path(stored);
     std::error_code ec;
     if (local.empty() || !std::filesystem::is_directory(local, ec)) {
-        if (services_.show_message)
-            services_.show_message(t.text(957), stored + kCrLf + t.text(1199), kShowMessageError);
+        messages_.show_message(t.text(957), stored + kCrLf + t.text(1199), kShowMessageError);
         return;
     }
-    if (const std::string missing = services_.missing_tool ? services_.missing_tool() : std::string();
+    if (const std::string missing = downloads_ ? downloads_->missing_video_tool() : std::string();
         !missing.empty()) {
-        if (services_.show_message)
-            services_.show_message("Youtube", missing_video_tool_text(t, missing), kShowMessageError);
+        messages_.show_message("Youtube", missing_video_tool_text(t, missing), kShowMessageError);
         return;
     }
     if (const std::string problem = video_address_problem(address); !problem.empty()) {
         write_debug_log("cmdscaricamenuyoutube_Click: the address is refused (" + problem + "): " + address);
-        if (services_.show_message)
-            services_.show_message(t.text(957), address + kCrLf + problem, kShowMessageError);
+        messages_.show_message(t.text(957), address + kCrLf + problem, kShowMessageError);
         return;
     }
     if (local.back() != '/') local += '/';
@@ -281,30 +281,33 @@ void VideoSiteWindows::cmdscaricamenuyoutube_Click() {
     d.output_folder = local;
     d.address = address;
     d.audio_only = (config_.settings->video_site_menu_import & 1) != 0;
-    if (services_.download) services_.download(d);
+    if (downloads_) downloads_->start_video_download(d);
     download_->hide();
 }
 
-std::function<void(const YtdlpDownload&)> video_download_on_worker(ThreadTable& threads,
-                                                                   OutsidePrograms& programs,
-                                                                   const LanguageTexts& texts) {
-    return [&threads, &programs, &texts](const YtdlpDownload& download) {
-        const int slot = threads.take_thread_slot();
-        threads.store(slot, start_worker(
-                                "downloadvideo",
-                                [&programs, &texts, download](std::int32_t) {
-                                    post_message(WM_APP_PROGRESS_TEXT, 0, 0,
-                                                 text_pair("YouTube", download.address + "\r\n   -->    " +
-                                                                          download.output_folder));
-                                    const int code = programs.run_ytdlp_download(
-                                        texts, download, [](const std::string& line) {
-                                            post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
-                                        });
-                                    write_download_log("downloadvideo = " + std::to_string(code));
-                                    post_message(WM_APP_PROGRESS_END);
-                                },
-                                0));
-    };
+void VideoDownloadTool::start_video_download(const YtdlpDownload& download) {
+    const int slot = threads_.take_thread_slot();
+    threads_.store(slot, start_worker(
+                             "downloadvideo",
+                             [&programs = programs_, &texts = texts_, download](std::int32_t) {
+                                 post_message(WM_APP_PROGRESS_TEXT, 0, 0,
+                                              text_pair("YouTube", download.address + "\r\n   -->    " +
+                                                                       download.output_folder));
+                                 const int code = programs.run_ytdlp_download(
+                                     texts, download, [](const std::string& line) {
+                                         post_message(WM_APP_PROGRESS_LABEL, 0, 0, line);
+                                     });
+                                 write_download_log("downloadvideo = " + std::to_string(code));
+                                 post_message(WM_APP_PROGRESS_END);
+                             },
+                             0));
+}
+
+int VideoDownloadTool::download_into_temp(const std::string& address, bool audio_only, bool plain,
+                                          const std::string& language,
+                                          const std::function<void(const std::string& line)>& on_line) {
+    return programs_.run_ytdlp(texts_, address, 1, audio_only, plain,
+                               language.empty() ? user_language_code() : language, on_line);
 }
 
 }  // namespace vorna

@@ -4,21 +4,24 @@
 // importamenuyoutube downloads the address with the video download tool into the remembered folder
 // (+19756, chosen with the folder chooser) as a video or only its audio (+19924).
 //
-// Threading contract: user-interface thread only. The download itself runs on a worker (the
-// services' download); the window only starts it.
+// Threading contract: user-interface thread only. The download itself runs on a worker (the video
+// download tool's); the window only starts it.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "platform/core/thread_table.h"
 #include "platform/forms/form.h"
+#include "remote/settings/chooser_requests.h"
+#include "remote/settings/command_button_bars.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/outside_programs.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/video_downloads.h"
 #include "remote/songs/video_site_import.h"
 
 class QCheckBox;
@@ -28,30 +31,32 @@ class QPushButton;
 
 namespace vorna {
 
-class CommandButton;
+// The video download tool as both programs run it: the tool on a worker of the thread table, its
+// lines shown in the progress window (WM_APP_PROGRESS_TEXT, _LABEL, _END) while it runs; nothing
+// waits for its end. The thread table, the tools and the texts must outlive the workers.
+class VideoDownloadTool final : public VideoDownloads {
+public:
+    VideoDownloadTool(ThreadTable& threads, OutsidePrograms& programs, const LanguageTexts& texts)
+        : threads_(threads), programs_(programs), texts_(texts) {}
 
-struct VideoSiteWindowServices {
-    std::function<void(CommandButton* button)> add_command_button;  // to the command bars
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The folder chooser, answered later by a click on the control with that handle.
-    std::function<void(std::intptr_t control, const std::string& start, const std::string& title)>
-        choose_folder;
-    // The download tool missing from the search path ("" when both programs are there), and the
-    // download, started on a worker.
-    std::function<std::string()> missing_tool;
-    std::function<void(const YtdlpDownload& download)> download;
+    std::string missing_video_tool() const override { return programs_.missing_video_tool(); }
+    void start_video_download(const YtdlpDownload& download) override;
+    int download_into_temp(const std::string& address, bool audio_only, bool plain,
+                           const std::string& language,
+                           const std::function<void(const std::string& line)>& on_line) override;
+
+private:
+    ThreadTable& threads_;
+    OutsidePrograms& programs_;
+    const LanguageTexts& texts_;
 };
-
-// The download service as both programs run it: the tool on a worker of the thread table, its lines
-// shown in the progress window (WM_APP_PROGRESS_TEXT, _LABEL, _END) while it runs; nothing waits for
-// its end. The tools and the texts must outlive the worker.
-std::function<void(const YtdlpDownload& download)> video_download_on_worker(ThreadTable& threads,
-                                                                            OutsidePrograms& programs,
-                                                                            const LanguageTexts& texts);
 
 class VideoSiteWindows final : public QObject, public VideoSiteImport {
 public:
-    VideoSiteWindows(SettingsState& config, QWidget* main_window, VideoSiteWindowServices services);
+    // choosers and downloads may be null (a program that uses only the playlist window: the download
+    // window then chooses no folder and starts nothing).
+    VideoSiteWindows(SettingsState& config, QWidget* main_window, CommandButtonBars& bars,
+                     OperatorMessages& messages, ChooserRequests* choosers, VideoDownloads* downloads);
     ~VideoSiteWindows() override;
 
     void build_youtube_playlist_window() override;
@@ -80,7 +85,10 @@ private:
 
     SettingsState& config_;
     QWidget* main_;
-    VideoSiteWindowServices services_;
+    CommandButtonBars& bars_;
+    OperatorMessages& messages_;
+    ChooserRequests* choosers_;
+    VideoDownloads* downloads_;
     QPointer<Form> playlist_;
     QPointer<Form> download_;
 };

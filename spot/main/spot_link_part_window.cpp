@@ -28,31 +28,17 @@
 
 namespace vorna {
 
-// The covers of the main program's cover code, on the studio's settings; the spot program keeps no song
-// archive, so songs have no names to look under and no tag cover to send.
-class SpotLinkPart::Covers final : public SongCovers {
+// The studio link's side of the covers: the cover request and the upload list. The spot program keeps
+// no song archive, so songs have no names to look under and no tag cover to send.
+class SpotLinkPart::CoverLink final : public CoverStudio {
 public:
-    Covers(SpotProgram& program, SpotStudioLink& studio) : program_(program), studio_(studio) {}
-    std::string dammi_copertina(playout_element& element, bool local_only) override {
-        return vorna::dammi_copertina(element, local_only, nullptr, services());
+    CoverLink(SpotProgram& program, SpotStudioLink& studio) : program_(program), studio_(studio) {}
+    void request_cover(const playout_element& e) override {
+        if (SpotStudio* s = program_.ports().find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
     }
-    std::string dammi_copertinadatag(const playout_element&) override { return {}; }
-    bool estrai_copertina(const std::string& media_path, const std::string& picture_path) override {
-        return vorna::estrai_copertina(media_path, picture_path, services());
-    }
+    void upload_list_add(const std::string& path, int kind) override { studio_.upload_list_add(path, kind); }
 
 private:
-    CoverServices services() const {
-        SettingsState& config = program_.state().config;
-        CoverServices c = studio_cover_services(*config.studio_settings, {{}, &config.texts});
-        c.request_cover = [this](const playout_element& e) {
-            if (SpotStudio* s = program_.ports().find<SpotStudio>()) s->RemoteOggetto(e, CMD_COVER_REQUEST);
-        };
-        c.upload_list_add = [this](const std::string& path, int kind) {
-            studio_.upload_list_add(path, kind);
-        };
-        return c;
-    }
     SpotProgram& program_;
     SpotStudioLink& studio_;
 };
@@ -68,7 +54,10 @@ SpotLinkPart::~SpotLinkPart() {
 void SpotLinkPart::attach(SpotProgram& program) {
     program_ = &program;
     make_studio_link();
-    covers_ = std::make_unique<Covers>(program, *studio_);
+    cover_link_ = std::make_unique<CoverLink>(program, *studio_);
+    SettingsState& config = program.state().config;
+    covers_ = std::make_unique<CoverPictures>(*config.studio_settings, PictureTools{{}, &config.texts},
+                                              nullptr, cover_link_.get());
     program.ports().provide<SongCovers>(*covers_);
     join_main_window();
 }

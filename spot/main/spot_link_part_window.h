@@ -16,6 +16,7 @@
 
 namespace vorna {
 
+class CoverPictures;
 class SpotStudio;
 class SpotStudioLink;
 
@@ -47,10 +48,11 @@ private:
     // A click on a row of the address book: that studio into the connection panel and the settings.
     bool take_address_book_row();
 
-    class Covers;
+    class CoverLink;
     SpotProgram* program_ = nullptr;
     std::unique_ptr<SpotStudioLink> studio_;
-    std::unique_ptr<Covers> covers_;
+    std::unique_ptr<CoverLink> cover_link_;
+    std::unique_ptr<CoverPictures> covers_;
     std::unique_ptr<NamedTimer> serverkeepalive_;
     std::unique_ptr<NamedTimer> trasferiscinuovi_;
     std::unique_ptr<NamedTimer> lampeggiatermina_;

@@ -31,6 +31,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/image_list.h"
 #include "platform/text/language_texts.h"
+#include "remote/settings/command_button_bars.h"
 #include "remote/studiolink/connection_boxes_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/studiolink/spot_studio.h"
@@ -50,7 +51,7 @@ namespace vorna {
 class ListModel;
 class ListView;
 
-class SpotMainWindow final : public QObject, public SpotConnectionView {
+class SpotMainWindow final : public QObject, public SpotConnectionView, public CommandButtonBars {
 public:
     // close: Win_1_Close (it sets cancel); activity: Win_1_MouseMove.
     SpotMainWindow(std::string caption, std::function<void(bool& cancel)> close,
@@ -108,7 +109,7 @@ public:
     QToolButton* cmdaggiornaduratasequenza() const { return cmdaggiornaduratasequenza_; }
     // A button another window built (the tool windows and pickers share the numbering): its look and
     // its events.
-    void add_command_button(CommandButton* button);
+    void add_command_button(CommandButton* button) override;
 
     // The command buttons: only the left button (1) acts.
     void cmdmain_MouseDown(int index, int button, int shift, int x, int y);

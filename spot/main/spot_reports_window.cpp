@@ -176,26 +176,27 @@ void SpotReports::attach(SpotProgram& program) {
 
     // The CSV export: the spot program's own choice table (5 lists) and file names, every row of the
     // list, studio texts kept from running as spreadsheet formulas.
-    CsvExportServices c;
-    c.list_view = [&main](int list) -> ListView* {
-        return list == 0 || list == 1 || list == 2 || list == 4 ? main.list(list) : nullptr;
-    };
-    c.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    c.open_file = [](const std::string& local) { eseguiunoscritto(local, "", 1); };
-    c.column_choices = [&state] {
-        return CsvColumnChoices(state.program.csv_column_flags.all(), static_cast<int>(kSpotCsvLists));
-    };
-    c.file_name = [&texts](int list) {
-        const int word = list == 0 ? 730 : list == 1 ? 548 : list == 2 ? 643 : 992;
-        return "\\CSV\\" + std::string(trim_blanks(texts.text(word))) + "_" +
-               format_date(today_day_number(), "ddmmyyyy") + ".csv";
-    };
-    c.every_row = true;
-    c.guard_formulas = true;
-    csv_ = std::make_unique<CsvExportWindow>(state.config, std::move(c), main.form());
+    CsvExportStyle style;
+    style.every_row = true;
+    style.guard_formulas = true;
+    csv_ = std::make_unique<CsvExportWindow>(state.config, *this, messages_, opener_, nullptr, this, style,
+                                             main.form());
     program.ports().provide<CsvExports>(*csv_);
+}
+
+ListView* SpotReports::list_view(int list) {
+    return list == 0 || list == 1 || list == 2 || list == 4 ? program_->main_window()->list(list) : nullptr;
+}
+
+CsvColumnChoices SpotReports::column_choices() {
+    return CsvColumnChoices(program_->state().program.csv_column_flags.all(),
+                            static_cast<int>(kSpotCsvLists));
+}
+
+std::string SpotReports::file_name(int list) {
+    const int word = list == 0 ? 730 : list == 1 ? 548 : list == 2 ? 643 : 992;
+    return "\\CSV\\" + std::string(trim_blanks(program_->state().config.texts.text(word))) + "_" +
+           format_date(today_day_number(), "ddmmyyyy") + ".csv";
 }
 
 SpotReports::~SpotReports() {

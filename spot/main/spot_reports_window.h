@@ -7,9 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "remote/settings/list_views.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/outside_programs.h"
+#include "remote/songs/csv_export_names.h"
 #include "spot/main/spot_subsystems.h"
 #include "spot/reports/spot_report_windows.h"
 
@@ -20,7 +25,12 @@ class CsvExportWindow;
 class CustomerReports;
 class RtfEditorWindow;
 
-class SpotReports final : public SpotReportWindows, public SpotSubsystem {
+// The CSV export reads the main window's lists 0, 1, 2 and 4 (ListViews) and takes the spot program's
+// own choice table and file names (CsvExportNames).
+class SpotReports final : public SpotReportWindows,
+                          public ListViews,
+                          public CsvExportNames,
+                          public SpotSubsystem {
 public:
     SpotReports();
     ~SpotReports() override;
@@ -38,6 +48,15 @@ public:
     CustomerReports& reports() { return *reports_; }
     // The column chooser of the CSV export (lists 0 breaks, 1 break contents, 2 customers, 4 banners).
     CsvExportWindow& csv() { return *csv_; }
+    // How the exported file is opened with the desktop's program; tests replace it.
+    void set_shell_opener(std::function<void(const std::string& path)> opener) {
+        opener_.set_shell_opener(std::move(opener));
+    }
+
+    // ListViews and CsvExportNames.
+    ListView* list_view(int list) override;
+    CsvColumnChoices column_choices() override;
+    std::string file_name(int list) override;
     // How long the aired log waits for one day file from the studio.
     void set_fetch_timeout_ms(int ms) { fetch_timeout_ms_ = ms; }
 
@@ -46,6 +65,8 @@ private:
     std::string log_folder() const;
 
     SpotProgram* program_ = nullptr;
+    ShownMessages messages_;
+    ShellOpen opener_;
     std::unique_ptr<BreakSchedule> schedule_;
     std::unique_ptr<CustomerReports> reports_;
     std::unique_ptr<RtfEditorWindow> editor_;

@@ -131,21 +131,11 @@ void SpotShellPart::make_video_windows() {
     SpotProgram& p = *program_;
     if (p.ports().find<VideoSiteImport>()) return;
     SpotState& state = p.state();
-    VideoSiteWindowServices v;
-    v.add_command_button = [&p](CommandButton* b) { p.main_window()->add_command_button(b); };
-    v.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    v.choose_folder = [this](std::intptr_t control, const std::string& start, const std::string& title) {
-        if (FileChoosers* c = shell_->choosers()) {
-            c->folder_start = start;
-            c->folder_title = title;
-            c->BrowseForFolderEx(control);
-        }
-    };
-    v.missing_tool = [this] { return outside_programs_.missing_video_tool(); };
-    v.download = video_download_on_worker(state.program.thread_table, outside_programs_, state.config.texts);
-    video_windows_ = std::make_unique<VideoSiteWindows>(state.config, p.main_window()->form(), std::move(v));
+    downloads_ = std::make_unique<VideoDownloadTool>(state.program.thread_table, outside_programs_,
+                                                     state.config.texts);
+    video_windows_ =
+        std::make_unique<VideoSiteWindows>(state.config, p.main_window()->form(), *p.main_window(), messages_,
+                                           shell_->choosers(), downloads_.get());
     p.ports().provide<VideoSiteImport>(*video_windows_);
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/forms/named_timer.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/outside_programs.h"
 #include "spot/main/spot_subsystems.h"
 #include "spot/settings/spot_upload_timers.h"
@@ -20,6 +21,7 @@
 namespace vorna {
 
 class SpotShell;
+class VideoDownloadTool;
 class VideoSiteWindows;
 
 class SpotShellPart final : public SpotSubsystem {
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<SpotShell> shell_;
     // The outside programs (the video download tool) and the video-site windows, when no page gave them.
     OutsidePrograms outside_programs_;
+    ShownMessages messages_;
+    std::unique_ptr<VideoDownloadTool> downloads_;
     std::unique_ptr<VideoSiteWindows> video_windows_;
     std::array<std::unique_ptr<NamedTimer>, 3> transfer_timers_;
 };

@@ -61,13 +61,8 @@ public:
             }
         };
         // Button 13: the main program's video-site window, whose confirm (290) places the link.
-        VideoSiteWindowServices v;
-        v.add_command_button = [this](CommandButton* b) { program_.main_window()->add_command_button(b); };
-        v.show_message = [](const std::string& title, const std::string& text, int kind) {
-            show_message(title, text, kind);
-        };
-        video_ =
-            std::make_unique<VideoSiteWindows>(state.config, program.main_window()->form(), std::move(v));
+        video_ = std::make_unique<VideoSiteWindows>(state.config, program.main_window()->form(),
+                                                    *program.main_window(), messages_, nullptr, nullptr);
         h.open_video_site_window = [this] { video_->build_youtube_playlist_window(); };
         windows_ = std::make_unique<SpotPickerWindows>(*program.main_window(), state.spot, state.breaks,
                                                        state.media, state.config, std::move(h));
@@ -93,6 +88,7 @@ private:
     SeededRandom random_;
     SpotFolderPicker folders_;
     std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
+    ShownMessages messages_;
     std::unique_ptr<VideoSiteWindows> video_;
     std::unique_ptr<SpotPickerWindows> windows_;
 };

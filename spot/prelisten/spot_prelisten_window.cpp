@@ -100,6 +100,7 @@ public:
     }
     int shown_page() override { return 0; }
     void show_page(int) override {}
+    void maintab_Change() override {}
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
         if (p_.services_.popup_menu) p_.services_.popup_menu(entries, std::move(then));
     }

@@ -105,11 +105,10 @@ void BM_OneTurnRowsAndTrailer(benchmark::State& state) {
     song_record song{};
     write_field(song.file_name, "song.mp3");
     LanguageTexts texts;
-    SongServices services;
     const CopyRows rows = every_row();
     for (auto _ : state) {
         copy_song_rows(rows, from, -2.0f, song);
-        benchmark::DoNotOptimize(write_song_trailer(song, folder, texts, services));
+        benchmark::DoNotOptimize(write_song_trailer(song, folder, texts, TrailerPorts{}));
     }
     std::filesystem::remove_all(folder);
 }

@@ -109,12 +109,26 @@ void BM_ImportFolder(benchmark::State& state) {
     }
     auto config = std::make_unique<vorna::SettingsState>();
     auto tables = std::make_unique<vorna::SongTables>();
-    vorna::SongServices services;
-    services.open_media = [](const std::string& folder, const std::string& file, std::uint32_t,
-                             vorna::tag_trailer& tag) {
-        return vorna::read_file_tags(folder + file, tag) == -1;
-    };
-    vorna::SongArchive archive(*tables, *config, std::move(services));
+    // The media opener: the tags as TagLib reads them.
+    struct TagMedia final : vorna::SongMedia {
+        bool open_song_file(const std::string& folder, const std::string& file, std::uint32_t,
+                            vorna::tag_trailer& tag) override {
+            return vorna::read_file_tags(folder + file, tag) == -1;
+        }
+        bool media_opens(vorna::playout_element&) override { return false; }
+    } media;
+    // The worker's side of the program: nothing to show, never a stop.
+    struct QuietHandover final : vorna::SongImportHandover {
+        void progress_text(const std::string&, const std::string&) override {}
+        void progress_label(const std::string&) override {}
+        void progress_value(int, int) override {}
+        bool stop_requested() override { return false; }
+        void offer_new_song(std::int32_t, const std::string&) override {}
+        void reset_song_filters() override {}
+    } handover;
+    vorna::SongArchivePorts ports;
+    ports.media = &media;
+    vorna::SongArchive archive(*tables, *config, ports);
     vorna::SongImportJob job;
     job.mode = vorna::import_mode::folder;
     job.folder = f.media;
@@ -130,7 +144,7 @@ void BM_ImportFolder(benchmark::State& state) {
         fs::rename(f.app.path + "Download/Songs", f.app.path + "old-" + std::to_string(++round), ec);
         fs::create_directories(f.app.path + "Download/Songs");
         state.ResumeTiming();
-        vorna::SongImportWorker worker(archive, config->texts, {});
+        vorna::SongImportWorker worker(archive, config->texts, handover, nullptr);
         const vorna::SongImportResult result = worker.run(job);
         vorna::save_import_lists(result, config->texts);
         added = result.new_songs.size();

@@ -205,7 +205,7 @@ void BM_PlainLowerCaseSubstringScan(benchmark::State& state) {
 // the search to the window's worker (the pass above then runs there).
 void BM_KeystrokeOnTheUserInterfaceThread(benchmark::State& state) {
     Archive& a = shared_archive();
-    SongListWindow window(a.archive, a.config, SongListTargets{}, nullptr, SongListServices{});
+    SongListWindow window(a.archive, a.config, SongListTargets{}, nullptr);
     QWidget page;
     window.build_songlist_window(&page);
     window.model(list_number::songs)->set_songs(all_songs());
@@ -220,15 +220,12 @@ void BM_KeystrokeOnTheUserInterfaceThread(benchmark::State& state) {
 
 void BM_RefreshTickOfTheVisibleRows(benchmark::State& state) {
     Archive& a = shared_archive();
-    SongListServices services;
-    services.song_available_now = [&a](std::int32_t song, int hour) {
-        return song_available_now(RotationTables::of(a), song, hour) != 0;
-    };
-    services.count_artists = [&a](int list, std::span<const std::int32_t> songs) {
-        return CanzoneContaInterpreti(RotationTables::of(a), list, songs);
-    };
+    // The element lists the availability test and the artist count read.
     SongListTargets targets;
-    SongListWindow window(a.archive, a.config, targets, nullptr, services);
+    targets.insert_position = &a.lists.insert_position;
+    targets.edit_list = a.lists.edit_list.all();
+    targets.player_list = a.lists.player_list.all();
+    SongListWindow window(a.archive, a.config, targets, nullptr);
     QWidget page;
     page.resize(1400, 1000);
     window.build_songlist_window(&page);

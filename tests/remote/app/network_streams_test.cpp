@@ -112,7 +112,7 @@ TEST_F(NetworkStreamsTest, RadioStreamsPlayAndTheirTitlesReachTheStreamTagCode) 
     };
     const std::vector<Case> cases = {{"radio.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, audio::ctype_mp3},
                                      {"radio.ogg", {"-c:a", "libvorbis", "-b:a", "128k"}, audio::ctype_ogg}};
-    ProgramSongArchive& songs = *program->ports().find<ProgramSongArchive>();
+    ProgramSongArchive& songs = *program->part<ProgramSongArchive>();
     int index = 5;
     for (const Case& c : cases) {
         const std::string file = encoded(c.file, 4.0, c.args);

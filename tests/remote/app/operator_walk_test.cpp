@@ -139,14 +139,7 @@ protected:
         o.demo_port = static_cast<std::uint16_t>(sim->port());
         o.chooser_dialogs = [this](QWidget*) { return std::make_unique<test::AnsweringDialogs>(&chosen_); };
         o.ask_yes_no = [](const std::string&, const std::string&) { return true; };  // the operator's Yes
-        apply_program_settings(o);
-        Subsystems parts = wired_subsystems(o, WiringOptions{});
-        parts.for_each([this](Subsystem& s) { parts_.push_back(&s); });
-        prelisten = part<ProgramPrelisten>();
-        playlists = part<ProgramPlaylists>();
-        audio = part<ProgramAudio>();
-        ASSERT_TRUE(prelisten && playlists && audio);
-        program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
+        program = make_remote_program(std::move(o));
         ASSERT_TRUE(program->start());
         told_ = std::make_unique<ToldMessages>(program->message_window());
         set_message_presenter(told_.get());
@@ -157,6 +150,9 @@ protected:
         ASSERT_TRUE(test::pump_until([&] { return fs::exists(app_ + "Download/Playlist/edit_list.vornap"); },
                                      15000))
             << log();
+        playlists = program->ports().find<ProgramPlaylists>();
+        audio = program->ports().find<ProgramAudio>();
+        ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.
         win->show_page(2);
         ASSERT_TRUE(playlists->load_edit_list("", "edit_list.vornap").has_value()) << log();
@@ -265,7 +261,7 @@ public:
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        ProgramPrelisten* part = prelisten;
+        ProgramPrelisten* part = program->part<ProgramPrelisten>();
         if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
             return "no pre-listen window";
         PreascoltoWindow& w = *part->window();
@@ -283,7 +279,7 @@ public:
     // In the open pre-listen window, the liner set chosen and the cue preview at the Outro: the song
     // goes back to 2 s before its Outro and the liner is mixed in there.
     std::string cue_preview_at_the_outro() {
-        ProgramPrelisten* part = prelisten;
+        ProgramPrelisten* part = program->part<ProgramPrelisten>();
         if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
             return "no pre-listen window";
         PreascoltoWindow& w = *part->window();
@@ -384,7 +380,7 @@ public:
         if (!tiles) return "no insert tiles";
         const int place = edit_rows() + 1;
         press_tile(tiles, 10);
-        RandomSongWindow& w = part<ProgramRotation>()->song_window();
+        RandomSongWindow& w = program->ports().find<ProgramRotation>()->song_window();
         if (!w.frmcanzonecasuale() || !w.frmcanzonecasuale()->isVisible()) return "no random-song window";
         std::string out = "valid " + from_qstring(w.count_label()->text());
         screenshot(w.frmcanzonecasuale(), "random_song");
@@ -413,7 +409,7 @@ public:
         fs::create_directories(media_ + "import/");
         const std::string file = media_ + "import/Sunrise.mp3";
         test::make_tone(file, {"-metadata", "artist=Dawn Band", "-metadata", "title=Sunrise"}, 2.0);
-        ProgramSongArchive* songs = part<ProgramSongArchive>();
+        ProgramSongArchive* songs = program->part<ProgramSongArchive>();
         if (!program->menu_commands().handle(200)) return "no import menu";
         SongImportWindow* w = songs->import_window();
         QTest::mouseClick(w->source_option(0), Qt::LeftButton);
@@ -439,7 +435,7 @@ public:
             if (e.kind == element_kind::song || e.kind == element_kind::media_file) playable += e.duration;
         }
         win->show_page(2);
-        ProgramPodcast* podcast = part<ProgramPodcast>();
+        ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
         // The folder as the chooser gives it; the whole list, no name options; MP3 128k at 4X.
         const std::string out_folder = media_ + "podcast/";
         fs::create_directories(out_folder);
@@ -467,14 +463,14 @@ public:
         QWidget* main = win->form();
         out += "language " + from_qstring(find_control<QComboBox>(main, "cbricercalingua")->itemText(0));
         out += ", genre " + from_qstring(find_control<QComboBox>(main, "cbricercagenere", 0)->itemText(0));
-        RandomSongWindow& w = part<ProgramRotation>()->song_window();
+        RandomSongWindow& w = program->ports().find<ProgramRotation>()->song_window();
         for (int c : {2, 8, 12})
             out += ", random " + std::to_string(c) + " " + from_qstring(w.combo(c)->itemText(0));
         for (int l : {8, 10, 12})
             out += ", " + from_qstring(
                               find_control<QLabel>(w.frmcanzonecasuale(), "labelrichiestagenere", l)->text());
         win->show_page(2);
-        PodcastWindow* podcast = part<ProgramPodcast>()->window();
+        PodcastWindow* podcast = program->ports().find<ProgramPodcast>()->window();
         QTest::mouseClick(find_control<QPushButton>(podcast, "cmdcartellapodcast"), Qt::LeftButton);
         test::pump();
         auto* chooser = podcast->findChild<QFileDialog*>("mycdlg");
@@ -490,7 +486,7 @@ public:
         Form* tiles = insert_tiles_at(edit_rows());
         if (!tiles) return "no insert tiles";
         press_tile(tiles, 8);
-        SpeechWindow* w = part<ProgramMedia>()->speech_window();
+        SpeechWindow* w = program->ports().find<ProgramMedia>()->speech_window();
         if (!w || !w->formspeech() || !w->formspeech()->isVisible()) return "no speech window";
         w->tbvoicefrase()->setPlainText("Good morning");
         std::string out = std::to_string(w->cbvoicename()->count()) + " voices; ";
@@ -529,7 +525,7 @@ public:
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        ProgramPrelisten* part = prelisten;
+        ProgramPrelisten* part = program->part<ProgramPrelisten>();
         if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
             return "no pre-listen window";
         PreascoltoWindow& w = *part->window();
@@ -555,15 +551,6 @@ protected:
     std::unique_ptr<RemoteProgram> program;
     std::unique_ptr<ToldMessages> told_;
     MainWindow* win = nullptr;
-    // The program's parts, for looking inside them (they live as long as the program).
-    std::vector<Subsystem*> parts_;
-    template <class Part>
-    Part* part() const {
-        for (Subsystem* s : parts_)
-            if (auto* p = dynamic_cast<Part*>(s)) return p;
-        return nullptr;
-    }
-    ProgramPrelisten* prelisten = nullptr;
     ProgramPlaylists* playlists = nullptr;
     ProgramAudio* audio = nullptr;
 };

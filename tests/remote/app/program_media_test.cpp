@@ -106,7 +106,7 @@ protected:
     std::string log() const { return test::read_text(debug_log_path()); }
     audio::AudioKit& kit() { return engine_->kit(); }
     RemoteAudio& core() { return engine_->core(); }
-    ProgramSongArchive& songs() { return *program->ports().find<ProgramSongArchive>(); }
+    ProgramSongArchive& songs() { return *program->part<ProgramSongArchive>(); }
     // An encoded copy of a 440 Hz tone (ffmpeg arguments after the input).
     std::string encoded(const std::string& name, double seconds, const std::vector<std::string>& args) {
         if (short_folder_.empty()) short_folder_ = test::make_short_folder("vpm");

@@ -175,7 +175,7 @@ protected:
 
 TEST_F(RotationWindowsTest, TheRandomSongWindowCountsWhatTheEngineCountsAndInsertsTheRequest) {
     test::write_bytes(app_ + "Download/VornaSongs.dat", test::fixture_archive_file(2000));
-    ProgramSongArchive* songs = program->ports().find<ProgramSongArchive>();
+    ProgramSongArchive* songs = program->part<ProgramSongArchive>();
     ASSERT_EQ(songs->archive()->load_song_archive(), SongArchiveLoad::loaded);
     ElementListTables& lists = program->state().lists;
     RandomSongWindow& w = open_song_window();

@@ -240,7 +240,7 @@ TEST_F(RotationWiringTest, TheEditorsSongCommandTurnsRequestsIntoSongsAndItsCsvC
     // The CSV command of a named playlist opens the column chooser of the edited list.
     write_field(state.lists.playlist_headers[1].playlist_name, "morning.vornap");
     editing.command(62);
-    CsvExportWindow* csv = program->ports().find<ProgramSongArchive>()->csv_export_window();
+    CsvExportWindow* csv = program->part<ProgramSongArchive>()->csv_export_window();
     ASSERT_NE(csv, nullptr);
     ASSERT_NE(csv->focsvcolonne(), nullptr);
     EXPECT_TRUE(csv->focsvcolonne()->isVisible());

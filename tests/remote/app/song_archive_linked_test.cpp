@@ -55,7 +55,7 @@ protected:
         program = make_remote_program(test::quiet_program_options(app_));
         ASSERT_TRUE(program->start());
         win = program->main_window()->form();
-        window = program->ports().find<ProgramSongArchive>()->window();
+        window = program->part<ProgramSongArchive>()->window();
 
         QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudionome"), "North");
         QTest::keyClicks(find_control<QLineEdit>(win, "tbvornastudioip"), "127.0.0.1");

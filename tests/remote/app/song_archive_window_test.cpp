@@ -60,7 +60,7 @@ protected:
         program = make_remote_program(test::quiet_program_options(app_));
         ASSERT_TRUE(program->start());
         win = program->main_window();
-        songs = program->ports().find<ProgramSongArchive>();
+        songs = program->part<ProgramSongArchive>();
         ASSERT_NE(songs, nullptr);
         window = songs->window();
         ASSERT_NE(window, nullptr);
@@ -236,9 +236,7 @@ TEST_F(SongArchiveWindowTest, AppendPutsTheSelectedSongsAfterTheLastElementInThe
 
 TEST_F(SongArchiveWindowTest, TheCsvExportOfTheSearchResultMatchesTheGoldenFile) {
     std::vector<std::string> opened;
-    songs->csv_export_window()->services().open_file = [&opened](const std::string& p) {
-        opened.push_back(p);
-    };
+    songs->set_shell_opener([&opened](const std::string& p) { opened.push_back(p); });
     window->search_box(1)->setText("Song 1007");
     click(50);
     ASSERT_EQ(rows(21).row_count(), 11);
@@ -378,7 +376,7 @@ TEST_F(SongArchiveWindowTest, SongColumnWidthsAndCsvChoicesComeBackAtTheNextStar
 
     program = make_remote_program(test::quiet_program_options(app_));
     ASSERT_TRUE(program->start());
-    SongListWindow* again = program->ports().find<ProgramSongArchive>()->window();
+    SongListWindow* again = program->part<ProgramSongArchive>()->window();
     RemoteState& state = program->state();
     EXPECT_EQ(state.config.list_column_widths[SettingsState::column_width_index(20, 2)], twips);
     EXPECT_EQ(state.config.list_column_widths[SettingsState::column_width_index(21, 2)], twips);

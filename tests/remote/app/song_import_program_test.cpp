@@ -95,10 +95,13 @@ protected:
             questions.push_back(text);
             return answer_yes;
         };
-        program = make_remote_program(std::move(o));
+        apply_program_settings(o);
+        Subsystems parts = wired_subsystems(o);
+        add_parts(parts);
+        program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
         ASSERT_TRUE(program->start());
         win = program->main_window()->form();
-        songs = program->ports().find<ProgramSongArchive>();
+        songs = program->part<ProgramSongArchive>();
         ASSERT_NE(songs, nullptr);
         fs::create_directories(app_ + "app/Download/Songs");
 
@@ -111,6 +114,8 @@ protected:
         ASSERT_TRUE(test::pump_until([&] { return song_named("Beta - Two.mp3") > 0; }, 10000));
         ASSERT_TRUE(test::pump_until([&] { return program->connected(); }, 5000));
     }
+    // Parts a test puts beside the program's own (their ports replace those of the same name).
+    virtual void add_parts(Subsystems&) {}
     void TearDown() override {
         ::unsetenv("VORNA_STUB_OUT");
         ::unsetenv("VORNA_STUB_MEDIA");
@@ -441,17 +446,29 @@ TEST_F(SongImportProgramTest, TheVideoSiteWindowsInsertAnElementAndDownloadIntoT
 }
 
 // The pre-listen window's property page as the apply-properties mode sees it.
-class RecordingPropertyCopies final : public PropertyCopies {
+class RecordingPropertyCopies final : public Subsystem, public PropertyCopies {
 public:
+    void attach(RemoteProgram&) override {}
+    // After the pre-listen part has provided its own (it does so when it is wired).
+    void wire(RemoteProgram& program) override { program.ports().provide<PropertyCopies>(*this); }
     std::vector<std::string> chosen_property_captions() override { return {"Intro", "Fade out"}; }
     void copy_properties_to_song(std::int32_t song) override { songs.push_back(song); }
     void copy_properties_to_random_file(std::int32_t category) override { categories.push_back(category); }
     std::vector<std::int32_t> songs, categories;
 };
 
-TEST_F(SongImportProgramTest, ApplyingPropertiesAsksFirstThenCopiesThemToEachSelectedSong) {
-    RecordingPropertyCopies copies;
-    program->ports().provide<PropertyCopies>(copies);
+class SongImportPropertiesTest : public SongImportProgramTest {
+protected:
+    void add_parts(Subsystems& parts) override {
+        auto recorder = std::make_unique<RecordingPropertyCopies>();
+        recording = recorder.get();
+        parts.add(std::move(recorder));
+    }
+    RecordingPropertyCopies* recording = nullptr;
+};
+
+TEST_F(SongImportPropertiesTest, ApplyingPropertiesAsksFirstThenCopiesThemToEachSelectedSong) {
+    RecordingPropertyCopies& copies = *recording;
     answer_yes = true;
     program->main_window()->show_page(1);
     ListView* all = songs->window()->list(20);
@@ -467,7 +484,6 @@ TEST_F(SongImportProgramTest, ApplyingPropertiesAsksFirstThenCopiesThemToEachSel
     EXPECT_NE(questions[0].find("Intro\r\nFade out\r\n"), std::string::npos) << questions[0];
     EXPECT_EQ(copies.songs, selected);
     EXPECT_TRUE(all->isEnabled());
-    program->ports().withdraw<PropertyCopies>(copies);
 }
 
 }  // namespace

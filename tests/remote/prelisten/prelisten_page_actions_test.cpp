@@ -457,7 +457,7 @@ TEST_F(PrelistenPagesTest, TagBoxesAndCombosStoreTheirValues) {
     write_field(t.tag_title, "Trailer Title");
     t.cue_points.intro = 3.25f;
     t.cue_points.end = 9.5f;
-    ASSERT_TRUE(write_tag_trailer(media_ + "tags.wav", t, program->texts(), SongServices{}));
+    ASSERT_TRUE(write_tag_trailer(media_ + "tags.wav", t, program->texts(), TrailerPorts{}));
     control<QPushButton>("cmdleggitag")->click();
     EXPECT_EQ(read_field(song(1).title), "Trailer Title");
     EXPECT_EQ(from_qstring(control<QLineEdit>("tbpretag", 0)->text()), "Trailer Artist");
@@ -778,7 +778,7 @@ TEST_F(PrelistenPagesTest, AVideoFromTheVideoSiteBecomesTheSongsStaticVideo) {
 }
 
 TEST_F(PrelistenPagesTest, TheApplyButtonCopiesOntoTheSongsSelectedInTheArchive) {
-    ProgramSongArchive* songs = program->ports().find<ProgramSongArchive>();
+    ProgramSongArchive* songs = program->part<ProgramSongArchive>();
     ASSERT_NE(songs, nullptr);
     ASSERT_NE(songs->window(), nullptr);
     program->main_window()->show_page(1);

@@ -8,8 +8,8 @@
 
 #include "platform/text/fixed_field.h"
 #include "remote/rotation/random_category_edit.h"
-#include "remote/songs/song_services.h"
 #include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/studio_sender.h"
 #include "rotation_fixture.h"
 
 namespace vorna {
@@ -23,13 +23,12 @@ protected:
         RotationFixture::SetUp();
         folder = app() + "Download/Random/";
         fs::create_directories(folder);
-        song_services.send_to_studio = [this](std::string payload) { studio.push_back(std::move(payload)); };
         services.send_category = [this](std::int32_t i) { sent.push_back(i); };
         services.read_trailer = [](const std::string& path, tag_trailer& t) {
             return read_tag_trailer(path, t) == -1;
         };
         services.write_trailer = [this](const std::string& path, const tag_trailer& t) {
-            write_tag_trailer(path, t, state.config.texts, song_services);
+            write_tag_trailer(path, t, state.config.texts, {nullptr, &link, nullptr});
         };
         services.empty_trailer = [](tag_trailer& t) { init_id3tag(t); };
         services.show_message = [this](const std::string&, const std::string& text, int) {
@@ -51,9 +50,14 @@ protected:
     }
 
     std::string folder;
-    SongServices song_services;
     CategoryEditServices services;
     std::vector<std::string> studio, shown;
+    // The studio link: what it was given to send.
+    struct Link final : StudioSender {
+        std::vector<std::string>& sent;
+        explicit Link(std::vector<std::string>& to) : sent(to) {}
+        void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
+    } link{studio};
     std::vector<std::int32_t> sent;
 };
 

@@ -30,12 +30,7 @@ protected:
         song_record& s = set_song(1, "Artist (Live)", "Title [Edit]", "a.mp3");
         write_field(s.album, "Album X");
         fs::create_directories(pictures());
-        services.cover_folder = "\\Download\\Pictures\\";
-        services.request_cover = [this](const playout_element&) { ++requests; };
-        services.fit_to_cover_size = [this](const std::string& local) { fitted.push_back(local); };
-        services.upload_list_add = [this](const std::string& path, int kind) {
-            uploads.push_back(path + "|" + std::to_string(kind));
-        };
+        settings.cover_folder = "\\Download\\Pictures\\";
     }
     std::string pictures() const { return app() + "Download/Pictures/"; }
     void picture(const std::string& name) { test::write_bytes(pictures() + name, jpeg_bytes(2000)); }
@@ -55,9 +50,20 @@ protected:
         return e;
     }
 
-    CoverServices services;
+    CoverSettings settings;
     int requests = 0;
     std::vector<std::string> fitted, uploads;
+    // The picture tool and the studio link: what they were asked.
+    struct Recorder final : CoverFitting, CoverStudio {
+        CoversTest& t;
+        explicit Recorder(CoversTest& test) : t(test) {}
+        void fit_to_cover_size(const std::string& local) override { t.fitted.push_back(local); }
+        void request_cover(const playout_element&) override { ++t.requests; }
+        void upload_list_add(const std::string& path, int kind) override {
+            t.uploads.push_back(path + "|" + std::to_string(kind));
+        }
+    } recorder{*this};
+    CoverPorts ports() { return {&recorder, &recorder}; }
 };
 
 TEST_F(CoversTest, ASongsCoverIsFoundByItsNamesInTheirOrder) {
@@ -78,14 +84,14 @@ TEST_F(CoversTest, ASongsCoverIsFoundByItsNamesInTheirOrder) {
         for (const std::string& f : c.files) picture(f);
         playout_element e = song_element(1);
         e.cover_flag = 1;
-        EXPECT_EQ(dammi_copertina(e, true, &state.archive, services),
+        EXPECT_EQ(dammi_copertina(e, true, &state.archive, settings, ports()),
                   c.found.empty() ? "" : "\\Download\\Pictures\\" + c.found);
         EXPECT_EQ(e.cover_flag, 0);
     }
     EXPECT_EQ(requests, 0) << "a local search never asks the studio";
     fs::remove_all(pictures());
     playout_element e = song_element(1);
-    EXPECT_EQ(dammi_copertina(e, false, &state.archive, services), "") << "no cover folder";
+    EXPECT_EQ(dammi_copertina(e, false, &state.archive, settings, ports()), "") << "no cover folder";
     EXPECT_EQ(requests, 0);
 }
 
@@ -96,47 +102,49 @@ TEST_F(CoversTest, MediaFilesAreLookedUpByNameOnlyWhenLongEnoughAndShowingTheirM
     write_field(e.second_text, "C:\\Audio\\");
     write_field(e.file_name, "jingle.mp3");
     e.duration = 3;
-    EXPECT_EQ(dammi_copertina(e, true, &state.archive, services), "") << "3 s, local only";
+    EXPECT_EQ(dammi_copertina(e, true, &state.archive, settings, ports()), "") << "3 s, local only";
     EXPECT_EQ(requests, 0);
-    EXPECT_EQ(dammi_copertina(e, false, &state.archive, services), "\\Download\\Pictures\\jingle.jpg");
+    EXPECT_EQ(dammi_copertina(e, false, &state.archive, settings, ports()),
+              "\\Download\\Pictures\\jingle.jpg");
     e.duration = 10;
-    services.shows_file_metadata = [](const playout_element&) { return false; };
-    EXPECT_EQ(dammi_copertina(e, true, &state.archive, services), "");
+    settings.show_file_metadata = 0;  // the element shows no metadata of its file
+    EXPECT_EQ(dammi_copertina(e, true, &state.archive, settings, ports()), "");
     write_field(e.label, "Voice: Ada");
     picture("Voice Ada.png");
-    EXPECT_EQ(dammi_copertina(e, true, &state.archive, services), "\\Download\\Pictures\\Voice Ada.png")
+    EXPECT_EQ(dammi_copertina(e, true, &state.archive, settings, ports()),
+              "\\Download\\Pictures\\Voice Ada.png")
         << "the label, cleaned for a file name";
 
     playout_element nothing{};
     nothing.kind = element_kind::media_file;
     write_field(nothing.file_name, "none.mp3");
-    EXPECT_EQ(dammi_copertina(nothing, false, &state.archive, services), "");
+    EXPECT_EQ(dammi_copertina(nothing, false, &state.archive, settings, ports()), "");
     EXPECT_EQ(requests, 1) << "asked once when nothing is found";
     playout_element empty{};
-    dammi_copertina(empty, false, &state.archive, services);
+    dammi_copertina(empty, false, &state.archive, settings, ports());
     EXPECT_EQ(requests, 1) << "an empty element never asks";
 }
 
 TEST_F(CoversTest, APictureTakenFromTheTagsIsKeptOnlyWhenItIsARealPictureOfMoreThan1024Bytes) {
     VORNA_REQUIRE_FFMPEG();
     const std::string target = "\\Download\\Pictures\\out.jpg";
-    EXPECT_TRUE(estrai_copertina(media_with_picture("big.mp3", jpeg_bytes(2000)), target, services));
+    EXPECT_TRUE(estrai_copertina(media_with_picture("big.mp3", jpeg_bytes(2000)), target, &recorder));
     EXPECT_EQ(fs::file_size(pictures() + "out.jpg"), 2000u);
     ASSERT_EQ(fitted.size(), 1u);
     EXPECT_EQ(fitted[0], pictures() + "out.jpg");
     EXPECT_TRUE(test::log_mentions("New cover from tag=" + target));
 
     fs::remove(pictures() + "out.jpg");
-    EXPECT_FALSE(estrai_copertina(media_with_picture("small.mp3", jpeg_bytes(900)), target, services));
+    EXPECT_FALSE(estrai_copertina(media_with_picture("small.mp3", jpeg_bytes(900)), target, &recorder));
     EXPECT_FALSE(fs::exists(pictures() + "out.jpg")) << "a 900-byte picture is deleted";
     EXPECT_TRUE(test::log_mentions("CoverArt less than 1024 bytes - -1"));
 
     EXPECT_FALSE(estrai_copertina(media_with_picture("text.mp3", std::vector<std::uint8_t>(3000, 'x')),
-                                  target, services));
+                                  target, &recorder));
     EXPECT_FALSE(fs::exists(pictures() + "out.jpg")) << "a tag that is no picture writes nothing";
     EXPECT_TRUE(test::log_mentions("is not a picture"));
 
-    EXPECT_FALSE(estrai_copertina(app() + "missing.mp3", target, services));
+    EXPECT_FALSE(estrai_copertina(app() + "missing.mp3", target, &recorder));
     EXPECT_TRUE(test::log_mentions("CoverArt file not found  " + app() + "missing.mp3"));
     EXPECT_EQ(fitted.size(), 1u);
 }
@@ -150,15 +158,15 @@ TEST_F(CoversTest, ASongsCoverFromItsTagGoesToTheStudioUnderArtistAndTitle) {
     playout_element e = song_element(2);
     write_field(e.second_text, folder);
     write_field(e.file_name, "song.mp3");
-    EXPECT_EQ(dammi_copertinadatag(e, state.archive, services), "\\Download\\Pictures\\A - B.jpg");
+    EXPECT_EQ(dammi_copertinadatag(e, state.archive, settings, ports()), "\\Download\\Pictures\\A - B.jpg");
     EXPECT_EQ(uploads, (std::vector<std::string>{"\\Download\\Pictures\\A - B.jpg|19"}));
 
     set_song(3, "", "", "song.mp3");
     e.song_index = 3;
-    EXPECT_EQ(dammi_copertinadatag(e, state.archive, services), "") << "a name of 3 characters";
+    EXPECT_EQ(dammi_copertinadatag(e, state.archive, settings, ports()), "") << "a name of 3 characters";
     e.song_index = 2;
     e.kind = element_kind::media_file;
-    EXPECT_EQ(dammi_copertinadatag(e, state.archive, services), "") << "only song elements";
+    EXPECT_EQ(dammi_copertinadatag(e, state.archive, settings, ports()), "") << "only song elements";
     EXPECT_EQ(uploads.size(), 1u);
     fs::remove_all(folder);
 }

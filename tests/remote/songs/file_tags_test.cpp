@@ -7,7 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/tags/media_files.h"
 #include "platform/text/fixed_field.h"
-#include "remote/songs/song_services.h"
+#include "remote/songs/song_archive.h"
 #include "remote/songs/songs_test_support.h"
 #include "remote/songs/tag_trailer_io.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -32,8 +33,8 @@ protected:
         SongsFixture::SetUp();
         std::filesystem::create_directories(app() + "Download/Songs");
         small_table(10);
-        archive.services().open_media = [this](const std::string& folder, const std::string& file,
-                                               std::uint32_t flags, tag_trailer& tag) {
+        media.open = [this](const std::string& folder, const std::string& file, std::uint32_t flags,
+                            tag_trailer& tag) {
             opened.push_back({folder, file, flags});
             write_field(tag.tag_artist, media_artist);
             write_field(tag.tag_title, media_title);
@@ -42,8 +43,9 @@ protected:
         };
     }
     std::int32_t add(const std::string& file, const std::string& folder = kSongs) {
-        return archive.nuova_canzone(folder, file);
+        return archive.nuova_canzone(folder, file, false, nullptr, tag_values ? &*tag_values : nullptr);
     }
+    std::optional<ImportTagValues> tag_values;  // the import window's, for the songs added
     // A file in the songs folder with the program's trailer holding artist and title.
     void file_with_trailer(const std::string& name, const std::string& artist, const std::string& title,
                            std::int32_t first_day) {
@@ -149,13 +151,12 @@ TEST_F(NewSongTest, VideoSiteDownloadsSplitTheirTitle) {
 
 TEST_F(NewSongTest, ImportWindowValuesReplaceTheTags) {
     state.config.settings->song_import_options = 2;
-    archive.services().import_tag_values = [](ImportTagValues& v) {
-        v.language = 4;
-        v.genre = "dance";
-        v.year = 2024;
-        v.rate = 7;
-        return true;
-    };
+    ImportTagValues v;
+    v.language = 4;
+    v.genre = "dance";
+    v.year = 2024;
+    v.rate = 7;
+    tag_values = v;
     media_artist = "A", media_title = "B";
     ASSERT_EQ(add("v.mp3"), 1);
     EXPECT_EQ(state.archive.songs[1].language, 4);

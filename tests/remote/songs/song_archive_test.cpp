@@ -77,8 +77,12 @@ TEST_F(SongArchiveTest, SongCountFollowsTheFileSize) {
                   0);
         EXPECT_EQ(std::memcmp(&state.archive.songs[kSongTableSize - 1], &empty, sizeof empty), 0);
         EXPECT_EQ(archive.free_song_index(), c.n + 1);
+        // The per-song working arrays follow the table's new size.
+        for (const std::vector<std::int32_t>* a :
+             {&state.archive.rotation_candidates, &state.archive.rotation_scores,
+              &state.archive.imported_songs})
+            EXPECT_EQ(a->size(), static_cast<std::size_t>(c.n) + 1) << c.n;
     }
-    EXPECT_EQ(calls.resized, (std::vector<std::int32_t>{0, 2, 7}));
 }
 
 TEST_F(SongArchiveTest, VersionLimitsAreInclusive) {

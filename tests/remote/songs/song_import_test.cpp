@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
@@ -51,8 +52,7 @@ protected:
         fs::create_directories(app() + "Download/Songs");
         small_table(20);
         // The media check: the tags as TagLib reads them, for files that hold more than a header.
-        archive.services().open_media = [](const std::string& folder, const std::string& file, std::uint32_t,
-                                           tag_trailer& tag) {
+        media.open = [](const std::string& folder, const std::string& file, std::uint32_t, tag_trailer& tag) {
             std::error_code ec;
             const std::string path = folder + file;
             if (fs::file_size(path, ec) < 2000 || ec) return false;
@@ -60,21 +60,41 @@ protected:
         };
     }
 
-    SongImportServices services() {
-        SongImportServices s;
-        s.progress_label = [this](const std::string& text) { labels.push_back(text); };
-        s.offer_new_song = [this](std::int32_t song, const std::string& copy) {
-            offers.emplace_back(song, copy);
-        };
-        return s;
-    }
-    SongImportResult run(SongImportJob job, SongImportServices s) {
-        SongImportWorker worker(archive, state.config.texts, std::move(s));
+    // The worker's side of the program: the labels and the offers recorded, the stop request and the
+    // download as each test gives them.
+    struct Handover final : SongImportHandover {
+        SongImportTest& t;
+        std::function<bool()> stop;
+        explicit Handover(SongImportTest& test) : t(test) {}
+        void progress_text(const std::string&, const std::string&) override {}
+        void progress_label(const std::string& text) override { t.labels.push_back(text); }
+        void progress_value(int, int) override {}
+        bool stop_requested() override { return stop && stop(); }
+        void offer_new_song(std::int32_t song, const std::string& copy) override {
+            t.offers.emplace_back(song, copy);
+        }
+        void reset_song_filters() override {}
+    } handover{*this};
+    struct Downloads final : VideoDownloads {
+        std::function<int(const std::string&, bool, bool, const std::string&,
+                          const std::function<void(const std::string&)>&)>
+            download;
+        std::string missing_video_tool() const override { return {}; }
+        void start_video_download(const YtdlpDownload&) override {}
+        int download_into_temp(const std::string& address, bool audio_only, bool plain,
+                               const std::string& language,
+                               const std::function<void(const std::string&)>& on_line) override {
+            return download(address, audio_only, plain, language, on_line);
+        }
+    } downloads;
+
+    SongImportResult run(SongImportJob job) {
+        SongImportWorker worker(archive, state.config.texts, handover,
+                                downloads.download ? &downloads : nullptr);
         SongImportResult r = worker.run(job);
         EXPECT_TRUE(save_import_lists(r, state.config.texts));
         return r;
     }
-    SongImportResult run(SongImportJob job) { return run(std::move(job), services()); }
 
     // A tagged copy of the tone (artist and title), or an untagged one.
     void song_file(const std::string& path, const std::string& artist = {}, const std::string& title = {}) {
@@ -198,13 +218,12 @@ TEST_F(SongImportTest, AStopEndsAfterTheCurrentFileAndLeavesAConsistentArchive) 
     const std::string root = app() + "many/";
     for (int i = 1; i <= 6; ++i)
         song_file(root + "song" + std::to_string(i) + ".mp3", "Band", "Tune " + std::to_string(i));
-    SongImportServices s = services();
     int asked = 0;
-    s.stop_requested = [&asked] { return ++asked >= 2; };  // the operator closes the window during file 2
+    handover.stop = [&asked] { return ++asked >= 2; };  // the operator closes the window during file 2
     SongImportJob job;
     job.mode = import_mode::folder;
     job.folder = root;
-    SongImportResult r = run(job, s);
+    SongImportResult r = run(job);
 
     EXPECT_TRUE(r.stopped);
     ASSERT_EQ(r.new_songs.size(), 2u);
@@ -243,10 +262,9 @@ TEST_F(SongImportTest, TheVideoSiteModeMovesTheFirstDownloadAndGivesTheSongItsAd
         std::string address;
         bool audio_only, plain;
     } asked{};
-    SongImportServices s = services();
     int code = 0;
-    s.download_video = [&](const std::string& a, bool audio_only, bool plain, const std::string&,
-                           const std::function<void(const std::string&)>& on_line) {
+    downloads.download = [&](const std::string& a, bool audio_only, bool plain, const std::string&,
+                             const std::function<void(const std::string&)>& on_line) {
         asked = {a, audio_only, plain};
         on_line("[download]  50.0% of 1.00MiB");
         if (code == 0) {
@@ -260,7 +278,7 @@ TEST_F(SongImportTest, TheVideoSiteModeMovesTheFirstDownloadAndGivesTheSongItsAd
     job.address = "  " + address + " ";
     job.audio_only = true;
     job.tag_options = 1;
-    SongImportResult r = run(job, s);
+    SongImportResult r = run(job);
 
     EXPECT_EQ(asked.address, address);
     EXPECT_TRUE(asked.audio_only);
@@ -276,7 +294,7 @@ TEST_F(SongImportTest, TheVideoSiteModeMovesTheFirstDownloadAndGivesTheSongItsAd
     EXPECT_FALSE(fs::exists(app() + "Temp/YouTube/Band_-_Tune.m4a.mp3")) << "the download is moved";
 
     code = 2;
-    SongImportResult failed = run(job, s);
+    SongImportResult failed = run(job);
     EXPECT_TRUE(failed.new_songs.empty());
     std::string download_log;
     for (const auto& entry : fs::directory_iterator(app() + "Debug"))
@@ -310,7 +328,7 @@ TEST_F(SongImportTest, AnnouncementFilesAreFoundByTheirPatternsAndSetTheSongsFla
          {"The Band - Tune_Announcement1.mp3", "The Band_Announcement2.wav", "The Band - Tune_Intro.mp3",
           "The Band - Other_Announcement1.mp3", "Unrelated.mp3"})
         test::write_text(folder + name, "x");
-    SongAnnouncementFiles files(state.archive, *state.config.studio_settings, state.config.texts);
+    SongAnnouncementFiles files(state.archive, *state.config.studio_settings, state.config.texts, media);
 
     const SongAnnouncementList found = files.list_song_announcements(3);
     EXPECT_EQ(found.names,

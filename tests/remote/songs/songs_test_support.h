@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_tables.h"
+#include "remote/songs/tag_trailer_io.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -26,7 +28,8 @@ T copy_of(T value) {
     return value;
 }
 
-struct RecordedCalls {
+// What the song archive told the message window, the archive window, its timer and the studio.
+struct RecordedCalls final : OperatorMessages, SongListRows, SongListRefresh, StudioSender {
     struct Message {
         std::string title, text;
         int kind;
@@ -35,8 +38,34 @@ struct RecordedCalls {
     int wrong_versions = 0;
     int rebuilds = 0;
     int timer_restarts = 0;
-    std::vector<std::int32_t> added, refreshed, resized;
+    std::vector<std::int32_t> added, refreshed;
     std::vector<std::string> sent;
+
+    void show_message(const std::string& t, const std::string& x, int k) override {
+        messages.push_back({t, x, k});
+    }
+    void report_wrong_file_version(const std::string&, float) override { ++wrong_versions; }
+    void add_song_list_item(int, std::int32_t i, int) override { added.push_back(i); }
+    void refresh_song_list_item(int, std::int32_t i) override { refreshed.push_back(i); }
+    void remove_list_item(int, std::int32_t) override {}
+    void listacanzoniricarica() override { ++rebuilds; }
+    void aggiorna_cbgenere() override {}
+    void stop_song_list_timer() override {}
+    void restart_song_list_timer() override { ++timer_restarts; }
+    void aggiornalistacanzoni_Timer() override {}
+    void send_to_studio(std::string p) override { sent.push_back(std::move(p)); }
+};
+
+// The media opener of a test: its open, when set, answers sound_header1 for a song's file.
+struct FakeSongMedia final : SongMedia {
+    std::function<bool(const std::string& folder, const std::string& file, std::uint32_t flags,
+                       tag_trailer& tag)>
+        open;
+    bool open_song_file(const std::string& folder, const std::string& file, std::uint32_t flags,
+                        tag_trailer& tag) override {
+        return open && open(folder, file, flags, tag);
+    }
+    bool media_opens(playout_element&) override { return false; }
 };
 
 // The slices the song archive and the rotation tests work on.
@@ -54,25 +83,23 @@ protected:
     std::unique_ptr<SongsState> state_ptr = std::make_unique<SongsState>();
     SongsState& state = *state_ptr;
     RecordedCalls calls;
-    SongArchive archive{state.archive, state.config, recording_services()};
+    FakeSongMedia media;
+    SongArchive archive{state.archive, state.config, recording_ports()};
 
-    SongServices recording_services() {
-        SongServices s;
-        s.show_message = [this](const std::string& t, const std::string& x, int k) {
-            calls.messages.push_back({t, x, k});
-        };
-        s.report_wrong_file_version = [this](const std::string&, float) { ++calls.wrong_versions; };
-        s.rebuild_song_list = [this] { ++calls.rebuilds; };
-        s.restart_song_list_timer = [this] { ++calls.timer_restarts; };
-        s.add_song_list_item = [this](int, std::int32_t i) { calls.added.push_back(i); };
-        s.refresh_song_list_item = [this](int, std::int32_t i) { calls.refreshed.push_back(i); };
-        s.song_table_resized = [this](std::int32_t n) { calls.resized.push_back(n); };
-        s.send_to_studio = [this](std::string p) { calls.sent.push_back(std::move(p)); };
-        return s;
+    SongArchivePorts recording_ports() {
+        SongArchivePorts p;
+        p.messages = &calls;
+        p.list_refresh = &calls;
+        p.studio = &calls;
+        p.media = &media;
+        return p;
     }
+    // The writers' ports as the archive's: the recorded messages and studio.
+    TrailerPorts trailer_ports() { return {&calls, &calls, nullptr}; }
 
     void SetUp() override {
         AppFolderFixture::SetUp();
+        archive.set_song_list(&calls);
         state.config.texts.set(72, "Archive");
         state.config.texts.set(400, "Songs");
         state.config.texts.set(415, "Announcement");

@@ -75,8 +75,13 @@ protected:
         state.config.texts.set(498, "Check the file");
     }
     bool write_song(song_record& s, const std::string& folder = "\\Download\\Songs\\") {
-        return write_song_trailer(s, folder, state.config.texts, archive.services());
+        return write_song_trailer(s, folder, state.config.texts, {&calls, &calls, &folders});
     }
+    // The folder list: its find, when set, answers for a song file missing from its folder.
+    struct Folders final : FolderSearch {
+        std::function<std::string(const std::string&)> find;
+        std::string find_in_folder_list(const std::string& name) override { return find ? find(name) : ""; }
+    } folders;
 };
 
 TEST_F(TagTrailerTest, InitialStateBytes) {
@@ -346,8 +351,8 @@ TEST_F(TagTrailerTest, WriteErrorsAndFilesElsewhere) {
     // write_tag_trailer sends its record in every case, also for a file that is not here.
     tag_trailer t;
     init_id3tag(t);
-    EXPECT_FALSE(write_tag_trailer("\\Download\\Songs\\tiny.mp3", t, state.config.texts, archive.services()));
-    EXPECT_FALSE(write_tag_trailer("D:\\Studio\\Music\\far.mp3", t, state.config.texts, archive.services()));
+    EXPECT_FALSE(write_tag_trailer("\\Download\\Songs\\tiny.mp3", t, state.config.texts, trailer_ports()));
+    EXPECT_FALSE(write_tag_trailer("D:\\Studio\\Music\\far.mp3", t, state.config.texts, trailer_ports()));
     ASSERT_EQ(calls.sent.size(), 2u);
     EXPECT_EQ(calls.sent[1], remote_tag_payload("far.mp3", t));
     EXPECT_EQ(calls.sent[1].size(), 2u + 7u + 1u + 879u);
@@ -358,7 +363,7 @@ TEST_F(TagTrailerTest, WriteErrorsAndFilesElsewhere) {
     // A song file missing from its folder is looked for in the folder list.
     std::filesystem::create_directories(app() + "Music");
     test::write_bytes(app() + "Music/listed.mp3", std::vector<std::uint8_t>(1000, 0));
-    archive.services().find_in_folder_list = [&](const std::string& name) {
+    folders.find = [&](const std::string& name) {
         return name == "listed.mp3" ? app() + "Music/" : std::string();
     };
     song_record listed = full_song("listed.mp3");

@@ -345,8 +345,6 @@ protected:
     }
     SpotMainWindow& main() { return *program->main_window(); }
     const LanguageTexts& texts() { return program->state().config.texts; }
-    NewsPart* news_ = nullptr;
-    BannersPart* banners_ = nullptr;
     std::string shown_message() {
         MessageWindow* m = program->message_window();
         return m && m->form()->isVisible()
@@ -452,6 +450,8 @@ protected:
     std::string short_;
     std::unique_ptr<studiosim::StudioSim> sim;
     std::unique_ptr<SpotProgram> program;
+    NewsPart* news_ = nullptr;        // the pages the program owns
+    BannersPart* banners_ = nullptr;
 };
 
 TEST_F(SpotDemoWalkTest, EachActionOfTheDemoGivesTheOperatorWhatItSays) {

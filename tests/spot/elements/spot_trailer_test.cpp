@@ -23,8 +23,6 @@ protected:
         AppFolderFixture::SetUp();
         folder = app() + "Spots/";
         fs::create_directories(folder);
-        services.send_to_studio = [this](std::string payload) { sent.push_back(std::move(payload)); };
-        services.show_message = [this](const std::string&, const std::string& text, int) { shown = text; };
         write_field(song.file_name, "spot.mp3");
         write_field(song.artist, "Acme Cars");
         write_field(song.title, "Summer sale");
@@ -46,14 +44,23 @@ protected:
         std::ofstream(path(), std::ios::binary) << bytes;
     }
     std::uintmax_t size() const { return fs::file_size(path()); }
-    bool write() { return write_song_trailer(song, folder, texts, services, nullptr, kSpotSongTrailer); }
+    bool write() {
+        return write_song_trailer(song, folder, texts, {&link, &link, nullptr}, nullptr, kSpotSongTrailer);
+    }
 
     std::string folder;
     song_record song{};
     LanguageTexts texts;
-    SongServices services;
     std::vector<std::string> sent;
     std::string shown;
+    // The message window and the studio link: the last text shown and what was sent.
+    struct Link final : OperatorMessages, StudioSender {
+        SpotTrailer& t;
+        explicit Link(SpotTrailer& test) : t(test) {}
+        void show_message(const std::string&, const std::string& text, int) override { t.shown = text; }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void send_to_studio(std::string payload) override { t.sent.push_back(std::move(payload)); }
+    } link{*this};
 };
 
 TEST_F(SpotTrailer, WrittenTrailerReadsBackFieldForField) {

@@ -157,7 +157,7 @@ TEST_F(SpotCustomersPageTest, FilterSearchClearAndExport) {
     // The export button opens the column chooser of the list; its export writes the file.
     CsvExportWindow& chooser = program->reports()->csv();
     std::vector<std::string> opened;
-    chooser.services().open_file = [&](const std::string& path) { opened.push_back(path); };
+    program->reports()->set_shell_opener([&](const std::string& path) { opened.push_back(path); });
     main->cmdmain_MouseDown(25, 1, 0, 0, 0);
     ASSERT_NE(chooser.focsvcolonne(), nullptr);
     EXPECT_EQ(chooser.list(), 2);

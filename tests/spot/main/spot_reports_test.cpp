@@ -96,7 +96,7 @@ TEST_F(SpotReportsTest, TheCustomersCsvThroughTheChooserMatchesTheGoldenFile) {
 
     CsvExportWindow& chooser = program->reports()->csv();
     std::vector<std::string> opened;
-    chooser.services().open_file = [&](const std::string& path) { opened.push_back(path); };
+    program->reports()->set_shell_opener([&](const std::string& path) { opened.push_back(path); });
     CsvExports* port = program->ports().find<CsvExports>();
     ASSERT_NE(port, nullptr);
     // Opened for the breaks, then for the customers: the chooser is built anew for the customers.

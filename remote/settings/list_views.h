@@ -1,0 +1,20 @@
+// Port: the program's list views by list number (provided by the main program's playlistview array
+// and by the spot program's main window).
+//
+// Threading contract: user-interface thread.
+#pragma once
+
+namespace vorna {
+
+class ListView;
+
+class ListViews {
+public:
+    // List view `list`, nullptr when the program has none of that number (or it is not built yet).
+    virtual ListView* list_view(int list) = 0;
+
+protected:
+    ~ListViews() = default;
+};
+
+}  // namespace vorna
