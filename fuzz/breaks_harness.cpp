@@ -6,6 +6,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/main/remote_state.h"
 #include "remote/playlists/breaks_import.h"
+#include "tests/support/playlist_models.h"
 
 namespace vorna::fuzz {
 
@@ -16,8 +17,8 @@ void breaks(Input input) {
     if (!parts.second.empty()) put_file("Download/Sequences/Sequences.dat", parts.second);
     RemoteState* state = &fresh_state();
     write_field(state->config.studio_settings->studio_data_folder, "\\Studio\\");
-    CommercialBreaks breaks(BreakFileTables::of(*state), ListFileServices{});
-    breaks.load_customers_and_sequences();
+    test::ListFileModels<RemoteState> models(*state);
+    models.breaks.load_customers_and_sequences();
 }
 
 }  // namespace vorna::fuzz

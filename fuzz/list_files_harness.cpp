@@ -9,6 +9,7 @@
 #include "remote/main/remote_state.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/playlist_files.h"
+#include "tests/support/playlist_models.h"
 
 namespace vorna::fuzz {
 
@@ -18,13 +19,8 @@ void list_files(Input input) {
     const std::uint8_t mode = input[0];
     const std::string_view bytes = text_of(input.subspan(1));
     RemoteState* state = &fresh_state();
-    ListFileServices base;
-    base.sound_header1 = [](playout_element&, int) { return false; };
-    CommercialBreaks breaks(BreakFileTables::of(*state), base);
-    PlaylistFileServices services;
-    static_cast<ListFileServices&>(services) = base;
-    services.genera_casuale = [](playout_element& e, int) { return e.duration; };
-    PlaylistFiles files(PlaylistTables::of(*state), breaks, services);
+    test::ListFileModels<RemoteState> models(*state);
+    PlaylistFiles& files = models.files;
 
     const int list = mode % 3;
     static constexpr const char* kLists[] = {"fuzz.vornap", "fuzz.mpl", "fuzz.m3u", "fuzz.m3u8"};

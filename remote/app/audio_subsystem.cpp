@@ -10,14 +10,13 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
-#include "remote/app/playlists_subsystem.h"
 #include "remote/audio/meters_window.h"
 #include "remote/main/main_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
-#include "remote/playlists/element_lists.h"
-#include "remote/playlists/playlist_menu.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/process/program_settings.h"
@@ -44,6 +43,7 @@ ProgramAudio::~ProgramAudio() {
     if (program_) {
         PortRegistry& ports = program_->ports();
         ports.withdraw<StreamOpening>(*streams_);
+        ports.withdraw<RecorderWindows>(*this);
         ports.withdraw<ElementMedia>(engine_->core());
         ports.withdraw<CardEngine>(engine_->core());
         ports.withdraw<DeviceListProvider>(engine_->devices());
@@ -123,6 +123,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
     ports.provide<StreamPlaying>(core);
     streams_ = std::make_unique<NetworkStreams>(core, program.state().media.url_table.all());
     ports.provide<StreamOpening>(*streams_);
+    ports.provide<RecorderWindows>(*this);
     recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config,
                                                  recorder_services());
     core.set_recorder_panel(recorder_.get());
@@ -147,11 +148,6 @@ void ProgramAudio::attach(RemoteProgram& program) {
 void ProgramAudio::wire(RemoteProgram& program) {
     NetworkStreamServices& s = streams_->services();
     s.studio_link = [&program] { return program.ports().find<StudioRemoteAudio>(); };
-    if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        playlists && playlists->menu())
-        playlists->menu()->services().crea_form_registratoremanuale = [this](playout_element& work) {
-            crea_form_registratoremanuale(work);
-        };
 }
 
 void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
@@ -211,16 +207,15 @@ RecorderServices ProgramAudio::recorder_services() {
     };
     r.apri_preascolto = [this](const playout_element& e) { engine_->core().apri_preascolto(e, -1); };
     r.edit_in_audio_editor = [&program](const playout_element& e) {
-        ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        if (playlists && playlists->menu()) playlists->menu()->services().edit_in_audio_editor(e);
+        if (AudioEditing* editor = program.ports().find<AudioEditing>()) editor->edit_in_audio_editor(e);
     };
     r.oggetto_inserisci = [&program](int list, int position, const playout_element& e) {
-        if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>(); p && p->element_lists())
-            p->element_lists()->oggetto_inserisci(list, position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
+            lists->oggetto_inserisci(list, position, e);
     };
     r.oggetto_sostituisci = [&program](int list, int position, const playout_element& e) {
-        if (ProgramPlaylists* p = program.ports().find<ProgramPlaylists>(); p && p->element_lists())
-            p->element_lists()->oggetto_sostituisci(list, position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
+            lists->oggetto_sostituisci(list, position, e);
     };
     r.insert_replaces = [&program] { return program.state().lists.replace_mode != 0; };
     r.studio_list = [&program] { return program.state().lists.edit_list.all(); };

@@ -26,11 +26,12 @@
 #include "remote/audio/network_streams.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/audio/remote_audio_engine.h"
+#include "remote/audio/recorder_windows.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
-class ProgramAudio final : public Subsystem {
+class ProgramAudio final : public Subsystem, public RecorderWindows {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -48,8 +49,9 @@ public:
     ManualRecorder* recorder() const { return recorder_.get(); }
     // nullptr until the recorder was first opened.
     RecorderWindow* recorder_window() const { return recorder_window_.get(); }
-    // crea_form_registratoremanuale for the playlist menu's work element and insert target.
-    void crea_form_registratoremanuale(playout_element& work);
+    // RecorderWindows: crea_form_registratoremanuale for the playlist menu's work element and insert
+    // target.
+    void crea_form_registratoremanuale(playout_element& work) override;
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
     // A step of another part run at the end's audio step before the kit goes (a render finishing its
     // file), in the order added.

@@ -42,8 +42,37 @@ void FrameQuestions::ask_yes_no(const std::string& text, const std::string& titl
 
 void FrameQuestions::ask_with_buttons(const std::string& text, const std::string& buttons,
                                       std::function<void(int answer)> then) {
-    MainWindow* main = program_.main_window();
-    vorna::ask_with_buttons(program_, text, buttons, main ? main->form() : nullptr, std::move(then));
+    QWidget* owner = owner_ ? owner_.data() : program_.main_window() ? program_.main_window()->form() : nullptr;
+    vorna::ask_with_buttons(program_, text, buttons, owner, std::move(then));
+}
+
+bool FrameQuestions::question_open() const { return program_.question_dialog_open != 0; }
+
+void FrameQuestions::popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) {
+    program_.popup_menu(entries, std::move(then));
+}
+
+void FramePages::show_page(int page) {
+    if (MainWindow* main = program_.main_window()) main->show_page(page);
+}
+
+int FramePages::shown_page() const {
+    const MainWindow* main = program_.main_window();
+    return main ? main->shown_page() : 0;
+}
+
+void FramePages::maintab_Change() {
+    if (MainWindow* main = program_.main_window()) main->maintab_Change();
+}
+
+int FrameOpenDialog::select_and_open_file(const CommonDialog& request, std::intptr_t parameter) {
+    FileChoosers* choosers = program_.choosers();
+    return choosers ? choosers->select_and_open_file(request, parameter) : 0;
+}
+
+std::string FrameOpenDialog::dialog_result() const {
+    const FileChoosers* choosers = program_.choosers();
+    return choosers ? choosers->dialog_result() : std::string();
 }
 
 QWidget* ProgramFrameWindows::owner_window() {

@@ -6,9 +6,15 @@
 // Threading contract: user-interface thread, like the windows behind them.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "remote/main/main_pages.h"
+#include "remote/settings/open_file_dialog.h"
 
 #include "remote/playlists/list_view_adoption.h"
 #include "remote/settings/chooser_requests.h"
@@ -37,13 +43,41 @@ private:
     RemoteProgram& program_;
 };
 
-// The Yes/No question of the program and the question dialog owned by the main window.
+// The Yes/No question of the program, the pop-up menu, and the question dialog, kept in front of its
+// owner: a window of the part that asks once that window is there (set_owner), else the main window.
 class FrameQuestions final : public OperatorQuestions {
 public:
     explicit FrameQuestions(RemoteProgram& program) : program_(program) {}
+    void set_owner(QWidget* owner) { owner_ = owner; }
     void ask_yes_no(const std::string& text, const std::string& title, std::function<void(bool yes)> then) override;
     void ask_with_buttons(const std::string& text, const std::string& buttons,
                           std::function<void(int answer)> then) override;
+    bool question_open() const override;
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
+
+private:
+    RemoteProgram& program_;
+    QPointer<QWidget> owner_;
+};
+
+// The main window's tab strip.
+class FramePages final : public MainPages {
+public:
+    explicit FramePages(RemoteProgram& program) : program_(program) {}
+    void show_page(int page) override;
+    int shown_page() const override;
+    void maintab_Change() override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The file-open dialog of the program's choosers and their common-dialog object mycdlg.
+class FrameOpenDialog final : public OpenFileDialog {
+public:
+    explicit FrameOpenDialog(RemoteProgram& program) : program_(program) {}
+    int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
+    std::string dialog_result() const override;
 
 private:
     RemoteProgram& program_;

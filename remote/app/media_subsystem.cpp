@@ -11,7 +11,6 @@
 #include "platform/core/thread_table.h"
 #include "platform/forms/named_timer.h"
 #include "platform/text/fixed_field.h"
-#include "remote/app/playlists_subsystem.h"
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/prelisten_player.h"
 #include "remote/main/command_bars.h"
@@ -26,7 +25,6 @@
 #include "remote/media/online_lookups.h"
 #include "remote/media/speech_job.h"
 #include "remote/media/speech_window.h"
-#include "remote/playlists/playlist_menu.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
@@ -41,6 +39,7 @@ ProgramMedia::ProgramMedia() = default;
 
 ProgramMedia::~ProgramMedia() {
     alive_.reset();
+    if (program_ && ai_) program_->ports().withdraw<AiRequests>(*ai_);
     tmrai_.reset();
     ai_window_.reset();
     ai_.reset();
@@ -118,6 +117,7 @@ void ProgramMedia::attach(RemoteProgram& program) {
     program.ports().provide<BrowserHostLibrary>(*browser_host_);
     program.ports().provide<ProgramMedia>(*this);
     attach_ai(program);
+    program.ports().provide<AiRequests>(*ai_);
 }
 
 void ProgramMedia::attach_ai(RemoteProgram& program) {
@@ -183,11 +183,6 @@ void ProgramMedia::wire(RemoteProgram& program) {
     songs_ = ports.find<SongRecordEdits>();
     uploads_ = ports.find<StudioFileOffers>();
     prelisten_ = ports.find<PrelistenWindow>();
-    if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        playlists && playlists->menu())
-        playlists->menu()->services().AI_Richiesta = [this](const playout_element& e) {
-            if (ai_) ai_->AI_Richiesta(e);
-        };
 }
 
 void ProgramMedia::startup(StartupStep step) {

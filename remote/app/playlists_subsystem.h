@@ -1,23 +1,22 @@
-// The playlists in the running program: the three element lists with their services (start times,
-// text variables, properties description, messages, the studio's upload queue), the commercial breaks
-// and liner sets, the list files, the list views of playlistview with their hooks, the playlist menu
-// with the insert and edit pop-ups, the properties window and the right-click menu window, the
-// playlist editor on page 2 (its commands, file lists and generator), the manual playlists window
-// with the live list's groups on page 5, the event dialog with its window chooser and the date
-// picker of the playlist's range.
+// The playlists in the running program: the three element lists with their describer, start times
+// and real lengths, the commercial breaks and liner sets, the list files, the list views of
+// playlistview, the playlist menu with the insert and edit pop-ups, the properties window and the
+// right-click menu window, the playlist editor on page 2 (its commands, file lists and generator),
+// the manual playlists window with the live list's groups on page 5, the event dialog with its
+// window chooser and the date picker of the playlist's range.
 //
 // The player list (list 0) is this program's own, for its player and the podcast renderer: nothing
 // from the studio fills it. A playlist the studio sends appears in the editor's file lists; the
-// operator opens it there. The windows of other subsystems that the playlist menu opens (pre-listen,
-// recorder, random-file chooser, speech, ...) log that they are not available until their subsystems
-// give the menu their entries here; so do the rotation's random songs, the CSV export window of the
-// edit list and the song archive's covers, which the editor asks for.
+// operator opens it there.
 //
-// Provides PlaylistEditor, LiveList and ListContextMenu, and the element lists' ElementListDisplay, the
-// breaks' BreakFiles and the list views' ListViewAdoption; registers the list views' list commands
-// (every list no other part owns), the received playlists (transfer kind 2), the messages of the file
-// lists' right-click menu and of the live list's questions, and the command-bar buttons of the editor
-// and of the manual playlists window.
+// The models are made in wire, from the ports of the other parts found there once (require names
+// them); what this part provides the others it provides in attach, as this object, which hands each
+// call to the model behind it: ElementListDisplay, ElementListEdits, ElementCueEdits,
+// ElementListSongs, SongElementRefresh, ElementDescriber, ExpectedTimes, MinilistLengths, BreakFiles,
+// ListViewAdoption, ListRowSteps, PlaylistEditor, LiveList, ListContextMenu and PodcastLists. It
+// registers the list views' list commands (every list no other part owns), the received playlists
+// (transfer kind 2), the messages of the file lists' right-click menu and of the live list's
+// questions, and the command-bar buttons of the editor and of the manual playlists window.
 //
 // Threading contract: user-interface thread only (the Subsystem contract).
 #pragma once
@@ -32,49 +31,87 @@
 
 #include "platform/forms/desktop_windows.h"
 #include "remote/main/subsystems.h"
+#include "remote/playlists/break_files.h"
+#include "remote/playlists/element_cue_edits.h"
+#include "remote/playlists/element_describer.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/element_list_songs.h"
 #include "remote/playlists/list_context_menu.h"
+#include "remote/playlists/list_row_steps.h"
+#include "remote/playlists/expected_times.h"
+#include "remote/playlists/list_view_adoption.h"
 #include "remote/playlists/live_list.h"
+#include "remote/playlists/minilist_lengths.h"
 #include "remote/playlists/playlist_editor.h"
+#include "remote/playlists/playlist_menu.h"
+#include "remote/playlists/podcast_lists.h"
+#include "remote/playlists/song_element_refresh.h"
 
 class QWidget;
 
 namespace vorna {
 
+class CommercialBreaks;
 class ContextMenuWindow;
 class DatePicker;
 class EventWindow;
+class FrameOpenDialog;
+class FramePages;
+class FrameProgress;
+class FrameQuestions;
+class HolidayCalendar;
 class InsertPopupWindows;
 class InsertPopups;
+class ListDescriptionTexts;
+class ListElementDescriber;
+class ListPropertiesText;
+class ListView;
 class LiveGroups;
 class LiveListWindow;
 class PlaylistEditing;
 class PlaylistEditorWindow;
-class PlaylistMenu;
-class PlaylistViews;
-class PropertiesWindow;
-struct ListFileServices;
-struct PlaylistFileServices;
-struct PlaylistServices;
-
-class CommercialBreaks;
-class ListView;
-class Playlists;
 class PlaylistFiles;
+class PlaylistViews;
+class Playlists;
+class PropertiesWindow;
+class PlaceholderTexts;
+class SettingsPlaceholders;
+class ListStartTimes;
+class StudioLengths;
 
 class ProgramPlaylists final : public Subsystem,
                                public PlaylistEditor,
                                public LiveList,
-                               public ListContextMenu {
+                               public ListContextMenu,
+                               public ElementListDisplay,
+                               public ElementListEdits,
+                               public ElementCueEdits,
+                               public ElementListSongs,
+                               public SongElementRefresh,
+                               public ElementDescriber,
+                               public ExpectedTimes,
+                               public MinilistLengths,
+                               public BreakFiles,
+                               public ListViewAdoption,
+                               public ListRowSteps,
+                               public PodcastLists,
+                               private PlaylistWindows {
 public:
     ProgramPlaylists();
     ~ProgramPlaylists() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
 
+    // The models, made in wire (nullptr before).
     Playlists* element_lists() { return lists_.get(); }
     CommercialBreaks* commercial_breaks() { return breaks_.get(); }
     PlaylistFiles* playlist_files() { return files_.get(); }
+    // The text variables the lists expand in file names.
+    PlaceholderTexts& placeholders();
     PlaylistViews* views() const { return views_.get(); }
     PlaylistMenu* menu() const { return menu_.get(); }
     PlaylistEditing* editing() const { return editing_.get(); }
@@ -113,6 +150,33 @@ public:
     void group_deleted(const std::string& path, int answer) override;
     // ListContextMenu.
     void show_context_menu_window(int list) override;
+    // The element lists' ports.
+    void display_playlist(int list) override;
+    void oggetto_inserisci(int list, int position, const playout_element& element) override;
+    void oggetto_sostituisci(int list, int position, const playout_element& element) override;
+    void oggetto_cancella(int list, int position, int flag = 0) override;
+    bool copy_cues_to_element(int list, int position, const std::string& file_name,
+                              const cue_points& cues) override;
+    bool list_is_full() override;
+    void aggiungi_canzone(std::int32_t song) override;
+    void refresh_song_objects(std::int32_t index) override;
+    ElementDescription descrivioggetto(playout_element& element) override;
+    void calcola_oraprevista(int list) override;
+    std::int32_t list_seconds(int list) override;
+    // MinilistLengths and BreakFiles.
+    std::int32_t minilist_length(const std::string& name, double date) override;
+    void load_customers_and_sequences() override;
+    void aggiornavirgola(const std::string& path) override;
+    // ListViewAdoption and ListRowSteps.
+    void adopt_list_view(int list, ListView* view) override;
+    bool step_list_row(int list, bool up) override;
+    // PodcastLists.
+    Playlists& lists() override;
+    CommercialBreaks& breaks() override;
+    PlaylistFiles& files() override;
+    std::string playlist_title() const override;
+    std::vector<int> selected_edit_places() const override;
+    QWidget* podcast_page() const override;
 
     void playlista_Timer(int list);
     // build_event_window: the event dialog (menu code 14 of the playlist menu).
@@ -124,40 +188,53 @@ public:
     std::optional<int> load_edit_list(const std::string& folder, const std::string& file_name);
 
 private:
-    PlaylistServices element_list_services();
-    PlaylistFileServices list_file_services();
+    // PlaylistWindows (the menu's codes 14, 24, 30 and 31).
+    void dimmievento() override { build_event_window(); }
+    void open_properties_window(const std::string& title, const playout_element& element) override;
+    void disable_list_view(int list) override;
+
+    void make_lists(RemoteProgram& program);
+    void make_views(RemoteProgram& program);
+    void make_menu_and_popups(RemoteProgram& program);
+    void make_editor(RemoteProgram& program);
     ListView* create_element_list(int list, QWidget* parent);
-    void make_menu_and_popups();
-    void make_editor();
-    void make_live_groups();
-    // The pop-ups' file dialogs and the menu's reading of them go through the program's choosers once
-    // those exist (start-up step 9).
-    void use_choosers();
     void show_insert_popup(int mode);
     void build_work_windows();
     void open_date_picker(int label, std::int32_t day, std::function<void(int, std::int32_t)> then);
 
     RemoteProgram* program_ = nullptr;
-    std::unique_ptr<Playlists> lists_;
+    // The frame's windows and the program's tables as this part's ports.
+    std::unique_ptr<FrameProgress> progress_;
+    std::unique_ptr<FrameQuestions> editor_questions_;
+    std::unique_ptr<FrameQuestions> live_questions_;
+    std::unique_ptr<FramePages> pages_;
+    std::unique_ptr<FrameOpenDialog> open_dialog_;
+    std::unique_ptr<ListDescriptionTexts> texts_;
+    std::unique_ptr<SettingsPlaceholders> placeholders_;
+    std::unique_ptr<HolidayCalendar> calendar_;
+    std::unique_ptr<StudioLengths> lengths_;
+    // The models.
+    std::unique_ptr<ListPropertiesText> properties_text_;
+    std::unique_ptr<ListElementDescriber> describer_;
     std::unique_ptr<CommercialBreaks> breaks_;
+    std::unique_ptr<ListStartTimes> times_;
+    std::unique_ptr<Playlists> lists_;
     std::unique_ptr<PlaylistFiles> files_;
     std::unique_ptr<PlaylistViews> views_;
     std::unique_ptr<PlaylistMenu> menu_;
     std::unique_ptr<InsertPopups> popups_;
+    std::unique_ptr<PlaylistEditing> editing_;
+    std::unique_ptr<LiveGroups> groups_;
+    // The windows.
     std::unique_ptr<InsertPopupWindows> popup_windows_;
     std::unique_ptr<PropertiesWindow> properties_;
     std::unique_ptr<ContextMenuWindow> context_menu_;
-    std::unique_ptr<PlaylistEditing> editing_;
     std::unique_ptr<PlaylistEditorWindow> editor_window_;
-    std::unique_ptr<LiveGroups> groups_;
     std::unique_ptr<LiveListWindow> live_window_;
     std::unique_ptr<EventWindow> event_window_;
     std::unique_ptr<DatePicker> date_picker_;
     std::function<void(const std::string& path)> shell_open_;
     std::function<std::vector<DesktopWindow>()> desktop_windows_;
-    // The picture chooser's call-back while cmdimmagine(5) waits for the chosen file.
-    std::function<void(const std::string& path)> picture_chosen_;
-    bool choosers_used_ = false;
     bool colour_sample_styled_ = false;
 };
 

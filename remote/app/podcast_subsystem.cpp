@@ -1,10 +1,10 @@
 // The podcast renderer bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/podcast_subsystem.h"
-#include "remote/app/playlists_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
+#include "remote/playlists/podcast_lists.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/podcast/podcast_renderer.h"
@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QLayout>
-#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,10 +29,6 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/media/speech_generator.h"
-#include "remote/playlists/playlist_catalogue.h"
-#include "remote/playlists/playlist_editing.h"
-#include "remote/playlists/playlist_editor_window.h"
-#include "remote/playlists/playlist_menu.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
@@ -85,6 +80,7 @@ void ProgramPodcast::require(PortNeeds& needs) const {
     needs.need<StudioFileRequests>(who);
     needs.need<SongAnnouncements>(who);
     needs.need<SpeechGenerator>(who);
+    needs.need<PodcastLists>(who);
 }
 
 void ProgramPodcast::wire(RemoteProgram& program) {
@@ -97,12 +93,7 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     StudioFileRequests& requests = *ports.find<StudioFileRequests>();
     SongAnnouncements& announcements = *ports.find<SongAnnouncements>();
     SpeechGenerator& speech = *ports.find<SpeechGenerator>();
-    ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-    if (!playlists || !playlists->element_lists() || !playlists->commercial_breaks() ||
-        !playlists->playlist_files()) {
-        program.ports().not_built("Playlists: the podcast's render list");
-        return;
-    }
+    PodcastLists& playlists = *ports.find<PodcastLists>();
     RemoteState& state = program.state();
     PodcastServices s;
     s.sound_header1 = [&media](playout_element& e, std::uint32_t flags, bool no_search) {
@@ -160,9 +151,8 @@ void ProgramPodcast::wire(RemoteProgram& program) {
             opening.open_url_stream(address, index, std::move(done));
         }
     };
-    const PodcastParts parts{*playlists->element_lists(), *playlists->commercial_breaks(),
-                             *playlists->playlist_files(), program.ports().find<SongRotation>(),
-                             program.ports().find<RandomDraw>()};
+    const PodcastParts parts{playlists.lists(), playlists.breaks(), playlists.files(), media,
+                             program.ports().find<SongRotation>(), program.ports().find<RandomDraw>()};
     render_ = std::make_unique<PodcastRenderList>(PodcastTables::of(state), parts, app_clock(), random_,
                                                   std::move(s));
 
@@ -174,17 +164,8 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     RemoteAudio& engine = audio->engine()->core();
     renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
     PanelServices ps;
-    ps.playlist_title = [playlists] {
-        PlaylistEditing* editing = playlists->editing();
-        return editing ? editing->values().title : std::string();
-    };
-    ps.selected_places = [playlists] {
-        std::vector<int> places;
-        for (const SelectedRow& r : selected_rows_last_first(*playlists->element_lists(), 1))
-            places.push_back(r.number);
-        std::reverse(places.begin(), places.end());
-        return places;
-    };
+    ps.playlist_title = [&playlists] { return playlists.playlist_title(); };
+    ps.selected_places = [&playlists] { return playlists.selected_edit_places(); };
     ps.ask_yes_no = [&program](const std::string& text, std::function<void(bool)> then) {
         program.ask_yes_no(text, program.state().config.texts.text(1211), std::move(then));
     };
@@ -222,9 +203,8 @@ void ProgramPodcast::wire(RemoteProgram& program) {
 
 void ProgramPodcast::startup(StartupStep step) {
     if (step != StartupStep::work_windows || !panel_ || !program_) return;
-    ProgramPlaylists* playlists = program_->ports().find<ProgramPlaylists>();
-    PlaylistEditorWindow* editor = playlists ? playlists->editor_window() : nullptr;
-    QWidget* page = editor && editor->pltab() ? editor->pltab()->widget(editor_page::podcast - 1) : nullptr;
+    PodcastLists* playlists = program_->ports().find<PodcastLists>();
+    QWidget* page = playlists ? playlists->podcast_page() : nullptr;
     if (!page || !page->layout()) {
         program_->ports().not_built("Playlists: the editor's podcast page");
         return;

@@ -8,7 +8,8 @@
 // windows. The render is driven from the event loop by the panel; a render still running when the
 // program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
 // media and streams (ElementMedia, StreamOpening), the studio's downloads (StudioFileRequests), the song
-// announcements (SongAnnouncements) and the speech job (SpeechGenerator), found once in wire.
+// announcements (SongAnnouncements), the speech job (SpeechGenerator) and the playlists' lists and
+// editor (PodcastLists), found once in wire.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once

@@ -1,7 +1,12 @@
 // The rotation bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/rotation_subsystem.h"
-#include "remote/app/playlists_subsystem.h"
+#include "remote/playlists/element_describer.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/expected_times.h"
+#include "remote/playlists/minilist_lengths.h"
+#include "remote/app/song_archive_subsystem.h"
 #include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
@@ -75,9 +80,10 @@ FileTransfers* link_transfers(RemoteProgram& program) {
     return link ? &link->link().transfers() : nullptr;
 }
 
-Playlists* element_lists(RemoteProgram& program) {
-    ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-    return playlists ? playlists->element_lists() : nullptr;
+// The minilist's length of the list files (check_minilist mode 0 for now), 0 without them.
+float minilist_length(RemoteProgram& program, const std::string& name) {
+    MinilistLengths* minilists = program.ports().find<MinilistLengths>();
+    return minilists ? static_cast<float>(minilists->minilist_length(name, app_clock().now())) : 0.0f;
 }
 
 // oggetto_inserisci (or oggetto_sostituisci) of the element lists.
@@ -105,9 +111,11 @@ ProgramRotation::~ProgramRotation() {
         if (files_window_) ports.withdraw<RandomFilesList>(*files_window_);
         if (chooser_) ports.withdraw<RandomFileChooser>(*chooser_);
         ports.withdraw<RemoteFolderChoice>(*this);
+        ports.withdraw<RandomWindows>(*this);
         if (catalogue_) ports.withdraw<RandomFiles>(*catalogue_);
         if (draw_) ports.withdraw<RandomDraw>(*draw_);
         if (engine_) ports.withdraw<SongRotation>(*engine_);
+        if (engine_) ports.withdraw<RequestTexts>(*engine_);
         ports.withdraw<ProgramRotation>(*this);
     }
 }
@@ -165,13 +173,13 @@ void ProgramRotation::make_engine() {
 
     RotationServices r;
     r.calcola_oraprevista = [&program](int list) {
-        if (Playlists* lists = element_lists(program)) lists->services().calcola_oraprevista(list);
+        if (ExpectedTimes* times = program.ports().find<ExpectedTimes>()) times->calcola_oraprevista(list);
     };
     r.oggetto_cancella = [&program](int list, int position) {
-        if (Playlists* lists = element_lists(program)) lists->oggetto_cancella(list, position);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) lists->oggetto_cancella(list, position);
     };
     r.display_playlist = [&program](int list) {
-        if (Playlists* lists = element_lists(program)) lists->display_playlist(list);
+        if (ElementListDisplay* lists = program.ports().find<ElementListDisplay>()) lists->display_playlist(list);
     };
     r.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
@@ -232,18 +240,13 @@ void ProgramRotation::make_draw() {
         return media && media->sound_header1(e, 1, false) != 0;
     };
     d.check_minilist = [&program](const std::string& name) {
-        ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        return playlists && playlists->playlist_files()
-                   ? static_cast<float>(
-                         playlists->playlist_files()->check_minilist(name, 0, app_clock().now()))
-                   : 0.0f;
+        return minilist_length(program, name);
     };
     d.describe_element = [&program](const playout_element& e) {
-        Playlists* lists = element_lists(program);
+        ElementDescriber* lists = program.ports().find<ElementDescriber>();
         if (!lists) return read_field(e.file_name);
         playout_element copy = e;
-        lists->descrivioggetto(copy);
-        return lists->element_description.line_text;
+        return lists->descrivioggetto(copy).line_text;
     };
     d.language_name = [&state](int language) { return state.config.language_list.name(language); };
     d.send_studio_request = [&program](const std::string& payload) {
@@ -292,6 +295,7 @@ void ProgramRotation::attach(RemoteProgram& program) {
     ports.provide<RandomFilesList>(*files_window_);
     ports.provide<RandomFileChooser>(*chooser_);
     ports.provide<RemoteFolderChoice>(*this);
+    ports.provide<RandomWindows>(*this);
 
     // The random-files window's buttons, list 22's right-click commands, the main menu's entries and
     // the random-song window's buttons.
@@ -306,6 +310,7 @@ void ProgramRotation::attach(RemoteProgram& program) {
     ports.provide<RandomFiles>(*catalogue_);
     ports.provide<RandomDraw>(*draw_);
     ports.provide<SongRotation>(*engine_);
+    ports.provide<RequestTexts>(*engine_);
 
     program.received_files().on(kStudioPickKind, [this](const std::string& folder, const std::string& name) {
         studio_random_file(folder, name);
@@ -324,21 +329,11 @@ void ProgramRotation::wire(RemoteProgram& program) {
         link->set_command(CMD_RANDOM_CATEGORY,
                           [&c](const LinkCommand& command) { c.handle_random_category(command.parameters); });
     }
-    if (Playlists* lists = element_lists(program)) {
-        const LanguageTexts& texts = program.texts();
-        RotationEngine& engine = *engine_;
-        lists->services().descrivigenere = [&engine](const playout_element& e) {
-            return engine.descrivigenere(e);
-        };
-        lists->services().random_mode_text = [&texts](int mode) { return random_mode_text(mode, texts); };
-    }
-    if (ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        playlists && playlists->menu()) {
-        PlaylistMenuServices& m = playlists->menu()->services();
-        m.build_sceltacasuali_window = [this] { chooser_->build_sceltacasuali_window(); };
-        m.build_frmcanzonecasuale_window = [this] { song_window_->build_frmcanzonecasuale_window(); };
-    }
 }
+
+void ProgramRotation::build_sceltacasuali_window() { chooser_->build_sceltacasuali_window(); }
+
+void ProgramRotation::build_frmcanzonecasuale_window() { song_window_->build_frmcanzonecasuale_window(); }
 
 void ProgramRotation::startup(StartupStep step) {
     if (step == StartupStep::work_windows) {
@@ -585,11 +580,7 @@ RandomFileCommandServices ProgramRotation::command_services() {
         return media->sound_header1(e, media_flag::open, false, &trailer) != 0;
     };
     s.minilist_length = [&program](const std::string& name) {
-        ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
-        return playlists && playlists->playlist_files()
-                   ? static_cast<float>(
-                         playlists->playlist_files()->check_minilist(name, 0, app_clock().now()))
-                   : 0.0f;
+        return minilist_length(program, name);
     };
     s.empty_trailer = [](tag_trailer& t) { init_id3tag(t); };
 

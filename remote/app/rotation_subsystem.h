@@ -30,6 +30,7 @@
 #include "platform/core/random_source.h"
 #include "platform/forms/named_timer.h"
 #include "remote/main/subsystems.h"
+#include "remote/rotation/random_windows.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -44,7 +45,7 @@ class RandomSongWindow;
 class RandomFolderPicker;
 class RotationEngine;
 
-class ProgramRotation final : public Subsystem, public RemoteFolderChoice {
+class ProgramRotation final : public Subsystem, public RemoteFolderChoice, public RandomWindows {
 public:
     ProgramRotation();
     ~ProgramRotation() override;
@@ -52,6 +53,10 @@ public:
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
+
+    // RandomWindows.
+    void build_sceltacasuali_window() override;
+    void build_frmcanzonecasuale_window() override;
 
     RandomCatalogue& catalogue() { return *catalogue_; }
     RandomFileDraw& draw() { return *draw_; }

@@ -24,23 +24,25 @@
 #include "remote/media/ai_answer_window.h"
 #include "remote/media/ai_client.h"
 #include "remote/media/ai_page.h"
+#include "remote/media/ai_requests.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
 
-class AiAssistant {
+class AiAssistant final : public AiRequests {
 public:
     // app_folder: <App> with its "/". songs: the song archive a song element's artist and title come
     // from (ANSI code page). Errors go to the main log, the operator's to the message window.
     AiAssistant(const studio_settings_block& studio, const LanguageTexts& texts, std::string app_folder,
                 AiServiceAddresses addresses, const SongTables& songs, AiAnswerWindow& window);
-    ~AiAssistant();
+    ~AiAssistant() override;
     AiAssistant(const AiAssistant&) = delete;
     AiAssistant& operator=(const AiAssistant&) = delete;
 
-    void AI_Richiesta(const playout_element& element);
+    // AiRequests.
+    void AI_Richiesta(const playout_element& element) override;
     void tmrai_Timer();
     // The follow-up question of tbmyai (UTF-8); the text box keeps its text.
     void cmdinviallai_Click(const std::string& text);

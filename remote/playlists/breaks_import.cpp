@@ -22,9 +22,16 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
+#include "remote/playlists/element_describer.h"
 #include "remote/playlists/playlist_tables.h"
+#include "remote/playlists/real_lengths.h"
 #include "remote/playlists/spot_data_file.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/placeholder_texts.h"
+#include "remote/songs/validity_calendar.h"
 
 namespace vorna {
 
@@ -40,8 +47,6 @@ static_assert(offsetof(sequence_record, slots) + offsetof(playout_element, valid
 
 constexpr int kFirstItemSlot = 1;
 constexpr int kLastItemSlot = 39;
-
-std::string text_of(std::string_view view) { return std::string(view); }
 
 // The band's first and second log texts: the break's name and its liner name.
 std::string band_name(const sequence_record& s) {
@@ -68,33 +73,6 @@ std::int64_t rounded_count(std::uintmax_t file_length, std::size_t record_size) 
 
 }  // namespace
 
-ListFileServices::ListFileServices() {
-    sound_header1 = [](playout_element&, int) { return false; };
-    liberarisorseoggetto = [](playout_element&) {};
-    descrivioggetto = [](playout_element& e) {
-        ElementText t;
-        t.line = read_field(e.file_name);
-        if (t.line.empty()) t.line = read_field(e.title);
-        return t;
-    };
-    dammiduratareale = [](playout_element&, playout_element&, playout_element&) {};
-    check_calendario = [](const validity_rule&, std::int32_t) { return 1; };
-    validity_rule_text = [](const validity_rule&) { return std::string(); };
-    expand_placeholders = [](std::string_view text, double) { return std::string(text); };
-    show_message = [](std::string_view title, std::string_view text, int kind) {
-        write_debug_log("Message (" + std::to_string(kind) + ") " + text_of(title) + " - " + text_of(text));
-    };
-    report_wrong_file_version = [](std::string_view path, float version) {
-        write_debug_log("Wrong file version " + vb_cstr_single(version) + " - " + text_of(path));
-    };
-    show_progress = [](std::string_view, std::string_view) {};
-    progress_label = [](std::string_view) {};
-    progress_maximum = [](int) {};
-    progress_value = [](int) {};
-    hide_progress = [] {};
-    progress_cancelled = [] { return false; };
-}
-
 bool element_keeps_second_text(const playout_element& e) {
     return e.kind == element_kind::event || e.kind == element_kind::random_file ||
            e.kind == element_kind::any_file || e.kind == element_kind::speech || e.day_part == 4;
@@ -102,8 +80,11 @@ bool element_keeps_second_text(const playout_element& e) {
 
 std::string general_date_text(double value) { return vb_format_date(value, "General Date"); }
 
-CommercialBreaks::CommercialBreaks(BreakFileTables state, ListFileServices services)
-    : state_(state), services_(std::move(services)) {}
+CommercialBreaks::CommercialBreaks(BreakFileTables state, ListFilePorts ports) : state_(state), ports_(ports) {}
+
+bool CommercialBreaks::open_media(playout_element& element, int options) {
+    return ports_.media.sound_header1(element, static_cast<std::uint32_t>(options), false) != 0;
+}
 
 sequence_record* CommercialBreaks::sequence_at(std::int32_t index) {
     return table_entry(std::span<sequence_record>(state_.breaks.sequence_table), index, "sequence table");
@@ -146,7 +127,7 @@ void CommercialBreaks::load_customers_and_sequences() {
         missing.description = "File not found";
         write_debug_log(texts.text(420) + ": " + app_path("Download\\Sequences\\Sequences.dat") + " - " +
                         error_report_text(missing));
-        services_.hide_progress();
+        ports_.progress.hide_progress();
         return;
     }
 
@@ -177,18 +158,18 @@ void CommercialBreaks::load_customers_and_sequences() {
         sanitise_sequences();
         step = 8;
         log_schedule();
-        services_.hide_progress();
+        ports_.progress.hide_progress();
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on Importa Sequenze " + error_report_text(info) + " -" + std::to_string(step));
-        services_.hide_progress();
+        ports_.progress.hide_progress();
     }
 }
 
 bool CommercialBreaks::load_customers(const std::string& path) {
     const LanguageTexts& texts = state_.config.texts;
     write_debug_log("Importa Clienti " + path + " - " + general_date_text(file_write_date(path)));
-    services_.show_progress(texts.text(83) + " " + path, "");
+    ports_.progress.show_progress(texts.text(83) + " " + path, "", true);
     constexpr int file_number = 1;
     const SpotFileRead r =
         read_customers_file(path, state_.breaks.customer_table, [&](const SpotFileRead& f) {
@@ -205,12 +186,12 @@ bool CommercialBreaks::load_customers(const std::string& path) {
             return kept;
         });
     if (r.status == SpotFileStatus::wrong_version) {
-        services_.report_wrong_file_version(path, r.version);
+        ports_.messages.report_wrong_file_version(path, r.version);
         write_debug_log("File closed" + std::to_string(file_number));
         return false;
     }
     if (r.status != SpotFileStatus::read) {
-        services_.show_message(texts.text(18),
+        ports_.messages.show_message(texts.text(18),
                                texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(r.error), 0);
         write_debug_log("File closed" + std::to_string(file_number));
         return false;
@@ -227,7 +208,7 @@ bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
     const LanguageTexts& texts = state_.config.texts;
     step = 6;
     write_debug_log("Importa Sequenze " + path);
-    services_.show_progress(texts.text(83) + " " + path, "");
+    ports_.progress.show_progress(texts.text(83) + " " + path, "", true);
     constexpr int file_number = 1;
     // The table only grows: at least entries 0..n+1, all zero before the file's records go in.
     const std::size_t old_size = state_.breaks.sequence_table.size();
@@ -244,15 +225,15 @@ bool CommercialBreaks::load_sequences(const std::string& path, int& step) {
             return std::max(old_size, static_cast<std::size_t>(n) + 2);
         });
     if (r.status == SpotFileStatus::wrong_version) {
-        services_.report_wrong_file_version(path, r.version);
-        services_.hide_progress();
+        ports_.messages.report_wrong_file_version(path, r.version);
+        ports_.progress.hide_progress();
         return false;
     }
     if (r.status != SpotFileStatus::read) {
-        services_.show_message(texts.text(18),
+        ports_.messages.show_message(texts.text(18),
                                texts.text(420) + "\r\n" + path + "\r\n" + error_report_text(r.error), 0);
         write_debug_log("File closed" + std::to_string(file_number));
-        services_.hide_progress();
+        ports_.progress.hide_progress();
         return false;
     }
     if (r.tail_bytes != 0) {
@@ -304,28 +285,28 @@ void CommercialBreaks::sanitise_sequences() {
 
 void CommercialBreaks::log_schedule() {
     const std::int32_t today_day = today_day_number();
-    services_.progress_maximum(static_cast<int>(state_.breaks.sequence_table.size()));
+    ports_.progress.set_progress_value(0, static_cast<int>(state_.breaks.sequence_table.size()));
     for (std::size_t i = 0; i < state_.breaks.sequence_table.size(); ++i) {
-        services_.progress_value(static_cast<int>(i));
+        ports_.progress.set_progress_value(static_cast<int>(i), 0);
         const auto index = static_cast<std::int32_t>(i);
         if (!sequence_has_valid_object(index)) continue;
         sequence_record& s = state_.breaks.sequence_table[i];
         std::string block = sectotime(static_cast<float>(s.time_of_day)) + " - " + band_name(s) + " - " +
                             band_liner_name(s) + " - Liner=" + read_field(liner_set_of(s).name) + " - " +
                             sequence_summary_text(index) + " - " +
-                            services_.validity_rule_text(s.slots[0].validity_rule);
+                            ports_.calendar.validity_rule_text(s.slots[0].validity_rule);
         bool any_item = false;
         for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
             playout_element& e = s.slots[k];
             if (e.kind == element_kind::empty ||
-                services_.check_calendario(e.validity_rule, today_day) != 1) {
+                ports_.calendar.check_calendario(e.validity_rule, today_day) != 1) {
                 continue;
             }
             playout_element copy = e;
-            const ElementText t = services_.descrivioggetto(copy);
-            block += "\r\n" + std::string(22, ' ') + std::to_string(k) + " " + t.line + " - " +
-                     read_field(e.label) + " - " + crlf_to_blank(t.extra) + " - " +
-                     services_.validity_rule_text(e.validity_rule) + " - " + sectotime(e.duration);
+            const ElementDescription t = ports_.describer.descrivioggetto(copy);
+            block += "\r\n" + std::string(22, ' ') + std::to_string(k) + " " + t.line_text + " - " +
+                     read_field(e.label) + " - " + crlf_to_blank(t.info_text) + " - " +
+                     ports_.calendar.validity_rule_text(e.validity_rule) + " - " + sectotime(e.duration);
             any_item = true;
         }
         if (any_item) write_debug_log(block + "\r\n");
@@ -336,7 +317,7 @@ bool CommercialBreaks::sequence_is_active(std::int32_t index) const {
     const sequence_record* s = sequence_at(index);
     if (!s) return false;
     return s->disabled == 0 &&
-           services_.check_calendario(s->slots[0].validity_rule, today_day_number()) == 1 &&
+           ports_.calendar.check_calendario(s->slots[0].validity_rule, today_day_number()) == 1 &&
            s->time_of_day > 0;
 }
 
@@ -346,7 +327,7 @@ bool CommercialBreaks::sequence_has_valid_object(std::int32_t index) const {
     const std::int32_t day = today_day_number();
     for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
         const playout_element& e = s.slots[k];
-        if (e.kind != element_kind::empty && services_.check_calendario(e.validity_rule, day) == 1)
+        if (e.kind != element_kind::empty && ports_.calendar.check_calendario(e.validity_rule, day) == 1)
             return true;
     }
     return false;
@@ -381,7 +362,7 @@ std::int32_t CommercialBreaks::SequenzaTrovaDaOrario(std::int32_t time_of_day, b
                             [&] { found = find_sequence_at(state_.breaks.sequence_table, time_of_day); });
     if (!ok) return -1;
     if (found < 0 && show_message) {
-        services_.show_message(
+        ports_.messages.show_message(
             state_.config.texts.text(155),
             state_.config.texts.text(826) + " " + sectotime(static_cast<float>(time_of_day)), 0);
     }
@@ -397,7 +378,7 @@ float CommercialBreaks::sequence_duration(std::int32_t index, std::int32_t day) 
     playout_element after_last = state_.lists.element_template[0];
     for (int k = kFirstItemSlot; k <= kLastItemSlot; ++k) {
         playout_element& e = s->slots[k];
-        if (e.kind == element_kind::empty || services_.check_calendario(e.validity_rule, day) != 1) continue;
+        if (e.kind == element_kind::empty || ports_.calendar.check_calendario(e.validity_rule, day) != 1) continue;
         if (e.kind == element_kind::event && e.sub_type == event_code::wait_until_time) {
             const double from =
                 static_cast<double>(day) +
@@ -408,7 +389,7 @@ float CommercialBreaks::sequence_duration(std::int32_t index, std::int32_t day) 
             e.duration = wait;
         }
         playout_element& next = k < kLastItemSlot ? s->slots[k + 1] : after_last;
-        services_.dammiduratareale(e, s->slots[k - 1], next);
+        ports_.lengths.dammiduratareale(e, s->slots[k - 1], next, false, false);
         total += e.duration;
     }
     return total;
@@ -454,8 +435,8 @@ void CommercialBreaks::inserisci_virgola(std::int32_t sequence, int liner, playo
 
         if (has_placeholder(read_field(element.file_name))) {
             write_field(element.file_name,
-                        services_.expand_placeholders(read_field(element.file_name), app_clock().now()));
-            if (element.kind == element_kind::media_file) services_.sound_header1(element, 0);
+                        ports_.placeholders.expand_placeholders(read_field(element.file_name), app_clock().now()));
+            if (element.kind == element_kind::media_file) open_media(element, 0);
         }
         element.item_flags |= item_flag::from_break | item_flag::liner(liner);
         if (s->forcing_bits & 0x1) element.item_flags |= item_flag::forced_break;

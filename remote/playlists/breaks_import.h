@@ -5,7 +5,7 @@
 // its event element and its liner elements.
 //
 // The tables live in RemoteState (customer_table, sequence_table, sequence_working as the table of
-// placed breaks, liner_sets); CommercialBreaks holds a reference to them, the services it calls, and the
+// placed breaks, liner_sets); CommercialBreaks holds a reference to them, the ports it calls, and the
 // index of the break the podcast renderer expanded last.
 //
 // Threading: user-interface thread only (the reload sequence of the message hub, the playlist readers,
@@ -19,11 +19,20 @@
 #include <string_view>
 
 #include "remote/playlists/break_files.h"
+#include "remote/playlists/break_lengths.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/spot_records.h"
 
 namespace vorna {
+
+class ElementDescriber;
+class ElementMedia;
+class OperatorMessages;
+class OperatorProgress;
+class PlaceholderTexts;
+class RealLengths;
+class ValidityCalendar;
 
 // The two texts the element description gives: the display line and the extra text (may hold CR LF).
 struct ElementText {
@@ -31,41 +40,17 @@ struct ElementText {
     std::string extra;
 };
 
-// What the list-file readers and the break import ask of the rest of the program. Every member has a
-// default that works without that part (noted at each); the program installs the real ones.
-struct ListFileServices {
-    ListFileServices();
-
-    // sound_header1: opens the element's media with the given options, measures it and fills its
-    // duration and cue points; true when the media opened. Default: nothing opened (false).
-    std::function<bool(playout_element& element, int options)> sound_header1;
-    // liberarisorseoggetto: frees the streams an element holds. Default: nothing.
-    std::function<void(playout_element& element)> liberarisorseoggetto;
-    // descrivioggetto: the element's display line and extra text. Default: its file name or title.
-    std::function<ElementText(playout_element& element)> descrivioggetto;
-    // dammiduratareale: the element's real play length from its neighbours, into its duration.
-    // Default: the stored duration stays.
-    std::function<void(playout_element& element, playout_element& previous, playout_element& next)>
-        dammiduratareale;
-    // check_calendario: 1 when the rule admits the day (a day number). Default: 1.
-    std::function<std::int32_t(const validity_rule& rule, std::int32_t day)> check_calendario;
-    // validity_rule_text: the one-line text of a rule. Default: empty.
-    std::function<std::string(const validity_rule& rule)> validity_rule_text;
-    // expand_placeholders: the text with its %tokens% expanded for the reference date-time.
-    // Default: unchanged.
-    std::function<std::string(std::string_view text, double reference)> expand_placeholders;
-    // The message window (kind 0 an error). Default: the debug log.
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The shared wrong-version message of a data file. Default: the debug log.
-    std::function<void(std::string_view path, float version)> report_wrong_file_version;
-    // The progress window (mostra_progresso, its label, bar and stop request). Defaults: nothing
-    // shown, never cancelled.
-    std::function<void(std::string_view title, std::string_view text)> show_progress;
-    std::function<void(std::string_view text)> progress_label;
-    std::function<void(int maximum)> progress_maximum;
-    std::function<void(int value)> progress_value;
-    std::function<void()> hide_progress;
-    std::function<bool()> progress_cancelled;
+// What the list-file readers and the break import work with: the audio engine's media of the elements
+// they read, the description of their log lines, real lengths, the validity rules, the text
+// variables, the message window and the progress window.
+struct ListFilePorts {
+    ElementMedia& media;
+    ElementDescriber& describer;
+    RealLengths& lengths;
+    ValidityCalendar& calendar;
+    PlaceholderTexts& placeholders;
+    OperatorMessages& messages;
+    OperatorProgress& progress;
 };
 
 inline constexpr std::int32_t kSecondsPerDay = 86'400;
@@ -74,13 +59,12 @@ inline constexpr int kLinerSets = 21;                    // sets 0..20
 // WM_APP+81: a commercial break has been placed as an event element (posted (0, 0)).
 inline constexpr std::uint32_t kWmAppSequenceUsed = 0x8000 + 81;
 
-class CommercialBreaks final : public BreakFiles {
+class CommercialBreaks final : public BreakFiles, public BreakLengths {
 public:
-    CommercialBreaks(BreakFileTables state, ListFileServices services = {});
+    CommercialBreaks(BreakFileTables state, ListFilePorts ports);
     CommercialBreaks(const CommercialBreaks&) = delete;
     CommercialBreaks& operator=(const CommercialBreaks&) = delete;
 
-    ListFileServices& services() { return services_; }
     BreakFileTables state() { return state_; }
 
     // Index of the break the podcast renderer expanded last; -1 after each load.
@@ -106,9 +90,11 @@ public:
     // The first break (from index 0) whose time of day equals the given seconds; -1 when none. A time of
     // 0 or less names no break (0 marks a free record). With show_message a miss is shown.
     std::int32_t SequenzaTrovaDaOrario(std::int32_t time_of_day, bool show_message) const;
-    // Total seconds of the break's items valid on the day (a day before today counts as today); the
-    // computed lengths stay in the break's items. 0 for an index outside the table.
-    float sequence_duration(std::int32_t index, std::int32_t day);
+    // BreakLengths: SequenzaTrovaDaOrario without a message, and the total seconds of the break's items
+    // valid on the day (a day before today counts as today); the computed lengths stay in the break's
+    // items. 0 for an index outside the table.
+    std::int32_t find_break(std::int32_t time_of_day) const override { return SequenzaTrovaDaOrario(time_of_day, false); }
+    float sequence_duration(std::int32_t index, std::int32_t day) override;
     // Makes the element the event of break `index` (kind 5, event 9) and marks the break as placed.
     void make_sequence_object(playout_element& element, std::int32_t index);
     // Fills the element with liner 1..3 of the break's liner set, keeping the element's item flags.
@@ -127,8 +113,10 @@ private:
     void log_schedule();
     const liner_set& liner_set_of(const sequence_record& s) const;
 
+    bool open_media(playout_element& element, int options);
+
     BreakFileTables state_;
-    ListFileServices services_;
+    ListFilePorts ports_;
 };
 
 // The first break of the table (from index 0) whose time of day equals the given seconds; -1 when none

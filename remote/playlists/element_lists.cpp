@@ -11,9 +11,15 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/expected_times.h"
+#include "remote/playlists/properties_text.h"
+#include "remote/playlists/real_lengths.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -37,15 +43,17 @@ std::string last_play_text(double date) { return vb_format_date(date, "yyyy.mm.d
 
 int row_number_of(std::string_view tag) { return number_of(tag); }
 
-Playlists::Playlists(PlaylistTables state, PlaylistServices services)
-    : state_(state), services_(std::move(services)) {
-    // The agenda text defaults to the entry's first text.
-    if (!services_.agenda_entry_text)
-        services_.agenda_entry_text = [this](int n) {
-            if (n < 1 || static_cast<std::size_t>(n) >= state_.media.agenda_table.size())
-                return std::string();
-            return read_field(state_.media.agenda_table[static_cast<std::size_t>(n)].first_text);
-        };
+Playlists::Playlists(PlaylistTables state, ElementListPorts ports) : state_(state), ports_(ports) {}
+
+void Playlists::descrivioggetto(playout_element& element) {
+    element_description = ports_.describer.descrivioggetto(element);
+}
+
+void Playlists::calcola_oraprevista(int list) { ports_.times.calcola_oraprevista(list); }
+
+void Playlists::dammiduratareale(playout_element& element, playout_element& previous, const playout_element& next,
+                                 bool song_limit, bool shift) {
+    ports_.lengths.dammiduratareale(element, previous, next, song_limit, shift);
 }
 
 Playlists::ElementList* Playlists::list(int n) {
@@ -93,8 +101,8 @@ void Playlists::close_place(ElementList& l, int position, const playout_element&
 }
 
 void Playlists::queue_upload(const playout_element& e) {
-    services_.upload_list_add(cut_and_trim(read_field(e.second_text)) + cut_and_trim(read_field(e.file_name)),
-                              element_kind::media_file);
+    ports_.uploads.upload_list_add(cut_and_trim(read_field(e.second_text)) + cut_and_trim(read_field(e.file_name)),
+                                   element_kind::media_file);
 }
 
 void Playlists::oggetto_inserisci(int list_number, int position, const playout_element& element) {
@@ -112,7 +120,7 @@ void Playlists::oggetto_inserisci(int list_number, int position, const playout_e
         if (list_number != 0 && l[kLastPlace].kind != element_kind::empty) {
             write_debug_log("Element list " + std::to_string(list_number) +
                             " is full: element not inserted - " + read_field(element.file_name));
-            services_.show_message("", state_.config.texts.text(1150), 0);
+            ports_.messages.show_message("", state_.config.texts.text(1150), 0);
             return;
         }
 
@@ -124,8 +132,8 @@ void Playlists::oggetto_inserisci(int list_number, int position, const playout_e
                 before.kind == element_kind::song)
                 before.element_properties.flags |= property_flag::linked_to_next;
             if (at.item_flags & item_flag::plus_mark) e.item_flags |= item_flag::plus_mark;
-            if (services_.channel_has_device(at.mixer_channel)) {
-                services_.free_stream(at.stream);
+            if (ports_.media.channel_live(at.mixer_channel)) {
+                ports_.media.free_stream(at.stream);
                 reset_object_handles(at);
                 at.item_flags &= ~item_flag::prepared;
             }
@@ -176,7 +184,7 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
                 playout_element copy = l[static_cast<std::size_t>(position)];
                 descrivioggetto(copy);
                 std::string line = "Cancella oggetto " + std::to_string(position) + " " +
-                                   element_description.line_text + " - " + services_.descrivi_proprieta(copy);
+                                   element_description.line_text + " - " + ports_.properties.descrivi_proprieta(copy);
                 if (const sequence_record* b = break_at(copy.break_index)) {
                     line += " - " + sectotime(static_cast<float>(b->time_of_day)) + " - " +
                             read_field(b->slots[0].element_properties.log_title) + " - " +
@@ -187,7 +195,7 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
                 // A song removed together with the element before it that belongs to it.
                 if (l[static_cast<std::size_t>(position)].kind == element_kind::song &&
                     (l[static_cast<std::size_t>(position - 1)].item_flags & item_flag::follows_song)) {
-                    services_.liberarisorseoggetto(l[static_cast<std::size_t>(position - 1)]);
+                    ports_.media.liberarisorseoggetto(l[static_cast<std::size_t>(position - 1)]);
                     close_place(l, position - 1, blank);
                     --position;
                 }
@@ -216,13 +224,13 @@ void Playlists::oggetto_cancella(int list_number, int position, int /*flag*/) {
                         slot.last_date = e.last_date;
                     }
                 }
-                services_.liberarisorseoggetto(e);
+                ports_.media.liberarisorseoggetto(e);
             }
             close_place(l, position, blank);
             return;
         }
 
-        services_.liberarisorseoggetto(l[static_cast<std::size_t>(position)]);
+        ports_.media.liberarisorseoggetto(l[static_cast<std::size_t>(position)]);
         close_place(l, position, blank);
         if (list_number == 2) init_object(l[kSparePlace]);
         if (list_number == 1 || state_.lists.current_list == 2) {
@@ -251,7 +259,7 @@ void Playlists::oggetto_sostituisci(int list_number, int position, const playout
                 write_debug_log("oggetto_sostituisci: place " + std::to_string(position) + " outside list 0");
                 return;
             }
-            services_.liberarisorseoggetto(l[static_cast<std::size_t>(position)]);
+            ports_.media.liberarisorseoggetto(l[static_cast<std::size_t>(position)]);
             l[static_cast<std::size_t>(position)] = element;
             return;
         }
@@ -306,7 +314,7 @@ void Playlists::aggiungi_canzone(std::int32_t song_index) {
             write_debug_log("aggiungi_canzone: no song " + std::to_string(song_index));
             return;
         }
-        services_.sound_header1(w, 128, 0);
+        ports_.media.sound_header1(w, 128, false);
         if (state_.lists.replace_mode != 0) {
             oggetto_sostituisci(state_.lists.current_list, state_.lists.insert_position, w);
         } else {
@@ -322,7 +330,7 @@ bool Playlists::list_is_full() {
     const int n = state_.lists.current_list;
     if (n != 1 && n != 2) return false;
     if ((*list(n))[kLastPlace].kind == element_kind::empty) return false;
-    services_.show_message("", state_.config.texts.text(1150), 0);
+    ports_.messages.show_message("", state_.config.texts.text(1150), 0);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/text_upper.h"
 
 namespace vorna {
@@ -23,6 +24,10 @@ std::string labelled(const LanguageTexts& texts, int n) { return cut_and_trim(te
 std::string fixed_text(std::string_view field) { return cut_and_trim(field); }
 
 }  // namespace
+
+std::string event_output_name(ElementMedia& media, int output) {
+    return media.output_name(output).value_or("EXT" + std::to_string(output));
+}
 
 std::vector<ChoiceItem> event_kind_items(const LanguageTexts& t,
                                          const std::function<std::string(int)>& output_name) {

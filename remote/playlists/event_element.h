@@ -19,6 +19,11 @@
 
 namespace vorna {
 
+class ElementMedia;
+
+// The name of event output 1..4: the audio engine's, or "EXT<n>" when it has none.
+std::string event_output_name(ElementMedia& media, int output);
+
 // One entry of a choice list: its item data and its caption.
 struct ChoiceItem {
     int code = 0;

@@ -24,6 +24,11 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/text_upper.h"
+#include "remote/settings/file_choosers.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -38,18 +43,7 @@ QString text_of(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(
 
 EventWindowHooks::EventWindowHooks() {
     add_button = [](CommandButton*) {};
-    output_name = [](int output) { return "EXT" + std::to_string(output); };
-    select_and_open_file = [](const CommonDialog&, std::intptr_t) {
-        write_debug_log("SelectAndOpenFile is not built yet");
-    };
-    aggiorna_percorsi = [](const std::string&) {};
-    upload_list_add = [](const std::string& path, int kind) {
-        write_debug_log("Not queued for the studio: " + path + " - kind " + std::to_string(kind));
-    };
     desktop_windows = [] { return vorna::desktop_windows(); };
-    show_message = [](std::string_view title, std::string_view text, int) {
-        write_debug_log(std::string(title) + ": " + std::string(text));
-    };
 }
 
 struct EventWindow::Controls {
@@ -66,8 +60,9 @@ struct EventWindow::Controls {
     bool setting_text = false;
 };
 
-EventWindow::EventWindow(PlaylistTables state, QWidget* main_window, EventWindowHooks hooks)
-    : state_(state), main_(main_window), hooks_(std::move(hooks)), c_(std::make_unique<Controls>()) {}
+EventWindow::EventWindow(PlaylistTables state, QWidget* main_window, EventWindowPorts ports,
+                         EventWindowHooks hooks)
+    : state_(state), main_(main_window), ports_(ports), hooks_(std::move(hooks)), c_(std::make_unique<Controls>()) {}
 
 EventWindow::~EventWindow() {
     chooser_.reset();
@@ -148,7 +143,7 @@ void EventWindow::build_event_window() {
         const LanguageTexts& t = state_.config.texts;
         c_->setting_text = true;
         c_->events->clear();
-        for (const ChoiceItem& item : event_kind_items(t, hooks_.output_name))
+        for (const ChoiceItem& item : event_kind_items(t, [this](int output) { return event_output_name(ports_.media, output); }))
             c_->events->addItem(to_qstring(item.caption), item.code);
         const int remembered = state_.config.settings->scrivievento_state;
         c_->events->setCurrentIndex(remembered < c_->events->count() ? remembered : 0);
@@ -284,7 +279,7 @@ void EventWindow::cmdeventoagenda_Click() {
         d.init_dir = read_field(folder);
         d.dialog_title = cut_and_trim(t.text(989));
         d.flags = chooser_flag::explorer | chooser_flag::file_must_exist | chooser_flag::hide_read_only;
-        hooks_.select_and_open_file(d, window_handle(c_->button));
+        ports_.dialog.select_and_open_file(d, window_handle(c_->button));
         return;
     }
     set_tag(c_->button, "");
@@ -293,8 +288,8 @@ void EventWindow::cmdeventoagenda_Click() {
     c_->text->setText(to_qstring(stored));
     const std::string chosen_folder = path_folder(chosen);
     write_field(folder, chosen_folder);
-    hooks_.aggiorna_percorsi(chosen_folder);
-    hooks_.upload_list_add(stored, 4);
+    ports_.folders.aggiorna_percorsi(chosen_folder);
+    ports_.uploads.upload_list_add(stored, 4);
 }
 
 void EventWindow::dimmievento_Close(bool& cancel) {
@@ -309,7 +304,9 @@ void EventWindow::build_window_chooser(int caller) {
     if (!chooser_) {
         WindowChooserHooks h;
         h.desktop_windows = hooks_.desktop_windows;
-        h.show_message = hooks_.show_message;
+        h.show_message = [this](std::string_view title, std::string_view text, int kind) {
+            ports_.messages.show_message(std::string(title), std::string(text), kind);
+        };
         chooser_ = std::make_unique<WindowChooser>(state_.config.texts, main_, std::move(h));
     }
     chooser_->build_window_chooser([this, caller](const QString& title) {

@@ -26,7 +26,6 @@
 
 #include "platform/forms/desktop_windows.h"
 #include "remote/playlists/window_chooser_window.h"
-#include "remote/settings/file_choosers.h"
 
 class QComboBox;
 class QFrame;
@@ -38,27 +37,36 @@ class QWidget;
 namespace vorna {
 
 class CommandButton;
+class ElementMedia;
+class FolderDirectory;
 class Form;
 class ListView;
+class OpenFileDialog;
+class OperatorMessages;
+class StudioUploads;
 
+// What the dialog works with: the audio engine's names of the event outputs, the file dialog of the
+// picture button (the chosen file arrives as the button's tag and the button is clicked again), the
+// folder list and the studio's upload list for the chosen picture, and the message window.
+struct EventWindowPorts {
+    ElementMedia& media;
+    OpenFileDialog& dialog;
+    FolderDirectory& folders;
+    StudioUploads& uploads;
+    OperatorMessages& messages;
+};
+
+// The dialog's own call-backs to its owner.
 struct EventWindowHooks {
-    EventWindowHooks();  // defaults: logged; the desktop's windows from desktop_windows()
+    EventWindowHooks();  // defaults: nothing; the desktop's windows from desktop_windows()
 
     std::function<void(CommandButton* button)> add_button;
-    std::function<std::string(int output)> output_name;
-    // The file chooser (SelectAndOpenFile) for the control with that window handle: the chosen file
-    // arrives as the control's tag, and the control is clicked again.
-    std::function<void(const CommonDialog& dialog, std::intptr_t handle)> select_and_open_file;
-    std::function<void(const std::string& folder)> aggiorna_percorsi;
-    // Queues a local file for the studio with its transfer kind.
-    std::function<void(const std::string& path, int kind)> upload_list_add;
     std::function<std::vector<DesktopWindow>()> desktop_windows;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
 };
 
 class EventWindow : public QObject {
 public:
-    EventWindow(PlaylistTables state, QWidget* main_window, EventWindowHooks hooks = {});
+    EventWindow(PlaylistTables state, QWidget* main_window, EventWindowPorts ports, EventWindowHooks hooks = {});
     ~EventWindow() override;
 
     // build_event_window: builds the dialog on its first call, refills and prefills it, shows it.
@@ -85,6 +93,7 @@ private:
 
     PlaylistTables state_;
     QPointer<QWidget> main_;
+    EventWindowPorts ports_;
     EventWindowHooks hooks_;
     std::unique_ptr<Controls> c_;
     std::unique_ptr<WindowChooser> chooser_;

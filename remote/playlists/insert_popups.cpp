@@ -8,6 +8,8 @@
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_menu.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/open_file_dialog.h"
+#include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
 
@@ -111,20 +113,9 @@ PopupPlace popup_place(int pointer_x, int pointer_y, int popup_height, int scree
     return p;
 }
 
-InsertPopups::InsertPopups(Playlists& playlists, InsertPopupServices services)
-    : pl_(playlists), services_(std::move(services)) {
-    if (!services_.playlistmenu)
-        services_.playlistmenu = [](int code) {
-            write_debug_log("playlistmenu is not available: code " + std::to_string(code));
-        };
-    if (!services_.select_and_open_file)
-        services_.select_and_open_file = [](const CommonDialog&, std::intptr_t) {
-            write_debug_log("The file dialog is not available");
-            return 0;
-        };
-    if (!services_.show_remote_search)
-        services_.show_remote_search = [] { write_debug_log("The remote search window is not available"); };
-}
+InsertPopups::InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, OpenFileDialog& dialog,
+                           RemoteSearchWindows& search)
+    : pl_(playlists), menu_(menu), dialog_(dialog), search_(search) {}
 
 std::string InsertPopups::paste_caption() {
     PlaylistTables& s = pl_.tables();
@@ -206,24 +197,15 @@ void InsertPopups::tile_pressed(int tile) {
         case 3:
         case 4:
         case 6:
-            services_.select_and_open_file(file_dialog_for(t), playlist_menu_parameter(t));
+            dialog_.select_and_open_file(file_dialog_for(t), playlist_menu_parameter(t));
             break;
         case 29:
-            services_.show_remote_search();
+            search_.show_remote_search_window();
             break;
         default:
-            services_.playlistmenu(t);
+            menu_.playlistmenu(t);
             break;
     }
-}
-
-void use_file_choosers(InsertPopupServices& popups, PlaylistMenuServices& menu, FileChoosers& choosers) {
-    popups.select_and_open_file = [&choosers](const CommonDialog& request, std::intptr_t parameter) {
-        if (choosers.busy()) return 0;
-        choosers.mycdlg = request;
-        return choosers.SelectAndOpenFile(parameter);
-    };
-    menu.dialog_result = [&choosers] { return choosers.mycdlg.file_name; };
 }
 
 }  // namespace vorna

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,9 +24,11 @@ namespace vorna {
 
 class Form;
 class LanguageTexts;
+class OpenFileDialog;
 class PlaylistMenu;
+class PlaylistMenuCodes;
 class Playlists;
-struct PlaylistMenuServices;
+class RemoteSearchWindows;
 struct PlaylistViewHooks;
 
 // One tile: its number, place (row and column from 1), picture and caption.
@@ -68,21 +69,13 @@ inline constexpr std::uint32_t kTileColour = 0x3C323C;  // background, button an
 inline constexpr std::uint32_t kTileDialogFlags =
     chooser_flag::explorer | chooser_flag::allow_multi_select | chooser_flag::hide_read_only;
 
-struct InsertPopupServices {
-    std::function<void(int code)> playlistmenu;
-    // Opens the file dialog described by the request with that call-back parameter; 0 when a dialog
-    // is open already (nothing happens then).
-    std::function<int(const CommonDialog& request, std::intptr_t parameter)> select_and_open_file;
-    // Tile 29: builds and shows the remote search window.
-    std::function<void()> show_remote_search;
-};
-
 class InsertPopups {
 public:
-    InsertPopups(Playlists& playlists, InsertPopupServices services = {});
+    // A tile runs the menu's code, a file tile opens the file dialog (whose reply runs the code), tile
+    // 29 the remote search window.
+    InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, OpenFileDialog& dialog, RemoteSearchWindows& search);
 
     Playlists& playlists() { return pl_; }
-    InsertPopupServices& services() { return services_; }
 
     // Caption of the paste tile 23 in the edit pop-up: UI text 129, a blank and the line text of the
     // first clipboard element.
@@ -99,12 +92,10 @@ public:
 
 private:
     Playlists& pl_;
-    InsertPopupServices services_;
+    PlaylistMenuCodes& menu_;
+    OpenFileDialog& dialog_;
+    RemoteSearchWindows& search_;
 };
-
-// The pop-ups' file dialogs and the menu's reading of their result through the program's choosers:
-// the request goes into choosers.mycdlg and SelectAndOpenFile runs; the menu reads mycdlg's file name.
-void use_file_choosers(InsertPopupServices& popups, PlaylistMenuServices& menu, FileChoosers& choosers);
 
 // Points the list views' playlistmenu and show_insert_popup hooks at the menu and the pop-ups
 // (window library).

@@ -8,7 +8,6 @@
 // Threading: user-interface thread only, like the live list (list 2) it changes.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,34 +16,43 @@
 
 namespace vorna {
 
+class ElementMedia;
+class OperatorMessages;
+class OperatorQuestions;
 class PlaylistFiles;
 class Playlists;
 
-struct LiveGroupServices {
-    LiveGroupServices();  // defaults: questions dismissed, the rest logged
+// The manual playlists window as the group commands read and change it (implemented by the window,
+// which hands itself to the groups once it is built).
+class LiveGroupsView {
+public:
+    virtual ~LiveGroupsView() = default;
+    // The group-name box tplaylististantaneatitolo.
+    virtual std::string group_name() const = 0;
+    virtual void set_group_name(const std::string& name) = 0;
+    // The selected entry of elencogruppi (empty: none).
+    virtual std::string selected_group() const = 0;
+    // aggiorna_elenco_gruppi: the groups list read again.
+    virtual void aggiorna_elenco_gruppi() = 0;
+    virtual void focus_group_name() = 0;
+};
 
-    // Buttons joined by "|", answered 11, 12, ... in their order, 2 when dismissed.
-    std::function<void(const std::string& text, const std::string& buttons,
-                       std::function<void(int answer)> then)>
-        ask_with_buttons;
-    std::function<bool()> question_open;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The window: the group-name box tplaylististantaneatitolo, the selected entry of elencogruppi
-    // (empty: none), the groups list read again, the focus on the name box.
-    std::function<std::string()> group_name;
-    std::function<void(const std::string& name)> set_group_name;
-    std::function<std::string()> selected_group;
-    std::function<void()> aggiorna_elenco_gruppi;
-    std::function<void()> focus_group_name;
+// What the group commands work with besides the lists and files: the questions, the message window
+// and the audio engine's media of the live list's elements.
+struct LiveGroupPorts {
+    OperatorQuestions& questions;
+    OperatorMessages& messages;
+    ElementMedia& media;
 };
 
 class LiveGroups {
 public:
-    LiveGroups(PlaylistTables state, Playlists& lists, PlaylistFiles& files, LiveGroupServices services = {});
+    LiveGroups(PlaylistTables state, Playlists& lists, PlaylistFiles& files, LiveGroupPorts ports);
     LiveGroups(const LiveGroups&) = delete;
     LiveGroups& operator=(const LiveGroups&) = delete;
 
-    LiveGroupServices& services() { return services_; }
+    // The manual playlists window, once it is built (nullptr: no group name, nothing selected).
+    void set_view(LiveGroupsView* view) { view_ = view; }
 
     // The base names of <App>/Download/Grp/*.grp, sorted by name.
     static std::vector<std::string> group_names();
@@ -67,10 +75,16 @@ private:
     // unless its stream plays in a mixer (keep_playing) or whenever it is open.
     void empty_live_list(bool keep_playing);
 
+    std::string group_name() const { return view_ ? view_->group_name() : std::string(); }
+    void set_group_name(const std::string& name) {
+        if (view_) view_->set_group_name(name);
+    }
+
     PlaylistTables state_;
     Playlists& lists_;
     PlaylistFiles& files_;
-    LiveGroupServices services_;
+    LiveGroupPorts ports_;
+    LiveGroupsView* view_ = nullptr;
 };
 
 }  // namespace vorna

@@ -33,7 +33,7 @@ struct LiveListWindowHooks {
     std::function<ListView*(int list, QWidget* parent)> create_element_list;
 };
 
-class LiveListWindow : public QObject {
+class LiveListWindow : public QObject, public LiveGroupsView {
 public:
     LiveListWindow(const LanguageTexts& texts, QWidget* page, LiveListWindowHooks hooks = {});
     ~LiveListWindow() override;
@@ -46,12 +46,13 @@ public:
     QLineEdit* tplaylististantaneatitolo() const { return name_box_; }
     ListView* live_view() const { return live_view_; }
 
-    // aggiorna_elenco_gruppi: the group names again, the selection kept when its group is still there.
-    void aggiorna_elenco_gruppi();
-    std::string group_name() const;
-    void set_group_name(const std::string& name);
-    std::string selected_group() const;
-    void focus_group_name();
+    // LiveGroupsView. aggiorna_elenco_gruppi: the group names again, the selection kept when its group
+    // is still there.
+    void aggiorna_elenco_gruppi() override;
+    std::string group_name() const override;
+    void set_group_name(const std::string& name) override;
+    std::string selected_group() const override;
+    void focus_group_name() override;
     // A posted click on command button 42..45.
     void click_command(int number);
 

@@ -10,6 +10,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/text_helpers.h"
+#include "remote/playlists/edit_list_filter.h"
 #include "remote/playlists/element_lists.h"
 
 namespace vorna {
@@ -41,14 +42,14 @@ void Playlists::display(int list_number, int& mark, int& position) {
     if (!found) return;
     ElementList& l = *found;
     mark = 1;
-    if (list_number == 0 || list_number == 1) services_.calcola_oraprevista(list_number);
+    if (list_number == 0 || list_number == 1) calcola_oraprevista(list_number);
     PlaylistRows* v = view(list_number);
     if (!v) return;
 
     mark = 2;
     std::optional<std::string> filter;
     if (list_number == 1) {
-        if (auto f = services_.playlist_filter()) {
+        if (auto f = filter_ ? filter_->playlist_filter() : std::nullopt) {
             filter = ansi_lower_case(cut_and_trim(*f));
             if (filter->empty()) filter.reset();
         }
@@ -81,15 +82,15 @@ void Playlists::display(int list_number, int& mark, int& position) {
         playout_element& current = l[static_cast<std::size_t>(p)];
         bool linked = false;
         if (list_number == 0 || list_number == 1) {
-            services_.dammiduratareale(current, l[static_cast<std::size_t>(p - 1)],
-                                       l[static_cast<std::size_t>(p + 1)], list_number == 0 ? 1 : 0, 0);
+            dammiduratareale(current, l[static_cast<std::size_t>(p - 1)], l[static_cast<std::size_t>(p + 1)],
+                             list_number == 0, false);
             linked =
                 (current.element_properties.flags & property_flag::linked_to_next) ||
                 (l[static_cast<std::size_t>(p - 1)].element_properties.flags & property_flag::linked_to_next);
         } else {
             playout_element previous = state_.lists.element_template[0],
                             next = state_.lists.element_template[0];
-            services_.dammiduratareale(current, previous, next, 0, 0);
+            dammiduratareale(current, previous, next, false, false);
         }
 
         mark = 4;

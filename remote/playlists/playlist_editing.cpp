@@ -15,10 +15,23 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
+#include "remote/main/main_pages.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
+#include "remote/rotation/request_texts.h"
+#include "remote/rotation/song_rotation.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/settings/placeholder_texts.h"
+#include "remote/songs/csv_exports.h"
+#include "remote/songs/song_covers.h"
+#include "remote/songs/song_table_index.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -78,48 +91,9 @@ bool revert_rotation_song(playout_element& e, std::int32_t default_seconds) {
     return true;
 }
 
-PlaylistEditorServices::PlaylistEditorServices() {
-    ask_yes_no = [](const std::string& text, const std::string&, std::function<void(bool)> then) {
-        write_debug_log("Question not asked: " + text);
-        if (then) then(false);
-    };
-    ask_with_buttons = [](const std::string& text, const std::string&, std::function<void(int)> then) {
-        write_debug_log("Question not asked: " + text);
-        if (then) then(2);
-    };
-    popup_menu = [](const std::vector<std::string>&, std::function<void(int)> then) {
-        if (then) then(-1);
-    };
-    question_open = [] { return false; };
-    show_message = [](std::string_view title, std::string_view text, int) {
-        write_debug_log(std::string(title) + ": " + std::string(text));
-    };
-    show_values = [] {};
-    focus_title = [] {};
-    click_command = [](int command) { write_debug_log("No button for command " + std::to_string(command)); };
-    pltab_Click = [] {};
-    show_total = [](const std::string&) {};
-    refresh_main_tab = [] {};
-    CanzoneTrasformaGenere = [](int, int) {
-        write_debug_log("Rotation: CanzoneTrasformaGenere is not built yet");
-    };
-    song_list_has_songs = [] { return false; };
-    build_csv_export_window = [](int) {
-        write_debug_log("Song archive: build_csv_export_window is not built yet");
-    };
-    dammi_copertina = [](const std::string&) { return std::string(); };
-    request_media_delete = [](const std::string& name, int kind) {
-        write_debug_log("request_media_delete is not built yet: " + name + " - kind " + std::to_string(kind));
-    };
-    login = [] { return EditorLogin{}; };
-    choose_picture = [](std::function<void(const std::string&)> then) {
-        if (then) then({});
-    };
-}
-
 PlaylistEditing::PlaylistEditing(PlaylistTables state, SongTables& songs, Playlists& lists,
-                                 PlaylistFiles& files, PlaylistEditorServices services)
-    : state_(state), songs_(songs), lists_(lists), files_(files), services_(std::move(services)) {
+                                 PlaylistFiles& files, PlaylistEditorPorts ports)
+    : state_(state), songs_(songs), lists_(lists), files_(files), ports_(ports) {
     values_.caption = texts().text(63);
 }
 
@@ -136,7 +110,52 @@ int PlaylistEditing::last_element_place() const {
 
 void PlaylistEditing::mark_changed() { state_.lists.edit_list_changed = -1; }
 
-void PlaylistEditing::show_values() { services_.show_values(); }
+void PlaylistEditing::show_values() {
+    if (view_) view_->show_values();
+}
+
+// The main window's caption follows the editor's while page 2 is shown.
+void PlaylistEditing::refresh_main_tab() {
+    show_values();
+    if (ports_.pages.shown_page() == 2) ports_.pages.maintab_Change();
+}
+
+void PlaylistEditing::click_command(int command) {
+    if (view_) {
+        view_->click_command(command);
+    } else {
+        write_debug_log("No button for command " + std::to_string(command));
+    }
+}
+
+void PlaylistEditing::refresh_file_lists() {
+    if (view_) view_->pltab_Click();
+}
+
+void PlaylistEditing::focus_title() {
+    if (view_) view_->focus_title();
+}
+
+// The playlist's picture: the cover of a file element labelled with the playlist's title, looked up
+// here only (opening the editor asks nothing of the studio).
+std::string PlaylistEditing::playlist_picture(const std::string& title) {
+    if (title.empty()) return {};
+    playout_element e{};
+    e.kind = element_kind::media_file;
+    write_field(e.label, title);
+    return ports_.covers.dammi_copertina(e, true);
+}
+
+void PlaylistEditing::request_media_delete(const std::string& name, int kind) {
+    ports_.uploads.request_media_delete(name, kind, -1);
+}
+
+void PlaylistEditing::playlist_loaded() {
+    visualizzaproprietaplaylist();
+    show_values();
+}
+
+void PlaylistEditing::list_file_saved() { refresh_file_lists(); }
 
 PlaylistDayContext PlaylistEditing::day_context() const {
     PlaylistDayContext c;
@@ -145,7 +164,7 @@ PlaylistDayContext PlaylistEditing::day_context() const {
     c.holidays = std::span<const std::int32_t>(holidays.data(), holidays.size());
     c.m3u_text = read_field(state_.config.studio_settings->playlist_check_folder);
     c.expand_placeholders = [this](std::string_view text, std::int32_t day) {
-        return files_.services().expand_placeholders(text, static_cast<double>(day));
+        return ports_.placeholders.expand_placeholders(text, static_cast<double>(day));
     };
     return c;
 }
@@ -197,7 +216,7 @@ void PlaylistEditing::new_playlist() {
     if (!list_empty()) {
         const playout_element& empty = state_.lists.element_template[0];
         for (std::size_t p = 1; p <= static_cast<std::size_t>(kListLastPlace); ++p) {
-            lists_.services().liberarisorseoggetto(state_.lists.edit_list[p]);
+            ports_.media.liberarisorseoggetto(state_.lists.edit_list[p]);
             state_.lists.edit_list[p] = empty;
         }
     }
@@ -214,22 +233,22 @@ void PlaylistEditing::new_playlist() {
     values_.subtitle.clear();
     for (int i = 0; i < kOptionBoxes; ++i) set_option(i, i == 0, false);
     values_.caption = texts().text(63);
-    services_.refresh_main_tab();
+    refresh_main_tab();
     state_.lists.edit_list_changed = 0;
-    values_.picture_file = services_.dammi_copertina(values_.title);
+    values_.picture_file = playlist_picture(values_.title);
 }
 
 void PlaylistEditing::generate_songs(bool ask) {
     if (list_empty()) return;
-    if (!services_.song_list_has_songs()) {
-        services_.show_message(texts().text(27), texts().text(kTextNoSongs), kMessageErrorKind);
+    if (ports_.songs.last_used_song_index() <= 0) {
+        ports_.messages.show_message(texts().text(27), texts().text(kTextNoSongs), kMessageErrorKind);
         return;
     }
     if (state_.lists.edit_list_changed != 0 && !values_.generator_running) {
         chiedisalvarelista(60);
         return;
     }
-    lists_.services().calcola_oraprevista(1);
+    lists_.calcola_oraprevista(1);
     if (!ask) {
         transform_requests();
         return;
@@ -242,7 +261,7 @@ void PlaylistEditing::generate_songs(bool ask) {
             return;
         }
         const LanguageTexts& t2 = texts();
-        services_.ask_yes_no(t2.text(27) + " " + t2.text(1112) + kCrLf +
+        ports_.questions.ask_yes_no(t2.text(27) + " " + t2.text(1112) + kCrLf +
                                  vb_format_date(first_date, "LongDate") + " " +
                                  vb_format_date(first_date, "Medium Time") + kCrLf + t2.text(201),
                              t2.text(44), [this](bool yes) {
@@ -253,7 +272,7 @@ void PlaylistEditing::generate_songs(bool ask) {
                              });
     };
     if (std::floor(first_date) <= today_day_number()) {
-        services_.ask_yes_no(t.text(1114) + kCrLf + t.text(1115) + kCrLf + t.text(201), t.text(44),
+        ports_.questions.ask_yes_no(t.text(1114) + kCrLf + t.text(1115) + kCrLf + t.text(201), t.text(44),
                              [second](bool yes) {
                                  if (yes) second();
                              });
@@ -267,21 +286,21 @@ void PlaylistEditing::transform_requests() {
     const std::int32_t length = state_.config.studio_settings->default_item_duration;
     for (std::size_t p = 1; p <= static_cast<std::size_t>(kListLastPlace); ++p)
         revert_rotation_song(edit[p], length);
-    lists_.services().calcola_oraprevista(1);
-    PlaylistFileServices& progress = files_.services();
-    progress.show_progress(texts().text(27), "");
-    progress.progress_maximum(last_element_place());
+    lists_.calcola_oraprevista(1);
+    OperatorProgress& progress = ports_.progress;
+    progress.show_progress(texts().text(27), "", true);
+    progress.set_progress_value(0, last_element_place());
     std::vector<int> unresolved;
     for (int p = 1; p <= kListLastPlace; ++p) {
         playout_element& e = edit[static_cast<std::size_t>(p)];
         if (e.kind != element_kind::genre_request) continue;
-        services_.CanzoneTrasformaGenere(1, p);
+        ports_.rotation.CanzoneTrasformaGenere(1, p, 0);
         mark_changed();
-        progress.progress_value(p);
+        progress.set_progress_value(p, 0);
         playout_element& done = edit[static_cast<std::size_t>(p)];
         if (done.kind == element_kind::song) done.item_flags |= item_flag::rotation_song;
         if (done.kind == element_kind::genre_request) unresolved.push_back(p);
-        if (progress.progress_cancelled()) break;
+        if (progress.stop_requested()) break;
     }
     progress.hide_progress();
     if (!unresolved.empty()) tell_unresolved(unresolved);
@@ -291,16 +310,16 @@ void PlaylistEditing::tell_unresolved(const std::vector<int>& places) {
     // A request the rotation left in place: even with its rules relaxed no song of the archive has
     // what it asks for on the day and hour it airs. Each is named with its time and what it asks.
     const LanguageTexts& t = texts();
-    const auto& describe = lists_.services().descrivigenere;
+    const RequestTexts& requests = ports_.requests;
     std::string text = t.text(kTextNoSongFits);
     for (std::size_t i = 0; i < places.size() && i < kUnresolvedShown; ++i) {
         const playout_element& e = state_.lists.edit_list[static_cast<std::size_t>(places[i])];
         text += kCrLf + std::to_string(places[i]) + ". " + vb_format_date(e.item_date, "Short Date") + " " +
-                vb_format_date(e.item_date, "Short Time") + (describe ? describe(e) : std::string());
+                vb_format_date(e.item_date, "Short Time") + requests.descrivigenere(e);
     }
     if (places.size() > kUnresolvedShown) text += std::string(kCrLf) + "...";
     write_debug_log(filtraqualcosa(text, kCrLf, " ", kReplaceAll));
-    services_.show_message(t.text(27), text, kMessageErrorKind);
+    ports_.messages.show_message(t.text(27), text, kMessageErrorKind);
 }
 
 void PlaylistEditing::undo_generation() {
@@ -313,10 +332,10 @@ void PlaylistEditing::undo_generation() {
 
 void PlaylistEditing::export_list() {
     if (read_field(header().playlist_name).empty()) {
-        services_.show_message(texts().text(127), texts().text(502), kMessageErrorKind);
+        ports_.messages.show_message(texts().text(127), texts().text(502), kMessageErrorKind);
         return;
     }
-    if (!list_empty()) services_.build_csv_export_window(1);
+    if (!list_empty()) ports_.csv.build_csv_export_window(1);
 }
 
 void PlaylistEditing::load_selected() {
@@ -326,12 +345,12 @@ void PlaylistEditing::load_selected() {
     }
     const std::string name = values_.selected_file;
     if (name.empty()) {
-        services_.show_message("Playlist", texts().text(603), kMessageErrorKind);
+        ports_.messages.show_message("Playlist", texts().text(603), kMessageErrorKind);
         return;
     }
     const std::string folder = editor_page_folder(values_.page);
     if (!file_is_there(folder + list_file_name_part(name))) {
-        services_.show_message("Playlist", folder + name + kCrLf + texts().text(558), kMessageErrorKind);
+        ports_.messages.show_message("Playlist", folder + name + kCrLf + texts().text(558), kMessageErrorKind);
         return;
     }
     load_file(folder, name);
@@ -343,7 +362,7 @@ std::optional<int> PlaylistEditing::load_file(const std::string& folder, const s
     const std::optional<int> placed = files_.open_local_playlist(dir + list_file_name_part(name));
     if (!placed) return placed;
     values_.caption = texts().text(63) + " " + read_field(header().playlist_name);
-    services_.refresh_main_tab();
+    refresh_main_tab();
     visualizzaproprietaplaylist();
     state_.lists.edit_list_changed = 0;
     return placed;
@@ -354,8 +373,8 @@ bool PlaylistEditing::save(int command) {
     const LanguageTexts& t = texts();
     playlist_header& h = header();
     if (trim_blanks(values_.title).empty()) {
-        services_.show_message(t.text(63), t.text(411), kMessageErrorKind);
-        services_.focus_title();
+        ports_.messages.show_message(t.text(63), t.text(411), kMessageErrorKind);
+        focus_title();
         return false;
     }
     const int page = values_.page;
@@ -372,7 +391,7 @@ bool PlaylistEditing::save(int command) {
             if (e.duration > 0) total += e.duration;
         }
         if (vornap_extension(read_field(h.playlist_name)) && (count < 2 || total < 60)) {
-            services_.show_message("Playlist", t.text(1458) + kCrLf + t.text(1459), kMessageErrorKind);
+            ports_.messages.show_message("Playlist", t.text(1458) + kCrLf + t.text(1459), kMessageErrorKind);
             return false;
         }
         PlaylistNameParts parts;
@@ -386,8 +405,8 @@ bool PlaylistEditing::save(int command) {
         std::string cleaned(trim_blanks(values_.title));
         clean_file_name(cleaned);
         if (cleaned.empty()) {
-            services_.show_message(t.text(63), t.text(411), kMessageErrorKind);
-            services_.focus_title();
+            ports_.messages.show_message(t.text(63), t.text(411), kMessageErrorKind);
+            focus_title();
             return false;
         }
         parts.start_hour = values_.first_hour;
@@ -403,18 +422,18 @@ bool PlaylistEditing::save(int command) {
         const std::string saved = read_field(h.saved_name);
         // Only a save that renames the playlist replaces the file it was saved as.
         if (command == 64 && saved.find(".vornap") != std::string::npos && saved != name) {
-            const EditorLogin login = services_.login();
+            const EditorLogin login{ports_.connection.login_level(), ports_.connection.login_name()};
             if (login.level >= 2 || (!login.name.empty() && saved.find(login.name) != std::string::npos)) {
                 old_to_delete = saved;
             } else {
-                services_.show_message(t.text(417), t.text(1176), kMessageErrorKind);
+                ports_.messages.show_message(t.text(417), t.text(1176), kMessageErrorKind);
             }
         }
     } else if (page == editor_page::minilists) {
         name = minilist_file_name(values_.title);
         if (name.empty()) {
-            services_.show_message(t.text(63), t.text(411), kMessageErrorKind);
-            services_.focus_title();
+            ports_.messages.show_message(t.text(63), t.text(411), kMessageErrorKind);
+            focus_title();
             return false;
         }
         if (trim_blanks(values_.subtitle).empty()) set_title(1, t.text(351));
@@ -429,7 +448,7 @@ bool PlaylistEditing::save(int command) {
     write_field(h.playlist_title, values_.title);
     const std::string path = editor_page_folder(page) + list_file_name_part(name);
     if (file_is_there(path) && !values_.generator_running) {
-        services_.ask_yes_no(path_base_name(name) + kCrLf + t.text(290), t.text(44),
+        ports_.questions.ask_yes_no(path_base_name(name) + kCrLf + t.text(290), t.text(44),
                              [this, old_to_delete](bool yes) {
                                  if (!yes) return;
                                  write_playlist(old_to_delete);
@@ -452,13 +471,13 @@ bool PlaylistEditing::write_playlist(const std::string& old_to_delete) {
     const std::string name = read_field(header().playlist_name);
     if (page != editor_page::podcast) {
         values_.caption = texts().text(63) + " " + name;
-        services_.refresh_main_tab();
+        refresh_main_tab();
     }
     if (!old_to_delete.empty() && old_to_delete != name) {
         if (delete_file(request.folder + list_file_name_part(old_to_delete), false) == -1) {
-            services_.request_media_delete(old_to_delete, editor_page_transfer_kind(page));
+            request_media_delete(old_to_delete, editor_page_transfer_kind(page));
             // The save refreshed the file list while the old file was still there.
-            services_.pltab_Click();
+            refresh_file_lists();
         }
     }
     return true;
@@ -467,7 +486,8 @@ bool PlaylistEditing::write_playlist(const std::string& old_to_delete) {
 void PlaylistEditing::picture_button(int index) {
     const LanguageTexts& t = texts();
     if (index == 5) {
-        services_.choose_picture([this](const std::string& chosen) {
+        if (!view_) return;
+        view_->choose_picture([this](const std::string& chosen) {
             if (chosen.empty()) return;
             // The studio takes pictures from the cover folder: the chosen file is copied there.
             const std::string target = app_path("Download\\Pictures\\") + path_file_name(chosen);
@@ -475,7 +495,7 @@ void PlaylistEditing::picture_button(int index) {
             std::filesystem::create_directories(path_folder(target), ec);
             const std::string error = chosen == target ? std::string() : copy_file(chosen, target);
             if (!error.empty()) {
-                services_.show_message(texts().text(1057), chosen + kCrLf + error, kMessageErrorKind);
+                ports_.messages.show_message(texts().text(1057), chosen + kCrLf + error, kMessageErrorKind);
                 return;
             }
             values_.picture_file = target;
@@ -486,33 +506,33 @@ void PlaylistEditing::picture_button(int index) {
     }
     const std::string picture = values_.picture_file;
     if (picture.empty()) return;
-    services_.ask_yes_no(
+    ports_.questions.ask_yes_no(
         t.text(188) + " " + path_file_name(picture) + " ?", t.text(44), [this, picture](bool yes) {
             if (!yes) return;
             if (delete_file(picture, true) != -1) return;
             values_.picture_file.clear();
-            services_.request_media_delete(path_file_name(picture), list_transfer_kind::picture);
+            request_media_delete(path_file_name(picture), list_transfer_kind::picture);
             show_values();
         });
 }
 
 void PlaylistEditing::chiedisalvarelista(int control) {
     try {
-        if (services_.question_open()) return;
+        if (ports_.questions.question_open()) return;
         const LanguageTexts& t = texts();
-        services_.ask_with_buttons(t.text(502) + kCrLf + t.text(344),
+        ports_.questions.ask_with_buttons(t.text(502) + kCrLf + t.text(344),
                                    t.text(99) + "|" + t.text(105) + "|" + t.text(503),
                                    [this, control](int answer) {
                                        switch (answer) {
                                            case 11:
-                                               services_.click_command(64);
+                                               click_command(64);
                                                break;
                                            case 12:
-                                               services_.click_command(65);
+                                               click_command(65);
                                                break;
                                            case 13:
                                                state_.lists.edit_list_changed = 0;
-                                               services_.click_command(control);
+                                               click_command(control);
                                                break;
                                            default:  // dismissed: the interrupted command is not run
                                                break;
@@ -530,14 +550,14 @@ int PlaylistEditing::run_generator(std::int32_t first_day, std::int32_t last_day
     if (values_.generator_running) return 0;
     const LanguageTexts& t = texts();
     if (first_day <= 0 || last_day < first_day) {
-        services_.show_message(
+        ports_.messages.show_message(
             t.text(1393),
             t.text(753) + " " + date_caption(first_day) + kCrLf + t.text(754) + " " + date_caption(last_day),
             kMessageErrorKind);
         return 0;
     }
     if (templates.empty()) {
-        services_.show_message(t.text(1393), t.text(kTextNoTemplates), kMessageErrorKind);
+        ports_.messages.show_message(t.text(1393), t.text(kTextNoTemplates), kMessageErrorKind);
         return 0;
     }
     if (!list_empty() && state_.lists.edit_list_changed != 0) {
@@ -572,11 +592,11 @@ int PlaylistEditing::run_generator(std::int32_t first_day, std::int32_t last_day
                     continue;
                 }
                 values_.caption = t.text(63) + " " + read_field(header().playlist_name);
-                services_.refresh_main_tab();
+                refresh_main_tab();
                 visualizzaproprietaplaylist();
                 state_.lists.edit_list_changed = 0;
                 values_.first_day = values_.last_day = day;
-                lists_.services().calcola_oraprevista(1);
+                lists_.calcola_oraprevista(1);
                 generate_songs(false);
                 values_.page = editor_page::playlists;
                 if (save(65)) ++written;
@@ -593,7 +613,7 @@ int PlaylistEditing::run_generator(std::int32_t first_day, std::int32_t last_day
     values_.view_choice = 0;
     values_.search_text.clear();
     values_.show_generated = true;
-    services_.pltab_Click();
+    refresh_file_lists();
     lists_.display_playlist(1);
     show_values();
     return written;
@@ -606,7 +626,7 @@ void PlaylistEditing::set_option(int box, bool on, bool by_operator) {
     auto& o = values_.options;
     if (box == 5 && on && o[0]) {
         o[5] = false;
-        if (by_operator) services_.show_message(texts().text(127), texts().text(1268), kMessageErrorKind);
+        if (by_operator) ports_.messages.show_message(texts().text(127), texts().text(1268), kMessageErrorKind);
         update_options_header();
         return;
     }
@@ -678,7 +698,7 @@ void PlaylistEditing::visualizzaproprietaplaylist() {
         const auto bits = static_cast<std::uint32_t>(h.playlist_options);
         for (int i = 0; i < kOptionBoxes; ++i)
             set_option(i, (bits & kOptionBits[static_cast<std::size_t>(i)]) != 0, false);
-        values_.picture_file = services_.dammi_copertina(values_.title);
+        values_.picture_file = playlist_picture(values_.title);
         if (values_.page != editor_page::minilists && name.find(".vornap") != std::string::npos)
             visualizzacalendarioplaylist(name);
     } catch (...) {
@@ -719,7 +739,7 @@ void PlaylistEditing::file_list_menu(int page, const std::vector<std::string>& s
     }
     entries[6] = t.text(417);
     entries[8] = t.text(64);
-    services_.popup_menu(entries, [this, page, selected](int chosen) {
+    ports_.questions.popup_menu(entries, [this, page, selected](int chosen) {
         guarded("elencoplaylist_tastodestro", [&] {
             switch (chosen) {
                 case 0:
@@ -744,7 +764,7 @@ void PlaylistEditing::file_list_menu(int page, const std::vector<std::string>& s
 void PlaylistEditing::move_files(int page, int target_page, std::vector<std::string> names, bool moved_any) {
     if (page == target_page) return;
     if (names.empty()) {
-        if (moved_any) services_.pltab_Click();
+        if (moved_any) refresh_file_lists();
         return;
     }
     const std::string name = list_file_name_part(names.front());
@@ -756,14 +776,14 @@ void PlaylistEditing::move_files(int page, int target_page, std::vector<std::str
         std::filesystem::create_directories(editor_page_folder(target_page), ec);
         const bool moved = !name.empty() && copy_or_move_file(source, target, true, true, false) != 0;
         if (moved) {
-            services_.request_media_delete(name, editor_page_transfer_kind(page));
-            files_.services().offer_file(name, editor_page_transfer_kind(target_page));
+            request_media_delete(name, editor_page_transfer_kind(page));
+            ports_.uploads.offer_file(name, editor_page_transfer_kind(target_page));
         }
         move_files(page, target_page, names, moved_any || moved);
     };
     if (!name.empty() && file_is_there(target)) {
         const LanguageTexts& t = texts();
-        services_.ask_with_buttons(target + kCrLf + kCrLf + t.text(290), t.text(544) + "|" + t.text(64),
+        ports_.questions.ask_with_buttons(target + kCrLf + kCrLf + t.text(290), t.text(544) + "|" + t.text(64),
                                    [this, move_one, target, page, target_page, names, moved_any](int answer) {
                                        if (answer == 11 && delete_file(target, true) == -1) {
                                            move_one();
@@ -781,18 +801,18 @@ void PlaylistEditing::delete_files(int page, const std::vector<std::string>& nam
     const std::string text =
         names.size() == 1 ? t.text(188) + kCrLf + names.front() + " ?"
                           : std::to_string(names.size()) + " " + t.text(296) + kCrLf + t.text(572) + " ?";
-    services_.ask_yes_no(text, t.text(44), [this, page, names](bool yes) {
+    ports_.questions.ask_yes_no(text, t.text(44), [this, page, names](bool yes) {
         if (!yes) return;
         bool any = false;
         for (const std::string& n : names) {
             const std::string name = list_file_name_part(n);
             if (name.empty()) continue;
             if (delete_file(editor_page_folder(page) + name, true) == -1) {
-                services_.request_media_delete(name, editor_page_transfer_kind(page));
+                request_media_delete(name, editor_page_transfer_kind(page));
                 any = true;
             }
         }
-        if (any) services_.pltab_Click();
+        if (any) refresh_file_lists();
     });
 }
 
@@ -814,7 +834,7 @@ std::string PlaylistEditing::start_minute_text() const { return "0"; }
 void PlaylistEditing::set_total(const std::string& caption, const std::string& tag) {
     values_.total_caption = caption;
     values_.total_tag = tag;
-    services_.show_total(caption);
+    if (view_) view_->show_total(caption);
 }
 
 }  // namespace vorna

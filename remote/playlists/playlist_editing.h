@@ -5,8 +5,8 @@
 //
 // The window keeps its controls' values in PlaylistEditorValues: it writes into them what the
 // operator changes (through the setters, which apply the rules and mark the list changed) and shows
-// them again after every command (show_values). Questions never wait: each asks through a service
-// with a call-back and the command goes on there.
+// them again after every command (show_values). Questions never wait: each asks with a call-back and
+// the command goes on there.
 //
 // Saving writes the new file whole (temporary file and rename) before anything else happens: only then
 // is the renamed playlist's old file deleted (here and at the studio), and only a written file is
@@ -24,14 +24,28 @@
 #include <vector>
 
 #include "remote/playlists/playlist_catalogue.h"
+#include "remote/playlists/playlist_files.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/playlists/start_times.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
 
+class CsvExports;
+class ElementMedia;
+class MainPages;
+class OperatorMessages;
+class OperatorProgress;
+class OperatorQuestions;
+class PlaceholderTexts;
 class PlaylistFiles;
 class Playlists;
+class RequestTexts;
+class SongCovers;
+class SongRotation;
+class SongTableIndex;
+class StudioConnection;
+class StudioUploads;
 
 inline constexpr int kOptionBoxes = 9;
 // The command number of the generator's button cmdgeneratoreplaylist (for click_command).
@@ -75,57 +89,54 @@ struct EditorLogin {
     std::string name;
 };
 
-struct PlaylistEditorServices {
-    PlaylistEditorServices();  // defaults: questions answered No / dismissed, the rest logged
-
-    // Non-blocking questions: then gets the answer once the operator has given it.
-    std::function<void(const std::string& text, const std::string& title, std::function<void(bool yes)> then)>
-        ask_yes_no;
-    // Buttons joined by "|", answered 11, 12, ... in their order, 2 when dismissed.
-    std::function<void(const std::string& text, const std::string& buttons,
-                       std::function<void(int answer)> then)>
-        ask_with_buttons;
-    // A pop-up menu ("-" entries are separators): then gets the chosen index or -1.
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
-        popup_menu;
-    // Whether a question dialog is open already (nothing more is asked then).
-    std::function<bool()> question_open;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-
+// The editor window as the commands use it (implemented by the window, which hands itself to the
+// commands once it is built).
+class PlaylistEditorView {
+public:
+    virtual ~PlaylistEditorView() = default;
     // The window shows the values again / puts the focus on the title box / runs a command button
     // again as if clicked (posted) / reads its file lists again (pltab_Click).
-    std::function<void()> show_values;
-    std::function<void()> focus_title;
-    std::function<void(int command)> click_command;
-    std::function<void()> pltab_Click;
+    virtual void show_values() = 0;
+    virtual void focus_title() = 0;
+    virtual void click_command(int command) = 0;
+    virtual void pltab_Click() = 0;
     // The edit list's total length label lbclockdurataplaylist shows a new caption.
-    std::function<void(const std::string& caption)> show_total;
-    // The main window's caption follows the editor's (maintab_Change while page 2 is shown).
-    std::function<void()> refresh_main_tab;
-
-    // The rotation: turns the random-song request at the place of the list into a song (default: not
-    // built, the request stays).
-    std::function<void(int list, int place)> CanzoneTrasformaGenere;
-    // The song archive: whether its list has songs; the CSV export window of list 1; the picture file
-    // of a title (dammi_copertina; empty when none).
-    std::function<bool()> song_list_has_songs;
-    std::function<void(int list)> build_csv_export_window;
-    std::function<std::string(const std::string& title)> dammi_copertina;
-    // The studio link: asks the studio to delete a file of a transfer kind, the login answer.
-    std::function<void(const std::string& name, int kind)> request_media_delete;
-    std::function<EditorLogin()> login;
+    virtual void show_total(const std::string& caption) = 0;
     // Picture file chooser (jpg, jpeg, png): then gets the chosen path, empty when none.
-    std::function<void(std::function<void(const std::string& path)> then)> choose_picture;
+    virtual void choose_picture(std::function<void(const std::string& path)> then) = 0;
 };
 
-class PlaylistEditing final : public PlaylistEditorFields {
+// What the editor's commands work with besides the lists and files: the questions (kept in front of
+// the editor), the messages, the progress window, the main window's pages (its caption follows the
+// editor's while page 2 is shown), the text variables, the audio engine's media, the rotation (its
+// request texts and songs for requests), the song archive (whether it has songs, the CSV export
+// window, the playlist's picture as a cover) and the studio link (uploads and deletes, the login).
+struct PlaylistEditorPorts {
+    OperatorQuestions& questions;
+    OperatorMessages& messages;
+    OperatorProgress& progress;
+    MainPages& pages;
+    PlaceholderTexts& placeholders;
+    ElementMedia& media;
+    RequestTexts& requests;
+    SongRotation& rotation;
+    SongTableIndex& songs;
+    CsvExports& csv;
+    SongCovers& covers;
+    StudioUploads& uploads;
+    StudioConnection& connection;
+};
+
+class PlaylistEditing final : public PlaylistEditorFields, public ListFileEvents {
 public:
     PlaylistEditing(PlaylistTables state, SongTables& songs, Playlists& lists, PlaylistFiles& files,
-                    PlaylistEditorServices services = {});
+                    PlaylistEditorPorts ports);
     PlaylistEditing(const PlaylistEditing&) = delete;
     PlaylistEditing& operator=(const PlaylistEditing&) = delete;
 
-    PlaylistEditorServices& services() { return services_; }
+    // The editor window, once it is built (nullptr: nothing is shown, no button is clicked).
+    void set_view(PlaylistEditorView* view) { view_ = view; }
+    OperatorMessages& messages() { return ports_.messages; }
     PlaylistEditorValues& values() { return values_; }
     const PlaylistEditorValues& values() const { return values_; }
 
@@ -179,7 +190,13 @@ public:
     std::string start_minute_text() const override;
     int selected_page() const override { return values_.page; }
     std::string total_caption() const override { return values_.total_caption; }
+    std::string total_seconds_tag() const override { return values_.total_tag; }
     void set_total(const std::string& caption, const std::string& tag) override;
+
+    // ListFileEvents: a playlist read into the edit list shows its properties; a saved file shows in
+    // the file lists.
+    void playlist_loaded() override;
+    void list_file_saved() override;
 
 private:
     void new_playlist();
@@ -205,12 +222,19 @@ private:
     playlist_header& header();
     const LanguageTexts& texts() const { return state_.config.texts; }
     void show_values();
+    void refresh_main_tab();
+    void click_command(int command);
+    void refresh_file_lists();
+    void focus_title();
+    std::string playlist_picture(const std::string& title);
+    void request_media_delete(const std::string& name, int kind);
 
     PlaylistTables state_;
     SongTables& songs_;
     Playlists& lists_;
     PlaylistFiles& files_;
-    PlaylistEditorServices services_;
+    PlaylistEditorPorts ports_;
+    PlaylistEditorView* view_ = nullptr;
     PlaylistEditorValues values_;
 };
 

@@ -33,6 +33,7 @@
 #include "platform/records/time_helpers.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/songs/validity_rules.h"
 
@@ -87,11 +88,11 @@ PlaylistEditorWindowHooks::PlaylistEditorWindowHooks() {
     add_button = [](CommandButton*) {};
     create_element_list = [](int, QWidget*) -> ListView* { return nullptr; };
     open_date_picker = [](int label, std::int32_t, std::function<void(int, std::int32_t)>) {
-        write_debug_log("Date picker is not built yet: label " + std::to_string(label));
+        write_debug_log("Playlist editor: no date picker for label " + std::to_string(label));
     };
     open_file = [](const std::string& path) { write_debug_log("Not opened: " + path); };
     post_files_menu = [](int) {};
-    open_picture_chooser = [](std::intptr_t) { write_debug_log("SelectAndOpenFile is not built yet"); };
+    open_picture_chooser = [](std::intptr_t) { write_debug_log("Playlist editor: no picture chooser"); };
 }
 
 struct PlaylistEditorWindow::Controls {
@@ -129,9 +130,14 @@ PlaylistEditorWindow::PlaylistEditorWindow(PlaylistEditing& editing, Playlists& 
       lists_(lists),
       page_(page),
       hooks_(std::move(hooks)),
-      c_(std::make_unique<Controls>()) {}
+      c_(std::make_unique<Controls>()) {
+    editing_.set_view(this);
+    lists_.set_filter(this);
+}
 
 PlaylistEditorWindow::~PlaylistEditorWindow() {
+    lists_.set_filter(nullptr);
+    editing_.set_view(nullptr);
     if (form_) delete form_.data();
 }
 
@@ -759,7 +765,7 @@ void PlaylistEditorWindow::cmdesportacsvricercaplaylist_Click() {
         }
         ErrorInfo error;
         if (!write_file_list_csv(path, captions, rows, &error)) {
-            editing_.services().show_message(t.text(613), t.text(191) + "\r\n" + path, kMessageErrorKind);
+            editing_.messages().show_message(t.text(613), t.text(191) + "\r\n" + path, kMessageErrorKind);
             write_debug_log("CSV " + path + ": " + error_report_text(error));
             return;
         }
@@ -767,7 +773,7 @@ void PlaylistEditorWindow::cmdesportacsvricercaplaylist_Click() {
         hooks_.open_file(path);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        editing_.services().show_message(
+        editing_.messages().show_message(
             t.text(1014), t.text(629) + "\r\n" + path + "\r\n" + error_report_text(info), kMessageErrorKind);
     }
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 // The records first: the customer and break records have a member named like Qt's "slots" keyword.
+#include "remote/playlists/edit_list_filter.h"
 #include "remote/playlists/playlist_editing.h"
 
 #include <QObject>
@@ -60,7 +61,7 @@ struct PlaylistEditorWindowHooks {
     std::function<void(std::intptr_t handle)> open_picture_chooser;
 };
 
-class PlaylistEditorWindow : public QObject {
+class PlaylistEditorWindow : public QObject, public PlaylistEditorView, public EditListFilter {
 public:
     PlaylistEditorWindow(PlaylistEditing& editing, Playlists& lists, QWidget* page,
                          PlaylistEditorWindowHooks hooks = {});
@@ -77,7 +78,7 @@ public:
     QLineEdit* filter_box() const { return filter_box_; }
 
     // The event procedures of this window.
-    void pltab_Click();
+    void pltab_Click() override;
     void pltab_Change();
     void editascaletta_ReSize();
     void cmdannullaricercaplaylist_Click();
@@ -89,16 +90,16 @@ public:
     // The list-1 filter's buttons: 140 switches it on when the box holds text and off when it is
     // empty, 141 empties the box and switches it off.
     void filter_command(int command);
-    // The box's text while button 140 is on; nothing while it is off.
-    std::optional<std::string> playlist_filter() const;
+    // EditListFilter: the box's text while button 140 is on; nothing while it is off.
+    std::optional<std::string> playlist_filter() const override;
 
-    // The values of PlaylistEditing into the controls.
-    void show_values();
-    void show_total(const std::string& caption);
-    void focus_title();
-    // Clicks a command button (posted, as the operator's click); the generator's button for
-    // kGeneratorCommand.
-    void click_command(int command);
+    // PlaylistEditorView: the values of PlaylistEditing into the controls, the focus, a command
+    // button clicked (posted, as the operator's click; the generator's button for
+    // kGeneratorCommand), the file lists again and the picture chooser.
+    void show_values() override;
+    void show_total(const std::string& caption) override;
+    void focus_title() override;
+    void click_command(int command) override;
     // The studio's connection closed: the file lists 0..2 are emptied.
     void clear_file_lists();
     // The selected row of the page's file list becomes the file the editor's Load reads.
@@ -107,7 +108,7 @@ public:
     std::vector<std::string> selected_files(int list) const;
     // cmdimmagine(5): opens the picture chooser; then gets the chosen file when the button is clicked
     // again with it.
-    void choose_picture(std::function<void(const std::string& path)> then);
+    void choose_picture(std::function<void(const std::string& path)> then) override;
     // The CSV file the last export wrote (empty when none).
     const std::string& last_csv_file() const { return last_csv_; }
 

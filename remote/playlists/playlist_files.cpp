@@ -21,9 +21,19 @@
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/playlists/element_lists.h"
+#include "remote/audio/element_media.h"
+#include "remote/playlists/element_describer.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/expected_times.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_ops.h"
+#include "remote/rotation/random_draw.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/placeholder_texts.h"
+#include "remote/songs/song_play_statistics.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
@@ -373,47 +383,19 @@ std::int32_t list_total_seconds(std::span<const playout_element> places) {
     return static_cast<std::int32_t>(std::min(sum, 2147483647.0));
 }
 
-// ---- services -----------------------------------------------------------------------------------------
-
-PlaylistFileServices::PlaylistFileServices() {
-    genera_casuale = [](playout_element& e, int) { return e.duration; };
-    aggiornastatcanzone = [](const playout_element&, int) {};
-    display_playlist = [](int) {};
-    playlist_loaded = [](int) {};
-    pltab_Click = [] {};
-    offer_file = [](const std::string& file_name, int kind) {
-        write_debug_log("offer_file is not built yet: " + file_name + " - kind " + std::to_string(kind));
-    };
-}
-
-void use_element_lists(PlaylistFileServices& services, Playlists& lists) {
-    services.descrivioggetto = [&lists](playout_element& e) {
-        lists.descrivioggetto(e);
-        return ElementText{lists.element_description.line_text, lists.element_description.info_text};
-    };
-    services.oggetto_inserisci = [&lists](int list, int place, const playout_element& e) {
-        lists.oggetto_inserisci(list, place, e);
-    };
-    services.display_playlist = [&lists](int list) { lists.display_playlist(list); };
-    services.liberarisorseoggetto = [&lists](playout_element& e) {
-        lists.services().liberarisorseoggetto(e);
-    };
-    services.dammiduratareale = [&lists](playout_element& e, playout_element& previous,
-                                         playout_element& next) {
-        lists.services().dammiduratareale(e, previous, next, 0, 0);
-    };
-    services.show_message = [&lists](std::string_view title, std::string_view text, int kind) {
-        lists.services().show_message(title, text, kind);
-    };
-    services.expand_placeholders = [&lists](std::string_view text, double) {
-        return lists.services().expand_placeholders(text);
-    };
-}
-
 // ---- the readers and writers --------------------------------------------------------------------------
 
-PlaylistFiles::PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, PlaylistFileServices services)
-    : state_(state), breaks_(breaks), services_(std::move(services)) {}
+PlaylistFiles::PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, ListFilePorts ports,
+                             PlaylistFileParts parts)
+    : state_(state), breaks_(breaks), ports_(ports), parts_(parts) {}
+
+void PlaylistFiles::display_list(int list) {
+    if (parts_.display) parts_.display->display_playlist(list);
+}
+
+bool PlaylistFiles::open_media(playout_element& element, int options) {
+    return ports_.media.sound_header1(element, static_cast<std::uint32_t>(options), false) != 0;
+}
 
 PlaylistFiles::ListPlaces PlaylistFiles::list_places(int list) {
     switch (list) {
@@ -434,8 +416,8 @@ playlist_header* PlaylistFiles::header_of(int list) {
 }
 
 void PlaylistFiles::insert_into_list(int list, int place, const playout_element& element) {
-    if (services_.oggetto_inserisci) {
-        services_.oggetto_inserisci(list, place, element);
+    if (parts_.edits) {
+        parts_.edits->oggetto_inserisci(list, place, element);
         return;
     }
     ListPlaces places = list_places(list);
@@ -502,7 +484,7 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
         switch (e.kind) {
             case element_kind::minilist: {
                 const std::string name =
-                    services_.expand_placeholders(path_file_name(read_field(e.file_name)), now);
+                    ports_.placeholders.expand_placeholders(path_file_name(read_field(e.file_name)), now);
                 const auto length = static_cast<float>(check_minilist(name, 0, now));
                 e.cue_points.end = length;
                 e.cue_points.original_length = length;
@@ -518,13 +500,13 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
                     write_debug_log("Song not in the archive, read as a file: " + read_field(e.file_name));
                     e.kind = element_kind::media_file;
                     e.song_index = 0;
-                    services_.sound_header1(e, 13);
+                    open_media(e, 13);
                     write_field(e.title, "");
                 }
                 break;
             }
             case element_kind::media_file:
-                services_.sound_header1(e, 15);
+                open_media(e, 15);
                 write_field(e.title, "");
                 break;
             case element_kind::event: {
@@ -570,7 +552,7 @@ int PlaylistFiles::leggi_playlist(ListRecordReader& file, playout_element& e) {
                     e.codes_moved = 1;
                     write_field(e.file_name, "");
                 }
-                const float length = services_.genera_casuale(e, 2);
+                const float length = parts_.draw.genera_casuale(e, 2);
                 e.cue_points.end = length;
                 e.cue_points.original_length = length;
                 e.duration = length;
@@ -627,7 +609,7 @@ int PlaylistFiles::leggi_m3u(M3uReader& file, playout_element& e, int copy_date)
         dammicanzonedaoggetto(
             e, copy_date,
             SongTableView{std::span<const song_record>(state_.archive.songs), state_.archive.song_count});
-        if (e.kind == element_kind::media_file) services_.sound_header1(e, 1);
+        if (e.kind == element_kind::media_file) open_media(e, 1);
         result = -1;
     });
     return result;
@@ -652,9 +634,9 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
     bool progress_shown = false;
     try {
         write_debug_log(std::string(70, '/'));
-        services_.show_progress(texts.text(25) + " " + name, "");
+        ports_.progress.show_progress(texts.text(25) + " " + name, "", true);
         progress_shown = true;
-        services_.progress_maximum(513);
+        ports_.progress.set_progress_value(0, 513);
         write_debug_log(texts.text(25) + " " + dir + name + " - " + std::to_string(list));
 
         ErrorInfo error;
@@ -668,8 +650,8 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
             if (!parsed) throw Error(62, "Input past end of file");
             image = *parsed;
             if (!kPlaylistVersions.contains(image.version)) {
-                services_.report_wrong_file_version(path, image.version);
-                services_.hide_progress();
+                ports_.messages.report_wrong_file_version(path, image.version);
+                ports_.progress.hide_progress();
                 write_debug_log(file_closed(1));
                 return std::nullopt;
             }
@@ -684,7 +666,7 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
         }
         const playout_element& empty = state_.lists.element_template[0];
         for (int p = 1; p <= kListLastPlace; ++p) {
-            services_.liberarisorseoggetto(places[static_cast<std::size_t>(p)]);
+            ports_.media.liberarisorseoggetto(places[static_cast<std::size_t>(p)]);
             places[static_cast<std::size_t>(p)] = empty;
         }
 
@@ -698,12 +680,12 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
                     e.file_name,
                     read_field(state_.archive.songs[static_cast<std::size_t>(e.song_index)].file_name));
             }
-            const ElementText t = services_.descrivioggetto(e);
+            const ElementDescription t = ports_.describer.descrivioggetto(e);
             ++place;
-            services_.progress_label(std::to_string(place) + ") " + t.line);
+            ports_.progress.set_progress_label(std::to_string(place) + ") " + t.line_text);
             places[static_cast<std::size_t>(place)] = e;
-            services_.progress_value(place);
-            cancelled = services_.progress_cancelled();
+            ports_.progress.set_progress_value(place, 0);
+            cancelled = ports_.progress.stop_requested();
         };
         std::size_t left_over = 0;
         if (m3u) {
@@ -737,15 +719,15 @@ std::optional<int> PlaylistFiles::load_playlist_file(int list, const std::string
             write_debug_log("Reading " + path + " cancelled after " + std::to_string(place) + " elements");
         placed = place;
 
-        services_.hide_progress();
+        ports_.progress.hide_progress();
         write_debug_log(file_closed(1));
-        if (list == 1) services_.playlist_loaded(1);
+        if (list == 1 && events_) events_->playlist_loaded();
         write_debug_log(std::string(70, '\\'));
-        services_.display_playlist(list);
+        display_list(list);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        if (progress_shown) services_.hide_progress();
-        services_.show_message("Playlist", dir + name + "\r\n" + error_report_text(info), 0);
+        if (progress_shown) ports_.progress.hide_progress();
+        ports_.messages.show_message("Playlist", dir + name + "\r\n" + error_report_text(info), 0);
     }
     return placed;
 }
@@ -774,7 +756,7 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
         const std::string file = list_file_name_part(name);
         const std::string path = playlist_folder() + file;
         if (file.empty() || !file_exists(path)) {
-            services_.show_message("Minilist", state_.config.texts.text(558) + "\r\n" + path, 0);
+            ports_.messages.show_message("Minilist", state_.config.texts.text(558) + "\r\n" + path, 0);
             return;
         }
         write_debug_log(std::string(70, '/'));
@@ -784,7 +766,7 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
         const auto image = parse_playlist_image(*bytes);
         if (!image) throw Error(62, "Input past end of file");
         if (!kPlaylistVersions.contains(image->version)) {
-            services_.show_message(path, vb_cstr_single(image->version), 0);
+            ports_.messages.show_message(path, vb_cstr_single(image->version), 0);
             return;
         }
         write_debug_log(state_.config.texts.text(83) + " " + name);
@@ -835,9 +817,9 @@ int PlaylistFiles::load_minilist(const std::string& name, int place) {
             }
             ++next_place;
             playout_element shown = e;
-            const ElementText t = services_.descrivioggetto(shown);
-            write_debug_log(std::to_string(next_place) + ") " + t.line + " - " + sectotime(e.duration) +
-                            " - " + crlf_to_blank(t.extra));
+            const ElementDescription t = ports_.describer.descrivioggetto(shown);
+            write_debug_log(std::to_string(next_place) + ") " + t.line_text + " - " + sectotime(e.duration) +
+                            " - " + crlf_to_blank(t.info_text));
             insert_into_list(0, next_place, e);
             playout_element& placed = list0[static_cast<std::size_t>(next_place)];
             placed.item_flags &= ~item_flag::rotation_song;
@@ -902,7 +884,7 @@ std::int32_t PlaylistFiles::check_minilist_at(const std::string& name, int mode,
         return 0;
     }
     if (!kPlaylistVersions.contains(image->version)) {
-        services_.show_message(path, vb_cstr_single(image->version), 0);
+        ports_.messages.show_message(path, vb_cstr_single(image->version), 0);
         write_debug_log(file_closed(file_number));
         return 0;
     }
@@ -913,7 +895,7 @@ std::int32_t PlaylistFiles::check_minilist_at(const std::string& name, int mode,
         playout_element e;
         while (reader.next(e)) {
             if (e.kind == element_kind::minilist) {
-                const std::string nested = services_.expand_placeholders(read_field(e.file_name), now);
+                const std::string nested = ports_.placeholders.expand_placeholders(read_field(e.file_name), now);
                 if (std::find(open.begin(), open.end(), lower(list_file_name_part(nested))) != open.end()) {
                     write_debug_log("Minilist " + path + " contains itself: " + nested +
                                     " not checked again");
@@ -927,7 +909,7 @@ std::int32_t PlaylistFiles::check_minilist_at(const std::string& name, int mode,
                 }
             } else if (mode == 1 && e.kind == element_kind::media_file) {
                 reset_object_handles(e);
-                if (services_.sound_header1(e, 4)) {
+                if (open_media(e, 4)) {
                     ++result;
                 } else {
                     result = 0;
@@ -951,22 +933,22 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
     const LanguageTexts& texts = state_.config.texts;
     const std::string name = read_field(h->playlist_name);
     if (name.empty() || list_file_name_part(name) != name) {
-        services_.show_message("Playlist", texts.text(236) + " " + name + "\r\n" + "Not a file name", 0);
+        ports_.messages.show_message("Playlist", texts.text(236) + " " + name + "\r\n" + "Not a file name", 0);
         return false;
     }
     const std::string dir = request.folder.empty() ? playlist_folder() : with_separator(request.folder);
     bool written = false;
     try {
-        const std::int32_t total = services_.calcola_oraprevista
-                                       ? services_.calcola_oraprevista(request.list)
-                                       : list_total_seconds(places.subspan(1, kListLastPlace));
+        const std::int32_t total = parts_.times ? parts_.times->list_seconds(request.list)
+                                                : list_total_seconds(places.subspan(1, kListLastPlace));
         write_debug_log("Save " + dir + name);
-        services_.show_progress(texts.text(127), name);
+        ports_.progress.show_progress(texts.text(127), name, true);
         for (int p = 1; p <= kListLastPlace; ++p) {
             const playout_element& e = places[static_cast<std::size_t>(p)];
             if (e.kind == element_kind::empty) continue;
             playout_element shown = e;
-            services_.progress_label(std::to_string(p) + " - " + services_.descrivioggetto(shown).line);
+            ports_.progress.set_progress_label(std::to_string(p) + " - " +
+                                               ports_.describer.descrivioggetto(shown).line_text);
         }
         const auto bytes =
             playlist_file_bytes(read_field(h->playlist_title), read_field(h->playlist_subtitle),
@@ -981,7 +963,7 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
             for (int p = 1; p <= kListLastPlace; ++p) {
                 const playout_element& e = places[static_cast<std::size_t>(p)];
                 if (e.kind == element_kind::song && e.element_properties.start_mode < 2) {
-                    services_.aggiornastatcanzone(e, 1);
+                    parts_.statistics.aggiornastatcanzone(e, 1);
                 }
             }
         }
@@ -989,17 +971,17 @@ bool PlaylistFiles::save_playlist_file(const PlaylistSaveRequest& request) {
             write_field(h->saved_name, name);
             if (request.list == 1) state_.lists.edit_list_changed = 0;
         }
-        services_.hide_progress();
+        ports_.progress.hide_progress();
         write_debug_log(file_closed(1));
-        services_.offer_file(name, transfer_kind_of_folder(dir));
+        parts_.uploads.offer_file(name, transfer_kind_of_folder(dir));
         if (!request.picture_file.empty() && file_exists(request.picture_file)) {
-            services_.offer_file(request.picture_file, list_transfer_kind::picture);
+            parts_.uploads.offer_file(request.picture_file, list_transfer_kind::picture);
         }
-        services_.pltab_Click();
+        if (events_) events_->list_file_saved();
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        services_.hide_progress();
-        services_.show_message("Playlist", texts.text(236) + " " + name + "\r\n" + error_report_text(info),
+        ports_.progress.hide_progress();
+        ports_.messages.show_message("Playlist", texts.text(236) + " " + name + "\r\n" + error_report_text(info),
                                0);
     }
     return written;
@@ -1012,13 +994,13 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
                                  [](const playout_element& e) { return e.kind != element_kind::empty; });
     const LanguageTexts& texts = state_.config.texts;
     if (!any) {
-        services_.show_message(texts.text(17), texts.text(kTextEmptyList), 0);
+        ports_.messages.show_message(texts.text(17), texts.text(kTextEmptyList), 0);
         return result;
     }
     result.name = std::string(trim_blanks(name_text));
     clean_file_name(result.name);
     if (result.name.empty()) {
-        services_.show_message(texts.text(17), texts.text(411), 0);
+        ports_.messages.show_message(texts.text(17), texts.text(411), 0);
         return result;
     }
     const std::string path = group_folder() + result.name + ".grp";
@@ -1031,10 +1013,10 @@ GroupSaveResult PlaylistFiles::save_live_group(std::string_view name_text) {
         state_.lists.live_list_changed = 0;
         result.result = -1;
         write_debug_log(file_closed(1));
-        services_.offer_file(result.name + ".grp", list_transfer_kind::group);
+        parts_.uploads.offer_file(result.name + ".grp", list_transfer_kind::group);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        services_.show_message(texts.text(17),
+        ports_.messages.show_message(texts.text(17),
                                path + "\r\n" + texts.text(629) + "\r\n" + error_report_text(info), 0);
     }
     return result;
@@ -1058,7 +1040,7 @@ std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name)
         const auto version = read_version(*bytes);
         if (!version) throw Error(62, "Input past end of file");
         if (!kPlaylistVersions.contains(*version)) {
-            services_.report_wrong_file_version(path, *version);
+            ports_.messages.report_wrong_file_version(path, *version);
             return std::nullopt;
         }
         if (bytes->size() < kVersionSize + kGroupReservedBytes) throw Error(62, "Input past end of file");
@@ -1067,7 +1049,7 @@ std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name)
         const playout_element& empty = state_.lists.element_template[0];
         for (int p = 0; p <= kListLastPlace; ++p) {
             playout_element& slot = places[static_cast<std::size_t>(p)];
-            if (slot.stream != 0) services_.liberarisorseoggetto(slot);
+            if (slot.stream != 0) ports_.media.liberarisorseoggetto(slot);
             slot = empty;
         }
         std::memcpy(group_reserved.data(), bytes->data() + kVersionSize, kGroupReservedBytes);
@@ -1099,10 +1081,10 @@ std::optional<std::string> PlaylistFiles::load_live_group(std::string_view name)
         }
         write_debug_log(file_closed(1));
         loaded = group;
-        services_.display_playlist(2);
+        display_list(2);
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
-        services_.show_message(texts.text(17),
+        ports_.messages.show_message(texts.text(17),
                                path + "\r\n" + texts.text(84) + "\r\n" + error_report_text(info), 0);
     }
     return loaded;

@@ -23,14 +23,20 @@
 #include <vector>
 
 #include "remote/playlists/breaks_import.h"
+#include "remote/playlists/minilist_lengths.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
 
+class ElementListDisplay;
+class ElementListEdits;
 class LanguageTexts;
-class Playlists;
+class ExpectedTimes;
+class RandomDraw;
+class SongPlayStatistics;
+class StudioUploads;
 
 // ---- folders and transfer kinds -----------------------------------------------------------------------
 
@@ -166,38 +172,30 @@ std::int32_t list_total_seconds(std::span<const playout_element> places);
 
 // ---- the readers and writers ----------------------------------------------------------------------------
 
-// What the playlist files ask of the element lists, the editor, the rotation, the song statistics and
-// the studio link, on top of the services the break import uses.
-struct PlaylistFileServices : ListFileServices {
-    PlaylistFileServices();
-
-    // genera_casuale: draws a random-file request for its day and gives the drawn length in seconds.
-    // Default: the stored duration.
-    std::function<float(playout_element& element, int mode)> genera_casuale;
-    // aggiornastatcanzone: records the scheduling of a song element (its song index, its expected
-    // start and its start and stop points) in the song's statistics. Default: nothing.
-    std::function<void(const playout_element& element, int mode)> aggiornastatcanzone;
-    // calcola_oraprevista: computes the list's expected times and gives its total length in whole
-    // seconds. Default: the sum of the elements' durations.
-    std::function<std::int32_t(int list)> calcola_oraprevista;
-    // oggetto_inserisci: inserts a copy of the element at the place of list 0, 1 or 2. Default: the
-    // places from there move down one (the list is checked for room first).
-    std::function<void(int list, int place, const playout_element& element)> oggetto_inserisci;
-    // display_playlist: redraws list 0, 1 or 2. Default: nothing.
-    std::function<void(int list)> display_playlist;
-    // After a playlist was read into list 1: the editor shows its properties and runs its filter.
-    std::function<void(int list)> playlist_loaded;
-    // pltab_Click: refreshes the editor's file lists after a save. Default: nothing.
-    std::function<void()> pltab_Click;
-    // Offers a saved list file to the studio on a fresh connection slot; the folder comes from the
-    // transfer kind. Default: logged.
-    std::function<void(const std::string& file_name, int kind)> offer_file;
+// What the playlist files take beyond the list-file ports: the rotation's draw of random-file requests
+// read from a file, the song statistics of the songs a save schedules, the studio's upload list for
+// saved files, and the element lists they read into (null: the places of a list move down one for an
+// insert and nothing is redrawn) with their times (null: a saved list's length is the sum of its
+// elements' lengths).
+struct PlaylistFileParts {
+    RandomDraw& draw;
+    SongPlayStatistics& statistics;
+    StudioUploads& uploads;
+    ElementListEdits* edits = nullptr;
+    ElementListDisplay* display = nullptr;
+    ExpectedTimes* times = nullptr;
 };
 
-// Takes from the element lists what they provide: the description, insertion, display, freeing of
-// streams, real lengths, messages and placeholders (the reference time is the lists' own: now). The
-// lists must outlive the services.
-void use_element_lists(PlaylistFileServices& services, Playlists& lists);
+// What the playlist editor hears of the list files (implemented by the editor, which hands itself to
+// the files once it is made).
+class ListFileEvents {
+public:
+    virtual ~ListFileEvents() = default;
+    // A playlist was read into list 1: the editor shows its properties.
+    virtual void playlist_loaded() = 0;
+    // A list file was saved: the editor reads its file lists again (pltab_Click).
+    virtual void list_file_saved() = 0;
+};
 
 // Which save of the editor: the list written, the folder (empty: the playlist folder), whether the
 // saved name is taken over (not on the editor's fifth page), the playlist's picture file (a local path;
@@ -214,13 +212,15 @@ struct GroupSaveResult {
     std::string name;  // the cleaned name, for the group-name box
 };
 
-class PlaylistFiles {
+class PlaylistFiles final : public MinilistLengths {
 public:
-    PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, PlaylistFileServices services = {});
+    PlaylistFiles(PlaylistTables state, CommercialBreaks& breaks, ListFilePorts ports, PlaylistFileParts parts);
     PlaylistFiles(const PlaylistFiles&) = delete;
     PlaylistFiles& operator=(const PlaylistFiles&) = delete;
 
-    PlaylistFileServices& services() { return services_; }
+    // The editor, once it is made (nullptr: nobody hears of loads and saves).
+    void set_events(ListFileEvents* events) { events_ = events; }
+    const ListFilePorts& ports() const { return ports_; }
 
     // Reads a playlist, minilist or m3u file of the folder (a local folder; empty: the playlist folder)
     // into element list 0, 1 or 2 and the header of list 0 or 1. The file is checked first: a missing
@@ -245,6 +245,10 @@ public:
     // Mode 0: the total length stored in the minilist's header; modes 1 and 2: that length plus one for
     // each nested minilist and (mode 1) media file that checks out, 0 when one fails (mode 1).
     std::int32_t check_minilist(const std::string& name, int mode, double date);
+    // MinilistLengths: check_minilist of mode 0.
+    std::int32_t minilist_length(const std::string& name, double date) override {
+        return check_minilist(name, 0, date);
+    }
 
     // Writes the header and list of the request as the file named by the header's playlist_name and
     // offers it to the studio. False when nothing was written (the old file stays).
@@ -268,9 +272,14 @@ private:
                                    std::vector<std::string>& open);
     void insert_into_list(int list, int place, const playout_element& element);
 
+    bool open_media(playout_element& element, int options);
+    void display_list(int list);
+
     PlaylistTables state_;
     CommercialBreaks& breaks_;
-    PlaylistFileServices services_;
+    ListFilePorts ports_;
+    PlaylistFileParts parts_;
+    ListFileEvents* events_ = nullptr;
     // Song base names (lower case) to the first song index, built on the first search after the song
     // table changed (another table, or its names_version moved) and kept for every read after it.
     struct SongNames {

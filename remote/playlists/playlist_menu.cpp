@@ -11,14 +11,27 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/audio/element_media.h"
+#include "remote/audio/recorder_windows.h"
+#include "remote/main/main_pages.h"
+#include "remote/media/ai_requests.h"
+#include "remote/media/speech_windows.h"
+#include "remote/playlists/minilist_lengths.h"
+#include "remote/prelisten/audio_editing.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_ops.h"
+#include "remote/rotation/random_windows.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/placeholder_texts.h"
+#include "remote/songs/song_list_refresh.h"
+#include "remote/songs/video_site_import.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
 namespace {
-
-void not_available(const char* what) { write_debug_log(std::string(what) + " is not available"); }
 
 // The parts of a dialog result up to its first empty part.
 std::vector<std::string> result_parts(const std::string& result) {
@@ -63,47 +76,7 @@ std::vector<SelectedRow> selected_rows_last_first(const Playlists& playlists, in
     return out;
 }
 
-PlaylistMenu::PlaylistMenu(Playlists& playlists, PlaylistMenuServices services)
-    : pl_(playlists), services_(std::move(services)) {
-    PlaylistMenuServices& s = services_;
-    if (!s.dialog_result)
-        s.dialog_result = [] {
-            not_available("The file dialog's result");
-            return std::string();
-        };
-    if (!s.aggiorna_percorsi)
-        s.aggiorna_percorsi = [](const std::string&) { not_available("aggiorna_percorsi"); };
-    if (!s.check_minilist)
-        s.check_minilist = [](const std::string&) {
-            not_available("check_minilist");
-            return std::int32_t{0};
-        };
-    auto plain = [](std::function<void()>& f, const char* name) {
-        if (!f) f = [name] { not_available(name); };
-    };
-    plain(s.build_sceltacasuali_window, "build_sceltacasuali_window");
-    plain(s.build_formspeech_window, "build_formspeech_window");
-    plain(s.aggiornalistacanzoni_Timer, "aggiornalistacanzoni_Timer");
-    plain(s.build_frmcanzonecasuale_window, "build_frmcanzonecasuale_window");
-    plain(s.dimmievento, "dimmievento");
-    plain(s.build_youtube_playlist_window, "build_youtube_playlist_window");
-    if (!s.show_main_tab) s.show_main_tab = [](int) { not_available("maintab"); };
-    if (!s.crea_form_registratoremanuale)
-        s.crea_form_registratoremanuale = [](playout_element&) {
-            not_available("crea_form_registratoremanuale");
-        };
-    if (!s.open_properties_window)
-        s.open_properties_window = [](const std::string&, const playout_element&) {
-            not_available("open_properties_window");
-        };
-    if (!s.apri_preascolto)
-        s.apri_preascolto = [](const playout_element&, int) { not_available("apri_preascolto"); };
-    if (!s.edit_in_audio_editor)
-        s.edit_in_audio_editor = [](const playout_element&) { not_available("edit_in_audio_editor"); };
-    if (!s.start_playlist_transfer)
-        s.start_playlist_transfer = [](int, int) { not_available("trasferisciplaylist"); };
-    if (!s.AI_Richiesta) s.AI_Richiesta = [](const playout_element&) { not_available("AI_Richiesta"); };
-}
+PlaylistMenu::PlaylistMenu(Playlists& playlists, PlaylistMenuPorts ports) : pl_(playlists), ports_(ports) {}
 
 void PlaylistMenu::playlistmenu(int code) {
     try {
@@ -130,20 +103,20 @@ bool PlaylistMenu::run(int code) {
         case 6:
             return insert_files(code);
         case 5:
-            services_.build_sceltacasuali_window();
+            ports_.random.build_sceltacasuali_window();
             break;
         case 7:
-            services_.show_main_tab(4);
+            ports_.pages.show_page(4);
             break;
         case 8:
-            services_.build_formspeech_window();
+            ports_.speech.build_formspeech_window();
             break;
         case 9:
-            services_.show_main_tab(1);
-            services_.aggiornalistacanzoni_Timer();
+            ports_.pages.show_page(1);
+            ports_.song_list.aggiornalistacanzoni_Timer();
             break;
         case 10:
-            services_.build_frmcanzonecasuale_window();
+            ports_.random.build_frmcanzonecasuale_window();
             break;
         case 11:
         case 12:
@@ -151,14 +124,14 @@ bool PlaylistMenu::run(int code) {
             insert_announcement(code);
             break;
         case 14:
-            services_.dimmievento();
+            ports_.windows.dimmievento();
             break;
         case 15:
             init_object(w);
-            services_.crea_form_registratoremanuale(w);
+            ports_.recorder.crea_form_registratoremanuale(w);
             break;
         case 16:
-            services_.build_youtube_playlist_window();
+            ports_.video_sites.build_youtube_playlist_window();
             break;
         case 17:
         case 22:
@@ -177,12 +150,12 @@ bool PlaylistMenu::run(int code) {
             break;
         case 26:
             if (w.kind == element_kind::song || w.kind == element_kind::media_file)
-                services_.edit_in_audio_editor(w);
+                ports_.audio_editor.edit_in_audio_editor(w);
             break;
         case 27:
             if (w.kind == element_kind::media_file) {
-                pl_.services().sound_header1(w, 7, 0);
-                services_.crea_form_registratoremanuale(w);
+                ports_.media.sound_header1(w, 7, false);
+                ports_.recorder.crea_form_registratoremanuale(w);
             } else if (s.lists.replace_mode == 27) {
                 // Nothing takes the recording's place: a later insert must not replace the selection.
                 s.lists.replace_mode = 0;
@@ -190,11 +163,13 @@ bool PlaylistMenu::run(int code) {
             break;
         case 30:
         case 31:
-            if (s.lists.current_list == 1 || s.lists.current_list == 2)
-                services_.start_playlist_transfer(code, s.lists.current_list);
+            if (s.lists.current_list == 1 || s.lists.current_list == 2) {
+                ports_.windows.disable_list_view(s.lists.current_list);
+                ports_.uploads.start_playlist_transfer(code);
+            }
             break;
         case 32:
-            services_.AI_Richiesta(w);
+            ports_.ai.AI_Richiesta(w);
             break;
         default:  // 18, 19, 20, 28, 29 and codes above 32
             break;
@@ -217,7 +192,7 @@ bool PlaylistMenu::insert_files(int code) {
     if (pl_.list_is_full()) return false;
     if (s.lists.current_list == 0) write_debug_log("Add file manually");
 
-    std::vector<std::string> parts = result_parts(services_.dialog_result());
+    std::vector<std::string> parts = result_parts(ports_.dialog.dialog_result());
     if (parts.empty()) return true;
     std::string folder;
     std::vector<std::string> names;
@@ -230,7 +205,7 @@ bool PlaylistMenu::insert_files(int code) {
     }
     if (code != 4) {
         write_field(s.config.settings->last_folder[code], folder);
-        services_.aggiorna_percorsi(folder);
+        ports_.folders.aggiorna_percorsi(folder);
     }
 
     // The replace mode of the command: every chosen file replaces the picked element, although the
@@ -252,8 +227,9 @@ bool PlaylistMenu::insert_files(int code) {
             case 4: {
                 w.kind = element_kind::minilist;
                 write_field(w.file_name, path_file_name(name));
-                const std::int32_t length =
-                    services_.check_minilist(pl_.services().expand_placeholders(name));
+                const double now = app_clock().now();
+                const std::int32_t length = ports_.minilists.minilist_length(
+                    ports_.placeholders.expand_placeholders(name, now), now);
                 w.cue_points.end = w.cue_points.original_length = w.duration = static_cast<float>(length);
                 break;
             }
@@ -261,14 +237,14 @@ bool PlaylistMenu::insert_files(int code) {
                 w.kind = element_kind::any_file;
                 write_field(w.second_text, folder);
                 write_field(w.file_name, name);
-                pl_.services().sound_header1(w, 0, 0);
+                ports_.media.sound_header1(w, 0, false);
                 break;
             default:
                 w.kind = element_kind::media_file;
                 write_field(w.second_text, folder);
                 write_field(w.file_name, name);
                 write_field(w.title, "");
-                pl_.services().sound_header1(w, s.lists.current_list == 0 ? 13 : 15, 0);
+                ports_.media.sound_header1(w, s.lists.current_list == 0 ? 13 : 15, false);
                 break;
         }
         w.item_flags &= ~item_flag::drawn;
@@ -430,7 +406,7 @@ void PlaylistMenu::properties() {
     }
     const playout_element& w = s.lists.element_template[3];
     if (w.kind >= element_kind::genre_request && w.kind <= element_kind::speech)
-        services_.open_properties_window(title, w);
+        ports_.windows.open_properties_window(title, w);
 }
 
 void PlaylistMenu::prelisten() {
@@ -445,7 +421,7 @@ void PlaylistMenu::prelisten() {
     w.origin_list = static_cast<std::uint8_t>(s.lists.current_list);
     w.origin_place = static_cast<std::int16_t>(s.lists.insert_position);
     if (media) w.mixer_channel = 0;
-    services_.apri_preascolto(w, s.config.settings->prelisten_autoplay);
+    ports_.prelisten.apri_preascolto(w, s.config.settings->prelisten_autoplay);
 }
 
 }  // namespace vorna

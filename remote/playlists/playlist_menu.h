@@ -4,14 +4,13 @@
 // insert an announcement, cut, copy, paste, move to position 1, or open the window that makes an
 // element or acts on the working element (element_template 3).
 //
-// The windows other parts of the program own are reached through PlaylistMenuServices; each entry
-// left empty logs "<name> is not available" when its code runs.
+// The windows the codes open are reached through PlaylistMenuPorts: the playlists' own (the event and
+// properties windows) and those other parts of the program own.
 //
 // Threading: user-interface thread only (the message hub runs the dialogs' replies there too).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,49 +18,75 @@
 
 namespace vorna {
 
+class AiRequests;
+class AudioEditing;
+class ElementMedia;
+class FolderDirectory;
+class MainPages;
+class MinilistLengths;
+class OpenFileDialog;
+class PlaceholderTexts;
 class Playlists;
+class PrelistenWindow;
+class RandomWindows;
+class RecorderWindows;
+class SongListRefresh;
+class SpeechWindows;
+class StudioUploads;
+class VideoSiteImport;
 
-struct PlaylistMenuServices {
-    // The last file dialog's result as the common dialog holds it: "path" + zero byte, or the folder,
-    // then the names, each followed by one zero byte (empty: nothing was chosen).
-    std::function<std::string()> dialog_result;
-    // Adds a folder to the folder list (aggiorna_percorsi (folder, 0)).
-    std::function<void(const std::string& folder)> aggiorna_percorsi;
-    // The length in seconds of a minilist (check_minilist (name, 0, now)); the name has its %variables%
-    // expanded already.
-    std::function<std::int32_t(const std::string& name)> check_minilist;
-
-    std::function<void()> build_sceltacasuali_window;      // 5 the random-file chooser
-    std::function<void(int page)> show_main_tab;           // 7 page 4 (URLs), 9 page 1 (songs)
-    std::function<void()> build_formspeech_window;         // 8
-    std::function<void()> aggiornalistacanzoni_Timer;      // 9 the song list's refresh
-    std::function<void()> build_frmcanzonecasuale_window;  // 10 the random-song window
-    std::function<void()> dimmievento;                     // 14 the event window
-    // 15 and 27: the manual recorder window for the working element.
-    std::function<void(playout_element& element)> crea_form_registratoremanuale;
-    std::function<void()> build_youtube_playlist_window;  // 16
+// The playlists' own windows the menu opens (implemented by the playlists' part, which builds them on
+// their first use).
+class PlaylistWindows {
+public:
+    virtual ~PlaylistWindows() = default;
+    // 14: the event window dimmievento.
+    virtual void dimmievento() = 0;
     // 24: the properties window for the working element (the window copies what it needs).
-    std::function<void(const std::string& title, const playout_element& element)> open_properties_window;
-    // 25: the pre-listen window for a copy of the element, with the autoplay option.
-    std::function<void(const playout_element& element, int autoplay)> apri_preascolto;
-    // 26: the configured audio editor for the element's file.
-    std::function<void(const playout_element& element)> edit_in_audio_editor;
-    // 30 and 31: the transfer timer trasferisciplaylist with the code as its tag for the list's
-    // audio files (the timer disables the list view and enables it again when it is done).
-    std::function<void(int code, int list)> start_playlist_transfer;
-    // 32: the AI window with a question about the element.
-    std::function<void(const playout_element& element)> AI_Richiesta;
+    virtual void open_properties_window(const std::string& title, const playout_element& element) = 0;
+    // 30 and 31: the list's view takes no input until its transfer is done.
+    virtual void disable_list_view(int list) = 0;
 };
 
-class PlaylistMenu {
-public:
-    explicit PlaylistMenu(Playlists& playlists, PlaylistMenuServices services = {});
+// What the codes use besides the lists, by code: the file dialog's result (0..4, 6), the folder list
+// (0..3, 6), a minilist's length and its name's variables (4), the chosen files' media (0..4, 6 and
+// 27), the rotation's windows (5, 10), the main window's pages (7, 9), speech (8), the song list's
+// refresh (9), the playlists' windows (14, 24, 30, 31), the recorder (15, 27), the video-site import
+// (16), the pre-listen window (25), the audio editor (26), the studio's list transfers (30, 31) and
+// the AI window (32).
+struct PlaylistMenuPorts {
+    OpenFileDialog& dialog;
+    FolderDirectory& folders;
+    MinilistLengths& minilists;
+    PlaceholderTexts& placeholders;
+    ElementMedia& media;
+    RandomWindows& random;
+    MainPages& pages;
+    SpeechWindows& speech;
+    SongListRefresh& song_list;
+    PlaylistWindows& windows;
+    RecorderWindows& recorder;
+    VideoSiteImport& video_sites;
+    PrelistenWindow& prelisten;
+    AudioEditing& audio_editor;
+    StudioUploads& uploads;
+    AiRequests& ai;
+};
 
-    PlaylistMenuServices& services() { return services_; }
+// The menu's codes as the pop-ups' tiles run them (the menu itself).
+class PlaylistMenuCodes {
+public:
+    virtual ~PlaylistMenuCodes() = default;
+    virtual void playlistmenu(int code) = 0;
+};
+
+class PlaylistMenu final : public PlaylistMenuCodes {
+public:
+    PlaylistMenu(Playlists& playlists, PlaylistMenuPorts ports);
 
     // Runs one code on the current list; codes 18, 19, 20, 28, 29 and above 32 do nothing but the
     // redisplay. Failures are logged "Error on playlistmenu <code> - <error>".
-    void playlistmenu(int code);
+    void playlistmenu(int code) override;
 
 private:
     bool run(int code);  // false: the command ended at once (no redisplay)
@@ -75,7 +100,7 @@ private:
     void put(int code, const playout_element& element, int replace_mode);
 
     Playlists& pl_;
-    PlaylistMenuServices services_;
+    PlaylistMenuPorts ports_;
 };
 
 // The selected rows of a list's view with the row number each shows (its tag), last row first; rows

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_lists.h"
+#include "remote/settings/placeholder_texts.h"
 
 namespace vorna {
 
@@ -16,7 +18,7 @@ bool list_starts_drags(int list) {
     return (list >= 0 && list <= 3) || (list >= 5 && list <= 8) || (list >= 20 && list <= 23);
 }
 
-playout_element work_buffer(Playlists& pl, int list, int n) {
+playout_element work_buffer(Playlists& pl, PlaceholderTexts& placeholders, int list, int n) {
     PlaylistTables& s = pl.tables();
     playout_element b{};
     switch (list) {
@@ -27,7 +29,7 @@ playout_element work_buffer(Playlists& pl, int list, int n) {
             if (n >= 0 && n <= kSparePlace) {
                 b = s.lists.live_list[static_cast<std::size_t>(n)];
                 write_field(b.file_name,
-                            pl.services().expand_placeholders(path_file_name(read_field(b.file_name))));
+                            placeholders.expand_placeholders(path_file_name(read_field(b.file_name)), app_clock().now()));
             }
             break;
         case list_number::random_files:

@@ -19,6 +19,7 @@
 namespace vorna {
 
 class Playlists;
+class PlaceholderTexts;
 
 // The list option word's bit that lets a click in column 7 remove the selected elements.
 inline constexpr std::uint32_t kOptionClickRemoves = 1u << 9;
@@ -35,10 +36,10 @@ struct PlaylistViewState {
 bool list_starts_drags(int list);
 
 // The work buffer of a click on the row showing record n of list `list` (table of the list views):
-// a copy of the edit-list element, the live-list element with its file name's placeholders expanded,
-// an element made from random-file category n or URL entry n, otherwise an empty record. A number
-// outside its table gives the empty record.
-playout_element work_buffer(Playlists& playlists, int list, int n);
+// a copy of the edit-list element, the live-list element with its file name's placeholders expanded
+// for now, an element made from random-file category n or URL entry n, otherwise an empty record. A
+// number outside its table gives the empty record.
+playout_element work_buffer(Playlists& playlists, PlaceholderTexts& placeholders, int list, int n);
 
 // The drop of the selected rows of `source` onto the row showing target_number of `target` (lists
 // 0..2): sets the current list and the insert position, then moves (same list) or copies (from list

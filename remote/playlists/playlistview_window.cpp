@@ -18,6 +18,8 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
+#include "remote/settings/operator_messages.h"
 
 namespace vorna {
 
@@ -107,8 +109,15 @@ PlaylistViewHooks::PlaylistViewHooks() {
     restart_song_list_timer = [] {};
 }
 
-PlaylistViews::PlaylistViews(Playlists& playlists, PlaylistViewHooks hooks, QObject* parent)
-    : QObject(parent), pl_(playlists), hooks_(std::move(hooks)), iml_(make_iml()) {}
+PlaylistViews::PlaylistViews(Playlists& playlists, ElementMedia& media, OperatorMessages& messages,
+                             PlaceholderTexts& placeholders, PlaylistViewHooks hooks, QObject* parent)
+    : QObject(parent),
+      pl_(playlists),
+      media_(media),
+      messages_(messages),
+      placeholders_(placeholders),
+      hooks_(std::move(hooks)),
+      iml_(make_iml()) {}
 
 PlaylistViews::~PlaylistViews() {
     if (state_.drag_pointer) QApplication::restoreOverrideCursor();
@@ -396,7 +405,7 @@ void PlaylistViews::drop(int list, int x, int y) {
     } else if (state_.drag_pointer && source == list_number::live) {
         const int n = selected_number(list_number::live);
         if (n >= 0 && n <= kSparePlace)
-            pl_.services().free_stream(pl_.tables().lists.live_list[static_cast<std::size_t>(n)].stream);
+            media_.free_stream(pl_.tables().lists.live_list[static_cast<std::size_t>(n)].stream);
     }
     set_drag_pointer(false);
     state_.drag_source_list = -1;
@@ -410,8 +419,7 @@ void PlaylistViews::drag_end() {
                 const int n = row_number_of(v->rows().tag(row));
                 if (n < 0 || n > kSparePlace) continue;
                 const std::uint32_t stream = pl_.tables().lists.live_list[static_cast<std::size_t>(n)].stream;
-                PlaylistServices& s = pl_.services();
-                if (s.channel_has_device(stream) && !s.channel_in_mixer(stream)) s.free_stream(stream);
+                if (media_.channel_live(stream) && !media_.channel_in_mixer(stream)) media_.free_stream(stream);
             }
         }
     }
@@ -433,7 +441,7 @@ void PlaylistViews::playlistview_Click(int list) {
         s.lists.current_list = list;
         s.lists.insert_position = n;
     }
-    playout_element buffer = work_buffer(pl_, list, n);
+    playout_element buffer = work_buffer(pl_, placeholders_, list, n);
 
     if (list == list_number::address_book) {
         const std::string name = from_qstring(v->rows().text(row, 0));
@@ -499,7 +507,7 @@ void PlaylistViews::playlistview_DblClick(int list) {
     const LanguageTexts& t = s.config.texts;
     if (list >= 0 && list < static_cast<int>(s.lists.list_sort_column.size()) &&
         s.lists.list_sort_column[static_cast<std::size_t>(list)] > 1) {
-        pl_.services().show_message(t.text(548), t.text(1065), 0);
+        messages_.show_message(t.text(548), t.text(1065), 0);
         return;
     }
     drag_end();
@@ -552,7 +560,7 @@ void PlaylistViews::playlistview_DblClick(int list) {
         case list_number::live: {
             s.lists.current_list = list;
             s.lists.insert_position = n;
-            const playout_element buffer = work_buffer(pl_, list, n);
+            const playout_element buffer = work_buffer(pl_, placeholders_, list, n);
             s.lists.element_template[2] = buffer;
             s.lists.element_template[3] = buffer;
             if (strictly_inside(x, left(2), width(2))) {
@@ -687,7 +695,7 @@ void PlaylistViews::playlista_Timer(int list) {
         s.lists.current_list = list;
         s.lists.insert_position = n;
         if (list == list_number::edit || list == list_number::live)
-            s.lists.element_template[2] = work_buffer(pl_, list, n);
+            s.lists.element_template[2] = work_buffer(pl_, placeholders_, list, n);
         s.lists.element_template[2].prelisten_source = static_cast<std::int16_t>(s.lists.current_list);
         s.lists.element_template[3] = s.lists.element_template[2];
         hooks_.show_insert_popup(1);

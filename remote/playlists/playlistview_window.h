@@ -30,6 +30,10 @@
 
 namespace vorna {
 
+class ElementMedia;
+class OperatorMessages;
+class PlaceholderTexts;
+
 struct PlaylistViewHooks {
     PlaylistViewHooks();  // every entry gets a default that logs "<name> is not available"
 
@@ -62,7 +66,9 @@ struct PlaylistViewHooks {
 
 class PlaylistViews : public QObject, public ListViewAdoption, public ListRowSteps {
 public:
-    explicit PlaylistViews(Playlists& playlists, PlaylistViewHooks hooks = {}, QObject* parent = nullptr);
+    // media: the streams of dragged live-list rows; placeholders: the live list's work buffer.
+    PlaylistViews(Playlists& playlists, ElementMedia& media, OperatorMessages& messages,
+                  PlaceholderTexts& placeholders, PlaylistViewHooks hooks = {}, QObject* parent = nullptr);
     ~PlaylistViews() override;
 
     ControlArray<ListView>& playlistview() { return views_; }
@@ -125,6 +131,9 @@ private:
     int list_under(const QPoint& global, QPoint& local) const;
 
     Playlists& pl_;
+    ElementMedia& media_;
+    OperatorMessages& messages_;
+    PlaceholderTexts& placeholders_;
     PlaylistViewHooks hooks_;
     PlaylistViewState state_;
     ControlArray<ListView> views_{"playlistview"};

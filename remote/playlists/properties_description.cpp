@@ -9,8 +9,9 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/playlists/element_lists.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/text_upper.h"
+#include "remote/settings/settings_state.h"
 
 namespace vorna {
 
@@ -183,70 +184,26 @@ std::string play_mode_caption(const LanguageTexts& t, int mode) {
 }
 
 std::string flag_caption(const LanguageTexts& t, int bit) {
-    switch (bit) {
-        case 0:
-            return T(t, 368);
-        case 1:
-            return T(t, 869);
-        case 2:
-            return T(t, 917);
-        case 3:
-            return T(t, 371);
-        case 5:
-            return T(t, 167) + " " + T(t, 232);
-        case 6:
-            return T(t, 169) + " " + T(t, 232);
-        case 7:
-            return T(t, 167) + " " + T(t, 234);
-        case 8:
-            return T(t, 169) + " " + T(t, 234);
-        case 9:
-            return T(t, 167) + " " + T(t, 412);
-        case 10:
-            return T(t, 169) + " " + T(t, 412);
-        case 11:
-            return T(t, 504);
-        case 12:
-            return T(t, 53);
-        case 13:
-            return T(t, 847);
-        case 14:
-            return T(t, 258);
-        case 15:
-            return T(t, 195);
-        case 17:
-            return T(t, 661) + " Logo Video";
-        case 18:
-            return T(t, 169) + " Logo Video";
-        case 19:
-            return T(t, 661) + " " + T(t, 611);
-        case 20:
-            return T(t, 169) + " " + T(t, 611);
-        case 21:
-            return T(t, 661) + " Video " + T(t, 1434);
-        case 22:
-            return T(t, 169) + " Video " + T(t, 1434);
-        case 23:
-            return T(t, 1198);
-        case 24:
-            return T(t, 1244);
-        case 25:
-            return T(t, 1286);
-        case 26:
-            return T(t, 1287);
-        case 27:
-            return T(t, 1282);
-        case 28:
-            return T(t, 1288) + " (PRO)";
-        case 29:
-            return T(t, 1063);
-        case 30:
-            return T(t, 1436);
-        case 31:
-            return T(t, 1437);
-        default:
-            return {};
-    }
+    // Each caption: text `first`, then `between`, then text `second` when there is one. Bits 4 and 16
+    // have none.
+    struct Caption {
+        int first;
+        const char* between;
+        int second;
+    };
+    static constexpr Caption kCaptions[32] = {
+        {368, "", 0},      {869, "", 0},           {917, "", 0},       {371, "", 0},
+        {0, "", 0},        {167, " ", 232},        {169, " ", 232},    {167, " ", 234},
+        {169, " ", 234},   {167, " ", 412},        {169, " ", 412},    {504, "", 0},
+        {53, "", 0},       {847, "", 0},           {258, "", 0},       {195, "", 0},
+        {0, "", 0},        {661, " Logo Video", 0}, {169, " Logo Video", 0}, {661, " ", 611},
+        {169, " ", 611},   {661, " Video ", 1434}, {169, " Video ", 1434}, {1198, "", 0},
+        {1244, "", 0},     {1286, "", 0},          {1287, "", 0},      {1282, "", 0},
+        {1288, " (PRO)", 0}, {1063, "", 0},        {1436, "", 0},      {1437, "", 0},
+    };
+    if (bit < 0 || bit > 31 || kCaptions[bit].first == 0) return {};
+    const Caption& c = kCaptions[bit];
+    return T(t, c.first) + c.between + (c.second ? T(t, c.second) : std::string());
 }
 
 std::string input_bit_caption(const LanguageTexts& t, int bit) {
@@ -315,13 +272,11 @@ std::string descrivi_proprieta(const playout_element& element, const PropertiesD
     }
 }
 
-void install_properties_description(Playlists& playlists) {
-    playlists.services().descrivi_proprieta = [&playlists](const playout_element& e) {
-        PlaylistTables& s = playlists.tables();
-        PropertiesDescriptionContext c{
-            s.config.texts, *s.config.studio_settings, playlists.services().channel_in_mixer, {}};
-        return descrivi_proprieta(e, c);
-    };
+std::string ListPropertiesText::descrivi_proprieta(const playout_element& element) {
+    const PropertiesDescriptionContext c{
+        config_.texts, *config_.studio_settings,
+        [this](std::uint32_t stream) { return media_.channel_in_mixer(stream); }, {}};
+    return vorna::descrivi_proprieta(element, c);
 }
 
 }  // namespace vorna

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/playlists/properties_text.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
 
-class Playlists;
+class ElementMedia;
+struct SettingsState;
 
 // Play modes 0..8: UI texts 255, 256, 257, 861, 259, 260, 261, 1218, 1217; other modes "".
 std::string play_mode_caption(const LanguageTexts& texts, int mode);
@@ -63,8 +65,16 @@ std::string descrivi_proprieta(const playout_element& element, const PropertiesD
 // " sec.", 2..100 "+" and its first 3 characters + " sec.", anything else UI text 383.
 std::string properties_fade_out_text(const LanguageTexts& texts, float seconds);
 
-// Makes the element lists describe groups with descrivi_proprieta: the playlists' descrivi_proprieta
-// hook reads the program's texts and studio block and the lists' channel_in_mixer service.
-void install_properties_description(Playlists& playlists);
+// The element lists' descrivi_proprieta: the program's texts and studio block (read at each call) and
+// the audio engine's channel_in_mixer.
+class ListPropertiesText final : public PropertiesText {
+public:
+    ListPropertiesText(const SettingsState& config, ElementMedia& media) : config_(config), media_(media) {}
+    std::string descrivi_proprieta(const playout_element& element) override;
+
+private:
+    const SettingsState& config_;
+    ElementMedia& media_;
+};
 
 }  // namespace vorna

@@ -269,6 +269,250 @@ void fill_positions(QComboBox* c, const LanguageTexts& t) {
     for (const Choice& ch : video_position_choices(t, true)) c->addItem(to_qstring(ch.text), ch.data);
 }
 
+// The play frame: the play mode, repetition, start and stop points, fade and volume.
+void add_play_frame(PropertiesWindow::Controls& c, const LanguageTexts& t, QWidget* page, QVBoxLayout* v) {
+    QVBoxLayout* body = nullptr;
+    v->addWidget(make_frame(page, "frameriproduzione", caption(t, 472), body));
+    QWidget* play = body->parentWidget();
+    c.cbmododiriproduzione = make_combo(play, "cbmododiriproduzione");
+    for (int m = 0; m <= 8; ++m) c.cbmododiriproduzione->addItem(to_qstring(play_mode_caption(t, m)));
+    body->addWidget(c.cbmododiriproduzione);
+    body->addLayout(check_row(play, "propripetizione", no_index, caption(t, 91), c.propripetizione));
+    c.lbpropripetizione = find_control<Label>(play, "lbpropripetizione");
+    c.propripetizione->setToolTip(caption(t, 205));
+    c.lbpropripetizione->setToolTip(caption(t, 205));
+    auto* grid = new QGridLayout;
+    const int labels[3] = {858, 859, 956};
+    for (int i = 0; i < 3; ++i) {
+        c.lbproprietadaa[i] = make_control_at<Label>(play, "lbproprietadaa", i, caption(t, labels[i]));
+        c.cbproprietadaa[i] = make_combo(play, "cbproprietadaa", i);
+        grid->addWidget(c.lbproprietadaa[i], i, 0);
+        grid->addWidget(c.cbproprietadaa[i], i, 1);
+    }
+    const int start_points[5] = {617, 171, 170, 362, 832};
+    for (int i = 0; i < 5; ++i) c.cbproprietadaa[0]->addItem(caption(t, start_points[i]), i);
+    const int stop_points[5] = {171, 170, 362, 832, 618};
+    for (int i = 0; i < 5; ++i) c.cbproprietadaa[1]->addItem(caption(t, stop_points[i]), i + 1);
+    c.cbproprietadaa[2]->addItems({caption(t, 500), caption(t, 929), "Soft", "Standard", "Hard"});
+    c.cbproprietadaa[0]->setCurrentIndex(0);
+    c.cbproprietadaa[1]->setCurrentIndex(4);
+    c.lbproprietadaa[3] = make_control_at<Label>(play, "lbproprietadaa", 3);
+    c.sclvolumeoggetto = make_control<QScrollBar>(play, "sclvolumeoggetto", Qt::Horizontal);
+    c.sclvolumeoggetto->setRange(1, 100);
+    c.sclvolumeoggetto->setSingleStep(1);
+    c.sclvolumeoggetto->setPageStep(10);
+    c.sclvolumeoggetto->setValue(100);
+    grid->addWidget(c.lbproprietadaa[3], 3, 0);
+    grid->addWidget(c.sclvolumeoggetto, 3, 1);
+    body->addLayout(grid);
+}
+
+// The duration frame: hours, minutes and seconds, in font 1 of the font table.
+void add_duration_frame(PropertiesWindow::Controls& c, const LanguageTexts& t, QWidget* page, QVBoxLayout* v, const font_record& f) {
+    QVBoxLayout* body = nullptr;
+    v->addWidget(make_frame(page, "frproprietadurata", caption(t, 343), body));
+    c.frproprietadurata = qobject_cast<QFrame*>(body->parentWidget());
+    auto* times = new QHBoxLayout;
+    const int duration_labels[3] = {54, 55, 712};
+    for (int i = 0; i < 3; ++i) {
+        times->addWidget(make_control_at<Label>(c.frproprietadurata, "lbdurataevento", i,
+                                                caption(t, duration_labels[i])));
+        c.cbdurataoggetto[i] = make_combo(c.frproprietadurata, "cbdurataoggetto", i);
+        const int last = i == 0 ? 23 : 59;
+        for (int n = 0; n <= last; ++n)
+            c.cbdurataoggetto[i]->addItem(i == 0 ? QString::number(n)
+                                                 : QString("%1").arg(n, 2, 10, QChar('0')));
+        times->addWidget(c.cbdurataoggetto[i]);
+    }
+    body->addLayout(times);
+    const std::string font_name = cut_and_trim(read_field(f.name));
+    try {
+        if (!font_name.empty()) {
+            for (QComboBox* box : c.cbdurataoggetto) {
+                QFont font = box->font();
+                font.setFamily(to_qstring(font_name));
+                box->setFont(font);
+            }
+        }
+    } catch (...) {
+        write_debug_log("Error setting Font " + font_name + " - " +
+                        error_report_text(error_info_of(std::current_exception())));
+    }
+}
+
+// The log texts, the metadata display and the timer.
+void add_log_texts(PropertiesWindow::Controls& c, const LanguageTexts& t, QWidget* page, QVBoxLayout* v) {
+    auto* texts = new QGridLayout;
+    const int log_labels[2] = {67, 31};
+    const int widths[2] = {32, 22};
+    for (int i = 0; i < 2; ++i) {
+        texts->addWidget(make_control_at<Label>(page, "lbregistrooggetto", i,
+                                                to_qstring(cut_and_trim(t.text(log_labels[i])) + ":")),
+                         i, 0);
+        c.tbregistrooggetto[i] = make_control_at<QLineEdit>(page, "tbregistrooggetto", i);
+        c.tbregistrooggetto[i]->setMaxLength(widths[i]);
+        texts->addWidget(c.tbregistrooggetto[i], i, 1);
+    }
+    texts->addWidget(make_control<Label>(page, "lbcbvisualizzatag", caption(t, 949)), 2, 0);
+    c.cbvisualizzatag = make_combo(page, "cbvisualizzatag");
+    c.cbvisualizzatag->addItems({caption(t, 500), caption(t, 947), caption(t, 948)});
+    texts->addWidget(c.cbvisualizzatag, 2, 1);
+    texts->addWidget(make_control<Label>(page, "lbframetimer", caption(t, 32)), 3, 0);
+    c.cbcrono = make_combo(page, "cbcrono");
+    for (int i = 0; i < 4; ++i) c.cbcrono->addItem(caption(t, 262 + i), i);
+    texts->addWidget(c.cbcrono, 3, 1);
+    v->addLayout(texts);
+}
+
+// Page 1: play, duration, log texts, metadata display, timer, live mode.
+void build_play_page(PropertiesWindow::Controls& c, const LanguageTexts& t, const font_record& f) {
+    auto* page = make_control<QFrame>(c.tabproprieta, "editaproprieta");
+    auto* v = new QVBoxLayout(page);
+    QVBoxLayout* body = nullptr;
+    add_play_frame(c, t, page, v);
+    add_duration_frame(c, t, page, v, f);
+    add_log_texts(c, t, page, v);
+    v->addWidget(make_frame(page, "framemododalvivo", caption(t, 17) + "\n" + caption(t, 472), body));
+    c.framemododalvivo = qobject_cast<QFrame*>(body->parentWidget());
+    c.cbmododalvivo = make_combo(c.framemododalvivo, "cbmododalvivo");
+    for (int n : {500, 94, 96, 97, 95, 173}) c.cbmododalvivo->addItem(caption(t, n));
+    body->addWidget(c.cbmododalvivo);
+    v->addStretch(1);
+    c.tabproprieta->addTab(page, caption(t, 136));
+}
+
+// Page 2: the flag boxes, in rows; boxes 2, 6, 8, 10, 14, 18, 20, 22, 24, 26 and 31 share the row
+// of the box before them, the hidden box 16 the row of box 17.
+void build_flag_page(PropertiesWindow::Controls& c, const LanguageTexts& t) {
+    auto* page = make_control<QFrame>(c.tabproprieta, "frameflag1");
+    auto* grid = new QGridLayout(page);
+    grid->setVerticalSpacing(2);
+    int row = -1, column = 0;
+    for (int i = 0; i <= 31; ++i) {
+        if (i == 3 || i == 4) continue;
+        const bool same_row = i == 2 || i == 6 || i == 8 || i == 10 || i == 14 || i == 17 || i == 18 ||
+                              i == 20 || i == 22 || i == 24 || i == 26 || i == 31;
+        if (same_row) {
+            ++column;
+        } else {
+            ++row;
+            column = 0;
+        }
+        grid->addLayout(
+            check_row(page, "chkflag", i, to_qstring(flag_caption(t, i)), c.chkflag[i], &c.lbchkflag[i]),
+            row, column);
+        if (i == 16) {
+            c.chkflag[i]->hide();
+            c.lbchkflag[i]->hide();
+        }
+        if (i == 29) {
+            c.cboverlaytitolooggetto = make_combo(page, "cboverlaytitolooggetto");
+            fill_positions(c.cboverlaytitolooggetto, t);
+            grid->addWidget(c.cboverlaytitolooggetto, row, 1);
+        }
+    }
+    grid->setRowStretch(row + 1, 1);
+    c.tabproprieta->addTab(page, "Flags 1");
+}
+
+// Page 3: start and end signals.
+void build_signal_page(PropertiesWindow::Controls& c, const LanguageTexts& t) {
+    auto* page = make_control<QFrame>(c.tabproprieta, "frameflag2");
+    auto* h = new QHBoxLayout(page);
+    for (int end = 0; end < 2; ++end) {
+        const std::string suffix = end ? "fine" : "inizio";
+        QVBoxLayout* body = nullptr;
+        h->addWidget(make_frame(page, "frbit" + suffix, caption(t, end ? 388 : 387), body), 1,
+                     Qt::AlignTop);
+        QWidget* frame = body->parentWidget();
+        auto& boxes = end ? c.chkbitsfine : c.chkbitsinizio;
+        for (int i = 0; i <= 14; ++i) {
+            QHBoxLayout* row =
+                check_row(frame, "chkbits" + suffix, i, to_qstring(signal_bit_caption(t, i)), boxes[i]);
+            if (i == 2) {
+                QComboBox*& index = end ? c.cbindicefine : c.cbindiceinizio;
+                index = make_control<QComboBox>(frame, "cbindice" + suffix);
+                index->setEditable(true);
+                index->addItem("0");
+                for (int n = 10; n <= 255; ++n) index->addItem(QString::number(n));
+                index->setToolTip(caption(t, 1042));
+                // Room for any of its numbers.
+                index->setMinimumWidth(width_showing(index, QStringLiteral("255")));
+                row->addWidget(index);
+            }
+            body->addLayout(row);
+        }
+        auto* command = new QHBoxLayout;
+        command->addWidget(make_control_at<Label>(frame, "lbinviacomando", end, caption(t, 1157)));
+        c.tbinviacomando[end] = make_control_at<QLineEdit>(frame, "tbinviacomando", end);
+        c.tbinviacomando[end]->setMaxLength(4);
+        command->addWidget(c.tbinviacomando[end]);
+        body->addLayout(command);
+    }
+    c.tabproprieta->addTab(page, "Flags 2");
+}
+
+// Page 4: inputs and the Velleman board.
+void build_bits_page(PropertiesWindow::Controls& c, const LanguageTexts& t) {
+    auto* page = make_control<QFrame>(c.tabproprieta, "framebits");
+    auto* h = new QHBoxLayout(page);
+    QVBoxLayout* body = nullptr;
+    h->addWidget(make_frame(page, "frbitingresso", caption(t, 540), body), 1, Qt::AlignTop);
+    QWidget* inputs = body->parentWidget();
+    for (int i = 0; i <= 9; ++i) {
+        if (i == 5) body->addSpacing(10);
+        body->addLayout(check_row(inputs, "chkbitsingresso", i, to_qstring(input_bit_caption(t, i)),
+                                  c.chkbitsingresso[i]));
+    }
+    for (int end = 0; end < 2; ++end) {
+        const std::string suffix = end ? "fine" : "inizio";
+        h->addWidget(make_frame(page, "frvelleman" + suffix, caption(t, end ? 388 : 387), body), 1,
+                     Qt::AlignTop);
+        QWidget* frame = body->parentWidget();
+        auto& boxes = end ? c.chkvellemanfine : c.chkvellemaninizio;
+        for (int i = 0; i <= 6; ++i)
+            body->addLayout(check_row(frame, "chkvelleman" + suffix, i,
+                                      to_qstring(velleman_output_caption(t, i)), boxes[i]));
+    }
+    c.tabproprieta->addTab(page, "Bits");
+}
+
+// Page 6: video position, placement sliders and preview.
+void build_video_page(PropertiesWindow::Controls& c, const LanguageTexts& t) {
+    auto* page = make_control<QFrame>(c.tabproprieta, "frameposizionevideo");
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    top->addWidget(make_control<Label>(page, "lbframeposizionevideo", caption(t, 614)));
+    c.cbposizionevideo = make_combo(page, "cbposizionevideo");
+    fill_positions(c.cbposizionevideo, t);
+    top->addWidget(c.cbposizionevideo, 1);
+    v->addLayout(top);
+    auto* grid = new QGridLayout;
+    for (int i = 1; i <= 3; ++i) {
+        c.lbposizionevideo[i] = make_control_at<Label>(page, "lbposizionevideo", i);
+        c.lbposizionevideo[i]->setMinimumWidth(160);
+        c.slposizionevideo[i] = make_control_at<QSlider>(page, "slposizionevideo", i, Qt::Horizontal);
+        if (i < 3) {
+            c.slposizionevideo[i]->setRange(0, 90);
+        } else {
+            c.slposizionevideo[i]->setRange(-90, 0);
+        }
+        grid->addWidget(c.lbposizionevideo[i], i, 0);
+        grid->addWidget(c.slposizionevideo[i], i, 1);
+    }
+    v->addLayout(grid);
+    c.imgtestposizionevideo = make_control<QLabel>(page, "imgtestposizionevideo");
+    c.imgtestposizionevideo->setFixedSize(320, 180);
+    set_back_colour(c.imgtestposizionevideo, rgb(24, 24, 32));
+    c.imgtestposizionevideo->setAutoFillBackground(true);
+    c.lbtestposizionevideo = make_control<QLabel>(c.imgtestposizionevideo, "lbtestposizionevideo");
+    set_back_colour(c.lbtestposizionevideo, rgb(0, 160, 80));
+    c.lbtestposizionevideo->setAutoFillBackground(true);
+    v->addWidget(c.imgtestposizionevideo, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    c.tabproprieta->addTab(page, caption(t, 602));
+}
+
 }  // namespace
 
 // The main program's side of the window: the element lists' working properties and descriptions; OK
@@ -295,32 +539,27 @@ public:
     void set_window_open(bool open) override { pl_.properties_window_open = open; }
     void confirm(const PropertiesChoices& choices, bool duration_shown,
                  std::function<void(bool)> done) override;
+    void cmdcambiacolore_Click(QAbstractButton*, int b) override {
+        write_debug_log("cmdcambiacolore_Click is not available: button " + std::to_string(b));
+    }
 
 private:
     Playlists& pl_;
     PropertiesWindow& window_;
 };
 
-PropertiesWindow::PropertiesWindow(Playlists& playlists, QWidget* main_window,
-                                   PropertiesWindowServices services)
-    : PropertiesWindow(main_window, std::move(services)) {
+PropertiesWindow::PropertiesWindow(Playlists& playlists, QWidget* main_window) : PropertiesWindow(main_window) {
     lists_host_ = std::make_unique<ListsHost>(playlists, *this);
     host_ = lists_host_.get();
 }
 
-PropertiesWindow::PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window,
-                                   PropertiesWindowServices services)
-    : PropertiesWindow(main_window, std::move(services)) {
+PropertiesWindow::PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window)
+    : PropertiesWindow(main_window) {
     host_ = &host;
 }
 
-PropertiesWindow::PropertiesWindow(QWidget* main_window, PropertiesWindowServices services)
-    : main_(main_window), services_(std::move(services)), c_(std::make_unique<Controls>()) {
-    if (!services_.cmdcambiacolore_Click)
-        services_.cmdcambiacolore_Click = [](QAbstractButton*, int b) {
-            write_debug_log("cmdcambiacolore_Click is not available: button " + std::to_string(b));
-        };
-}
+PropertiesWindow::PropertiesWindow(QWidget* main_window)
+    : main_(main_window), c_(std::make_unique<Controls>()) {}
 
 PropertiesWindow::~PropertiesWindow() { delete c_->form.data(); }
 
@@ -350,267 +589,52 @@ void PropertiesWindow::build_properties_window() {
     c.tabproprieta = make_control<QTabWidget>(form, "tabproprieta");
     outer->addWidget(c.tabproprieta, 1);
 
-    // Page 1: play, duration, log texts, metadata display, timer, live mode.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "editaproprieta");
-        auto* v = new QVBoxLayout(page);
-        QVBoxLayout* body = nullptr;
-        v->addWidget(make_frame(page, "frameriproduzione", caption(t, 472), body));
-        QWidget* play = body->parentWidget();
-        c.cbmododiriproduzione = make_combo(play, "cbmododiriproduzione");
-        for (int m = 0; m <= 8; ++m) c.cbmododiriproduzione->addItem(to_qstring(play_mode_caption(t, m)));
-        body->addWidget(c.cbmododiriproduzione);
-        body->addLayout(check_row(play, "propripetizione", no_index, caption(t, 91), c.propripetizione));
-        c.lbpropripetizione = find_control<Label>(play, "lbpropripetizione");
-        c.propripetizione->setToolTip(caption(t, 205));
-        c.lbpropripetizione->setToolTip(caption(t, 205));
-        auto* grid = new QGridLayout;
-        const int labels[3] = {858, 859, 956};
-        for (int i = 0; i < 3; ++i) {
-            c.lbproprietadaa[i] = make_control_at<Label>(play, "lbproprietadaa", i, caption(t, labels[i]));
-            c.cbproprietadaa[i] = make_combo(play, "cbproprietadaa", i);
-            grid->addWidget(c.lbproprietadaa[i], i, 0);
-            grid->addWidget(c.cbproprietadaa[i], i, 1);
-        }
-        const int start_points[5] = {617, 171, 170, 362, 832};
-        for (int i = 0; i < 5; ++i) c.cbproprietadaa[0]->addItem(caption(t, start_points[i]), i);
-        const int stop_points[5] = {171, 170, 362, 832, 618};
-        for (int i = 0; i < 5; ++i) c.cbproprietadaa[1]->addItem(caption(t, stop_points[i]), i + 1);
-        c.cbproprietadaa[2]->addItems({caption(t, 500), caption(t, 929), "Soft", "Standard", "Hard"});
-        c.cbproprietadaa[0]->setCurrentIndex(0);
-        c.cbproprietadaa[1]->setCurrentIndex(4);
-        c.lbproprietadaa[3] = make_control_at<Label>(play, "lbproprietadaa", 3);
-        c.sclvolumeoggetto = make_control<QScrollBar>(play, "sclvolumeoggetto", Qt::Horizontal);
-        c.sclvolumeoggetto->setRange(1, 100);
-        c.sclvolumeoggetto->setSingleStep(1);
-        c.sclvolumeoggetto->setPageStep(10);
-        c.sclvolumeoggetto->setValue(100);
-        grid->addWidget(c.lbproprietadaa[3], 3, 0);
-        grid->addWidget(c.sclvolumeoggetto, 3, 1);
-        body->addLayout(grid);
+    build_play_page(c, t, host_->display_font());
+    build_flag_page(c, t);
+    build_signal_page(c, t);
+    build_bits_page(c, t);
+    build_colour_page(t);
+    build_video_page(c, t);
+    build_ok_button(*outer);
+    connect_events();
+    form->adjustSize();
+}
 
-        v->addWidget(make_frame(page, "frproprietadurata", caption(t, 343), body));
-        c.frproprietadurata = qobject_cast<QFrame*>(body->parentWidget());
-        auto* times = new QHBoxLayout;
-        const int duration_labels[3] = {54, 55, 712};
-        for (int i = 0; i < 3; ++i) {
-            times->addWidget(make_control_at<Label>(c.frproprietadurata, "lbdurataevento", i,
-                                                    caption(t, duration_labels[i])));
-            c.cbdurataoggetto[i] = make_combo(c.frproprietadurata, "cbdurataoggetto", i);
-            const int last = i == 0 ? 23 : 59;
-            for (int n = 0; n <= last; ++n)
-                c.cbdurataoggetto[i]->addItem(i == 0 ? QString::number(n)
-                                                     : QString("%1").arg(n, 2, 10, QChar('0')));
-            times->addWidget(c.cbdurataoggetto[i]);
-        }
-        body->addLayout(times);
-        // The duration lists take font 1 of the font table.
-        const font_record& f = host_->display_font();
-        const std::string font_name = cut_and_trim(read_field(f.name));
-        try {
-            if (!font_name.empty()) {
-                for (QComboBox* box : c.cbdurataoggetto) {
-                    QFont font = box->font();
-                    font.setFamily(to_qstring(font_name));
-                    box->setFont(font);
-                }
-            }
-        } catch (...) {
-            write_debug_log("Error setting Font " + font_name + " - " +
-                            error_report_text(error_info_of(std::current_exception())));
-        }
-
-        auto* texts = new QGridLayout;
-        const int log_labels[2] = {67, 31};
-        const int widths[2] = {32, 22};
-        for (int i = 0; i < 2; ++i) {
-            texts->addWidget(make_control_at<Label>(page, "lbregistrooggetto", i,
-                                                    to_qstring(cut_and_trim(t.text(log_labels[i])) + ":")),
-                             i, 0);
-            c.tbregistrooggetto[i] = make_control_at<QLineEdit>(page, "tbregistrooggetto", i);
-            c.tbregistrooggetto[i]->setMaxLength(widths[i]);
-            texts->addWidget(c.tbregistrooggetto[i], i, 1);
-        }
-        texts->addWidget(make_control<Label>(page, "lbcbvisualizzatag", caption(t, 949)), 2, 0);
-        c.cbvisualizzatag = make_combo(page, "cbvisualizzatag");
-        c.cbvisualizzatag->addItems({caption(t, 500), caption(t, 947), caption(t, 948)});
-        texts->addWidget(c.cbvisualizzatag, 2, 1);
-        texts->addWidget(make_control<Label>(page, "lbframetimer", caption(t, 32)), 3, 0);
-        c.cbcrono = make_combo(page, "cbcrono");
-        for (int i = 0; i < 4; ++i) c.cbcrono->addItem(caption(t, 262 + i), i);
-        texts->addWidget(c.cbcrono, 3, 1);
-        v->addLayout(texts);
-
-        v->addWidget(make_frame(page, "framemododalvivo", caption(t, 17) + "\n" + caption(t, 472), body));
-        c.framemododalvivo = qobject_cast<QFrame*>(body->parentWidget());
-        c.cbmododalvivo = make_combo(c.framemododalvivo, "cbmododalvivo");
-        for (int n : {500, 94, 96, 97, 95, 173}) c.cbmododalvivo->addItem(caption(t, n));
-        body->addWidget(c.cbmododalvivo);
-        v->addStretch(1);
-        c.tabproprieta->addTab(page, caption(t, 136));
+// Page 5: the element's colour; its buttons go to the host.
+void PropertiesWindow::build_colour_page(const LanguageTexts& t) {
+    Controls& c = *c_;
+    auto* page = make_control<QFrame>(c.tabproprieta, "framecolori");
+    auto* v = new QVBoxLayout(page);
+    c.lbmostracolori = make_control<Label>(page, "lbmostracolori");
+    c.lbmostracolori->setAutoFillBackground(true);
+    c.lbmostracolori->setMinimumHeight(48);
+    c.lbmostracolori->setAlignment(Qt::AlignCenter);
+    c.lbmostracolori->setWordWrap(true);
+    // The sample of the colours and the font: a title too long for it shows whole in its tooltip.
+    keep_size_elide_text(c.lbmostracolori);
+    v->addWidget(c.lbmostracolori);
+    auto* buttons = new QHBoxLayout;
+    const int texts[3] = {624, 1143, 383};
+    for (int i = 0; i < 3; ++i) {
+        const int b = 7 + i;
+        c.cmdcambiacolore[i] =
+            make_control_at<QPushButton>(page, "cmdcambiacolore", b, caption(t, texts[i]));
+        QPushButton* button = c.cmdcambiacolore[i];
+        QObject::connect(button, &QPushButton::clicked, button, [this, button, b] {
+            guarded("cmdcambiacolore_Click", [&] { host_->cmdcambiacolore_Click(button, b); });
+        });
+        buttons->addWidget(button);
     }
+    v->addLayout(buttons);
+    v->addStretch(1);
+    c.tabproprieta->addTab(page, caption(t, 1029));
+}
 
-    // Page 2: the flag boxes, in rows; boxes 2, 6, 8, 10, 14, 18, 20, 22, 24, 26 and 31 share the row
-    // of the box before them, the hidden box 16 the row of box 17.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "frameflag1");
-        auto* grid = new QGridLayout(page);
-        grid->setVerticalSpacing(2);
-        int row = -1, column = 0;
-        for (int i = 0; i <= 31; ++i) {
-            if (i == 3 || i == 4) continue;
-            const bool same_row = i == 2 || i == 6 || i == 8 || i == 10 || i == 14 || i == 17 || i == 18 ||
-                                  i == 20 || i == 22 || i == 24 || i == 26 || i == 31;
-            if (same_row) {
-                ++column;
-            } else {
-                ++row;
-                column = 0;
-            }
-            grid->addLayout(
-                check_row(page, "chkflag", i, to_qstring(flag_caption(t, i)), c.chkflag[i], &c.lbchkflag[i]),
-                row, column);
-            if (i == 16) {
-                c.chkflag[i]->hide();
-                c.lbchkflag[i]->hide();
-            }
-            if (i == 29) {
-                c.cboverlaytitolooggetto = make_combo(page, "cboverlaytitolooggetto");
-                fill_positions(c.cboverlaytitolooggetto, t);
-                grid->addWidget(c.cboverlaytitolooggetto, row, 1);
-            }
-        }
-        grid->setRowStretch(row + 1, 1);
-        c.tabproprieta->addTab(page, "Flags 1");
-    }
-
-    // Page 3: start and end signals.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "frameflag2");
-        auto* h = new QHBoxLayout(page);
-        for (int end = 0; end < 2; ++end) {
-            const std::string suffix = end ? "fine" : "inizio";
-            QVBoxLayout* body = nullptr;
-            h->addWidget(make_frame(page, "frbit" + suffix, caption(t, end ? 388 : 387), body), 1,
-                         Qt::AlignTop);
-            QWidget* frame = body->parentWidget();
-            auto& boxes = end ? c.chkbitsfine : c.chkbitsinizio;
-            for (int i = 0; i <= 14; ++i) {
-                QHBoxLayout* row =
-                    check_row(frame, "chkbits" + suffix, i, to_qstring(signal_bit_caption(t, i)), boxes[i]);
-                if (i == 2) {
-                    QComboBox*& index = end ? c.cbindicefine : c.cbindiceinizio;
-                    index = make_control<QComboBox>(frame, "cbindice" + suffix);
-                    index->setEditable(true);
-                    index->addItem("0");
-                    for (int n = 10; n <= 255; ++n) index->addItem(QString::number(n));
-                    index->setToolTip(caption(t, 1042));
-                    // Room for any of its numbers.
-                    index->setMinimumWidth(width_showing(index, QStringLiteral("255")));
-                    row->addWidget(index);
-                }
-                body->addLayout(row);
-            }
-            auto* command = new QHBoxLayout;
-            command->addWidget(make_control_at<Label>(frame, "lbinviacomando", end, caption(t, 1157)));
-            c.tbinviacomando[end] = make_control_at<QLineEdit>(frame, "tbinviacomando", end);
-            c.tbinviacomando[end]->setMaxLength(4);
-            command->addWidget(c.tbinviacomando[end]);
-            body->addLayout(command);
-        }
-        c.tabproprieta->addTab(page, "Flags 2");
-    }
-
-    // Page 4: inputs and the Velleman board.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "framebits");
-        auto* h = new QHBoxLayout(page);
-        QVBoxLayout* body = nullptr;
-        h->addWidget(make_frame(page, "frbitingresso", caption(t, 540), body), 1, Qt::AlignTop);
-        QWidget* inputs = body->parentWidget();
-        for (int i = 0; i <= 9; ++i) {
-            if (i == 5) body->addSpacing(10);
-            body->addLayout(check_row(inputs, "chkbitsingresso", i, to_qstring(input_bit_caption(t, i)),
-                                      c.chkbitsingresso[i]));
-        }
-        for (int end = 0; end < 2; ++end) {
-            const std::string suffix = end ? "fine" : "inizio";
-            h->addWidget(make_frame(page, "frvelleman" + suffix, caption(t, end ? 388 : 387), body), 1,
-                         Qt::AlignTop);
-            QWidget* frame = body->parentWidget();
-            auto& boxes = end ? c.chkvellemanfine : c.chkvellemaninizio;
-            for (int i = 0; i <= 6; ++i)
-                body->addLayout(check_row(frame, "chkvelleman" + suffix, i,
-                                          to_qstring(velleman_output_caption(t, i)), boxes[i]));
-        }
-        c.tabproprieta->addTab(page, "Bits");
-    }
-
-    // Page 5: the element's colour.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "framecolori");
-        auto* v = new QVBoxLayout(page);
-        c.lbmostracolori = make_control<Label>(page, "lbmostracolori");
-        c.lbmostracolori->setAutoFillBackground(true);
-        c.lbmostracolori->setMinimumHeight(48);
-        c.lbmostracolori->setAlignment(Qt::AlignCenter);
-        c.lbmostracolori->setWordWrap(true);
-        // The sample of the colours and the font: a title too long for it shows whole in its tooltip.
-        keep_size_elide_text(c.lbmostracolori);
-        v->addWidget(c.lbmostracolori);
-        auto* buttons = new QHBoxLayout;
-        const int texts[3] = {624, 1143, 383};
-        for (int i = 0; i < 3; ++i) {
-            const int b = 7 + i;
-            c.cmdcambiacolore[i] =
-                make_control_at<QPushButton>(page, "cmdcambiacolore", b, caption(t, texts[i]));
-            QPushButton* button = c.cmdcambiacolore[i];
-            QObject::connect(button, &QPushButton::clicked, button, [this, button, b] {
-                guarded("cmdcambiacolore_Click", [&] { services_.cmdcambiacolore_Click(button, b); });
-            });
-            buttons->addWidget(button);
-        }
-        v->addLayout(buttons);
-        v->addStretch(1);
-        c.tabproprieta->addTab(page, caption(t, 1029));
-    }
-
-    // Page 6: video position, placement sliders and preview.
-    {
-        auto* page = make_control<QFrame>(c.tabproprieta, "frameposizionevideo");
-        auto* v = new QVBoxLayout(page);
-        auto* top = new QHBoxLayout;
-        top->addWidget(make_control<Label>(page, "lbframeposizionevideo", caption(t, 614)));
-        c.cbposizionevideo = make_combo(page, "cbposizionevideo");
-        fill_positions(c.cbposizionevideo, t);
-        top->addWidget(c.cbposizionevideo, 1);
-        v->addLayout(top);
-        auto* grid = new QGridLayout;
-        for (int i = 1; i <= 3; ++i) {
-            c.lbposizionevideo[i] = make_control_at<Label>(page, "lbposizionevideo", i);
-            c.lbposizionevideo[i]->setMinimumWidth(160);
-            c.slposizionevideo[i] = make_control_at<QSlider>(page, "slposizionevideo", i, Qt::Horizontal);
-            if (i < 3) {
-                c.slposizionevideo[i]->setRange(0, 90);
-            } else {
-                c.slposizionevideo[i]->setRange(-90, 0);
-            }
-            grid->addWidget(c.lbposizionevideo[i], i, 0);
-            grid->addWidget(c.slposizionevideo[i], i, 1);
-        }
-        v->addLayout(grid);
-        c.imgtestposizionevideo = make_control<QLabel>(page, "imgtestposizionevideo");
-        c.imgtestposizionevideo->setFixedSize(320, 180);
-        set_back_colour(c.imgtestposizionevideo, rgb(24, 24, 32));
-        c.imgtestposizionevideo->setAutoFillBackground(true);
-        c.lbtestposizionevideo = make_control<QLabel>(c.imgtestposizionevideo, "lbtestposizionevideo");
-        set_back_colour(c.lbtestposizionevideo, rgb(0, 160, 80));
-        c.lbtestposizionevideo->setAutoFillBackground(true);
-        v->addWidget(c.imgtestposizionevideo, 0, Qt::AlignHCenter);
-        v->addStretch(1);
-        c.tabproprieta->addTab(page, caption(t, 602));
-    }
-
+// OK, inside the spot program's apply-to frame when the host has that choice.
+void PropertiesWindow::build_ok_button(QVBoxLayout& outer) {
+    Controls& c = *c_;
+    Form* form = c.form;
+    const LanguageTexts& t = host_->texts();
     c.propok =
         make_control<QPushButton>(form, "propok", to_qstring(ansi_upper_case(cut_and_trim(t.text(767)))));
     if (host_->apply_to_choice() >= 0) {
@@ -641,12 +665,15 @@ void PropertiesWindow::build_properties_window() {
         c.optapplicaproprieta[host_->apply_to_choice() == 0 ? 0 : 1]->setChecked(true);
         optapplicaproprieta_MouseUp(host_->apply_to_choice() == 0 ? 0 : 1);
         body->addWidget(c.propok);
-        outer->addWidget(c.frapplicaproprieta);
+        outer.addWidget(c.frapplicaproprieta);
     } else {
-        outer->addWidget(c.propok);
+        outer.addWidget(c.propok);
     }
+}
 
-    // Events.
+void PropertiesWindow::connect_events() {
+    Controls& c = *c_;
+    Form* form = c.form;
     QObject::connect(c.sclvolumeoggetto, &QScrollBar::valueChanged, form,
                      [this] { guarded("sclvolumeoggetto_Change", [&] { sclvolumeoggetto_Change(); }); });
     QObject::connect(c.cbmododiriproduzione, &QComboBox::activated, form, [this] {
@@ -700,7 +727,6 @@ void PropertiesWindow::build_properties_window() {
     }
     QObject::connect(c.propok, &QPushButton::clicked, form,
                      [this] { guarded("propok_Click", [&] { propok_Click(); }); });
-    form->adjustSize();
 }
 
 // ---- opening ------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace vorna {
@@ -68,24 +69,18 @@ public:
     // OK after the controls were read: done(true) when the window hides, done(false) when it stays.
     virtual void confirm(const PropertiesChoices& choices, bool duration_shown,
                          std::function<void(bool)> done) = 0;
-};
-
-struct PropertiesWindowServices {
-    // The colour buttons 7 (choose), 8 (the opening colour) and 9 (no colour) (the list look's
-    // ElementColourButtons on element_template 3 and lbmostracolori); empty: logged.
-    std::function<void(QAbstractButton* button, int b)> cmdcambiacolore_Click;
+    // The colour buttons 7 (choose), 8 (the opening colour) and 9 (no colour) on the element being
+    // edited and the colour sample lbmostracolori.
+    virtual void cmdcambiacolore_Click(QAbstractButton* button, int b) = 0;
 };
 
 class PropertiesWindow {
 public:
-    PropertiesWindow(Playlists& playlists, QWidget* main_window, PropertiesWindowServices services = {});
-    PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window,
-                     PropertiesWindowServices services = {});
+    PropertiesWindow(Playlists& playlists, QWidget* main_window);
+    PropertiesWindow(PropertiesWindowHost& host, QWidget* main_window);
     ~PropertiesWindow();
     PropertiesWindow(const PropertiesWindow&) = delete;
     PropertiesWindow& operator=(const PropertiesWindow&) = delete;
-
-    PropertiesWindowServices& services() { return services_; }
 
     // Builds the window when needed, loads it from the element and shows it. The caller has copied
     // the element into the working element (element_template 3) and set the current list and the
@@ -130,17 +125,20 @@ public:
     struct Controls;  // the window's controls by name
 
 private:
+    // The parts of build_properties_window that use the host or this window's handlers.
+    void build_colour_page(const LanguageTexts& t);
+    void build_ok_button(QVBoxLayout& outer);
+    void connect_events();
     void load(const playout_element& element);
     void signal_click(bool start, int index);
     void velleman_click(bool start, int index);
 
     class ListsHost;
-    PropertiesWindow(QWidget* main_window, PropertiesWindowServices services);
+    explicit PropertiesWindow(QWidget* main_window);
 
     PropertiesWindowHost* host_ = nullptr;
     std::unique_ptr<ListsHost> lists_host_;
     QPointer<QWidget> main_;
-    PropertiesWindowServices services_;
     std::unique_ptr<Controls> c_;
 };
 

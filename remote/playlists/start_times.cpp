@@ -14,7 +14,7 @@
 #include "platform/records/vb_format.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
-#include "remote/playlists/playlist_services.h"
+#include "remote/playlists/playlist_files.h"
 #include "remote/playlists/playlist_tables.h"
 #include "remote/records/element_ops.h"
 
@@ -77,8 +77,11 @@ StartTimeSettings start_time_settings(const studio_settings_block& b) {
     return s;
 }
 
-float start_mode_cue(const cue_points& c, int start_mode) {
-    switch (start_mode) {
+namespace {
+
+// The cue a mode 1..4 names, or `otherwise` for any other mode.
+float mode_cue(const cue_points& c, int mode, float otherwise) {
+    switch (mode) {
         case cue_point::intro:
             return c.intro;
         case cue_point::ref_in:
@@ -88,24 +91,15 @@ float start_mode_cue(const cue_points& c, int start_mode) {
         case cue_point::outro:
             return c.outro;
         default:
-            return c.start;
+            return otherwise;
     }
 }
 
-float stop_mode_cue(const cue_points& c, int stop_mode) {
-    switch (stop_mode) {
-        case cue_point::intro:
-            return c.intro;
-        case cue_point::ref_in:
-            return c.ref_in;
-        case cue_point::ref_out:
-            return c.ref_out;
-        case cue_point::outro:
-            return c.outro;
-        default:
-            return c.end;
-    }
-}
+}  // namespace
+
+float start_mode_cue(const cue_points& c, int start_mode) { return mode_cue(c, start_mode, c.start); }
+
+float stop_mode_cue(const cue_points& c, int stop_mode) { return mode_cue(c, stop_mode, c.end); }
 
 void dammiduratareale(playout_element& e, playout_element& previous, const playout_element& next,
                       bool song_limit, bool shift, const StartTimeSettings& settings,
@@ -229,8 +223,8 @@ std::int32_t playlist_day(PlaylistEditorFields& editor) {
     return static_cast<std::int32_t>(day);
 }
 
-void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
-                         const StartTimeSettings& settings) {
+void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, BreakLengths* breaks,
+                         double render_position, const StartTimeSettings& settings) {
     int step = 0, position = 0;
     std::int64_t t1 = 0, t = 0;
     float last_length = 0;
@@ -240,7 +234,7 @@ void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, con
         const std::int64_t midnight = static_cast<std::int64_t>(today_day_number()) * kDaySeconds;
 
         step = 1;
-        const double render = inputs.render_position ? inputs.render_position() : 0.0;
+        const double render = render_position;
 
         step = 2;
         const std::string edit_file = read_field(state.lists.playlist_headers[1].playlist_name);
@@ -301,11 +295,10 @@ void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, con
                 e.duration =
                     static_cast<float>(seconds_until_time(date_of_seconds(t), e.validity_rule.last_day));
             } else if (e.kind == element_kind::event && e.sub_type == event_code::commercial_break &&
-                       inputs.find_break) {
-                const std::int32_t found = inputs.find_break(e.break_time);
-                if (found >= 0 && inputs.sequence_duration)
-                    e.cue_points.end =
-                        inputs.sequence_duration(found, static_cast<std::int32_t>(t / kDaySeconds));
+                       breaks) {
+                const std::int32_t found = breaks->find_break(e.break_time);
+                if (found >= 0)
+                    e.cue_points.end = breaks->sequence_duration(found, static_cast<std::int32_t>(t / kDaySeconds));
             }
             last_length = e.duration;
             t += rounded_seconds(e.duration);
@@ -403,20 +396,24 @@ void normalise_fade_time(cue_points& cues, float default_fade_seconds) {
     if (f > 10 || f < -11) f = default_fade_seconds;
 }
 
-void install_start_times(PlaylistServices& services, PlaylistTables state,
-                         std::function<PlaylistEditorFields*()> editor, StartTimeInputs inputs) {
-    auto memory = std::make_shared<EditorFieldValues>();
-    services.calcola_oraprevista = [state, editor = std::move(editor), inputs = std::move(inputs),
-                                    memory](int /*list*/) {
-        PlaylistEditorFields* fields = editor ? editor() : nullptr;
-        calcola_oraprevista(state, fields ? *fields : *memory, inputs,
-                            start_time_settings(*state.config.studio_settings));
-    };
-    services.dammiduratareale = [state](playout_element& element, playout_element& previous,
-                                        playout_element& next, int song_limit, int shift) {
-        dammiduratareale(element, previous, next, song_limit != 0, shift != 0,
-                         start_time_settings(*state.config.studio_settings), state.config.texts);
-    };
+void StudioLengths::dammiduratareale(playout_element& element, playout_element& previous,
+                                     const playout_element& next, bool song_limit, bool shift) {
+    vorna::dammiduratareale(element, previous, next, song_limit, shift, start_time_settings(*config_.studio_settings),
+                            config_.texts);
+}
+
+void ListStartTimes::calcola_oraprevista(int /*list*/) {
+    vorna::calcola_oraprevista(state_, editor(), &breaks_, 0.0, start_time_settings(*state_.config.studio_settings));
+}
+
+std::int32_t ListStartTimes::list_seconds(int list) {
+    calcola_oraprevista(list);
+    if (list == 1) {
+        const std::string tag = editor().total_seconds_tag();
+        if (!tag.empty()) return static_cast<std::int32_t>(vb_val(tag));
+    }
+    const auto& places = list == 0 ? state_.lists.player_list : state_.lists.edit_list;
+    return list_total_seconds(std::span<const playout_element>(places.all()).subspan(1, kListLastPlace));
 }
 
 }  // namespace vorna

@@ -3,8 +3,9 @@
 //
 // The rules read a few values of the studio's configuration block (StartTimeSettings) and, for the
 // two list start times, the playlist editor's date, start hour and minute, selected page and total
-// label (PlaylistEditorFields). Date-time values are OLE days; durations and cue times are f32
-// seconds. Times are added in whole seconds, each length rounded to the nearest second (halves to the
+// label (PlaylistEditorFields) and the commercial breaks' lengths (BreakLengths). ListStartTimes and
+// StudioLengths give the rules to the element lists as their ExpectedTimes and RealLengths. Date-time
+// values are OLE days; durations and cue times are f32 seconds. Times are added in whole seconds, each length rounded to the nearest second (halves to the
 // even second, as the studio's programs convert to whole numbers), so 512 additions never drift.
 //
 // Threading: user-interface thread only, where the element lists live; the render position and the
@@ -12,19 +13,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/playlists/break_lengths.h"
+#include "remote/playlists/expected_times.h"
 #include "remote/playlists/playlist_tables.h"
+#include "remote/playlists/real_lengths.h"
 #include "remote/records/element_record.h"
 #include "remote/records/settings_records.h"
 
 namespace vorna {
-
-struct PlaylistServices;
 
 // What the rules read of the studio configuration block.
 struct StartTimeSettings {
@@ -41,7 +41,8 @@ StartTimeSettings start_time_settings(const studio_settings_block& block);
 
 // The playlist editor's controls that the list start times read and write: the tag of
 // lbmostradata(18) (the playlist's day number), the texts of cborarioplaylist(0) and (1) (start hour
-// and minute), the selected page of pltab (pages counted from 1) and the label lbclockdurataplaylist.
+// and minute), the selected page of pltab (pages counted from 1) and the label lbclockdurataplaylist
+// with its tag (whole seconds).
 class PlaylistEditorFields {
 public:
     virtual ~PlaylistEditorFields() = default;
@@ -51,6 +52,7 @@ public:
     virtual std::string start_minute_text() const = 0;
     virtual int selected_page() const = 0;
     virtual std::string total_caption() const = 0;
+    virtual std::string total_seconds_tag() const = 0;
     virtual void set_total(const std::string& caption, const std::string& tag) = 0;
 };
 
@@ -67,21 +69,12 @@ public:
     std::string start_minute_text() const override { return minute; }
     int selected_page() const override { return page; }
     std::string total_caption() const override { return caption; }
+    std::string total_seconds_tag() const override { return total_tag; }
     void set_total(const std::string& c, const std::string& t) override {
         caption = c;
         total_tag = t;
         ++total_writes;
     }
-};
-
-// What calcola_oraprevista asks of the rest of the program.
-struct StartTimeInputs {
-    // Playing position of the podcast render mixer (card 16) in seconds; 0 when it does not exist.
-    std::function<double()> render_position;
-    // SequenzaTrovaDaOrario without a message: the break at that time of day, -1 when none.
-    std::function<std::int32_t(std::int32_t time_of_day)> find_break;
-    // sequence_duration: seconds of the break's elements valid on the day.
-    std::function<float(std::int32_t break_index, std::int32_t day)> sequence_duration;
 };
 
 // The cue value a start or stop mode names: 1 Intro, 2 RefIn, 3 RefOut, 4 Outro; any other start mode
@@ -109,11 +102,13 @@ std::int32_t playlist_day(PlaylistEditorFields& editor);
 // Recomputes both lists: durations (dammiduratareale) and the expected start (+4) of places 1..512 up
 // to and including the first empty record (which receives the end time), the player list from the
 // editor's start (".vornap" playlists of list 1) or today, plus the element being played and the
-// render position; the edit list from today's midnight or, on pages 1 and 4, the editor's start, one
-// day later when that lies before now; then the total label. Failures are logged "Error on
-// calcola_oraprevista ..." and the elements keep what was written before.
-void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, const StartTimeInputs& inputs,
-                         const StartTimeSettings& settings);
+// playing position of the podcast render mixer (render_position seconds; 0 when it does not play);
+// the edit list from today's midnight or, on pages 1 and 4, the editor's start, one day later when
+// that lies before now, a commercial break taking its length on its day from breaks (nullptr: the
+// stored length); then the total label. Failures are logged "Error on calcola_oraprevista ..." and
+// the elements keep what was written before.
+void calcola_oraprevista(PlaylistTables state, PlaylistEditorFields& editor, BreakLengths* breaks,
+                         double render_position, const StartTimeSettings& settings);
 
 // Fixes the play window of an element about to be played: Start, End, fade-out, duration and possibly
 // the start and stop modes.
@@ -130,10 +125,36 @@ void prepare_object_times(playout_element& element, const StartTimeSettings& set
 // -11 (or is not a number) becomes the default fade-out.
 void normalise_fade_time(cue_points& cues, float default_fade_seconds);
 
-// Installs the rules into the element lists' services: calcola_oraprevista (both lists, whichever list
-// is asked for) and dammiduratareale, reading the studio settings and texts of state at each call.
-// editor gives the playlist editor's fields (nullptr: none yet, the in-memory values are used).
-void install_start_times(PlaylistServices& services, PlaylistTables state,
-                         std::function<PlaylistEditorFields*()> editor, StartTimeInputs inputs);
+// dammiduratareale on the studio's configuration block and texts, read at each call.
+class StudioLengths final : public RealLengths {
+public:
+    explicit StudioLengths(const SettingsState& config) : config_(config) {}
+    void dammiduratareale(playout_element& element, playout_element& previous, const playout_element& next,
+                          bool song_limit, bool shift) override;
+
+private:
+    const SettingsState& config_;
+};
+
+// calcola_oraprevista of the program's lists on the studio's configuration block (read at each
+// call), the commercial breaks and the playlist editor's fields. No podcast render plays while the
+// lists are computed.
+class ListStartTimes final : public ExpectedTimes {
+public:
+    ListStartTimes(PlaylistTables state, BreakLengths& breaks) : state_(state), breaks_(breaks) {}
+    // The playlist editor's fields once the editor exists (nullptr: values kept in memory).
+    void set_editor(PlaylistEditorFields* editor) { editor_ = editor; }
+
+    void calcola_oraprevista(int list) override;
+    std::int32_t list_seconds(int list) override;
+
+private:
+    PlaylistEditorFields& editor() { return editor_ ? *editor_ : memory_; }
+
+    PlaylistTables state_;
+    BreakLengths& breaks_;
+    PlaylistEditorFields* editor_ = nullptr;
+    EditorFieldValues memory_;
+};
 
 }  // namespace vorna

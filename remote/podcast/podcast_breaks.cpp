@@ -171,7 +171,7 @@ std::int32_t PodcastBreaks::analisi_sequenza(std::int32_t index, int mode) {
                 }
                 playout_element after_last = empty;
                 playout_element& next = i < kLastItem ? s.slots[i + 1] : after_last;
-                c_.parts().lists.services().dammiduratareale(e, s.slots[i - 1], next, 0, 0);
+                c_.parts().lists.dammiduratareale(e, s.slots[i - 1], next, false, false);
             }
             result = -1;
         }

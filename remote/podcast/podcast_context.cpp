@@ -10,6 +10,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
@@ -87,22 +88,22 @@ bool PodcastContext::insert(int place, const playout_element& element) {
 
 void PodcastContext::remove(int place) { parts_.lists.oggetto_cancella(0, place); }
 
-void PodcastContext::recompute_times() { parts_.lists.services().calcola_oraprevista(0); }
+void PodcastContext::recompute_times() { parts_.lists.calcola_oraprevista(0); }
 
 void PodcastContext::display() { parts_.lists.display_playlist(0); }
 
 void PodcastContext::free_element(playout_element& element) {
-    parts_.lists.services().liberarisorseoggetto(element);
+    parts_.media.liberarisorseoggetto(element);
     reset_object_handles(element);
 }
 
 void PodcastContext::free_own_stream(playout_element& element) {
-    parts_.lists.services().free_stream(element.stream);
+    parts_.media.free_stream(element.stream);
     element.stream = 0;
 }
 
 bool PodcastContext::in_mixer(std::uint32_t handle) {
-    return handle != 0 && parts_.lists.services().channel_in_mixer(handle);
+    return handle != 0 && parts_.media.channel_in_mixer(handle);
 }
 
 PodcastText PodcastContext::describe(const playout_element& element) {

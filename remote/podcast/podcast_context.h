@@ -32,6 +32,7 @@
 
 namespace vorna {
 
+class ElementMedia;
 class Playlists;
 class PlaylistFiles;
 class RandomDraw;
@@ -58,6 +59,7 @@ struct PodcastParts {
     Playlists& lists;          // oggetto_inserisci, oggetto_cancella, descrivioggetto, the start times
     CommercialBreaks& breaks;  // the break at a time, its valid items, liners and event element
     PlaylistFiles& files;      // load_minilist, check_minilist
+    ElementMedia& media;       // the streams of the list's elements
     SongRotation* rotation = nullptr;
     RandomDraw* draw = nullptr;
 };

@@ -119,6 +119,10 @@ std::string RotationEngine::descrivigenere(const playout_element& element) const
     return vorna::descrivigenere(element, tables_.config.texts, services_.language_name);
 }
 
+std::string RotationEngine::random_mode_text(int mode) const {
+    return vorna::random_mode_text(mode, tables_.config.texts);
+}
+
 playout_element* RotationEngine::list_element(int list, int position) {
     if (position < 0 || position > kLastPlace) return nullptr;
     ElementListTables& l = tables_.lists;

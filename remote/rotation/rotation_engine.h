@@ -38,6 +38,7 @@
 #include "remote/records/tag_trailer.h"
 #include "remote/rotation/random_folder.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/rotation/request_texts.h"
 #include "remote/rotation/rotation_choice.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/settings_state.h"
@@ -107,7 +108,7 @@ struct RotationRun {
     std::int32_t attempt = 0;      // of the choice
 };
 
-class RotationEngine final : public SongRotation {
+class RotationEngine final : public SongRotation, public RequestTexts {
 public:
     RotationEngine(RotationEngineTables tables, const Clock& clock, RandomSource& random,
                    RandomFolderPicker& folders, RotationServices services = {});
@@ -125,7 +126,9 @@ public:
     void set_play_history(std::span<const playout_element> history) override { history_ = history; }
     void count_songs() override;
     std::int32_t current_hour() const override { return tables_.random.rotation_hour; }
+    // RequestTexts.
     std::string descrivigenere(const playout_element& element) const override;
+    std::string random_mode_text(int mode) const override;
 
     // The parts of the rules, by the names the logs use.
     // 2,147,483,647 when the song has a hit-play entry 0..48 whole hours before the air time at the

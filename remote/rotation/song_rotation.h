@@ -41,8 +41,6 @@ public:
     virtual void count_songs() = 0;
     // The hour of the last request run (0..23), which the archive window's availability test reads.
     virtual std::int32_t current_hour() const = 0;
-    // descrivigenere: the request's one-line text.
-    virtual std::string descrivigenere(const playout_element& element) const = 0;
 };
 
 }  // namespace vorna

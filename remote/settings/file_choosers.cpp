@@ -148,6 +148,12 @@ void FileChoosers::call_back(std::intptr_t parameter) {
     if (parameter != 0) send_message(WM_APP_CONTROL_ACTION, parameter, 0);
 }
 
+int FileChoosers::select_and_open_file(const CommonDialog& request, std::intptr_t parameter) {
+    if (busy_) return 0;
+    mycdlg = request;
+    return SelectAndOpenFile(parameter);
+}
+
 int FileChoosers::SelectAndOpenFile(std::intptr_t parameter) {
     if (busy_) return 0;
     busy_ = true;

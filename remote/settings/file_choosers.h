@@ -34,6 +34,7 @@
 #include "platform/core/messages.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/chooser_requests.h"
+#include "remote/settings/open_file_dialog.h"
 
 class QWidget;
 
@@ -122,7 +123,7 @@ std::string computer_network_name();
 // Binds the calling thread to the first processor.
 void pin_thread_to_processor();
 
-class FileChoosers final : public ChooserRequests {
+class FileChoosers final : public ChooserRequests, public OpenFileDialog {
 public:
     explicit FileChoosers(ChooserDialogs& dialogs);
     ~FileChoosers();
@@ -146,6 +147,10 @@ public:
     int SelectAndOpenFile(std::intptr_t parameter);
     int SelectAndSaveFile(std::intptr_t parameter);
     int BrowseForFolderEx(std::intptr_t parameter);
+    // OpenFileDialog: the request becomes mycdlg (not while another chooser is open), then
+    // SelectAndOpenFile; the result is mycdlg's file name.
+    int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
+    std::string dialog_result() const override { return mycdlg.file_name; }
     // ChooserRequests: the start folder and title (and the filter and flags) set, then the chooser.
     void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override;
     void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,

@@ -101,6 +101,27 @@ private:
 };
 
 SpotDataServices::SpotDataServices() {
+    sound_header1 = [](playout_element&, int) { return false; };
+    descrivioggetto = [](playout_element& e) {
+        ElementText t;
+        t.line = read_field(e.file_name);
+        if (t.line.empty()) t.line = read_field(e.title);
+        return t;
+    };
+    dammiduratareale = [](playout_element&, playout_element&, playout_element&) {};
+    validity_rule_text = [](const validity_rule&) { return std::string(); };
+    expand_placeholders = [](std::string_view text, double) { return std::string(text); };
+    show_message = [](std::string_view title, std::string_view text, int kind) {
+        write_debug_log("Message (" + std::to_string(kind) + ") " + std::string(title) + " - " + std::string(text));
+    };
+    report_wrong_file_version = [](std::string_view path, float version) {
+        write_debug_log("Wrong file version " + vb_cstr_single(version) + " - " + std::string(path));
+    };
+    show_progress = [](std::string_view, std::string_view) {};
+    progress_label = [](std::string_view) {};
+    progress_maximum = [](int) {};
+    progress_value = [](int) {};
+    hide_progress = [] {};
     check_calendario_spot = [](const validity_rule& rule, std::int32_t day) -> std::int32_t {
         if (day <= 0) day = today_day_number();
         if (rule.last_day > 0 && day > rule.last_day) return 3;

@@ -48,11 +48,36 @@ namespace vorna {
 inline constexpr float kSpotDataVersion = 8.81f;
 inline constexpr std::int32_t kHighestObjectId = 0x7FFFFFFF;
 
-// The services of the element description, the media and the windows that the data files use (the
-// list readers' services, and the spot program's own). Each member has a default that works without
-// its part.
-struct SpotDataServices : ListFileServices {
+// The services of the element description, the media and the windows that the data files use. Each
+// member has a default that works without its part.
+struct SpotDataServices {
     SpotDataServices();
+
+    // sound_header1: opens the element's media with the given options, measures it and fills its
+    // duration and cue points; true when the media opened. Default: nothing opened (false).
+    std::function<bool(playout_element& element, int options)> sound_header1;
+    // descrivioggetto: the element's display line and extra text. Default: its file name or title.
+    std::function<ElementText(playout_element& element)> descrivioggetto;
+    // dammiduratareale: the element's real play length from its neighbours, into its duration.
+    // Default: the stored duration stays.
+    std::function<void(playout_element& element, playout_element& previous, playout_element& next)>
+        dammiduratareale;
+    // validity_rule_text: the one-line text of a rule. Default: empty.
+    std::function<std::string(const validity_rule& rule)> validity_rule_text;
+    // expand_placeholders: the text with its %tokens% expanded for the reference date-time.
+    // Default: unchanged.
+    std::function<std::string(std::string_view text, double reference)> expand_placeholders;
+    // The message window (kind 0 an error). Default: the debug log.
+    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
+    // The shared wrong-version message of a data file. Default: the debug log.
+    std::function<void(std::string_view path, float version)> report_wrong_file_version;
+    // The progress window (mostra_progresso, its label, bar and stop request). Defaults: nothing
+    // shown, never cancelled.
+    std::function<void(std::string_view title, std::string_view text)> show_progress;
+    std::function<void(std::string_view text)> progress_label;
+    std::function<void(int maximum)> progress_maximum;
+    std::function<void(int value)> progress_value;
+    std::function<void()> hide_progress;
 
     // check_calendario_spot: 1 valid on the day, 0 excluded, 2 not started yet, 3 expired. Default: 3
     // after the last day, 2 before the first, else 1.

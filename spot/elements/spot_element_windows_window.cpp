@@ -134,9 +134,6 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
             then(false);
         }
     };
-    properties_->services().cmdcambiacolore_Click = [this](QAbstractButton*, int button) {
-        change_colour(button);
-    };
     BandCopyServices& b = band_copy_.services();
     b.warn = [this](const std::string& text) {
         if (services_.warn) {

@@ -141,6 +141,7 @@ private:
     void set_apply_to_choice(int choice) override;
     void confirm(const PropertiesChoices& choices, bool duration_shown,
                  std::function<void(bool)> done) override;
+    void cmdcambiacolore_Click(QAbstractButton*, int b) override { change_colour(b); }
 
     // cmdcambiacolore 7 (choose), 8 (the opening colour), 9 (no colour) on the working colour.
     void change_colour(int button);

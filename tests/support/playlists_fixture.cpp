@@ -20,15 +20,18 @@ void PlaylistsFixture::SetUp() {
     state = std::make_unique<RemoteState>();
     load_english(state->config.texts);
     init_defaults(*state);
-    PlaylistServices s;
-    s.upload_list_add = [this](const std::string& path, int kind) {
-        uploads.push_back(path + "," + std::to_string(kind));
+    studio.added = [this](const std::string& path, int kind) { uploads.push_back(path + "," + std::to_string(kind)); };
+    message_window.shown = [this](const std::string& title, const std::string& text, int kind) {
+        messages.push_back(title + "|" + text + "|" + std::to_string(kind));
     };
-    s.show_message = [this](std::string_view title, std::string_view text, int kind) {
-        messages.push_back(std::string(title) + "|" + std::string(text) + "|" + std::to_string(kind));
+    texts.agenda = [this](int n) {
+        const auto& agenda = state->media.agenda_table;
+        if (n < 1 || static_cast<std::size_t>(n) >= agenda.size()) return std::string();
+        return read_field(agenda[static_cast<std::size_t>(n)].first_text);
     };
-    add_services(s);
-    pl = std::make_unique<Playlists>(PlaylistTables::of(*state), std::move(s));
+    describer = std::make_unique<ListElementDescriber>(PlaylistTables::of(*state), media, requests, texts, properties);
+    pl = std::make_unique<Playlists>(PlaylistTables::of(*state), ElementListPorts{*describer, times, lengths, properties,
+                                                                                  media, studio, message_window});
     pl->set_view(0, &rows0);
     pl->set_view(1, &rows1);
     pl->set_view(2, &rows2);
@@ -36,6 +39,7 @@ void PlaylistsFixture::SetUp() {
 
 void PlaylistsFixture::TearDown() {
     pl.reset();
+    describer.reset();
     state.reset();
     scoped_clock.reset();
     AppFolderFixture::TearDown();

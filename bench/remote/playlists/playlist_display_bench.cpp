@@ -17,6 +17,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/main/remote_state.h"
 #include "remote/records/element_ops.h"
+#include "tests/support/playlist_models.h"
 #include "remote/settings/language.h"
 
 using namespace vorna;
@@ -65,8 +66,9 @@ struct Bench {
                     break;
             }
         }
-        pl = std::make_unique<Playlists>(PlaylistTables::of(*state));
-        views = std::make_unique<PlaylistViews>(*pl);
+        models = std::make_unique<test::PlaylistModels<RemoteState>>(*state, test::ListRules::none);
+        views = std::make_unique<PlaylistViews>(models->lists, models->media, models->messages,
+                                                models->placeholders);
         view = views->create_element_list(1, nullptr);
         view->resize(1600, 900);
         view->show();
@@ -77,7 +79,7 @@ struct Bench {
         QApplication::processEvents();
     }
     std::unique_ptr<RemoteState> state;
-    std::unique_ptr<Playlists> pl;
+    std::unique_ptr<test::PlaylistModels<RemoteState>> models;
     std::unique_ptr<PlaylistViews> views;
     ListView* view = nullptr;
 };
@@ -94,7 +96,7 @@ void BM_DisplayFirstFill(benchmark::State& st) {
         st.PauseTiming();
         b.view->rows().clear_rows();
         st.ResumeTiming();
-        b.pl->display_playlist(1);
+        b.models->lists.display_playlist(1);
         if (painted) b.paint();
     }
     st.counters["rows"] = b.view->rows().row_count();
@@ -106,7 +108,7 @@ void BM_DisplayFullRefresh(benchmark::State& st) {
     Bench& b = bench();
     const bool painted = st.range(0) != 0;
     int round = 0;
-    b.pl->display_playlist(1);
+    b.models->lists.display_playlist(1);
     for (auto _ : st) {
         st.PauseTiming();
         ++round;
@@ -114,7 +116,7 @@ void BM_DisplayFullRefresh(benchmark::State& st) {
             write_field(b.state->lists.edit_list[static_cast<std::size_t>(p)].title,
                         "take " + std::to_string(round));
         st.ResumeTiming();
-        b.pl->display_playlist(1);
+        b.models->lists.display_playlist(1);
         if (painted) b.paint();
     }
 }
@@ -122,21 +124,21 @@ BENCHMARK(BM_DisplayFullRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayUnchanged(benchmark::State& st) {
     Bench& b = bench();
-    b.pl->display_playlist(1);
-    for (auto _ : st) b.pl->display_playlist(1);
+    b.models->lists.display_playlist(1);
+    for (auto _ : st) b.models->lists.display_playlist(1);
 }
 BENCHMARK(BM_DisplayUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayOneRowChanged(benchmark::State& st) {
     Bench& b = bench();
     const bool painted = st.range(0) != 0;
-    b.pl->display_playlist(1);
+    b.models->lists.display_playlist(1);
     int round = 0;
     for (auto _ : st) {
         st.PauseTiming();
         write_field(b.state->lists.edit_list[200].title, "take " + std::to_string(++round));
         st.ResumeTiming();
-        b.pl->display_playlist(1);
+        b.models->lists.display_playlist(1);
         if (painted) b.paint();
     }
 }
@@ -145,7 +147,7 @@ BENCHMARK(BM_DisplayOneRowChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // The same 513 rows of texts and per-cell colours into a bare QStandardItemModel shown in a tree view.
 void BM_StandardItemModelFill(benchmark::State& st) {
     Bench& b = bench();
-    b.pl->display_playlist(1);
+    b.models->lists.display_playlist(1);
     std::vector<QStringList> texts;
     for (int r = 0; r < b.view->rows().row_count(); ++r) {
         QStringList row;

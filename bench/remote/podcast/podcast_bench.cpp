@@ -23,6 +23,7 @@
 #include "remote/playlists/start_times.h"
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/records/element_ops.h"
+#include "tests/support/playlist_models.h"
 
 namespace {
 
@@ -65,25 +66,14 @@ struct Program {
     Program() {
         folder();
         init_defaults(state);
-        PlaylistServices s;
-        StartTimeInputs inputs;
-        inputs.find_break = [this](std::int32_t t) {
-            return breaks ? breaks->SequenzaTrovaDaOrario(t, false) : -1;
-        };
-        inputs.sequence_duration = [this](std::int32_t i, std::int32_t day) {
-            return breaks ? breaks->sequence_duration(i, day) : 0.0f;
-        };
-        install_start_times(s, PlaylistTables::of(state), {}, std::move(inputs));
-        lists = std::make_unique<Playlists>(PlaylistTables::of(state), std::move(s));
-        breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(state));
-        PlaylistFileServices fs;
-        use_element_lists(fs, *lists);
-        files = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), *breaks, fs);
+        models = std::make_unique<test::PlaylistModels<RemoteState>>(state);
+        breaks = &models->breaks;
         PodcastServices ps;
         ps.sound_header1 = [](playout_element&, std::uint32_t, bool) { return true; };
         ps.sequence_used = [] {};
         render = std::make_unique<PodcastRenderList>(PodcastTables::of(state),
-                                                     PodcastParts{*lists, *breaks, *files, nullptr, nullptr},
+                                                     PodcastParts{models->lists, models->breaks, models->files,
+                                                                  models->media, nullptr, nullptr},
                                                      clock, random, std::move(ps));
 
         liner_set& set = state.breaks.liner_sets[1];
@@ -147,9 +137,8 @@ struct Program {
     ScopedClock use{clock};
     SeededRandom random{26};
     RemoteState state;
-    std::unique_ptr<Playlists> lists;
-    std::unique_ptr<CommercialBreaks> breaks;
-    std::unique_ptr<PlaylistFiles> files;
+    std::unique_ptr<test::PlaylistModels<RemoteState>> models;
+    CommercialBreaks* breaks = nullptr;
     std::unique_ptr<PodcastRenderList> render;
     std::vector<playout_element> playlist;
 };

@@ -32,6 +32,7 @@
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/start_times.h"
+#include "tests/support/playlist_models.h"
 #include "remote/podcast/podcast_render_list.h"
 #include "remote/podcast/podcast_renderer.h"
 #include "remote/records/element_ops.h"
@@ -86,13 +87,8 @@ struct Program {
         kit = std::make_unique<audio::AudioKit>(o);
         kit->init(0, kRate);
         engine = std::make_unique<RemoteAudio>(AudioEngineTables::of(state), *kit);
-        PlaylistServices s;
-        install_start_times(s, PlaylistTables::of(state), {}, {});
-        lists = std::make_unique<Playlists>(PlaylistTables::of(state), std::move(s));
-        breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(state));
-        PlaylistFileServices fsv;
-        use_element_lists(fsv, *lists);
-        files = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), *breaks, fsv);
+        models = std::make_unique<test::PlaylistModels<RemoteState>>(state);
+        breaks = &models->breaks;
         PodcastServices ps;
         ps.sound_header1 = [this](playout_element& e, std::uint32_t flags, bool no_search) {
             return engine->sound_header1(e, flags, no_search) != 0;
@@ -100,7 +96,8 @@ struct Program {
         ps.sequence_used = [] {};
         ps.show_message = [](const std::string&, const std::string&, int) {};
         render = std::make_unique<PodcastRenderList>(PodcastTables::of(state),
-                                                     PodcastParts{*lists, *breaks, *files, nullptr, nullptr},
+                                                     PodcastParts{models->lists, models->breaks, models->files,
+                                                                  models->media, nullptr, nullptr},
                                                      clock, random, std::move(ps));
         renderer = std::make_unique<PodcastRenderer>(*render, *engine);
         song = make_mp3(dir, "song", 220, 220, 330);
@@ -163,9 +160,8 @@ struct Program {
     RemoteState state;
     std::unique_ptr<audio::AudioKit> kit;
     std::unique_ptr<RemoteAudio> engine;
-    std::unique_ptr<Playlists> lists;
-    std::unique_ptr<CommercialBreaks> breaks;
-    std::unique_ptr<PlaylistFiles> files;
+    std::unique_ptr<test::PlaylistModels<RemoteState>> models;
+    CommercialBreaks* breaks = nullptr;
     std::unique_ptr<PodcastRenderList> render;
     std::unique_ptr<PodcastRenderer> renderer;
 };

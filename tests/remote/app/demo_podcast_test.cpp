@@ -84,7 +84,7 @@ TEST(DemoPodcastTest, TheDemoPlaylistRendersToTheLengthOfWhatCanBePlayed) {
         // The stream of the demo playlist is on a server that never answers a connect.
         test::SilentListener silent;
         ASSERT_TRUE(silent.silent());
-        ProgramPlaylists* playlists = program->ports().find<ProgramPlaylists>();
+        ProgramPlaylists* playlists = program->part<ProgramPlaylists>();
         ASSERT_TRUE(playlists->load_edit_list("", "edit_list.vornap").has_value());
         RemoteState& state = program->state();
         const std::string unreachable = "http://127.0.0.1:" + std::to_string(silent.port()) + "/news";

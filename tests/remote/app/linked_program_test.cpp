@@ -200,7 +200,7 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesIsListedByTheEditorAndLoadO
     ASSERT_TRUE(request);
     EXPECT_EQ(request->parameters, "edit_list.vornap;2");
 
-    auto& playlists = *program->ports().find<ProgramPlaylists>();
+    auto& playlists = *program->part<ProgramPlaylists>();
     ListView* files = playlists.editor_window()->elencoplaylist(0);
     ASSERT_NE(files, nullptr);
     ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("edit_list.vornap") >= 0; }, 10000))
@@ -273,7 +273,7 @@ TEST_F(LinkedProgramTest, AFileInsertedIntoTheEditListIsOfferedAndSentToTheStudi
     state.lists.current_list = 1;
     state.lists.insert_position = 1;
     chosen_paths = {media + "Morning news.mp3"};
-    auto& playlists = *program->ports().find<ProgramPlaylists>();
+    auto& playlists = *program->part<ProgramPlaylists>();
     playlists.views()->hooks().show_insert_popup(0);
     auto* tile = find_control<CommandIcon>(playlists.popup_windows()->frminserimento(), "cmdinserimento", 1);
     ASSERT_NE(tile, nullptr);

@@ -106,7 +106,7 @@ protected:
         set_app_folder(previous_app_);
     }
 
-    ProgramPlaylists& playlists() { return *program->ports().find<ProgramPlaylists>(); }
+    ProgramPlaylists& playlists() { return *program->part<ProgramPlaylists>(); }
     PlaylistEditorWindow& editor() { return *playlists().editor_window(); }
     PlaylistEditing& editing() { return *playlists().editing(); }
     RemoteState& state() { return program->state(); }

@@ -95,7 +95,7 @@ protected:
         if (!media_.empty()) fs::remove_all(media_);
     }
 
-    ProgramPlaylists& playlists() { return *program->ports().find<ProgramPlaylists>(); }
+    ProgramPlaylists& playlists() { return *program->part<ProgramPlaylists>(); }
     Playlists& lists() { return *playlists().element_lists(); }
     RemoteState& state() { return program->state(); }
     audio::AudioKit& kit() {

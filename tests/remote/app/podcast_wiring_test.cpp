@@ -101,7 +101,7 @@ TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
     write_field(request.code_a1, "rock");
     request.day_part = 1;
     playout_element event = state.lists.element_template[0];
-    program->ports().find<ProgramPlaylists>()->commercial_breaks()->make_sequence_object(event, 1);
+    program->part<ProgramPlaylists>()->commercial_breaks()->make_sequence_object(event, 1);
     for (playout_element& e : state.lists.player_list.all()) e = playout_element{};
     state.lists.player_list[1] = request;
     state.lists.player_list[2] = event;
@@ -153,7 +153,7 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     EXPECT_EQ(window->cbpodcastplugin()->count(), 1);
     EXPECT_EQ(window->cbpodcastplugin()->itemText(0).toStdString(), "No plugin");
 
-    ProgramPlaylists* playlists = program->ports().find<ProgramPlaylists>();
+    ProgramPlaylists* playlists = program->part<ProgramPlaylists>();
     playlists->editing()->values().title = "Morning";
     for (playout_element& e : state.lists.edit_list.all()) e = state.lists.element_template[0];
     state.lists.edit_list[1] = file("song1.wav");

@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(program->start());
         rotation = program->ports().find<ProgramRotation>();
         ASSERT_NE(rotation, nullptr);
-        playlists = program->ports().find<ProgramPlaylists>();
+        playlists = program->part<ProgramPlaylists>();
         ASSERT_NE(playlists, nullptr);
         win = program->main_window();
         win->maintab()->show();  // as while connected

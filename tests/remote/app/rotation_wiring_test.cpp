@@ -92,7 +92,9 @@ protected:
         so.package_extras["VornaStudiocfg.tmp"] = studiosim::demo_studio_settings_file();
         sim = std::make_unique<studiosim::StudioSim>(so);
         ASSERT_TRUE(sim->start());
-        program = make_remote_program(test::quiet_program_options(app_));
+        ProgramOptions options = test::quiet_program_options(app_);
+        options.ask_yes_no = [this](const std::string&, const std::string&) { return answer_yes; };
+        program = make_remote_program(std::move(options));
         program->ports().provide<RandomFilesList>(list);
         ASSERT_TRUE(program->start());
         rotation = program->ports().find<ProgramRotation>();
@@ -118,6 +120,7 @@ protected:
     std::unique_ptr<RemoteProgram> program;
     ProgramRotation* rotation = nullptr;
     RecordingList list;
+    bool answer_yes = false;  // the program's questions
 };
 
 TEST_F(RotationWiringTest, TheCatalogueComesWithThePackageAndThenRecordByRecord) {
@@ -186,7 +189,7 @@ TEST_F(RotationWiringTest, ARandomFileOfAStudioFolderArrivesOnAConnectionOfItsOw
 
 TEST_F(RotationWiringTest, TheElementListsDescribeRequestsAndTheRotationFillsTheEditList) {
     RemoteState& state = program->state();
-    Playlists& lists = *program->ports().find<ProgramPlaylists>()->element_lists();
+    Playlists& lists = *program->part<ProgramPlaylists>()->element_lists();
     playout_element request{};
     request.kind = element_kind::genre_request;
     write_field(request.code_a1, "rock");
@@ -227,9 +230,8 @@ TEST_F(RotationWiringTest, TheEditorsSongCommandTurnsRequestsIntoSongsAndItsCsvC
     request.item_date = app_clock().now() + 2;  // a playlist for a day to come: one question only
     state.lists.edit_list[1] = request;
     state.lists.edit_list_changed = 0;
-    PlaylistEditing& editing = *program->ports().find<ProgramPlaylists>()->editing();
-    editing.services().ask_yes_no = [](const std::string&, const std::string&,
-                                       std::function<void(bool)> then) { then(true); };
+    PlaylistEditing& editing = *program->part<ProgramPlaylists>()->editing();
+    answer_yes = true;
     editing.command(60);
     EXPECT_EQ(state.lists.edit_list[1].kind, element_kind::song);
     EXPECT_TRUE(state.lists.edit_list[1].item_flags & item_flag::rotation_song);

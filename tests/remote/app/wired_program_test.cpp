@@ -39,6 +39,7 @@
 #include "remote/playlists/playlistview_window.h"
 #include "remote/settings/about_window.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placeholder_texts.h"
 #include "support/test_support.h"
 #include "tools/studiosim/package_zip.h"
 
@@ -78,7 +79,7 @@ protected:
     }
     std::string log() const { return test::read_text(debug_log_path()); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-    ProgramPlaylists& playlists() { return *program->ports().find<ProgramPlaylists>(); }
+    ProgramPlaylists& playlists() { return *program->part<ProgramPlaylists>(); }
 
     // A studio file arrived in <App>/Download/ on slot 1: the slot holds its folder as the transfers
     // store it, its name and its kind; then WM_APP+55.
@@ -125,7 +126,7 @@ TEST_F(WiredProgramTest, StartUpLogsTheDiagnosticReportAndTheComponentsAndFillsT
     // The element lists expand the text variables of file names for now.
     Playlists* lists = playlists().element_lists();
     ASSERT_NE(lists, nullptr);
-    EXPECT_EQ(lists->services().expand_placeholders("news%yyyy%.mp3"),
+    EXPECT_EQ(playlists().placeholders().expand_placeholders("news%yyyy%.mp3", app_clock().now()),
               "news" + vb_format_date(app_clock().now(), "yyyy") + ".mp3");
     // A free break record (time of day 0) is no break at midnight.
     program->state().breaks.sequence_table.assign(3, sequence_record{});

@@ -46,14 +46,13 @@ protected:
 
         set_break(*state, 1, 8 * 3600, "Morning", "Jingle A", band, 180);
 
-        PlaylistServices& sv = pl->services();
-        sv.song_language_name = [](int n) { return "Lang" + std::to_string(n); };
-        sv.descrivigenere = [](const playout_element&) { return std::string(": Rock"); };
-        sv.output_name = [](int n) { return "Output " + std::to_string(n); };
-        sv.card_channels_text = [](int) { return std::string(" (2)"); };
-        sv.stream_buffer_percent = [](const playout_element&) { return 12; };
-        sv.last_voice = [] { return 3; };
-        sv.voice_name = [](int n) { return n == 2 ? std::string("Anna") : std::string("?"); };
+        texts.language = [](int n) { return "Lang" + std::to_string(n); };
+        requests.genre = [](const playout_element&) { return std::string(": Rock"); };
+        media.output = [](int n) { return std::optional<std::string>("Output " + std::to_string(n)); };
+        texts.card_channels = [](int) { return std::string(" (2)"); };
+        texts.buffer = [](const playout_element&) { return 12; };
+        texts.voices = 3;
+        texts.voice = [](int n) { return n == 2 ? std::string("Anna") : std::string("?"); };
     }
 
     const ElementDescription& describe(playout_element& e) {
@@ -347,13 +346,12 @@ TEST_F(Describe, BreakPlaceholderTakesItsBreakByTime) {
 }
 
 TEST_F(Describe, NoDescriptionHoldsASemicolon) {
-    PlaylistServices& sv = pl->services();
-    sv.descrivi_proprieta = [](const playout_element&) { return std::string("Fade;out"); };
-    sv.descrivistream = [](const playout_element&) { return std::string("44.1;kHz"); };
-    sv.descrivigenere = [](const playout_element&) { return std::string("Pop;Rock"); };
-    sv.url_info_text = [](int) { return std::string("a;b"); };
-    sv.channel_has_device = [](std::uint32_t) { return true; };
-    sv.stream_source_name = [](const playout_element&) { return std::string("src;1"); };
+    properties.text = [](const playout_element&) { return std::string("Fade;out"); };
+    media.stream_text = [](const playout_element&) { return std::string("44.1;kHz"); };
+    requests.genre = [](const playout_element&) { return std::string("Pop;Rock"); };
+    texts.url_info = [](int) { return std::string("a;b"); };
+    media.live = [](std::uint32_t) { return true; };
+    media.source_name = [](const playout_element&) { return std::string("src;1"); };
     song_record& s = song(1, "Art;ist", "Ti;tle");
     write_field(s.genre1, "G;1");
     write_field(s.comment, "c;c");

@@ -86,7 +86,7 @@ TEST_F(Lists, InsertSetsFlagsLinksChangedMarksAndQueuesUploads) {
     next.stream = 78;
     state->lists.player_list[1] = song;
     state->lists.player_list[2] = next;
-    pl->services().channel_has_device = [](std::uint32_t h) { return h == 77; };
+    media.live = [](std::uint32_t h) { return h == 77; };
     playout_element ann = make_element(5, "Hour");
     ann.sub_type = 10;
     pl->oggetto_inserisci(0, 2, ann);
@@ -270,10 +270,11 @@ TEST_F(Lists, ReplaceWritesTheSelectedRowsAndResetsTheSort) {
 TEST_F(Lists, ArchiveSongsAreInsertedOrReplaceTheSelection) {
     song(7, "Artist", "Title").cue_points.end = 200;
     int opened = 0;
-    pl->services().sound_header1 = [&](playout_element& e, int flags, int) {
-        EXPECT_EQ(flags, 128);
+    media.open = [&](playout_element& e, std::uint32_t flags, bool) {
+        EXPECT_EQ(flags, 128u);
         e.duration = 199;
         ++opened;
+        return std::int32_t{-1};
     };
     fill(1, 3);
     state->lists.current_list = 1;

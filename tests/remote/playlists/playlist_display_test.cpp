@@ -1,6 +1,7 @@
 // The list display: row texts and cell colours of the element lists, the one end-of-list row, the
 // filter, the sorted order, and that unchanged rows are not repainted.
 #include "playlist_fixture.h"
+#include "remote/playlists/edit_list_filter.h"
 #include "remote/records/element_ops.h"
 
 using namespace vorna;
@@ -10,7 +11,7 @@ using Display = PlaylistFixture;
 
 namespace {
 
-std::vector<std::string> texts(const MemoryPlaylistRows& rows) {
+std::vector<std::string> row_texts(const MemoryPlaylistRows& rows) {
     std::vector<std::string> out;
     for (int r = 0; r < rows.row_count(); ++r) out.push_back(rows.row(r).text);
     return out;
@@ -36,7 +37,7 @@ TEST_F(Display, RowTextsFollowTheElementsUpToOneEndOfListRow) {
     state->lists.edit_list[2] = f;
     state->lists.edit_list[4] = big;
     pl->display_playlist(1);
-    EXPECT_EQ(texts(rows1), (std::vector<std::string>{
+    EXPECT_EQ(row_texts(rows1), (std::vector<std::string>{
                                 "6:00:00 AM*;1;Artist - Title;--:12;-:--:20;-:03:20;X; ;1",
                                 "6:03:20 AM;2;voice.mp3;;;(-:01:13);X; ;2",
                                 "12:00:00 AM;3;End of list;;;;X;;3",
@@ -55,7 +56,7 @@ TEST_F(Display, RowTextsFollowTheElementsUpToOneEndOfListRow) {
     EXPECT_EQ(rows1.row(1).text, "12:00:00 AM;2;End of list;;;;X;;2");
     // An empty list shows only the end-of-list row.
     pl->oggetto_cancella(1, 1);
-    EXPECT_EQ(texts(rows1), std::vector<std::string>{"12:00:00 AM;1;End of list;;;;X;;1"});
+    EXPECT_EQ(row_texts(rows1), std::vector<std::string>{"12:00:00 AM;1;End of list;;;;X;;1"});
 }
 
 TEST_F(Display, CellColoursByColumn) {
@@ -129,9 +130,12 @@ TEST_F(Display, OnlyChangedRowsAreRepainted) {
 TEST_F(Display, FilterReducesTheRowsThatDoNotMatch) {
     fill(1, 3);
     write_field(state->lists.edit_list[2].title, "Morning NEWS");
-    pl->services().playlist_filter = [] { return std::optional<std::string>("  news "); };
+    struct NewsFilter final : EditListFilter {
+        std::optional<std::string> playlist_filter() const override { return "  news "; }
+    } filter;
+    pl->set_filter(&filter);
     pl->display_playlist(1);
-    EXPECT_EQ(texts(rows1), (std::vector<std::string>{
+    EXPECT_EQ(row_texts(rows1), (std::vector<std::string>{
                                 "12:00:00 AM;1;;;;;;;1",
                                 "12:00:00 AM;2;f2.mp3 - Morning NEWS;;;;X; ;2",
                                 "12:00:00 AM;3;;;;;;;3",
@@ -160,14 +164,13 @@ TEST_F(Display, SortedListKeepsItsRowOrder) {
 
 TEST_F(Display, RealDurationsComeFromTheExpectedTimes) {
     int calls = 0;
-    pl->services().calcola_oraprevista = [&](int list) {
+    times.computed = [&](int list) {
         EXPECT_EQ(list, 1);
         ++calls;
     };
-    pl->services().dammiduratareale = [](playout_element& e, playout_element&, playout_element&, int limit,
-                                         int shift) {
-        EXPECT_EQ(limit, 0);
-        EXPECT_EQ(shift, 0);
+    lengths.set = [](playout_element& e, playout_element&, const playout_element&, bool limit, bool shift) {
+        EXPECT_FALSE(limit);
+        EXPECT_FALSE(shift);
         if (e.kind != 0) e.duration = 61;
     };
     fill(1, 2);

@@ -37,8 +37,9 @@ bool load_list_contents(Playlists& playlists, int list_number, std::string_view 
     return true;
 }
 
-void PlaylistFixture::add_services(PlaylistServices& services) {
-    services.free_stream = [this](std::uint32_t h) { freed_streams.push_back(h); };
+void PlaylistFixture::SetUp() {
+    PlaylistsFixture::SetUp();
+    media.free = [this](std::uint32_t h) { freed_streams.push_back(h); };
 }
 
 song_record& PlaylistFixture::song(int n, const std::string& artist, const std::string& title) {

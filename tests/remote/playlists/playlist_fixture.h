@@ -19,7 +19,7 @@ bool load_list_contents(Playlists& playlists, int list, std::string_view bytes, 
 
 class PlaylistFixture : public PlaylistsFixture {
 protected:
-    void add_services(PlaylistServices& services) override;
+    void SetUp() override;
 
     // A song of the archive at index n.
     song_record& song(int n, const std::string& artist, const std::string& title);

@@ -37,11 +37,10 @@ protected:
                                          const std::string& pw) {
             calls.push_back(n + "|" + a + "|" + p + "|" + pw);
         };
-        pl->services().show_message = [this](std::string_view title, std::string_view text, int kind) {
-            calls.push_back("message " + std::string(title) + "|" + std::string(text) + "|" +
-                            std::to_string(kind));
+        message_window.shown = [this](const std::string& title, const std::string& text, int kind) {
+            calls.push_back("message " + title + "|" + text + "|" + std::to_string(kind));
         };
-        views = std::make_unique<PlaylistViews>(*pl, std::move(h));
+        views = std::make_unique<PlaylistViews>(*pl, media, message_window, placeholders, std::move(h));
         window = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(window.get());
         layout->addWidget(views->create_element_list(1, window.get()));
@@ -83,6 +82,7 @@ protected:
         QApplication::processEvents();
     }
 
+    FakePlaceholders placeholders;
     std::unique_ptr<PlaylistViews> views;
     std::unique_ptr<QWidget> window;
     std::vector<std::string> calls;
@@ -346,7 +346,7 @@ TEST_F(Views, PictureAreaPreListensTheItemOfEachList) {
 TEST_F(Views, EditRequestOpensThePopUpOnTheRowsElement) {
     fill(2, 2);
     write_field(state->lists.live_list[2].file_name, "C:\\News\\news_%dd%.mp3");
-    pl->services().expand_placeholders = [](std::string_view t) {
+    placeholders.expand = [](std::string_view t, double) {
         std::string s(t);
         s.replace(s.find("%dd%"), 4, "21");
         return s;

@@ -47,7 +47,7 @@ TEST_F(Expand, ARequestTheRotationCannotFillIsLeftOut) {
 }
 
 TEST_F(Expand, WithoutTheRotationRequestsAreLeftOutAndLoggedOnce) {
-    PodcastRenderList bare(PodcastTables::of(*state), PodcastParts{*pl, *breaks, *files, nullptr, nullptr},
+    PodcastRenderList bare(PodcastTables::of(*state), PodcastParts{*pl, *breaks, *files, PlaylistsFixture::media, nullptr, nullptr},
                            clock, random);
     set_list({genre("Rock"), genre("Jazz"), random_request("Cat"), media("m.mp3")});
     std::optional<std::int32_t> result;

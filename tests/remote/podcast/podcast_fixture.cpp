@@ -66,16 +66,19 @@ void FakeDraw::draw_random_file(const playout_element& element, DrawDone done) {
 
 void PodcastFixture::SetUp() {
     PlaylistsFixture::SetUp();
-    ListFileServices base;
-    base.check_calendario = [this](const validity_rule& rule, std::int32_t day) {
+    calendar.check = [this](const validity_rule& rule, std::int32_t day) {
         return check_calendario(rule, day, state->archive.holiday_table.all());
     };
-    base.sound_header1 = [](playout_element&, int) { return true; };
-    breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(*state), base);
-    PlaylistFileServices list_files;
-    static_cast<ListFileServices&>(list_files) = base;
-    use_element_lists(list_files, *pl);
-    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, list_files);
+    PlaylistsFixture::media.open = [](playout_element&, std::uint32_t, bool) { return std::int32_t{-1}; };
+    breaks = std::make_unique<CommercialBreaks>(
+        BreakFileTables::of(*state),
+        ListFilePorts{PlaylistsFixture::media, break_describer, lengths, calendar, placeholders, break_messages, progress});
+    PlaylistFileParts parts{file_draw, statistics, studio};
+    parts.edits = pl.get();
+    parts.display = pl.get();
+    files = std::make_unique<PlaylistFiles>(
+        PlaylistTables::of(*state), *breaks,
+        ListFilePorts{PlaylistsFixture::media, *describer, lengths, calendar, placeholders, message_window, progress}, parts);
     rotation = std::make_unique<FakeRotation>(*pl);
 
     PodcastServices s;
@@ -113,7 +116,7 @@ void PodcastFixture::SetUp() {
         return true;
     };
     render = std::make_unique<PodcastRenderList>(PodcastTables::of(*state),
-                                                 PodcastParts{*pl, *breaks, *files, rotation.get(), &draw},
+                                                 PodcastParts{*pl, *breaks, *files, PlaylistsFixture::media, rotation.get(), &draw},
                                                  clock, random, std::move(s));
 }
 

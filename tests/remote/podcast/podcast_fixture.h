@@ -39,7 +39,6 @@ public:
     }
     void count_songs() override {}
     std::int32_t current_hour() const override { return 0; }
-    std::string descrivigenere(const playout_element&) const override { return {}; }
 
     std::vector<int> places;  // the places asked for
     bool leave_out = false;
@@ -99,6 +98,14 @@ protected:
     // moves the clock by its milliseconds). nullopt when it did not end.
     std::optional<std::int32_t> expand();
 
+    // The ports of the breaks and list files (every rule on the holiday table, every medium opens).
+    FakeCalendar calendar;
+    FakePlaceholders placeholders;
+    FakeMessages break_messages;
+    FakeProgress progress;
+    NameDescriber break_describer;
+    StoredLengthDraw file_draw;
+    FakeStatistics statistics;
     std::unique_ptr<CommercialBreaks> breaks;
     std::unique_ptr<PlaylistFiles> files;
     std::unique_ptr<FakeRotation> rotation;

@@ -338,7 +338,7 @@ TEST_F(CuePreviewTest, TheNextItemIsTheRowAfterTheOneTheSongWasOpenedFrom) {
     state().lists.current_list = 1;
     state().lists.insert_position = 4;
     state().lists.element_template[3] = edit[4];
-    ProgramPlaylists* playlists = (*program_)->ports().find<ProgramPlaylists>();
+    ProgramPlaylists* playlists = (*program_)->part<ProgramPlaylists>();
     ASSERT_NE(playlists, nullptr);
     playlists->menu()->playlistmenu(25);
     PrelistenTables& t = window().object().tables();

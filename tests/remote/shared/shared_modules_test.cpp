@@ -25,6 +25,7 @@
 #include "remote/songs/song_archive.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/studio_link.h"
+#include "support/playlist_models.h"
 #include "support/test_support.h"
 #include "tools/studiosim/studio_sim.h"
 
@@ -122,9 +123,9 @@ TEST_F(SharedModulesTest, LogsInTakesASongRecordDescribesSavesAndPlaysIt) {
     e.song_index = 2;
     write_field(e.file_name, "tone.wav");
     write_field(e.second_text, media);
-    Playlists lists(PlaylistTables::of(state));
-    lists.descrivioggetto(e);
-    EXPECT_EQ(lists.element_description.line_text, "Delta - Four");
+    test::PlaylistModels<SecondProgramState> lists(state, test::ListRules::none);
+    lists.lists.descrivioggetto(e);
+    EXPECT_EQ(lists.lists.element_description.line_text, "Delta - Four");
 
     // The audio engine opens its media: the length comes from the file.
     AudioEngineOptions audio;
@@ -136,8 +137,7 @@ TEST_F(SharedModulesTest, LogsInTakesASongRecordDescribesSavesAndPlaysIt) {
     // Saved as a playlist and read back into another list, byte for byte.
     state.lists.edit_list[1] = e;
     write_field(state.lists.playlist_headers[1].playlist_name, "South.vornap");
-    CommercialBreaks breaks(BreakFileTables::of(state));
-    PlaylistFiles files(PlaylistTables::of(state), breaks);
+    PlaylistFiles& files = lists.files;
     fs::create_directories(app() + "Download/Playlist");
     ASSERT_TRUE(files.save_playlist_file(PlaylistSaveRequest{1, "", false, ""}));
     ASSERT_EQ(files.load_playlist_file(0, "", "South.vornap"), 1);

@@ -71,7 +71,7 @@ void open_on_song(RemoteProgram& program, int code) {
         lists.current_list = 1;
         lists.insert_position = p;
         lists.element_template[2] = lists.element_template[3] = lists.edit_list[static_cast<std::size_t>(p)];
-        program.ports().find<ProgramPlaylists>()->playlistmenu(code);
+        program.part<ProgramPlaylists>()->playlistmenu(code);
         test::pump();
         return;
     }
@@ -81,7 +81,7 @@ void open_on_song(RemoteProgram& program, int code) {
 // The windows that open on an element of the edited playlist: the insert and edit pop-ups and what
 // their tiles open, the properties and pre-listen windows of a song, the right-click menus.
 void open_element_windows(RemoteProgram& program) {
-    ProgramPlaylists* playlists = program.ports().find<ProgramPlaylists>();
+    ProgramPlaylists* playlists = program.part<ProgramPlaylists>();
     ASSERT_NE(playlists, nullptr);
     ElementListTables& lists = program.state().lists;
     const auto places = lists.edit_list.all();
@@ -165,7 +165,7 @@ TEST_P(RemoteWindows, EveryTextFitsAndEveryWindowIsOnTheScreen) {
         ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 5; }, 15000));
         ASSERT_TRUE(test::pump_until(
             [&] { return std::filesystem::exists(app + "Download/Playlist/edit_list.vornap"); }, 15000));
-        ASSERT_TRUE(program->ports().find<ProgramPlaylists>()->load_edit_list("", "edit_list.vornap"));
+        ASSERT_TRUE(program->part<ProgramPlaylists>()->load_edit_list("", "edit_list.vornap"));
         MainWindow& w = *program->main_window();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         const std::string shots = test::output_dir() + (largest_fonts ? "largest-" : "default-");

@@ -26,6 +26,7 @@
 #include "remote/playlists/playlist_editing.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
+#include "tests/support/playlist_models.h"
 
 namespace {
 
@@ -59,11 +60,12 @@ struct Program {
             write_field(s.artist, "Artist " + std::to_string(i));
             write_field(s.title, "Title " + std::to_string(i));
         }
-        PlaylistFileServices services;
-        use_element_lists(services, lists);
-        services.offer_file = [this](const std::string&, int) { ++queued; };
-        files = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), breaks, std::move(services));
-        editing = std::make_unique<PlaylistEditing>(PlaylistTables::of(state), state.archive, lists, *files);
+        models.studio.offered = [this](const std::string&, int) { ++queued; };
+        editing = std::make_unique<PlaylistEditing>(
+            PlaylistTables::of(state), state.archive, models.lists, models.files,
+            PlaylistEditorPorts{questions, models.messages, models.progress, pages, models.placeholders,
+                                models.media, models.requests, rotation, songs, csv, covers, models.studio,
+                                connection});
         write_template();
     }
     void write_template() {
@@ -97,9 +99,15 @@ struct Program {
 
     BenchFolder folder;
     RemoteState state;
-    Playlists lists{PlaylistTables::of(state)};
-    CommercialBreaks breaks{BreakFileTables::of(state)};
-    std::unique_ptr<PlaylistFiles> files;
+    test::PlaylistModels<RemoteState> models{state, test::ListRules::none};
+    PlaylistFiles* files = &models.files;
+    test::FakeQuestions questions;
+    test::FakePages pages;
+    test::NoSongRotation rotation;
+    test::FakeSongIndex songs;
+    test::FakeCsvExports csv;
+    test::NoCovers covers;
+    test::FakeConnection connection;
     std::unique_ptr<PlaylistEditing> editing;
     int queued = 0;
 };

@@ -23,6 +23,7 @@
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
+#include "tests/support/playlist_models.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ struct Program {
         }
     }
     RemoteState state;
-    CommercialBreaks breaks{BreakFileTables::of(state)};
-    PlaylistFiles files{PlaylistTables::of(state), breaks};
+    test::ListFileModels<RemoteState> models{state};
+    CommercialBreaks& breaks = models.breaks;
+    PlaylistFiles& files = models.files;
 };
 
 Program& program() {

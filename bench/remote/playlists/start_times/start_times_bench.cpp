@@ -50,9 +50,11 @@ void BM_calcola_oraprevista(benchmark::State& st) {
     editor.page = 1;
     editor.hour = "18";
     editor.minute = "0";
-    StartTimeInputs inputs;
-    inputs.find_break = [](std::int32_t t) { return t == 7200 ? 3 : -1; };
-    inputs.sequence_duration = [](std::int32_t, std::int32_t) { return 180.0f; };
+    // Break 3 at 02:00, of 180 s.
+    struct Breaks final : BreakLengths {
+        std::int32_t find_break(std::int32_t t) const override { return t == 7200 ? 3 : -1; }
+        float sequence_duration(std::int32_t, std::int32_t) override { return 180.0f; }
+    } breaks;
     StartTimeSettings settings;
     settings.voice_overlap = -61;
     settings.max_song_length = 300;
@@ -61,7 +63,7 @@ void BM_calcola_oraprevista(benchmark::State& st) {
         fill(state.lists.player_list);
         fill(state.lists.edit_list);
         st.ResumeTiming();
-        calcola_oraprevista(PlaylistTables::of(state), editor, inputs, settings);
+        calcola_oraprevista(PlaylistTables::of(state), editor, &breaks, 0.0, settings);
         benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);
@@ -76,11 +78,10 @@ void BM_calcola_oraprevista_refresh(benchmark::State& st) {
     fill(state.lists.player_list);
     fill(state.lists.edit_list);
     EditorFieldValues editor;
-    StartTimeInputs inputs;
     StartTimeSettings settings;
     settings.voice_overlap = -61;
     for (auto _ : st) {
-        calcola_oraprevista(PlaylistTables::of(state), editor, inputs, settings);
+        calcola_oraprevista(PlaylistTables::of(state), editor, nullptr, 0.0, settings);
         benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
     }
     st.SetItemsProcessed(st.iterations() * 1024);

@@ -105,7 +105,7 @@ protected:
     void open_recorder() {
         program_->state().lists.current_list = 1;
         program_->state().lists.insert_position = 1;
-        program_->ports().find<ProgramPlaylists>()->playlistmenu(15);
+        program_->part<ProgramPlaylists>()->playlistmenu(15);
         ASSERT_TRUE(audio_->recorder_window() && window()->isVisible());
     }
     // The operator clicks a command-bar button of the window; what it posts meanwhile runs too.
@@ -376,7 +376,7 @@ TEST_F(RecorderTest, TheTakeGoesIntoThePlaylistAndCanBeRecordedAgain) {
     ElementListTables& lists = program_->state().lists;
     lists.element_template[3] = placed;
     lists.replace_mode = 27;
-    program_->ports().find<ProgramPlaylists>()->playlistmenu(27);
+    program_->part<ProgramPlaylists>()->playlistmenu(27);
     ASSERT_TRUE(window()->isVisible());
     EXPECT_EQ(recorder().target(), media_ + "insert.wav");
     EXPECT_FALSE(control<QComboBox>("listaprofilirecm")->isVisible());
@@ -392,7 +392,7 @@ TEST_F(RecorderTest, OnTheEndOfListRowTheRecorderTileRecordsANewTakeForThatRow) 
     lists.current_list = 1;
     lists.insert_position = 1;  // the empty list's end-of-list row
     ASSERT_EQ(lists.edit_list[1].kind, element_kind::empty);
-    ProgramPlaylists* playlists = program_->ports().find<ProgramPlaylists>();
+    ProgramPlaylists* playlists = program_->part<ProgramPlaylists>();
     playlists->views()->hooks().show_insert_popup(1);  // the right click's edit pop-up
     InsertPopupWindows* popups = playlists->popup_windows();
     ASSERT_TRUE(popups && popups->frmrimozione() && popups->frmrimozione()->isVisible());
@@ -479,7 +479,7 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     EXPECT_EQ(info.name, "Vorna test input");
 
     running.state().lists.current_list = 1;
-    running.ports().find<ProgramPlaylists>()->playlistmenu(15);
+    running.part<ProgramPlaylists>()->playlistmenu(15);
     ASSERT_TRUE(audio->recorder_window());
     auto* combo = audio->recorder_window()->form()->control<QComboBox>("cbaudioselect", 8);
     ASSERT_TRUE(combo);
@@ -540,7 +540,7 @@ TEST(RecorderOnPulseAudio, RecordsWhatTheNullSinkPlaysFromItsMonitor) {
     running.state().audio.vornacard[8].card_device_code = pulse_input + 1;
     running.state().lists.current_list = 1;
     running.state().lists.insert_position = 1;
-    running.ports().find<ProgramPlaylists>()->playlistmenu(15);
+    running.part<ProgramPlaylists>()->playlistmenu(15);
     ManualRecorder& recorder = *audio->recorder();
     ASSERT_TRUE(audio->recorder_window());
     running.state().config.settings->recorder_silence_start = 0;

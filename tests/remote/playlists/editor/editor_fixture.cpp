@@ -11,14 +11,18 @@ namespace vorna::test {
 
 void EditorFixture::SetUp() {
     PlaylistsFixture::SetUp();
-    breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(*state));
-    PlaylistFileServices f;
-    use_element_lists(f, *pl);
-    f.offer_file = [this](const std::string& name, int kind) {
-        offers.push_back(name + "," + std::to_string(kind));
-    };
-    f.report_wrong_file_version = [this](std::string_view path, float) { wrong_versions.emplace_back(path); };
-    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, std::move(f));
+    breaks = std::make_unique<CommercialBreaks>(
+        BreakFileTables::of(*state),
+        ListFilePorts{media, break_describer, lengths, calendar, placeholders, break_messages, progress});
+    studio.offered = [this](const std::string& name, int kind) { offers.push_back(name + "," + std::to_string(kind)); };
+    studio.deleted = [this](const std::string& name, int kind) { deletes.push_back(name + "," + std::to_string(kind)); };
+    message_window.wrong_version = [this](const std::string& path, float) { wrong_versions.push_back(path); };
+    PlaylistFileParts parts{draw, statistics, studio};
+    parts.edits = pl.get();
+    parts.display = pl.get();
+    files = std::make_unique<PlaylistFiles>(
+        PlaylistTables::of(*state), *breaks,
+        ListFilePorts{media, *describer, lengths, calendar, placeholders, message_window, progress}, parts);
 
     auto next_answer = [this](int otherwise) {
         if (answers.empty()) return otherwise;
@@ -26,50 +30,36 @@ void EditorFixture::SetUp() {
         answers.pop_front();
         return a;
     };
-    PlaylistEditorServices e;
-    e.ask_yes_no = [this, next_answer](const std::string& text, const std::string&,
-                                       std::function<void(bool)> then) {
+    questions_port.yes_no = [this, next_answer](const std::string& text, const std::string&,
+                                                std::function<void(bool)> then) {
         questions.push_back(text);
         then(next_answer(0) == 1);
     };
-    e.ask_with_buttons = [this, next_answer](const std::string& text, const std::string&,
-                                             std::function<void(int)> then) {
+    questions_port.buttons = [this, next_answer](const std::string& text, const std::string&,
+                                                 std::function<void(int)> then) {
         questions.push_back(text);
         then(next_answer(2));
     };
-    e.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
+    questions_port.menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
         std::string joined;
         for (const std::string& entry : entries) joined += (joined.empty() ? "" : "|") + entry;
         menus.push_back(joined);
         then(menu_choice);
     };
-    e.question_open = [this] { return question_open; };
-    e.show_message = [this](std::string_view title, std::string_view text, int) {
-        messages.push_back(std::string(title) + "|" + std::string(text));
+    questions_port.open = [this] { return question_open; };
+    editor_messages.shown = [this](const std::string& title, const std::string& text, int) {
+        messages.push_back(title + "|" + text);
     };
-    e.click_command = [this](int command) { clicks.push_back(command); };
-    e.song_list_has_songs = [this] { return state->archive.song_count > 0; };
-    e.request_media_delete = [this](const std::string& name, int kind) {
-        deletes.push_back(name + "," + std::to_string(kind));
-    };
-    e.login = [this] { return login; };
-    editing = std::make_unique<PlaylistEditing>(PlaylistTables::of(*state), state->archive, *pl, *files,
-                                                std::move(e));
+    song_index.last = [this] { return state->archive.song_count > 0 ? std::int32_t{1} : std::int32_t{0}; };
+    editing = std::make_unique<PlaylistEditing>(
+        PlaylistTables::of(*state), state->archive, *pl, *files,
+        PlaylistEditorPorts{questions_port, editor_messages, progress, pages, placeholders, media, requests,
+                            rotation, song_index, csv, covers, studio, connection});
+    editing->set_view(&editor_window);
 
-    LiveGroupServices g;
-    g.ask_with_buttons = [this, next_answer](const std::string& text, const std::string&,
-                                             std::function<void(int)> then) {
-        questions.push_back(text);
-        then(next_answer(2));
-    };
-    g.question_open = [this] { return question_open; };
-    g.show_message = [this](std::string_view title, std::string_view text, int) {
-        messages.push_back(std::string(title) + "|" + std::string(text));
-    };
-    g.group_name = [this] { return group_name; };
-    g.set_group_name = [this](const std::string& name) { group_name = name; };
-    g.selected_group = [this] { return selected_group; };
-    groups = std::make_unique<LiveGroups>(PlaylistTables::of(*state), *pl, *files, std::move(g));
+    groups = std::make_unique<LiveGroups>(PlaylistTables::of(*state), *pl, *files,
+                                          LiveGroupPorts{questions_port, editor_messages, media});
+    groups->set_view(&groups_window);
 }
 
 void EditorFixture::TearDown() {

@@ -1,6 +1,7 @@
 // The state the playlist editor's model tests start from: the element lists of PlaylistsFixture (a
 // fixed clock on Monday 21 December 2026), the list files, the editor's commands and the live list's
-// groups, with services that answer questions from a script and record what they were asked.
+// groups, with fakes of their ports that answer questions from a script and record what they were
+// asked.
 #pragma once
 
 // The records first: the customer and break records have a member named like Qt's "slots" keyword.
@@ -30,6 +31,46 @@ protected:
     // The file names of a folder, sorted.
     static std::vector<std::string> files_in(const std::string& folder);
 
+    // The manual playlists window's group name and selection.
+    struct GroupsWindow final : LiveGroupsView {
+        explicit GroupsWindow(EditorFixture& f) : f_(f) {}
+        std::string group_name() const override { return f_.group_name; }
+        void set_group_name(const std::string& name) override { f_.group_name = name; }
+        std::string selected_group() const override { return f_.selected_group; }
+        void aggiorna_elenco_gruppi() override {}
+        void focus_group_name() override {}
+        EditorFixture& f_;
+    };
+    // The editor window's command buttons.
+    struct EditorWindow final : PlaylistEditorView {
+        explicit EditorWindow(EditorFixture& f) : f_(f) {}
+        void show_values() override {}
+        void focus_title() override {}
+        void click_command(int command) override { f_.clicks.push_back(command); }
+        void pltab_Click() override {}
+        void show_total(const std::string&) override {}
+        void choose_picture(std::function<void(const std::string&)> then) override {
+            if (then) then({});
+        }
+        EditorFixture& f_;
+    };
+
+    FakeMessages break_messages, editor_messages;
+    FakeCalendar calendar;
+    FakePlaceholders placeholders;
+    FakeProgress progress;
+    StoredLengthDraw draw;
+    FakeStatistics statistics;
+    FakeQuestions questions_port;
+    FakePages pages;
+    NoSongRotation rotation;
+    FakeSongIndex song_index;
+    FakeCsvExports csv;
+    NoCovers covers;
+    FakeConnection connection;
+    GroupsWindow groups_window{*this};
+    EditorWindow editor_window{*this};
+    NameDescriber break_describer;
     std::unique_ptr<CommercialBreaks> breaks;
     std::unique_ptr<PlaylistFiles> files;
     std::unique_ptr<PlaylistEditing> editing;
@@ -39,7 +80,6 @@ protected:
     // a question beyond the script is answered No / dismissed.
     std::deque<int> answers;
     bool question_open = false;
-    EditorLogin login;
     int menu_choice = -1;
     std::string group_name, selected_group;
 

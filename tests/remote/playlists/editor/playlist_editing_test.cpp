@@ -89,7 +89,8 @@ TEST_F(EditingTest, ARenamingSaveReplacesTheOldFileOnlyWithTheRightsAndOnlyOnceT
     offers.clear();
 
     // Level 1 and a name that is not the operator's: the rights message, both files stay.
-    login = {1, "Studio North"};
+    connection.level = 1;
+    connection.name = "Studio North";
     editing->set_hours(9, 12);
     editing->command(64);
     const std::string second = "0912---Mo------Fr--------_Morning.vornap";
@@ -98,7 +99,8 @@ TEST_F(EditingTest, ARenamingSaveReplacesTheOldFileOnlyWithTheRightsAndOnlyOnceT
     EXPECT_TRUE(deletes.empty());
 
     // Level 2: the old file goes, here and at the studio, after the new one was written and offered.
-    login = {2, "Studio North"};
+    connection.level = 2;
+    connection.name = "Studio North";
     editing->set_hours(10, 12);
     editing->command(64);
     const std::string third = "1012---Mo------Fr--------_Morning.vornap";

@@ -199,7 +199,7 @@ TEST_F(BreaksImportTest, EventAndLinerElementsOfABreak) {
     set.elements[1].element_properties.input_bits = 0x5;
     set.elements[3] = element(element_kind::media_file, "%hour%.mp3");
     set.elements[3].item_flags = 0x4;
-    breaks->services().expand_placeholders = [](std::string_view text, double) {
+    placeholders.expand = [](std::string_view text, double) {
         return std::string(text) == "%hour%.mp3" ? std::string("h12.mp3") : std::string(text);
     };
 

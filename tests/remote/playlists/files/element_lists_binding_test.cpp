@@ -6,14 +6,20 @@
 #include "remote/playlists/element_lists.h"
 
 using namespace vorna;
+using namespace vorna::test;
 
 namespace {
 
 class ElementListsBindingTest : public test::FilesFixture {};
 
 TEST_F(ElementListsBindingTest, MinilistInsertsThroughTheListOperations) {
-    Playlists lists(PlaylistTables::of(*state));
-    use_element_lists(files->services(), lists);
+    FakePropertiesText properties;
+    Playlists lists(PlaylistTables::of(*state),
+                    ElementListPorts{describer, times, lengths, properties, media, studio, message_window});
+    PlaylistFileParts parts{draw, statistics, studio};
+    parts.edits = &lists;
+    parts.display = &lists;
+    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, file_ports(), parts);
     test::write_bytes(
         playlist_folder() + "block.mpl",
         playlist_file_bytes("block", "", 0, 10, std::vector{element(element_kind::media_file, "a.mp3")}));

@@ -39,26 +39,22 @@ void FilesFixture::SetUp() {
     state->archive.songs.assign(11, song_record{});
     state->archive.song_count = 10;
 
-    ListFileServices base;
-    base.show_message = [this](std::string_view title, std::string_view text, int) {
-        messages.push_back(std::string(title) + "|" + std::string(text));
+    message_window.shown = [this](const std::string& title, const std::string& text, int) {
+        messages.push_back(title + "|" + text);
     };
-    base.report_wrong_file_version = [this](std::string_view path, float) {
-        wrong_versions.emplace_back(path);
-    };
-    base.sound_header1 = [this](playout_element& e, int options) {
+    message_window.wrong_version = [this](const std::string& path, float) { wrong_versions.push_back(path); };
+    media.open = [this](playout_element& e, std::uint32_t options, bool) {
         opened.push_back(read_field(e.file_name) + ":" + std::to_string(options));
-        return media_opens;
+        return media_opens ? std::int32_t{-1} : std::int32_t{0};
     };
-    breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(*state), base);
+    breaks = std::make_unique<CommercialBreaks>(BreakFileTables::of(*state), file_ports());
 
-    PlaylistFileServices services;
-    static_cast<ListFileServices&>(services) = base;
-    services.genera_casuale = [](playout_element&, int) { return 42.0f; };
-    services.offer_file = [this](const std::string& file_name, int kind) {
+    draw.draw = [](playout_element&, int) { return 42.0f; };
+    studio.offered = [this](const std::string& file_name, int kind) {
         offers.push_back(file_name + ":" + std::to_string(kind));
     };
-    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, services);
+    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, file_ports(),
+                                            PlaylistFileParts{draw, statistics, studio});
 }
 
 void FilesFixture::TearDown() {

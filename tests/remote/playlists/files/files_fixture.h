@@ -1,6 +1,6 @@
 // The state the list-file and break-import tests start from: a fresh program folder, a fixed clock, the
-// program's tables with their start values, the UI texts these files use, and services that record
-// what they were asked.
+// program's tables with their start values, the UI texts these files use, and fakes of the ports that
+// record what they were asked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "remote/main/remote_state.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/playlist_files.h"
+#include "support/playlist_fakes.h"
 #include "support/test_support.h"
 
 namespace vorna::test {
@@ -37,11 +38,27 @@ protected:
     ManualClock clock{46156.5};  // 2026-05-14 12:00
     std::unique_ptr<ScopedClock> scoped_clock;
     std::unique_ptr<RemoteState> state;
+    // The ports of the files and breaks (random-file requests keep their length 42).
+    FakeElementMedia media;
+    NameDescriber describer;
+    FakeRealLengths lengths;
+    FakeCalendar calendar;
+    FakePlaceholders placeholders;
+    FakeMessages message_window;
+    FakeProgress progress;
+    StoredLengthDraw draw;
+    FakeStatistics statistics;
+    FakeUploads studio;
+    FakeExpectedTimes times;  // handed to the files only by tests that set it
     std::unique_ptr<CommercialBreaks> breaks;
     std::unique_ptr<PlaylistFiles> files;
     std::int32_t today_day = 46156;
 
-    // What the services were asked: messages "title|text", wrong versions "path", offers "name:kind",
+    ListFilePorts file_ports() {
+        return {media, describer, lengths, calendar, placeholders, message_window, progress};
+    }
+
+    // What the ports were asked: messages "title|text", wrong versions "path", offers "name:kind",
     // media opened "file:options".
     std::vector<std::string> messages, wrong_versions, offers, opened;
     bool media_opens = true;

@@ -126,9 +126,12 @@ protected:
 };
 
 TEST_F(PlaylistFilesTest, PlaylistOfEveryKindSavesAndReloadsByteIdentical) {
-    files->services().calcola_oraprevista = [](int) { return 3600; };
+    times.seconds = [](int) { return 3600; };
+    PlaylistFileParts parts{draw, statistics, studio};
+    parts.times = &times;
+    files = std::make_unique<PlaylistFiles>(PlaylistTables::of(*state), *breaks, file_ports(), parts);
     std::vector<int> scheduled;  // the kind of each element the song statistics were told of
-    files->services().aggiornastatcanzone = [&](const playout_element& e, int mode) {
+    statistics.counted = [&](const playout_element& e, std::int32_t mode) {
         if (mode == 1) scheduled.push_back(e.kind);
     };
     const std::vector<playout_element> elements = every_kind();

@@ -23,6 +23,23 @@ using namespace vorna::test;
 
 namespace {
 
+// The menu's codes, recorded as "menu <code>" before the menu runs them.
+struct RecordedCodes final : PlaylistMenuCodes {
+    void playlistmenu(int code) override {
+        calls->push_back("menu " + std::to_string(code));
+        menu->playlistmenu(code);
+    }
+    std::vector<std::string>* calls = nullptr;
+    PlaylistMenu* menu = nullptr;
+};
+
+// The remote search window, recorded as "remote search".
+struct RecordedSearch final : RemoteSearchWindows {
+    void show_remote_search_window() override { calls->push_back("remote search"); }
+    void show_remote_folders_window(int, const std::string&) override {}
+    std::vector<std::string>* calls = nullptr;
+};
+
 // Dialogs that keep the request and answer when the test says so.
 class FakeDialogs : public ChooserDialogs {
 public:
@@ -45,17 +62,16 @@ protected:
         sink.install();
         choosers = std::make_unique<FileChoosers>(dialogs);
         choosers->set_computer_name("studiohost");
-        PlaylistMenuServices ms;
-        InsertPopupServices ps;
-        use_file_choosers(ps, ms, *choosers);
-        ms.aggiorna_percorsi = [](const std::string&) {};
-        menu = std::make_unique<PlaylistMenu>(*pl, ms);
-        ps.playlistmenu = [this](int code) {
-            calls.push_back("menu " + std::to_string(code));
-            menu->playlistmenu(code);
-        };
-        ps.show_remote_search = [this] { calls.push_back("remote search"); };
-        popups = std::make_unique<InsertPopups>(*pl, ps);
+        menu = std::make_unique<PlaylistMenu>(
+            *pl, PlaylistMenuPorts{*choosers, windows_of_others, windows_of_others, placeholders, media,
+                                   windows_of_others, pages, windows_of_others, windows_of_others,
+                                   windows_of_others, windows_of_others, windows_of_others, windows_of_others,
+                                   windows_of_others, studio, windows_of_others});
+        codes.calls = &calls;
+        codes.menu = menu.get();
+        remote_search.calls = &calls;
+        windows_of_others.opened.clear();
+        popups = std::make_unique<InsertPopups>(*pl, codes, *choosers, remote_search);
         // The hub's WM_APP+99: a 1963 parameter runs the playlist menu with the code.
         sink.set_responder([this](const RecordedMessage& m) {
             if (m.number == WM_APP_CONTROL_ACTION)
@@ -104,6 +120,11 @@ protected:
     RecordingSink sink;
     FakeDialogs dialogs;
     std::unique_ptr<FileChoosers> choosers;
+    MenuWindowsRecorder windows_of_others;
+    FakePlaceholders placeholders;
+    FakePages pages;
+    RecordedCodes codes;
+    RecordedSearch remote_search;
     std::unique_ptr<PlaylistMenu> menu;
     std::unique_ptr<InsertPopups> popups;
     std::unique_ptr<QWidget> main;
@@ -244,7 +265,7 @@ TEST_F(Popups, ClosingHidesAndTheNextShowUsesTheSameForms) {
 TEST_F(Popups, ARightClickOnTheEditListOpensTheEditPopUpThroughTheListViews) {
     PlaylistViewHooks hooks;
     attach_to_list_views(hooks, *menu, *windows);
-    PlaylistViews views(*pl, hooks);
+    PlaylistViews views(*pl, media, message_window, placeholders, hooks);
     ListView* list = views.create_element_list(1, main.get());
     list->resize(700, 400);
     fill(1, 3);

@@ -24,25 +24,10 @@ class Menu : public PopupsFixture {
 protected:
     void SetUp() override {
         PopupsFixture::SetUp();
-        PlaylistMenuServices s;
-        s.dialog_result = [this] { return dialog; };
-        s.aggiorna_percorsi = [this](const std::string& f) { calls.push_back("folder " + f); };
-        s.check_minilist = [this](const std::string& name) {
-            calls.push_back("minilist " + name);
-            return std::int32_t{754};
-        };
-        s.open_properties_window = [this](const std::string& title, const playout_element& e) {
-            calls.push_back("properties " + title + " " + read_field(e.file_name));
-        };
-        s.apri_preascolto = [this](const playout_element& e, int autoplay) {
-            calls.push_back("prelisten " + read_field(e.file_name) + " " + std::to_string(e.origin_list) +
-                            " " + std::to_string(e.origin_place) + " " + std::to_string(autoplay));
-        };
-        s.crea_form_registratoremanuale = [this](playout_element& e) {
-            calls.push_back("recorder " + read_field(e.file_name));
-        };
-        menu = std::make_unique<PlaylistMenu>(*pl, std::move(s));
-        pl->services().expand_placeholders = [](std::string_view t) { return "x" + std::string(t); };
+        menu = std::make_unique<PlaylistMenu>(
+            *pl, PlaylistMenuPorts{windows, windows, windows, placeholders, media, windows, pages, windows, windows,
+                                   windows, windows, windows, windows, windows, studio, windows});
+        placeholders.expand = [](std::string_view t, double) { return "x" + std::string(t); };
         state->lists.current_list = 1;
         state->lists.insert_position = 1;
     }
@@ -51,8 +36,38 @@ protected:
         return (*pl->list(list))[static_cast<std::size_t>(place)];
     }
 
+    // The windows and parts the menu opens: the dialog's result, and in calls what the folder list, the
+    // minilists, the properties window, the pre-listen window and the recorder were asked.
+    struct Windows final : MenuWindowsRecorder {
+        Windows(std::string& dialog, std::vector<std::string>& calls) : dialog_(dialog), calls_(calls) {}
+        std::string dialog_result() const override { return dialog_; }
+        void aggiorna_percorsi(const std::string& f) override { calls_.push_back("folder " + f); }
+        std::int32_t minilist_length(const std::string& name, double) override {
+            calls_.push_back("minilist " + name);
+            return 754;
+        }
+        void open_properties_window(const std::string& title, const playout_element& e) override {
+            calls_.push_back("properties " + title + " " + read_field(e.file_name));
+        }
+        void apri_preascolto(const playout_element& e, int autoplay) override {
+            calls_.push_back("prelisten " + read_field(e.file_name) + " " + std::to_string(e.origin_list) + " " +
+                             std::to_string(e.origin_place) + " " + std::to_string(autoplay));
+        }
+        void crea_form_registratoremanuale(playout_element& e) override {
+            calls_.push_back("recorder " + read_field(e.file_name));
+        }
+        void dimmievento() override {
+            if (event_window_gone) throw std::runtime_error("window gone");
+        }
+        bool event_window_gone = false;
+        std::string& dialog_;
+        std::vector<std::string>& calls_;
+    };
     std::string dialog;
     std::vector<std::string> calls;
+    Windows windows{dialog, calls};
+    FakePlaceholders placeholders;
+    FakePages pages;
     std::unique_ptr<PlaylistMenu> menu;
 };
 
@@ -95,8 +110,10 @@ TEST_F(Menu, ReplaceModeMakesEveryChosenFileReplaceThePickedElement) {
 }
 
 TEST_F(Menu, EachFileStartsFromTheWorkingElementNotFromTheFileBefore) {
-    pl->services().sound_header1 = [](playout_element& e, int, int) {
-        if (read_field(e.file_name) == "a.mp3") e.duration = 200;  // b.mp3 cannot be opened
+    media.open = [](playout_element& e, std::uint32_t, bool) {
+        if (read_field(e.file_name) != "a.mp3") return std::int32_t{0};  // b.mp3 cannot be opened
+        e.duration = 200;
+        return std::int32_t{-1};
     };
     dialog = chosen({"/m", "a.mp3", "b.mp3"});
     menu->playlistmenu(0);
@@ -303,7 +320,7 @@ TEST_F(Menu, RecorderOnAnElementThatIsNoFileLeavesNoReplaceModeBehind) {
 }
 
 TEST_F(Menu, AFailureIsLoggedWithTheCodeAndTheListIsNotShownAgain) {
-    menu->services().dimmievento = [] { throw std::runtime_error("window gone"); };
+    windows.event_window_gone = true;
     const int repaints = rows1.repaints();
     menu->playlistmenu(14);
     EXPECT_TRUE(log_mentions("Error on playlistmenu 14 - ")) << main_log_lines().size();

@@ -9,9 +9,11 @@ void numbered_texts(LanguageTexts& texts) {
     texts.assign(std::move(lines));
 }
 
-void PopupsFixture::add_services(PlaylistServices& services) {
-    services.sound_header1 = [this](playout_element& e, int flags, int) {
+void PopupsFixture::SetUp() {
+    PlaylistsFixture::SetUp();
+    media.open = [this](playout_element& e, std::uint32_t flags, bool) {
         opened.push_back(read_field(e.file_name) + " " + std::to_string(flags));
+        return std::int32_t{0};
     };
 }
 

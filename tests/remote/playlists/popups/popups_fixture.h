@@ -11,7 +11,7 @@ void numbered_texts(LanguageTexts& texts);
 
 class PopupsFixture : public PlaylistsFixture {
 protected:
-    void add_services(PlaylistServices& services) override;
+    void SetUp() override;
 
     // Places 1..n of a list hold media files "f1.mp3".."fn.mp3" (built directly), and the list is shown.
     void fill(int list, int n);

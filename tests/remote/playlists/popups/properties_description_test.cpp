@@ -165,14 +165,15 @@ TEST_F(Description, FadeOutTextsAtTheirEdges) {
 class InstalledDescription : public PopupsFixture {};
 
 TEST_F(InstalledDescription, TheExampleGroupReadsInEnglishInTheElementsInformation) {
-    install_properties_description(*pl);
+    ListPropertiesText lists_text(state->config, media);
+    properties.text = [&lists_text](const playout_element& e) { return lists_text.descrivi_proprieta(e); };
     playout_element e = make_element(4, "a.mp3");
     auto& p = e.element_properties;
     p.play_mode = 1, p.volume = 0.5f, p.start_mode = 1, p.stop_mode = 4;
     const LanguageTexts& t = state->config.texts;
     const std::string expected = t.text(256) + " - " + t.text(267) + ":50 - " + t.text(858) + ":" +
                                  t.text(171) + " " + t.text(859) + ":" + t.text(832);
-    EXPECT_EQ(pl->services().descrivi_proprieta(e), expected);
+    EXPECT_EQ(lists_text.descrivi_proprieta(e), expected);
     pl->descrivioggetto(e);
     EXPECT_NE(pl->element_description.info_text.find(expected), std::string::npos)
         << pl->element_description.info_text;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -12,7 +13,6 @@
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "remote/main/remote_state.h"
-#include "remote/playlists/playlist_services.h"
 #include "remote/playlists/start_times.h"
 #include "support/test_support.h"
 
@@ -355,13 +355,22 @@ TEST_F(StartTimes, TalkOverStartsTheSongLateEnoughForTheVoice) {
 
 // ---- both lists ---------------------------------------------------------------------------------------
 
+// The breaks the expected times read: break find_break(time), its length sequence_duration(index, day).
+struct FakeBreaks final : BreakLengths {
+    std::int32_t find_break(std::int32_t time) const override { return find(time); }
+    float sequence_duration(std::int32_t index, std::int32_t day) override { return duration(index, day); }
+    std::function<std::int32_t(std::int32_t)> find = [](std::int32_t) { return -1; };
+    std::function<float(std::int32_t, std::int32_t)> duration = [](std::int32_t, std::int32_t) { return 0.0f; };
+};
+
 class ListTimes : public StartTimes {
 protected:
     RemoteState state_;
     EditorFieldValues editor_;
-    StartTimeInputs inputs_;
+    FakeBreaks breaks_;
+    double render_position_ = 0;
 
-    void run() { calcola_oraprevista(PlaylistTables::of(state_), editor_, inputs_, settings_); }
+    void run() { calcola_oraprevista(PlaylistTables::of(state_), editor_, &breaks_, render_position_, settings_); }
     double start_of(FixedTable<playout_element, kListSlots>& list, int i) { return list[i].item_date; }
 };
 
@@ -432,7 +441,7 @@ TEST_F(ListTimes, PlayerListFromTheEditorOrTodayPlusThePlayingElementAndTheRende
     EXPECT_EQ(state_.lists.player_list[1].element_properties.stop_mode, cue_point::end);
 
     write_field(state_.lists.playlist_headers[1].playlist_name, "Morning.VORNAP");
-    inputs_.render_position = [] { return 9.6; };
+    render_position_ = 9.6;
     run();
     EXPECT_DOUBLE_EQ(start_of(state_.lists.player_list, 1), at(2026, 5, 20, 6, 1, 50));
 
@@ -456,8 +465,8 @@ TEST_F(ListTimes, VoiceTracksAndEventsInTheEditList) {
     state_.lists.edit_list[5] = event(event_code::commercial_break, 90);
     state_.lists.edit_list[5].break_time = 9999;
     std::int32_t asked_day = 0;
-    inputs_.find_break = [](std::int32_t time) { return time == 7200 ? 4 : -1; };
-    inputs_.sequence_duration = [&](std::int32_t index, std::int32_t day) {
+    breaks_.find = [](std::int32_t time) { return time == 7200 ? 4 : -1; };
+    breaks_.duration = [&](std::int32_t index, std::int32_t day) {
         asked_day = day;
         return index == 4 ? 185.0f : 0.0f;
     };
@@ -497,7 +506,7 @@ TEST_F(ListTimes, AFailureIsLoggedAndKeepsWhatWasWritten) {
     state_.lists.edit_list[2].break_time = 3600;
     state_.lists.edit_list[3] = song(60);
     state_.lists.edit_list[3].item_date = 1.5;
-    inputs_.find_break = [](std::int32_t) -> std::int32_t { throw std::runtime_error("break table gone"); };
+    breaks_.find = [](std::int32_t) -> std::int32_t { throw std::runtime_error("break table gone"); };
     editor_.page = 2;
     run();
     EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 15, 0, 1, 0));
@@ -509,16 +518,17 @@ TEST_F(ListTimes, AFailureIsLoggedAndKeepsWhatWasWritten) {
 }
 
 TEST_F(ListTimes, InstalledIntoTheElementListsServices) {
-    PlaylistServices services;
     EditorFieldValues shown;
     shown.page = 1;
     shown.hour = "20";
     shown.minute = "30";
     state_.config.studio_settings->voice_overlap_seconds = -61;
-    install_start_times(services, PlaylistTables::of(state_), [&] { return &shown; }, {});
+    ListStartTimes times(PlaylistTables::of(state_), breaks_);
+    times.set_editor(&shown);
+    StudioLengths lengths(state_.config);
     state_.lists.edit_list[1] = song(100);
     state_.lists.edit_list[2] = voice(20, 3);
-    services.calcola_oraprevista(1);
+    times.calcola_oraprevista(1);
     EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 1), at(2026, 5, 14, 20, 30, 0));
     EXPECT_DOUBLE_EQ(start_of(state_.lists.edit_list, 2), at(2026, 5, 14, 20, 31, 20));
     EXPECT_EQ(shown.caption, "0h:01m:40s");
@@ -526,6 +536,6 @@ TEST_F(ListTimes, InstalledIntoTheElementListsServices) {
     playout_element previous = song(200);
     playout_element v = voice(30, 3);
     playout_element next{};
-    services.dammiduratareale(v, previous, next, 0, 1);
+    lengths.dammiduratareale(v, previous, next, false, true);
     EXPECT_FLOAT_EQ(previous.duration, 170);
 }

@@ -1,0 +1,15 @@
+// The text variables of the program's settings.
+#include "remote/settings/placeholder_texts.h"
+
+#include "remote/settings/settings_state.h"
+#include "remote/settings/text_variables.h"
+
+namespace vorna {
+
+std::string SettingsPlaceholders::expand_placeholders(std::string_view text, double reference) {
+    std::string t(text);
+    const TextVariableContext context{settings_.weather_table.all(), settings_.folder_texts.all(), {}};
+    return vorna::expand_placeholders(t, -1, reference, context);
+}
+
+}  // namespace vorna
