@@ -10,7 +10,7 @@ class ListView;
 
 class ListViews {
 public:
-    // List view `list`, nullptr when the program has none of that number (or it is not built yet).
+    // List view `list`, nullptr when the program has none of that number (or its window is not made yet).
     virtual ListView* list_view(int list) = 0;
 
 protected:

@@ -255,16 +255,22 @@ protected:
 public:
     // ---- the actions (each returns what the operator got) -------------------------------------------
 
+    // The pre-listen window when it is open on the screen, nullptr when it is not.
+    PreascoltoWindow* shown_prelisten() {
+        ProgramPrelisten* part = program->part<ProgramPrelisten>();
+        PreascoltoWindow* w = part ? part->window() : nullptr;
+        return w && w->window() && w->window()->isVisible() ? w : nullptr;
+    }
+
     // Right click on the first song of the demo playlist, "Pre-listen": the song plays on the null
     // output and the position shown moves on.
     std::string prelisten_a_demo_song() {
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        ProgramPrelisten* part = program->part<ProgramPrelisten>();
-        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
-            return "no pre-listen window";
-        PreascoltoWindow& w = *part->window();
+        PreascoltoWindow* shown_window = shown_prelisten();
+        if (!shown_window) return "no pre-listen window";
+        PreascoltoWindow& w = *shown_window;
         auto* position = find_control<QLabel>(w.window(), "lbpreascolto1", 0);
         const auto shown = [&] { return position ? from_qstring(position->text()) : std::string(); };
         const bool moved = test::pump_until([&] { return shown_seconds(position) >= 2; }, 10000);
@@ -279,10 +285,9 @@ public:
     // In the open pre-listen window, the liner set chosen and the cue preview at the Outro: the song
     // goes back to 2 s before its Outro and the liner is mixed in there.
     std::string cue_preview_at_the_outro() {
-        ProgramPrelisten* part = program->part<ProgramPrelisten>();
-        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
-            return "no pre-listen window";
-        PreascoltoWindow& w = *part->window();
+        PreascoltoWindow* shown_window = shown_prelisten();
+        if (!shown_window) return "no pre-listen window";
+        PreascoltoWindow& w = *shown_window;
         auto* liners = find_control<QComboBox>(w.window(), "cbvirgolapreascolto");
         w.fill_liner_combo();
         const int set = liners->findData(1);
@@ -525,10 +530,9 @@ public:
         Form* tiles = edit_tiles_at(0);
         if (!tiles) return "no edit tiles";
         press_tile(tiles, 25);
-        ProgramPrelisten* part = program->part<ProgramPrelisten>();
-        if (!part || !part->window() || !part->window()->window() || !part->window()->window()->isVisible())
-            return "no pre-listen window";
-        PreascoltoWindow& w = *part->window();
+        PreascoltoWindow* shown_window = shown_prelisten();
+        if (!shown_window) return "no pre-listen window";
+        PreascoltoWindow& w = *shown_window;
         auto* kinds = find_control<QComboBox>(w.window(), "cbpremetadata");
         kinds->setCurrentIndex(7);
         find_control<QPlainTextEdit>(w.window(), "tbpremetadata")->setPlainText("Breaking news");
