@@ -122,7 +122,7 @@ BENCHMARK(BM_ZoomTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     vorna::bench::run_with_ratios(
         argc, argv,
-        {{"BM_StillWaveform472/5", "BM_DecodeMp3ToPcm/5", "limit: decoding the same file to PCM, no drawing"},
-         {"BM_StillWaveform472/10", "BM_DecodeMp3ToPcm/10", "limit: decoding the same file to PCM, no drawing"}});
+        {{"BM_StillWaveform472/5", "BM_DecodeMp3ToPcm/5", "reference: the same file decoded to PCM in one pass, no drawing"},
+         {"BM_StillWaveform472/10", "BM_DecodeMp3ToPcm/10", "reference: the same file decoded to PCM in one pass, no drawing"}});
     return 0;
 }
