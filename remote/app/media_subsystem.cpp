@@ -52,7 +52,6 @@ ProgramMedia::~ProgramMedia() {
             ports.withdraw<SpeechGenerator>(*speech_);
             ports.withdraw<SpeechFiles>(*speech_);
         }
-        ports.withdraw<ProgramMedia>(*this);
     }
 }
 
@@ -115,7 +114,6 @@ void ProgramMedia::attach(RemoteProgram& program) {
     program.ports().provide<CatalogueLookup>(*lookups_);
     browser_host_ = std::make_unique<BrowserHostLibrary>();
     program.ports().provide<BrowserHostLibrary>(*browser_host_);
-    program.ports().provide<ProgramMedia>(*this);
     attach_ai(program);
     program.ports().provide<AiRequests>(*ai_);
 }

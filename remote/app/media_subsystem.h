@@ -7,7 +7,7 @@
 // loaded by its first user with load()), the speech job (SpeechGenerator, and SpeechFiles for the voice
 // table) on the installation's speech-service addresses, the speech window (SpeechWindows, the
 // command bar's 180..182), the AI assistant behind the playlist menu's 32 with its window myai (the
-// answer page in libbrowserhost.so's web view) and its timer tmrai, and itself.
+// answer page in libbrowserhost.so's web view) and its timer tmrai.
 //
 // Requires the song archive's song changes (SongRecordEdits), the studio link's upload list
 // (StudioFileOffers) and the pre-listen window (PrelistenWindow), found once in wire.

@@ -1,7 +1,6 @@
 // The podcast renderer bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/podcast_subsystem.h"
-#include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/podcast_lists.h"
@@ -23,8 +22,8 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/audio_subsystem.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/render_audio.h"
 #include "remote/audio/stream_opening.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
@@ -34,17 +33,12 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
-#include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
 
 namespace {
-
-FileTransfers* link_transfers(RemoteProgram& program) {
-    ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
-    return link ? &link->link().transfers() : nullptr;
-}
 
 Form* download_window(RemoteProgram& program) {
     ProgressWindows* p = program.progress();
@@ -63,14 +57,12 @@ ProgramPodcast::~ProgramPodcast() {
     if (program_) {
         // The rotation, while it is still there, stops reading the render's play history.
         if (SongRotation* rotation = program_->ports().find<SongRotation>()) rotation->set_play_history({});
-        program_->ports().withdraw<ProgramPodcast>(*this);
     }
     render_.reset();
 }
 
 void ProgramPodcast::attach(RemoteProgram& program) {
     program_ = &program;
-    program.ports().provide<ProgramPodcast>(*this);
 }
 
 void ProgramPodcast::require(PortNeeds& needs) const {
@@ -81,6 +73,8 @@ void ProgramPodcast::require(PortNeeds& needs) const {
     needs.need<SongAnnouncements>(who);
     needs.need<SpeechGenerator>(who);
     needs.need<PodcastLists>(who);
+    needs.need<RenderAudio>(who);
+    needs.need<TransferActivity>(who);
 }
 
 void ProgramPodcast::wire(RemoteProgram& program) {
@@ -94,16 +88,15 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     SongAnnouncements& announcements = *ports.find<SongAnnouncements>();
     SpeechGenerator& speech = *ports.find<SpeechGenerator>();
     PodcastLists& playlists = *ports.find<PodcastLists>();
+    RenderAudio& audio = *ports.find<RenderAudio>();
+    const TransferActivity& transfers = *ports.find<TransferActivity>();
     RemoteState& state = program.state();
     PodcastServices s;
     s.sound_header1 = [&media](playout_element& e, std::uint32_t flags, bool no_search) {
         return media.sound_header1(e, flags, no_search) != 0;
     };
     s.request_file = [&requests](const std::string& name, int kind) { requests.request_file(name, kind); };
-    s.transfers_busy = [&program] {
-        FileTransfers* t = link_transfers(program);
-        return t && t->transfers_busy();
-    };
+    s.transfers_busy = [&transfers] { return transfers.transfers_busy(); };
     s.reset_download_window = [&program] {
         if (Form* w = download_window(program)) set_tag(w, "");
     };
@@ -156,12 +149,7 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     render_ = std::make_unique<PodcastRenderList>(PodcastTables::of(state), parts, app_clock(), random_,
                                                   std::move(s));
 
-    ProgramAudio* audio = program.ports().find<ProgramAudio>();
-    if (!audio || !audio->engine()) {
-        program.ports().not_built("Audio engine: the podcast renderer");
-        return;
-    }
-    RemoteAudio& engine = audio->engine()->core();
+    RemoteAudio& engine = audio.render_core();
     renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
     PanelServices ps;
     ps.playlist_title = [&playlists] { return playlists.playlist_title(); };
@@ -194,7 +182,7 @@ void ProgramPodcast::wire(RemoteProgram& program) {
         if (window_) window_->show_clock(clock);
     };
     // The program's end: a render still running is stopped and its file finished while the kit is there.
-    audio->add_end_step([alive = std::weak_ptr<int>(alive_), this] {
+    audio.add_end_step([alive = std::weak_ptr<int>(alive_), this] {
         if (alive.expired() || !renderer_ || !renderer_->running()) return;
         renderer_->stop();
         renderer_->run_to_end();
@@ -203,12 +191,11 @@ void ProgramPodcast::wire(RemoteProgram& program) {
 
 void ProgramPodcast::startup(StartupStep step) {
     if (step != StartupStep::work_windows || !panel_ || !program_) return;
+    // A program without the playlist editor's window (no page, or a page not laid out yet) shows no
+    // panel; the render list and the renderer work without it.
     PodcastLists* playlists = program_->ports().find<PodcastLists>();
     QWidget* page = playlists ? playlists->podcast_page() : nullptr;
-    if (!page || !page->layout()) {
-        program_->ports().not_built("Playlists: the editor's podcast page");
-        return;
-    }
+    if (!page || !page->layout()) return;
     window_ = new PodcastWindow(*panel_, program_->state().config.texts,
                                 program_->state().audio.encoder_preset_table.all(), page);
     page->layout()->addWidget(window_);

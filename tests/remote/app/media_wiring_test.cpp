@@ -98,7 +98,7 @@ TEST(MediaWiringTest, ThePlaylistMenuAsksTheAiProviderAndTheTimerWritesThePage) 
         write_field(studio.ai_keys[1], "sk-wired-key");
         program->state().lists.element_template[3] = playout_element{};
         program->state().lists.element_template[3].kind = element_kind::media_file;
-        ProgramMedia* media = program->ports().find<ProgramMedia>();
+        ProgramMedia* media = program->part<ProgramMedia>();
         ASSERT_NE(media, nullptr);
         ASSERT_NE(media->tmrai(), nullptr);
         EXPECT_EQ(media->tmrai()->interval(), 1000);
