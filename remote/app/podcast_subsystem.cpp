@@ -31,6 +31,7 @@
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
 #include "remote/studiolink/studio_file_requests.h"
@@ -75,6 +76,7 @@ void ProgramPodcast::require(PortNeeds& needs) const {
     needs.need<PodcastLists>(who);
     needs.need<RenderAudio>(who);
     needs.need<TransferActivity>(who);
+    needs.need<OperatorQuestions>(who);
 }
 
 void ProgramPodcast::wire(RemoteProgram& program) {
@@ -151,36 +153,8 @@ void ProgramPodcast::wire(RemoteProgram& program) {
 
     RemoteAudio& engine = audio.render_core();
     renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
-    PanelServices ps;
-    ps.playlist_title = [&playlists] { return playlists.playlist_title(); };
-    ps.selected_places = [&playlists] { return playlists.selected_edit_places(); };
-    ps.ask_yes_no = [&program](const std::string& text, std::function<void(bool)> then) {
-        program.ask_yes_no(text, program.state().config.texts.text(1211), std::move(then));
-    };
-    ps.schedule = [alive = std::weak_ptr<int>(alive_)](int ms, std::function<void()> step) {
-        QTimer::singleShot(ms, qApp, [alive, step = std::move(step)] {
-            if (!alive.expired()) step();
-        });
-    };
-    ps.set_button_caption = [this](const std::string& caption) {
-        if (window_) window_->set_button_caption(caption);
-    };
-    ps.reset_panel = [this] {
-        if (window_) window_->reset_display();
-        if (render_) render_->context().display();
-    };
-    panel_ = std::make_unique<PodcastPanel>(*render_, *renderer_, engine, state.config, std::move(ps));
-    RenderServices& rs = renderer_->services();
-    rs.show_element = [this](int, const std::string& line, const std::string& extra, std::uint32_t back,
-                             std::uint32_t fore) {
-        if (window_) window_->show_element(line, extra, back, fore);
-    };
-    rs.show_progress = [this](int value, int maximum) {
-        if (window_) window_->show_progress(value, maximum);
-    };
-    rs.show_clock = [this](const std::string& clock) {
-        if (window_) window_->show_clock(clock);
-    };
+    panel_ = std::make_unique<PodcastPanel>(*render_, *renderer_, engine, state.config,
+                                            PanelPorts{playlists, *ports.find<OperatorQuestions>(), turns_});
     // The program's end: a render still running is stopped and its file finished while the kit is there.
     audio.add_end_step([alive = std::weak_ptr<int>(alive_), this] {
         if (alive.expired() || !renderer_ || !renderer_->running()) return;

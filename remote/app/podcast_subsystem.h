@@ -9,7 +9,8 @@
 // program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
 // media, streams and render core (ElementMedia, StreamOpening, RenderAudio), the studio's downloads
 // (StudioFileRequests, TransferActivity), the song announcements (SongAnnouncements), the speech job
-// (SpeechGenerator) and the playlists' lists and editor (PodcastLists), found once in wire.
+// (SpeechGenerator), the playlists' lists and editor (PodcastLists) and the question dialogs
+// (OperatorQuestions), found once in wire.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
@@ -20,6 +21,7 @@
 
 #include "platform/core/random_source.h"
 #include "remote/main/subsystems.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/podcast/podcast_window.h"
 
 namespace vorna {
@@ -49,6 +51,7 @@ public:
 private:
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
+    EventLoopSteps turns_;  // the render's turns
     std::unique_ptr<PodcastRenderList> render_;
     std::unique_ptr<PodcastRenderer> renderer_;
     std::unique_ptr<PodcastPanel> panel_;
