@@ -46,7 +46,6 @@ ProgramMedia::~ProgramMedia() {
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
-        if (browser_host_) ports.withdraw<BrowserHostLibrary>(*browser_host_);
         ports.withdraw<SpeechWindows>(*this);
         if (speech_) {
             ports.withdraw<SpeechGenerator>(*speech_);
@@ -90,7 +89,6 @@ void ProgramMedia::attach(RemoteProgram& program) {
         ports.provide<CatalogueLookup>(*lookups_);
     }  // else the start-up reports what is missing and ends
     browser_host_ = std::make_unique<BrowserHostLibrary>();
-    program.ports().provide<BrowserHostLibrary>(*browser_host_);
     attach_ai(program);
     program.ports().provide<AiRequests>(*ai_);
 }

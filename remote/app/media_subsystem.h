@@ -3,11 +3,11 @@
 // import on workers of the thread table, bound to the song archive, the studio link's upload queue,
 // the pre-listen player's element and the message window.
 //
-// Provides CatalogueLookup (the pre-listen window's lookups), BrowserHostLibrary (libbrowserhost.so,
-// loaded by its first user with load()), the speech job (SpeechGenerator, and SpeechFiles for the voice
-// table) on the installation's speech-service addresses, the speech window (SpeechWindows, the
-// command bar's 180..182), the AI assistant behind the playlist menu's 32 with its window myai (the
-// answer page in libbrowserhost.so's web view) and its timer tmrai.
+// Provides CatalogueLookup (the pre-listen window's lookups), the speech job (SpeechGenerator, and
+// SpeechFiles for the voice table) on the installation's speech-service addresses, the speech window
+// (SpeechWindows, the command bar's 180..182) and the AI assistant (AiRequests) behind the playlist
+// menu's 32 with its window myai (the answer page in the web view of libbrowserhost.so, which the
+// window loads at its first question) and its timer tmrai.
 //
 // Requires the song archive's song changes (SongRecordEdits), the studio link's upload list
 // (StudioFileOffers), the audio engine's pre-listen element (PrelistenPlayer) and the pre-listen window
@@ -69,6 +69,7 @@ public:
     void end(EndStep step) override;
 
     CatalogueClient& catalogue() { return *client_; }
+    BrowserHostLibrary& browser_host() { return *browser_host_; }
     OnlineLookups& lookups() { return *lookups_; }
     SpeechJob& speech() { return *speech_; }
     SpeechWindow* speech_window() const { return speech_window_.get(); }
