@@ -1,7 +1,6 @@
 // The podcast renderer bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/podcast_subsystem.h"
-#include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/podcast_lists.h"
@@ -34,17 +33,12 @@
 #include "remote/settings/message_window.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
-#include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
 namespace {
-
-FileTransfers* link_transfers(RemoteProgram& program) {
-    ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
-    return link ? &link->link().transfers() : nullptr;
-}
 
 Form* download_window(RemoteProgram& program) {
     ProgressWindows* p = program.progress();
@@ -101,8 +95,8 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     };
     s.request_file = [&requests](const std::string& name, int kind) { requests.request_file(name, kind); };
     s.transfers_busy = [&program] {
-        FileTransfers* t = link_transfers(program);
-        return t && t->transfers_busy();
+        const StudioSideSlots* link = program.ports().find<StudioSideSlots>();
+        return link && link->transfers_busy();
     };
     s.reset_download_window = [&program] {
         if (Form* w = download_window(program)) set_tag(w, "");

@@ -571,7 +571,7 @@ std::optional<std::int32_t> FileTransfers::announced_length(const LinkCommand& c
     return static_cast<std::int32_t>(length);
 }
 
-void FileTransfers::install_commands(std::uint8_t package_code) {
+void FileTransfers::install_commands(std::uint8_t package_code, bool song_archive_files) {
     link_.set_command(CMD_COVER_REQUEST, [this](const LinkCommand& c) {
         if (c.field_count() < 2) return;
         const std::string name = cut_trimmed(c.field(2));
@@ -608,7 +608,7 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
         if (c.field_count() >= 2) s.transfer_kind = *kind;
         NetDeleteMedia(c.slot);
     });
-    link_.set_command(CMD_FILE_AVAILABLE, [this](const LinkCommand& c) {
+    link_.set_command(CMD_FILE_AVAILABLE, [this, song_archive_files](const LinkCommand& c) {
         if (c.field_count() < 1) return;
         const std::optional<std::int32_t> kind = c.field_count() >= 2 ? c.long_field(2) : 0;
         if (!kind) return;
@@ -616,8 +616,8 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
         write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
         if (c.field_count() >= 2) s.transfer_kind = *kind;
         // The main program's song archive takes the announcements; the spot program fetches them.
-        if (s.transfer_kind == 20 && song_announcement_available) {
-            song_announcement_available(c.parameters);
+        if (s.transfer_kind == 20 && song_archive_files) {
+            if (song_announcement_available) song_announcement_available(c.parameters);
             return;
         }
         request_file(read_field(s.transfer_file_name), s.transfer_kind);

@@ -136,13 +136,16 @@ public:
     void NetInvioFile(int slot);
     void NetRicezioneFile(int slot);
 
-    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 (not kind 20)
-    // and 254 (needs the upload list remover).
-    void install_commands(std::uint8_t package_code = 225);
+    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254 (needs the
+    // upload list remover). With song_archive_files, 232 of kind 20 is the song archive's (it is not
+    // fetched); without, it is fetched as any kind.
+    void install_commands(std::uint8_t package_code = 225, bool song_archive_files = false);
 
-    // Set by the program: 232 of kind 20 goes to the song archive.
+    // Given by the song archive: 232 of kind 20 (the bytes after the code). A program without a song
+    // archive leaves it empty: the announcement then changes nothing.
     std::function<void(std::string_view parameters)> song_announcement_available;
-    // Set by the program: 20 with "----" shows the pre-listen song's cover.
+    // Given by the pre-listen window: 20 with "----" shows its song's cover from the tag. Empty: a
+    // program without that window has no song to show, and nothing happens.
     std::function<void()> cover_from_prelisten;
 
     ConnectionSlots& link() { return link_; }

@@ -172,7 +172,7 @@ TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPacka
 
     // The keep-alive: 0xF8 alone between password and terminator.
     const std::size_t before = sim->received_bytes(1).size();
-    program->ports().find<ProgramStudioLink>()->serverkeepalive()->fire();
+    program->part<ProgramStudioLink>()->serverkeepalive()->fire();
     ASSERT_TRUE(test::pump_until([&] { return sim->received_bytes(1).size() > before; }));
     EXPECT_EQ(sim->received_bytes(1).substr(before), kStoredPassword + "||||\xF8&&&&");
 }
@@ -300,7 +300,7 @@ TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
     connect_and_load();
     // The studio's answer is the test's own, not the simulator's search of its files.
     sim->set_handler(CMD_REMOTE_SEARCH, [](studiosim::StudioSim&, const studiosim::ReceivedFrame&) {});
-    ProgramStudioLink& link = *program->ports().find<ProgramStudioLink>();
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
     link.show_remote_search_window();  // as the insert pop-up's tile does
     QWidget* window = link.remote_search_window();
     ASSERT_NE(window, nullptr);

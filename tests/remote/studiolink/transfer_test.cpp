@@ -49,7 +49,7 @@ protected:
         services.upload_list_remove = [this](const std::string& path) { queue->remove(path); };
         transfers = std::make_unique<FileTransfers>(*link, *studio, services);
         queue = std::make_unique<UploadQueue>(*transfers, session);
-        install_main_commands(*link, *panel, session, transfers.get(), not_built);
+        install_main_commands(*link, *panel, session, transfers.get());
     }
     void TearDown() override {
         sim.reset();  // ends the transfer threads' connections
