@@ -135,6 +135,48 @@ private:
     RemoteProgram& program_;
 };
 
+// The files of the upload queue's rows: the song archive's songs, the random-file categories and the
+// edited playlist's elements.
+class ProgramStudioLink::UploadFiles final : public UploadRowFiles {
+public:
+    explicit UploadFiles(RemoteProgram& program) : program_(program), state_(program.state()) {}
+
+    std::string song_file_name(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? read_field(s->file_name) : std::string();
+    }
+    void mark_song_download(std::int32_t song) override {
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->mark_announcement_requested(song);
+    }
+    std::string song_cover_path(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? song_cover_file(*s, *state_.config.studio_settings) : std::string();
+    }
+    std::string song_announcement_path(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? song_announcement_file(*s, *state_.config.studio_settings, program_.texts().text(415))
+                 : std::string();
+    }
+    bool random_file_of(std::int32_t category, std::string& file) override {
+        if (category < 1 || category > 5000) return false;
+        const random_category_record& r = state_.random.random_table[static_cast<std::size_t>(category)];
+        if (r.entry_kind != 4) return false;
+        file = read_field(r.entry_name);
+        return true;
+    }
+    bool playlist_audio_file(std::int32_t element, std::string& file) override {
+        if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
+        const playout_element& e = state_.lists.edit_list[static_cast<std::size_t>(element)];
+        if (e.kind != 4) return false;
+        file = read_field(e.file_name);
+        return true;
+    }
+
+private:
+    RemoteProgram& program_;
+    RemoteState& state_;
+};
+
 ProgramStudioLink::ProgramStudioLink() = default;
 
 ProgramStudioLink::~ProgramStudioLink() {
@@ -207,68 +249,13 @@ TransferServices ProgramStudioLink::transfer_services() {
     return t;
 }
 
-QueueServices ProgramStudioLink::queue_services() {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    QueueServices q;
-    q.choose_files = [&program, &state](std::function<void(std::vector<std::string>)> chosen) {
-        const LanguageTexts& texts = program.texts();
-        choose_upload_files(program.main_window() ? program.main_window()->form() : nullptr, texts.text(134),
-                            texts.text(1201), local_path(read_field(state.config.settings->last_folder[0])),
-                            std::move(chosen));
-    };
-    q.set_timer = [this](TransferTimer which, bool on) {
-        if (NamedTimer* t = timer(which)) t->set_enabled(on);
-    };
-    q.timer_tag = [this](TransferTimer which) {
-        NamedTimer* t = timer(which);
-        return t ? tag(t) : std::string();
-    };
-    ListViews& lists = frame_->list_views;
-    q.ticked_keys = [&lists](int list) { return ticked_keys(lists.list_view(list)); };
-    q.untick = [&lists](int list, std::int32_t key) { untick(lists.list_view(list), key); };
-    q.song_search_list_visible = [&lists] {
-        ListView* v = lists.list_view(list_number::song_search);
-        return v && v->isVisible();
-    };
-    q.ask_with_buttons = [&program, this](const std::string& text, std::function<void(int)> answer) {
-        const LanguageTexts& t = program.texts();
-        frame_->questions.ask_with_buttons(
-            text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), std::move(answer));
-    };
-    q.song_file_name = [&state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? read_field(s->file_name) : std::string();
-    };
-    q.mark_song_download = [&program](std::int32_t song) {
-        if (SongRecordEdits* songs = program.ports().find<SongRecordEdits>())
-            songs->mark_announcement_requested(song);
-    };
-    q.video_option = [&state] { return state.config.settings->prelisten_autoplay_1 != 0; };
-    q.song_cover_path = [&state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? song_cover_file(*s, *state.config.studio_settings) : std::string();
-    };
-    q.song_announcement_path = [&program, &state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? song_announcement_file(*s, *state.config.studio_settings, program.texts().text(415))
-                 : std::string();
-    };
-    q.random_file_of = [&state](std::int32_t category, std::string& file) {
-        if (category < 1 || category > 5000) return false;
-        const random_category_record& r = state.random.random_table[static_cast<std::size_t>(category)];
-        if (r.entry_kind != 4) return false;
-        file = read_field(r.entry_name);
-        return true;
-    };
-    q.playlist_audio_file = [&state](std::int32_t element, std::string& file) {
-        if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
-        const playout_element& e = state.lists.edit_list[static_cast<std::size_t>(element)];
-        if (e.kind != 4) return false;
-        file = read_field(e.file_name);
-        return true;
-    };
-    return q;
+void ProgramStudioLink::set_timer(TransferTimer which, bool on) {
+    if (NamedTimer* t = timer(which)) t->set_enabled(on);
+}
+
+std::string ProgramStudioLink::timer_tag(TransferTimer which) const {
+    NamedTimer* t = timer(which);
+    return t ? tag(t) : std::string();
 }
 
 // The remote search's ways into the program: the song archive's table, the audio engine's media
@@ -324,7 +311,14 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     StudioLinkServices services;
     services.profile.options.password_key = program.options().password_key;
     services.transfers = transfer_services();
-    services.queue = queue_services();
+    upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
+    upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
+    upload_files_ = std::make_unique<UploadFiles>(program);
+    services.queue = UploadQueuePorts{.timers = this,
+                                      .chooser = upload_chooser_.get(),
+                                      .rows = upload_rows_.get(),
+                                      .files = upload_files_.get(),
+                                      .questions = &frame_->questions};
     services.search = remote_search_services();
     link_ = std::make_unique<StudioLink>(state.link, state.config, *host_, std::move(services));
 

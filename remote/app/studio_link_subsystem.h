@@ -23,17 +23,23 @@
 #include "remote/studiolink/remote_search_windows.h"
 #include "remote/studiolink/studio_link.h"
 #include "remote/studiolink/studio_uploads.h"
+#include "remote/studiolink/upload_timers.h"
 
 namespace vorna {
 
 class LinkPanelWindow;
+class ListViewUploadRows;
+class UploadFilesDialog;
 class LiveList;
 class PlaylistEditor;
 struct FramePorts;
 class RemoteFoldersWindow;
 class RemoteSearchWindow;
 
-class ProgramStudioLink final : public Subsystem, public StudioUploads, public RemoteSearchWindows {
+class ProgramStudioLink final : public Subsystem,
+                                public StudioUploads,
+                                public RemoteSearchWindows,
+                                public UploadTimers {
 public:
     ProgramStudioLink();
     ~ProgramStudioLink() override;
@@ -56,6 +62,10 @@ public:
     void start_song_transfer(int code) override;
     void request_media_delete(const std::string& file_name, int kind, int flag) override;
 
+    // UploadTimers: the four transfer timers.
+    void set_timer(TransferTimer which, bool on) override;
+    std::string timer_tag(TransferTimer which) const override;
+
     // RemoteSearchWindows.
     void show_remote_search_window() override;
     void show_remote_folders_window(int tag, const std::string& folder) override;
@@ -72,10 +82,10 @@ public:
     void demo_connect();
 
     class Host;
+    class UploadFiles;
 
 private:
     TransferServices transfer_services();
-    QueueServices queue_services();
     RemoteSearchServices remote_search_services();
     // The main window's side of the link, once the window has its connection panel.
     void wire_panel();
@@ -86,6 +96,9 @@ private:
     LiveList* live_list_ = nullptr;
     std::unique_ptr<FramePorts> frame_;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<ListViewUploadRows> upload_rows_;
+    std::unique_ptr<UploadFilesDialog> upload_chooser_;
+    std::unique_ptr<UploadFiles> upload_files_;
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;

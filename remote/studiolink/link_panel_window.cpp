@@ -11,7 +11,13 @@
 
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
+#include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
+#include "remote/records/list_numbers.h"
+#include "remote/settings/list_views.h"
+#include "remote/settings/program_window.h"
+#include "remote/settings/settings_state.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
@@ -83,8 +89,9 @@ std::optional<AddressBookRow> selected_address_book_row(ListView* view) {
                           from_qstring(m.text(row, 3))};
 }
 
-std::vector<std::int32_t> ticked_keys(ListView* view) {
+std::vector<std::int32_t> ListViewUploadRows::ticked_keys(int list) {
     std::vector<std::int32_t> keys;
+    ListView* view = views_.list_view(list);
     if (!view) return keys;
     const ListModel& m = view->rows();
     for (int r = 0; r < m.row_count(); ++r) {
@@ -96,7 +103,8 @@ std::vector<std::int32_t> ticked_keys(ListView* view) {
     return keys;
 }
 
-void untick(ListView* view, std::int32_t key) {
+void ListViewUploadRows::untick(int list, std::int32_t key) {
+    ListView* view = views_.list_view(list);
     if (!view) return;
     const std::string tag = std::to_string(key);
     for (int r = 0; r < view->rows().row_count(); ++r) {
@@ -106,13 +114,19 @@ void untick(ListView* view, std::int32_t key) {
     }
 }
 
-void choose_upload_files(QWidget* owner, const std::string& title, const std::string& picture_word,
-                         const std::string& folder, std::function<void(std::vector<std::string> files)> chosen) {
+bool ListViewUploadRows::song_search_list_visible() {
+    ListView* view = views_.list_view(list_number::song_search);
+    return view && view->isVisible();
+}
+
+void UploadFilesDialog::choose_upload_files(std::function<void(std::vector<std::string> files)> chosen) {
     const std::string filter =
         "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.vornas *.aac *.flac *.aif *.wmv *.avi "
         "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
-        picture_word + " (*.jp* *.png)";
-    auto* dialog = new QFileDialog(owner, to_qstring(title), to_qstring(folder), to_qstring(filter));
+        host_.text(1201) + " (*.jp* *.png)";
+    auto* dialog = new QFileDialog(window_.owner_window(), to_qstring(host_.text(134)),
+                                   to_qstring(local_path(read_field(config_.settings->last_folder[0]))),
+                                   to_qstring(filter));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     QObject::connect(dialog, &QFileDialog::filesSelected, dialog,

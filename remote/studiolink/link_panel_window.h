@@ -1,7 +1,7 @@
 // The main program's studio link on its main window: the connection panel (the four boxes, the
 // connect, add-files and send-now buttons, the login label, the send button's blinking, the tab strip
-// and the window's caption), the address book's rows, the ticked rows the upload queue's list timers
-// walk and the add-files chooser. The program's wiring gathers the main window's controls once the
+// and the window's caption), the address book's rows, and for the upload queue the ticked rows its
+// list timers walk (UploadRows) and the add-files chooser (UploadFileChooser). The program's wiring gathers the main window's controls once the
 // window exists and hands them over; the link's host calls in here.
 //
 // Threading contract: user-interface thread only.
@@ -15,6 +15,8 @@
 
 #include "remote/studiolink/connection_boxes_window.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/upload_file_chooser.h"
+#include "remote/studiolink/upload_rows.h"
 
 class QLabel;
 class QPushButton;
@@ -24,8 +26,11 @@ class QWidget;
 namespace vorna {
 
 class ListView;
+class ListViews;
 class NamedTimer;
+class ProgramWindow;
 class UploadQueue;
+struct SettingsState;
 
 // The main window's controls of the link.
 struct LinkPanelControls {
@@ -76,15 +81,32 @@ private:
 void fill_address_book(ListView* view, const std::vector<AddressBookRow>& rows, int icon);
 std::optional<AddressBookRow> selected_address_book_row(ListView* view);
 
-// The keys (the rows' tags) of a list's ticked rows in order, its selected rows' when none is ticked;
-// untick takes the tick and the selection off the rows with that key. Nothing without a view.
-std::vector<std::int32_t> ticked_keys(ListView* view);
-void untick(ListView* view, std::int32_t key);
+// The ticked rows of the program's list views as the upload queue's list timers walk them: the keys
+// are the rows' tags; a list without a view has none.
+class ListViewUploadRows final : public UploadRows {
+public:
+    explicit ListViewUploadRows(ListViews& views) : views_(views) {}
+    std::vector<std::int32_t> ticked_keys(int list) override;
+    // The tick and the selection come off the rows with that key.
+    void untick(int list, std::int32_t key) override;
+    bool song_search_list_visible() override;
 
-// The add-files chooser (several existing files, audio and video, midstream tags, pictures), owned by
-// owner and opened in the folder (local path), without waiting: chosen gets the local paths once the
-// operator has chosen, not at all when cancelled. picture_word names the pictures' filter.
-void choose_upload_files(QWidget* owner, const std::string& title, const std::string& picture_word,
-                         const std::string& folder, std::function<void(std::vector<std::string> files)> chosen);
+private:
+    ListViews& views_;
+};
+
+// The add-files chooser (several existing files: audio and video, midstream tags, pictures), owned by
+// the main window and opened in the settings' first remembered folder.
+class UploadFilesDialog final : public UploadFileChooser {
+public:
+    UploadFilesDialog(ProgramWindow& window, const LinkHost& host, const SettingsState& config)
+        : window_(window), host_(host), config_(config) {}
+    void choose_upload_files(std::function<void(std::vector<std::string> files)> chosen) override;
+
+private:
+    ProgramWindow& window_;
+    const LinkHost& host_;
+    const SettingsState& config_;
+};
 
 }  // namespace vorna

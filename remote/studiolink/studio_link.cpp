@@ -20,7 +20,7 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
     };
     transfers_ =
         std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers));
-    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, std::move(services.queue));
+    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
     search_ =
         std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);

@@ -40,7 +40,7 @@ struct StudioLinkServices {
     LinkProfile profile = main_link_profile();
     // upload_list_remove is the link's own queue: left empty here, the link fills it.
     TransferServices transfers;
-    QueueServices queue;
+    UploadQueuePorts queue;
     RemoteSearchServices search;
 };
 
