@@ -36,8 +36,10 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/song_record_edits.h"
+#include "remote/studiolink/delete_order_effects.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_panel_window.h"
+#include "remote/studiolink/offer_preparation.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
 
@@ -135,6 +137,58 @@ private:
     RemoteProgram& program_;
 };
 
+// What a delete order of the studio changes besides the file: the song archive's song and its video
+// mark, the random-file category and the URL entry with their rows, the element lists' file lists.
+// A part the program lacks has nothing to change.
+class ProgramStudioLink::DeleteOrders final : public DeleteOrderEffects {
+public:
+    DeleteOrders(ProgramStudioLink& owner, RemoteProgram& program)
+        : owner_(owner), program_(program), state_(program.state()) {}
+
+    bool delete_song(const std::string& name) override {
+        SongRecordEdits* songs = program_.ports().find<SongRecordEdits>();
+        return songs && songs->forget_song(name);
+    }
+    bool reset_random_category(const std::string& name) override {
+        const std::int32_t index = forget_random_category(state_.random, name);
+        if (index > 0) program_.remove_keyed_rows(list_number::random_files, index);
+        return index > 0;
+    }
+    bool clear_url_entry(const std::string& address) override {
+        const std::int32_t index = forget_url_entry(state_.media, address);
+        if (index > 0) program_.remove_keyed_rows(list_number::urls, index);
+        return index > 0;
+    }
+    void clear_song_video_mark(const std::string& name) override {
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->clear_song_video_mark(name);
+    }
+    void pltab_Click() override {
+        if (owner_.playlist_editor_) owner_.playlist_editor_->pltab_Click();
+    }
+    void aggiorna_elenco_gruppi() override {
+        if (owner_.live_list_) owner_.live_list_->aggiorna_elenco_gruppi();
+    }
+
+private:
+    ProgramStudioLink& owner_;
+    RemoteProgram& program_;
+    RemoteState& state_;
+};
+
+// A file about to be offered that the pre-listen window holds with unsaved tag edits is saved first
+// (a program without that window holds none).
+class ProgramStudioLink::PrelistenOffers final : public OfferPreparation {
+public:
+    explicit PrelistenOffers(RemoteProgram& program) : program_(program) {}
+    void before_offer(const std::string& local_path) override {
+        if (PrelistenWindow* prelisten = program_.ports().find<PrelistenWindow>())
+            prelisten->save_before_offer(local_path);
+    }
+
+private:
+    RemoteProgram& program_;
+};
+
 // The files of the upload queue's rows: the song archive's songs, the random-file categories and the
 // edited playlist's elements.
 class ProgramStudioLink::UploadFiles final : public UploadRowFiles {
@@ -204,24 +258,6 @@ TransferServices ProgramStudioLink::transfer_services() {
     RemoteState& state = program.state();
     TransferServices t;
     t.folder_list = [&state](int i) { return folder_entry(state, i); };
-    t.delete_song = [&program](const std::string& name) {
-        SongRecordEdits* songs = program.ports().find<SongRecordEdits>();
-        return songs && songs->forget_song(name);
-    };
-    t.reset_random_category = [&program, &state](const std::string& name) {
-        const std::int32_t index = forget_random_category(state.random, name);
-        if (index > 0) program.remove_keyed_rows(list_number::random_files, index);
-        return index > 0;
-    };
-    t.clear_url_entry = [&program, &state](const std::string& address) {
-        const std::int32_t index = forget_url_entry(state.media, address);
-        if (index > 0) program.remove_keyed_rows(list_number::urls, index);
-        return index > 0;
-    };
-    t.clear_song_video_mark = [&program](const std::string& name) {
-        if (SongRecordEdits* songs = program.ports().find<SongRecordEdits>())
-            songs->clear_song_video_mark(name);
-    };
     // An offered audio file is sent from the folder where the audio engine finds it; a file the
     // engine does not open (not media it knows, or no engine) still goes from its own folder.
     t.audio_file_folder = [&program](const std::string& stored) {
@@ -234,17 +270,6 @@ TransferServices ProgramStudioLink::transfer_services() {
             return read_field(e.second_text);
         std::error_code ec;
         return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
-    };
-    t.save_prelisten_tags = [&program](const std::string& local) {
-        if (PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>())
-            prelisten->save_before_offer(local);
-    };
-    // A program without the element lists has no playlist tab or group list to read again.
-    t.pltab_Click = [this] {
-        if (playlist_editor_) playlist_editor_->pltab_Click();
-    };
-    t.aggiorna_elenco_gruppi = [this] {
-        if (live_list_) live_list_->aggiorna_elenco_gruppi();
     };
     return t;
 }
@@ -311,6 +336,9 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     StudioLinkServices services;
     services.profile.options.password_key = program.options().password_key;
     services.transfers = transfer_services();
+    delete_orders_ = std::make_unique<DeleteOrders>(*this, program);
+    prelisten_offers_ = std::make_unique<PrelistenOffers>(program);
+    services.transfer_ports = TransferPorts{.deletes = delete_orders_.get(), .offers = prelisten_offers_.get()};
     upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
     upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
     upload_files_ = std::make_unique<UploadFiles>(program);

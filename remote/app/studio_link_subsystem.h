@@ -83,6 +83,8 @@ public:
 
     class Host;
     class UploadFiles;
+    class DeleteOrders;
+    class PrelistenOffers;
 
 private:
     TransferServices transfer_services();
@@ -99,6 +101,8 @@ private:
     std::unique_ptr<ListViewUploadRows> upload_rows_;
     std::unique_ptr<UploadFilesDialog> upload_chooser_;
     std::unique_ptr<UploadFiles> upload_files_;
+    std::unique_ptr<DeleteOrders> delete_orders_;
+    std::unique_ptr<PrelistenOffers> prelisten_offers_;
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;

@@ -15,12 +15,10 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
                                                services.profile.options);
     slots_->init_slots();
     panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
-    services.transfers.upload_list_remove = [this](const std::string& path) {
-        if (queue_) queue_->remove(path);
-    };
-    transfers_ =
-        std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers));
+    transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers),
+                                                 services.transfer_ports);
     queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
+    transfers_->set_upload_queue(queue_.get());
     search_ =
         std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);

@@ -38,8 +38,9 @@ class LinkHost;
 struct StudioLinkServices {
     // The program's link data: the main program's, or the spot program's (link_profile.h).
     LinkProfile profile = main_link_profile();
-    // upload_list_remove is the link's own queue: left empty here, the link fills it.
+    // The program's transfer folders and rules, and the other parts the transfers reach.
     TransferServices transfers;
+    TransferPorts transfer_ports;
     UploadQueuePorts queue;
     RemoteSearchServices search;
 };

@@ -103,9 +103,9 @@ protected:
                        ? folders[static_cast<std::size_t>(i)]
                        : std::string();
         };
-        services.upload_list_remove = [this](const std::string& path) { queue->remove(path); };
         transfers = std::make_unique<FileTransfers>(*link, *studio, services);
         queue = std::make_unique<UploadQueue>(*transfers, session);
+        transfers->set_upload_queue(queue.get());
         install_main_commands(*link, *panel, session, transfers.get());
     }
     void TearDown() override {
