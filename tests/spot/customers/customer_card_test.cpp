@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_commands.h"
@@ -27,11 +29,8 @@ protected:
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
-        CustomerCardServices s;
-        s.studio_ready = [] { return true; };
-        s.send = [this](const std::string& p) { sent.push_back(p); };
-        s.today = [] { return kToday; };
-        card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, s);
+        card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
+                                              nullptr);
         CardCommandServices cs;
         cs.ask_with_buttons = [this](const std::string& q, const std::string&,
                                      std::function<void(int)> then) {
@@ -87,6 +86,14 @@ protected:
     std::unique_ptr<CustomerCard> card;
     std::unique_ptr<CustomerCardCommands> commands;
     std::vector<std::string> sent, questions, errors;
+    // What goes to the studio, into sent.
+    struct Studio final : StudioSender {
+        std::vector<std::string>& sent;
+        explicit Studio(std::vector<std::string>& to) : sent(to) {}
+        void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
+    } studio{sent};
+    ManualClock clock{kToday + 0.5};
+    ScopedClock scoped_clock{clock};
     std::deque<int> answers;
     std::vector<int> popups;
     CustomerCard::Period proposed, printed;
