@@ -29,7 +29,6 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
-#include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
 #include "platform/audio/audio_kit.h"
@@ -320,11 +319,7 @@ protected:
         ASSERT_TRUE(fs::is_directory(VORNA_STUDIOSIM_DEMO_MEDIA_DIR)) << "the build makes the demo's media";
         short_ = test::make_short_folder("vsw");  // the encoders take paths of 127 characters
         test::write_text(app() + "VornaSpotRemote.ini", "[Audio]\nTestInput=tone 440 3\n");
-        studiosim::SimOptions so;
-        so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-        so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-        studiosim::add_demo_studio(so, true);
-        sim = test::start_demo_studio(so);
+        sim = test::start_demo_studio_with_media(true);
         SpotProgramOptions o = test::demo_program_options(app(), sim->port());
         test::SpotProgramWithPages made = test::make_spot_program_with_pages(std::move(o));
         news_ = made.pages.news;
