@@ -15,7 +15,6 @@
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
-#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -137,13 +136,15 @@ void SpotCustomers::wire(SpotProgram& program) {
     PortRegistry& ports = program.ports();
     StudioSender* studio = ports.find<StudioSender>();
     CsvExports* csv = ports.find<CsvExports>();
-    if (!studio || !csv) return;  // require() names what is missing
+    PrelistenWindow* prelisten = ports.find<PrelistenWindow>();
+    SongCovers* covers = ports.find<SongCovers>();
+    if (!studio || !csv || !prelisten || !covers) return;  // require() names what is missing
     schedule_ = program.schedule();
 
     card_ = std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
                                            program.state().config.texts, *studio, &hour_mask_text);
     make_card_commands();
-    make_card_window();
+    make_card_window(*prelisten, *covers);
     make_page(*studio, *csv);
     join_main_window();
     program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,
@@ -240,9 +241,9 @@ void SpotCustomers::make_card_commands() {
     commands_ = std::make_unique<CustomerCardCommands>(*card_, program_->state().spot, texts, std::move(cc));
 }
 
-void SpotCustomers::make_card_window() {
+void SpotCustomers::make_card_window(PrelistenWindow& prelisten, SongCovers& covers) {
     SpotMainWindow& main = *program_->main_window();
-    CustomerCardWindowServices ws;
+    CustomerCardWindowHooks ws;
     ws.main_form = [&main]() -> QWidget* { return main.form(); };
     ws.add_command_button = [&main](CommandButton* b) { main.add_command_button(b); };
     ws.maintab_Change = [&main] { main.maintab_Change(); };
@@ -258,9 +259,6 @@ void SpotCustomers::make_card_window() {
         show_message(title, text, kMessageError);
     };
     ws.insert_remove_popup = [this](int mode) { insert_popup(mode); };
-    ws.prelisten = [this](const playout_element& e) {
-        if (auto* p = port<PrelistenWindow>()) p->apri_preascolto(e, -1);
-    };
     ws.placement_choices_changed = [this] {
         if (auto* w = port<SpotPlacementWindows>()) {
             const CardSelection sel = card_window_->selection();
@@ -283,18 +281,9 @@ void SpotCustomers::make_card_window() {
         if (auto* w = port<SpotElementWindows>())
             w->customer_picture_command(index, card->immaginecliente(), name);
     };
-    // The picture of the customer: the cover folder's picture named after the customer.
-    ws.cover_path = [this](const std::string& name) -> std::string {
-        playout_element work{};
-        std::string safe = name;
-        clean_file_name(safe);
-        write_field(work.label, safe);
-        SongCovers* covers = port<SongCovers>();
-        const std::string stored = covers ? covers->dammi_copertina(work, true) : std::string();
-        return stored.empty() ? stored : local_path(stored);
-    };
-    card_window_ = std::make_unique<CustomerCardWindow>(
-        *card_, *commands_, program_->state().spot, program_->state().config.texts, &images_, std::move(ws));
+    card_window_ = std::make_unique<CustomerCardWindow>(*card_, *commands_, program_->state().spot,
+                                                        program_->state().config.texts, &images_, prelisten,
+                                                        covers, std::move(ws));
 }
 
 void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {

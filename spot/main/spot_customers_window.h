@@ -53,7 +53,7 @@ public:
 
 private:
     void make_card_commands();
-    void make_card_window();
+    void make_card_window(PrelistenWindow& prelisten, SongCovers& covers);
     void make_page(StudioSender& studio, CsvExports& csv);
     void join_main_window();
     void ask_with_buttons(const std::string& question, const std::string& buttons,
