@@ -143,7 +143,7 @@ void SpotCustomers::wire(SpotProgram& program) {
 
     card_ = std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
                                            program.state().config.texts, *studio, &hour_mask_text);
-    make_card_commands();
+    make_card_commands(*studio);
     make_card_window(*prelisten, *covers);
     make_page(*studio, *csv);
     join_main_window();
@@ -164,10 +164,10 @@ void SpotCustomers::insert_popup(int mode) {
     if (auto* p = port<SpotItemPopups>()) p->open_customer_popup(mode);
 }
 
-void SpotCustomers::make_card_commands() {
+void SpotCustomers::make_card_commands(StudioSender& studio) {
     SpotMainWindow& main = *program_->main_window();
     const LanguageTexts& texts = program_->state().config.texts;
-    CardCommandServices cc;
+    CardCommandHooks cc;
     cc.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
         ask_with_buttons(q, b, std::move(then));
     };
@@ -198,9 +198,6 @@ void SpotCustomers::make_card_commands() {
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
     cc.open_tails = [this](std::int32_t c, int slot) {
         if (auto* w = port<SpotElementWindows>()) w->open_tails_window(c, slot);
-    };
-    cc.send = [this](const std::string& payload) {
-        if (auto* studio = port<SpotStudio>()) studio->send_to_studio(payload);
     };
     // The schedule page asks the period; a program without it prints nothing.
     cc.ask_period = [this](std::int32_t from, std::int32_t to,
@@ -237,8 +234,8 @@ void SpotCustomers::make_card_commands() {
     };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };
-    cc.log = [](const std::string& line) { write_debug_log(line); };
-    commands_ = std::make_unique<CustomerCardCommands>(*card_, program_->state().spot, texts, std::move(cc));
+    commands_ =
+        std::make_unique<CustomerCardCommands>(*card_, program_->state().spot, texts, studio, std::move(cc));
 }
 
 void SpotCustomers::make_card_window(PrelistenWindow& prelisten, SongCovers& covers) {

@@ -52,7 +52,7 @@ public:
     CustomerCardWindow* built_card_window() { return card_window_.get(); }
 
 private:
-    void make_card_commands();
+    void make_card_commands(StudioSender& studio);
     void make_card_window(PrelistenWindow& prelisten, SongCovers& covers);
     void make_page(StudioSender& studio, CsvExports& csv);
     void join_main_window();

@@ -31,7 +31,7 @@ protected:
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
         card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
                                               nullptr);
-        CardCommandServices cs;
+        CardCommandHooks cs;
         cs.ask_with_buttons = [this](const std::string& q, const std::string&,
                                      std::function<void(int)> then) {
             questions.push_back(q);
@@ -42,7 +42,6 @@ protected:
         cs.show_error = [this](const std::string& t, const std::string& x) { errors.push_back(t + "|" + x); };
         cs.message_box = [this](const std::string& x) { errors.push_back(x); };
         cs.insert_popup = [this](int mode) { popups.push_back(mode); };
-        cs.send = [this](const std::string& p) { sent.push_back(p); };
         cs.ask_period = [this](std::int32_t from, std::int32_t to,
                                std::function<void(std::optional<CustomerCard::Period>)> then) {
             proposed = {from, to};
@@ -53,7 +52,8 @@ protected:
             printed = {from, to};
             template_file = t;
         };
-        commands = std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, cs);
+        commands =
+            std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, studio, cs);
         state->breaks.customer_table.resize(4);
         state->breaks.sequence_table.resize(4);
     }
@@ -261,7 +261,7 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
     brk(0).slots[1] = spot("s1", 1);
     std::vector<std::string> menu;
     int chosen = 6;
-    CardCommandServices& cs = commands->services();
+    CardCommandHooks& cs = commands->services();
     cs.popup_menu = [&](const std::vector<std::string>& entries, std::function<void(int)> then) {
         menu = entries;
         then(chosen);
