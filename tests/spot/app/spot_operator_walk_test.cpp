@@ -55,6 +55,7 @@
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_editor_window.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "spot/support/spot_program_with_pages.h"
 #include "support/program_process_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
@@ -320,13 +321,10 @@ protected:
         test::write_text(app() + "VornaSpotRemote.ini", "[Audio]\nTestInput=tone 440 3\n");
         sim = test::start_demo_studio_with_media(true);
         SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-        SpotSubsystems pages;
-        pages.add(std::make_unique<SchedulePart>());
-        pages.add(std::make_unique<PlacementPart>());
-        pages.add(std::make_unique<PickersPart>());
-        news_ = &pages.add(std::make_unique<NewsPart>());
-        banners_ = &pages.add(std::make_unique<BannersPart>());
-        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
+        test::SpotProgramWithPages made = test::make_spot_program_with_pages(std::move(o));
+        news_ = made.pages.news;
+        banners_ = made.pages.banners;
+        program = std::move(made.program);
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); },
                                      20000));
