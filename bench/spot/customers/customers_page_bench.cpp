@@ -17,7 +17,9 @@
 #include <string>
 
 #include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_list.h"
 #include "spot/main/spot_globals.h"
@@ -122,9 +124,12 @@ void ObjectsPage(benchmark::State& st) {
     auto state = make_state();
     SpotDataFiles files(SpotDataView::of(*state));
     files.services().check_calendario_spot = kCheck;
-    CustomerCardServices s;
-    s.today = [] { return kToday; };
-    CustomerCard card(files, state->breaks, state->spot, state->config.texts, s);
+    struct NoStudio final : StudioSender {
+        void send_to_studio(std::string) override {}
+    } studio;
+    const ManualClock clock(kToday + 0.5);
+    const ScopedClock scoped(clock);
+    CustomerCard card(files, state->breaks, state->spot, state->config.texts, studio, nullptr);
     for (auto _ : st) {
         auto rows = card.object_rows(1);
         benchmark::DoNotOptimize(rows);
