@@ -166,6 +166,7 @@ bool SpotProgram::start() {
     read_installation_settings();              // 3
     make_main_loop();                          // 4
     if (!load_language()) return false;        // 5
+    make_audio();
     make_data_files();
     make_settings();     // 6
     make_main_window();  // 7, 8
@@ -349,8 +350,10 @@ void SpotProgram::read_settings() {
     settings_->caricaconfigurazione();
 }
 
-bool SpotProgram::assemble_parts() {
-    // The audio engine the parts play on: made now, started in steps 14-17.
+// The audio engine the parts play on, made once the installation's settings are read and started in
+// steps 14-17. The sound system lists its devices meanwhile on a thread of its own, while the data
+// files, the settings and the main window are made, so that the start of the audio finds the list.
+void SpotProgram::make_audio() {
     AudioEngineOptions o;
     o.kit = options_.audio_kit;
     o.test_input = options_.audio_test_input;
@@ -362,7 +365,10 @@ bool SpotProgram::assemble_parts() {
     audio_->set_request_file([this](const std::string& name, int kind) {
         if (SpotStudioLink* s = studio()) s->request_file(name, kind);
     });
+    audio_->kit().list_devices_ahead();
+}
 
+bool SpotProgram::assemble_parts() {
     SpotSubsystems parts = std::move(pages_);
     prelisten_part_ = &parts.add(std::make_unique<SpotPrelistenPart>());
     shell_part_ = &parts.add(std::make_unique<SpotShellPart>());

@@ -199,6 +199,7 @@ private:
     void make_main_window();            // 7, 8
     void read_settings();               // 10
     // The audio engine, then every part attached, wired and checked; false when a part is missing.
+    void make_audio();
     bool assemble_parts();
     void create_timers();       // 11
     void prepare_cards();       // 12
