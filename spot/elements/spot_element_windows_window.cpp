@@ -134,7 +134,7 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
             then(false);
         }
     };
-    BandCopyServices& b = band_copy_.services();
+    BandCopyHooks& b = band_copy_.services();
     b.warn = [this](const std::string& text) {
         if (services_.warn) {
             services_.warn(text);
