@@ -86,7 +86,7 @@ TEST(DemoPodcastTest, TheDemoPlaylistRendersToTheLengthOfWhatCanBePlayed) {
         ASSERT_FLOAT_EQ(listed, 18 + 6 + 22 + 16 + 300 + 15);
         ASSERT_FLOAT_EQ(playable, listed - 300);
 
-        ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+        ProgramPodcast* podcast = program->part<ProgramPodcast>();
         settings_record& s = *state.config.settings;
         const std::string out = test::make_short_folder("vdp");  // the encoder takes 127 characters
         ASSERT_FALSE(out.empty());

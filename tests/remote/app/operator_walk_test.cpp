@@ -430,7 +430,7 @@ public:
             if (e.kind == element_kind::song || e.kind == element_kind::media_file) playable += e.duration;
         }
         win->show_page(2);
-        ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+        ProgramPodcast* podcast = program->part<ProgramPodcast>();
         // The folder as the chooser gives it; the whole list, no name options; MP3 128k at 4X.
         const std::string out_folder = media_ + "podcast/";
         fs::create_directories(out_folder);
@@ -465,7 +465,7 @@ public:
             out += ", " + from_qstring(
                               find_control<QLabel>(w.frmcanzonecasuale(), "labelrichiestagenere", l)->text());
         win->show_page(2);
-        PodcastWindow* podcast = program->ports().find<ProgramPodcast>()->window();
+        PodcastWindow* podcast = program->part<ProgramPodcast>()->window();
         QTest::mouseClick(find_control<QPushButton>(podcast, "cmdcartellapodcast"), Qt::LeftButton);
         test::pump();
         auto* chooser = podcast->findChild<QFileDialog*>("mycdlg");
@@ -481,7 +481,7 @@ public:
         Form* tiles = insert_tiles_at(edit_rows());
         if (!tiles) return "no insert tiles";
         press_tile(tiles, 8);
-        SpeechWindow* w = program->ports().find<ProgramMedia>()->speech_window();
+        SpeechWindow* w = program->part<ProgramMedia>()->speech_window();
         if (!w || !w->formspeech() || !w->formspeech()->isVisible()) return "no speech window";
         w->tbvoicefrase()->setPlainText("Good morning");
         std::string out = std::to_string(w->cbvoicename()->count()) + " voices; ";
