@@ -123,6 +123,7 @@ void SpotCustomers::require(PortNeeds& needs) const {
 
 void SpotCustomers::attach(SpotProgram& program) {
     program_ = &program;
+    program.ports().provide<CustomerCardSelection>(*this);
     SpotState& state = program.state();
     SpotMainWindow& main = *program.main_window();
     const LanguageTexts& texts = state.config.texts;
@@ -336,7 +337,24 @@ void SpotCustomers::attach(SpotProgram& program) {
         });
 }
 
-SpotCustomers::~SpotCustomers() = default;
+SpotCustomers::~SpotCustomers() {
+    if (program_) program_->ports().withdraw<CustomerCardSelection>(*this);
+}
+
+std::vector<int> SpotCustomers::take_selected_slots() {
+    std::vector<int> taken;
+    ListView* list = card_window_ ? card_window_->listaoggetticliente() : nullptr;
+    if (!list) return taken;
+    for (int row : list->selected_rows()) {
+        taken.push_back(card_window_->row_slot(row));
+        list->set_selected(row, false);
+    }
+    return taken;
+}
+
+void SpotCustomers::customer_card_command(int code) {
+    if (card_window_) card_window_->customer_card_command(code);
+}
 
 void SpotCustomers::wire(SpotProgram& program) {
     program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,

@@ -15,13 +15,14 @@
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
+#include "spot/main/customer_card_selection.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
 
 class BreakSchedule;
 
-class SpotCustomers final : public SpotSubsystem {
+class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection {
 public:
     SpotCustomers();
     ~SpotCustomers() override;
@@ -40,6 +41,9 @@ public:
     CustomerCardWindow& card_window() { return *card_window_; }
     // nullptr before build_card.
     CustomerCardWindow* built_card_window() { return card_window_.get(); }
+    // CustomerCardSelection.
+    std::vector<int> take_selected_slots() override;
+    void customer_card_command(int code) override;
 
 private:
     void open_properties(const std::string& title, playout_element& element);

@@ -49,6 +49,7 @@ SpotPrelistenPart::SpotPrelistenPart() = default;
 SpotPrelistenPart::~SpotPrelistenPart() {
     if (!program_) return;
     PortRegistry& ports = program_->ports();
+    ports.withdraw<AudioEditing>(*this);
     if (speech_) ports.withdraw<SpeechWindows>(*speech_);
     speech_.reset();
     speech_job_.reset();
@@ -58,6 +59,7 @@ SpotPrelistenPart::~SpotPrelistenPart() {
 }
 
 void SpotPrelistenPart::attach(SpotProgram& program) {
+    program.ports().provide<AudioEditing>(*this);
     program_ = &program;
     make_prelisten();
     make_recorder();
@@ -135,7 +137,7 @@ void SpotPrelistenPart::make_recorder() {
                                         [this](int index) { recorder_->recorder().recorder_command(index); });
 }
 
-void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
+bool SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
         SpotProgram& p = *program_;
         editor_uploads_ = std::make_unique<EditorUploads>(p);
@@ -144,7 +146,7 @@ void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
         audio_editor_ = std::make_unique<AudioEditorLauncher>(
             p.state().config, p.state().program.thread_table, *editor_uploads_, std::move(paths));
     }
-    audio_editor_->edit_in_audio_editor(element);
+    return audio_editor_->edit_in_audio_editor(element);
 }
 
 std::string SpotPrelistenPart::voice_table() const {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "remote/prelisten/audio_editing.h"
 #include "remote/records/element_record.h"
 #include "spot/main/spot_subsystems.h"
 
@@ -21,7 +22,7 @@ class SpotPrelisten;
 class SpotRecorder;
 class SpotSpeech;
 
-class SpotPrelistenPart final : public SpotSubsystem {
+class SpotPrelistenPart final : public SpotSubsystem, public AudioEditing {
 public:
     SpotPrelistenPart();
     ~SpotPrelistenPart() override;
@@ -36,8 +37,8 @@ public:
     SpotRecorder* recorder() const { return recorder_.get(); }
     SpotSpeech* speech() const { return speech_.get(); }
     SpeechJob* speech_job() const { return speech_job_.get(); }
-    // The program's one audio-editor launcher (made on first use) on the element's file.
-    void edit_in_audio_editor(const playout_element& element);
+    // AudioEditing: the program's one audio-editor launcher (made on first use) on the element's file.
+    bool edit_in_audio_editor(const playout_element& element) override;
 
 private:
     void make_prelisten();

@@ -35,6 +35,7 @@ SpotShellPart::~SpotShellPart() {
     if (video_windows_) ports.withdraw<VideoSiteImport>(*video_windows_);
     video_windows_.reset();
     if (shell_) ports.withdraw<RemoteSearchWindows>(*shell_);
+    if (shell_) ports.withdraw<RemoteSearchHits>(*shell_);
     shell_.reset();
 }
 
@@ -115,6 +116,7 @@ void SpotShellPart::make_shell() {
     };
     shell_ = std::make_unique<SpotShell>(std::move(c));
     p.ports().provide<RemoteSearchWindows>(*shell_);
+    p.ports().provide<RemoteSearchHits>(*shell_);
     if (SpotUploadTimers* u = shell_->upload_timers()) {
         p.ports().provide<SpotTransferStart>(*u);
         p.studio()->services().news_transfer_running = [u] {

@@ -53,7 +53,9 @@ struct SpotLinkTables {
 };
 
 // What the link asks of the rest of the program; every default is neutral (no window; no question: a
-// question counts as not answered, and the link then keeps what an answer could let go).
+// question counts as not answered, and the link then keeps what an answer could let go; a part of the
+// program left empty is not told: a link without the schedule, the news, the pre-listen or the
+// speech receives and stores the files, and nobody more looks at them).
 struct SpotLinkServices {
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     std::function<std::string(int n)> text;
@@ -76,8 +78,6 @@ struct SpotLinkServices {
     std::function<void()> place_transfer_window;
     // The login reply hides the message window (the connect's "please wait").
     std::function<void()> hide_connecting_notice;
-    // A part of the program that is not built yet ("<what> is not built yet", once).
-    std::function<void(std::string_view what)> not_built;
     // Entry i of the folder list (0..513) as stored, "" when empty.
     std::function<std::string(int entry)> folder_list;
     // The folder (stored) where the audio engine opens the file of the path (mode 4: an audio file,
@@ -193,7 +193,6 @@ private:
     void list_command(int list);
     void transfer_started(int slot, std::intptr_t length);
     void transfer_progress(int slot);
-    void not_built(std::string_view what);
 
     SpotLinkTables t_;
     SpotDataFiles& data_;

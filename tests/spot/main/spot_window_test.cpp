@@ -25,6 +25,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/menu_syntax.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/question_dialog_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/main/spot_local_data.h"
@@ -480,11 +481,14 @@ TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
     fs::last_write_time(app + "Debug/old.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 9));
     const std::string list = app + "Upload_Studio One.txt";
     std::ofstream(list) << "x";
-    int shown = 0;
-    LocalDataServices s;
-    s.show_message = [&](std::string_view, std::string_view, int) { ++shown; };
-    s.upload_list = [&] { return list; };
-    clear_local_data(app, 0, s);
+    struct Messages final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override { ++shown; }
+        void report_wrong_file_version(const std::string&, float) override {}
+        int shown = 0;
+    } messages;
+    const int& shown = messages.shown;
+    const LocalDataCleanup cleanup{list, "", ""};
+    clear_local_data(app, 0, cleanup, messages);
     EXPECT_FALSE(fs::exists(app + "Download/Sequences/Customers.dat"));
     EXPECT_TRUE(fs::exists(app + "Download/other.txt")) << "the download folder itself is left";
     EXPECT_FALSE(fs::exists(app + "Debug/old.txt"));
@@ -492,8 +496,7 @@ TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
     EXPECT_TRUE(fs::exists(list)) << "the login's clean-up keeps the upload list";
     EXPECT_EQ(shown, 0);
     std::vector<int> closed;
-    s.tcp_close = [&](int slot) { closed.push_back(slot); };
-    clear_local_data(app, -1, s);
+    clear_local_data(app, -1, cleanup, messages, [&](int slot) { closed.push_back(slot); });
     EXPECT_FALSE(fs::exists(app + "Download/other.txt"));
     EXPECT_FALSE(fs::exists(list));
     ASSERT_EQ(closed.size(), 31u);
