@@ -49,6 +49,7 @@ SpotLinkPart::~SpotLinkPart() {
     if (!program_) return;
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
 }
 
 void SpotLinkPart::attach(SpotProgram& program) {
@@ -122,6 +123,7 @@ void SpotLinkPart::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         p.data(), std::move(s));
     p.ports().provide<SpotStudio>(*studio_);
+    p.ports().provide<StudioFileOffers>(*studio_);
     // A cover from the studio: the customer card and the break window shown look up their pictures again.
     studio_->services().cover_received = [&p] {
         CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;

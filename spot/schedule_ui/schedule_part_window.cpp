@@ -1,6 +1,8 @@
 // The schedule's part of the spot program.
 #include "spot/schedule_ui/schedule_part_window.h"
 
+#include <algorithm>
+
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -11,6 +13,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/media/speech_windows.h"
+#include "remote/playlists/minilist_lengths.h"
 #include "remote/prelisten/audio_editing.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -20,12 +23,14 @@
 #include "remote/songs/csv_exports.h"
 #include "remote/studiolink/remote_search.h"
 #include "remote/studiolink/remote_search_windows.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
 #include "spot/elements/spot_element_description.h"
 #include "spot/main/customer_card_selection.h"
 #include "spot/main/settings_saving.h"
 #include "spot/main/spot_customers_window.h"
+#include "spot/main/spot_files.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/pickers/spot_item_pickers.h"
@@ -43,9 +48,38 @@ namespace vorna {
 
 namespace {
 
-constexpr int kYesNoQuestion = 0x24;
-constexpr int kYes = 6;
-constexpr std::uint32_t kFindAndRead = 13;
+// A chosen minilist's length as the spot program reads it: the second number of its header (the
+// content check is the placement's), 0 when it cannot be read.
+class SpotMinilists final : public MinilistLengths {
+public:
+    SpotMinilists(const LanguageTexts& texts, OperatorMessages& messages)
+        : texts_(texts), messages_(messages) {}
+    std::int32_t minilist_length(const std::string& name, double) override {
+        std::string path = name;
+        return std::max(read_minilist_file(path, false, texts_, messages_), 0);
+    }
+
+private:
+    const LanguageTexts& texts_;
+    OperatorMessages& messages_;
+};
+
+// The lists show each item as the program's element description tells it on the day, and a break's
+// band with its properties.
+class ElementLooks final : public ItemLooks {
+public:
+    explicit ElementLooks(const SpotElementDescriber& describer) : describer_(describer) {}
+    ItemLook item_look(const playout_element& item, std::int32_t day) const override {
+        const ElementDescription d = describer_.describe(item, day);
+        return ItemLook{d.line_text, d.info_text, d.back_colour, d.text_colour, d.icon};
+    }
+    std::string band_properties(const playout_element& band) const override {
+        return describer_.describe_properties(band);
+    }
+
+private:
+    const SpotElementDescriber& describer_;
+};
 
 }  // namespace
 
@@ -54,49 +88,18 @@ public:
     explicit Pages(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
-        ScheduleEditorServices editor;
-        editor.app_folder = program.options().app_folder;
-        editor.ask_yes_no = [this](const std::string& title, const std::string& text,
-                                   std::function<void(bool)> then) {
-            ask_message_box(program_.main_window()->form(), title, text, kYesNoQuestion,
-                            [then = std::move(then)](int answer) { then(answer == kYes); });
-        };
-        editor.ask_with_buttons = [this, &texts](const std::string& text, const std::string& buttons,
-                                                 std::function<void(int)> then) {
-            spot_ask_with_buttons(texts.text(44), text, buttons, program_.main_window()->form(),
-                                  std::move(then));
-        };
-        editor.show_message = [](std::string_view title, std::string_view text, int kind) {
-            show_message(title, text, kind);
-        };
-        editor.upload = [this](const std::string& folder, const std::string& file, int kind) {
-            if (SpotStudioLink* link = program_.studio()) link->upload_list_add(folder + file, kind);
-        };
-        editor.read_media = [this](playout_element& e) {
-            if (SpotAudio* audio = program_.audio()) audio->engine().sound_header1(e, kFindAndRead, false);
-        };
-        // A file given to a customer is copied into the spot folder, which its element then names.
-        editor.copy_to_spot_folder = [this](const std::string& folder, const std::string& file) {
-            const std::string target = program_.options().app_folder + "Download/Spot/" + file;
-            if (copy_or_move_file(local_path(folder) + file, target, false, true, false) == 0)
-                return std::string();
-            return std::string("\\Download\\Spot\\");
-        };
+        questions_ = std::make_unique<SpotQuestions>(texts, program.main_window()->form());
+        minilists_ = std::make_unique<SpotMinilists>(texts, messages_);
+        // The studio link's upload list joins with the other parts' windows.
+        ScheduleEditorParts editor{*questions_, messages_};
+        editor.media = program.audio() ? &program.audio()->engine() : nullptr;
+        editor.minilists = minilists_.get();
         if (program.options().chooser_dialogs)
             dialogs_ = program.options().chooser_dialogs(program.main_window()->form());
-        // The lists show each item as the program's element description tells it on the day, and a
-        // break's band with its properties.
-        ContentServices looks;
-        looks.describe = [this](const playout_element& item, std::int32_t day) {
-            const ElementDescription d = program_.describer()->describe(item, day);
-            return ItemLook{d.line_text, d.info_text, d.back_colour, d.text_colour, d.icon};
-        };
-        looks.describe_properties = [this](const playout_element& band) {
-            return program_.describer()->describe_properties(band);
-        };
+        looks_ = std::make_unique<ElementLooks>(*program.describer());
         tab_ = std::make_unique<ScheduleTab>(*program.main_window(), state.breaks, state.spot,
-                                             *state.config.settings, texts, schedule_, messages_,
-                                             std::move(looks), std::move(editor), dialogs_.get());
+                                             *state.config.settings, texts, schedule_, editor,
+                                             program.options().app_folder, looks_.get(), dialogs_.get());
         program.ports().provide<PrintPeriods>(*this);
         program.ports().provide<ScheduleTabRefresh>(*this);
         program.ports().provide<SpotItemPopups>(*tab_);
@@ -119,6 +122,7 @@ public:
         needs.need<RemoteSearchHits>(who);
         needs.need<CustomerCardSelection>(who);
         needs.need<SettingsSaving>(who);
+        needs.need<StudioFileOffers>(who);
     }
 
     // The tab joins the other parts' windows once every part is wired (the shell makes its windows
@@ -139,6 +143,7 @@ public:
         parts.search_hits = ports.find<RemoteSearchHits>();
         parts.customer_card = ports.find<CustomerCardSelection>();
         parts.settings = ports.find<SettingsSaving>();
+        parts.uploads = ports.find<StudioFileOffers>();
         tab_->join(parts);
     }
 
@@ -186,6 +191,9 @@ private:
     SpotProgram& program_;
     BreakSchedule& schedule_;  // the program's one, so every window sees the same durations
     ShownMessages messages_;
+    std::unique_ptr<SpotQuestions> questions_;  // over the main window
+    std::unique_ptr<SpotMinilists> minilists_;
+    std::unique_ptr<ElementLooks> looks_;
     std::unique_ptr<ChooserDialogs> dialogs_;  // the program's file dialogs, when it gives its own
     std::unique_ptr<ScheduleTab> tab_;
 };

@@ -44,6 +44,7 @@
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/studiolink/remote_search_windows.h"
 #include "spot/elements/element_windows.h"
@@ -234,7 +235,7 @@ void ScheduleRowsModel::remove_rows_tagged(std::string_view value) {
 
 ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot,
                          settings_record& settings, const LanguageTexts& texts, BreakSchedule& schedule,
-                         OperatorMessages& messages, ContentServices looks, ScheduleEditorServices editor,
+                         ScheduleEditorParts editor, std::string app_folder, const ItemLooks* looks,
                          ChooserDialogs* dialogs)
     : main_(main),
       breaks_(breaks),
@@ -242,9 +243,10 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
       settings_(settings),
       texts_(texts),
       schedule_(schedule),
-      messages_(messages),
-      looks_(std::move(looks)),
-      editor_(breaks, spot, schedule, texts, std::move(editor)),
+      messages_(editor.messages),
+      looks_(looks),
+      editor_(breaks, spot, schedule, texts, editor, std::move(app_folder),
+              [this] { main_.maintab_Change(); }),
       dialogs_(dialogs) {
     if (!dialogs_) {
         own_dialogs_ = make_qt_chooser_dialogs(main_.form());
@@ -267,7 +269,6 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
         states_[i] = find_control<QComboBox>(f, "cbelencooggetti", i);
     }
     search_ = find_control<QLineEdit>(f1, "tbricercaoggetto");
-    editor_.services().refresh = [this] { main_.maintab_Change(); };
     main_.set_page_refresh(0, [this] { refresh_sequence_list(); });
     main_.set_page_refresh(1, [this] { refresh_sequence_content_list(); });
     main_.set_command_target(SpotCommandOwner::schedule, [this](int n) { schedule_command_bar(n); });
@@ -296,7 +297,10 @@ ScheduleTab::~ScheduleTab() {
 
 std::int32_t ScheduleTab::today() const { return schedule_.services().today(); }
 
-void ScheduleTab::join(ScheduleTabParts parts) { parts_ = parts; }
+void ScheduleTab::join(ScheduleTabParts parts) {
+    parts_ = parts;
+    editor_.join_uploads(parts.uploads);
+}
 
 void ScheduleTab::show_message(std::string_view title, std::string_view text, int kind) {
     messages_.show_message(std::string(title), std::string(text), kind);
@@ -806,16 +810,16 @@ void ScheduleTab::schedule_command_bar(int button) {
                 const std::string q = trimmed(texts_, 560) + "\r\n" + trimmed(texts_, 600) + "\r\n" +
                                       sectotime(static_cast<float>(s.time_of_day)) + " " + band_name(s) +
                                       " ?";
-                editor_.services().ask_with_buttons(q, buttons,
-                                                    [this, self, i, all, erase, done](int answer) {
-                                                        if (answer == 14 || answer <= 0 || answer == 2) {
-                                                            done();
-                                                            return;
-                                                        }
-                                                        if (answer == 12) *all = true;
-                                                        if (answer == 11 || answer == 12) erase();
-                                                        (*self)(i + 1);
-                                                    });
+                editor_.parts().questions.ask_with_buttons(
+                    q, buttons, [this, self, i, all, erase, done](int answer) {
+                        if (answer == 14 || answer <= 0 || answer == 2) {
+                            done();
+                            return;
+                        }
+                        if (answer == 12) *all = true;
+                        if (answer == 11 || answer == 12) erase();
+                        (*self)(i + 1);
+                    });
             };
             (*step)(0);
             break;
@@ -823,10 +827,9 @@ void ScheduleTab::schedule_command_bar(int button) {
         case 5:
         case 6: {
             if (rows.empty()) {
-                show_message(
-                    button == 5 ? "" : trimmed(texts_, 136),
-                    button == 5 ? trimmed(texts_, kNoItemText) + "!" : trimmed(texts_, kNoRowText),
-                    kMessageError);
+                show_message(button == 5 ? "" : trimmed(texts_, 136),
+                             button == 5 ? trimmed(texts_, kNoItemText) + "!" : trimmed(texts_, kNoRowText),
+                             kMessageError);
                 return;
             }
             const int r = list0_->selected_row();
@@ -1242,7 +1245,7 @@ void ScheduleTab::choose_files(int command) {
     if (command == kInsertMinilist) {
         r.filters = {{"Minilist", "*.mpl"}};
         r.title = "Minilist";
-        r.start_folder = editor_.services().app_folder + "Download/Playlist/";
+        r.start_folder = editor_.app_folder() + "Download/Playlist/";
     } else if (command == kInsertAnyFile) {
         r.filters = {{"All files", "*.*"}};
         r.title = texts_.text(283);
@@ -1439,19 +1442,16 @@ void ScheduleTab::purge_expired_spots() {
     settings_.spot_purge_month = civil_from_ole(today()).month;
     if (parts_.settings) parts_.settings->salvaconfigurazione();
     const std::string text = trimmed(texts_, 1232);
-    editor_.services().ask_yes_no(text, text, [this, text](bool yes) {
+    editor_.parts().questions.ask_yes_no(text, text, [this, text](bool yes) {
         guarded("purge_expired_spots", [&] {
             if (!yes) return;
             write_debug_log(text);
-            PurgeServices ps;
-            ps.describe = [this](const playout_element& e) {
-                return schedule_.services().describe(e, today());
-            };
-            ps.log = [](std::string_view line) { write_debug_log(line); };
-            const int count = vorna::purge_expired_spots(
-                breaks_, spot_, today(), std::max(1, settings_.spot_purge_months), schedule_, texts_, ps);
-            show_message("", std::to_string(count) + " " + trimmed(texts_, 1233),
-                                   kMessageInformation);
+            std::vector<std::string> removed;
+            const int count =
+                vorna::purge_expired_spots(breaks_, spot_, today(), std::max(1, settings_.spot_purge_months),
+                                           schedule_, texts_, &removed);
+            for (const std::string& line : removed) write_debug_log(line);
+            show_message("", std::to_string(count) + " " + trimmed(texts_, 1233), kMessageInformation);
             if (count > 0) main_.maintab_Change();
         });
     });

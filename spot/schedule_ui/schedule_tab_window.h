@@ -55,6 +55,7 @@ class SpotMainWindow;
 class SpotPlacementWindows;
 class SpotRecording;
 class SpotTransferStart;
+class StudioFileOffers;
 
 // Lists 0 and 1: the schedule rows, each made when it is first drawn (or read).
 class ScheduleRowsModel final : public ListModel {
@@ -108,16 +109,17 @@ struct ScheduleTabParts {
     RemoteSearchHits* search_hits = nullptr;         // its hit list and their insert
     CustomerCardSelection* customer_card = nullptr;  // the edit pop-up on the customer card's list
     SettingsSaving* settings = nullptr;              // the purge records its month at once
+    StudioFileOffers* uploads = nullptr;             // the upload list of the placed files
 };
 
 class ScheduleTab final : public QObject, public SpotItemPopups {
 public:
-    // looks: descrivioggetto for the lists (empty: plain_item_look); dialogs: the file dialogs (null:
-    // the Qt dialogs over the main window).
+    // editor: the edits' questions and messages (the tab's too) and what they place files with;
+    // app_folder: the program folder with its trailing "/"; looks: descrivioggetto for the lists
+    // (null: plain_item_look); dialogs: the file dialogs (null: the Qt dialogs over the main window).
     ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, settings_record& settings,
-                const LanguageTexts& texts, BreakSchedule& schedule, OperatorMessages& messages,
-                ContentServices looks = {}, ScheduleEditorServices editor = {},
-                ChooserDialogs* dialogs = nullptr);
+                const LanguageTexts& texts, BreakSchedule& schedule, ScheduleEditorParts editor,
+                std::string app_folder, const ItemLooks* looks = nullptr, ChooserDialogs* dialogs = nullptr);
     ~ScheduleTab() override;
 
     // The program's other parts, once they are all there.
@@ -228,7 +230,7 @@ private:
     const LanguageTexts& texts_;
     BreakSchedule& schedule_;
     OperatorMessages& messages_;
-    ContentServices looks_;
+    const ItemLooks* looks_ = nullptr;
     ScheduleTabParts parts_;
     ScheduleEditor editor_;
     ChooserDialogs* dialogs_ = nullptr;

@@ -674,6 +674,8 @@ bool SpotStudioLink::upload_list_exists() const { return link_->queue().upload_l
 
 void SpotStudioLink::upload_list_add(const std::string& path, int kind) { link_->queue().add(path, kind); }
 
+void SpotStudioLink::upload_list_remove(const std::string& path) { link_->queue().remove(path); }
+
 void SpotStudioLink::send_to_studio(std::string payload) { link_->send_to_studio(std::move(payload)); }
 
 // ---- the message hub's part --------------------------------------------------------------

@@ -37,6 +37,7 @@
 #include "remote/settings/settings_state.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_link.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/studiolink/spot_studio.h"
@@ -121,7 +122,9 @@ struct TransferRow {
     std::string label;
 };
 
-class SpotStudioLink final : public SpotStudio {
+// The link is also the studio's upload list and file offers (StudioFileOffers) for the windows that
+// place or save files.
+class SpotStudioLink final : public SpotStudio, public StudioFileOffers {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -156,8 +159,10 @@ public:
     void RemoteOggetto(const playout_element& element, std::uint8_t code) override;
     bool transfers_busy() const override;
     bool upload_list_exists() const override;
-    // Queues a file (its stored path) with its transfer kind on the connected studio's upload list.
-    void upload_list_add(const std::string& path, int kind);
+    // StudioFileOffers: queues a file (its stored path) with its transfer kind on the connected
+    // studio's upload list, or takes it off; offer_file and request_media_delete are SpotStudio's.
+    void upload_list_add(const std::string& path, int kind) override;
+    void upload_list_remove(const std::string& path) override;
     void send_to_studio(std::string payload) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.

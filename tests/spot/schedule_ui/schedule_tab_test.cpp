@@ -68,22 +68,22 @@ protected:
 
     ScheduleTab& tab() {
         if (!tab_) {
-            ScheduleEditorServices editor;
-            editor.ask_with_buttons = [this](const std::string& q, const std::string&,
-                                             std::function<void(int)> then) {
+            editor.buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
                 asked.push_back(q);
                 then(answer);
             };
             editor.upload = [this](const std::string& folder, const std::string& file, int kind) {
                 uploads.push_back(folder + file + ":" + std::to_string(kind));
             };
-            tab_ = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(), *this,
-                                                 ContentServices{}, std::move(editor), &dialogs);
+            tab_ =
+                std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(),
+                                              ScheduleEditorParts{editor, *this}, app(), nullptr, &dialogs);
             ScheduleTabParts parts;
             parts.settings = this;
             parts.transfers = this;
             parts.audio_editor = this;
             parts.search_hits = this;
+            parts.uploads = &editor;
             tab_->join(parts);
         }
         return *tab_;
@@ -155,6 +155,7 @@ protected:
     SpotMainWindow window;
     settings_record settings{};
     FakeDialogs dialogs;
+    test::EditorFakes editor;  // the edits' questions and upload list; the messages are the test's own
     std::vector<std::string> asked, uploads, messages, transfers, edited;
     std::vector<std::array<std::int32_t, 3>> hits_dropped;  // customer, break, slot at the insert
     int answer = 11;
