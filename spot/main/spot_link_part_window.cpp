@@ -198,6 +198,9 @@ void SpotLinkPart::startup(StartupStep step) {
             // book of the studios connected before.
             connect_connection_boxes(main.connection_boxes(), studio_->link().panel());
             studio_->rubrica_aggiorna();
+            // Every part is wired now: the schedule and the shell's news timer are there.
+            studio_->join(
+                {program_->ports().find<ScheduleLinkEvents>(), program_->ports().find<NewsTransfers>()});
             break;
         case StartupStep::timers:
             create_timers();
@@ -235,7 +238,10 @@ void SpotLinkPart::create_timers() {
 }
 
 void SpotLinkPart::end(EndStep step) {
-    if (step == EndStep::sockets) studio_->connection_slots().close_all();
+    if (step != EndStep::sockets) return;
+    studio_->connection_slots().close_all();
+    // The parts above the link go before it.
+    studio_->join({});
 }
 
 }  // namespace vorna

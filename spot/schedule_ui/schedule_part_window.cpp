@@ -83,7 +83,7 @@ private:
 
 }  // namespace
 
-class SchedulePart::Pages final : public PrintPeriods, public ScheduleTabRefresh {
+class SchedulePart::Pages final : public PrintPeriods, public ScheduleTabRefresh, public ScheduleLinkEvents {
 public:
     explicit Pages(SpotProgram& program) : program_(program), schedule_(*program.schedule()) {
         SpotState& state = program.state();
@@ -103,6 +103,7 @@ public:
         program.ports().provide<PrintPeriods>(*this);
         program.ports().provide<ScheduleTabRefresh>(*this);
         program.ports().provide<SpotItemPopups>(*tab_);
+        program.ports().provide<ScheduleLinkEvents>(*this);
     }
 
     // Menu 215, the purge; the studio link's list pop-up, and the purge offered once a month after the
@@ -149,13 +150,15 @@ public:
 
     void wire() {
         program_.menu_commands().on(215, [this] { tab_->purge_expired_spots(); });
-        SpotStudioLink& link = *program_.studio();
-        link.services().open_item_popup = [this](int list) { tab_->open_item_popup(list); };
-        link.services().after_data_loaded = [this] {
-            tab_->cbvisualizza_aggiorna();
-            tab_->cblistaorari_aggiorna();
-            if (tab_->purge_due()) tab_->purge_expired_spots();
-        };
+    }
+
+    // ScheduleLinkEvents: the studio link's list pop-up, and the purge offered once a month after the
+    // data files arrived.
+    void open_item_popup(int list) override { tab_->open_item_popup(list); }
+    void data_files_loaded() override {
+        tab_->cbvisualizza_aggiorna();
+        tab_->cblistaorari_aggiorna();
+        if (tab_->purge_due()) tab_->purge_expired_spots();
     }
     void ask_print_period(
         std::int32_t first_day, std::int32_t last_day,
@@ -178,10 +181,7 @@ public:
         program_.ports().withdraw<ScheduleTabRefresh>(*this);
         program_.ports().withdraw<PrintPeriods>(*this);
         program_.ports().withdraw<SpotItemPopups>(*tab_);
-        if (SpotStudioLink* link = program_.studio()) {
-            link->services().after_data_loaded = nullptr;
-            link->services().open_item_popup = nullptr;
-        }
+        program_.ports().withdraw<ScheduleLinkEvents>(*this);
         program_.menu_commands().on(215, nullptr);
     }
 

@@ -24,7 +24,7 @@ public:
     void attach(SpotProgram& program) override;
     // The windows of the other parts its commands open.
     void require(PortNeeds& needs) const override;
-    // Menu 215 and the studio link's hooks.
+    // Menu 215.
     void wire(SpotProgram& program) override;
     // The tab joins those windows at the first start-up step, when every part is wired.
     void startup(StartupStep step) override;

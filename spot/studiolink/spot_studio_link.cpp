@@ -551,7 +551,7 @@ void SpotStudioLink::reload_package_data() {
                     {reinterpret_cast<std::uint8_t*>(weather.data()), sizeof(weather_entry) * weather.size()},
                     {}, 8.81f);
     if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->maintab_Change();
-    if (services_.after_data_loaded) services_.after_data_loaded();
+    if (parts_.schedule) parts_.schedule->data_files_loaded();
     offer_recovery();
 }
 
@@ -780,18 +780,18 @@ void SpotStudioLink::list_command(int list) {
         return;
     }
     if (list == kListNews) {
-        if (services_.news_transfer_running && services_.news_transfer_running()) return;
+        if (parts_.news && parts_.news->news_transfer_running()) return;
         popup({host_->text(1169), "-", host_->text(1168), "-", host_->text(64)},
               [this, alive = std::weak_ptr<char>(alive_)](int chosen) {
                   if (alive.expired()) return;
                   // Only a choice of the first two entries starts the news transfer.
                   const int tag = chosen == 0 ? 25 : chosen == 2 ? 26 : 0;
                   if (tag == 0) return;
-                  if (services_.start_news_transfer) services_.start_news_transfer(tag);
+                  if (parts_.news) parts_.news->start_news_transfer(tag);
               });
         return;
     }
-    if (services_.open_item_popup) services_.open_item_popup(list);
+    if (parts_.schedule) parts_.schedule->open_item_popup(list);
 }
 
 void SpotStudioLink::transfer_started(int slot, std::intptr_t length) {

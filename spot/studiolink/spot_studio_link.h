@@ -40,6 +40,7 @@
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_link.h"
 #include "spot/customers/spot_data_files.h"
+#include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
 
 namespace vorna {
@@ -86,24 +87,17 @@ struct SpotLinkServices {
     std::function<std::string(const std::string& stored_path, int mode)> media_folder;
     // Whole gigabytes free where the path lies, -1 when unknown.
     std::function<std::int64_t(const std::string& path)> free_disk_space;
-    // The news transfer timer (trasferiscinotizie): whether it runs; start it with this tag.
-    std::function<bool()> news_transfer_running;
-    std::function<void(int tag)> start_news_transfer;
     // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
     std::function<void(const std::string& path, int kind)> news_file_received;
     // The upload list's timer (trasferiscinuovi) switched on or off, and the add button's file chooser
     // (chosen gets the local paths, not at all when cancelled).
     std::function<void(bool on)> set_upload_timer;
     std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_upload_files;
-    // open_item_popup (list) of the schedule: the pop-up a right click on a row of the list asks for.
-    std::function<void(int list)> open_item_popup;
     // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
     std::function<void()> cover_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;
-    // After the data files of a package were loaded (the schedule's combos and its monthly purge).
-    std::function<void()> after_data_loaded;
     // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
     std::function<void()> load_voice_table;
     // A file the pre-listen asked for arrived (its video 14, midstream tags 17, cover 19, or its media
@@ -134,6 +128,8 @@ public:
     StudioLink& link() { return *link_; }
     ConnectionSlots& connection_slots() { return link_->connection_slots(); }
     SpotLinkServices& services() { return services_; }
+    // The schedule and the news transfers, once the program's parts are there.
+    void join(SpotLinkParts parts) { parts_ = parts; }
 
     // SpotStudio.
     void connect_or_disconnect() override;
@@ -202,6 +198,7 @@ private:
     SpotLinkTables t_;
     SpotDataFiles& data_;
     SpotLinkServices services_;
+    SpotLinkParts parts_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<StudioLink> link_;
     std::array<TransferRow, 11> rows_{};
