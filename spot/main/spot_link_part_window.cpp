@@ -50,6 +50,8 @@ SpotLinkPart::~SpotLinkPart() {
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
     if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioFileRequests>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioSender>(*studio_);
 }
 
 void SpotLinkPart::attach(SpotProgram& program) {
@@ -124,6 +126,8 @@ void SpotLinkPart::make_studio_link() {
         p.data(), std::move(s));
     p.ports().provide<SpotStudio>(*studio_);
     p.ports().provide<StudioFileOffers>(*studio_);
+    p.ports().provide<StudioFileRequests>(*studio_);
+    p.ports().provide<StudioSender>(*studio_);
     // A cover from the studio: the customer card and the break window shown look up their pictures again.
     studio_->services().cover_received = [&p] {
         CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
@@ -199,8 +203,9 @@ void SpotLinkPart::startup(StartupStep step) {
             connect_connection_boxes(main.connection_boxes(), studio_->link().panel());
             studio_->rubrica_aggiorna();
             // Every part is wired now: the schedule and the shell's news timer are there.
-            studio_->join(
-                {program_->ports().find<ScheduleLinkEvents>(), program_->ports().find<NewsTransfers>()});
+            studio_->join({program_->ports().find<ScheduleLinkEvents>(),
+                           program_->ports().find<NewsTransfers>(),
+                           program_->ports().find<PrelistenLinkEvents>()});
             break;
         case StartupStep::timers:
             create_timers();

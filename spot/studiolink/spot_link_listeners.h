@@ -5,6 +5,8 @@
 // Threading contract: user-interface thread only.
 #pragma once
 
+#include <string>
+
 namespace vorna {
 
 // The schedule's side of the link: the right click on a row of a list the link does not own, and the
@@ -26,12 +28,23 @@ public:
     virtual void start_news_transfer(int tag) = 0;
 };
 
+// The pre-listen's side of the link: a file it asked for arrived (its video 14, midstream tags 17,
+// cover 19, or its media of another kind: the transfer kind, the local folder and the file name), and
+// the speech voices of a package (Download/VornaSpeechVoices.cfg) are to be read into the speech job.
+class PrelistenLinkEvents {
+public:
+    virtual ~PrelistenLinkEvents() = default;
+    virtual void prelisten_file(int kind, const std::string& folder, const std::string& file_name) = 0;
+    virtual void load_voice_table() = 0;
+};
+
 // The parts the link joins once the program's parts are there. Each may be null (a link without the
-// schedule's page or the shell): the list pop-up, the package's follow-up or the news menu's transfer
-// then does nothing.
+// schedule's page, the shell or the pre-listen): the list pop-up, the package's follow-up, the news
+// menu's transfer, the voices or the pre-listen's files then go to nobody (the files stay stored).
 struct SpotLinkParts {
     ScheduleLinkEvents* schedule = nullptr;
     NewsTransfers* news = nullptr;
+    PrelistenLinkEvents* prelisten = nullptr;
 };
 
 }  // namespace vorna

@@ -532,7 +532,7 @@ void SpotStudioLink::reload_package_data() {
     // 1. The holidays, 2. the voices, 3. the studio's configuration, 4. the random files.
     auto* holidays = reinterpret_cast<std::uint8_t*>(t_.holidays.data());
     read_array_file(app_path("Download/Holidays.cfg"), {holidays, t_.holidays.size_bytes()}, {}, 8.81f);
-    if (services_.load_voice_table) services_.load_voice_table();
+    if (parts_.prelisten) parts_.prelisten->load_voice_table();
     if (services_.caricaconfigstudio) services_.caricaconfigstudio();
     if (services_.load_random_files) services_.load_random_files();
     // 5. The customers, breaks and banners.
@@ -737,8 +737,8 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 break;
             default:
                 // The pre-listen's video (14), midstream tags (17), cover (19) or media.
-                if (services_.prelisten_file)
-                    services_.prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
+                if (parts_.prelisten)
+                    parts_.prelisten->prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
                 if (s.transfer_kind == 19 && services_.cover_received) services_.cover_received();
                 break;
         }

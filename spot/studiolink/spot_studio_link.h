@@ -38,7 +38,9 @@
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_tables.h"
 #include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_link.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
@@ -98,11 +100,6 @@ struct SpotLinkServices {
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;
-    // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
-    std::function<void()> load_voice_table;
-    // A file the pre-listen asked for arrived (its video 14, midstream tags 17, cover 19, or its media
-    // of another kind): the transfer kind, the local folder and the file name.
-    std::function<void(int kind, const std::string& folder, const std::string& file_name)> prelisten_file;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;
@@ -116,9 +113,13 @@ struct TransferRow {
     std::string label;
 };
 
-// The link is also the studio's upload list and file offers (StudioFileOffers) for the windows that
-// place or save files.
-class SpotStudioLink final : public SpotStudio, public StudioFileOffers {
+// The link is also the studio's upload list and file offers, its file requests and its control
+// connection (StudioFileOffers, StudioFileRequests, StudioSender) for the windows that place, save or
+// ask for files; the spot program asks for no announcements.
+class SpotStudioLink final : public SpotStudio,
+                             public StudioFileOffers,
+                             public StudioFileRequests,
+                             public StudioSender {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -159,6 +160,7 @@ public:
     // studio's upload list, or takes it off; offer_file and request_media_delete are SpotStudio's.
     void upload_list_add(const std::string& path, int kind) override;
     void upload_list_remove(const std::string& path) override;
+    void request_announcement(int, const std::string&, const std::string&) override {}
     void send_to_studio(std::string payload) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.
