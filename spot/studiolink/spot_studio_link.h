@@ -40,7 +40,6 @@
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_link.h"
-#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
@@ -113,13 +112,14 @@ struct TransferRow {
     std::string label;
 };
 
-// The link is also the studio's upload list and file offers, its file requests and its control
-// connection (StudioFileOffers, StudioFileRequests, StudioSender) for the windows that place, save or
-// ask for files; the spot program asks for no announcements.
+// The link is also the studio's upload list and file offers and its file requests (StudioFileOffers,
+// StudioFileRequests) for the windows that place, save or ask for files; the spot program asks for no
+// announcements.
 class SpotStudioLink final : public SpotStudio,
                              public StudioFileOffers,
                              public StudioFileRequests,
-                             public StudioSender {
+                             public UploadTimers,
+                             public UploadFileChooser {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -162,6 +162,11 @@ public:
     void upload_list_remove(const std::string& path) override;
     void request_announcement(int, const std::string&, const std::string&) override {}
     void send_to_studio(std::string payload) override;
+    // UploadTimers: the upload list's timer (trasferiscinuovi) only; no list timer has a tag.
+    void set_timer(TransferTimer timer, bool on) override;
+    std::string timer_tag(TransferTimer) const override { return {}; }
+    // UploadFileChooser: the add button's chooser.
+    void choose_upload_files(std::function<void(std::vector<std::string> files)> chosen) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,
