@@ -106,8 +106,6 @@ public:
         program.ports().provide<ScheduleLinkEvents>(*this);
     }
 
-    // Menu 215, the purge; the studio link's list pop-up, and the purge offered once a month after the
-    // data files arrived.
     // The windows of the program's own parts the tab's commands open. The validity calendar and the
     // pickers come with their pages, which a program may leave out: their commands then open nothing.
     static void require(PortNeeds& needs) {
@@ -148,6 +146,7 @@ public:
         tab_->join(parts);
     }
 
+    // Menu 215, the purge.
     void wire() {
         program_.menu_commands().on(215, [this] { tab_->purge_expired_spots(); });
     }
