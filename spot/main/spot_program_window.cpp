@@ -483,12 +483,8 @@ void SpotProgram::build_main_window() {
         clear_local_data(app, mode, cleanup, messages_);
     });
     ports().provide<SpotConnectionView>(*main_);
-    SpotPlacementServices p;
-    p.refresh_page = [this] { main_->maintab_Change(); };
-    p.show_message = [](std::string_view title, std::string_view text, int kind) {
-        show_message(title, text, kind);
-    };
-    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, std::move(p));
+    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, messages_, schedule_.get(),
+                                             [this] { main_->maintab_Change(); });
     for (SpotCommandOwner owner : {SpotCommandOwner::random_file_confirm, SpotCommandOwner::event_confirm,
                                    SpotCommandOwner::url_confirm, SpotCommandOwner::video_site_confirm}) {
         main_->set_command_target(owner, [this](int index) {
