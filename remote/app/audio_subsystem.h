@@ -1,5 +1,6 @@
 // The audio engine in the running program: the engine on the program's slices, its ports (the
-// element media and card engine of the core, the device list, the network streams' StreamOpening),
+// element media and card engine of the core, the device list, the network streams' StreamOpening, and
+// the AudioEngineHost for the podcast renderer),
 // the messages of its syncs, the level meters in the main window's tool band, and its timers
 // aggiornameter and Bass_AumentaX4, the card properties window (opened by the engine's
 // cmdconfigcard_Click on the configuration's device combos), and the manual recorder with its window
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/forms/named_timer.h"
+#include "remote/audio/audio_engine_host.h"
 #include "remote/audio/card_properties_window.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/network_streams.h"
@@ -31,7 +33,7 @@
 
 namespace vorna {
 
-class ProgramAudio final : public Subsystem, public RecorderWindows {
+class ProgramAudio final : public Subsystem, public RecorderWindows, public AudioEngineHost {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -53,9 +55,9 @@ public:
     // target.
     void crea_form_registratoremanuale(playout_element& work) override;
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
-    // A step of another part run at the end's audio step before the kit goes (a render finishing its
-    // file), in the order added.
-    void add_end_step(std::function<void()> step) { end_steps_.push_back(std::move(step)); }
+    // AudioEngineHost.
+    RemoteAudio& audio_core() override { return engine_->core(); }
+    void add_end_step(std::function<void()> step) override { end_steps_.push_back(std::move(step)); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
 private:

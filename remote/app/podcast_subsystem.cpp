@@ -23,7 +23,7 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/audio_subsystem.h"
+#include "remote/audio/audio_engine_host.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/stream_opening.h"
 #include "remote/main/progress_window.h"
@@ -156,12 +156,12 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     render_ = std::make_unique<PodcastRenderList>(PodcastTables::of(state), parts, app_clock(), random_,
                                                   std::move(s));
 
-    ProgramAudio* audio = program.ports().find<ProgramAudio>();
-    if (!audio || !audio->engine()) {
+    AudioEngineHost* audio = program.ports().find<AudioEngineHost>();
+    if (!audio) {
         program.ports().not_built("Audio engine: the podcast renderer");
         return;
     }
-    RemoteAudio& engine = audio->engine()->core();
+    RemoteAudio& engine = audio->audio_core();
     renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
     PanelServices ps;
     ps.playlist_title = [&playlists] { return playlists.playlist_title(); };

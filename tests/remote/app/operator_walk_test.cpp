@@ -151,7 +151,7 @@ protected:
                                      15000))
             << log();
         playlists = program->ports().find<ProgramPlaylists>();
-        audio = program->ports().find<ProgramAudio>();
+        audio = program->part<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.
         win->show_page(2);
