@@ -1,6 +1,6 @@
 // The audio engine in the running program: the engine on the program's slices, its ports (the
 // element media and card engine of the core, the device list, the network streams' StreamOpening, and
-// the AudioEngineHost for the podcast renderer),
+// the RenderAudio of the podcast renderer),
 // the messages of its syncs, the level meters in the main window's tool band, and its timers
 // aggiornameter and Bass_AumentaX4, the card properties window (opened by the engine's
 // cmdconfigcard_Click on the configuration's device combos), and the manual recorder with its window
@@ -22,18 +22,18 @@
 #include <vector>
 
 #include "platform/forms/named_timer.h"
-#include "remote/audio/audio_engine_host.h"
 #include "remote/audio/card_properties_window.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/network_streams.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/audio/remote_audio_engine.h"
+#include "remote/audio/render_audio.h"
 #include "remote/audio/recorder_windows.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
-class ProgramAudio final : public Subsystem, public RecorderWindows, public AudioEngineHost {
+class ProgramAudio final : public Subsystem, public RecorderWindows, public RenderAudio {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -55,9 +55,11 @@ public:
     // target.
     void crea_form_registratoremanuale(playout_element& work) override;
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
-    // AudioEngineHost.
-    RemoteAudio& audio_core() override { return engine_->core(); }
+    // A step of another part run at the end's audio step before the kit goes (a render finishing its
+    // file), in the order added.
     void add_end_step(std::function<void()> step) override { end_steps_.push_back(std::move(step)); }
+    // RenderAudio: the engine core a render plays through.
+    RemoteAudio& render_core() override { return engine_->core(); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
 private:
