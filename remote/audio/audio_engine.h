@@ -131,17 +131,12 @@ struct AudioServices {
     // expand_placeholders of a file name for now. Empty: the text variables with the state's weather
     // table and folder list.
     std::function<std::string(const std::string& text)> expand_placeholders;
-    // The diagnostics texts of the opening log lines (dammihandles, dammimemoria). Empty: built here.
-    std::function<std::string()> handles_text;
-    std::function<std::string()> memory_text;
     // fade_out_text of the pre-listen window. Empty: the plain form of that text.
     std::function<std::string(float seconds)> fade_out_text;
     // descrivi_proprieta of the element properties (voice intro log). Empty: "".
     std::function<std::string(const playout_element& element)> descrivi_proprieta;
     // ottienibpm: the BPM 0..255 of a stream at a position. Empty: the kit's detection over 30 s.
     std::function<int(audio::Handle stream, double seconds, const std::string& path)> ottienibpm;
-    // channel_is_video_file. Empty: by the file name's extension.
-    std::function<bool(audio::Handle channel)> channel_is_video_file;
 };
 
 // The meters the timer aggiornameter draws (the pre-listen pair 6/7 and the recorder pair 4/5).
