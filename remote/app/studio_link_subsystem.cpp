@@ -31,6 +31,7 @@
 #include "remote/process/program_identity.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
+#include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
@@ -318,6 +319,13 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
         if (inserts.oggetto_inserisci) inserts.oggetto_inserisci(list, state.lists.insert_position, e);
     };
     s.random_table = state.random.random_table.all();
+    // The random-files list shows a new category only once its window exists.
+    s.show_random_category = [&program](int index, int icon) {
+        if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->add_selected_row(index, icon);
+    };
+    s.casuali_display = [&program] {
+        if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->casuali_display(false);
+    };
     s.send_random_category = [this, &state](int index) {
         RecordTables tables{state.archive.songs, state.archive.song_count, state.random.random_table.all(),
                             state.media.url_table.all()};
