@@ -38,7 +38,6 @@
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
-#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
 
@@ -84,7 +83,7 @@ struct TransferPorts {
     const OfferFields* fields = nullptr;
 };
 
-class FileTransfers final : public TransferActivity {
+class FileTransfers {
 public:
     // profile: the program's folders by kind, offer rules and delete kinds (a per-studio folder takes
     // the name of the studio the settings hold).
@@ -108,7 +107,7 @@ public:
     // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
     // True while one of slots 1..30 has a socket.
-    bool transfers_busy() const override;
+    bool transfers_busy() const;
     // A delete order (kind and name in the slot): true when something was deleted or reset.
     bool NetDeleteMedia(int slot);
 
