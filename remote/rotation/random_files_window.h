@@ -68,7 +68,7 @@ public:
     std::string shown_name(std::int32_t index) const;
     void select_all();
     void clear_selection();
-    void add_selected_row(std::int32_t index, int icon);
+    void add_selected_row(std::int32_t index, int icon) override;
     void remove_row(std::int32_t index);
     void show_row(std::int32_t index);
     bool search_marked() const;

@@ -56,6 +56,7 @@ struct RecordingList final : RandomFilesList {
     void refresh_categories(std::span<const std::int32_t> rows) override {
         refreshes.emplace_back(rows.begin(), rows.end());
     }
+    void add_selected_row(std::int32_t, int) override {}
 };
 
 std::string category(std::int32_t index, const std::string& name, const std::string& code) {
