@@ -3,10 +3,17 @@
 // <App>/Temp/Random/, the song rotation engine and the random-file draw, bound to the element lists,
 // the song archive, the audio engine's media, the studio link and the progress and message windows.
 //
-// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation (the engine) and itself;
-// registers CMD_RANDOM_CATEGORY with the link and the received files of kinds 30 (the studio's pick
-// of one of its folders) and 6 (a random file asked of the studio; passed on to the handler of other
-// kinds afterwards); gives the element lists their genre-request and pick-mode texts.
+// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
+// engine): the part provides them when it is attached and hands each call to its model, which is made
+// in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the link and
+// the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file asked
+// of the studio; passed on to the handler of other kinds afterwards).
+//
+// Requires the studio link's StudioSender, StudioCommands, StudioUploads, StudioConnection,
+// StudioSideRequests and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,
+// ElementListDisplay, ElementDescriber and MinilistLengths, the audio engine's ElementMedia, the song
+// archive's SongTableIndex, SongRecordEdits and HitListCount, the pre-listen window's PrelistenWindow
+// and the configuration's FolderDirectory.
 //
 // The windows: the random-files window editacasuali on the main window's third page (list 22, the
 // command-bar buttons 80-89, the right-click commands of list 22 and the menu entries 700 and 702 run
@@ -23,14 +30,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/core/random_source.h"
 #include "platform/forms/named_timer.h"
+#include "remote/app/frame_ports.h"
+#include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
+#include "remote/rotation/folder_source_texts.h"
+#include "remote/rotation/later_steps.h"
+#include "remote/rotation/random_category_editor.h"
+#include "remote/rotation/random_draw.h"
+#include "remote/rotation/random_files.h"
+#include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_windows.h"
+#include "remote/rotation/refresh_timer.h"
+#include "remote/rotation/request_texts.h"
+#include "remote/rotation/song_rotation.h"
+#include "remote/settings/message_window.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -43,20 +65,105 @@ class RandomFileDraw;
 class RandomFilesWindow;
 class RandomSongWindow;
 class RandomFolderPicker;
+class RemoteSearchWindows;
 class RotationEngine;
+class StudioSideRequests;
+class StudioSender;
+class ElementListEdits;
+struct RemoteState;
 
-class ProgramRotation final : public Subsystem, public RemoteFolderChoice, public RandomWindows {
+// Steps on later turns of the event loop, on single-shot timers that run only while this object
+// lives; an error a step throws is logged "Error on <what> ...".
+class EventLoopSteps final : public LaterSteps {
+public:
+    explicit EventLoopSteps(std::string what) : what_(std::move(what)) {}
+    void after(int ms, std::function<void()> step) override;
+
+private:
+    std::string what_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The folder sources' %variables% of the main program: its text variables over the weather and
+// folder texts, and a source with song variables takes them from the random-file element of list 0
+// that names it.
+class ListFolderSourceTexts final : public FolderSourceTexts {
+public:
+    explicit ListFolderSourceTexts(RemoteState& state) : state_(state) {}
+    std::string expand_placeholders(std::string_view text, int position, double when) override;
+    int song_placeholder_position(std::string_view source) override;
+
+private:
+    RemoteState& state_;
+};
+
+// The main window's menu commands, once the start-up built the main window.
+class MainWindowMenu final : public MainMenuEvents {
+public:
+    explicit MainWindowMenu(RemoteProgram& program) : program_(program) {}
+    void Win_1_MenuEvent(int id) override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The random-files list the catalogue tells, looked up at each use, so that a list provided after the
+// start (a test's stand-in) takes the place of the window's.
+class FoundRandomFilesList final : public RandomFilesList {
+public:
+    explicit FoundRandomFilesList(const PortRegistry& ports) : ports_(ports) {}
+    void casuali_display(bool sort) override;
+    void refresh_categories(std::span<const std::int32_t> indices) override;
+
+private:
+    const PortRegistry& ports_;
+};
+
+class ProgramRotation final : public Subsystem,
+                              public RandomFiles,
+                              public RandomDraw,
+                              public SongRotation,
+                              public RequestTexts,
+                              public RemoteFolderChoice,
+                              public RandomWindows,
+                              public RandomCategoryEditor,
+                              public RefreshTimer {
 public:
     ProgramRotation();
     ~ProgramRotation() override;
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
+
+    // RandomFiles (the catalogue).
+    void load_random_files() override;
+    bool save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) override;
+    // RandomDraw (the draw).
+    float genera_casuale(playout_element& element, int mode) override;
+    void draw_random_file(const playout_element& element, DrawDone done) override;
+    // SongRotation (the engine).
+    std::int32_t CanzoneTrasformaGenere(int list, int position, int count_flag) override;
+    std::int32_t count_matching_songs(int list, int position, const playout_element& request) override;
+    void revert_rotation_song(playout_element& element) override;
+    void revert_rotation(int list) override;
+    void fill_rotation(int list, std::function<void(int chosen)> done) override;
+    void set_play_history(std::span<const playout_element> history) override;
+    void count_songs() override;
+    std::int32_t current_hour() const override;
+    // RequestTexts (the engine).
+    std::string descrivigenere(const playout_element& element) const override;
+    std::string random_mode_text(int mode) const override;
 
     // RandomWindows.
     void build_sceltacasuali_window() override;
     void build_frmcanzonecasuale_window() override;
+    // RandomCategoryEditor: the rows selected now keep the names they show, for the editor's OK.
+    void edit_categories(std::int32_t index) override;
+    // RefreshTimer: aggiornalistacasuali.
+    bool refresh_running() const override;
+    void start_refresh() override;
 
     RandomCatalogue& catalogue() { return *catalogue_; }
     RandomFileDraw& draw() { return *draw_; }
@@ -76,16 +183,27 @@ public:
     void random_files_button(int number);
 
 private:
-    void make_catalogue();
-    void make_engine();
-    void make_draw();
+    void make_models(RemoteProgram& program);
     void make_windows();
-    struct RandomFileCommandServices command_services();
+    void register_handlers(RemoteProgram& program);
     // A received file of kind 30: the draw whose connection received it takes it.
     void studio_random_file(const std::string& folder, const std::string& name);
 
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
+    std::unique_ptr<FramePorts> frame_;
+    std::unique_ptr<FrameOpenDialog> open_dialog_;
+    std::unique_ptr<MainWindowMenu> menu_;
+    std::unique_ptr<ListFolderSourceTexts> source_texts_;
+    std::unique_ptr<FoundRandomFilesList> found_list_;
+    ShownMessages messages_;
+    EventLoopSteps fill_steps_{"fill_rotation"};
+    EventLoopSteps wait_steps_{"genera_casuale wait"};
+    // Found in wire.
+    RemoteSearchWindows* remote_search_ = nullptr;
+    StudioSideRequests* side_requests_ = nullptr;
+    StudioSender* sender_ = nullptr;
+    ElementListEdits* edits_ = nullptr;
     std::unique_ptr<RandomCatalogue> catalogue_;
     std::unique_ptr<RandomFolderPicker> folders_;
     std::unique_ptr<RotationEngine> engine_;
@@ -98,7 +216,6 @@ private:
     std::unique_ptr<RandomSongWindow> song_window_;
     // The names the rows selected showed when the category editor opened, by entry.
     std::map<std::int32_t, std::string> editor_names_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace vorna

@@ -197,6 +197,7 @@ ProgramStudioLink::~ProgramStudioLink() {
     if (program_ && link_) {
         PortRegistry& ports = program_->ports();
         ports.withdraw<StudioSender>(*link_);
+        ports.withdraw<StudioSideRequests>(*link_);
         ports.withdraw<StudioConnection>(*link_);
         ports.withdraw<StudioCommands>(*link_);
         ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
@@ -401,6 +402,7 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
     ports.provide<ProgramStudioLink>(*this);
     ports.provide<StudioSender>(*link_);
+    ports.provide<StudioSideRequests>(*link_);
     ports.provide<StudioConnection>(*link_);
     ports.provide<StudioCommands>(*link_);
     ports.provide<StudioRemoteAudio>(link_->remote_audio());

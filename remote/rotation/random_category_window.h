@@ -34,7 +34,7 @@ struct RandomCategoryWindowHooks {
     std::function<std::int32_t()> count_codes;
     // The rows of the random-files list selected now.
     std::function<std::vector<CategoryTarget>()> selected_targets;
-    // Checks and applies the values to those rows (apply_category_edit with the program's services).
+    // Checks and applies the values to those rows (apply_category_edit with the program's ports).
     std::function<CategoryEditResult(const CategoryEdit& edit, const std::vector<CategoryTarget>& targets)>
         apply;
     // casuali_display without sorting.

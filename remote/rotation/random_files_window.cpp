@@ -25,6 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
+#include "remote/settings/open_file_dialog.h"
 
 namespace vorna {
 
@@ -383,6 +384,13 @@ std::string RandomFilesWindow::search() const {
 void RandomFilesWindow::clear_search() {
     if (filter_) filter_->setCurrentIndex(0);
     if (search_) search_->clear();
+}
+
+void RandomFilesWindow::choose_files(int command, const CommonDialog& dialog) {
+    CommandButton* b = button(command);
+    if (!hooks_.dialog || !b) return;
+    // The answer comes back in the face label's tag (the button's second pass).
+    hooks_.dialog->select_and_open_file(dialog, window_handle(b->face()));
 }
 
 void RandomFilesWindow::cbricercacasuali_Click() {

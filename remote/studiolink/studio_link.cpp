@@ -2,6 +2,7 @@
 #include "remote/studiolink/studio_link.h"
 
 #include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/main_commands.h"
 #include "remote/studiolink/record_senders.h"
@@ -47,6 +48,29 @@ void StudioLink::send_to_studio(std::string payload) { send_composed(*slots_, pa
 bool StudioLink::connected() const { return slots_->connected(0); }
 
 void StudioLink::tcp_close(int slot) { slots_->tcp_close(slot); }
+
+int StudioLink::send_side_request(const std::string& payload, const std::string& folder, int kind) {
+    if (!slots_->connected(0)) return -1;
+    const int n = slots_->take_side_slot();
+    if (n < 1) return -1;
+    connection_slot& s = slots_->slot(n);
+    write_field(s.transfer_folder, folder);
+    s.transfer_kind = kind;
+    slots_->set_payload(n, payload);
+    slots_->tcp_client(n);
+    return n;
+}
+
+bool StudioLink::side_slot_busy(int slot) const {
+    return slots_->connected(slot) || slots_->connecting(slot) || slots_->in_transfer(slot);
+}
+
+bool StudioLink::side_slot_receives(int slot, int kind, const std::string& file_name) const {
+    const connection_slot& s = slots_->slot(slot);
+    return s.transfer_kind == kind && read_field(s.transfer_file_name) == file_name;
+}
+
+bool StudioLink::transfers_busy() const { return transfers_->transfers_busy(); }
 
 std::optional<std::vector<std::string>> StudioLink::mirror_at_login() const {
     return session_.mirror_at_login;

@@ -28,6 +28,7 @@
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/studio_side_requests.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
@@ -43,7 +44,10 @@ struct StudioLinkServices {
     RemoteSearchServices search;
 };
 
-class StudioLink final : public StudioSender, public StudioConnection, public StudioCommands {
+class StudioLink final : public StudioSender,
+                         public StudioConnection,
+                         public StudioCommands,
+                         public StudioSideRequests {
 public:
     StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services = {});
     ~StudioLink() override;
@@ -72,6 +76,11 @@ public:
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;
     void on_cover_from_prelisten(std::function<void()> handler) override;
+    // StudioSideRequests.
+    int send_side_request(const std::string& payload, const std::string& folder, int kind) override;
+    bool side_slot_busy(int slot) const override;
+    bool side_slot_receives(int slot, int kind, const std::string& file_name) const override;
+    bool transfers_busy() const override;
 
     // The end: every slot closed, the sockets kit released.
     void uninitialize();

@@ -126,6 +126,7 @@ public:
     void set_progress_label(const std::string&) override {}
     void set_progress_value(int, int) override {}
     void hide_progress() override {}
+    bool progress_shown() const override { return false; }
     bool stop_requested() const override { return stop; }
     void clear_stop_request() override { stop = false; }
 };
