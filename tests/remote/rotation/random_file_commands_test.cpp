@@ -14,6 +14,7 @@
 #include "remote/settings/file_helpers.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "rotation_fixture.h"
+#include "support/playlist_fakes.h"
 
 namespace vorna {
 namespace {
@@ -55,7 +56,7 @@ protected:
     }
     // The window's rows, the category editor, the pre-listen window, the main menu, the studio link,
     // the minilists, the questions, the messages and the element lists, each noting what it was asked.
-    struct Program final : RandomFilesSelection, RandomCategoryEditor, PrelistenWindow, MainMenuEvents,
+    struct Program final : RandomFilesSelection, RandomCategoryEditor, test::QuietPrelistenWindow, MainMenuEvents,
                            CategoryUpdates, StudioUploads, StudioConnection, MinilistLengths, OperatorQuestions,
                            OperatorMessages, ElementListEdits {
         RandomFileCommandsTest& t;
@@ -75,23 +76,11 @@ protected:
         void edit_categories(std::int32_t i) override { t.edited.push_back(i); }
         void send_category(std::int32_t i) override { t.sent.push_back(i); }
         // PrelistenWindow: the element, its autoplay and the page shown.
-        QWidget* window() override { return nullptr; }
         void apri_preascolto(const playout_element& e, int autoplay) override {
             t.heard.push_back(e);
             t.autoplays.push_back(autoplay);
         }
         void show_prelisten_page(int page) override { t.pages.push_back(page); }
-        void show_prelisten_cover(const std::string&) override {}
-        void draw_cue_markers() override {}
-        void lookup_shortcut() override {}
-        void play_shortcut() override {}
-        void show_stream_title(const std::string&) override {}
-        void composers_received(int) override {}
-        void enable_composer_lookup() override {}
-        bool midstream_page_shown() override { return false; }
-        void set_midstream_text(const std::string&) override {}
-        void imgmidstream_KeyPress(int, int) override {}
-        void save_before_offer(const std::string&) override {}
         // MainMenuEvents: the file transfers.
         void Win_1_MenuEvent(int code) override { t.transfers.push_back(code); }
         // StudioUploads.
