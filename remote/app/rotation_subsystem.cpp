@@ -204,7 +204,7 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     c.search = files_window_.get();
     c.list = files_window_.get();
     c.dialog = files_window_.get();
-    c.editor = this;
+    c.editor = category_window_.get();
     c.prelisten = ports.find<PrelistenWindow>();
     c.remote_search = remote_search_;
     c.menu = menu_.get();
@@ -281,12 +281,6 @@ void ProgramRotation::build_sceltacasuali_window() { chooser_->build_sceltacasua
 
 void ProgramRotation::build_frmcanzonecasuale_window() { song_window_->build_frmcanzonecasuale_window(); }
 
-void ProgramRotation::edit_categories(std::int32_t index) {
-    editor_names_.clear();
-    for (const std::int32_t i : files_window_->selected_entries()) editor_names_[i] = files_window_->shown_name(i);
-    category_window_->edita_genere_casuale(index);
-}
-
 bool ProgramRotation::refresh_running() const { return aggiornalistacasuali_ && aggiornalistacasuali_->enabled(); }
 
 void ProgramRotation::start_refresh() {
@@ -341,10 +335,8 @@ void ProgramRotation::remote_folder_chosen(int tag, const std::string& folder) {
 
 void ProgramRotation::random_files_button(int number) {
     if (number == 80 || number == 81) {
-        // The second pass: the file chooser left its answer in the face label's tag.
-        if (CommandButton* b = files_window_->button(number); b && !tag(b->face()).empty()) {
-            const std::string chosen = tag(b->face());
-            set_tag(b->face(), "");
+        // The second pass: the file chooser's answer.
+        if (const std::string chosen = files_window_->take_chosen_files(number); !chosen.empty()) {
             commands_->add_random_files(number, chosen);
             return;
         }
@@ -373,25 +365,14 @@ void ProgramRotation::make_windows() {
 
     RandomCategoryWindowHooks c;
     c.count_codes = [this] { return catalogue_->CasualeContaGeneri(); };
-    c.selected_targets = [this] {
-        // A row selected when the editor opened keeps the name it showed then: an entry the studio
-        // replaced since is left alone.
-        std::vector<CategoryTarget> targets;
-        for (const std::int32_t i : files_window_->selected_entries()) {
-            const auto opened = editor_names_.find(i);
-            targets.push_back(
-                {i, opened != editor_names_.end() ? opened->second : files_window_->shown_name(i)});
-        }
-        return targets;
-    };
     c.apply = [this, &program, &state](const CategoryEdit& edit, const std::vector<CategoryTarget>& targets) {
         const CategoryEditPorts ports{*catalogue_, {&messages_, sender_, nullptr}, messages_};
         return apply_category_edit(state.random, edit, targets, program.app_folder() + "Download/Random/",
                                    program.texts(), ports);
     };
     c.refresh_list = [this] { files_window_->casuali_display(false); };
-    category_window_ =
-        std::make_unique<RandomCategoryWindow>(state.random, program.texts(), owner, std::move(c));
+    category_window_ = std::make_unique<RandomCategoryWindow>(state.random, program.texts(), *files_window_, owner,
+                                                              std::move(c));
 
     RandomFileChooserHooks h;
     h.add_command_button = add_button;

@@ -31,7 +31,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,7 +43,6 @@
 #include "remote/main/subsystems.h"
 #include "remote/rotation/folder_source_texts.h"
 #include "remote/rotation/later_steps.h"
-#include "remote/rotation/random_category_editor.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_files_list.h"
@@ -126,7 +124,6 @@ class ProgramRotation final : public Subsystem,
                               public RequestTexts,
                               public RemoteFolderChoice,
                               public RandomWindows,
-                              public RandomCategoryEditor,
                               public RefreshTimer {
 public:
     ProgramRotation();
@@ -159,8 +156,6 @@ public:
     // RandomWindows.
     void build_sceltacasuali_window() override;
     void build_frmcanzonecasuale_window() override;
-    // RandomCategoryEditor: the rows selected now keep the names they show, for the editor's OK.
-    void edit_categories(std::int32_t index) override;
     // RefreshTimer: aggiornalistacasuali.
     bool refresh_running() const override;
     void start_refresh() override;
@@ -214,8 +209,6 @@ private:
     std::unique_ptr<RandomCategoryWindow> category_window_;
     std::unique_ptr<RandomFileChooserWindow> chooser_;
     std::unique_ptr<RandomSongWindow> song_window_;
-    // The names the rows selected showed when the category editor opened, by entry.
-    std::map<std::int32_t, std::string> editor_names_;
 };
 
 }  // namespace vorna

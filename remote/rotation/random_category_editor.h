@@ -1,5 +1,5 @@
 // Port: the category editor freditacasuale opened for the selected rows of the random-files list
-// (provided by the rotation's part of the program, which owns the editor and the list).
+// (provided by the category editor window).
 //
 // Threading contract: user-interface thread.
 #pragma once

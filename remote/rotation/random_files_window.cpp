@@ -393,6 +393,14 @@ void RandomFilesWindow::choose_files(int command, const CommonDialog& dialog) {
     hooks_.dialog->select_and_open_file(dialog, window_handle(b->face()));
 }
 
+std::string RandomFilesWindow::take_chosen_files(int number) {
+    CommandButton* b = number == 80 || number == 81 ? button(number) : nullptr;
+    if (!b) return {};
+    std::string chosen = tag(b->face());
+    set_tag(b->face(), "");
+    return chosen;
+}
+
 void RandomFilesWindow::cbricercacasuali_Click() {
     if (CommandButton* b = button(86)) post_click(b->face());
 }

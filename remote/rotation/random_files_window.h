@@ -90,6 +90,9 @@ public:
     void clear_search() override;
     // RandomFilesDialog.
     void choose_files(int command, const CommonDialog& dialog) override;
+    // The add button's second pass: what the file chooser left in its face label's tag for the button
+    // 80 or 81, taken (the tag is emptied); "" when nothing waits.
+    std::string take_chosen_files(int number);
 
     // The events.
     void cbricercacasuali_Click();
