@@ -296,7 +296,7 @@ void ProgramRotation::startup(StartupStep step) {
     if (step == StartupStep::work_windows) {
         if (MainWindow* main = program_->main_window(); main && main->page(3)) {
             files_window_->build_editacasuali_window(main->page(3));
-            program_->adopt_list_view(list_number::random_files, files_window_->list());
+            frame_->list_views.adopt_list_view(list_number::random_files, files_window_->list());
             files_window_->casuali_display(true);
         }
         if (MainWindow* main = program_->main_window()) {
@@ -349,15 +349,15 @@ void ProgramRotation::make_windows() {
     RemoteState& state = program.state();
     QWidget* owner = nullptr;  // the main window, at the start-up
     auto add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
-    auto focus_main = [&program] {
-        if (MainWindow* m = program.main_window(); m && m->form()) m->form()->activateWindow();
+    auto focus_main = [this] {
+        if (QWidget* main = frame_->window.owner_window()) main->activateWindow();
     };
 
     RandomFilesWindowHooks f;
     f.add_command_button = add_button;
     f.now = [] { return app_clock().now(); };
-    f.caption_changed = [&program] {
-        if (MainWindow* m = program.main_window(); m && m->shown_page() == 3) m->maintab_Change();
+    f.caption_changed = [this] {
+        if (frame_->window.shown_page() == 3) frame_->window.maintab_Change();
     };
     f.dialog = open_dialog_.get();
     files_window_ = std::make_unique<RandomFilesWindow>(state.random, state.archive, program.texts(),
@@ -397,8 +397,8 @@ void ProgramRotation::make_windows() {
             if (!g.empty()) genres.push_back(g);
         return genres;
     };
-    r.song_rows = [&program] {
-        ListView* songs = program.playlistview()(list_number::songs);
+    r.song_rows = [this] {
+        ListView* songs = frame_->list_views.list_view(list_number::songs);
         return songs ? static_cast<std::int32_t>(songs->rows().row_count()) : 0;
     };
     r.count_request = [this, &state] {
