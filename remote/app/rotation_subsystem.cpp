@@ -4,9 +4,9 @@
 #include "remote/playlists/element_describer.h"
 #include "remote/playlists/element_list_display.h"
 #include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/element_lists.h"
 #include "remote/playlists/expected_times.h"
 #include "remote/playlists/minilist_lengths.h"
-#include "remote/playlists/element_lists.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -65,7 +65,8 @@ void EventLoopSteps::after(int ms, std::function<void()> step) {
 
 std::string ListFolderSourceTexts::expand_placeholders(std::string_view text, int, double when) {
     std::string t(text);
-    const TextVariableContext context{state_.config.weather_table.all(), state_.config.folder_texts.all(), {}};
+    const TextVariableContext context{
+        state_.config.weather_table.all(), state_.config.folder_texts.all(), {}};
     return vorna::expand_placeholders(t, -1, when, context);
 }
 
@@ -170,11 +171,12 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     sender_ = &sender;
     edits_ = &edits;
 
-    catalogue_ = std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
-                                                   RandomCataloguePorts{&messages_, &sender, found_list_.get(), this});
+    catalogue_ =
+        std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
+                                          RandomCataloguePorts{&messages_, &sender, found_list_.get(), this});
 
-    folders_ = std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(), random_,
-                                                    source_texts_.get());
+    folders_ = std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(),
+                                                    random_, source_texts_.get());
     RotationPorts r;
     r.times = ports.find<ExpectedTimes>();
     r.edits = &edits;
@@ -186,7 +188,8 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     r.song_edits = ports.find<SongRecordEdits>();
     r.hit_list = ports.find<HitListCount>();
     r.later = &fill_steps_;
-    engine_ = std::make_unique<RotationEngine>(RotationEngineTables::of(state), app_clock(), random_, *folders_, r);
+    engine_ =
+        std::make_unique<RotationEngine>(RotationEngineTables::of(state), app_clock(), random_, *folders_, r);
 
     RandomDrawPorts d;
     d.messages = &messages_;
@@ -218,7 +221,8 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     c.messages = &messages_;
     c.progress = &frame_->progress;
     c.edits = &edits;
-    commands_ = std::make_unique<RandomFileCommands>(state.random, state.lists, state.config, program.app_folder(), c);
+    commands_ = std::make_unique<RandomFileCommands>(state.random, state.lists, state.config,
+                                                     program.app_folder(), c);
 }
 
 void ProgramRotation::register_handlers(RemoteProgram& program) {
@@ -245,7 +249,8 @@ void ProgramRotation::register_handlers(RemoteProgram& program) {
                                 });
     RandomCatalogue& c = *catalogue_;
     program.ports().find<StudioCommands>()->set_command(
-        CMD_RANDOM_CATEGORY, [&c](const LinkCommand& command) { c.handle_random_category(command.parameters); });
+        CMD_RANDOM_CATEGORY,
+        [&c](const LinkCommand& command) { c.handle_random_category(command.parameters); });
 }
 
 // ---- the ports, handed to the models ------------------------------------------------------------------
@@ -254,7 +259,9 @@ void ProgramRotation::load_random_files() { catalogue_->load_random_files(); }
 bool ProgramRotation::save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) {
     return catalogue_->save_entry_edits(index, edits);
 }
-float ProgramRotation::genera_casuale(playout_element& element, int mode) { return draw_->genera_casuale(element, mode); }
+float ProgramRotation::genera_casuale(playout_element& element, int mode) {
+    return draw_->genera_casuale(element, mode);
+}
 void ProgramRotation::draw_random_file(const playout_element& element, DrawDone done) {
     draw_->draw_random_file(element, std::move(done));
 }
@@ -264,12 +271,16 @@ std::int32_t ProgramRotation::CanzoneTrasformaGenere(int list, int position, int
 std::int32_t ProgramRotation::count_matching_songs(int list, int position, const playout_element& request) {
     return engine_->count_matching_songs(list, position, request);
 }
-void ProgramRotation::revert_rotation_song(playout_element& element) { engine_->revert_rotation_song(element); }
+void ProgramRotation::revert_rotation_song(playout_element& element) {
+    engine_->revert_rotation_song(element);
+}
 void ProgramRotation::revert_rotation(int list) { engine_->revert_rotation(list); }
 void ProgramRotation::fill_rotation(int list, std::function<void(int chosen)> done) {
     engine_->fill_rotation(list, std::move(done));
 }
-void ProgramRotation::set_play_history(std::span<const playout_element> history) { engine_->set_play_history(history); }
+void ProgramRotation::set_play_history(std::span<const playout_element> history) {
+    engine_->set_play_history(history);
+}
 void ProgramRotation::count_songs() { engine_->count_songs(); }
 std::int32_t ProgramRotation::current_hour() const { return engine_->current_hour(); }
 std::string ProgramRotation::descrivigenere(const playout_element& element) const {
@@ -281,7 +292,9 @@ void ProgramRotation::build_sceltacasuali_window() { chooser_->build_sceltacasua
 
 void ProgramRotation::build_frmcanzonecasuale_window() { song_window_->build_frmcanzonecasuale_window(); }
 
-bool ProgramRotation::refresh_running() const { return aggiornalistacasuali_ && aggiornalistacasuali_->enabled(); }
+bool ProgramRotation::refresh_running() const {
+    return aggiornalistacasuali_ && aggiornalistacasuali_->enabled();
+}
 
 void ProgramRotation::start_refresh() {
     // Before the start-up made the timer the rows are refreshed at once.
@@ -371,8 +384,8 @@ void ProgramRotation::make_windows() {
                                    program.texts(), ports);
     };
     c.refresh_list = [this] { files_window_->casuali_display(false); };
-    category_window_ = std::make_unique<RandomCategoryWindow>(state.random, program.texts(), *files_window_, owner,
-                                                              std::move(c));
+    category_window_ = std::make_unique<RandomCategoryWindow>(state.random, program.texts(), *files_window_,
+                                                              owner, std::move(c));
 
     RandomFileChooserHooks h;
     h.add_command_button = add_button;

@@ -66,11 +66,7 @@ struct RandomFileCommands::Deletion {
 
 RandomFileCommands::RandomFileCommands(RandomTables& random, ElementListTables& lists, SettingsState& config,
                                        std::string app_folder, RandomFileCommandPorts ports)
-    : random_(random),
-      lists_(lists),
-      config_(config),
-      app_folder_(std::move(app_folder)),
-      ports_(ports) {}
+    : random_(random), lists_(lists), config_(config), app_folder_(std::move(app_folder)), ports_(ports) {}
 
 RandomFileCommands::~RandomFileCommands() = default;
 
@@ -343,7 +339,8 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
         progress_step_ = 0;
         progress_steps_ = static_cast<int>(paths.size()) + 1;
         if (ports_.progress)
-            ports_.progress->show_progress(t.text(87), source + "   -->    " + t.text(462) + " " + target, true);
+            ports_.progress->show_progress(t.text(87), source + "   -->    " + t.text(462) + " " + target,
+                                           true);
         for (const std::string& path : paths) {
             if (progress_step_ < progress_steps_) ++progress_step_;
             if (ports_.progress) ports_.progress->set_progress_value(progress_step_, progress_steps_);

@@ -128,7 +128,8 @@ std::int32_t RandomFileDraw::draw(playout_element& e, int mode, Need& need) {
             need.studio_pick = mode == 0;
             return 0;
         }
-        const std::string description = descrivigenere(e, texts, [this](int language) { return tables_.config.language_list.name(language); });
+        const std::string description = descrivigenere(
+            e, texts, [this](int language) { return tables_.config.language_list.name(language); });
         write_debug_log(cut_and_trim(texts.text(5)) + " - " + cut_and_trim(texts.text(123)) + "(" +
                         file_text + ") - " + description +
                         " - at: " + format_date(e.item_date, "dd.mm.yy - hh.nn.ss") +
@@ -324,8 +325,8 @@ void RandomFileDraw::wait(Wait w) {
 void RandomFileDraw::check_wait(int token) {
     auto it = std::find_if(waits_.begin(), waits_.end(), [token](const Wait& w) { return w.token == token; });
     if (it == waits_.end()) return;
-    const bool busy = ports_.side && (it->slot >= 0 ? ports_.side->side_slot_busy(it->slot)
-                                                    : ports_.side->transfers_busy());
+    const bool busy = ports_.side &&
+                      (it->slot >= 0 ? ports_.side->side_slot_busy(it->slot) : ports_.side->transfers_busy());
     if (busy) {
         if (ports_.later) ports_.later->after(wait_ms, [this, token] { check_wait(token); });
         return;
@@ -379,8 +380,9 @@ std::int32_t RandomFileDraw::studio_answer(playout_element& e, const std::string
     std::int32_t result = -1;
     if (ansi_lower_case(path_extension(name)) == ".mpl") {
         e.kind = element_kind::minilist;
-        const float length =
-            ports_.minilists ? static_cast<float>(ports_.minilists->minilist_length(name, clock_.now())) : 0.0f;
+        const float length = ports_.minilists
+                                 ? static_cast<float>(ports_.minilists->minilist_length(name, clock_.now()))
+                                 : 0.0f;
         e.cue_points.end = length;
         e.cue_points.original_length = length;
         e.duration = length;

@@ -473,7 +473,8 @@ std::int32_t RotationEngine::choose(Request& r) {
     const LanguageTexts& texts = tables_.config.texts;
     const studio_settings_block& studio = *tables_.config.studio_settings;
     const std::string T123 = cut_and_trim(texts.text(123)), T124 = cut_and_trim(texts.text(124));
-    const bool show_progress = (r.list == 1 || r.list == 2) && ports_.progress && ports_.progress->progress_shown();
+    const bool show_progress =
+        (r.list == 1 || r.list == 2) && ports_.progress && ports_.progress->progress_shown();
     write_debug_log(dashes('?'));
     write_debug_log(T123 + description_ + " - at: " + format_date(r.air_time, "dd.mm.yy - hh.nn.ss") +
                     " - Fascia:" + std::to_string(r.hour) +

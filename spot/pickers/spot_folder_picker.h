@@ -35,7 +35,8 @@ private:
     // The spot program's text variables as the picker expands them (no song variables).
     class Texts final : public FolderSourceTexts {
     public:
-        explicit Texts(std::function<std::string(std::string_view text)> expand) : expand_(std::move(expand)) {}
+        explicit Texts(std::function<std::string(std::string_view text)> expand)
+            : expand_(std::move(expand)) {}
         std::string expand_placeholders(std::string_view text, int, double) override { return expand_(text); }
         int song_placeholder_position(std::string_view) override { return -1; }
         bool given() const { return static_cast<bool>(expand_); }

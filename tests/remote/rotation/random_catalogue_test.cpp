@@ -47,8 +47,9 @@ protected:
 
     void SetUp() override {
         RotationFixture::SetUp();
-        catalogue = std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(),
-                                                      RandomCataloguePorts{&program, &program, &program, &program});
+        catalogue =
+            std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(),
+                                              RandomCataloguePorts{&program, &program, &program, &program});
     }
     void fire_timer() {
         timer_running = false;

@@ -46,7 +46,9 @@ protected:
         RandomCategoryEditTest& t;
         explicit Program(RandomCategoryEditTest& test) : t(test) {}
         void send_category(std::int32_t i) override { t.sent.push_back(i); }
-        void show_message(const std::string&, const std::string& text, int) override { t.shown.push_back(text); }
+        void show_message(const std::string&, const std::string& text, int) override {
+            t.shown.push_back(text);
+        }
         void report_wrong_file_version(const std::string&, float) override {}
     } program{*this};
     // The studio link: what it was given to send.

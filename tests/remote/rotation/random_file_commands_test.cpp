@@ -56,9 +56,17 @@ protected:
     }
     // The window's rows, the category editor, the pre-listen window, the main menu, the studio link,
     // the minilists, the questions, the messages and the element lists, each noting what it was asked.
-    struct Program final : RandomFilesSelection, RandomCategoryEditor, test::QuietPrelistenWindow, MainMenuEvents,
-                           CategoryUpdates, StudioUploads, StudioConnection, MinilistLengths, OperatorQuestions,
-                           OperatorMessages, ElementListEdits {
+    struct Program final : RandomFilesSelection,
+                           RandomCategoryEditor,
+                           test::QuietPrelistenWindow,
+                           MainMenuEvents,
+                           CategoryUpdates,
+                           StudioUploads,
+                           StudioConnection,
+                           MinilistLengths,
+                           OperatorQuestions,
+                           OperatorMessages,
+                           ElementListEdits {
         RandomFileCommandsTest& t;
         explicit Program(RandomFileCommandsTest& test) : t(test) {}
         // RandomFilesSelection.
@@ -108,13 +116,16 @@ protected:
         std::int32_t minilist_length(const std::string&, double) override { return 600; }
         // OperatorQuestions: the question asked, its answer kept for the test.
         void ask_yes_no(const std::string&, const std::string&, std::function<void(bool)>) override {}
-        void ask_with_buttons(const std::string& text, const std::string&, std::function<void(int)> then) override {
+        void ask_with_buttons(const std::string& text, const std::string&,
+                              std::function<void(int)> then) override {
             t.questions.push_back(text);
             t.pending = std::move(then);
         }
         bool question_open() const override { return false; }
         void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
-        void show_message(const std::string&, const std::string& text, int) override { t.shown.push_back(text); }
+        void show_message(const std::string&, const std::string& text, int) override {
+            t.shown.push_back(text);
+        }
         void report_wrong_file_version(const std::string&, float) override {}
         // ElementListEdits: the insert moves the place on, as the lists do.
         void oggetto_inserisci(int list, int position, const playout_element& e) override {

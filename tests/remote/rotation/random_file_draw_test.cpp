@@ -32,8 +32,12 @@ protected:
     }
     // The minilists, the element lists' describer, the studio link and the event loop as the draw
     // reaches them.
-    struct Program final : MinilistLengths, ElementDescriber, StudioSideRequests, StudioConnection,
-                           StudioFileRequests, LaterSteps {
+    struct Program final : MinilistLengths,
+                           ElementDescriber,
+                           StudioSideRequests,
+                           StudioConnection,
+                           StudioFileRequests,
+                           LaterSteps {
         RandomFileDrawTest& t;
         explicit Program(RandomFileDrawTest& test) : t(test) {}
         std::int32_t minilist_length(const std::string&, double) override { return 754; }
@@ -55,7 +59,9 @@ protected:
         std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
         std::int32_t login_level() const override { return 0; }
         std::string login_name() const override { return {}; }
-        void request_file(const std::string& name, int kind) override { t.requested.emplace_back(name, kind); }
+        void request_file(const std::string& name, int kind) override {
+            t.requested.emplace_back(name, kind);
+        }
         void request_announcement(int, const std::string&, const std::string&) override {}
         void after(int, std::function<void()> step) override { t.later.push_back(std::move(step)); }
     } link{*this};

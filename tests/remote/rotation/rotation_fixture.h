@@ -35,7 +35,8 @@ namespace vorna::test {
 struct MediaOpener final : ElementMedia {
     std::function<bool(playout_element& e, std::uint32_t flags, bool no_search, tag_trailer* tag)> opens =
         [](playout_element&, std::uint32_t, bool, tag_trailer*) { return false; };
-    std::int32_t sound_header1(playout_element& e, std::uint32_t flags, bool no_search, tag_trailer* tag) override {
+    std::int32_t sound_header1(playout_element& e, std::uint32_t flags, bool no_search,
+                               tag_trailer* tag) override {
         return opens(e, flags, no_search, tag) ? 1 : 0;
     }
     void liberarisorseoggetto(playout_element&) override {}
