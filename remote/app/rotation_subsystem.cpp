@@ -8,9 +8,6 @@
 #include "remote/playlists/expected_times.h"
 #include "remote/playlists/minilist_lengths.h"
 
-#include <QApplication>
-#include <QTimer>
-
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
@@ -46,7 +43,7 @@
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_sender.h"
-#include "remote/studiolink/studio_side_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 #include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
@@ -56,12 +53,6 @@ namespace {
 constexpr int kRandomFileKind = 6;
 
 }  // namespace
-
-void EventLoopSteps::after(int ms, std::function<void()> step) {
-    QTimer::singleShot(ms, qApp, [alive = std::weak_ptr<int>(alive_), what = what_, step = std::move(step)] {
-        if (!alive.expired()) guarded(what, step);
-    });
-}
 
 std::string ListFolderSourceTexts::expand_placeholders(std::string_view text, int, double when) {
     std::string t(text);
@@ -133,7 +124,7 @@ void ProgramRotation::require(PortNeeds& needs) const {
     needs.need<StudioCommands>(who);
     needs.need<StudioUploads>(who);
     needs.need<StudioConnection>(who);
-    needs.need<StudioSideRequests>(who);
+    needs.need<StudioSideSlots>(who);
     needs.need<RemoteSearchWindows>(who);
     needs.need<ExpectedTimes>(who);
     needs.need<ElementListEdits>(who);
@@ -166,7 +157,7 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     ElementMedia& media = *ports.find<ElementMedia>();
     ElementListEdits& edits = *ports.find<ElementListEdits>();
     MinilistLengths& minilists = *ports.find<MinilistLengths>();
-    side_requests_ = ports.find<StudioSideRequests>();
+    side_slots_ = ports.find<StudioSideSlots>();
     remote_search_ = ports.find<RemoteSearchWindows>();
     sender_ = &sender;
     edits_ = &edits;
@@ -187,7 +178,7 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     r.song_index = ports.find<SongTableIndex>();
     r.song_edits = ports.find<SongRecordEdits>();
     r.hit_list = ports.find<HitListCount>();
-    r.later = &fill_steps_;
+    r.later = &steps_;
     engine_ =
         std::make_unique<RotationEngine>(RotationEngineTables::of(state), app_clock(), random_, *folders_, r);
 
@@ -196,10 +187,10 @@ void ProgramRotation::make_models(RemoteProgram& program) {
     d.media = &media;
     d.minilists = &minilists;
     d.describer = ports.find<ElementDescriber>();
-    d.side = side_requests_;
+    d.side = side_slots_;
     d.connection = &connection;
     d.files = &uploads;
-    d.later = &wait_steps_;
+    d.later = &steps_;
     draw_ = std::make_unique<RandomFileDraw>(RandomDrawTables::of(state), app_clock(), random_, d);
 
     RandomFileCommandPorts c;
@@ -329,7 +320,8 @@ void ProgramRotation::startup(StartupStep step) {
 
 void ProgramRotation::studio_random_file(const std::string& folder, const std::string& name) {
     for (const int slot : draw_->waiting_slots()) {
-        if (!side_requests_->side_slot_receives(slot, kStudioPickKind, name)) continue;
+        const SideSlotTransfer s = side_slots_->side_slot_transfer(slot);
+        if (s.kind != kStudioPickKind || s.file_name != name) continue;
         draw_->studio_file_received(slot, folder, name);
         return;
     }

@@ -10,7 +10,7 @@
 // of the studio; passed on to the handler of other kinds afterwards).
 //
 // Requires the studio link's StudioSender, StudioCommands, StudioUploads, StudioConnection,
-// StudioSideRequests and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,
+// StudioSideSlots and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,
 // ElementListDisplay, ElementDescriber and MinilistLengths, the audio engine's ElementMedia, the song
 // archive's SongTableIndex, SongRecordEdits and HitListCount, the pre-listen window's PrelistenWindow
 // and the configuration's FolderDirectory.
@@ -41,8 +41,8 @@
 #include "remote/app/frame_ports.h"
 #include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/rotation/folder_source_texts.h"
-#include "remote/rotation/later_steps.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_files_list.h"
@@ -65,22 +65,10 @@ class RandomSongWindow;
 class RandomFolderPicker;
 class RemoteSearchWindows;
 class RotationEngine;
-class StudioSideRequests;
+class StudioSideSlots;
 class StudioSender;
 class ElementListEdits;
 struct RemoteState;
-
-// Steps on later turns of the event loop, on single-shot timers that run only while this object
-// lives; an error a step throws is logged "Error on <what> ...".
-class EventLoopSteps final : public LaterSteps {
-public:
-    explicit EventLoopSteps(std::string what) : what_(std::move(what)) {}
-    void after(int ms, std::function<void()> step) override;
-
-private:
-    std::string what_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-};
 
 // The folder sources' %variables% of the main program: its text variables over the weather and
 // folder texts, and a source with song variables takes them from the random-file element of list 0
@@ -192,11 +180,11 @@ private:
     std::unique_ptr<ListFolderSourceTexts> source_texts_;
     std::unique_ptr<FoundRandomFilesList> found_list_;
     ShownMessages messages_;
-    EventLoopSteps fill_steps_{"fill_rotation"};
-    EventLoopSteps wait_steps_{"genera_casuale wait"};
+    // The fill's later turns and the draw's waits; a step still waiting when the part goes does not run.
+    EventLoopSteps steps_;
     // Found in wire.
     RemoteSearchWindows* remote_search_ = nullptr;
-    StudioSideRequests* side_requests_ = nullptr;
+    StudioSideSlots* side_slots_ = nullptr;
     StudioSender* sender_ = nullptr;
     ElementListEdits* edits_ = nullptr;
     std::unique_ptr<RandomCatalogue> catalogue_;

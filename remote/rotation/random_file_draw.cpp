@@ -302,7 +302,7 @@ void RandomFileDraw::start_studio_pick(playout_element e, DrawDone done) {
         payload += static_cast<char>(CMD_RANDOM_FILE);
         payload += ";" + folder + ";" + std::to_string(e.choice_mode);
         tables_.random.last_studio_random_file = "-";
-        slot = ports_.side->send_side_request(payload, kStudioPickFolder, kStudioPickKind);
+        slot = ports_.side->send_side_request(kStudioPickFolder, kStudioPickKind, payload);
     }
     if (slot < 0) {
         if (done) done(0, e);
@@ -319,7 +319,12 @@ void RandomFileDraw::wait(Wait w) {
     w.token = next_token_++;
     const int token = w.token;
     waits_.push_back(std::move(w));
-    if (ports_.later) ports_.later->after(wait_ms, [this, token] { check_wait(token); });
+    check_later(token);
+}
+
+void RandomFileDraw::check_later(int token) {
+    if (!ports_.later) return;
+    ports_.later->after(wait_ms, [this, token] { guarded("genera_casuale wait", [&] { check_wait(token); }); });
 }
 
 void RandomFileDraw::check_wait(int token) {
@@ -328,7 +333,7 @@ void RandomFileDraw::check_wait(int token) {
     const bool busy = ports_.side &&
                       (it->slot >= 0 ? ports_.side->side_slot_busy(it->slot) : ports_.side->transfers_busy());
     if (busy) {
-        if (ports_.later) ports_.later->after(wait_ms, [this, token] { check_wait(token); });
+        check_later(token);
         return;
     }
     write_debug_log(it->slot >= 0 ? "Random file from the studio: no file came on connection " +

@@ -31,7 +31,7 @@
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/element_describer.h"
 #include "remote/playlists/minilist_lengths.h"
-#include "remote/rotation/later_steps.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/rotation_choice.h"
@@ -40,7 +40,7 @@
 #include "remote/songs/song_tables.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_file_requests.h"
-#include "remote/studiolink/studio_side_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -72,11 +72,11 @@ struct RandomDrawPorts {
     ElementDescriber* describer = nullptr;
     // The studio: the pick of one of its folders on a side connection, closing that connection, and
     // a drawn file this computer lacks (request_file of kind 6). Null: none is asked.
-    StudioSideRequests* side = nullptr;
+    StudioSideSlots* side = nullptr;
     StudioConnection* connection = nullptr;
     StudioFileRequests* files = nullptr;
     // The waits' checks; null: a wait ends only by its answer.
-    LaterSteps* later = nullptr;
+    DelayedSteps* later = nullptr;
 };
 
 class RandomFileDraw final : public RandomDraw {
@@ -123,6 +123,8 @@ private:
     void start_studio_pick(playout_element e, DrawDone done);
     void wait(Wait w);
     void check_wait(int token);
+    // check_wait once wait_ms have passed.
+    void check_later(int token);
     void finish(std::list<Wait>::iterator it, std::int32_t result);
     void message(const std::string& title, const std::string& text);
     // sound_header1 with open: whether the element's media opened.

@@ -841,7 +841,7 @@ void RotationEngine::fill_step(int list, int position, int chosen, std::function
     }
     if (ports_.display) ports_.display->display_playlist(list);
     ports_.later->after(0, [this, list, position, chosen, done = std::move(done)]() mutable {
-        fill_step(list, position, chosen, std::move(done));
+        guarded("fill_rotation", [&] { fill_step(list, position, chosen, std::move(done)); });
     });
 }
 

@@ -39,8 +39,8 @@
 #include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/expected_times.h"
 #include "remote/playlists/list_tables.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/records/tag_trailer.h"
-#include "remote/rotation/later_steps.h"
 #include "remote/rotation/random_folder.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/request_texts.h"
@@ -90,7 +90,7 @@ struct RotationPorts {
     HitListCount* hit_list = nullptr;
     // The fill's requests of one turn of the event loop take at most kFillTurnMs, the rest follow
     // on later turns; null: all at once.
-    LaterSteps* later = nullptr;
+    DelayedSteps* later = nullptr;
 };
 
 // The time the requests of a fill take on one turn of the event loop (a frame is 16 ms).

@@ -11,7 +11,7 @@
 #include "app_test_support.h"
 #include "remote/playlists/element_list_edits.h"
 #include "remote/settings/folder_directory.h"
-#include "remote/studiolink/studio_side_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 namespace {
@@ -20,7 +20,7 @@ using RotationRequirementsTest = test::RequiredPortsTest;
 
 TEST_F(RotationRequirementsTest, WithoutOneTheProgramDoesNotStartAndNamesIt) {
     const std::vector<std::pair<std::function<std::unique_ptr<Subsystem>()>, std::string>> cases{
-        {[] { return std::make_unique<test::WithoutPort<StudioSideRequests>>(); }, "StudioSideRequests"},
+        {[] { return std::make_unique<test::WithoutPort<StudioSideSlots>>(); }, "StudioSideSlots"},
         {[] { return std::make_unique<test::WithoutPort<ElementListEdits>>(); }, "ElementListEdits"},
         {[] { return std::make_unique<test::WithoutPort<FolderDirectory>>(); }, "FolderDirectory"},
     };

@@ -34,10 +34,10 @@ protected:
     // reaches them.
     struct Program final : MinilistLengths,
                            ElementDescriber,
-                           StudioSideRequests,
+                           StudioSideSlots,
                            StudioConnection,
                            StudioFileRequests,
-                           LaterSteps {
+                           DelayedSteps {
         RandomFileDrawTest& t;
         explicit Program(RandomFileDrawTest& test) : t(test) {}
         std::int32_t minilist_length(const std::string&, double) override { return 754; }
@@ -46,13 +46,13 @@ protected:
             d.line_text = "Spot " + read_field(e.file_name);
             return d;
         }
-        int send_side_request(const std::string& p, const std::string&, int) override {
+        int send_side_request(const std::string&, std::int32_t, const std::string& p) override {
             t.payloads.push_back(p);
             t.busy[t.next_slot] = true;
             return t.next_slot++;
         }
         bool side_slot_busy(int slot) const override { return t.busy[slot]; }
-        bool side_slot_receives(int, int, const std::string&) const override { return false; }
+        SideSlotTransfer side_slot_transfer(int) const override { return {}; }
         bool transfers_busy() const override { return false; }
         bool connected() const override { return true; }
         void tcp_close(int slot) override { t.closed.push_back(slot); }

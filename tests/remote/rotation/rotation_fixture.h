@@ -58,7 +58,11 @@ struct RecordedMessages final : OperatorMessages {
 
 // The element lists, the song archive and the event loop as the engine reaches them; each call goes
 // to the member of its name, which a test may replace.
-struct RotationProgram final : ExpectedTimes, ElementListEdits, SongTableIndex, SongRecordEdits, LaterSteps {
+struct RotationProgram final : ExpectedTimes,
+                               ElementListEdits,
+                               SongTableIndex,
+                               SongRecordEdits,
+                               DelayedSteps {
     std::function<void(int list)> expected_times = [](int) {};
     std::function<void(int list, int place)> removed = [](int, int) {};
     std::function<std::int32_t()> free_song = [] { return std::int32_t{0}; };
