@@ -35,7 +35,6 @@
 #include "remote/rotation/random_song_window.h"
 #include "remote/rotation/rotation_engine.h"
 #include "remote/settings/folder_directory.h"
-#include "remote/settings/text_variables.h"
 #include "remote/songs/hit_list_count.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_table_index.h"
@@ -54,16 +53,9 @@ constexpr int kRandomFileKind = 6;
 
 }  // namespace
 
-std::string ListFolderSourceTexts::expand_placeholders(std::string_view text, int, double when) {
-    std::string t(text);
-    const TextVariableContext context{
-        state_.config.weather_table.all(), state_.config.folder_texts.all(), {}};
-    return vorna::expand_placeholders(t, -1, when, context);
-}
-
-int ListFolderSourceTexts::song_placeholder_position(std::string_view source) {
+int PlayerListRandomFiles::song_placeholder_position(std::string_view source) {
     for (int p = 0; p <= 512; ++p) {
-        const playout_element& e = state_.lists.player_list[static_cast<std::size_t>(p)];
+        const playout_element& e = lists_.player_list[static_cast<std::size_t>(p)];
         if (e.kind == element_kind::random_file && read_field(e.second_text) == source) return p;
     }
     return -1;
@@ -103,7 +95,8 @@ void ProgramRotation::attach(RemoteProgram& program) {
     frame_ = std::make_unique<FramePorts>(program);
     open_dialog_ = std::make_unique<FrameOpenDialog>(program);
     menu_ = std::make_unique<MainWindowMenu>(program);
-    source_texts_ = std::make_unique<ListFolderSourceTexts>(program.state());
+    placeholders_ = std::make_unique<SettingsPlaceholders>(program.state().config);
+    random_file_elements_ = std::make_unique<PlayerListRandomFiles>(program.state().lists);
     found_list_ = std::make_unique<FoundRandomFilesList>(program.ports());
     make_windows();
 
@@ -166,8 +159,9 @@ void ProgramRotation::make_models(RemoteProgram& program) {
         std::make_unique<RandomCatalogue>(state.random, state.config.texts, program.app_folder(),
                                           RandomCataloguePorts{&messages_, &sender, found_list_.get(), this});
 
-    folders_ = std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(),
-                                                    random_, source_texts_.get());
+    folders_ =
+        std::make_unique<RandomFolderPicker>(program.app_folder() + "Temp/Random/", app_clock(), random_,
+                                             placeholders_.get(), random_file_elements_.get());
     RotationPorts r;
     r.times = ports.find<ExpectedTimes>();
     r.edits = &edits;

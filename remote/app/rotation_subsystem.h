@@ -42,8 +42,8 @@
 #include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
 #include "remote/podcast/delayed_steps.h"
-#include "remote/rotation/folder_source_texts.h"
 #include "remote/rotation/random_draw.h"
+#include "remote/rotation/random_file_elements.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_windows.h"
@@ -51,6 +51,7 @@
 #include "remote/rotation/request_texts.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -68,19 +69,17 @@ class RotationEngine;
 class StudioSideSlots;
 class StudioSender;
 class ElementListEdits;
+struct ElementListTables;
 struct RemoteState;
 
-// The folder sources' %variables% of the main program: its text variables over the weather and
-// folder texts, and a source with song variables takes them from the random-file element of list 0
-// that names it.
-class ListFolderSourceTexts final : public FolderSourceTexts {
+// List 0's random-file elements, where a folder source with song variables finds its element.
+class PlayerListRandomFiles final : public RandomFileElements {
 public:
-    explicit ListFolderSourceTexts(RemoteState& state) : state_(state) {}
-    std::string expand_placeholders(std::string_view text, int position, double when) override;
+    explicit PlayerListRandomFiles(const ElementListTables& lists) : lists_(lists) {}
     int song_placeholder_position(std::string_view source) override;
 
 private:
-    RemoteState& state_;
+    const ElementListTables& lists_;
 };
 
 // The main window's menu commands, once the start-up built the main window.
@@ -177,7 +176,8 @@ private:
     std::unique_ptr<FramePorts> frame_;
     std::unique_ptr<FrameOpenDialog> open_dialog_;
     std::unique_ptr<MainWindowMenu> menu_;
-    std::unique_ptr<ListFolderSourceTexts> source_texts_;
+    std::unique_ptr<SettingsPlaceholders> placeholders_;
+    std::unique_ptr<PlayerListRandomFiles> random_file_elements_;
     std::unique_ptr<FoundRandomFilesList> found_list_;
     ShownMessages messages_;
     // The fill's later turns and the draw's waits; a step still waiting when the part goes does not run.

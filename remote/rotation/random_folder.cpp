@@ -84,11 +84,13 @@ bool creafilevuoto(const std::string& path) {
 }
 
 RandomFolderPicker::RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                                       FolderSourceTexts* texts, FolderPickRules rules)
+                                       PlaceholderTexts* texts, RandomFileElements* elements,
+                                       FolderPickRules rules)
     : marker_root_(std::move(marker_root)),
       clock_(clock),
       random_(random),
       texts_(texts),
+      elements_(elements),
       rules_(std::move(rules)) {
     if (!marker_root_.empty() && marker_root_.back() != '/') marker_root_ += '/';
 }
@@ -109,10 +111,11 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
         if (has_placeholder(source) && texts_) {
             const double now = clock_.now();
             if (rules_.song_variables && has_song_placeholder(source)) {
-                const int position = texts_->song_placeholder_position(source);
-                if (position >= 0) source = texts_->expand_placeholders(source, position, now);
+                // The element's song fills the variables; without one the source stays as it is.
+                const int position = elements_ ? elements_->song_placeholder_position(source) : -1;
+                if (position >= 0) source = texts_->expand_placeholders(source, now);
             } else {
-                source = texts_->expand_placeholders(source, -1, now);
+                source = texts_->expand_placeholders(source, now);
             }
         }
         const std::string folder = path_folder(source);

@@ -26,7 +26,8 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
-#include "remote/rotation/folder_source_texts.h"
+#include "remote/rotation/random_file_elements.h"
+#include "remote/settings/placeholder_texts.h"
 
 namespace vorna {
 
@@ -56,10 +57,13 @@ struct FolderPickRules {
 
 class RandomFolderPicker {
 public:
-    // marker_root: "<App>/Temp/Random/" (made when needed). texts may be null: a source is then used
-    // as it stands.
+    // marker_root: "<App>/Temp/Random/" (made when needed). texts: the %variables% of a source, for
+    // the date-time of the pick; null: a source is used as it stands. elements: where a source with
+    // song variables finds its list element (with song variables in the rules); null: such a source is
+    // used as it stands.
     RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                       FolderSourceTexts* texts = nullptr, FolderPickRules rules = {});
+                       PlaceholderTexts* texts = nullptr, RandomFileElements* elements = nullptr,
+                       FolderPickRules rules = {});
 
     // filecasualedacartella: result receives the path of the chosen file and is left as the caller
     // passed it when nothing is chosen; the source gets its variables expanded in place. Returns the
@@ -74,7 +78,8 @@ private:
     std::string marker_root_;
     const Clock& clock_;
     RandomSource& random_;
-    FolderSourceTexts* texts_;
+    PlaceholderTexts* texts_;
+    RandomFileElements* elements_;
     FolderPickRules rules_;
 };
 

@@ -20,7 +20,8 @@ FolderPickRules spot_rules() {
 SpotFolderPicker::SpotFolderPicker(const std::string& app_folder, const Clock& clock, RandomSource& random,
                                    std::function<std::string(std::string_view text)> expand)
     : texts_(std::move(expand)),
-      picker_(app_folder + "Temp/Random/", clock, random, texts_.given() ? &texts_ : nullptr, spot_rules()) {}
+      picker_(app_folder + "Temp/Random/", clock, random, texts_.given() ? &texts_ : nullptr, nullptr,
+              spot_rules()) {}
 
 std::string& SpotFolderPicker::filecasualedacartella(std::string& result, std::string& pattern, int mode) {
     return picker_.filecasualedacartella(result, pattern, mode, false);

@@ -33,12 +33,11 @@ public:
 
 private:
     // The spot program's text variables as the picker expands them (no song variables).
-    class Texts final : public FolderSourceTexts {
+    class Texts final : public PlaceholderTexts {
     public:
         explicit Texts(std::function<std::string(std::string_view text)> expand)
             : expand_(std::move(expand)) {}
-        std::string expand_placeholders(std::string_view text, int, double) override { return expand_(text); }
-        int song_placeholder_position(std::string_view) override { return -1; }
+        std::string expand_placeholders(std::string_view text, double) override { return expand_(text); }
         bool given() const { return static_cast<bool>(expand_); }
 
     private:
