@@ -41,6 +41,7 @@
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_sender.h"
 #include "remote/studiolink/studio_side_slots.h"
 #include "remote/studiolink/studio_uploads.h"

@@ -38,7 +38,6 @@
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
-#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
 
@@ -102,7 +101,7 @@ struct TransferPorts {
     OfferPreparation* offers = nullptr;
 };
 
-class FileTransfers final : public TransferActivity {
+class FileTransfers {
 public:
     FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {},
                   TransferPorts ports = {});
@@ -124,7 +123,7 @@ public:
     // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
     // True while one of slots 1..30 has a socket.
-    bool transfers_busy() const override;
+    bool transfers_busy() const;
     // A delete order (kind and name in the slot): true when something was deleted or reset.
     bool NetDeleteMedia(int slot);
 
@@ -139,8 +138,9 @@ public:
     // The upload list that 254 takes its file off (the link's queue; none: the list stays as it is).
     void set_upload_queue(UploadQueue* queue) { upload_queue_ = queue; }
 
-    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254. With song_archive_files, 232 of kind 20 is the song archive's (it is not
-    // fetched); without, it is fetched as any kind.
+    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254. With
+    // song_archive_files, 232 of kind 20 is the song archive's (it is not fetched); without, it is
+    // fetched as any kind.
     void install_commands(std::uint8_t package_code = 225, bool song_archive_files = false);
 
     // Given by the song archive: 232 of kind 20 (the bytes after the code). A program without a song
