@@ -32,6 +32,7 @@
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
 #include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
@@ -323,7 +324,7 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
     s.random_table = state.random.random_table.all();
     // The random-files list shows a new category only once its window exists.
     s.show_random_category = [&program](int index, int icon) {
-        if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->add_selected_row(index, icon);
+        if (auto* rows = program.ports().find<RandomFilesSelection>()) rows->add_selected_row(index, icon);
     };
     s.casuali_display = [&program] {
         if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->casuali_display(false);

@@ -17,8 +17,6 @@ public:
     // The categories received since the last refresh, in index order, each once: their rows are
     // added, rewritten or removed (an entry emptied or withheld leaves the list).
     virtual void refresh_categories(std::span<const std::int32_t> indices) = 0;
-    // A category made elsewhere (a remote-search hit) as a ticked row with that picture number.
-    virtual void add_selected_row(std::int32_t index, int icon) = 0;
 };
 
 }  // namespace vorna

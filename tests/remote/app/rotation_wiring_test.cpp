@@ -56,7 +56,6 @@ struct RecordingList final : RandomFilesList {
     void refresh_categories(std::span<const std::int32_t> rows) override {
         refreshes.emplace_back(rows.begin(), rows.end());
     }
-    void add_selected_row(std::int32_t, int) override {}
 };
 
 std::string category(std::int32_t index, const std::string& name, const std::string& code) {
@@ -98,7 +97,7 @@ protected:
         program = make_remote_program(std::move(options));
         program->ports().provide<RandomFilesList>(list);
         ASSERT_TRUE(program->start());
-        rotation = program->ports().find<ProgramRotation>();
+        rotation = program->part<ProgramRotation>();
         ASSERT_NE(rotation, nullptr);
     }
     void TearDown() override {
