@@ -41,6 +41,7 @@
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/spot_data_file.h"
+#include "spot/customers/break_item_lengths.h"
 #include "spot/customers/spot_data_tables.h"
 
 namespace vorna {
@@ -118,13 +119,18 @@ struct SpotDataView {
     }
 };
 
-class SpotDataFiles {
+class SpotDataFiles final : public BreakItemLengths {
 public:
     explicit SpotDataFiles(SpotDataView tables, SpotDataServices services = {});
     SpotDataFiles(const SpotDataFiles&) = delete;
     SpotDataFiles& operator=(const SpotDataFiles&) = delete;
 
     SpotDataServices& services() { return services_; }
+
+    // BreakItemLengths, through the element media and minilist reader of the services.
+    std::string expand_path(const std::string& path) override;
+    std::int32_t minilist_length(std::string& path) override;
+    bool measure_media(playout_element& item) override;
 
     // <App>/Download/Sequences/Customers.dat, Sequences.dat, Banners.dat; <App>/Download/VornaLiners.cfg.
     static std::string customers_file();
