@@ -154,6 +154,12 @@ std::int32_t SpotDataFiles::minilist_length(std::string& path) { return services
 
 bool SpotDataFiles::measure_media(playout_element& item) { return services_.sound_header1(item, 13); }
 
+std::string SpotDataFiles::item_line(const playout_element& item) { return describe(item).line; }
+
+std::int32_t SpotDataFiles::check_calendario_spot(const validity_rule& rule, std::int32_t day) {
+    return services_.check_calendario_spot(rule, day);
+}
+
 std::string SpotDataFiles::customers_file() { return app_path("Download\\Sequences\\Customers.dat"); }
 std::string SpotDataFiles::sequences_file() { return app_path("Download\\Sequences\\Sequences.dat"); }
 std::string SpotDataFiles::banners_file() { return app_path("Download\\Sequences\\Banners.dat"); }
