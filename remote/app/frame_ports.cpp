@@ -28,7 +28,7 @@ void FrameProgress::hide_progress() {
 
 bool FrameProgress::progress_shown() const {
     const ProgressWindows* p = program_.progress();
-    return p && p->progresso() && p->progresso()->isVisible();
+    return p && p->progress_shown();
 }
 
 bool FrameProgress::stop_requested() const {

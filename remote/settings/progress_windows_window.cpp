@@ -159,6 +159,8 @@ void ProgressWindows::mostra_progresso(const std::string& title, const std::stri
     }
 }
 
+bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
+
 void ProgressWindows::hide_progress() {
     if (progresso_) progresso_->hide();
 }
