@@ -249,8 +249,8 @@ void PlacementGridView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 PlacementGridWindow::PlacementGridWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-                                         GridWindowServices services)
-    : owner_(owner), placement_(placement), texts_(texts), services_(std::move(services)) {}
+                                         PlacementWindowHooks& hooks)
+    : owner_(owner), placement_(placement), texts_(texts), hooks_(hooks) {}
 
 PlacementGridWindow::~PlacementGridWindow() { delete form_.data(); }
 
@@ -262,10 +262,10 @@ void PlacementGridWindow::build() {
             cancel = true;
             auto finish = [this] {
                 form_->hide();
-                if (services_.enable_spot_list) services_.enable_spot_list(true);
+                hooks_.enable_spot_list(true);
             };
-            if (!chosen_.empty() && services_.ask_yes_no) {
-                services_.ask_yes_no(grid_.tag, texts_.text(1444), [this, finish](bool yes) {
+            if (!chosen_.empty()) {
+                hooks_.ask_yes_no(grid_.tag, texts_.text(1444), [this, finish](bool yes) {
                     guarded("calendarioorari_Close", [&] {
                         if (yes) apply();
                         finish();
@@ -334,7 +334,7 @@ void PlacementGridWindow::open(const PlacementRequest& request, std::int32_t pos
     form_->setWindowTitle(to_qstring(caption));
     refill();
     form_->show();
-    if (services_.enable_spot_list) services_.enable_spot_list(false);
+    hooks_.enable_spot_list(false);
 }
 
 void PlacementGridWindow::refill() {
@@ -350,8 +350,8 @@ void PlacementGridWindow::refill() {
             placement_.breaks().sequence_table[static_cast<std::size_t>(b)].time_of_day))));
     view_->set_grid(&grid_, std::move(headers), std::move(times));
     show_chosen();
-    if (grid_.breaks.empty() && services_.show_error)
-        services_.show_error(form_->windowTitle().toStdString(), texts_.text(1447));
+    if (grid_.breaks.empty())
+        hooks_.show_error(form_->windowTitle().toStdString(), texts_.text(1447));
 }
 
 void PlacementGridWindow::show_chosen() {
@@ -391,7 +391,7 @@ void PlacementGridWindow::click_cell(int row, int day) {
             }
             break;
         case GridCell::Kind::blocked:
-            if (services_.show_error) services_.show_error(texts_.text(777), texts_.text(1443));
+            hooks_.show_error(texts_.text(777), texts_.text(1443));
             return;
         case GridCell::Kind::own:
         case GridCell::Kind::customer:
@@ -412,24 +412,23 @@ void PlacementGridWindow::apply() {
         const ChosenCell& c = chosen_[static_cast<std::size_t>(done.stopped_at)];
         const double when =
             c.day + placement_.breaks().sequence_table[static_cast<std::size_t>(c.brk)].time_of_day / 86400.0;
-        if (services_.show_error)
-            services_.show_error(texts_.text(777), texts_.text(1495) + "\n" +
+            hooks_.show_error(texts_.text(777), texts_.text(1495) + "\n" +
                                                        format_date(when, "Short Date") + " - " +
                                                        format_date(when, "Long Time"));
         return;
     }
     chosen_.clear();
     show_chosen();
-    if (services_.refresh) services_.refresh();
+    hooks_.refresh();
     form_->hide();
-    if (services_.enable_spot_list) services_.enable_spot_list(true);
+    hooks_.enable_spot_list(true);
 }
 
 void PlacementGridWindow::set_show_whole_customer(bool on) {
     show_whole_customer_ = on;
     whole_customer_->setChecked(on);
-    if (!chosen_.empty() && services_.ask_yes_no) {
-        services_.ask_yes_no(grid_.tag, texts_.text(1444), [this](bool yes) {
+    if (!chosen_.empty()) {
+        hooks_.ask_yes_no(grid_.tag, texts_.text(1444), [this](bool yes) {
             guarded("chkmostratuttocliente_Click", [&] {
                 if (yes) apply();
                 refill();

@@ -22,6 +22,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
+#include "spot/placement/placement_window_hooks.h"
 #include "spot/placement/spot_placement.h"
 
 class QCheckBox;
@@ -113,20 +114,10 @@ private:
     int cells_painted_ = 0;
 };
 
-struct GridWindowServices {
-    std::function<void(const std::string& title, const std::string& text)> show_error;
-    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
-        ask_yes_no;
-    // After an apply that placed or found every cell: maintab_Change.
-    std::function<void()> refresh;
-    // cboggettocliente enabled (true) or disabled while the window is shown.
-    std::function<void(bool)> enable_spot_list;
-};
-
 class PlacementGridWindow : public QObject {
 public:
     PlacementGridWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-                        GridWindowServices services);
+                        PlacementWindowHooks& hooks);
     ~PlacementGridWindow() override;
 
     // build_times_calendar_window: caption, tag, refill, shown.
@@ -154,7 +145,7 @@ private:
     QWidget* owner_;
     SpotPlacement& placement_;
     const LanguageTexts& texts_;
-    GridWindowServices services_;
+    PlacementWindowHooks& hooks_;
     QPointer<Form> form_;
     PlacementGridView* view_ = nullptr;
     QListWidget* chosen_list_ = nullptr;

@@ -45,43 +45,19 @@ std::vector<CalendarRow> selected_calendar_rows(ListView* list) {
 
 }  // namespace
 
-class PlacementPart::Impl final : public QObject, public SpotPlacementWindows {
+class PlacementPart::Impl final : public QObject, public SpotPlacementWindows, public PlacementWindowHooks {
 public:
     explicit Impl(SpotProgram& program)
         : program_(program),
           schedule_(ScheduleView::of(program.state())),
           placement_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts),
           spread_(schedule_, program.state().breaks, program.state().spot, program.state().config.texts) {
-        SpotState& state = program.state();
-        const LanguageTexts& texts = state.config.texts;
+        const LanguageTexts& texts = program.state().config.texts;
         QWidget* owner = program.main_window()->form();
-        auto ask = [owner](const std::string& title, const std::string& text,
-                           std::function<void(bool)> then) {
-            ask_message_box(owner, title, text, kYesNoQuestion,
-                            [then = std::move(then)](int answer) { then(answer == kYes); });
-        };
-        auto error = [](const std::string& title, const std::string& text) {
-            show_message(title, text, kMessageError);
-        };
-        auto refresh = [this] { program_.main_window()->maintab_Change(); };
-        auto enable_spot_list = [this](bool on) { enable_card_spot_list(on); };
-        CalendarWindowServices cs;
-        cs.ask_yes_no = ask;
-        calendar_ = std::make_unique<ValidityCalendarWindow>(owner, texts, cs);
-        PlacementWindowServices ps;
-        ps.show_error = error;
-        ps.refresh = refresh;
-        ps.enable_spot_list = enable_spot_list;
-        ps.edit_template = [this] { edit_placement_template(); };
-        ps.new_break = [this] { program_.main_window()->cmdmain_MouseDown(kNewBreakButton, 1, 0, 0, 0); };
-        plan_ = std::make_unique<PlanWindow>(owner, placement_, texts, ps);
-        chooser_ = std::make_unique<TimeSlotChooserWindow>(owner, placement_, texts, ps);
-        GridWindowServices gs;
-        gs.show_error = error;
-        gs.ask_yes_no = ask;
-        gs.refresh = refresh;
-        gs.enable_spot_list = enable_spot_list;
-        grid_ = std::make_unique<PlacementGridWindow>(owner, placement_, texts, gs);
+        calendar_ = std::make_unique<ValidityCalendarWindow>(owner, texts, *this);
+        plan_ = std::make_unique<PlanWindow>(owner, placement_, texts, *this);
+        chooser_ = std::make_unique<TimeSlotChooserWindow>(owner, placement_, texts, *this);
+        grid_ = std::make_unique<PlacementGridWindow>(owner, placement_, texts, *this);
         program.ports().provide<SpotPlacementWindows>(*this);
     }
     ~Impl() override { program_.ports().withdraw<SpotPlacementWindows>(*this); }
@@ -176,6 +152,21 @@ public:
         };
         calendar_->open(title, true, std::move(target));
     }
+
+    // The placement windows' hooks.
+    void show_error(const std::string& title, const std::string& text) override {
+        show_message(title, text, kMessageError);
+    }
+    void ask_yes_no(const std::string& title, const std::string& text, std::function<void(bool)> then) override {
+        ask_message_box(program_.main_window()->form(), title, text, kYesNoQuestion,
+                        [then = std::move(then)](int answer) { then(answer == kYes); });
+    }
+    // The program offers no date picker: the calendar's date buttons change nothing.
+    void pick_date(std::int32_t, std::function<void(std::int32_t)>) override {}
+    void refresh() override { program_.main_window()->maintab_Change(); }
+    void enable_spot_list(bool on) override { enable_card_spot_list(on); }
+    void edit_template() override { edit_placement_template(); }
+    void new_break() override { program_.main_window()->cmdmain_MouseDown(kNewBreakButton, 1, 0, 0, 0); }
 
     void open_banner_calendar(const std::string& title, std::int32_t banner) override {
         CalendarTarget target = rows_target(CalendarContext::banner, kBannersList);

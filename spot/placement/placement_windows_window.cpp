@@ -33,16 +33,14 @@ QPushButton* bar_button(QWidget* form, int index, const std::string& caption, co
 
 // The bar of a placement window: the template's calendar (button first) and apply (first + 1).
 QHBoxLayout* template_and_apply_bar(QWidget* form, int first, const LanguageTexts& texts, QObject* context,
-                                    const std::function<void()>& edit_template, std::function<void()> apply) {
+                                    PlacementWindowHooks& hooks, std::function<void()> apply) {
     auto* bar = new QHBoxLayout;
     QPushButton* calendar = bar_button(form, first, texts.text(240), ":calendario-icona");
     QPushButton* ok = bar_button(form, first + 1, texts.text(778), ":checks");
     bar->addWidget(calendar);
     bar->addWidget(ok);
-    QObject::connect(calendar, &QPushButton::clicked, context, [edit_template] {
-        guarded("edit_placement_template", [&] {
-            if (edit_template) edit_template();
-        });
+    QObject::connect(calendar, &QPushButton::clicked, context, [&hooks] {
+        guarded("edit_placement_template", [&] { hooks.edit_template(); });
     });
     QObject::connect(ok, &QPushButton::clicked, context, std::move(apply));
     return bar;
@@ -55,9 +53,9 @@ std::string time_text(SpotPlacement& p, std::int32_t b) {
 }  // namespace
 
 PlanWindow::PlanWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-                       PlacementWindowServices services)
-    : owner_(owner), placement_(placement), texts_(texts), services_(std::move(services)) {
-    if (!services_.random) services_.random = seeded_random_source(std::random_device{}());
+                       PlacementWindowHooks& hooks, RandomSource random)
+    : owner_(owner), placement_(placement), texts_(texts), hooks_(hooks), random_(std::move(random)) {
+    if (!random_) random_ = seeded_random_source(std::random_device{}());
 }
 
 PlanWindow::~PlanWindow() { delete form_.data(); }
@@ -77,7 +75,7 @@ void PlanWindow::build() {
     result_->setWordWrap(true);
     column->addWidget(spacing_);
     column->addWidget(result_);
-    column->addLayout(template_and_apply_bar(form, 51, texts_, this, services_.edit_template,
+    column->addLayout(template_and_apply_bar(form, 51, texts_, this, hooks_,
                                              [this] { guarded("apply_generated_plan", [&] { apply(); }); }));
     form->resize(320, 420);
     form_ = form;
@@ -85,16 +83,16 @@ void PlanWindow::build() {
 
 void PlanWindow::close() {
     form_->hide();
-    if (services_.enable_spot_list) services_.enable_spot_list(true);
+    hooks_.enable_spot_list(true);
 }
 
 PlacementPlan PlanWindow::generate(const PlacementRequest& request) {
     request_ = request;
-    PlacementPlan plan = placement_.generate_plan(request, services_.random);
+    PlacementPlan plan = placement_.generate_plan(request, random_);
     if (plan.outcome == PlacementPlan::Outcome::refused ||
         plan.outcome == PlacementPlan::Outcome::too_few_candidates) {
-        if (!plan.error_text.empty() && services_.show_error)
-            services_.show_error(plan.error_title, plan.error_text);
+        if (!plan.error_text.empty() )
+            hooks_.show_error(plan.error_title, plan.error_text);
         if (form_) close();
         return plan;
     }
@@ -111,7 +109,7 @@ PlacementPlan PlanWindow::generate(const PlacementRequest& request) {
     if (plan.unplaced > 0) result += " - " + std::to_string(plan.unplaced) + " not planned: " + plan.reason;
     result_->setText(to_qstring(result));
     form_->show();
-    if (services_.enable_spot_list) services_.enable_spot_list(false);
+    hooks_.enable_spot_list(false);
     return plan;
 }
 
@@ -121,17 +119,17 @@ PlacementApply PlanWindow::apply() {
     planned_.clear();
     list_->clear();
     close();
-    if (services_.refresh) services_.refresh();
-    if (!done.full_breaks.empty() && services_.show_error)
-        services_.show_error(texts_.text(664),
+    hooks_.refresh();
+    if (!done.full_breaks.empty() )
+        hooks_.show_error(texts_.text(664),
                              std::to_string(done.full_breaks.size()) +
                                  " planned breaks were full: the spot was not added to them");
     return done;
 }
 
 TimeSlotChooserWindow::TimeSlotChooserWindow(QWidget* owner, SpotPlacement& placement,
-                                             const LanguageTexts& texts, PlacementWindowServices services)
-    : owner_(owner), placement_(placement), texts_(texts), services_(std::move(services)) {}
+                                             const LanguageTexts& texts, PlacementWindowHooks& hooks)
+    : owner_(owner), placement_(placement), texts_(texts), hooks_(hooks) {}
 
 TimeSlotChooserWindow::~TimeSlotChooserWindow() { delete form_.data(); }
 
@@ -142,7 +140,7 @@ void TimeSlotChooserWindow::build() {
         cancel = true;
         guarded("scegliorari_Close", [&] {
             form_->hide();
-            if (services_.enable_spot_list) services_.enable_spot_list(true);
+            hooks_.enable_spot_list(true);
         });
     });
     auto* column = new QVBoxLayout(form);
@@ -170,14 +168,14 @@ void TimeSlotChooserWindow::build() {
     ticked_list_ = make_control<QListWidget>(form, "listasceltiorari");
     ticked_list_->setMaximumHeight(100);
     column->addWidget(ticked_list_);
-    QHBoxLayout* bar = template_and_apply_bar(form, 57, texts_, this, services_.edit_template, [this] {
+    QHBoxLayout* bar = template_and_apply_bar(form, 57, texts_, this, hooks_, [this] {
         guarded("apply_chosen_sequences", [&] { apply(); });
     });
     QPushButton* like = bar_button(form, 56, texts_.text(1432), ":nuovo-icona");
     bar->insertWidget(0, like);
     QObject::connect(like, &QPushButton::clicked, this, [this] {
         guarded("new_break_like_chooser", [&] {
-            if (services_.new_break) services_.new_break();
+            hooks_.new_break();
         });
     });
     column->addLayout(bar);
@@ -191,7 +189,7 @@ void TimeSlotChooserWindow::open(const PlacementRequest& request, std::int32_t p
     position_ = position;
     refill();
     form_->show();
-    if (services_.enable_spot_list) services_.enable_spot_list(false);
+    hooks_.enable_spot_list(false);
 }
 
 void TimeSlotChooserWindow::refill() {
@@ -240,8 +238,8 @@ PlacementApply TimeSlotChooserWindow::apply() {
     if (ticked_.empty()) return {};
     PlacementApply done = placement_.apply(request_, ticked_, position_);
     form_->hide();
-    if (services_.enable_spot_list) services_.enable_spot_list(true);
-    if (services_.refresh) services_.refresh();
+    hooks_.enable_spot_list(true);
+    hooks_.refresh();
     return done;
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/text/language_texts.h"
+#include "spot/placement/placement_window_hooks.h"
 #include "spot/placement/spot_placement.h"
 
 class QLabel;
@@ -24,24 +25,12 @@ class QTreeWidget;
 
 namespace vorna {
 
-struct PlacementWindowServices {
-    std::function<void(const std::string& title, const std::string& text)> show_error;
-    // maintab_Change after an apply.
-    std::function<void()> refresh;
-    std::function<void(bool)> enable_spot_list;
-    // edit_placement_template: the calendar window on the placement template, without hours.
-    std::function<void()> edit_template;
-    // The chooser's button 56: a new break like the chooser's first break (the card's command 56).
-    std::function<void()> new_break;
-    // The random source of the plan's draws.
-    RandomSource random;
-};
-
 // pianifica.
 class PlanWindow : public QObject {
 public:
-    PlanWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-               PlacementWindowServices services);
+    // random: the source of the plan's draws (empty: seeded from the device).
+    PlanWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts, PlacementWindowHooks& hooks,
+               RandomSource random = {});
     ~PlanWindow() override;
 
     // cmdgeneraorari: the plan into the list (a refused request shows its error and no window).
@@ -61,7 +50,8 @@ private:
     QWidget* owner_;
     SpotPlacement& placement_;
     const LanguageTexts& texts_;
-    PlacementWindowServices services_;
+    PlacementWindowHooks& hooks_;
+    RandomSource random_;
     QPointer<Form> form_;
     QListWidget* list_ = nullptr;
     QLabel* result_ = nullptr;
@@ -74,7 +64,7 @@ private:
 class TimeSlotChooserWindow : public QObject {
 public:
     TimeSlotChooserWindow(QWidget* owner, SpotPlacement& placement, const LanguageTexts& texts,
-                          PlacementWindowServices services);
+                          PlacementWindowHooks& hooks);
     ~TimeSlotChooserWindow() override;
 
     // build_choose_times_window: refilled and shown.
@@ -97,7 +87,7 @@ private:
     QWidget* owner_;
     SpotPlacement& placement_;
     const LanguageTexts& texts_;
-    PlacementWindowServices services_;
+    PlacementWindowHooks& hooks_;
     QPointer<Form> form_;
     QTreeWidget* rows_ = nullptr;
     QListWidget* ticked_list_ = nullptr;

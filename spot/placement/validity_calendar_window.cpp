@@ -29,9 +29,10 @@ constexpr int kClearEnd = 9;
 }  // namespace
 
 ValidityCalendarWindow::ValidityCalendarWindow(QWidget* owner, const LanguageTexts& texts,
-                                               CalendarWindowServices services)
-    : owner_(owner), texts_(texts), services_(std::move(services)) {
-    if (!services_.log) services_.log = [](const std::string& line) { write_debug_log(line); };
+                                               PlacementWindowHooks& hooks,
+                                               std::function<void(const std::string& line)> log)
+    : owner_(owner), texts_(texts), hooks_(hooks), log_(std::move(log)) {
+    if (!log_) log_ = [](const std::string& line) { write_debug_log(line); };
 }
 
 ValidityCalendarWindow::~ValidityCalendarWindow() { delete form_.data(); }
@@ -86,8 +87,7 @@ void ValidityCalendarWindow::build() {
         auto pick = [this, index] {
             guarded("cmdmostradata_Click", [&] {
                 if (index == kEndLabel && last_day_ == 0) last_day_ = first_day_;
-                if (!services_.pick_date) return;
-                services_.pick_date(index == kStartLabel ? first_day_ : last_day_,
+                hooks_.pick_date(index == kStartLabel ? first_day_ : last_day_,
                                     [this, index](std::int32_t day) { show_day(index, day); });
             });
         };
@@ -209,17 +209,17 @@ void ValidityCalendarWindow::open(const std::string& title, bool hours, Calendar
 void ValidityCalendarWindow::calendariook_Click() {
     playout_element* e = target_.element ? target_.element() : nullptr;
     if (!e) {
-        services_.log("Error on calendariook_Click the element is gone");
+        log_("Error on calendariook_Click the element is gone");
         form_->hide();
         return;
     }
     const CalendarBoxes shown = boxes();
     const validity_rule rule = calendar_rule_of(shown, e->validity_rule, hours_shown_);
     std::vector<CalendarRow> rows = target_.rows ? target_.rows() : std::vector<CalendarRow>{};
-    if (rows.size() > 1 && target_.apply_rows && services_.ask_yes_no) {
+    if (rows.size() > 1 && target_.apply_rows) {
         const std::string question =
             texts_.text(767) + " " + std::to_string(rows.size()) + " " + texts_.text(598) + " ?";
-        services_.ask_yes_no(texts_.text(44), question,
+        hooks_.ask_yes_no(texts_.text(44), question,
                              [this, rule, shown, rows = std::move(rows), hours = hours_shown_](bool yes) {
                                  guarded("calendariook_Click", [&] {
                                      if (yes) target_.apply_rows(rows, shown, hours);
@@ -229,9 +229,9 @@ void ValidityCalendarWindow::calendariook_Click() {
         return;
     }
     const bool all = target_.apply_choice && apply_scope_choice_ == 0;
-    if (all && services_.ask_yes_no) {
+    if (all) {
         const std::string question = texts_.text(767) + " " + scope_labels_[0]->text().toStdString() + " ?";
-        services_.ask_yes_no(texts_.text(44), question, [this, rule](bool yes) {
+        hooks_.ask_yes_no(texts_.text(44), question, [this, rule](bool yes) {
             guarded("calendariook_Click", [&] {
                 if (yes) finish(rule, true);
             });
@@ -246,7 +246,7 @@ void ValidityCalendarWindow::finish(const validity_rule& rule, bool all_matching
     if (!e) return;
     e->validity_rule = rule;
     if (target_.log_change)
-        services_.log(set_calendar_log_line(
+        log_(set_calendar_log_line(
             target_.slot, std::string(trim_blanks(form_->windowTitle().toStdString())), rule, texts_));
     if (target_.applied) target_.applied(rule, all_matching);
     form_->hide();

@@ -30,6 +30,7 @@
 #include "remote/records/element_record.h"
 #include "spot/placement/calendar_boxes.h"
 #include "spot/placement/calendar_rows.h"
+#include "spot/placement/placement_window_hooks.h"
 
 class QCheckBox;
 class QTabWidget;
@@ -38,16 +39,6 @@ class QWidget;
 namespace vorna {
 
 class Label;
-
-struct CalendarWindowServices {
-    // A Yes/No question (title, text) answered through the call-back.
-    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
-        ask_yes_no;
-    // The date picker on a day (0: today); the call-back gets the chosen day.
-    std::function<void(std::int32_t day, std::function<void(std::int32_t)> chosen)> pick_date;
-    // A log line.
-    std::function<void(const std::string& line)> log;
-};
 
 // What one opening edits.
 struct CalendarTarget {
@@ -68,7 +59,9 @@ struct CalendarTarget {
 
 class ValidityCalendarWindow : public QObject {
 public:
-    ValidityCalendarWindow(QWidget* owner, const LanguageTexts& texts, CalendarWindowServices services);
+    // log: where the calendar's change lines go (empty: the debug log).
+    ValidityCalendarWindow(QWidget* owner, const LanguageTexts& texts, PlacementWindowHooks& hooks,
+                           std::function<void(const std::string& line)> log = {});
     ~ValidityCalendarWindow() override;
 
     // open_calendar_window: the caption, the element's rule into the boxes (the hours only when
@@ -91,7 +84,8 @@ private:
 
     QWidget* owner_;
     const LanguageTexts& texts_;
-    CalendarWindowServices services_;
+    PlacementWindowHooks& hooks_;
+    std::function<void(const std::string& line)> log_;
     QPointer<Form> form_;
     QTabWidget* tabs_ = nullptr;
     std::array<QCheckBox*, 24> hours_{};

@@ -260,63 +260,62 @@ ListView* SpotShell::timer_list(SpotTransferTimer timer) const {
     }
 }
 
+std::vector<SpotTransferRow> SpotShell::selected_rows(SpotTransferTimer timer) {
+    std::vector<SpotTransferRow> rows;
+    ListView* v = timer_list(timer);
+    if (!v) return rows;
+    for (int r : v->selected_rows()) {
+        SpotTransferRow row;
+        row.row = r;
+        row.icon = v->rows().icon(r);
+        if (timer == SpotTransferTimer::trasferiscinotizie) {
+            row.news_name = cut_and_trim(from_qstring(v->rows().text(r, 0)));
+        } else {
+            row.key = std::atoi(v->rows().tag(r).c_str());
+            row.slot = std::atoi(from_qstring(v->rows().text(r, 0)).c_str());
+            // is_break_row: the pictures of the breaks' own rows.
+            row.break_row = row.icon == 17 || row.icon == 18 || row.icon == 33;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void SpotShell::deselect(SpotTransferTimer timer, int row) {
+    if (ListView* v = timer_list(timer)) v->set_selected(row, false);
+}
+
+void SpotShell::enable_list(SpotTransferTimer timer, bool enabled) {
+    if (ListView* v = timer_list(timer)) v->setEnabled(enabled);
+}
+
+void SpotShell::set_timer(SpotTransferTimer timer, bool on) {
+    if (c_.set_timer) c_.set_timer(timer, on);
+}
+
+bool SpotShell::timer_running(SpotTransferTimer timer) const { return c_.timer_running && c_.timer_running(timer); }
+
+bool SpotShell::transfer_slot_free() const {
+    ConnectionSlots& link = c_.studio->connection_slots();
+    for (int i = 1; i <= 4; ++i)
+        if (link.slot(i).socket == -1) return true;
+    return false;
+}
+
+void SpotShell::ask_with_buttons(const std::string& text, std::function<void(int answer)> answer) {
+    if (!c_.ask_with_buttons) {
+        answer(kAnswerStop);
+        return;
+    }
+    const LanguageTexts& t = c_.state->config.texts;
+    c_.ask_with_buttons(text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
+                        std::move(answer));
+}
+
 void SpotShell::make_upload_timers() {
     if (!c_.studio || !c_.state) return;
-    SpotStudioLink* studio = c_.studio;
-    SpotUploadServices u;
-    u.selected_rows = [this](SpotTransferTimer timer) {
-        std::vector<SpotTransferRow> rows;
-        ListView* v = timer_list(timer);
-        if (!v) return rows;
-        for (int r : v->selected_rows()) {
-            SpotTransferRow row;
-            row.row = r;
-            row.icon = v->rows().icon(r);
-            if (timer == SpotTransferTimer::trasferiscinotizie) {
-                row.news_name = cut_and_trim(from_qstring(v->rows().text(r, 0)));
-            } else {
-                row.key = std::atoi(v->rows().tag(r).c_str());
-                row.slot = std::atoi(from_qstring(v->rows().text(r, 0)).c_str());
-                // is_break_row: the pictures of the breaks' own rows.
-                row.break_row = row.icon == 17 || row.icon == 18 || row.icon == 33;
-            }
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    };
-    u.deselect = [this](SpotTransferTimer timer, int row) {
-        if (ListView* v = timer_list(timer)) v->set_selected(row, false);
-    };
-    u.set_timer = c_.set_timer;
-    u.timer_running = c_.timer_running;
-    u.enable_list = [this](SpotTransferTimer timer, bool on) {
-        if (ListView* v = timer_list(timer)) v->setEnabled(on);
-    };
-    u.transfer_slot_free = [studio] {
-        ConnectionSlots& link = studio->connection_slots();
-        for (int i = 1; i <= 4; ++i)
-            if (link.slot(i).socket == -1) return true;
-        return false;
-    };
-    u.request_file = [studio](const std::string& name, int kind) { studio->request_file(name, kind); };
-    u.offer_file = [studio](const std::string& path, int kind) { studio->offer_file(path, kind); };
-    if (c_.audio) {
-        SpotAudio* audio = c_.audio;
-        u.media_present = [audio](const playout_element& element) {
-            playout_element e = element;  // sound_header1 (12) locates only, on a copy
-            return audio->engine().sound_header1(e, media_flag::expand | media_flag::keep_name, false) != 0;
-        };
-    }
-    u.ask_with_buttons = [this](const std::string& text, std::function<void(int)> answer) {
-        if (!c_.ask_with_buttons) {
-            answer(kAnswerStop);
-            return;
-        }
-        const LanguageTexts& t = c_.state->config.texts;
-        c_.ask_with_buttons(text, t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64),
-                            std::move(answer));
-    };
-    upload_ = std::make_unique<SpotUploadTimers>(*c_.state, std::move(u));
+    upload_ = std::make_unique<SpotUploadTimers>(*c_.state, *this, *c_.studio, *c_.studio,
+                                                 c_.audio ? &c_.audio->engine() : nullptr);
 }
 
 // ---- update check -------------------------------------------------------------------------------------

@@ -83,7 +83,7 @@ struct SpotShellContext {
     std::function<void(int tag, const std::string& folder)> folder_chosen;
 };
 
-class SpotShell final : public RemoteSearchWindows, public RemoteSearchHits {
+class SpotShell final : public RemoteSearchWindows, public RemoteSearchHits, public SpotUploadHooks {
 public:
     explicit SpotShell(SpotShellContext context);
     ~SpotShell() override;
@@ -155,6 +155,14 @@ private:
     std::unique_ptr<SpotUploadTimers> upload_;
 
     ListView* timer_list(SpotTransferTimer timer) const;
+    // SpotUploadHooks: the timers' lists and timers, the studio's transfer connections, the question.
+    std::vector<SpotTransferRow> selected_rows(SpotTransferTimer timer) override;
+    void deselect(SpotTransferTimer timer, int row) override;
+    void enable_list(SpotTransferTimer timer, bool enabled) override;
+    void set_timer(SpotTransferTimer timer, bool on) override;
+    bool timer_running(SpotTransferTimer timer) const override;
+    bool transfer_slot_free() const override;
+    void ask_with_buttons(const std::string& text, std::function<void(int answer)> answer) override;
     void make_upload_timers();
 };
 

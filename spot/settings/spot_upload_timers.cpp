@@ -5,6 +5,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/settings/file_helpers.h"
 
 namespace vorna {
@@ -21,19 +22,25 @@ const char* timer_name(SpotTransferTimer t) {
     }
 }
 std::string news_folder() { return app_path("Download\\News\\"); }
+// sound_header1 (12) locates only, on a copy.
+bool located(ElementMedia& media, const playout_element& element) {
+    playout_element e = element;
+    return media.sound_header1(e, media_flag::expand | media_flag::keep_name, false) != 0;
+}
 }  // namespace
 
-SpotUploadTimers::SpotUploadTimers(SpotState& state, SpotUploadServices services)
-    : s_(state), services_(std::move(services)) {}
+SpotUploadTimers::SpotUploadTimers(SpotState& state, SpotUploadHooks& hooks, StudioFileRequests& requests,
+                                   StudioFileOffers& offers, ElementMedia* media)
+    : s_(state), hooks_(hooks), requests_(requests), offers_(offers), media_(media) {}
 
 bool SpotUploadTimers::transfer_running(SpotTransferTimer timer) const {
-    return services_.timer_running && services_.timer_running(timer);
+    return hooks_.timer_running(timer);
 }
 
 void SpotUploadTimers::start(SpotTransferTimer timer, const std::string& tag) {
     tags_[static_cast<std::size_t>(timer)] = tag;
     answer_ = 0;
-    if (services_.enable_list) services_.enable_list(timer, false);
+    hooks_.enable_list(timer, false);
     tick(timer);
 }
 
@@ -51,12 +58,12 @@ const playout_element* SpotUploadTimers::element_of(SpotTransferTimer timer,
 
 void SpotUploadTimers::tick(SpotTransferTimer timer) {
     guarded(timer_name(timer), [&] {
-        if (services_.set_timer) services_.set_timer(timer, false);
+        hooks_.set_timer(timer, false);
         if (asking_) {  // another timer's question is open: this one waits for a later tick
             rearm(timer);
             return;
         }
-        if (services_.transfer_slot_free && services_.transfer_slot_free()) {
+        if (hooks_.transfer_slot_free()) {
             if (walk(timer)) return;
         }
         rearm(timer);
@@ -66,8 +73,8 @@ void SpotUploadTimers::tick(SpotTransferTimer timer) {
 bool SpotUploadTimers::walk(SpotTransferTimer timer) {
     const bool fetch = fetching(timer);
     const bool news = timer == SpotTransferTimer::trasferiscinotizie;
-    for (const SpotTransferRow& row : services_.selected_rows(timer)) {
-        services_.deselect(timer, row.row);
+    for (const SpotTransferRow& row : hooks_.selected_rows(timer)) {
+        hooks_.deselect(timer, row.row);
         std::string shown;
         bool present = false;
         if (news) {
@@ -82,14 +89,13 @@ bool SpotUploadTimers::walk(SpotTransferTimer timer) {
             if (name.empty()) continue;
             shown = read_field(e->second_text) + name;
             if (fetch)
-                present =
-                    services_.media_present ? services_.media_present(*e) : file_exists(local_path(shown));
+                present = media_ ? located(*media_, *e) : file_exists(local_path(shown));
         }
-        if (fetch && present && answer_ != kAnswerFetchAll && services_.ask_with_buttons) {
+        if (fetch && present && answer_ != kAnswerFetchAll) {
             asking_ = true;
             const std::string text = s_.config.texts.text(290) + "\r\n" + shown;
             std::weak_ptr<char> alive = alive_;
-            services_.ask_with_buttons(text, [this, alive, timer, row](int answer) {
+            hooks_.ask_with_buttons(text, [this, alive, timer, row](int answer) {
                 if (alive.expired()) return;
                 asking_ = false;
                 guarded(timer_name(timer), [&] {
@@ -117,9 +123,9 @@ bool SpotUploadTimers::walk(SpotTransferTimer timer) {
 void SpotUploadTimers::transfer(SpotTransferTimer timer, const SpotTransferRow& row, bool fetch) {
     if (timer == SpotTransferTimer::trasferiscinotizie) {
         if (fetch) {
-            services_.request_file(row.news_name, kNewsTransferKind);
+            requests_.request_file(row.news_name, kNewsTransferKind);
         } else {
-            services_.offer_file(news_folder() + row.news_name, kNewsTransferKind);
+            offers_.offer_file(news_folder() + row.news_name, kNewsTransferKind);
         }
         return;
     }
@@ -131,23 +137,23 @@ void SpotUploadTimers::transfer(SpotTransferTimer timer, const SpotTransferRow& 
     const bool spot = timer == SpotTransferTimer::trasferiscicliente || e->element_properties.timer_mode == 1;
     const int kind = spot ? kSpotTransferKind : kAudioTransferKind;
     if (fetch) {
-        services_.request_file(name, kind);
+        requests_.request_file(name, kind);
     } else {
-        services_.offer_file(name, kind);
+        offers_.offer_file(name, kind);
     }
 }
 
 void SpotUploadTimers::rearm(SpotTransferTimer timer) {
-    if (!services_.selected_rows(timer).empty()) {
-        if (services_.set_timer) services_.set_timer(timer, true);
-    } else if (services_.enable_list) {
-        services_.enable_list(timer, true);
+    if (!hooks_.selected_rows(timer).empty()) {
+        hooks_.set_timer(timer, true);
+    } else {
+        hooks_.enable_list(timer, true);
     }
 }
 
 void SpotUploadTimers::stop_run(SpotTransferTimer timer) {
-    for (const SpotTransferRow& row : services_.selected_rows(timer)) services_.deselect(timer, row.row);
-    if (services_.enable_list) services_.enable_list(timer, true);
+    for (const SpotTransferRow& row : hooks_.selected_rows(timer)) hooks_.deselect(timer, row.row);
+    hooks_.enable_list(timer, true);
 }
 
 }  // namespace vorna

@@ -20,42 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "remote/audio/element_media.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "spot/main/spot_state.h"
+#include "spot/settings/spot_upload_hooks.h"
 #include "spot/studiolink/spot_link_listeners.h"
 
 namespace vorna {
-
-enum class SpotTransferTimer { trasferisciplaylist = 0, trasferiscicliente = 1, trasferiscinotizie = 2 };
-
-inline constexpr int kAnswerFetch = 11, kAnswerFetchAll = 12, kAnswerSkip = 13, kAnswerStop = 14;
-inline constexpr int kSpotTransferKind = 18, kAudioTransferKind = 4, kNewsTransferKind = 23;
-
-// One selected row of a timer's list, in list order.
-struct SpotTransferRow {
-    int row = 0;             // the list's own row handle, given back to deselect
-    std::int32_t key = 0;    // break index (break contents) or customer index (customer card)
-    int slot = 0;            // the item's slot 1..39, from the row's first column
-    bool break_row = false;  // a break's own row of the break-contents list
-    int icon = 0;            // the row's icon number; 100 and more do not qualify
-    std::string news_name;   // news: the file name of the first column
-};
-
-struct SpotUploadServices {
-    std::function<std::vector<SpotTransferRow>(SpotTransferTimer)> selected_rows;
-    std::function<void(SpotTransferTimer, int row)> deselect;
-    std::function<void(SpotTransferTimer, bool on)> set_timer;
-    std::function<void(SpotTransferTimer, bool enabled)> enable_list;
-    // One of the transfer connections 1..4 is free.
-    std::function<bool()> transfer_slot_free;
-    std::function<void(const std::string& name, int kind)> request_file;
-    std::function<void(const std::string& path, int kind)> offer_file;
-    // Whether an element's media is here (sound_header1 with flags 12); empty: its folder + name exists.
-    std::function<bool(const playout_element& element)> media_present;
-    // Whether the timer runs (for transfer_running; empty: never).
-    std::function<bool(SpotTransferTimer)> timer_running;
-    // The four-button question, non-blocking; answer gets 11..14.
-    std::function<void(const std::string& text, std::function<void(int answer)> answer)> ask_with_buttons;
-};
 
 // Port: the commands that start a transfer run (the insertion command bar's 25 and 26 for the break
 // contents and the customer card, the hub's news command). Provided by SpotUploadTimers.
@@ -68,7 +40,10 @@ public:
 
 class SpotUploadTimers final : public SpotTransferStart, public NewsTransfers {
 public:
-    SpotUploadTimers(SpotState& state, SpotUploadServices services);
+    // media: whether an element's media is here (sound_header1 with flags 12); may be null: then its
+    // folder + name must exist.
+    SpotUploadTimers(SpotState& state, SpotUploadHooks& hooks, StudioFileRequests& requests,
+                     StudioFileOffers& offers, ElementMedia* media);
 
     // A transfer command: the direction ("25" fetches), the list disabled, the answer forgotten, and
     // a first tick at once.
@@ -101,7 +76,10 @@ private:
     bool fetching(SpotTransferTimer timer) const { return tags_[static_cast<std::size_t>(timer)] == "25"; }
 
     SpotState& s_;
-    SpotUploadServices services_;
+    SpotUploadHooks& hooks_;
+    StudioFileRequests& requests_;
+    StudioFileOffers& offers_;
+    ElementMedia* media_;
     std::array<std::string, 3> tags_;
     int answer_ = 0;
     bool asking_ = false;

@@ -15,6 +15,7 @@
 namespace vorna {
 namespace {
 
+using test::FakePlacementHooks;
 using test::kAllHours;
 
 class CalendarRowsTest : public test::PlacementFixture {
@@ -92,15 +93,11 @@ TEST_F(CalendarRowsTest, ACustomersSpotsTakeTheRuleWithTheirCopiesAndABreakItemR
 }
 
 TEST_F(CalendarRowsTest, NoToTheSeveralRowsQuestionChangesTheWindowsOwnElementAlone) {
-    std::vector<std::string> questions;
-    bool answer = false;
-    CalendarWindowServices s;
-    s.ask_yes_no = [&](const std::string&, const std::string& text, std::function<void(bool)> then) {
-        questions.push_back(text);
-        then(answer);
-    };
-    s.log = [](const std::string&) {};
-    ValidityCalendarWindow window(nullptr, texts, s);
+    FakePlacementHooks hooks;
+    const std::vector<std::string>& questions = hooks.questions;
+    bool& answer = hooks.answer;
+    answer = false;
+    ValidityCalendarWindow window(nullptr, texts, hooks, [](const std::string&) {});
     int rows_applied = 0;
     std::vector<bool> all;
     auto open = [&] {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
+#include "spot/placement/placement_window_hooks.h"
 #include "spot/placement/spot_placement.h"
 #include "tests/support/test_support.h"
 
@@ -18,6 +22,27 @@
 namespace vorna::test {
 
 inline constexpr std::uint32_t kAllHours = 0xFFFFFF;
+
+// The placement windows' owner: errors and questions recorded, every question answered with answer.
+class FakePlacementHooks final : public PlacementWindowHooks {
+public:
+    void show_error(const std::string&, const std::string& text) override { errors.push_back(text); }
+    void ask_yes_no(const std::string&, const std::string& text, std::function<void(bool)> then) override {
+        questions.push_back(text);
+        then(answer);
+    }
+    void pick_date(std::int32_t, std::function<void(std::int32_t)>) override {}
+    void refresh() override { ++refreshes; }
+    void enable_spot_list(bool on) override { spot_list_enabled = on; }
+    void edit_template() override {}
+    void new_break() override {}
+
+    std::vector<std::string> errors;
+    std::vector<std::string> questions;
+    bool answer = true;
+    int refreshes = 0;
+    bool spot_list_enabled = true;
+};
 
 class PlacementFixture : public test::AppFolderFixture {
 protected:

@@ -24,6 +24,7 @@
 namespace vorna {
 namespace {
 
+using test::FakePlacementHooks;
 using test::kAllHours;
 
 class PlacementWindowsTest : public test::PlacementFixture {
@@ -46,14 +47,13 @@ protected:
         r.band = "Day";
         return r;
     }
-    std::vector<std::string> errors;
+    FakePlacementHooks hooks;
+    const std::vector<std::string>& errors = hooks.errors;
 };
 
 TEST_F(PlacementWindowsTest, GridClicksChooseCellsAndRepaintOnlyThem) {
-    GridWindowServices s;
-    s.show_error = [this](const std::string&, const std::string& text) { errors.push_back(text); };
     texts.set(1443, "blocked");
-    PlacementGridWindow window(nullptr, placement, texts, s);
+    PlacementGridWindow window(nullptr, placement, texts, hooks);
     window.open(card(), 0);
     PlacementGridView* view = window.grid_view();
     ASSERT_EQ(view->rows(), 10);  // all but the two noon breaks
@@ -90,9 +90,7 @@ TEST_F(PlacementWindowsTest, GridClicksChooseCellsAndRepaintOnlyThem) {
 }
 
 TEST_F(PlacementWindowsTest, ChooserAndPlanWindowsPlaceTheTickedAndPlannedBreaks) {
-    PlacementWindowServices s;
-    s.random = seeded_random_source(11);
-    TimeSlotChooserWindow chooser(nullptr, placement, texts, s);
+    TimeSlotChooserWindow chooser(nullptr, placement, texts, hooks);
     chooser.open(card(), 2);
     QTreeWidget* rows = chooser.rows();
     ASSERT_EQ(rows->topLevelItemCount(), 8);  // not the spot's, the genre's or the noon breaks
@@ -107,7 +105,7 @@ TEST_F(PlacementWindowsTest, ChooserAndPlanWindowsPlaceTheTickedAndPlannedBreaks
     EXPECT_EQ(chooser.apply().placed, 2);
     EXPECT_EQ(brk(6).slots[1].element_properties.live_mode, 2);
 
-    PlanWindow plan(nullptr, placement, texts, s);
+    PlanWindow plan(nullptr, placement, texts, hooks, seeded_random_source(11));
     PlacementRequest r = card();
     r.quantity = 3;
     r.first_break = 0;
@@ -119,10 +117,8 @@ TEST_F(PlacementWindowsTest, ChooserAndPlanWindowsPlaceTheTickedAndPlannedBreaks
 }
 
 TEST_F(PlacementWindowsTest, CalendarOkWritesTheBoxesAndKeepsHoursWhenTheyAreHidden) {
-    CalendarWindowServices s;
     std::vector<std::string> log;
-    s.log = [&](const std::string& line) { log.push_back(line); };
-    ValidityCalendarWindow window(nullptr, texts, s);
+    ValidityCalendarWindow window(nullptr, texts, hooks, [&](const std::string& line) { log.push_back(line); });
     playout_element& e = brk(3).slots[1];
     e.validity_rule = {0x0000FF, 0x3E, 0x0F0, today, today + 20};
     int applied = 0;

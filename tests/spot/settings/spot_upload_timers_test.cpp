@@ -14,30 +14,40 @@ namespace {
 namespace fs = std::filesystem;
 using Sent = std::vector<std::pair<std::string, int>>;
 
-class SpotUploadTimersTest : public test::AppFolderFixture {
+class SpotUploadTimersTest : public test::AppFolderFixture,
+                             public SpotUploadHooks,
+                             public StudioFileRequests,
+                             public StudioFileOffers {
 protected:
+    // The lists, the timer and the question.
+    std::vector<SpotTransferRow> selected_rows(SpotTransferTimer) override { return selected; }
+    void deselect(SpotTransferTimer, int row) override {
+        std::erase_if(selected, [row](const SpotTransferRow& r) { return r.row == row; });
+    }
+    void enable_list(SpotTransferTimer, bool on) override { list_enabled = on; }
+    void set_timer(SpotTransferTimer, bool on) override { timer_on = on; }
+    bool timer_running(SpotTransferTimer) const override { return timer_on; }
+    bool transfer_slot_free() const override { return slot_free; }
+    void ask_with_buttons(const std::string& text, std::function<void(int)> answer) override {
+        questions.push_back(text);
+        const int a = answers.empty() ? kAnswerStop : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        answer(a);
+    }
+    // The studio link's transfers.
+    void request_file(const std::string& name, int kind) override { requested.emplace_back(name, kind); }
+    void request_announcement(int, const std::string&, const std::string&) override {}
+    void offer_file(const std::string& path, int kind) override { offered.emplace_back(path, kind); }
+    void upload_list_add(const std::string&, int) override {}
+    void upload_list_remove(const std::string&) override {}
+    void request_media_delete(const std::string&, int, int) override {}
+
     void SetUp() override {
         AppFolderFixture::SetUp();
         state = std::make_unique<SpotState>();
         state->breaks.customer_table.resize(2);
         state->breaks.sequence_table.resize(2);
-        SpotUploadServices s;
-        s.selected_rows = [this](SpotTransferTimer) { return selected; };
-        s.deselect = [this](SpotTransferTimer, int row) {
-            std::erase_if(selected, [row](const SpotTransferRow& r) { return r.row == row; });
-        };
-        s.set_timer = [this](SpotTransferTimer, bool on) { timer_on = on; };
-        s.enable_list = [this](SpotTransferTimer, bool on) { list_enabled = on; };
-        s.transfer_slot_free = [this] { return slot_free; };
-        s.request_file = [this](const std::string& name, int kind) { requested.emplace_back(name, kind); };
-        s.offer_file = [this](const std::string& path, int kind) { offered.emplace_back(path, kind); };
-        s.ask_with_buttons = [this](const std::string& text, std::function<void(int)> answer) {
-            questions.push_back(text);
-            const int a = answers.empty() ? kAnswerStop : answers.front();
-            if (!answers.empty()) answers.erase(answers.begin());
-            answer(a);
-        };
-        timers = std::make_unique<SpotUploadTimers>(*state, std::move(s));
+        timers = std::make_unique<SpotUploadTimers>(*state, *this, *this, *this, nullptr);
     }
     void TearDown() override {
         std::error_code ec;
