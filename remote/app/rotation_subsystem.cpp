@@ -89,10 +89,11 @@ float minilist_length(RemoteProgram& program, const std::string& name) {
 // oggetto_inserisci (or oggetto_sostituisci) of the element lists.
 std::function<void(int, int, const playout_element&)> element_inserter(RemoteProgram& program, bool replace) {
     return [&program, replace](int list, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        const auto& put = replace ? inserts.oggetto_sostituisci : inserts.oggetto_inserisci;
-        if (put) {
-            put(list, position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) {
+            if (replace)
+                lists->oggetto_sostituisci(list, position, e);
+            else
+                lists->oggetto_inserisci(list, position, e);
         } else {
             program.ports().not_built("Playlists: oggetto_inserisci");
         }

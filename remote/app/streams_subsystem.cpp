@@ -17,6 +17,7 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
@@ -144,17 +145,15 @@ void ProgramStreams::make_url_windows() {
         });
     };
     c.insert_element = [&program](int l, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) {
-            inserts.oggetto_inserisci(l, position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) {
+            lists->oggetto_inserisci(l, position, e);
         } else {
             program.ports().not_built("Playlists: oggetto_inserisci");
         }
     };
     c.replace_element = [&program](int l, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_sostituisci) {
-            inserts.oggetto_sostituisci(l, position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) {
+            lists->oggetto_sostituisci(l, position, e);
         } else {
             program.ports().not_built("Playlists: oggetto_sostituisci");
         }

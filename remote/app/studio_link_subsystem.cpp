@@ -29,6 +29,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/media/media_tables.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/live_list.h"
 #include "remote/playlists/playlist_editor.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -364,9 +365,8 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
         return w ? w->shown_page() : 0;
     };
     s.insert_element = [&program, &state](int list, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) {
-            inserts.oggetto_inserisci(list, state.lists.insert_position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) {
+            lists->oggetto_inserisci(list, state.lists.insert_position, e);
         } else {
             write_debug_log("Remote search: the element lists are not built yet");
         }

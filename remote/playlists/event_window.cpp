@@ -26,7 +26,7 @@
 #include "remote/playlists/text_upper.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
-#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/studiolink/studio_uploads.h"
 

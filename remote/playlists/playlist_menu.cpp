@@ -23,7 +23,7 @@
 #include "remote/rotation/random_windows.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
-#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/placeholder_texts.h"
 #include "remote/songs/song_list_refresh.h"
 #include "remote/songs/video_site_import.h"

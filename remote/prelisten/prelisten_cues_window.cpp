@@ -35,6 +35,7 @@
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
+#include "remote/main/main_pages.h"
 #include "remote/settings/program_window.h"
 #include "remote/songs/song_list_refresh.h"
 
@@ -376,7 +377,8 @@ void PreascoltoWindow::preascolto_Close() {
 }
 
 void PreascoltoWindow::restart_song_lists() {
-    if (parts_.song_lists && program_window_.shown_page() == 1) parts_.song_lists->restart_song_list_timer();
+    if (parts_.song_lists && parts_.pages && parts_.pages->shown_page() == 1)
+        parts_.song_lists->restart_song_list_timer();
 }
 
 void PreascoltoWindow::save_pending_edits() {

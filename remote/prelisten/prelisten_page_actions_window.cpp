@@ -61,6 +61,7 @@
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/picture_helpers.h"
+#include "remote/main/main_pages.h"
 #include "remote/settings/program_window.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
@@ -1262,7 +1263,8 @@ void PrelistenPageActions::cmdpremetadata_Click() {
     std::string filter;
     if (kind == 1) {
         // The song picked in the archive's list becomes the tag's text while this page is shown.
-        ports_.program_window.show_page(1);
+        ports_.pages.show_page(1);
+        if (QWidget* main = ports_.program_window.owner_window()) main->activateWindow();
         return;
     }
     if (kind == 2 || kind == 12) {

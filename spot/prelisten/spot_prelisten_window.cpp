@@ -93,14 +93,10 @@ public:
     void pending_edits_saved() override {
         if (p_.services_.refresh_page) p_.services_.refresh_page();
     }
-    // ProgramWindow: the main window as the owner and its pop-up menus (none without one); the spot
-    // program has no song archive page.
+    // ProgramWindow: the main window as the owner and its pop-up menus (none without one).
     QWidget* owner_window() override {
         return p_.services_.main_window ? p_.services_.main_window() : nullptr;
     }
-    int shown_page() override { return 0; }
-    void show_page(int) override {}
-    void maintab_Change() override {}
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
         if (p_.services_.popup_menu) p_.services_.popup_menu(entries, std::move(then));
     }

@@ -150,7 +150,7 @@ protected:
         ASSERT_TRUE(test::pump_until([&] { return fs::exists(app_ + "Download/Playlist/edit_list.vornap"); },
                                      15000))
             << log();
-        playlists = program->ports().find<ProgramPlaylists>();
+        playlists = program->part<ProgramPlaylists>();
         audio = program->ports().find<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.
