@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz/harnesses.h"
-#include "platform/core/not_built.h"
 #include "platform/net/socket_kit.h"
 #include "remote/main/remote_state.h"
 #include "remote/records/command_codes.h"
@@ -59,9 +58,8 @@ void link_dispatch(Input input) {
     link.set_stored_password("pw");
     LinkSession session;
     ConnectionPanel panel(link, session, profile.panel);
-    NotBuiltLog not_built;
     FileTransfers transfers(link, *state->config.studio_settings);
-    install_link_commands(link, panel, session, &transfers, not_built, profile);
+    install_link_commands(link, panel, session, &transfers, profile);
     SongArchive archive(state->archive, state->config);
     link.set_command(CMD_SONG_RECORD,
                      [&](const LinkCommand& c) { archive.handle_song_record(c.parameters); });

@@ -63,6 +63,29 @@ int poll_one(int fd, short events, int timeout_ms, short* revents) {
     }
 }
 
+// After a socket or file call failed with errno: true to make the call again (a signal broke it
+// off, or, where the caller waits, the socket would have blocked and became ready for events within
+// timeout_ms); false when it failed, with the kit's last error set (ETIMEDOUT when the wait ran out).
+bool call_again(int socket, short events, int timeout_ms, bool wait_when_busy) {
+    const int error = errno;
+    if (error == EINTR) return true;
+    if (!wait_when_busy || (error != EAGAIN && error != EWOULDBLOCK)) {
+        fail(error);
+        return false;
+    }
+    short revents = 0;
+    const int r = poll_one(socket, events, timeout_ms, &revents);
+    if (r < 0) {
+        fail(errno);
+        return false;
+    }
+    if (r == 0) {
+        fail(ETIMEDOUT);
+        return false;
+    }
+    return true;  // ready, or failed: the next call reports the error
+}
+
 // Blocks SIGPIPE on this thread while a call that cannot take MSG_NOSIGNAL (sendfile) writes to a
 // socket whose peer may have gone; a SIGPIPE raised meanwhile is consumed instead of ending the process.
 class SigpipeGuard {
@@ -436,20 +459,6 @@ int SocketKit::read(int socket, void* buffer, int size) {
     return static_cast<int>(n);
 }
 
-bool SocketKit::wait_ready(int socket, short events, int timeout_ms) {
-    short revents = 0;
-    const int r = poll_one(socket, events, timeout_ms, &revents);
-    if (r < 0) {
-        fail(errno);
-        return false;
-    }
-    if (r == 0) {
-        fail(ETIMEDOUT);
-        return false;
-    }
-    return true;  // ready, or failed: the next call reports the error
-}
-
 int SocketKit::write(int socket, const void* data, std::size_t size) {
     int timeout_s = 20;
     if (!acquire(socket, &timeout_s)) return fail(socket_error_invalid_handle);
@@ -467,12 +476,7 @@ int SocketKit::write(int socket, const void* data, std::size_t size) {
             left -= static_cast<std::size_t>(n);
             continue;
         }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!wait_ready(socket, POLLOUT, timeout_s * 1000)) return -1;
-            continue;
-        }
-        return fail(errno);
+        if (!call_again(socket, POLLOUT, timeout_s * 1000, true)) return -1;
     }
     return static_cast<int>(std::min<std::size_t>(size, 0x7FFFFFFF));
 }
@@ -672,17 +676,10 @@ bool SocketKit::write_stream(int socket, int file_descriptor, std::int64_t& leng
             ok = false;
             break;
         }
-        if (errno == EINTR) continue;
-        if (use_sendfile && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!wait_ready(socket, POLLOUT, timeout_s * 1000)) {
-                ok = false;
-                break;
-            }
-            continue;
+        if (!call_again(socket, POLLOUT, timeout_s * 1000, use_sendfile)) {
+            ok = false;
+            break;
         }
-        fail(errno);
-        ok = false;
-        break;
     }
     length = info.bytes_copied;
     report_progress(progress, info, start_ms, last_report, true);
@@ -771,17 +768,10 @@ bool SocketKit::store_stream(int socket, const std::string& path, std::int64_t e
             ok = false;
             break;
         }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!wait_ready(socket, POLLIN, timeout_s * 1000)) {
-                ok = false;
-                break;
-            }
-            continue;
+        if (!call_again(socket, POLLIN, timeout_s * 1000, true)) {
+            ok = false;
+            break;
         }
-        fail(errno);
-        ok = false;
-        break;
     }
     if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);

@@ -192,7 +192,6 @@ private:
     void ensure_event_thread();
     void event_loop();
     void wake();
-    bool wait_ready(int socket, short events, int timeout_ms);
     void report_progress(const StreamProgress& progress, StreamInfo& info, std::int64_t start_ms,
                          std::int64_t& last_report_ms, bool final);
 

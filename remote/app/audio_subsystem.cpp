@@ -44,6 +44,7 @@ ProgramAudio::~ProgramAudio() {
         PortRegistry& ports = program_->ports();
         ports.withdraw<StreamOpening>(*streams_);
         ports.withdraw<RecorderWindows>(*this);
+        ports.withdraw<RenderAudio>(*this);
         ports.withdraw<ElementMedia>(engine_->core());
         ports.withdraw<CardEngine>(engine_->core());
         ports.withdraw<DeviceListProvider>(engine_->devices());
@@ -124,6 +125,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
     streams_ = std::make_unique<NetworkStreams>(core, program.state().media.url_table.all());
     ports.provide<StreamOpening>(*streams_);
     ports.provide<RecorderWindows>(*this);
+    ports.provide<RenderAudio>(*this);
     recorder_ = std::make_unique<ManualRecorder>(core, engine_->encoder_host(), program.state().config,
                                                  recorder_services());
     core.set_recorder_panel(recorder_.get());

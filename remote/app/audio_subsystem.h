@@ -26,12 +26,13 @@
 #include "remote/audio/network_streams.h"
 #include "remote/audio/recorder_window.h"
 #include "remote/audio/remote_audio_engine.h"
+#include "remote/audio/render_audio.h"
 #include "remote/audio/recorder_windows.h"
 #include "remote/main/subsystems.h"
 
 namespace vorna {
 
-class ProgramAudio final : public Subsystem, public RecorderWindows {
+class ProgramAudio final : public Subsystem, public RecorderWindows, public RenderAudio {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -55,7 +56,9 @@ public:
     NamedTimer* aggiornameter() const { return aggiornameter_.get(); }
     // A step of another part run at the end's audio step before the kit goes (a render finishing its
     // file), in the order added.
-    void add_end_step(std::function<void()> step) { end_steps_.push_back(std::move(step)); }
+    void add_end_step(std::function<void()> step) override { end_steps_.push_back(std::move(step)); }
+    // RenderAudio: the engine core a render plays through.
+    RemoteAudio& render_core() override { return engine_->core(); }
     NamedTimer* Bass_AumentaX4() const { return bass_aumenta_x4_.get(); }
 
 private:

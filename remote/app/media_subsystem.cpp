@@ -47,19 +47,16 @@ ProgramMedia::~ProgramMedia() {
     if (program_) {
         PortRegistry& ports = program_->ports();
         if (lookups_) ports.withdraw<CatalogueLookup>(*lookups_);
-        if (browser_host_) ports.withdraw<BrowserHostLibrary>(*browser_host_);
         ports.withdraw<SpeechWindows>(*this);
         if (speech_) {
             ports.withdraw<SpeechGenerator>(*speech_);
             ports.withdraw<SpeechFiles>(*speech_);
         }
-        ports.withdraw<ProgramMedia>(*this);
     }
 }
 
 void ProgramMedia::attach(RemoteProgram& program) {
     program_ = &program;
-    RemoteProgram* p = &program;
     const OnlineServiceSettings& online = program.options().online_services;
     const std::string agent = user_agent(program.identity());
 
@@ -79,44 +76,20 @@ void ProgramMedia::attach(RemoteProgram& program) {
     repertoire.cookie = online.repertoire_cookie;
     repertoire.user_agent = agent;
 
-    LookupServices s;
-    s.start_worker = [p](const std::string& name, std::function<void()> work) {
-        ThreadTable& table = p->state().program.thread_table;
-        const int entry = table.take_thread_slot();  // a full table still tracks the thread
-        table.store(entry, start_worker(
-                               name, [work = std::move(work)](std::int32_t) { work(); }, 0));
-        return true;
-    };
-    // A result that arrives after the subsystem went is dropped.
-    s.on_ui_thread = [alive = std::weak_ptr<int>(alive_)](std::function<void()> task) {
-        run_on_ui_thread(
-            [alive, task = std::move(task)] {
-                if (!alive.expired()) task();
-            },
-            false);
-    };
-    s.prelisten_stream = [p]() -> std::int64_t {
-        PrelistenPlayer* player = p->ports().find<PrelistenPlayer>();
-        return player ? static_cast<std::int64_t>(player->play().prelisten.stream) : 0;
-    };
-    s.is_own_player_stream = [p](std::int64_t stream) {
-        return stream != 0 && static_cast<std::int64_t>(p->state().lists.player_list[0].stream) == stream;
-    };
-    s.edit_song = [this](std::int32_t index, const std::function<void(song_record&)>& change) {
-        return songs_->edit_song(index, change);
-    };
-    s.upload_list_add = [this](const std::string& path, int kind) { uploads_->upload_list_add(path, kind); };
-    s.show_error = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
-    };
-    attach_speech(program, s.start_worker, s.on_ui_thread);
-    lookups_ =
-        std::make_unique<OnlineLookups>(program.state().archive, program.state().config, *client_, catalogue,
-                                        repertoire, program.outside_programs(), std::move(s));
-    program.ports().provide<CatalogueLookup>(*lookups_);
+    work_ = std::make_unique<ThreadTableWork>(program.state().program.thread_table, alive_);
+    attach_speech(program);
+    PortRegistry& ports = program.ports();
+    SongRecordEdits* songs = ports.find<SongRecordEdits>();
+    StudioFileOffers* uploads = ports.find<StudioFileOffers>();
+    PrelistenPlayer* player = ports.find<PrelistenPlayer>();
+    if (songs && uploads && player) {
+        lookups_ = std::make_unique<OnlineLookups>(
+            program.state().archive, program.state().config, *client_, catalogue, repertoire,
+            program.outside_programs(), LookupPorts{*work_, *songs, *uploads, messages_},
+            LookupElements{player->play().prelisten, program.state().lists.player_list[0]});
+        ports.provide<CatalogueLookup>(*lookups_);
+    }  // else the start-up reports what is missing and ends
     browser_host_ = std::make_unique<BrowserHostLibrary>();
-    program.ports().provide<BrowserHostLibrary>(*browser_host_);
-    program.ports().provide<ProgramMedia>(*this);
     attach_ai(program);
     program.ports().provide<AiRequests>(*ai_);
 }
@@ -173,6 +146,7 @@ void ProgramMedia::require(PortNeeds& needs) const {
     constexpr std::string_view who = "Online lookups and speech";
     needs.need<SongRecordEdits>(who);
     needs.need<StudioFileOffers>(who);
+    needs.need<PrelistenPlayer>(who);
     needs.need<PrelistenWindow>(who);
 }
 
@@ -181,8 +155,6 @@ void ProgramMedia::wire(RemoteProgram& program) {
     PortNeeds needs;
     require(needs);
     if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
-    songs_ = ports.find<SongRecordEdits>();
-    uploads_ = ports.find<StudioFileOffers>();
     prelisten_ = ports.find<PrelistenWindow>();
 }
 
@@ -201,9 +173,23 @@ void ProgramMedia::end(EndStep step) {
     if (ai_) ai_->stop();
 }
 
-void ProgramMedia::attach_speech(RemoteProgram& program,
-                                 std::function<bool(const std::string&, std::function<void()>)> start,
-                                 std::function<void(std::function<void()>)> on_ui_thread) {
+bool ThreadTableWork::start_worker(const std::string& name, std::function<void()> work) {
+    const int entry = table_.take_thread_slot();  // a full table still tracks the thread
+    table_.store(entry, vorna::start_worker(
+                            name, [work = std::move(work)](std::int32_t) { work(); }, 0));
+    return true;
+}
+
+void ThreadTableWork::on_ui_thread(std::function<void()> task) {
+    // A result that arrives after the subsystem went is dropped.
+    run_on_ui_thread(
+        [alive = alive_, task = std::move(task)] {
+            if (!alive.expired()) task();
+        },
+        false);
+}
+
+void ProgramMedia::attach_speech(RemoteProgram& program) {
     const OnlineServiceSettings& online = program.options().online_services;
     SpeechServiceAddresses a;
     a.elevenlabs = online.speech_elevenlabs_address;
@@ -224,8 +210,11 @@ void ProgramMedia::attach_speech(RemoteProgram& program,
             state.config.weather_table.all(), state.config.folder_texts.all(), {}};
         return expand_placeholders(t, place, reference, context);
     };
-    s.start_worker = std::move(start);
-    s.on_ui_thread = std::move(on_ui_thread);
+    ThreadTableWork& work = *work_;
+    s.start_worker = [&work](const std::string& name, std::function<void()> task) {
+        return work.start_worker(name, std::move(task));
+    };
+    s.on_ui_thread = [&work](std::function<void()> task) { work.on_ui_thread(std::move(task)); };
     s.speech_done = [](std::int32_t tag, std::int32_t result) {
         post_message(WM_APP_SPEECH_DONE, tag, result);
     };

@@ -1,7 +1,6 @@
 // The podcast renderer bound to the running program.
 // The playlist headers come before the Qt headers: a record field is named like Qt's "slots" keyword.
 #include "remote/app/podcast_subsystem.h"
-#include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 #include "remote/playlists/podcast_lists.h"
@@ -23,8 +22,8 @@
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
-#include "remote/app/audio_subsystem.h"
 #include "remote/audio/element_media.h"
+#include "remote/audio/render_audio.h"
 #include "remote/audio/stream_opening.h"
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
@@ -32,19 +31,15 @@
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
-#include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
 
 namespace {
-
-FileTransfers* link_transfers(RemoteProgram& program) {
-    ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
-    return link ? &link->link().transfers() : nullptr;
-}
 
 Form* download_window(RemoteProgram& program) {
     ProgressWindows* p = program.progress();
@@ -63,14 +58,12 @@ ProgramPodcast::~ProgramPodcast() {
     if (program_) {
         // The rotation, while it is still there, stops reading the render's play history.
         if (SongRotation* rotation = program_->ports().find<SongRotation>()) rotation->set_play_history({});
-        program_->ports().withdraw<ProgramPodcast>(*this);
     }
     render_.reset();
 }
 
 void ProgramPodcast::attach(RemoteProgram& program) {
     program_ = &program;
-    program.ports().provide<ProgramPodcast>(*this);
 }
 
 void ProgramPodcast::require(PortNeeds& needs) const {
@@ -81,6 +74,9 @@ void ProgramPodcast::require(PortNeeds& needs) const {
     needs.need<SongAnnouncements>(who);
     needs.need<SpeechGenerator>(who);
     needs.need<PodcastLists>(who);
+    needs.need<RenderAudio>(who);
+    needs.need<TransferActivity>(who);
+    needs.need<OperatorQuestions>(who);
 }
 
 void ProgramPodcast::wire(RemoteProgram& program) {
@@ -94,16 +90,15 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     SongAnnouncements& announcements = *ports.find<SongAnnouncements>();
     SpeechGenerator& speech = *ports.find<SpeechGenerator>();
     PodcastLists& playlists = *ports.find<PodcastLists>();
+    RenderAudio& audio = *ports.find<RenderAudio>();
+    const TransferActivity& transfers = *ports.find<TransferActivity>();
     RemoteState& state = program.state();
     PodcastServices s;
     s.sound_header1 = [&media](playout_element& e, std::uint32_t flags, bool no_search) {
         return media.sound_header1(e, flags, no_search) != 0;
     };
     s.request_file = [&requests](const std::string& name, int kind) { requests.request_file(name, kind); };
-    s.transfers_busy = [&program] {
-        FileTransfers* t = link_transfers(program);
-        return t && t->transfers_busy();
-    };
+    s.transfers_busy = [&transfers] { return transfers.transfers_busy(); };
     s.reset_download_window = [&program] {
         if (Form* w = download_window(program)) set_tag(w, "");
     };
@@ -156,45 +151,12 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     render_ = std::make_unique<PodcastRenderList>(PodcastTables::of(state), parts, app_clock(), random_,
                                                   std::move(s));
 
-    ProgramAudio* audio = program.ports().find<ProgramAudio>();
-    if (!audio || !audio->engine()) {
-        program.ports().not_built("Audio engine: the podcast renderer");
-        return;
-    }
-    RemoteAudio& engine = audio->engine()->core();
+    RemoteAudio& engine = audio.render_core();
     renderer_ = std::make_unique<PodcastRenderer>(*render_, engine);
-    PanelServices ps;
-    ps.playlist_title = [&playlists] { return playlists.playlist_title(); };
-    ps.selected_places = [&playlists] { return playlists.selected_edit_places(); };
-    ps.ask_yes_no = [&program](const std::string& text, std::function<void(bool)> then) {
-        program.ask_yes_no(text, program.state().config.texts.text(1211), std::move(then));
-    };
-    ps.schedule = [alive = std::weak_ptr<int>(alive_)](int ms, std::function<void()> step) {
-        QTimer::singleShot(ms, qApp, [alive, step = std::move(step)] {
-            if (!alive.expired()) step();
-        });
-    };
-    ps.set_button_caption = [this](const std::string& caption) {
-        if (window_) window_->set_button_caption(caption);
-    };
-    ps.reset_panel = [this] {
-        if (window_) window_->reset_display();
-        if (render_) render_->context().display();
-    };
-    panel_ = std::make_unique<PodcastPanel>(*render_, *renderer_, engine, state.config, std::move(ps));
-    RenderServices& rs = renderer_->services();
-    rs.show_element = [this](int, const std::string& line, const std::string& extra, std::uint32_t back,
-                             std::uint32_t fore) {
-        if (window_) window_->show_element(line, extra, back, fore);
-    };
-    rs.show_progress = [this](int value, int maximum) {
-        if (window_) window_->show_progress(value, maximum);
-    };
-    rs.show_clock = [this](const std::string& clock) {
-        if (window_) window_->show_clock(clock);
-    };
+    panel_ = std::make_unique<PodcastPanel>(*render_, *renderer_, engine, state.config,
+                                            PanelPorts{playlists, *ports.find<OperatorQuestions>(), turns_});
     // The program's end: a render still running is stopped and its file finished while the kit is there.
-    audio->add_end_step([alive = std::weak_ptr<int>(alive_), this] {
+    audio.add_end_step([alive = std::weak_ptr<int>(alive_), this] {
         if (alive.expired() || !renderer_ || !renderer_->running()) return;
         renderer_->stop();
         renderer_->run_to_end();
@@ -203,12 +165,11 @@ void ProgramPodcast::wire(RemoteProgram& program) {
 
 void ProgramPodcast::startup(StartupStep step) {
     if (step != StartupStep::work_windows || !panel_ || !program_) return;
+    // A program without the playlist editor's window (no page, or a page not laid out yet) shows no
+    // panel; the render list and the renderer work without it.
     PodcastLists* playlists = program_->ports().find<PodcastLists>();
     QWidget* page = playlists ? playlists->podcast_page() : nullptr;
-    if (!page || !page->layout()) {
-        program_->ports().not_built("Playlists: the editor's podcast page");
-        return;
-    }
+    if (!page || !page->layout()) return;
     window_ = new PodcastWindow(*panel_, program_->state().config.texts,
                                 program_->state().audio.encoder_preset_table.all(), page);
     page->layout()->addWidget(window_);

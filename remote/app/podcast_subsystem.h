@@ -3,13 +3,14 @@
 // rotation and the random-file draw, the audio engine's media, the studio link's downloads, the
 // download progress window, the message window and the text variables.
 //
-// Provides itself; the render list, the renderer and the panel's logic are made once every part is
+// The render list, the renderer and the panel's logic are made once every part is
 // attached (wire), and the podcast panel goes onto the playlist editor's podcast page with the work
 // windows. The render is driven from the event loop by the panel; a render still running when the
 // program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
-// media and streams (ElementMedia, StreamOpening), the studio's downloads (StudioFileRequests), the song
-// announcements (SongAnnouncements), the speech job (SpeechGenerator) and the playlists' lists and
-// editor (PodcastLists), found once in wire.
+// media, streams and render core (ElementMedia, StreamOpening, RenderAudio), the studio's downloads
+// (StudioFileRequests, TransferActivity), the song announcements (SongAnnouncements), the speech job
+// (SpeechGenerator), the playlists' lists and editor (PodcastLists) and the question dialogs
+// (OperatorQuestions), found once in wire.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
 #pragma once
@@ -20,6 +21,7 @@
 
 #include "platform/core/random_source.h"
 #include "remote/main/subsystems.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/podcast/podcast_window.h"
 
 namespace vorna {
@@ -40,7 +42,7 @@ public:
 
     // The render list; nullptr before the program is wired or without the playlists.
     PodcastRenderList* render_list() { return render_.get(); }
-    // nullptr without the render list or the audio engine.
+    // nullptr before the program is wired.
     PodcastRenderer* renderer() { return renderer_.get(); }
     PodcastPanel* panel() { return panel_.get(); }
     // nullptr until the work windows are made.
@@ -49,6 +51,7 @@ public:
 private:
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
+    EventLoopSteps turns_;  // the render's turns
     std::unique_ptr<PodcastRenderList> render_;
     std::unique_ptr<PodcastRenderer> renderer_;
     std::unique_ptr<PodcastPanel> panel_;

@@ -7,7 +7,6 @@
 #include "remote/playlists/expected_times.h"
 #include "remote/playlists/minilist_lengths.h"
 #include "remote/app/song_archive_subsystem.h"
-#include "remote/app/studio_link_subsystem.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_files.h"
 
@@ -57,10 +56,11 @@
 #include "remote/songs/song_rotation_tests.h"
 #include "remote/songs/song_table_index.h"
 #include "remote/songs/tag_trailer_io.h"
-#include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/studio_side_slots.h"
 #include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
@@ -70,15 +70,7 @@ namespace {
 constexpr int kStudioPickKind = 30;
 constexpr int kRandomFileKind = 6;
 
-ConnectionSlots* link_slots(RemoteProgram& program) {
-    ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
-    return link ? &link->link().connection_slots() : nullptr;
-}
-
-FileTransfers* link_transfers(RemoteProgram& program) {
-    ProgramStudioLink* link = program.ports().find<ProgramStudioLink>();
-    return link ? &link->link().transfers() : nullptr;
-}
+StudioSideSlots* link_slots(RemoteProgram& program) { return program.ports().find<StudioSideSlots>(); }
 
 // The minilist's length of the list files (check_minilist mode 0 for now), 0 without them.
 float minilist_length(RemoteProgram& program, const std::string& name) {
@@ -251,30 +243,22 @@ void ProgramRotation::make_draw() {
     };
     d.language_name = [&state](int language) { return state.config.language_list.name(language); };
     d.send_studio_request = [&program](const std::string& payload) {
-        ConnectionSlots* link = link_slots(program);
-        if (!link || !link->connected(0)) return -1;
-        const int n = link->take_side_slot();
-        if (n < 1) return -1;
-        connection_slot& s = link->slot(n);
-        write_field(s.transfer_folder, "\\Download\\Random\\");
-        s.transfer_kind = kStudioPickKind;
-        link->set_payload(n, payload);
-        link->tcp_client(n);
-        return n;
+        StudioSideSlots* link = link_slots(program);
+        return link ? link->send_side_request("\\Download\\Random\\", kStudioPickKind, payload) : -1;
     };
     d.slot_busy = [&program](int slot) {
-        ConnectionSlots* link = link_slots(program);
-        return link && (link->connected(slot) || link->connecting(slot) || link->in_transfer(slot));
+        StudioSideSlots* link = link_slots(program);
+        return link && link->side_slot_busy(slot);
     };
     d.close_slot = [&program](int slot) {
-        if (ConnectionSlots* link = link_slots(program)) link->tcp_close(slot);
+        if (StudioConnection* link = program.ports().find<StudioConnection>()) link->tcp_close(slot);
     };
     d.request_file = [&program](const std::string& name, int kind) {
-        if (FileTransfers* t = link_transfers(program)) t->request_file(name, kind);
+        if (StudioFileRequests* t = program.ports().find<StudioFileRequests>()) t->request_file(name, kind);
     };
     d.transfers_busy = [&program] {
-        FileTransfers* t = link_transfers(program);
-        return t && t->transfers_busy();
+        StudioSideSlots* link = link_slots(program);
+        return link && link->transfers_busy();
     };
     d.after = [alive = std::weak_ptr<int>(alive_)](int ms, std::function<void()> step) {
         QTimer::singleShot(ms, qApp, [alive, step = std::move(step)] {
@@ -359,11 +343,11 @@ void ProgramRotation::startup(StartupStep step) {
 }
 
 void ProgramRotation::studio_random_file(const std::string& folder, const std::string& name) {
-    ConnectionSlots* link = link_slots(*program_);
+    StudioSideSlots* link = link_slots(*program_);
     if (link) {
         for (const int slot : draw_->waiting_slots()) {
-            const connection_slot& s = link->slot(slot);
-            if (s.transfer_kind != kStudioPickKind || read_field(s.transfer_file_name) != name) continue;
+            const SideSlotTransfer s = link->side_slot_transfer(slot);
+            if (s.kind != kStudioPickKind || s.file_name != name) continue;
             draw_->studio_file_received(slot, folder, name);
             return;
         }

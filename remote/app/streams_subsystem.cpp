@@ -23,6 +23,7 @@
 #include "remote/records/list_numbers.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_commands.h"
@@ -238,26 +239,12 @@ void ProgramStreams::wire(RemoteProgram& program) {
     video_ =
         std::make_unique<ElementVideo>(engine->kit(), *players_, state.media, program.texts(), std::move(v));
 
-    UrlConnectServices c;
-    c.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    c.show_progress = video_->services().show_progress;
-    c.hide_progress = video_->services().hide_progress;
-    c.start_pull_stream = video_->services().start_pull_stream;
-    c.stream_end_sync = [engine] { return engine->url_stream_end_sync_proc(); };
-    c.descrivistream = video_->services().descrivistream;
     video_site_ = std::make_unique<VideoSiteResolver>(program.app_folder());
-    c.urltrovapodcast = [this, &state](const std::string& address, PodcastFeeds::Found found) {
-        // Made at the first feed: the user agent is known once the start-up ran.
-        if (!podcasts_) podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
-        podcasts_->urltrovapodcast(address, std::move(found));
-    };
-    c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
-        video_site_->youtubegeturl(address, std::move(resolved));
-    };
-    connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), std::move(c));
-    connect_->set_stream_opening(program.ports().find<StreamOpening>());
+    // The user agent is read at each fetch: it is known once the start-up ran.
+    podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
+    const UrlConnectPorts c{*program.ports().find<StreamOpening>(), *engine, *podcasts_, *video_site_,
+                            messages_, program.ports().find<OperatorProgress>()};
+    connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), c);
     program.ports().provide<UrlStreams>(*connect_);
 
     // What the audio engine asks of the video player (nothing once the players ended).

@@ -28,6 +28,7 @@
 #include "remote/media/url_list_window.h"
 #include "remote/media/url_table.h"
 #include "remote/media/video_site.h"
+#include "remote/settings/message_window.h"
 
 namespace vorna {
 
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<UrlConnect> connect_;
     std::unique_ptr<VideoSiteResolver> video_site_;
     std::unique_ptr<PodcastFeeds> podcasts_;
+    ShownMessages messages_;
     std::unique_ptr<NamedTimer> sync_timer_;
     std::unique_ptr<UrlListWindow> list_window_;
     std::unique_ptr<UrlDialogWindow> dialog_;

@@ -3,13 +3,9 @@
 #include "remote/app/studio_link_subsystem.h"
 
 #include <filesystem>
+#include <optional>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTimer>
 
 #include "platform/core/errors.h"
@@ -21,11 +17,11 @@
 #include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/app/frame_ports.h"
 #include "remote/audio/element_media.h"
 #include "remote/main/command_bars.h"
 #include "remote/main/main_window.h"
 #include "remote/main/progress_window.h"
-#include "remote/main/question_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/media/media_tables.h"
@@ -41,8 +37,10 @@
 #include "remote/settings/placement_window.h"
 #include "remote/settings/window_placement.h"
 #include "remote/songs/song_record_edits.h"
-#include "remote/studiolink/connection_boxes_window.h"
+#include "remote/studiolink/delete_order_effects.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/link_panel_window.h"
+#include "remote/studiolink/offer_preparation.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
 
@@ -55,44 +53,29 @@ std::string folder_entry(const RemoteState& state, int i) {
     return i >= 0 && i < 514 ? state.config.folder_texts[static_cast<std::size_t>(i)] : std::string();
 }
 
-// The keys of a list's ticked rows (its selected rows when none is ticked).
-std::vector<std::int32_t> ticked_keys(RemoteProgram& program, int list) {
-    std::vector<std::int32_t> keys;
-    ListView* v = program.playlistview()(list);
-    if (!v) return keys;
-    const ListModel& m = v->rows();
-    for (int r = 0; r < m.row_count(); ++r) {
-        if (m.checked(r)) keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
-    }
-    if (keys.empty()) {
-        for (int r : v->selected_rows())
-            keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
-    }
-    return keys;
-}
-
-void untick(RemoteProgram& program, int list, std::int32_t key) {
-    ListView* v = program.playlistview()(list);
-    if (!v) return;
-    const std::string tag = std::to_string(key);
-    for (int r = 0; r < v->rows().row_count(); ++r) {
-        if (v->rows().tag(r) != tag) continue;
-        if (v->rows().checked(r)) v->rows().set_checked(r, false);
-        v->set_selected(r, false);
-    }
-}
-
-// The main window's four connection boxes.
-ConnectionBoxes connection_boxes(const MainWindow& w) {
-    return {w.tbvornastudionome(), w.tbvornastudioip(), w.tbvornastudioporta(), w.tbvornastudiopassword()};
+// The main window's controls of the link, once the window exists.
+std::optional<LinkPanelControls> panel_controls(const MainWindow* w) {
+    if (!w) return std::nullopt;
+    LinkPanelControls c;
+    c.form = w->form();
+    c.boxes = {w->tbvornastudionome(), w->tbvornastudioip(), w->tbvornastudioporta(), w->tbvornastudiopassword()};
+    c.cmdconnetto = w->cmdconnetto();
+    c.cmdaggiungi = w->cmdaggiungi();
+    c.cmdtermina = w->cmdtermina();
+    c.lbnomeutente = w->lbnomeutente();
+    c.maintab = w->maintab();
+    c.lampeggiatermina = w->lampeggiatermina();
+    if (!LinkPanelWindow::complete(c)) return std::nullopt;
+    return c;
 }
 
 }  // namespace
 
-// What the link asks of the program, answered by its main window.
+// What the link asks of the program: its texts, messages, later work and workers, and the main
+// window's side (LinkPanelWindow, once the window exists; before, there is nothing to show).
 class ProgramStudioLink::Host final : public LinkHost {
 public:
-    explicit Host(RemoteProgram& program) : program_(program) {}
+    Host(ProgramStudioLink& owner, RemoteProgram& program) : owner_(owner), program_(program) {}
 
     void show_message(const std::string& title, const std::string& text, int kind) override {
         vorna::show_message(title, text, kind);
@@ -111,85 +94,148 @@ public:
 
     void control_connection_closed() override {
         RemoteState& s = program_.state();
-        MainWindow* w = program_.main_window();
-        if (w) {
-            if (QLabel* label = w->lbnomeutente()) label->clear();
-            if (NamedTimer* blink = w->lampeggiatermina()) blink->set_enabled(false);
-            if (QPushButton* button = w->cmdconnetto()) button->setText(to_qstring(text(559)));
-            for (QPushButton* button : {w->cmdaggiungi(), w->cmdtermina()})
-                if (button) button->hide();
-        }
+        if (LinkPanelWindow* w = owner_.panel_window_.get())
+            w->show_closed_state(text(559), main_caption(program_.identity()));
         for (int list : {list_number::song_search, list_number::songs, list_number::edit,
                          list_number::random_files, list_number::urls, list_number::remote_search}) {
-            if (ListView* v = program_.playlistview()(list)) v->rows().clear_rows();
+            if (ListView* v = owner_.frame_->list_views.list_view(list)) v->rows().clear_rows();
         }
-        if (PlaylistEditor* editor = program_.ports().find<PlaylistEditor>()) editor->clear_file_lists();
+        if (owner_.playlist_editor_) owner_.playlist_editor_->clear_file_lists();
         s.lists.edit_list_changed = 0;
         s.lists.live_list_changed = 0;
-        if (w && w->maintab()) w->maintab()->hide();
-        if (w && w->form()) w->form()->setWindowTitle(to_qstring(main_caption(program_.identity())));
     }
     void place_transfer_window() override {
         if (ProgressWindows* p = program_.progress()) p->place_download_progress_window();
     }
 
     void focus_control(const std::string& name) override {
-        if (MainWindow* w = program_.main_window())
-            if (QLineEdit* box = connection_box(connection_boxes(*w), name)) box->setFocus();
+        if (LinkPanelWindow* w = owner_.panel_window_.get()) w->focus_control(name);
     }
     void show_connected_state() override {
-        MainWindow* w = program_.main_window();
-        if (!w) return;
-        if (QPushButton* button = w->cmdconnetto()) button->setText(to_qstring(text(601)));
-        if (QPushButton* button = w->cmdaggiungi()) button->show();
-        if (w->maintab()) w->maintab()->show();
-        if (NamedTimer* blink = w->lampeggiatermina()) blink->set_enabled(true);
+        if (LinkPanelWindow* w = owner_.panel_window_.get()) w->show_connected_state(text(601));
     }
     void set_login_label(const std::string& label_text) override {
-        if (MainWindow* w = program_.main_window(); w && w->lbnomeutente())
-            w->lbnomeutente()->setText(to_qstring(label_text));
+        if (LinkPanelWindow* w = owner_.panel_window_.get()) w->set_login_label(label_text);
     }
     void hide_connecting_notice() override {
         if (MessageWindow* m = program_.message_window()) m->hide_window();
     }
     void fill_address_book(const std::vector<AddressBookRow>& rows) override {
-        ListView* v = program_.playlistview()(list_number::address_book);
-        if (!v) return;
-        std::vector<ListRow> list;
-        list.reserve(rows.size());
-        for (const AddressBookRow& r : rows) {
-            ListRow row;
-            row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port),
-                         to_qstring(r.password)};
-            row.icon = 53;
-            list.push_back(std::move(row));
-        }
-        v->rows().set_rows(std::move(list));
+        vorna::fill_address_book(owner_.frame_->list_views.list_view(list_number::address_book), rows, 53);
     }
     std::optional<AddressBookRow> selected_address_book_row() override {
-        ListView* v = program_.playlistview()(list_number::address_book);
-        if (!v) return std::nullopt;
-        const int row = v->selected_row();
-        if (row < 0) return std::nullopt;
-        const ListModel& m = v->rows();
-        return AddressBookRow{from_qstring(m.text(row, 0)), from_qstring(m.text(row, 1)),
-                              from_qstring(m.text(row, 2)), from_qstring(m.text(row, 3))};
+        return vorna::selected_address_book_row(owner_.frame_->list_views.list_view(list_number::address_book));
     }
     void set_panel_texts(const AddressBookRow& row) override {
-        if (MainWindow* w = program_.main_window())
-            show_connection_values(connection_boxes(*w), row.name, row.address, row.port);
+        if (LinkPanelWindow* w = owner_.panel_window_.get()) w->set_panel_texts(row);
     }
     void make_folders() override { vorna::make_folders(program_.app_folder(), program_.profile()); }
     std::string program_file_name() const override { return program_.identity().name; }
     std::string program_version() const override { return program_.identity().version; }
 
 private:
+    ProgramStudioLink& owner_;
     RemoteProgram& program_;
+};
+
+// What a delete order of the studio changes besides the file: the song archive's song and its video
+// mark, the random-file category and the URL entry with their rows, the element lists' file lists.
+// A part the program lacks has nothing to change.
+class ProgramStudioLink::DeleteOrders final : public DeleteOrderEffects {
+public:
+    DeleteOrders(ProgramStudioLink& owner, RemoteProgram& program)
+        : owner_(owner), program_(program), state_(program.state()) {}
+
+    bool delete_song(const std::string& name) override {
+        SongRecordEdits* songs = program_.ports().find<SongRecordEdits>();
+        return songs && songs->forget_song(name);
+    }
+    bool reset_random_category(const std::string& name) override {
+        const std::int32_t index = forget_random_category(state_.random, name);
+        if (index > 0) program_.remove_keyed_rows(list_number::random_files, index);
+        return index > 0;
+    }
+    bool clear_url_entry(const std::string& address) override {
+        const std::int32_t index = forget_url_entry(state_.media, address);
+        if (index > 0) program_.remove_keyed_rows(list_number::urls, index);
+        return index > 0;
+    }
+    void clear_song_video_mark(const std::string& name) override {
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->clear_song_video_mark(name);
+    }
+    void pltab_Click() override {
+        if (owner_.playlist_editor_) owner_.playlist_editor_->pltab_Click();
+    }
+    void aggiorna_elenco_gruppi() override {
+        if (owner_.live_list_) owner_.live_list_->aggiorna_elenco_gruppi();
+    }
+
+private:
+    ProgramStudioLink& owner_;
+    RemoteProgram& program_;
+    RemoteState& state_;
+};
+
+// A file about to be offered that the pre-listen window holds with unsaved tag edits is saved first
+// (a program without that window holds none).
+class ProgramStudioLink::PrelistenOffers final : public OfferPreparation {
+public:
+    explicit PrelistenOffers(RemoteProgram& program) : program_(program) {}
+    void before_offer(const std::string& local_path) override {
+        if (PrelistenWindow* prelisten = program_.ports().find<PrelistenWindow>())
+            prelisten->save_before_offer(local_path);
+    }
+
+private:
+    RemoteProgram& program_;
+};
+
+// The files of the upload queue's rows: the song archive's songs, the random-file categories and the
+// edited playlist's elements.
+class ProgramStudioLink::UploadFiles final : public UploadRowFiles {
+public:
+    explicit UploadFiles(RemoteProgram& program) : program_(program), state_(program.state()) {}
+
+    std::string song_file_name(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? read_field(s->file_name) : std::string();
+    }
+    void mark_song_download(std::int32_t song) override {
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->mark_announcement_requested(song);
+    }
+    std::string song_cover_path(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? song_cover_file(*s, *state_.config.studio_settings) : std::string();
+    }
+    std::string song_announcement_path(std::int32_t song) override {
+        const song_record* s = state_.archive.song_at(song);
+        return s ? song_announcement_file(*s, *state_.config.studio_settings, program_.texts().text(415))
+                 : std::string();
+    }
+    bool random_file_of(std::int32_t category, std::string& file) override {
+        if (category < 1 || category > 5000) return false;
+        const random_category_record& r = state_.random.random_table[static_cast<std::size_t>(category)];
+        if (r.entry_kind != 4) return false;
+        file = read_field(r.entry_name);
+        return true;
+    }
+    bool playlist_audio_file(std::int32_t element, std::string& file) override {
+        if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
+        const playout_element& e = state_.lists.edit_list[static_cast<std::size_t>(element)];
+        if (e.kind != 4) return false;
+        file = read_field(e.file_name);
+        return true;
+    }
+
+private:
+    RemoteProgram& program_;
+    RemoteState& state_;
 };
 
 ProgramStudioLink::ProgramStudioLink() = default;
 
 ProgramStudioLink::~ProgramStudioLink() {
+    panel_window_.reset();
     folders_window_.reset();
     search_window_.reset();
     for (auto& t : transfer_timers_) t.reset();
@@ -200,9 +246,11 @@ ProgramStudioLink::~ProgramStudioLink() {
         ports.withdraw<StudioSender>(*link_);
         ports.withdraw<StudioConnection>(*link_);
         ports.withdraw<StudioCommands>(*link_);
+        ports.withdraw<StudioSideSlots>(*link_);
         ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
         ports.withdraw<StudioFileRequests>(*this);
         ports.withdraw<StudioFileOffers>(*this);
+        ports.withdraw<TransferActivity>(link_->transfers());
     }
     link_.reset();
 }
@@ -212,24 +260,6 @@ TransferServices ProgramStudioLink::transfer_services() {
     RemoteState& state = program.state();
     TransferServices t;
     t.folder_list = [&state](int i) { return folder_entry(state, i); };
-    t.delete_song = [&program](const std::string& name) {
-        SongRecordEdits* songs = program.ports().find<SongRecordEdits>();
-        return songs && songs->forget_song(name);
-    };
-    t.reset_random_category = [&program, &state](const std::string& name) {
-        const std::int32_t index = forget_random_category(state.random, name);
-        if (index > 0) program.remove_keyed_rows(list_number::random_files, index);
-        return index > 0;
-    };
-    t.clear_url_entry = [&program, &state](const std::string& address) {
-        const std::int32_t index = forget_url_entry(state.media, address);
-        if (index > 0) program.remove_keyed_rows(list_number::urls, index);
-        return index > 0;
-    };
-    t.clear_song_video_mark = [&program](const std::string& name) {
-        if (SongRecordEdits* songs = program.ports().find<SongRecordEdits>())
-            songs->clear_song_video_mark(name);
-    };
     // An offered audio file is sent from the folder where the audio engine finds it; a file the
     // engine does not open (not media it knows, or no engine) still goes from its own folder.
     t.audio_file_folder = [&program](const std::string& stored) {
@@ -243,97 +273,16 @@ TransferServices ProgramStudioLink::transfer_services() {
         std::error_code ec;
         return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
     };
-    t.save_prelisten_tags = [&program](const std::string& local) {
-        if (PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>())
-            prelisten->save_before_offer(local);
-    };
-    t.pltab_Click = [&program] {
-        program.ports().use<PlaylistEditor>("Playlist editor: pltab_Click",
-                                            [](PlaylistEditor& e) { e.pltab_Click(); });
-    };
-    t.aggiorna_elenco_gruppi = [&program] {
-        program.ports().use<LiveList>("Live list: aggiorna_elenco_gruppi",
-                                      [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
-    };
     return t;
 }
 
-QueueServices ProgramStudioLink::queue_services() {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    QueueServices q;
-    q.choose_files = [&program, &state](std::function<void(std::vector<std::string>)> chosen) {
-        const LanguageTexts& texts = program.texts();
-        std::string filter =
-            "AUDIO/VIDEO (*.mp* *.m4* *.wav *.wma *.o* *.vornas *.aac *.flac *.aif *.wmv *.avi "
-            "*.mkv *.mov *.web* *.jpg *.png);;MidStreamTag (*.txt);;" +
-            texts.text(1201) + " (*.jp* *.png)";
-        MainWindow* w = program.main_window();
-        auto* dialog = new QFileDialog(
-            w ? w->form() : nullptr, to_qstring(texts.text(134)),
-            to_qstring(local_path(read_field(state.config.settings->last_folder[0]))), to_qstring(filter));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList& names) {
-            std::vector<std::string> files;
-            for (const QString& f : names) files.push_back(from_qstring(f));
-            chosen(std::move(files));
-        });
-        dialog->open();
-    };
-    q.set_timer = [this](TransferTimer which, bool on) {
-        if (NamedTimer* t = timer(which)) t->set_enabled(on);
-    };
-    q.timer_tag = [this](TransferTimer which) {
-        NamedTimer* t = timer(which);
-        return t ? tag(t) : std::string();
-    };
-    q.ticked_keys = [&program](int list) { return ticked_keys(program, list); };
-    q.untick = [&program](int list, std::int32_t key) { untick(program, list, key); };
-    q.song_search_list_visible = [&program] {
-        ListView* v = program.playlistview()(list_number::song_search);
-        return v && v->isVisible();
-    };
-    q.ask_with_buttons = [&program](const std::string& text, std::function<void(int)> answer) {
-        const LanguageTexts& t = program.texts();
-        QWidget* owner = program.main_window() ? program.main_window()->form() : nullptr;
-        ask_with_buttons(program, text,
-                         t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64), owner,
-                         std::move(answer));
-    };
-    q.song_file_name = [&state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? read_field(s->file_name) : std::string();
-    };
-    q.mark_song_download = [&program](std::int32_t song) {
-        if (SongRecordEdits* songs = program.ports().find<SongRecordEdits>())
-            songs->mark_announcement_requested(song);
-    };
-    q.video_option = [&state] { return state.config.settings->prelisten_autoplay_1 != 0; };
-    q.song_cover_path = [&state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? song_cover_file(*s, *state.config.studio_settings) : std::string();
-    };
-    q.song_announcement_path = [&program, &state](std::int32_t song) {
-        const song_record* s = state.archive.song_at(song);
-        return s ? song_announcement_file(*s, *state.config.studio_settings, program.texts().text(415))
-                 : std::string();
-    };
-    q.random_file_of = [&state](std::int32_t category, std::string& file) {
-        if (category < 1 || category > 5000) return false;
-        const random_category_record& r = state.random.random_table[static_cast<std::size_t>(category)];
-        if (r.entry_kind != 4) return false;
-        file = read_field(r.entry_name);
-        return true;
-    };
-    q.playlist_audio_file = [&state](std::int32_t element, std::string& file) {
-        if (element < 0 || element >= static_cast<std::int32_t>(kListSlots)) return false;
-        const playout_element& e = state.lists.edit_list[static_cast<std::size_t>(element)];
-        if (e.kind != 4) return false;
-        file = read_field(e.file_name);
-        return true;
-    };
-    return q;
+void ProgramStudioLink::set_timer(TransferTimer which, bool on) {
+    if (NamedTimer* t = timer(which)) t->set_enabled(on);
+}
+
+std::string ProgramStudioLink::timer_tag(TransferTimer which) const {
+    NamedTimer* t = timer(which);
+    return t ? tag(t) : std::string();
 }
 
 // The remote search's ways into the program: the song archive's table, the audio engine's media
@@ -354,22 +303,16 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
     s.RemoteOggetto = [this](const playout_element& e, std::uint8_t code) {
         RemoteOggetto(link_->connection_slots(), e, code);
     };
-    s.show_progress = [&program](const std::string& title, const std::string& text) {
-        if (ProgressWindows* p = program.progress()) p->mostra_progresso(title, text, true);
+    OperatorProgress& progress = frame_->progress;
+    s.show_progress = [&progress](const std::string& title, const std::string& text) {
+        progress.show_progress(title, text, true);
     };
-    s.hide_progress = [&program] {
-        if (ProgressWindows* p = program.progress()) p->hide_progress();
-    };
-    s.main_tab = [&program] {
-        MainWindow* w = program.main_window();
-        return w ? w->shown_page() : 0;
-    };
+    s.hide_progress = [&progress] { progress.hide_progress(); };
+    s.main_tab = [this] { return frame_->pages.shown_page(); };
     s.insert_element = [&program, &state](int list, const playout_element& e) {
-        if (ElementListEdits* lists = program.ports().find<ElementListEdits>()) {
+        // A program without the element lists has none to insert into.
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
             lists->oggetto_inserisci(list, state.lists.insert_position, e);
-        } else {
-            write_debug_log("Remote search: the element lists are not built yet");
-        }
     };
     s.random_table = state.random.random_table.all();
     s.send_random_category = [this, &state](int index) {
@@ -390,23 +333,35 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
 void ProgramStudioLink::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
-    host_ = std::make_unique<Host>(program);
+    frame_ = std::make_unique<FramePorts>(program);
+    host_ = std::make_unique<Host>(*this, program);
     StudioLinkServices services;
     services.profile.options.password_key = program.options().password_key;
     services.transfers = transfer_services();
-    services.queue = queue_services();
+    delete_orders_ = std::make_unique<DeleteOrders>(*this, program);
+    prelisten_offers_ = std::make_unique<PrelistenOffers>(program);
+    services.transfer_ports = TransferPorts{.deletes = delete_orders_.get(), .offers = prelisten_offers_.get()};
+    upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
+    upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
+    upload_files_ = std::make_unique<UploadFiles>(program);
+    services.queue = UploadQueuePorts{.timers = this,
+                                      .chooser = upload_chooser_.get(),
+                                      .rows = upload_rows_.get(),
+                                      .files = upload_files_.get(),
+                                      .questions = &frame_->questions};
     services.search = remote_search_services();
     link_ = std::make_unique<StudioLink>(state.link, state.config, *host_, std::move(services));
 
     PortRegistry& ports = program.ports();
-    ports.provide<ProgramStudioLink>(*this);
     ports.provide<StudioSender>(*link_);
     ports.provide<StudioConnection>(*link_);
     ports.provide<StudioCommands>(*link_);
+    ports.provide<StudioSideSlots>(*link_);
     ports.provide<StudioRemoteAudio>(link_->remote_audio());
     ports.provide<StudioUploads>(*this);
     ports.provide<StudioFileRequests>(*this);
     ports.provide<StudioFileOffers>(*this);
+    ports.provide<TransferActivity>(link_->transfers());
     ports.provide<RemoteSearchWindows>(*this);
 
     program.messages().on(WM_APP_SOCKET_EVENT,
@@ -433,6 +388,11 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     });
 }
 
+void ProgramStudioLink::wire(RemoteProgram& program) {
+    playlist_editor_ = program.ports().find<PlaylistEditor>();
+    live_list_ = program.ports().find<LiveList>();
+}
+
 NamedTimer* ProgramStudioLink::timer(TransferTimer which) const {
     return transfer_timers_[static_cast<std::size_t>(which)].get();
 }
@@ -445,6 +405,9 @@ void ProgramStudioLink::startup(StartupStep step) {
             wire_panel();
             break;
         case StartupStep::timers: {
+            // The main window's timers are made just before the parts' own.
+            if (panel_window_ && program_->main_window())
+                panel_window_->set_blink_timer(program_->main_window()->lampeggiatermina());
             idle_check_ = std::make_unique<NamedTimer>("tcp_timeout", 1000);
             idle_check_->set_handler([this] { link_->connection_slots().tcp_timeout(); });
             idle_check_->set_enabled(true);
@@ -569,19 +532,16 @@ QWidget* ProgramStudioLink::remote_folders_window() const {
 void ProgramStudioLink::show_remote_search_window() {
     if (!search_window_) {
         RemoteProgram& p = *program_;
-        MainWindow* w = p.main_window();
         search_window_ =
-            std::make_unique<RemoteSearchWindow>(link_->search(), w ? w->form() : nullptr,
+            std::make_unique<RemoteSearchWindow>(link_->search(), frame_->window.owner_window(),
                                                  [&p](CommandButton* b) { p.command_bars().add_button(b); });
     }
     search_window_->show();
 }
 
 void ProgramStudioLink::show_remote_folders_window(int tag, const std::string& folder) {
-    if (!folders_window_) {
-        MainWindow* w = program_->main_window();
-        folders_window_ = std::make_unique<RemoteFoldersWindow>(link_->search(), w ? w->form() : nullptr);
-    }
+    if (!folders_window_)
+        folders_window_ = std::make_unique<RemoteFoldersWindow>(link_->search(), frame_->window.owner_window());
     folder_tag_ = tag;
     link_->search().request_opening_listing(tag, folder);
     folders_window_->show(tag);
@@ -589,23 +549,15 @@ void ProgramStudioLink::show_remote_folders_window(int tag, const std::string& f
 
 void ProgramStudioLink::demo_connect() {
     wire_panel();
-    if (!panel_wired_) return;
-    type_demo_connection(connection_boxes(*program_->main_window()), program_->options().demo_port);
+    if (!panel_window_) return;
+    panel_window_->type_demo_connection(program_->options().demo_port);
     post_message(WM_APP_CONNECT_TOGGLE, 0, 0);
 }
 
 void ProgramStudioLink::wire_panel() {
-    MainWindow* w = program_->main_window();
-    if (panel_wired_ || !w) return;
-    const ConnectionBoxes boxes = connection_boxes(*w);
-    QPushButton* add = w->cmdaggiungi();
-    QPushButton* send_now = w->cmdtermina();
-    if (!boxes.name || !boxes.address || !boxes.port || !boxes.password || !add || !send_now) return;
-    panel_wired_ = true;
-    UploadQueue* queue = &link_->queue();
-    QObject::connect(add, &QPushButton::clicked, add, [queue] { queue->cmdaggiungi_Click(); });
-    QObject::connect(send_now, &QPushButton::clicked, send_now, [queue] { queue->cmdtermina_Click(); });
-    connect_connection_boxes(boxes, link_->panel());
+    if (panel_window_) return;
+    if (const std::optional<LinkPanelControls> controls = panel_controls(program_->main_window()))
+        panel_window_ = std::make_unique<LinkPanelWindow>(*controls, link_->panel(), link_->queue());
 }
 
 }  // namespace vorna

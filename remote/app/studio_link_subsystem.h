@@ -1,12 +1,14 @@
-// The studio link in the running program: the link on the program's slices with a host that is the
-// main window (its connection panel, address book and not-connected state), the services that reach
+// The studio link in the running program: the link on the program's slices with a host that hands
+// the main window's side to LinkPanelWindow (its connection panel, address book and not-connected
+// state) and the lists to the frame's list views, the services that reach
 // the song archive, the element lists, the audio engine and the progress windows through their
 // ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
 // check, the keep-alive and the four transfer timers), and what it registers with the frame: the
 // socket and connect messages, the address book's list command and menu command 102.
 //
-// Provides the link's ports (StudioSender, StudioConnection, StudioCommands, StudioRemoteAudio) and its own
-// (StudioUploads, RemoteSearchWindows).
+// Provides the link's ports (StudioSender, StudioConnection, StudioCommands, StudioSideSlots,
+// StudioRemoteAudio) and its own (StudioUploads, StudioFileRequests, StudioFileOffers, RemoteSearchWindows).
+// Tests reach the subsystem itself through RemoteProgram::part<ProgramStudioLink>().
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract); the
 // transfer threads the link starts own only their slot and report through the message hub.
@@ -21,18 +23,29 @@
 #include "remote/studiolink/remote_search_windows.h"
 #include "remote/studiolink/studio_link.h"
 #include "remote/studiolink/studio_uploads.h"
+#include "remote/studiolink/upload_timers.h"
 
 namespace vorna {
 
+class LinkPanelWindow;
+class ListViewUploadRows;
+class UploadFilesDialog;
+class LiveList;
+class PlaylistEditor;
+struct FramePorts;
 class RemoteFoldersWindow;
 class RemoteSearchWindow;
 
-class ProgramStudioLink final : public Subsystem, public StudioUploads, public RemoteSearchWindows {
+class ProgramStudioLink final : public Subsystem,
+                                public StudioUploads,
+                                public RemoteSearchWindows,
+                                public UploadTimers {
 public:
     ProgramStudioLink();
     ~ProgramStudioLink() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -48,6 +61,10 @@ public:
     void stop_song_transfer() override;
     void start_song_transfer(int code) override;
     void request_media_delete(const std::string& file_name, int kind, int flag) override;
+
+    // UploadTimers: the four transfer timers.
+    void set_timer(TransferTimer which, bool on) override;
+    std::string timer_tag(TransferTimer which) const override;
 
     // RemoteSearchWindows.
     void show_remote_search_window() override;
@@ -65,25 +82,36 @@ public:
     void demo_connect();
 
     class Host;
+    class UploadFiles;
+    class DeleteOrders;
+    class PrelistenOffers;
 
 private:
     TransferServices transfer_services();
-    QueueServices queue_services();
     RemoteSearchServices remote_search_services();
-    // The text boxes of the connection panel store into the settings as they change.
+    // The main window's side of the link, once the window has its connection panel.
     void wire_panel();
 
     RemoteProgram* program_ = nullptr;
+    // The element lists' editor and live list; nullptr in a program without them.
+    PlaylistEditor* playlist_editor_ = nullptr;
+    LiveList* live_list_ = nullptr;
+    std::unique_ptr<FramePorts> frame_;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<ListViewUploadRows> upload_rows_;
+    std::unique_ptr<UploadFilesDialog> upload_chooser_;
+    std::unique_ptr<UploadFiles> upload_files_;
+    std::unique_ptr<DeleteOrders> delete_orders_;
+    std::unique_ptr<PrelistenOffers> prelisten_offers_;
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;
+    std::unique_ptr<LinkPanelWindow> panel_window_;
     std::unique_ptr<NamedTimer> idle_check_;
     std::unique_ptr<NamedTimer> serverkeepalive_;
     std::unique_ptr<NamedTimer> transfer_timers_[4];
     // Where the folder the remote folders window accepts goes (the box of the window that asked).
     int folder_tag_ = 0;
-    bool panel_wired_ = false;
 };
 
 }  // namespace vorna

@@ -980,6 +980,10 @@ void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
 void RemoteAudio::restart_recorder_input() {
     try {
         if (Handle old = play_.recorder_input.exchange(0)) kit_.channel_free(old);
+        // The free syncs of the old input (freed here or with the recording mixer) run first: the last
+        // split of a device's stream frees that stream from the kit's relay thread, and a split made
+        // meanwhile on the stream would read a freed stream, a take of nothing.
+        kit_.flush_syncs();
         const Handle input = startrecordevice(card_index::recorder_input);
         play_.recorder_input = input;
         if (!input) return;

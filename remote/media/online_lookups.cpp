@@ -20,9 +20,14 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/media/background_work.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/picture_helpers.h"
+#include "remote/songs/song_record_edits.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -250,14 +255,15 @@ struct OnlineLookups::Job {
 
 OnlineLookups::OnlineLookups(const SongTables& songs, const SettingsState& settings, CatalogueClient& client,
                              CatalogueSettings catalogue, RepertoireSettings repertoire,
-                             OutsidePrograms& programs, LookupServices services)
+                             OutsidePrograms& programs, LookupPorts ports, LookupElements elements)
     : songs_(songs),
       settings_(settings),
       client_(client),
       catalogue_(std::move(catalogue)),
       repertoire_(std::move(repertoire)),
       programs_(programs),
-      services_(std::move(services)) {}
+      ports_(ports),
+      elements_(elements) {}
 
 std::shared_ptr<OnlineLookups::Job> OnlineLookups::job_for(std::int32_t song_index,
                                                            std::int64_t stream) const {
@@ -282,11 +288,7 @@ std::shared_ptr<OnlineLookups::Job> OnlineLookups::job_for(std::int32_t song_ind
 }
 
 bool OnlineLookups::start(const std::string& name, std::function<void()> work) {
-    if (!services_.start_worker) {
-        write_debug_log("Error on " + name + " no worker threads in this program");
-        return false;
-    }
-    return services_.start_worker(name, [name, work = std::move(work)] {
+    return ports_.work.start_worker(name, [name, work = std::move(work)] {
         try {
             work();
         } catch (const std::exception& e) {
@@ -298,9 +300,8 @@ bool OnlineLookups::start(const std::string& name, std::function<void()> work) {
 }
 
 void OnlineLookups::mark_unknown_track(std::int32_t song_index) {
-    if (!services_.on_ui_thread || !services_.edit_song) return;
-    services_.on_ui_thread([this, song_index] {
-        services_.edit_song(song_index, [](song_record& s) { write_field(s.isrc, "-"); });
+    ports_.work.on_ui_thread([this, song_index] {
+        ports_.songs.edit_song(song_index, [](song_record& s) { write_field(s.isrc, "-"); });
     });
 }
 
@@ -310,8 +311,7 @@ bool OnlineLookups::search_song(std::int32_t song_index, int wanted, bool intera
         CatalogueSearch s =
             client_.spotify_search(job->song_valid ? &job->song : nullptr, wanted, interactive);
         if (s.unknown_track && job->song_valid) mark_unknown_track(job->song_index);
-        if (!services_.on_ui_thread) return;
-        services_.on_ui_thread([s = std::move(s), done] {
+        ports_.work.on_ui_thread([s = std::move(s), done] {
             if (done) done(s.count, s.results);
         });
     });
@@ -326,10 +326,10 @@ bool OnlineLookups::apply_label_and_cover(const catalogue_result& chosen, std::i
     return start("spotify_label", [this, job, album_id, address, label, cover] {
         if (label) {
             const std::string text = client_.spotify_label(album_id, job->song);
-            if (!text.empty() && services_.on_ui_thread && services_.edit_song) {
+            if (!text.empty()) {
                 const std::int32_t index = job->song_index;
-                services_.on_ui_thread([this, index, text] {
-                    services_.edit_song(index, [&](song_record& s) { write_field(s.label, text); });
+                ports_.work.on_ui_thread([this, index, text] {
+                    ports_.songs.edit_song(index, [&](song_record& s) { write_field(s.label, text); });
                 });
             }
         }
@@ -345,9 +345,7 @@ void OnlineLookups::cover_written(const Job& job, const std::string& file_name) 
     // The cached conversions of the old cover go, and nothing else of the temporary folder.
     remove_picture_conversions(job.program_folder + "Temp/", file_name);
     const std::string stored = job.cover_folder_stored + file_name;
-    if (services_.on_ui_thread && services_.upload_list_add) {
-        services_.on_ui_thread([this, stored] { services_.upload_list_add(stored, kCoverUploadKind); });
-    }
+    ports_.work.on_ui_thread([this, stored] { ports_.uploads.upload_list_add(stored, kCoverUploadKind); });
     post_message(WM_APP_COVER_READY, static_cast<std::intptr_t>(job.stream), 0, stored);
 }
 
@@ -397,8 +395,8 @@ void OnlineLookups::downloadfotosacad(const Job& job) {
     try {
         const std::string sacad = programs_.find("sacad");
         if (sacad.empty()) {
-            if (services_.show_error)
-                services_.show_error(texts.text(1056), std::string("sacad") + kCrLf + texts.text(177));
+            ports_.messages.show_message(texts.text(1056), std::string("sacad") + kCrLf + texts.text(177),
+                                         kMessageError);
             return;
         }
         if (!folder_exists(job.cover_folder)) return;
@@ -445,9 +443,9 @@ void OnlineLookups::downloadfotosacad(const Job& job) {
             cover_written(job, file_name);
             return;
         }
-        if (!(services_.is_own_player_stream && services_.is_own_player_stream(job.stream)) &&
-            services_.show_error)
-            services_.show_error(texts.text(1201), texts.text(1275));
+        const auto own = static_cast<std::int64_t>(elements_.own_player.stream);
+        if (job.stream == 0 || own != job.stream)
+            ports_.messages.show_message(texts.text(1201), texts.text(1275), kMessageError);
     } catch (const std::exception& e) {
         write_debug_log("Error on downloadfotosacad " + artist + " - " + title + " - " + target + " - " +
                         e.what());
@@ -477,8 +475,8 @@ void OnlineLookups::downloadfoto(const Job& job, const std::string& address) {
                     cover_written(job, file_name);
                 } else {
                     write_debug_log("<" + error);
-                    if (services_.show_error)
-                        services_.show_error(texts.text(475), texts.text(325) + kCrLf + answer);
+                    ports_.messages.show_message(texts.text(475), texts.text(325) + kCrLf + answer,
+                                                 kMessageError);
                 }
             }
         }
@@ -530,14 +528,11 @@ void OnlineLookups::downloadautori(const Job& job) {
             if (count >= 0) {
                 const std::string composers = utf8_to_ansi(found.composers);
                 const std::int32_t index = job.song_index;
-                if (services_.on_ui_thread && services_.edit_song) {
-                    services_.on_ui_thread([this, index, composers, count] {
-                        services_.edit_song(index,
-                                            [&](song_record& s) { write_field(s.composers, composers); });
-                        post_message(WM_APP_COMPOSERS_DONE, index, count);
-                    });
-                    return;
-                }
+                ports_.work.on_ui_thread([this, index, composers, count] {
+                    ports_.songs.edit_song(index, [&](song_record& s) { write_field(s.composers, composers); });
+                    post_message(WM_APP_COMPOSERS_DONE, index, count);
+                });
+                return;
             }
         }
     } catch (const std::exception& e) {
@@ -561,13 +556,12 @@ bool OnlineLookups::start_video_import(const std::string& address, std::int64_t 
 void OnlineLookups::importadayoutube(const std::string& address, std::int64_t stream, bool audio_only,
                                      ImportDone done) {
     auto finish = [this, done](VideoImportEnd end, std::string path) {
-        if (services_.on_ui_thread && done) services_.on_ui_thread([done, end, path] { done(end, path); });
+        if (done) ports_.work.on_ui_thread([done, end, path] { done(end, path); });
     };
     try {
         if (!video_site_address_ok(address)) {
             write_download_log("Error on importadayoutube the address is not a web address: " + address);
-            if (services_.show_error)
-                services_.show_error("Youtube", settings_.texts.text(689) + kCrLf + address);
+            ports_.messages.show_message("Youtube", settings_.texts.text(689) + kCrLf + address, kMessageError);
             finish(VideoImportEnd::failed, {});
             return;
         }
@@ -586,9 +580,9 @@ void OnlineLookups::importadayoutube(const std::string& address, std::int64_t st
             return;
         }
         const std::string path = folder + names[0];
-        if (!services_.on_ui_thread || !done) return;
-        services_.on_ui_thread([this, done, path, stream] {
-            const bool same = services_.prelisten_stream && services_.prelisten_stream() == stream;
+        if (!done) return;
+        ports_.work.on_ui_thread([this, done, path, stream] {
+            const bool same = static_cast<std::int64_t>(elements_.prelisten.stream) == stream;
             done(same ? VideoImportEnd::downloaded : VideoImportEnd::element_moved,
                  same ? path : std::string());
         });

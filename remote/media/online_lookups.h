@@ -10,8 +10,8 @@
 // main window. Outside programs run with argument lists, never through a shell.
 //
 // Threading contract: the CatalogueLookup members are called on the user-interface thread; the
-// workers touch no table of the program and reach it only through LookupServices::on_ui_thread and
-// posted messages.
+// workers touch no table of the program but the own player's stream handle, and reach it only
+// through BackgroundWork::on_ui_thread and posted messages.
 #pragma once
 
 #include <cstdint>
@@ -29,22 +29,25 @@
 
 namespace vorna {
 
-// What the lookups use of the program.
-struct LookupServices {
-    // Runs work on a worker of the program's thread table; false when no worker could be started.
-    std::function<bool(const std::string& name, std::function<void()> work)> start_worker;
-    // Queues the task to the user-interface thread (returns at once).
-    std::function<void(std::function<void()> task)> on_ui_thread;
-    // The stream handle of the element the pre-listen window shows now.
-    std::function<std::int64_t()> prelisten_stream;
-    // Whether the stream is the program's own player's (element 0 of playlist 0): no sacad message.
-    std::function<bool(std::int64_t stream)> is_own_player_stream;
-    // The song archive's change of a song (SongRecordEdits::edit_song).
-    std::function<bool(std::int32_t index, const std::function<void(song_record&)>& change)> edit_song;
-    // upload_list_add (stored path, kind) of the studio link.
-    std::function<void(const std::string& stored_path, int kind)> upload_list_add;
-    // A message to the operator (show_message; any thread).
-    std::function<void(const std::string& title, const std::string& text)> show_error;
+class BackgroundWork;
+class OperatorMessages;
+class SongRecordEdits;
+class StudioFileOffers;
+
+// What the lookups work through.
+struct LookupPorts {
+    BackgroundWork& work;        // the workers, and their results on the user-interface thread
+    SongRecordEdits& songs;      // edit_song: a song's label, unknown-track mark and composers
+    StudioFileOffers& uploads;   // upload_list_add: a written cover goes to the studio
+    OperatorMessages& messages;  // errors to the operator (called on the workers)
+};
+
+// The elements a lookup compares its stream with, read as they stand: the one the pre-listen window
+// shows (a video import lands only on it) and the program's own player's (element 0 of playlist 0:
+// its cover lookup shows no sacad message).
+struct LookupElements {
+    const playout_element& prelisten;
+    const playout_element& own_player;
 };
 
 // The repertoire search of the composer lookup.
@@ -61,7 +64,7 @@ class OnlineLookups final : public CatalogueLookup {
 public:
     OnlineLookups(const SongTables& songs, const SettingsState& settings, CatalogueClient& client,
                   CatalogueSettings catalogue, RepertoireSettings repertoire, OutsidePrograms& programs,
-                  LookupServices services);
+                  LookupPorts ports, LookupElements elements);
 
     bool search_song(std::int32_t song_index, int wanted, bool interactive, SearchDone done) override;
     bool apply_label_and_cover(const catalogue_result& chosen, std::int32_t song_index,
@@ -92,7 +95,8 @@ private:
     CatalogueSettings catalogue_;
     RepertoireSettings repertoire_;
     OutsidePrograms& programs_;
-    LookupServices services_;
+    LookupPorts ports_;
+    LookupElements elements_;
 };
 
 // The result downloadcover takes: the first whose duration is not further from the element's

@@ -44,8 +44,8 @@ void read_podcast_feed(const std::string& body, PodcastEpisode& episode) {
     episode.media = media;
 }
 
-PodcastFeeds::PodcastFeeds(std::string user_agent, int connect_timeout_ms, int total_timeout_ms)
-    : user_agent_(std::move(user_agent)),
+PodcastFeeds::PodcastFeeds(const std::string& user_agent, int connect_timeout_ms, int total_timeout_ms)
+    : user_agent_(user_agent),
       connect_timeout_ms_(connect_timeout_ms),
       total_timeout_ms_(total_timeout_ms) {}
 
@@ -56,11 +56,11 @@ PodcastFeeds::~PodcastFeeds() {
 }
 
 void PodcastFeeds::urltrovapodcast(const std::string& address, Found found) {
-    fetches_.emplace_back([this, address, found = std::move(found)] {
+    fetches_.emplace_back([this, address, agent = user_agent_, found = std::move(found)] {
         PodcastEpisode episode;
         try {
             HttpOptions options;
-            options.user_agent = user_agent_;
+            options.user_agent = agent;
             options.connect_timeout_ms = connect_timeout_ms_;
             options.total_timeout_ms = total_timeout_ms_;
             const HttpResult r = http_get(address, options, {}, &cancel_);

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "remote/media/podcast_episodes.h"
+
 namespace vorna {
 
 inline constexpr int kSpotFeedTimeoutMs = 5000;
@@ -33,22 +35,23 @@ struct PodcastEpisode {
 // formed XML with a channel leaves the episode as it was.
 void read_podcast_feed(const std::string& body, PodcastEpisode& episode);
 
-class PodcastFeeds {
+class PodcastFeeds final : public PodcastEpisodes {
 public:
-    using Found = std::function<void(const PodcastEpisode& episode)>;
 
     // The fetch's time-outs: the main program waits 10 s for the connection and 30 s in all; the spot
     // program 5 s for each (kSpotFeedTimeoutMs).
-    explicit PodcastFeeds(std::string user_agent = {}, int connect_timeout_ms = 10000,
+    // The user agent is the owner's text, read at each fetch (a program knows it only once its
+    // start-up ran); it outlives the feeds.
+    explicit PodcastFeeds(const std::string& user_agent, int connect_timeout_ms = 10000,
                           int total_timeout_ms = 30000);
     ~PodcastFeeds();
     PodcastFeeds(const PodcastFeeds&) = delete;
     PodcastFeeds& operator=(const PodcastFeeds&) = delete;
 
-    void urltrovapodcast(const std::string& address, Found found);
+    void urltrovapodcast(const std::string& address, Found found) override;
 
 private:
-    std::string user_agent_;
+    const std::string& user_agent_;
     int connect_timeout_ms_;
     int total_timeout_ms_;
     std::atomic<bool> cancel_{false};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
@@ -54,8 +55,8 @@ std::string address_with_user(const std::string& address, const std::string& use
 }
 
 UrlConnect::UrlConnect(audio::AudioKit& kit, UrlTable& urls, ElementVideo& video, const LanguageTexts& texts,
-                       UrlConnectServices services)
-    : kit_(kit), urls_(urls), video_(video), texts_(texts), services_(std::move(services)) {}
+                       UrlConnectPorts ports)
+    : kit_(kit), urls_(urls), video_(video), texts_(texts), ports_(ports) {}
 
 void UrlConnect::aprifilevideo(playout_element& element, int card, Done done) {
     video_.aprifilevideo(element, card, std::move(done));
@@ -79,7 +80,7 @@ bool UrlConnect::apply_video_sync(const playout_element& element, float offset) 
 
 void UrlConnect::finish(playout_element& e, std::int32_t index, Done& done) {
     opening_now_.erase(&e);
-    if (services_.hide_progress) services_.hide_progress();
+    if (ports_.progress) ports_.progress->hide_progress();
     const bool valid = live(e.stream);
     if (valid && index >= 1 && index <= 255 && e.element_properties.timer_mode != 1)
         write_field(e.title, read_field(urls_.tables().url_table[static_cast<std::size_t>(index)].name));
@@ -121,8 +122,8 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
             const url_entry& entry = table[static_cast<std::size_t>(index)];
             address = cut_and_trim(read_field(entry.address));
             if (!address.empty() && address.find("://") == std::string::npos) address = "http://" + address;
-            if (has_placeholder(address) && services_.expand_placeholders)
-                address = services_.expand_placeholders(address);
+            if (has_placeholder(address) && ports_.placeholders)
+                address = ports_.placeholders->expand_placeholders(address, app_clock().now());
             write_field(e.second_text, read_field(entry.name));
             user = read_field(entry.user_name);
             password = read_field(entry.password);
@@ -136,8 +137,7 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
         if (!address_is_valid(address)) {
             write_debug_log("connettiurl: not a valid address, index " + std::to_string(index) + " - " +
                             redact_address(address));
-            if (services_.show_message)
-                services_.show_message(
+            ports_.messages.show_message(
                     texts_.text(363),
                     texts_.text(326) + "\r\n" + read_field(e.second_text) + "\r\n" + redact_address(address),
                     0);
@@ -146,19 +146,14 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
         }
         opening_now_.insert(&e);
         // 5.
-        if (services_.show_progress)
-            services_.show_progress(read_field(e.second_text),
-                                    texts_.text(321) + "\r\n" + redact_address(address));
+        if (ports_.progress)
+            ports_.progress->show_progress(read_field(e.second_text),
+                                           texts_.text(321) + "\r\n" + redact_address(address), false);
         // 6. A podcast feed: its newest episode, fetched on a worker; then as an audio stream.
         if (kind == 2) {
-            if (!services_.urltrovapodcast) {
-                not_built_("Streams: urltrovapodcast");
-                finish(e, index, done);
-                return;
-            }
             playout_element* element = &e;
-            services_.urltrovapodcast(address, [this, element, index, address, user, password, start_ms,
-                                                done = std::move(done)](const PodcastEpisode& found) mutable {
+            ports_.podcasts.urltrovapodcast(address, [this, element, index, address, user, password, start_ms,
+                                                      done = std::move(done)](const PodcastEpisode& found) mutable {
                 podcast_found(*element, index, address, user, password, start_ms, found, std::move(done));
             });
             return;
@@ -185,7 +180,7 @@ void UrlConnect::connettiurl(playout_element& e, Done done) {
         write_debug_log("Error on connettiurl " +
                         error_report_text(error_info_of(std::current_exception()), ""));
         opening_now_.erase(&e);
-        if (services_.hide_progress) services_.hide_progress();
+        if (ports_.progress) ports_.progress->hide_progress();
         if (done) done(false);
     }
 }
@@ -202,14 +197,9 @@ void UrlConnect::start_audio(playout_element& e, std::int32_t index, std::string
     write_debug_log("Run StreamCreateURL Audio " + redact_address(address) +
                     " - index=" + std::to_string(index));
     if (has_video_site(address)) {
-        if (!services_.youtubegeturl) {
-            not_built_("Streams: youtubegeturl");
-            finish(e, index, done);
-            return;
-        }
         playout_element* element = &e;
-        services_.youtubegeturl(address, [this, element, index, password, start_ms, done = std::move(done)](
-                                             const std::string& media, const std::string& title) mutable {
+        ports_.video_site.youtubegeturl(address, [this, element, index, password, start_ms, done = std::move(done)](
+                                                     const std::string& media, const std::string& title) mutable {
             if (!media.empty() && index >= 1 && index <= 255)
                 write_field(urls_.tables().url_table[static_cast<std::size_t>(index)].name, title);
             open_audio(*element, index, media, password, start_ms, std::move(done));
@@ -224,14 +214,12 @@ void UrlConnect::podcast_found(playout_element& e, std::int32_t index, const std
                                const PodcastEpisode& found, Done done) {
     try {
         if (found.status < 200) {
-            if (services_.show_message)
-                services_.show_message(
+            ports_.messages.show_message(
                     "Podcast", texts_.text(420) + "\r\n" + redact_address(feed) + "\r\n" + found.status_text,
                     0);
         }
         if (found.status < 200 || !found.is_xml) {
-            if (services_.show_message)
-                services_.show_message("Podcast", texts_.text(1230) + "\r\n" + redact_address(feed), 0);
+            ports_.messages.show_message("Podcast", texts_.text(1230) + "\r\n" + redact_address(feed), 0);
             finish(e, index, done);
             return;
         }
@@ -251,11 +239,6 @@ void UrlConnect::podcast_found(playout_element& e, std::int32_t index, const std
 
 void UrlConnect::open_audio(playout_element& e, std::int32_t index, const std::string& address,
                             const std::string& password, std::int64_t start_ms, Done done) {
-    if (!opening_) {
-        not_built_("Audio engine: open_url_stream");
-        finish(e, index, done);
-        return;
-    }
     playout_element* element = &e;
     auto opened = [this, element, index, start_ms, done = std::move(done)](std::uint32_t stream) mutable {
         audio_opened(*element, index, stream, start_ms);
@@ -263,10 +246,10 @@ void UrlConnect::open_audio(playout_element& e, std::int32_t index, const std::s
     };
     if (address.rfind("vornas://", 0) == 0) {
         e.stream_kind = 6;
-        opening_->open_remote_audio(address, password, index, std::move(opened));
+        ports_.opening.open_remote_audio(address, password, index, std::move(opened));
     } else {
         e.stream_kind = 0;
-        opening_->open_url_stream(address, index, std::move(opened));
+        ports_.opening.open_url_stream(address, index, std::move(opened));
     }
 }
 
@@ -274,8 +257,7 @@ void UrlConnect::video_opened(playout_element& e, std::int32_t index, bool playi
                               const std::string& address) {
     try {
         if (!playing) {
-            if (services_.show_message)
-                services_.show_message(
+            ports_.messages.show_message(
                     texts_.text(363),
                     texts_.text(326) + "\r\n" + read_field(e.second_text) + "\r\n" + redact_address(address),
                     0);
@@ -284,8 +266,8 @@ void UrlConnect::video_opened(playout_element& e, std::int32_t index, bool playi
         if (index < 1 || index > 255) return;
         url_entry& entry = urls_.tables().url_table[static_cast<std::size_t>(index)];
         audio::ChannelInfo info;
-        if (kit_.channel_get_info(e.stream, info) && services_.stream_end_sync)
-            kit_.channel_set_sync(e.stream, audio::sync_free, 0, services_.stream_end_sync(), 0);
+        if (kit_.channel_get_info(e.stream, info))
+            kit_.channel_set_sync(e.stream, audio::sync_free, 0, ports_.playing.url_stream_end_sync_proc(), 0);
         const std::int32_t player = static_cast<std::int32_t>(e.player_index);
         if (read_field(entry.name).empty()) {
             // mpv's texts are UTF-8; the entry keeps them as they are.
@@ -310,9 +292,8 @@ void UrlConnect::audio_opened(playout_element& e, std::int32_t index, std::uint3
     try {
         e.stream = stream;
         if (stream == 0) return;  // the opener told the operator why
-        if (services_.start_pull_stream) services_.start_pull_stream(stream);
-        if (services_.stream_end_sync)
-            kit_.channel_set_sync(stream, audio::sync_end, 0, services_.stream_end_sync(), 0);
+        ports_.playing.start_pull_stream(stream);
+        kit_.channel_set_sync(stream, audio::sync_end, 0, ports_.playing.url_stream_end_sync_proc(), 0);
         audio::ChannelInfo info;
         if (!kit_.channel_get_info(stream, info)) return;
         write_field(e.file_name, address_without_user(info.filename));
@@ -326,7 +307,7 @@ void UrlConnect::audio_opened(playout_element& e, std::int32_t index, std::uint3
             entry.bitrate = e.bitrate;
         }
         write_debug_log("Result: " + redact_address(read_field(e.file_name)) + " " +
-                        (services_.descrivistream ? services_.descrivistream(e) : std::string()) +
+                        ports_.playing.descrivistream(e) +
                         " - BassHandle:" + std::to_string(stream) + " - " +
                         std::to_string(now_ms() - start_ms) + " ms");
         const std::int64_t length = kit_.channel_get_length(stream);

@@ -9,7 +9,8 @@
 // element whose opening runs is refused (logged, answered false) so that one answer never lands in
 // another opening. Addresses are logged and shown without their user name and password.
 //
-// Threading contract: user-interface thread (the answers of StreamOpening and ElementVideo run there).
+// Threading contract: user-interface thread (the answers of StreamOpening, ElementVideo and the feed
+// and video-site lookups run there).
 #pragma once
 
 #include <cstdint>
@@ -18,36 +19,34 @@
 #include <string>
 
 #include "platform/audio/audio_kit.h"
-#include "platform/core/not_built.h"
 #include "platform/text/language_texts.h"
 #include "remote/audio/stream_opening.h"
+#include "remote/audio/stream_playing.h"
 #include "remote/media/element_video.h"
+#include "remote/media/podcast_episodes.h"
 #include "remote/media/podcast_feed.h"
 #include "remote/media/url_streams.h"
 #include "remote/media/url_table.h"
+#include "remote/media/video_site_addresses.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/placeholder_texts.h"
 
 namespace vorna {
 
 inline constexpr std::uint32_t kUrlOpenedFlag = 0x4000;  // bit 14 of the flag word
 
-struct UrlConnectServices {
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    // expand_placeholders of an address for now.
-    std::function<std::string(const std::string& text)> expand_placeholders;
-    // youtubegeturl (address): answers later with the media address ("" on failure) and the title.
-    std::function<void(const std::string& address,
-                       std::function<void(const std::string& media, const std::string& title)> resolved)>
-        youtubegeturl;
-    // urltrovapodcast (feed address): answers later with the feed's newest episode.
-    std::function<void(const std::string& address, std::function<void(const PodcastEpisode& found)> answer)>
-        urltrovapodcast;
-    // start_pull_stream of the engine, and the end sync that posts WM_APP_STREAM_ENDED.
-    std::function<std::uint32_t(std::uint32_t stream)> start_pull_stream;
-    std::function<audio::SyncProc()> stream_end_sync;
-    // descrivistream of the element (the result log line).
-    std::function<std::string(const playout_element& element)> descrivistream;
+// What an opening works through.
+struct UrlConnectPorts {
+    StreamOpening& opening;          // the engine's network streams and the studio's remote audio
+    StreamPlaying& playing;          // start_pull_stream, the end sync, descrivistream for the log
+    PodcastEpisodes& podcasts;       // urltrovapodcast
+    VideoSiteAddresses& video_site;  // youtubegeturl
+    OperatorMessages& messages;
+    // May be null: then no progress window is shown while a stream opens.
+    OperatorProgress* progress = nullptr;
+    // May be null: then an address keeps its %placeholders% as they stand.
+    PlaceholderTexts* placeholders = nullptr;
 };
 
 // Whether an address can be handed to a stream opener: a scheme, "://", a host, and no blanks or
@@ -60,12 +59,7 @@ std::string address_with_user(const std::string& address, const std::string& use
 class UrlConnect final : public UrlStreams {
 public:
     UrlConnect(audio::AudioKit& kit, UrlTable& urls, ElementVideo& video, const LanguageTexts& texts,
-               UrlConnectServices services = {});
-
-    UrlConnectServices& services() { return services_; }
-    // The engine's network streams (nullptr: nothing is opened, "Audio engine: open_url_stream is
-    // not built yet").
-    void set_stream_opening(StreamOpening* opening) { opening_ = opening; }
+               UrlConnectPorts ports);
 
     void connettiurl(playout_element& element, Done done = {}) override;
     void aprifilevideo(playout_element& element, int card, Done done = {}) override;
@@ -93,10 +87,8 @@ private:
     UrlTable& urls_;
     ElementVideo& video_;
     const LanguageTexts& texts_;
-    UrlConnectServices services_;
-    StreamOpening* opening_ = nullptr;
+    UrlConnectPorts ports_;
     std::set<const playout_element*> opening_now_;
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

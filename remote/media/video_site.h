@@ -14,16 +14,17 @@
 #include <functional>
 #include <string>
 
+#include "remote/media/video_site_addresses.h"
+
 namespace vorna {
 
-class VideoSiteResolver {
+class VideoSiteResolver final : public VideoSiteAddresses {
 public:
-    // media: the direct address ("" on failure); title: the first line ("" when none).
-    using Resolved = std::function<void(const std::string& media, const std::string& title)>;
 
     // app_folder: <App>, ending with "/"; program: the yt-dlp to run.
     explicit VideoSiteResolver(std::string app_folder, std::string program = "yt-dlp");
-    void youtubegeturl(const std::string& address, Resolved done);
+    // media: the direct address ("" on failure); title: the first line of the output ("" when none).
+    void youtubegeturl(const std::string& address, Resolved done) override;
     // The output file of the last run ("" before any).
     const std::string& last_output_file() const { return last_output_; }
 

@@ -9,7 +9,9 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/playlists/podcast_lists.h"
 #include "remote/podcast/podcast_naming.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/records/element_ops.h"
 
 namespace vorna {
@@ -20,12 +22,20 @@ constexpr int kTurnSteps = 16;  // and its steps at most
 }  // namespace
 
 PodcastPanel::PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, RemoteAudio& engine,
-                           SettingsState& config, PanelServices services)
-    : list_(list), renderer_(renderer), engine_(engine), config_(config), services_(std::move(services)) {
+                           SettingsState& config, PanelPorts ports)
+    : list_(list), renderer_(renderer), engine_(engine), config_(config), ports_(ports) {
     plugin_folders = dsp_plugin_folders();
     renderer_.services().mixer_ready = [this](audio::Handle) { rundspplugin(); };
-    renderer_.services().set_button_caption = [this](const std::string& caption) {
-        if (services_.set_button_caption) services_.set_button_caption(caption);
+    renderer_.services().set_button_caption = [this](const std::string& caption) { set_button_caption(caption); };
+    renderer_.services().show_element = [this](int, const std::string& line, const std::string& extra,
+                                               std::uint32_t back, std::uint32_t fore) {
+        if (view_) view_->show_element(line, extra, back, fore);
+    };
+    renderer_.services().show_progress = [this](int value, int maximum) {
+        if (view_) view_->show_progress(value, maximum);
+    };
+    renderer_.services().show_clock = [this](const std::string& clock) {
+        if (view_) view_->show_clock(clock);
     };
     renderer_.services().finished = [this] { render_done(); };
 }
@@ -36,6 +46,9 @@ PodcastPanel::~PodcastPanel() {
     renderer_.services().mixer_ready = {};
     renderer_.services().finished = {};
     renderer_.services().set_button_caption = {};
+    renderer_.services().show_element = {};
+    renderer_.services().show_progress = {};
+    renderer_.services().show_clock = {};
     free_dsp_plugin();
 }
 
@@ -60,7 +73,6 @@ void PodcastPanel::refreshplugindsp() {
             }
         }
     }
-    if (services_.plugins_changed) services_.plugins_changed();
 }
 
 void PodcastPanel::choose_plugin(int entry) {
@@ -76,7 +88,6 @@ void PodcastPanel::remove_plugin() {
     free_dsp_plugin();
     chosen_entry_ = 0;
     write_field(settings().podcast_dsp_plugin, "");
-    if (services_.plugins_changed) services_.plugins_changed();
 }
 
 void PodcastPanel::free_dsp_plugin() {
@@ -146,7 +157,7 @@ void PodcastPanel::okcreapodcast_Click() {
         if (rendering()) {
             renderer_.stop();
             list_.cancel_expand();
-            if (services_.set_button_caption) services_.set_button_caption(text(1211));
+            set_button_caption(text(1211));
             return;
         }
         // 3.
@@ -158,11 +169,10 @@ void PodcastPanel::okcreapodcast_Click() {
             return;
         }
         // 4., 5.
-        if (services_.set_button_caption) services_.set_button_caption(text(203));
+        set_button_caption(text(203));
         if (s.podcast_count == 1) {
             int next = 1;
-            const std::vector<int> places =
-                services_.selected_places ? services_.selected_places() : std::vector<int>{};
+            const std::vector<int> places = ports_.playlists.selected_edit_places();
             for (const int p : places) {
                 if (p < 1 || p > 512 || next > 512) continue;
                 lists.player_list[static_cast<std::size_t>(next++)] =
@@ -173,7 +183,7 @@ void PodcastPanel::okcreapodcast_Click() {
         }
         for (std::size_t i = 0; i < kListSlots; ++i) reset_object_handles(lists.player_list[i]);
         // 6.
-        const std::string title = services_.playlist_title ? services_.playlist_title() : std::string();
+        const std::string title = ports_.playlists.playlist_title();
         for (int p = 1; p <= 512; ++p) {
             playout_element& e = lists.player_list[static_cast<std::size_t>(p)];
             if (e.kind != element_kind::empty &&
@@ -182,7 +192,7 @@ void PodcastPanel::okcreapodcast_Click() {
         }
         // 7.
         if (lists.player_list[1].kind == element_kind::empty) {
-            if (services_.set_button_caption) services_.set_button_caption(text(1211));
+            set_button_caption(text(1211));
             return;
         }
         // 10., 11.
@@ -192,22 +202,20 @@ void PodcastPanel::okcreapodcast_Click() {
         const std::string path = name.path();
         // 12.
         if (std::filesystem::exists(path, ec)) {
-            if (services_.ask_yes_no) {
-                starting_ = true;
-                services_.ask_yes_no(path + "\r\n" + text(290),
-                                     [this, path, alive = std::weak_ptr<int>(alive_)](bool yes) {
-                                         if (alive.expired()) return;
-                                         guarded("okcreapodcast_Click", [&] {
-                                             starting_ = false;
-                                             if (yes) {
-                                                 start_render(path);
-                                             } else if (services_.set_button_caption) {
-                                                 services_.set_button_caption(text(1211));
-                                             }
-                                         });
-                                     });
-                return;
-            }
+            starting_ = true;
+            ports_.questions.ask_yes_no(path + "\r\n" + text(290), text(1211),
+                                        [this, path, alive = std::weak_ptr<int>(alive_)](bool yes) {
+                                            if (alive.expired()) return;
+                                            guarded("okcreapodcast_Click", [&] {
+                                                starting_ = false;
+                                                if (yes) {
+                                                    start_render(path);
+                                                } else {
+                                                    set_button_caption(text(1211));
+                                                }
+                                            });
+                                        });
+            return;
         }
         start_render(path);
     } catch (...) {
@@ -226,7 +234,7 @@ void PodcastPanel::start_render(const std::string& path) {
     renderer_.set_monitor(real_time_ ? start_monitor() : 0);
     if (!renderer_.begin(path, s.podcast_encoder, engine_.tables().audio.encoder_preset_table.all())) {
         stop_monitor();
-        if (services_.set_button_caption) services_.set_button_caption(text(1211));
+        set_button_caption(text(1211));
         return;
     }
     starting_ = true;
@@ -254,12 +262,11 @@ void PodcastPanel::drive() {
         }
         more = renderer_.step();
     }
-    if (more && services_.schedule) {
+    if (more) {
         // While the render waits for something outside it, the turns come every 10 ms, not at once.
-        services_.schedule(real_time_ || renderer_.waiting() ? 10 : 0,
-                           [this, alive = std::weak_ptr<int>(alive_)] {
-                               if (!alive.expired()) guarded("podcast_start_next", [&] { drive(); });
-                           });
+        ports_.turns.after(real_time_ || renderer_.waiting() ? 10 : 0, [this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired()) guarded("podcast_start_next", [&] { drive(); });
+        });
     }
 }
 
@@ -282,7 +289,8 @@ void PodcastPanel::stop_monitor() {
 
 void PodcastPanel::render_done() {
     stop_monitor();
-    if (services_.reset_panel) services_.reset_panel();
+    if (view_) view_->reset_display();
+    list_.context().display();
 }
 
 }  // namespace vorna

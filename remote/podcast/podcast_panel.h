@@ -3,7 +3,7 @@
 // render list from the edited playlist, names the file, asks before replacing one, starts the
 // renderer, expands the render list and then drives the render from the event loop.
 //
-// The render is driven by `schedule`: each turn runs the renderer's steps for a few milliseconds of
+// The render is driven by DelayedSteps: each turn runs the renderer's steps for a few milliseconds of
 // wall time and schedules the next turn, so the event loop stays free between turns. In real time
 // (speed 0) a turn renders only as far as the wall clock has gone since the start, and what is rendered
 // is also played on the pre-listen output (card 11) through a push stream.
@@ -17,35 +17,33 @@
 #include <string>
 #include <vector>
 
+#include "remote/podcast/delayed_steps.h"
 #include "remote/podcast/dsp_plugins.h"
+#include "remote/podcast/podcast_panel_view.h"
 #include "remote/podcast/podcast_renderer.h"
 
 namespace vorna {
 
-struct PanelServices {
-    // The edited playlist's title (tbtitoloplaylist(0)).
-    std::function<std::string()> playlist_title;
-    // The list-1 places of the rows selected in playlistview(1), in view order.
-    std::function<std::vector<int>()> selected_places;
-    // A Yes/No question with a call-back (true: yes). Empty: yes.
-    std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
-    // Runs a step from the event loop after the given milliseconds. Empty: the render is not driven.
-    std::function<void(int ms, std::function<void()> step)> schedule;
-    // The button's caption changed, the plug-in list changed, the panel is reset after a render.
-    std::function<void(const std::string& caption)> set_button_caption;
-    std::function<void()> plugins_changed;
-    std::function<void()> reset_panel;
+class OperatorQuestions;
+class PodcastLists;
+
+// What the panel's start works through.
+struct PanelPorts {
+    PodcastLists& playlists;       // the edited playlist's title and the selected places of list 1
+    OperatorQuestions& questions;  // whether a file that is there is replaced
+    DelayedSteps& turns;           // the render's turns from the event loop
 };
 
 class PodcastPanel {
 public:
     PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, RemoteAudio& engine,
-                 SettingsState& config, PanelServices services = {});
+                 SettingsState& config, PanelPorts ports);
     ~PodcastPanel();
     PodcastPanel(const PodcastPanel&) = delete;
     PodcastPanel& operator=(const PodcastPanel&) = delete;
 
-    PanelServices& services() { return services_; }
+    // The panel's window, once it is built (nullptr: the render shows nothing).
+    void set_view(PodcastPanelView* view) { view_ = view; }
     settings_record& settings();
 
     // okcreapodcast_Click: start, or stop a running render.
@@ -78,12 +76,16 @@ private:
     audio::Handle start_monitor();
     void stop_monitor();
     std::string text(int n) const { return list_.context().text(n); }
+    void set_button_caption(const std::string& caption) {
+        if (view_) view_->set_button_caption(caption);
+    }
 
     PodcastRenderList& list_;
     PodcastRenderer& renderer_;
     RemoteAudio& engine_;
     SettingsState& config_;
-    PanelServices services_;
+    PanelPorts ports_;
+    PodcastPanelView* view_ = nullptr;
     std::unique_ptr<DspPlugin> plugin_;
     std::vector<std::string> plugin_entries_;
     std::vector<std::string> plugin_files_;

@@ -166,9 +166,11 @@ PodcastWindow::PodcastWindow(PodcastPanel& panel, const LanguageTexts& texts,
             on("cmdremovepodcastdsp_Click", &PodcastWindow::cmdremovepodcastdsp_Click));
     connect(ok_, &QPushButton::clicked, this, on("okcreapodcast_Click", &PodcastWindow::okcreapodcast_Click));
     show_settings();
+    panel_.set_view(this);
 }
 
 PodcastWindow::~PodcastWindow() {
+    panel_.set_view(nullptr);
     if (plugin_settings_) delete plugin_settings_.data();
 }
 

@@ -3,7 +3,8 @@
 // render list (placed by the page), the encoder preset, the speed, the podcast folder, the four name
 // options, the DSP plug-in with its configuration and removal, the scope and the start/stop button.
 //
-// The window shows the PodcastPanel's settings and state and hands it the operator's choices. The
+// The window shows the PodcastPanel's settings and state and hands it the operator's choices; it is
+// the panel's view (PodcastPanelView) from its construction to its destruction. The
 // plug-in's configuration is a small window of its control ports (shown, never waited for).
 //
 // Threading contract: user-interface thread only.
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "remote/podcast/podcast_panel.h"
+#include "remote/podcast/podcast_panel_view.h"
 #include "remote/records/settings_records.h"
 
 class QCheckBox;
@@ -30,7 +32,7 @@ namespace vorna {
 
 class LanguageTexts;
 
-class PodcastWindow final : public QWidget {
+class PodcastWindow final : public QWidget, public PodcastPanelView {
 public:
     PodcastWindow(PodcastPanel& panel, const LanguageTexts& texts, std::span<const encoder_preset> presets,
                   QWidget* parent = nullptr);
@@ -38,15 +40,15 @@ public:
 
     // The panel's controls from the settings (the building steps 1-5 of the panel).
     void show_settings();
-    // The render loop's display.
+    // PodcastPanelView: the render loop's display.
     void show_element(const std::string& line, const std::string& extra, std::uint32_t back,
-                      std::uint32_t fore);
-    void show_progress(int value, int maximum);
-    void show_clock(const std::string& text);
-    void set_button_caption(const std::string& caption);
+                      std::uint32_t fore) override;
+    void show_progress(int value, int maximum) override;
+    void show_clock(const std::string& text) override;
+    void set_button_caption(const std::string& caption) override;
     void show_plugins();
     // WM_APP_PODCAST_DONE: the element texts, their tool tips and the progress bar reset.
-    void reset_display();
+    void reset_display() override;
 
     // The event procedures.
     void cbcfgcodecpodcast_Click();

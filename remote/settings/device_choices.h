@@ -108,7 +108,7 @@ void output_device_choices(DeviceListProvider& devices, const LanguageTexts& tex
 void input_device_choices(DeviceListProvider& devices, const LanguageTexts& texts, bool with_mix,
                           bool with_webcast, bool loopback_inputs, bool log_mode, std::vector<Choice>& out);
 
-// What a device change asks of the audio engine (the audio cards; see PendingCardEngine).
+// What a device change asks of the audio engine (the audio cards; see DevicelessCardEngine).
 class CardEngine {
 public:
     virtual ~CardEngine() = default;

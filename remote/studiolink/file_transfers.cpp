@@ -22,8 +22,11 @@
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/studiolink/delete_order_effects.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/offer_preparation.h"
+#include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
 
@@ -118,8 +121,8 @@ std::string upload_folder(int kind, const studio_settings_block& studio) {
 // ---- construction ----------------------------------------------------------------------------
 
 FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block& studio,
-                             TransferServices services)
-    : link_(link), studio_(studio), services_(std::move(services)) {
+                             TransferServices services, TransferPorts ports)
+    : link_(link), studio_(studio), services_(std::move(services)), ports_(ports) {
     if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
     if (!services_.download_folder)
         services_.download_folder = [this](int kind) {
@@ -282,7 +285,7 @@ OfferResult FileTransfers::offer_now(const std::string& path, int kind) {
             result = OfferResult::in_transfer;
             return;
         }
-        if (services_.save_prelisten_tags) services_.save_prelisten_tags(local);
+        if (ports_.offers) ports_.offers->before_offer(local);
         const std::int64_t length = file_length(local);
         if (length == 0) {
             result = OfferResult::empty;
@@ -487,15 +490,16 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
                 const std::string local = local_folder(folder) + file;
                 if (!file_is_there(local) || !delete_file_quietly(local)) break;
                 deleted = true;
+                if (!ports_.deletes) break;
                 if (kind == 28) {
-                    if (services_.aggiorna_elenco_gruppi) services_.aggiorna_elenco_gruppi();
-                } else if (services_.pltab_Click) {
-                    services_.pltab_Click();
+                    ports_.deletes->aggiorna_elenco_gruppi();
+                } else {
+                    ports_.deletes->pltab_Click();
                 }
                 break;
             }
             case 3:
-                deleted = services_.delete_song && services_.delete_song(name);
+                deleted = ports_.deletes && ports_.deletes->delete_song(name);
                 break;
             case 4:
                 if (!plain) break;
@@ -509,10 +513,10 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
                 }
                 break;
             case 6:
-                deleted = services_.reset_random_category && services_.reset_random_category(name);
+                deleted = ports_.deletes && ports_.deletes->reset_random_category(name);
                 break;
             case 9:
-                deleted = services_.clear_url_entry && services_.clear_url_entry(name);
+                deleted = ports_.deletes && ports_.deletes->clear_url_entry(name);
                 break;
             case 14: {
                 if (!plain) break;
@@ -526,7 +530,7 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
                 });
                 if (!found.empty() && delete_file_quietly(folder + found)) {
                     deleted = true;
-                    if (services_.clear_song_video_mark) services_.clear_song_video_mark(name);
+                    if (ports_.deletes) ports_.deletes->clear_song_video_mark(name);
                 }
                 break;
             }
@@ -571,7 +575,7 @@ std::optional<std::int32_t> FileTransfers::announced_length(const LinkCommand& c
     return static_cast<std::int32_t>(length);
 }
 
-void FileTransfers::install_commands(std::uint8_t package_code) {
+void FileTransfers::install_commands(std::uint8_t package_code, bool song_archive_files) {
     link_.set_command(CMD_COVER_REQUEST, [this](const LinkCommand& c) {
         if (c.field_count() < 2) return;
         const std::string name = cut_trimmed(c.field(2));
@@ -608,7 +612,7 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
         if (c.field_count() >= 2) s.transfer_kind = *kind;
         NetDeleteMedia(c.slot);
     });
-    link_.set_command(CMD_FILE_AVAILABLE, [this](const LinkCommand& c) {
+    link_.set_command(CMD_FILE_AVAILABLE, [this, song_archive_files](const LinkCommand& c) {
         if (c.field_count() < 1) return;
         const std::optional<std::int32_t> kind = c.field_count() >= 2 ? c.long_field(2) : 0;
         if (!kind) return;
@@ -616,21 +620,21 @@ void FileTransfers::install_commands(std::uint8_t package_code) {
         write_field(s.transfer_file_name, cut_trimmed(c.field(1)));
         if (c.field_count() >= 2) s.transfer_kind = *kind;
         // The main program's song archive takes the announcements; the spot program fetches them.
-        if (s.transfer_kind == 20 && song_announcement_available) {
-            song_announcement_available(c.parameters);
+        if (s.transfer_kind == 20 && song_archive_files) {
+            if (song_announcement_available) song_announcement_available(c.parameters);
             return;
         }
         request_file(read_field(s.transfer_file_name), s.transfer_kind);
     });
     link_.set_command(CMD_ALREADY_PRESENT, [this](const LinkCommand& c) {
         const std::string path = cut_trimmed(c.parameters);
-        if (services_.upload_list_remove) {
-            services_.upload_list_remove(path);
+        if (upload_queue_) {
+            upload_queue_->remove(path);
             // The studio may name only the file: the offer's own path on this slot leaves the list too.
             const connection_slot& s = link_.slot(c.slot);
             const std::string offered = read_field(s.transfer_folder) + read_field(s.transfer_file_name);
             if (c.slot >= 1 && !read_field(s.transfer_file_name).empty() && offered != path)
-                services_.upload_list_remove(offered);
+                upload_queue_->remove(offered);
         }
         write_socket_log(c.slot, "Skip because same date or same size " + path);
     });

@@ -22,8 +22,8 @@
 // Threading contract: request_file, offer_file, NetDeleteMedia, transfers_busy and the start_* calls
 // run on the user-interface thread. NetInvioFile and NetRicezioneFile are thread entries: each uses
 // only its own slot (flagged 0x80 by the starter), the sockets kit, the logs and post_message, and
-// clears the flag after its last use of the slot. The services are called on the user-interface
-// thread only.
+// clears the flag after its last use of the slot. The services and ports are called on the
+// user-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,13 @@
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
+#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
+
+class DeleteOrderEffects;
+class OfferPreparation;
+class UploadQueue;
 
 // The folder (stored form) of a kind's downloads in the program's table: "" for a kind the program
 // does not take. A folder the studio configuration names (the main program's video-static and cover
@@ -66,7 +71,7 @@ enum class OfferResult {
 // The outcome in words, for the log.
 const char* offer_result_text(OfferResult r);
 
-// What the transfers ask of the rest of the program; every default is neutral.
+// The program's folders and rules of the transfers; every default is the main program's.
 struct TransferServices {
     // The folders by kind; default: the main program's table (download_folder, upload_folder). The
     // spot program gives its own.
@@ -88,24 +93,19 @@ struct TransferServices {
     // Kind 4: the folder (stored) where the audio engine finds the file of the path, "" when it
     // cannot open it. Default: the path's own folder when the file is there.
     std::function<std::string(const std::string& stored_path)> audio_file_folder;
-    // The file about to be offered is open in the pre-listen window with unsaved tag edits: save them.
-    std::function<void(const std::string& local_path)> save_prelisten_tags;
-    // The upload list: an entry leaves it.
-    std::function<void(const std::string& stored_path)> upload_list_remove;
-    // Delete orders: the song of that file name, the random category and the URL entry of that name
-    // are reset (kinds 3, 6, 9); the video mark of the song is cleared (kind 14); the playlist tab and
-    // the group list are refreshed (kinds 2, 26, 27 and 28).
-    std::function<bool(const std::string& name)> delete_song;
-    std::function<bool(const std::string& name)> reset_random_category;
-    std::function<bool(const std::string& address)> clear_url_entry;
-    std::function<void(const std::string& name)> clear_song_video_mark;
-    std::function<void()> pltab_Click;
-    std::function<void()> aggiorna_elenco_gruppi;
 };
 
-class FileTransfers {
+// What the transfers reach in other parts of the program; each may be null: a delete order then
+// deletes the file only (deletes), and a file is offered as it is on disk (offers).
+struct TransferPorts {
+    DeleteOrderEffects* deletes = nullptr;
+    OfferPreparation* offers = nullptr;
+};
+
+class FileTransfers final : public TransferActivity {
 public:
-    FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {});
+    FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {},
+                  TransferPorts ports = {});
     ~FileTransfers();
 
     // Asks the studio for a file on a side slot. Kind 17 asks for the name's base name + ".txt" and
@@ -124,7 +124,7 @@ public:
     // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
     // True while one of slots 1..30 has a socket.
-    bool transfers_busy() const;
+    bool transfers_busy() const override;
     // A delete order (kind and name in the slot): true when something was deleted or reset.
     bool NetDeleteMedia(int slot);
 
@@ -136,13 +136,18 @@ public:
     void NetInvioFile(int slot);
     void NetRicezioneFile(int slot);
 
-    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 (not kind 20)
-    // and 254 (needs the upload list remover).
-    void install_commands(std::uint8_t package_code = 225);
+    // The upload list that 254 takes its file off (the link's queue; none: the list stays as it is).
+    void set_upload_queue(UploadQueue* queue) { upload_queue_ = queue; }
 
-    // Set by the program: 232 of kind 20 goes to the song archive.
+    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254. With song_archive_files, 232 of kind 20 is the song archive's (it is not
+    // fetched); without, it is fetched as any kind.
+    void install_commands(std::uint8_t package_code = 225, bool song_archive_files = false);
+
+    // Given by the song archive: 232 of kind 20 (the bytes after the code). A program without a song
+    // archive leaves it empty: the announcement then changes nothing.
     std::function<void(std::string_view parameters)> song_announcement_available;
-    // Set by the program: 20 with "----" shows the pre-listen song's cover.
+    // Given by the pre-listen window: 20 with "----" shows its song's cover from the tag. Empty: a
+    // program without that window has no song to show, and nothing happens.
     std::function<void()> cover_from_prelisten;
 
     ConnectionSlots& link() { return link_; }
@@ -163,6 +168,8 @@ private:
     ConnectionSlots& link_;
     const studio_settings_block& studio_;
     TransferServices services_;
+    TransferPorts ports_;
+    UploadQueue* upload_queue_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>();  // offers waiting in the paced sends
 };
 

@@ -20,18 +20,6 @@ LinkProfile make_main_profile() {
     p.program = "VornaStudioRemote";
     p.options.accept_a3 = true;
     p.panel = PanelOptions{CMD_LOGIN, CMD_CONFIG_PACKAGE};
-    p.stand_ins = {{CMD_SONG_RECORD, "Song archive: CMD_SONG_RECORD"},
-                   {CMD_ARTIST_DISTANCE, "Song archive: CMD_ARTIST_DISTANCE"},
-                   {CMD_SONG_PLAYED, "Song archive: CMD_SONG_PLAYED"},
-                   {CMD_SONG_ANNOUNCEMENT_FLAG, "Song archive: CMD_SONG_ANNOUNCEMENT_FLAG"},
-                   {CMD_RANDOM_CATEGORY, "Rotation: CMD_RANDOM_CATEGORY"},
-                   {CMD_URL_ENTRY, "Streams: CMD_URL_ENTRY"},
-                   {CMD_FOLDER_LIST, "Remote folders: CMD_FOLDER_LIST"},
-                   {CMD_FOLDER_LIST_MORE, "Remote folders: CMD_FOLDER_LIST"},
-                   {CMD_FOLDER_LIST_END, "Remote folders: CMD_FOLDER_LIST"},
-                   {CMD_REMOTE_SEARCH, "Remote search: CMD_REMOTE_SEARCH"},
-                   {CMD_REMOTE_SEARCH_MORE, "Remote search: CMD_REMOTE_SEARCH"},
-                   {CMD_REMOTE_SEARCH_END, "Remote search: CMD_REMOTE_SEARCH"}};
     // The main program's parts send and receive what they own: the link restricts neither.
     p.sent.set();
     p.song_archive_files = true;
@@ -66,9 +54,6 @@ LinkProfile make_spot_profile() {
                                 CMD_ELEMENT,
                                 CMD_ALREADY_PRESENT});
     p.panel = PanelOptions{CMD_LOGIN_SPOT, CMD_CONFIG_PACKAGE_SPOT};
-    p.stand_ins = {{CMD_TAIL_LIST, "Tails window: CMD_TAIL_LIST"},
-                   {CMD_TAIL_LIST_MORE, "Tails window: CMD_TAIL_LIST"},
-                   {CMD_TAIL_LIST_END, "Tails window: CMD_TAIL_LIST"}};
     // The remote search and the remote folders are the windows both programs share (StudioLink).
     p.sent = codes({CMD_KEEP_ALIVE,        CMD_REMOTE_AUDIO,  CMD_COVER_REQUEST,
                     CMD_FOLDER_LIST,       CMD_TAIL_LIST,     CMD_TAIL_RENAME,

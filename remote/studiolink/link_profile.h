@@ -1,8 +1,7 @@
 // The link data of the two programs: what makes the one studio link the main program's or the spot
 // program's. The frame reader, the slots, the transfers and the panel are the same code; a profile
 // says which login and package codes the program uses, which terminators and raw records it knows,
-// which of the studio's texts it shows as errors, which codes it receives and sends, and which
-// received codes belong to parts of the program that install their own handlers.
+// which of the studio's texts it shows as errors and which codes it receives and sends.
 //
 //     StudioLinkServices services;
 //     services.profile = spot_link_profile();
@@ -13,7 +12,6 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/connection_slots.h"
@@ -21,18 +19,10 @@
 
 namespace vorna {
 
-// A received code another part of the program owns: until that part installs its handler, a frame
-// with the code logs "<what> is not built yet" (once).
-struct LinkStandIn {
-    std::uint8_t code = 0;
-    const char* what = "";
-};
-
 struct LinkProfile {
     std::string program;  // the program's name, for the logs of the tests
     LinkOptions options;
     PanelOptions panel;
-    std::vector<LinkStandIn> stand_ins;
     // The codes the program sends after 0xF8 (the logout 0xED travels alone and is not among them).
     std::bitset<256> sent;
     // The studio's file announcements of kind 20 and its cover request "----" go to the song archive

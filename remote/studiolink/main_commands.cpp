@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/core/log.h"
-#include "platform/core/not_built.h"
 #include "platform/records/vb_format.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/file_transfers.h"
@@ -16,7 +15,7 @@
 namespace vorna {
 
 void install_link_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
-                           FileTransfers* transfers, const NotBuiltLog& not_built, const LinkProfile& profile,
+                           FileTransfers* transfers, const LinkProfile& profile,
                            std::function<void()> element_completed,
                            std::function<void(int slot)> remote_audio_port) {
     panel.install_commands();
@@ -42,27 +41,13 @@ void install_link_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSe
         if (completed) completed();
     });
 
-    for (const LinkStandIn& s : profile.stand_ins) {
-        link.set_command(s.code, [&not_built, what = s.what](const LinkCommand&) { not_built(what); });
-    }
-    if (transfers) {
-        transfers->install_commands(profile.panel.package_code);
-        if (profile.song_archive_files) {
-            transfers->song_announcement_available = [&not_built](std::string_view) {
-                not_built("Song archive: CMD_FILE_AVAILABLE of kind 20");
-            };
-            transfers->cover_from_prelisten = [&not_built] {
-                not_built("Pre-listen window: cover from the tag");
-            };
-        }
-    }
+    if (transfers) transfers->install_commands(profile.panel.package_code, profile.song_archive_files);
 }
 
 void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
-                           FileTransfers* transfers, const NotBuiltLog& not_built,
-                           std::function<void()> element_completed,
+                           FileTransfers* transfers, std::function<void()> element_completed,
                            std::function<void(int slot)> remote_audio_port) {
-    install_link_commands(link, panel, session, transfers, not_built, main_link_profile(),
+    install_link_commands(link, panel, session, transfers, main_link_profile(),
                           std::move(element_completed), std::move(remote_audio_port));
 }
 

@@ -1,6 +1,6 @@
 // Port: the commands the studio sends, for the parts of the program that own their data (provided by
-// the studio link). The link answers its own codes; it holds a stand-in for each code another part
-// owns, which logs "<owner>: <code> is not built yet" until that part gives its handler.
+// the studio link). The link answers its own codes; each other code is its owner's to give here (a
+// code nobody handles is logged as an unknown command).
 //
 // Threading contract: handlers are given once, while the program is wired, and run inside the link's
 // reader on the user-interface thread.

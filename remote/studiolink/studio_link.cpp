@@ -2,6 +2,7 @@
 #include "remote/studiolink/studio_link.h"
 
 #include "platform/core/log.h"
+#include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
 #include "remote/studiolink/main_commands.h"
 #include "remote/studiolink/record_senders.h"
@@ -14,17 +15,15 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
                                                services.profile.options);
     slots_->init_slots();
     panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
-    services.transfers.upload_list_remove = [this](const std::string& path) {
-        if (queue_) queue_->remove(path);
-    };
-    transfers_ =
-        std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers));
-    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, std::move(services.queue));
+    transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers),
+                                                 services.transfer_ports);
+    queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
+    transfers_->set_upload_queue(queue_.get());
     search_ =
         std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(services.search));
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);
     install_link_commands(
-        *slots_, *panel_, session_, transfers_.get(), not_built_, services.profile,
+        *slots_, *panel_, session_, transfers_.get(), services.profile,
         [this] { search_->element_completed(); }, [this](int slot) { remote_audio_->port_arrived(slot); });
     for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
         slots_->set_command(code, [this](const LinkCommand& c) { search_->folder_list_reply(c); });
@@ -63,6 +62,29 @@ void StudioLink::on_song_announcements_ready(std::function<void(std::string_view
 void StudioLink::on_cover_from_prelisten(std::function<void()> handler) {
     transfers_->cover_from_prelisten = std::move(handler);
 }
+
+int StudioLink::send_side_request(const std::string& folder, std::int32_t kind, const std::string& payload) {
+    if (!slots_->connected(0)) return -1;
+    const int n = slots_->take_side_slot();
+    if (n < 1) return -1;
+    connection_slot& s = slots_->slot(n);
+    write_field(s.transfer_folder, folder);
+    s.transfer_kind = kind;
+    slots_->set_payload(n, payload);
+    slots_->tcp_client(n);
+    return n;
+}
+
+bool StudioLink::side_slot_busy(int slot) const {
+    return slots_->connected(slot) || slots_->connecting(slot) || slots_->in_transfer(slot);
+}
+
+SideSlotTransfer StudioLink::side_slot_transfer(int slot) const {
+    const connection_slot& s = slots_->slot(slot);
+    return {s.transfer_kind, read_field(s.transfer_file_name)};
+}
+
+bool StudioLink::transfers_busy() const { return transfers_->transfers_busy(); }
 
 void StudioLink::uninitialize() {
     slots_->close_all();

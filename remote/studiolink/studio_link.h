@@ -1,7 +1,8 @@
 // The studio link of a program as one object: the sockets kit, the 32 connection slots on the link's
 // slice, the session, the connection panel's logic, the file transfers, the upload queue, the remote
 // search and the main program's table of received codes. It provides the ports the rest of the
-// program uses (StudioSender, StudioConnection, StudioCommands, StudioRemoteAudio); the program's wiring
+// program uses (StudioSender, StudioConnection, StudioCommands, StudioSideSlots, StudioRemoteAudio); the
+// program's wiring
 // gives it a host for its windows and the services that reach the other parts.
 //
 //     vorna::StudioLink link(state.link, state.config, host, {});
@@ -15,7 +16,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/not_built.h"
 #include "platform/net/socket_kit.h"
 #include "remote/settings/settings_state.h"
 #include "remote/studiolink/connection_panel.h"
@@ -28,6 +28,7 @@
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_connection.h"
 #include "remote/studiolink/studio_sender.h"
+#include "remote/studiolink/studio_side_slots.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
@@ -37,13 +38,17 @@ class LinkHost;
 struct StudioLinkServices {
     // The program's link data: the main program's, or the spot program's (link_profile.h).
     LinkProfile profile = main_link_profile();
-    // upload_list_remove is the link's own queue: left empty here, the link fills it.
+    // The program's transfer folders and rules, and the other parts the transfers reach.
     TransferServices transfers;
-    QueueServices queue;
+    TransferPorts transfer_ports;
+    UploadQueuePorts queue;
     RemoteSearchServices search;
 };
 
-class StudioLink final : public StudioSender, public StudioConnection, public StudioCommands {
+class StudioLink final : public StudioSender,
+                         public StudioConnection,
+                         public StudioCommands,
+                         public StudioSideSlots {
 public:
     StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host, StudioLinkServices services = {});
     ~StudioLink() override;
@@ -72,12 +77,16 @@ public:
     void set_command(std::uint8_t code, CommandHandler handler) override;
     void on_song_announcements_ready(std::function<void(std::string_view parameters)> handler) override;
     void on_cover_from_prelisten(std::function<void()> handler) override;
+    // StudioSideSlots.
+    int send_side_request(const std::string& folder, std::int32_t kind, const std::string& payload) override;
+    bool side_slot_busy(int slot) const override;
+    SideSlotTransfer side_slot_transfer(int slot) const override;
+    bool transfers_busy() const override;
 
     // The end: every slot closed, the sockets kit released.
     void uninitialize();
 
 private:
-    NotBuiltLog not_built_;
     std::unique_ptr<SocketKit> kit_;
     LinkSession session_;
     std::unique_ptr<ConnectionSlots> slots_;

@@ -15,6 +15,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/songs/covers.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
@@ -45,11 +46,11 @@ bool exists(const std::string& stored) {
     return ::stat(local_path(stored).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The file of a row through a lookup (category or element to file name), "" when it has none.
-std::string file_by(const std::function<bool(std::int32_t key, std::string& file)>& lookup,
+// The file of a row through a lookup of the row files, "" when it has none (or there are no files).
+std::string file_by(UploadRowFiles* files, bool (UploadRowFiles::*lookup)(std::int32_t key, std::string& file),
                     std::int32_t key) {
     std::string file;
-    if (!lookup || !lookup(key, file)) file.clear();
+    if (!files || !(files->*lookup)(key, file)) file.clear();
     return file;
 }
 
@@ -150,14 +151,25 @@ std::int32_t upload_kind_of(std::string_view file_name) {
 
 // ---- the queue ------------------------------------------------------------------------------------
 
-UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, QueueServices services)
-    : transfers_(transfers), session_(session), services_(std::move(services)) {
-    if (!services_.set_timer) services_.set_timer = [](TransferTimer, bool) {};
-    if (!services_.timer_tag) services_.timer_tag = [](TransferTimer) { return std::string(); };
-    if (!services_.ticked_keys) services_.ticked_keys = [](int) { return std::vector<std::int32_t>(); };
-    if (!services_.untick) services_.untick = [](int, std::int32_t) {};
-    if (!services_.ask_with_buttons)
-        services_.ask_with_buttons = [](const std::string&, std::function<void(int)> answer) { answer(2); };
+UploadQueue::UploadQueue(FileTransfers& transfers, LinkSession& session, UploadQueuePorts ports)
+    : transfers_(transfers), session_(session), ports_(ports) {}
+
+void UploadQueue::set_timer(TransferTimer timer, bool on) {
+    if (ports_.timers) ports_.timers->set_timer(timer, on);
+}
+
+std::vector<std::int32_t> UploadQueue::ticked_keys(int list) const {
+    return ports_.rows ? ports_.rows->ticked_keys(list) : std::vector<std::int32_t>();
+}
+
+void UploadQueue::ask_with_buttons(const std::string& text, std::function<void(int answer)> answer) {
+    if (!ports_.questions) {
+        answer(2);
+        return;
+    }
+    const LinkHost& host = transfers_.link().host();
+    ports_.questions->ask_with_buttons(
+        text, host.text(544) + "|" + host.text(545) + "|" + host.text(547) + "|" + host.text(64), std::move(answer));
 }
 
 const std::string& UploadQueue::list_file() const { return session_.upload_list_path; }
@@ -181,8 +193,8 @@ bool UploadQueue::small_slot_free() const {
 
 void UploadQueue::cmdaggiungi_Click() {
     guarded("cmdaggiungi_Click", [&] {
-        if (!services_.choose_files) return;
-        services_.choose_files([this, alive = std::weak_ptr<void>(alive_)](std::vector<std::string> files) {
+        if (!ports_.chooser) return;
+        ports_.chooser->choose_upload_files([this, alive = std::weak_ptr<void>(alive_)](std::vector<std::string> files) {
             if (alive.expired() || files.empty()) return;
             guarded("cmdaggiungi_Click", [&] {
                 write_field(transfers_.link().settings().last_folder[0],
@@ -199,7 +211,7 @@ void UploadQueue::cmdaggiungi_Click() {
 void UploadQueue::cmdtermina_Click() {
     guarded("cmdtermina_Click", [&] {
         if (!upload_list_exists()) return;
-        services_.set_timer(TransferTimer::trasferiscinuovi, true);
+        set_timer(TransferTimer::trasferiscinuovi, true);
         trasferiscinuovi_Timer();
     });
 }
@@ -207,7 +219,7 @@ void UploadQueue::cmdtermina_Click() {
 void UploadQueue::trasferiscinuovi_Timer() {
     guarded("trasferiscinuovi_Timer", [&] {
         if (!upload_list_exists()) {
-            services_.set_timer(TransferTimer::trasferiscinuovi, false);
+            set_timer(TransferTimer::trasferiscinuovi, false);
             return;
         }
         const std::vector<UploadEntry> entries = read_upload_list(list_file());
@@ -251,7 +263,7 @@ void UploadQueue::trasferiscinuovi_Timer() {
 
 void UploadQueue::list_tick(const ListTimer& t) {
     if (asking_) return;  // a question of a list timer is open: its answer carries that tick on
-    services_.set_timer(t.timer, false);
+    set_timer(t.timer, false);
     if (small_slot_free()) {
         next_rows(t);
     } else {
@@ -263,25 +275,25 @@ void UploadQueue::list_tick(const ListTimer& t) {
 // that would overwrite a local copy asks first, unless the remembered answer settles it; the question
 // stops the tick, and its answer carries it on from that row (the timer stays off meanwhile).
 void UploadQueue::next_rows(const ListTimer& t) {
-    for (const std::int32_t key : services_.ticked_keys(t.list)) {
-        services_.untick(t.list, key);
+    for (const std::int32_t key : ticked_keys(t.list)) {
+        if (ports_.rows) ports_.rows->untick(t.list, key);
         const std::string file = t.file_of(key);
         if (file.empty()) continue;
         if (t.download && t.ask_again() && exists(t.folder + file)) {
             asking_ = true;
-            services_.ask_with_buttons(local_path(t.folder + file) + kCrLf + t.question,
-                                       [this, t, key, file, alive = std::weak_ptr<void>(alive_)](int answer) {
-                                           if (alive.expired()) return;
-                                           asking_ = false;
-                                           guarded(timer_name(t.timer) + std::string("_Timer"), [&] {
-                                               remembered_answer_ = answer;
-                                               if (t.act(key, file)) {
-                                                   rearm(t);
-                                               } else {
-                                                   next_rows(t);
-                                               }
-                                           });
-                                       });
+            ask_with_buttons(local_path(t.folder + file) + kCrLf + t.question,
+                             [this, t, key, file, alive = std::weak_ptr<void>(alive_)](int answer) {
+                                 if (alive.expired()) return;
+                                 asking_ = false;
+                                 guarded(timer_name(t.timer) + std::string("_Timer"), [&] {
+                                     remembered_answer_ = answer;
+                                     if (t.act(key, file)) {
+                                         rearm(t);
+                                     } else {
+                                         next_rows(t);
+                                     }
+                                 });
+                             });
             return;
         }
         if (t.act(key, file)) break;
@@ -290,7 +302,7 @@ void UploadQueue::next_rows(const ListTimer& t) {
 }
 
 void UploadQueue::rearm(const ListTimer& t) {
-    if (!services_.ticked_keys(t.list).empty()) services_.set_timer(t.timer, true);
+    if (!ticked_keys(t.list).empty()) set_timer(t.timer, true);
 }
 
 // A list timer; its tag names the download command (else it uploads).
@@ -299,7 +311,7 @@ UploadQueue::ListTimer UploadQueue::list_timer(TransferTimer timer, int list, co
     ListTimer t;
     t.timer = timer;
     t.list = list;
-    t.download = services_.timer_tag(timer) == download_tag;
+    t.download = ports_.timers && ports_.timers->timer_tag(timer) == download_tag;
     t.folder = folder;
     t.question = question;
     return t;
@@ -314,14 +326,14 @@ int UploadQueue::download_answer(const ListTimer& t, const std::string& file) co
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
         LinkHost& host = transfers_.link().host();
-        const int list = services_.song_search_list_visible && services_.song_search_list_visible()
+        const int list = ports_.rows && ports_.rows->song_search_list_visible()
                              ? list_number::song_search
                              : list_number::songs;
         ListTimer t = list_timer(TransferTimer::trasferiscicanzoni, list, "3", "\\Download\\Songs\\",
                                  host.text(14) + kCrLf + host.text(594) + " ?");
         t.ask_again = [this] { return remembered_answer_ != 12; };
         t.file_of = [this](std::int32_t song) {
-            return song > 0 && services_.song_file_name ? services_.song_file_name(song) : std::string();
+            return song > 0 && ports_.files ? ports_.files->song_file_name(song) : std::string();
         };
         t.act = [this, t](std::int32_t song, const std::string& file) {
             if (t.download) {
@@ -329,19 +341,18 @@ void UploadQueue::trasferiscicanzoni_Timer() {
                 if (answer != 11 && answer != 12) return false;
                 transfers_.request_file(file, 3);
                 transfers_.request_file(file, 17);
-                if (services_.video_option && services_.video_option()) transfers_.request_file(file, 14);
-                if (services_.mark_song_download) services_.mark_song_download(song);
+                // The settings' video option: the song's video comes too.
+                if (transfers_.link().settings().prelisten_autoplay_1 != 0) transfers_.request_file(file, 14);
+                if (ports_.files) ports_.files->mark_song_download(song);
                 transfers_.request_file(std::to_string(song), 20);
                 return true;
             }
             transfers_.offer_file(file, 3);
             transfers_.offer_file(path_base_name(file) + ".mp4", 14);
-            if (services_.song_cover_path) {
-                const std::string cover = services_.song_cover_path(song);
+            if (ports_.files) {
+                const std::string cover = ports_.files->song_cover_path(song);
                 if (!cover.empty()) transfers_.offer_file(cover, 19);
-            }
-            if (services_.song_announcement_path) {
-                const std::string announcement = services_.song_announcement_path(song);
+                const std::string announcement = ports_.files->song_announcement_path(song);
                 if (!announcement.empty()) transfers_.offer_file(announcement, 20);
             }
             return true;
@@ -355,7 +366,9 @@ void UploadQueue::trasferiscicasuali_Timer() {
         ListTimer t = list_timer(TransferTimer::trasferiscicasuali, list_number::random_files, "704",
                                  "\\Download\\Random\\", transfers_.link().host().text(290));
         t.ask_again = [this] { return remembered_answer_ != 12; };
-        t.file_of = [this](std::int32_t category) { return file_by(services_.random_file_of, category); };
+        t.file_of = [this](std::int32_t category) {
+            return file_by(ports_.files, &UploadRowFiles::random_file_of, category);
+        };
         t.act = [this, t](std::int32_t, const std::string& file) {
             if (t.download) {
                 const int answer = download_answer(t, file);
@@ -376,7 +389,9 @@ void UploadQueue::trasferisciplaylist_Timer() {
         ListTimer t = list_timer(TransferTimer::trasferisciplaylist, list_number::edit, "30",
                                  "\\Download\\AudioFiles\\", transfers_.link().host().text(290));
         t.ask_again = [this] { return remembered_answer_ < 12; };
-        t.file_of = [this](std::int32_t element) { return file_by(services_.playlist_audio_file, element); };
+        t.file_of = [this](std::int32_t element) {
+            return file_by(ports_.files, &UploadRowFiles::playlist_audio_file, element);
+        };
         t.act = [this, t](std::int32_t, const std::string& file) {
             if (t.download) {
                 if (remembered_answer_ == 13) return false;

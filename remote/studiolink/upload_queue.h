@@ -28,8 +28,14 @@
 #include "remote/records/song_record.h"
 #include "remote/studiolink/connection_panel.h"
 #include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/upload_file_chooser.h"
+#include "remote/studiolink/upload_row_files.h"
+#include "remote/studiolink/upload_rows.h"
+#include "remote/studiolink/upload_timers.h"
 
 namespace vorna {
+
+class OperatorQuestions;
 
 struct UploadEntry {
     std::string path;  // as stored
@@ -59,38 +65,21 @@ std::string song_cover_file(const song_record& song, const studio_settings_block
 std::string song_announcement_file(const song_record& song, const studio_settings_block& studio,
                                    const std::string& word);
 
-// What the timers ask of the program's windows.
-// The queue's four timers, each the main window's timer of that name in the platform's program.
-enum class TransferTimer { trasferiscicanzoni, trasferisciplaylist, trasferiscicasuali, trasferiscinuovi };
-
-struct QueueServices {
-    // The add-files chooser, without waiting: chosen gets the files (local paths) once the operator
-    // has chosen (not at all when cancelled).
-    std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_files;
-    // A timer of the main window: switch it on or off, and whether it runs.
-    std::function<void(TransferTimer timer, bool on)> set_timer;
-    std::function<std::string(TransferTimer timer)> timer_tag;
-    // The ticked rows of a list (20 or 21 songs, 22 random files, 1 the edited playlist): the keys of
-    // the rows in order; untick takes the tick off the row with that key.
-    std::function<std::vector<std::int32_t>(int list)> ticked_keys;
-    std::function<void(int list, std::int32_t key)> untick;
-    std::function<bool()> song_search_list_visible;  // list 21 shown instead of 20
-    // The question with four buttons, without waiting: answer gets 11..14 (2 when cancelled) once the
-    // operator has answered (at once, for an answer known beforehand).
-    std::function<void(const std::string& text, std::function<void(int answer)> answer)> ask_with_buttons;
-    // Song, category and element data.
-    std::function<std::string(std::int32_t song)> song_file_name;
-    std::function<void(std::int32_t song)> mark_song_download;             // the download mark := 1
-    std::function<bool()> video_option;                                    // the settings' video option
-    std::function<std::string(std::int32_t song)> song_cover_path;         // dammi_copertina, "" when none
-    std::function<std::string(std::int32_t song)> song_announcement_path;  // "" when none
-    std::function<bool(std::int32_t category, std::string& file)> random_file_of;      // kind 4 only
-    std::function<bool(std::int32_t element, std::string& file)> playlist_audio_file;  // kind 4 only
+// What the queue takes of the rest of the program; each may be null: no timer is switched (timers),
+// the add-files button does nothing (chooser), the list timers find no ticked rows (rows) and no
+// files (files), and a list timer's question counts as cancelled, 2 (questions).
+struct UploadQueuePorts {
+    UploadTimers* timers = nullptr;
+    UploadFileChooser* chooser = nullptr;
+    UploadRows* rows = nullptr;
+    UploadRowFiles* files = nullptr;
+    // The question with the four buttons of texts 544, 545, 547 and 64 (answers 11..14).
+    OperatorQuestions* questions = nullptr;
 };
 
 class UploadQueue {
 public:
-    UploadQueue(FileTransfers& transfers, LinkSession& session, QueueServices services = {});
+    UploadQueue(FileTransfers& transfers, LinkSession& session, UploadQueuePorts ports = {});
 
     const std::string& list_file() const;
     bool upload_list_exists() const;
@@ -130,10 +119,13 @@ private:
     ListTimer list_timer(TransferTimer timer, int list, const std::string& download_tag,
                          const std::string& folder, const std::string& question) const;
     int download_answer(const ListTimer& t, const std::string& file) const;
+    void set_timer(TransferTimer timer, bool on);
+    std::vector<std::int32_t> ticked_keys(int list) const;
+    void ask_with_buttons(const std::string& text, std::function<void(int answer)> answer);
 
     FileTransfers& transfers_;
     LinkSession& session_;
-    QueueServices services_;
+    UploadQueuePorts ports_;
     std::int32_t remembered_answer_ = 0;
     bool asking_ = false;  // a list timer's question is open
     std::shared_ptr<char> alive_ = std::make_shared<char>();

@@ -11,13 +11,15 @@
 
 namespace vorna {
 
-SpotSubsystems spot_pages() {
+SpotSubsystems spot_pages(SpotPages* made) {
     SpotSubsystems pages;
-    pages.add(std::make_unique<SchedulePart>());
-    pages.add(std::make_unique<PlacementPart>());
-    pages.add(std::make_unique<PickersPart>());
-    pages.add(std::make_unique<NewsPart>());
-    pages.add(std::make_unique<BannersPart>());
+    SpotPages p;
+    p.schedule = &pages.add(std::make_unique<SchedulePart>());
+    p.placement = &pages.add(std::make_unique<PlacementPart>());
+    p.pickers = &pages.add(std::make_unique<PickersPart>());
+    p.news = &pages.add(std::make_unique<NewsPart>());
+    p.banners = &pages.add(std::make_unique<BannersPart>());
+    if (made) *made = p;
     return pages;
 }
 

@@ -10,7 +10,24 @@
 
 namespace vorna {
 
-SpotSubsystems spot_pages();
+class BannersPart;
+class NewsPart;
+class PickersPart;
+class PlacementPart;
+class SchedulePart;
+
+// The pages spot_pages made, for tests that look inside one; they live as long as the program that
+// took them.
+struct SpotPages {
+    SchedulePart* schedule = nullptr;
+    PlacementPart* placement = nullptr;
+    PickersPart* pickers = nullptr;
+    NewsPart* news = nullptr;
+    BannersPart* banners = nullptr;
+};
+
+// made, when given, gets the pages.
+SpotSubsystems spot_pages(SpotPages* made = nullptr);
 
 // VornaSpotRemote on its checked start (program_main) with every page: made, started, its main loop,
 // its end. The exit code.

@@ -102,23 +102,11 @@ void SpotAudio::start(const std::string& user_agent) {
 void SpotAudio::make_url_opening() {
     RemoteAudio& core = engine_->core();
     urls_ = std::make_unique<UrlTable>(media_, config_.texts, app_folder());
-    UrlConnectServices c;
-    c.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    c.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
-    c.stream_end_sync = [&core] { return core.url_stream_end_sync_proc(); };
-    c.descrivistream = [&core](const playout_element& e) { return core.descrivistream(e); };
-    c.urltrovapodcast = [this](const std::string& address, PodcastFeeds::Found found) {
-        if (!podcasts_) podcasts_ = std::make_unique<PodcastFeeds>(user_agent_);
-        podcasts_->urltrovapodcast(address, std::move(found));
-    };
-    c.youtubegeturl = [this](const std::string& address, VideoSiteResolver::Resolved resolved) {
-        if (!video_site_) video_site_ = std::make_unique<VideoSiteResolver>(app_folder());
-        video_site_->youtubegeturl(address, std::move(resolved));
-    };
-    connect_ = std::make_unique<UrlConnect>(kit(), *urls_, *video_, config_.texts, std::move(c));
-    connect_->set_stream_opening(streams_.get());
+    // The user agent is read at each fetch: it is known once the engine started.
+    podcasts_ = std::make_unique<PodcastFeeds>(user_agent_);
+    video_site_ = std::make_unique<VideoSiteResolver>(app_folder());
+    const UrlConnectPorts c{*streams_, core, *podcasts_, *video_site_, messages_};
+    connect_ = std::make_unique<UrlConnect>(kit(), *urls_, *video_, config_.texts, c);
 }
 
 UrlStreams* SpotAudio::url_streams() { return connect_.get(); }

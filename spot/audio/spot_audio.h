@@ -23,6 +23,7 @@
 #include "remote/media/url_streams.h"
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/prelisten_tables.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/song_tables.h"
 #include "remote/songs/stream_tags.h"
 
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<UrlTable> urls_;
     std::unique_ptr<PodcastFeeds> podcasts_;
     std::unique_ptr<VideoSiteResolver> video_site_;
+    ShownMessages messages_;
     std::unique_ptr<UrlConnect> connect_;
     std::string shown_title_;
     std::string user_agent_;

@@ -30,7 +30,7 @@ public:
     explicit Impl(SpotProgram& program) : program_(program) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
-        BannersTabServices s;
+        BannersTabHooks s;
         s.app_folder = program.options().app_folder;
         s.today = [] { return today_day_number(); };
         s.upload = [this](const std::string& path, int kind) {
@@ -64,23 +64,18 @@ public:
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
-        s.open_properties = [this](std::span<const SelectedItemRow> rows) {
-            program_.ports().use<SpotElementWindows>(
-                "Spot element properties window: open_properties_window",
-                [&](SpotElementWindows& w) { w.open_properties_window(rows); });
+        // The windows of the placement page, the element windows and the reports, which the part
+        // requires.
+        s.open_calendar = [this](const std::string& title, std::int32_t banner) {
+            if (auto* w = program_.ports().find<SpotPlacementWindows>())
+                w->open_banner_calendar(title, banner);
         };
-        // The tab has made the banner the current one (current_break -2, current_customer the banner).
-        s.open_calendar = [this](const std::string& title, playout_element&) {
-            const std::int32_t banner = program_.state().spot.current_customer;
-            program_.ports().use<SpotPlacementWindows>(
-                "Spot validity calendar window: wincalendario",
-                [&](SpotPlacementWindows& w) { w.open_banner_calendar(title, banner); });
+        s.open_properties = [this](std::span<const SelectedItemRow> rows) {
+            if (auto* w = program_.ports().find<SpotElementWindows>()) w->open_properties_window(rows);
         };
         s.csv_export = [this] {
-            program_.ports().use<CsvExports>("Spot CSV export: build_csv_export_window",
-                                             [](CsvExports& c) { c.build_csv_export_window(kBannersList); });
+            if (auto* c = program_.ports().find<CsvExports>()) c->build_csv_export_window(kBannersList);
         };
-        s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
         tab_ = std::make_unique<BannersTab>(*program.main_window(), state.spot, texts, std::move(s));
     }
 
@@ -95,6 +90,12 @@ BannersPart::BannersPart() = default;
 BannersPart::~BannersPart() = default;
 
 void BannersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+
+void BannersPart::require(PortNeeds& needs) const {
+    needs.need<SpotPlacementWindows>("Banners page");
+    needs.need<SpotElementWindows>("Banners page");
+    needs.need<CsvExports>("Banners page");
+}
 
 BannersTab* BannersPart::tab() const { return impl_ ? impl_->tab() : nullptr; }
 

@@ -1,6 +1,7 @@
 // The banners page's part of the spot program: the banners tab on the program's slices, joined to the
 // studio link (the uploads), the audio engine (the probe and a video banner's length), the element
-// description and the validity check, and the question dialogs. One of the pages spot/app gives the spot
+// description and the validity check, the question dialogs, and the calendar, properties and CSV
+// export windows it requires. One of the pages spot/app gives the spot
 // program.
 //
 // Threading contract: user-interface thread only.
@@ -21,6 +22,7 @@ public:
 
     // The banners tab on the main window.
     void attach(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
 
     // From attach on (nullptr before).
     BannersTab* tab() const;

@@ -47,8 +47,8 @@ std::string name_of(const std::string& path) {
 }  // namespace
 
 BannersTab::BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts,
-                       BannersTabServices services)
-    : main_(main), spot_(spot), texts_(texts), services_(std::move(services)) {
+                       BannersTabHooks hooks)
+    : main_(main), spot_(spot), texts_(texts), services_(std::move(hooks)) {
     if (QLineEdit* box = main_.search_box(kBannersPage))
         connect(box, &QLineEdit::returnPressed, this, [this] { tbricercabanners_KeyPress(kEnter); });
     if (ListView* list = main_.list(kBannersPage)) list->set_multi_select(true);
@@ -68,10 +68,6 @@ BannersTab::~BannersTab() {
 
 void BannersTab::message(std::string_view title, std::string_view text, int kind) {
     if (services_.show_message) services_.show_message(title, text, kind);
-}
-
-void BannersTab::not_built(std::string_view what) {
-    if (services_.not_built) services_.not_built(what);
 }
 
 int BannersTab::banner_of_row(int row) const {
@@ -148,20 +144,15 @@ void BannersTab::banner_command_bar(int button) {
                 spot_.current_slot = 0;
                 playout_element& b = spot_.banner_table[static_cast<std::size_t>(k)];
                 if (button == 63) {
-                    if (services_.open_calendar) {
+                    if (services_.open_calendar)
                         services_.open_calendar(
                             services_.describe ? services_.describe(b).description : read_field(b.file_name),
-                            b);
-                    } else {
-                        not_built("Spot validity calendar window: wincalendario");
-                    }
+                            k);
                 } else if (services_.open_properties) {
                     std::vector<SelectedItemRow> chosen;
                     for (int r : rows)
                         if (const int n = banner_of_row(r)) chosen.push_back({n, 0, list->rows().icon(r)});
                     services_.open_properties(chosen);
-                } else {
-                    not_built("Spot element properties window: open_properties_window");
                 }
                 // The window's OK refreshes the list; refreshing now would drop the selection that
                 // its several-rows question reads.
@@ -172,11 +163,7 @@ void BannersTab::banner_command_bar(int button) {
                 return;
             case 66:
                 if (!list || list->rows().row_count() == 0) return;
-                if (services_.csv_export) {
-                    services_.csv_export();
-                } else {
-                    not_built("Spot CSV export: build_csv_export_window");
-                }
+                if (services_.csv_export) services_.csv_export();
                 return;
             case 67:
                 if (QLineEdit* box = main_.search_box(kBannersPage)) box->clear();

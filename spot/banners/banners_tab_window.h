@@ -38,7 +38,10 @@ struct BannerRowLook {
     int icon = 0;
 };
 
-struct BannersTabServices {
+// What the banners page asks of its owner, the banners part: the file dialog, the outside program, the
+// studio's upload list, the audio engine, the element description, the validity check, the question
+// and message windows, and the calendar, properties and CSV export windows.
+struct BannersTabHooks {
     std::string app_folder;  // <App>, with its final separator
     std::function<std::int32_t()> today;
     // The file dialog: then gets the chosen path, or none. Default: a Qt file dialog.
@@ -59,22 +62,20 @@ struct BannersTabServices {
         ask_with_buttons;
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     // The calendar (63) and properties (64) windows on current_customer = the banner, current_break -2.
-    std::function<void(const std::string& title, playout_element& banner)> open_calendar;
+    std::function<void(const std::string& title, std::int32_t banner)> open_calendar;
     // The banners selected, as (banner, slot 0, icon) rows.
     std::function<void(std::span<const SelectedItemRow> rows)> open_properties;
     std::function<void()> open_configuration_folders;
     // build_csv_export_window for the banners list.
     std::function<void()> csv_export;
-    std::function<void(std::string_view what)> not_built;
 };
 
 class BannersTab final : public QObject {
 public:
-    BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts,
-               BannersTabServices services);
+    BannersTab(SpotMainWindow& main, SpotDataTables& spot, const LanguageTexts& texts, BannersTabHooks hooks);
     ~BannersTab() override;
 
-    BannersTabServices& services() { return services_; }
+    BannersTabHooks& services() { return services_; }
 
     // banner_command_bar (60..67).
     void banner_command_bar(int button);
@@ -90,12 +91,11 @@ private:
     int banner_of_row(int row) const;
     void select_banner(int index);
     void message(std::string_view title, std::string_view text, int kind);
-    void not_built(std::string_view what);
 
     SpotMainWindow& main_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    BannersTabServices services_;
+    BannersTabHooks services_;
     std::string last_folder_;
     QPointer<QProcess> ffmpeg_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

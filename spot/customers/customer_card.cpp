@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
@@ -10,6 +11,7 @@
 #include "remote/records/command_codes.h"
 #include "remote/songs/validity_rules.h"
 #include "remote/studiolink/studio_frame.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_list.h"
 
 namespace vorna {
@@ -29,10 +31,15 @@ std::string general_date(std::int32_t day) { return day > 0 ? format_date_serial
 }  // namespace
 
 CustomerCard::CustomerCard(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                           const LanguageTexts& texts, CustomerCardServices services)
-    : files_(files), breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {}
+                           const LanguageTexts& texts, StudioSender& studio, HourMaskText hour_mask_text)
+    : files_(files),
+      breaks_(breaks),
+      spot_(spot),
+      texts_(texts),
+      studio_(studio),
+      hour_mask_text_(hour_mask_text) {}
 
-std::int32_t CustomerCard::today() const { return s_.today ? s_.today() : today_day_number(); }
+std::int32_t CustomerCard::today() const { return today_day_number(); }
 
 customer_record* CustomerCard::customer(std::int32_t c) {
     if (c < 1 || static_cast<std::size_t>(c) >= breaks_.customer_table.size()) return nullptr;
@@ -93,7 +100,7 @@ RenameResult CustomerCard::rename(std::int32_t c, std::string_view typed) {
         if (ansi_lower_case(read_field(breaks_.customer_table[k].name)) == wanted)
             return RenameResult::in_use;
     }
-    if (s_.studio_ready && s_.studio_ready() && s_.send) s_.send(customer_name_payload(old_name, new_name));
+    studio_.send_to_studio(customer_name_payload(old_name, new_name));
     const customer_record before = *rec;
     write_field(rec->name, new_name);
     spot_.customers_modified = kModified;
@@ -254,7 +261,7 @@ std::string CustomerCard::object_information(std::int32_t c, int slot) {
     const playout_element& e = rec->slots[slot];
     const ElementText d = describe(e);
     const std::string hours =
-        s_.hour_mask_text ? s_.hour_mask_text(static_cast<std::uint32_t>(e.validity_rule.hour_mask)) : "";
+        hour_mask_text_ ? hour_mask_text_(static_cast<std::uint32_t>(e.validity_rule.hour_mask)) : "";
     return d.line + kCrLf + texts_.text(279) + ":  " + nascondizeri(sectotime(e.duration), true) + kCrLf +
            texts_.text(241) + ": " + weekday_mask_text(e.validity_rule.day_flags, texts_) + kCrLf +
            texts_.text(833) + ": " + month_mask_text(e.validity_rule.month_mask) + kCrLf + texts_.text(150) +
@@ -351,8 +358,8 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
     const std::string key = ansi_lower_case(trim_blanks(d.line));
     const auto& rule_text = files_.services().validity_rule_text;
     spot_.object_clipboard[0] = object;
-    log(read_field(rec->name) + " Remove at" + std::to_string(c) + " " + d.line + " - " +
-        rule_text(object.validity_rule) + " - " + d.extra);
+    write_debug_log(read_field(rec->name) + " Remove at" + std::to_string(c) + " " + d.line + " - " +
+                    rule_text(object.validity_rule) + " - " + d.extra);
     for (sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day == 0) continue;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot;) {
@@ -362,8 +369,8 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
                 continue;
             }
             const ElementText id = describe(item);
-            log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) + " " +
-                id.line + " - " + rule_text(item.validity_rule) + " - " + id.extra);
+            write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
+                            " " + id.line + " - " + rule_text(item.validity_rule) + " - " + id.extra);
             remove_break_slot(s, k);
             spot_.sequences_modified = kModified;
         }
@@ -387,8 +394,8 @@ int CustomerCard::remove_airings(std::vector<std::pair<std::int32_t, int>> airin
         if (s.slots[k].kind == 0) continue;
         spot_.object_clipboard[0] = s.slots[k];
         const ElementText d = describe(s.slots[k]);
-        log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) + " " + d.line +
-            " - " + rule_text(s.slots[k].validity_rule) + " - " + d.extra);
+        write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
+                        " " + d.line + " - " + rule_text(s.slots[k].validity_rule) + " - " + d.extra);
         remove_break_slot(s, k);
         spot_.sequences_modified = kModified;
         ++removed;

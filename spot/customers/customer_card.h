@@ -39,6 +39,8 @@
 
 namespace vorna {
 
+class StudioSender;
+
 inline constexpr std::int32_t kOpenDay = 0x7FFFFFFF;
 inline constexpr std::uint32_t kCardBlack = 0x000000;
 inline constexpr std::uint32_t kCardWhite = 0xFFFFFF;
@@ -82,25 +84,19 @@ struct CardAiringRow {
     std::uint32_t text = kCardWhite;
 };
 
-// What the card's edits ask of the program. Each member left empty does nothing.
-struct CustomerCardServices {
-    std::function<bool()> studio_ready;
-    std::function<void(const std::string& payload)> send;  // a payload for slot 0
-    std::function<void(const std::string& line)> log;
-    std::function<std::int32_t()> today;
-    // The hours of a rule as the break schedule writes them.
-    std::function<std::string(std::uint32_t hour_mask)> hour_mask_text;
-};
+// The hours of a rule as the break schedule writes them.
+using HourMaskText = std::string (*)(std::uint32_t hour_mask);
 
 // The result of a rename.
 enum class RenameResult { unchanged, in_use, renamed };
 
 class CustomerCard {
 public:
+    // A rename goes to the studio (CMD_CUSTOMER_NAME); hour_mask_text may be null: then the hours
+    // are left out of an object's information. "Today" is the program clock's.
     CustomerCard(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                 CustomerCardServices services);
+                 StudioSender& studio, HourMaskText hour_mask_text);
 
-    CustomerCardServices& services() { return s_; }
     PlacementChoices& choices() { return choices_; }
 
     customer_record* customer(std::int32_t c);
@@ -164,16 +160,14 @@ private:
     void count_airings(std::int32_t c, playout_element& object, const std::string& key, std::int32_t today,
                        std::int32_t& first, std::int32_t& last, int& count);
     void remove_break_slot(sequence_record& s, int slot);
-    void log(const std::string& line) const {
-        if (s_.log) s_.log(line);
-    }
     std::int32_t today() const;
 
     SpotDataFiles& files_;
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    CustomerCardServices s_;
+    StudioSender& studio_;
+    HourMaskText hour_mask_text_;
     PlacementChoices choices_;
 };
 

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_commands.h"
 
 namespace vorna {
@@ -29,8 +31,9 @@ struct CustomerCardCommands::Removal {
 };
 
 CustomerCardCommands::CustomerCardCommands(CustomerCard& card, SpotDataTables& spot,
-                                           const LanguageTexts& texts, CardCommandServices services)
-    : card_(card), spot_(spot), texts_(texts), s_(std::move(services)) {}
+                                           const LanguageTexts& texts, StudioSender& studio,
+                                           CardCommandHooks hooks)
+    : card_(card), spot_(spot), texts_(texts), studio_(studio), s_(std::move(hooks)) {}
 
 void CustomerCardCommands::select(std::int32_t customer, std::int32_t brk, int slot) {
     spot_.current_customer = customer;
@@ -116,7 +119,7 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
             const int slot = sel.object_slots.front();
             select(c, -1, slot);
             if (s_.open_tails) s_.open_tails(c, slot);
-            if (s_.send) s_.send(CustomerCard::tail_list_payload(c, slot));
+            studio_.send_to_studio(CustomerCard::tail_list_payload(c, slot));
             return;
         }
         case 46:
@@ -125,8 +128,8 @@ void CustomerCardCommands::command(int code, const CardSelection& sel) {
             return;
         case 48:
         case 49: {
-            if (s_.log)
-                s_.log(std::string(code == 48 ? "cmdcalendarioorari " : "cmdaggiungiorari ") + sel.band_text);
+            write_debug_log(std::string(code == 48 ? "cmdcalendarioorari " : "cmdaggiungiorari ") +
+                            sel.band_text);
             if (sel.object_combo_slot < 0) {
                 if (s_.show_error) s_.show_error(texts_.text(777), texts_.text(888));
                 return;

@@ -52,7 +52,10 @@ struct CardSelection {
     std::string plan_override_caption;
 };
 
-struct CardCommandServices {
+// What the card's commands ask of the customers part that owns them: its questions and menus, the
+// windows of the other parts it opens (the schedule's pop-ups and the placement windows when the
+// program has those pages), and the card and the main window refreshed.
+struct CardCommandHooks {
     // ask_with_buttons (question, buttons joined by "|"); the answer 11.. (0 closed).
     std::function<void(const std::string& question, const std::string& buttons,
                        std::function<void(int)> then)>
@@ -70,7 +73,6 @@ struct CardCommandServices {
     std::function<void(const std::string& title, playout_element& element)> open_properties;
     // build_tails_window for (customer, slot).
     std::function<void(std::int32_t customer, int slot)> open_tails;
-    std::function<void(const std::string& payload)> send;
     // periododistampa: then gets the two days, or nothing when cancelled.
     std::function<void(std::int32_t from, std::int32_t to,
                        std::function<void(std::optional<CustomerCard::Period>)> then)>
@@ -89,15 +91,15 @@ struct CardCommandServices {
     // The card (show_customer_card) and the main window (maintab_Change).
     std::function<void()> refresh_card;
     std::function<void()> refresh_main;
-    std::function<void(const std::string& line)> log;
 };
 
 class CustomerCardCommands {
 public:
+    // The tail list request goes to studio.
     CustomerCardCommands(CustomerCard& card, SpotDataTables& spot, const LanguageTexts& texts,
-                         CardCommandServices services);
+                         StudioSender& studio, CardCommandHooks hooks);
 
-    CardCommandServices& services() { return s_; }
+    CardCommandHooks& services() { return s_; }
 
     // customer_card_command (code) for the card as it is now.
     void command(int code, const CardSelection& selection);
@@ -117,7 +119,8 @@ private:
     CustomerCard& card_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    CardCommandServices s_;
+    StudioSender& studio_;
+    CardCommandHooks s_;
 };
 
 }  // namespace vorna

@@ -23,8 +23,11 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/prelisten/prelisten_window.h"
+#include "remote/songs/song_covers.h"
 
 // The records' field "slots" is used below; no Qt keyword is.
 #undef slots
@@ -58,13 +61,16 @@ void set_text_of(QWidget* w, const std::string& text) {
 
 CustomerCardWindow::CustomerCardWindow(CustomerCard& card, CustomerCardCommands& commands,
                                        SpotDataTables& spot, const LanguageTexts& texts,
-                                       const ImageList* images, CustomerCardWindowServices services)
+                                       const ImageList* images, PrelistenWindow& prelisten,
+                                       SongCovers& covers, CustomerCardWindowHooks hooks)
     : card_(card),
       commands_(commands),
       spot_(spot),
       texts_(texts),
       images_(images),
-      s_(std::move(services)) {}
+      prelisten_(prelisten),
+      covers_(covers),
+      s_(std::move(hooks)) {}
 
 CustomerCardWindow::~CustomerCardWindow() { delete form_.data(); }
 
@@ -403,10 +409,19 @@ void CustomerCardWindow::open_customer_card() {
     form_->activateWindow();
 }
 
+// The cover folder's picture named after the customer (dammi_copertina), its local path; "" when none.
+std::string CustomerCardWindow::customer_picture(const std::string& name) {
+    playout_element work{};
+    std::string safe = name;
+    clean_file_name(safe);
+    write_field(work.label, safe);
+    const std::string stored = covers_.dammi_copertina(work, true);
+    return stored.empty() ? stored : local_path(stored);
+}
+
 void CustomerCardWindow::show_customer_picture() {
     if (!form_) return;
-    const std::string picture =
-        s_.cover_path ? s_.cover_path(from_qstring(form_->windowTitle())) : std::string();
+    const std::string picture = customer_picture(from_qstring(form_->windowTitle()));
     immaginecliente_->setPixmap(picture.empty() ? QPixmap() : QPixmap(to_qstring(picture)));
     set_tag(immaginecliente_, picture);  // the file the delete button removes
 }
@@ -601,8 +616,8 @@ void CustomerCardWindow::listaoggetticliente_Click(int x) {
     const int s = spot_.current_slot;
     if (!rec || s < kFirstSpotSlot || s > kLastSpotSlot) return;
     const std::uint8_t kind = rec->slots[s].kind;
-    if ((kind == element_kind::media_file || kind == element_kind::stream) && s_.prelisten)
-        s_.prelisten(rec->slots[s]);
+    if (kind == element_kind::media_file || kind == element_kind::stream)
+        prelisten_.apri_preascolto(rec->slots[s], -1);
 }
 
 void CustomerCardWindow::listaoggetticliente_DblClick(int x) {

@@ -5,8 +5,9 @@
 // placement frames (48-50). The close button and the browse buttons sit under the pages.
 //
 // The card's model (CustomerCard) fills the pages and writes the edits; CustomerCardCommands carries
-// out the buttons. The parts the card only calls (the insertion pop-ups, the pre-listen, the picture
-// buttons) are services.
+// out the buttons. It pre-listens an object and shows the customer's picture through the program's
+// ports; what else it only calls (the insertion pop-ups, the picture buttons, the placement windows)
+// its owner gives as hooks.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -40,8 +41,11 @@ class CommandButton;
 class ImageList;
 class Label;
 class ListView;
+class PrelistenWindow;
+class SongCovers;
 
-struct CustomerCardWindowServices {
+// What the card asks of the customers part that owns it.
+struct CustomerCardWindowHooks {
     // The main window's form (the card stays in front of it, and moves onto its screen).
     std::function<QWidget*()> main_form;
     // A command button of the card joins the program's buttons (the main window dispatches its
@@ -58,8 +62,6 @@ struct CustomerCardWindowServices {
     std::function<void(const std::string& title, const std::string& text)> show_error;
     // build_insert_remove_popups (0 insert, 1 remove/edit) for the current slot.
     std::function<void(int mode)> insert_remove_popup;
-    // apri_preascolto of an object.
-    std::function<void(const playout_element& element)> prelisten;
     // Posts WM_APP_CUSTOMER_ITEMS_COMMAND with wParam mode.
     std::function<void(int mode)> post_airing_command;
     // cmdimmagine_Click (7 load, 8 delete) of the picture frame.
@@ -70,15 +72,13 @@ struct CustomerCardWindowServices {
     std::function<void()> hide_placement_windows;
     // The break of the manual chooser's first row, -1 when it lists none (the card's command 56).
     std::function<std::int32_t()> chooser_first_break;
-    // The picture of a name (dammi_copertina), "" when none.
-    std::function<std::string(const std::string& name)> cover_path;
 };
 
 class CustomerCardWindow {
 public:
     CustomerCardWindow(CustomerCard& card, CustomerCardCommands& commands, SpotDataTables& spot,
-                       const LanguageTexts& texts, const ImageList* images,
-                       CustomerCardWindowServices services);
+                       const LanguageTexts& texts, const ImageList* images, PrelistenWindow& prelisten,
+                       SongCovers& covers, CustomerCardWindowHooks hooks);
     ~CustomerCardWindow();
 
     // build_customer_card_window: every control, once.
@@ -134,6 +134,7 @@ public:
     void cblistasequenze_Click(int index);
 
 private:
+    std::string customer_picture(const std::string& name);
     void build_page_1(QWidget* page);
     void build_page_2(QWidget* page);
     void build_page_3(QWidget* page);
@@ -150,7 +151,9 @@ private:
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
     const ImageList* images_;
-    CustomerCardWindowServices s_;
+    PrelistenWindow& prelisten_;
+    SongCovers& covers_;
+    CustomerCardWindowHooks s_;
     QPointer<Form> form_;
     QTabWidget* tabs_ = nullptr;
     QLabel* lbnomecliente_ = nullptr;

@@ -1,8 +1,11 @@
 #include "spot/customers/customer_commands.h"
 
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_list.h"
 
 namespace vorna {
@@ -15,15 +18,16 @@ struct CustomerCommands::Removal {
 };
 
 CustomerCommands::CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                                   const LanguageTexts& texts, CustomerCommandServices services)
-    : files_(files), breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {}
+                                   const LanguageTexts& texts, StudioSender& studio,
+                                   CustomerCommandHooks hooks)
+    : files_(files), breaks_(breaks), spot_(spot), texts_(texts), studio_(studio), s_(std::move(hooks)) {}
 
 void CustomerCommands::add_customer() {
     s_.ask_text(texts_.text(555), texts_.text(3), [this](std::string typed) {
         try {
             add_customer_named(typed);
         } catch (const std::exception& e) {
-            s_.log(std::string("Error on pulsanticliente_Click 20 - ") + e.what());
+            write_debug_log(std::string("Error on pulsanticliente_Click 20 - ") + e.what());
         }
     });
 }
@@ -35,11 +39,11 @@ std::int32_t CustomerCommands::add_customer_named(std::string_view typed) {
     if (c == 0) {
         c = files_.free_customer_slot();
         spot_.customers_modified = kModified;
-        if (s_.studio_ready && s_.studio_ready())
-            s_.send(CMD_CUSTOMER_NAME, customer_name_payload(name, name));
+        studio_.send_to_studio(customer_name_payload(name, name));
         fill_new_customer(breaks_.customer_table[static_cast<std::size_t>(c)], spot_.element_template[0],
-                          name, s_.now(), s_.today(), spot_.customer_mask_bit, files_.new_object_id());
-        s_.log("Add new customer at" + std::to_string(c) + " " + name);
+                          name, app_clock().now(), today_day_number(), spot_.customer_mask_bit,
+                          files_.new_object_id());
+        write_debug_log("Add new customer at" + std::to_string(c) + " " + name);
         s_.refresh_page();
     }
     s_.show_card(c);
@@ -72,7 +76,7 @@ void CustomerCommands::next_removal(std::shared_ptr<Removal> r) {
             }
             next_removal(r);
         } catch (const std::exception& e) {
-            s_.log(std::string("Error on pulsanticliente_Click 21 - ") + e.what());
+            write_debug_log(std::string("Error on pulsanticliente_Click 21 - ") + e.what());
         }
     });
 }
@@ -83,10 +87,10 @@ void CustomerCommands::remove_one(std::int32_t customer) {
     remove_customer_items(
         breaks_, spot_.empty_sequence->slots[0], customer,
         [this](std::int32_t brk, int slot, const playout_element& item) {
-            s_.log(sectotime(breaks_.sequence_table[static_cast<std::size_t>(brk)].time_of_day) +
-                   " Remove at " + std::to_string(slot) + " " + read_field(item.title));
+            write_debug_log(sectotime(breaks_.sequence_table[static_cast<std::size_t>(brk)].time_of_day) +
+                            " Remove at " + std::to_string(slot) + " " + read_field(item.title));
         });
-    s_.log("Remove customer at " + std::to_string(customer) + " " + name);
+    write_debug_log("Remove customer at " + std::to_string(customer) + " " + name);
     rec = *spot_.empty_customer;
     spot_.customers_modified = kModified;
     spot_.sequences_modified = kModified;

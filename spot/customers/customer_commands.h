@@ -20,13 +20,17 @@
 
 namespace vorna {
 
+class StudioSender;
+
 // The answers of the removal question (language texts 544, 545, 547, 64).
 inline constexpr int kAnswerYes = 11;
 inline constexpr int kAnswerYesToAll = 12;
 inline constexpr int kAnswerNo = 13;
 inline constexpr int kAnswerCancel = 14;
 
-struct CustomerCommandServices {
+// What the commands ask of the customers page that owns them: its questions, and the page and the
+// card after a change.
+struct CustomerCommandHooks {
     // The input box (prompt, title); the answer, empty when cancelled.
     std::function<void(std::string_view prompt, std::string_view title,
                        std::function<void(std::string)> then)>
@@ -35,20 +39,16 @@ struct CustomerCommandServices {
     std::function<void(const std::string& question, const std::string& buttons,
                        std::function<void(int)> then)>
         ask_with_buttons;
-    std::function<bool()> studio_ready;
-    std::function<void(std::uint8_t code, const std::string& payload)> send;
     std::function<void()> refresh_page;
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
-    std::function<void(const std::string& line)> log;
-    std::function<double()> now;
-    std::function<std::int32_t()> today;
 };
 
 class CustomerCommands {
 public:
+    // A new customer's name goes to the studio (CMD_CUSTOMER_NAME); its dates are the program clock's.
     CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                     const LanguageTexts& texts, CustomerCommandServices services);
+                     const LanguageTexts& texts, StudioSender& studio, CustomerCommandHooks hooks);
 
     // Command 20: asks for the name, then adds the customer (or finds it) and opens its card.
     void add_customer();
@@ -68,7 +68,8 @@ private:
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    CustomerCommandServices s_;
+    StudioSender& studio_;
+    CustomerCommandHooks s_;
 };
 
 }  // namespace vorna

@@ -16,6 +16,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/csv_exports.h"
 
 namespace vorna {
 
@@ -41,10 +42,10 @@ std::vector<QString> record_fields(const std::string& record) {
 }  // namespace
 
 CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                             const LanguageTexts& texts, CustomersPageView view,
-                             CustomersPageServices services)
-    : breaks_(breaks), texts_(texts), v_(std::move(view)), s_(std::move(services)) {
-    CustomerCommandServices c = s_.commands;
+                             const LanguageTexts& texts, StudioSender& studio, CsvExports& csv,
+                             CustomersPageView view, CustomersPageHooks hooks)
+    : breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
+    CustomerCommandHooks c = s_.commands;
     c.refresh_page = [this] {
         if (v_.maintab_Change) v_.maintab_Change();
     };
@@ -52,7 +53,7 @@ CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotData
     c.hide_card = [this] {
         if (s_.hide_card) s_.hide_card();
     };
-    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, std::move(c));
+    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, std::move(c));
     if (v_.search)
         QObject::connect(v_.search, &QLineEdit::returnPressed, v_.search, [this] {
             guarded("tbricercacliente_KeyPress", [&] { tbricercacliente_KeyPress(13); });
@@ -144,7 +145,7 @@ void CustomersPage::pulsanticliente_Click(int code) {
                 if (list) list->select_all_rows();
                 break;
             case 25:
-                if (list && list->rows().row_count() > 0 && s_.export_csv) s_.export_csv();
+                if (list && list->rows().row_count() > 0) csv_.build_csv_export_window(kCustomersPage);
                 break;
             case 27:
                 if (v_.search) v_.search->clear();

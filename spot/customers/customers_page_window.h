@@ -22,6 +22,7 @@ class QTabWidget;
 namespace vorna {
 
 class CommandButton;
+class CsvExports;
 class ListView;
 
 // The controls of the page and what the main window does for it.
@@ -37,9 +38,11 @@ struct CustomersPageView {
     std::function<void()> maintab_Change;
 };
 
-struct CustomersPageServices {
-    CustomerCommandServices commands;  // refresh_page, show_card and hide_card are the page's own
-    SpotCalendarCheck check;           // check_calendario_spot
+// What the page asks of the customers part that owns it and the card.
+struct CustomersPageHooks {
+    // The commands' questions (refresh_page, show_card and hide_card are the page's own).
+    CustomerCommandHooks commands;
+    SpotCalendarCheck check;  // check_calendario_spot
     // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
@@ -47,16 +50,15 @@ struct CustomersPageServices {
     // whether the card is shown now.
     std::function<void(std::int32_t customer)> load_card;
     std::function<bool()> card_visible;
-    // The CSV export of list 2 (the rows as they are shown).
-    std::function<void()> export_csv;
 };
 
 inline constexpr int kCustomersPage = 2;
 
 class CustomersPage {
 public:
+    // Its commands send to studio; button 25 is the CSV export of list 2 (the rows as they are shown).
     CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                  CustomersPageView view, CustomersPageServices services);
+                  StudioSender& studio, CsvExports& csv, CustomersPageView view, CustomersPageHooks hooks);
     ~CustomersPage();
 
     void aggiorna_lista_clienti();
@@ -77,8 +79,9 @@ private:
 
     BreakTables& breaks_;
     const LanguageTexts& texts_;
+    CsvExports& csv_;
     CustomersPageView v_;
-    CustomersPageServices s_;
+    CustomersPageHooks s_;
     std::unique_ptr<CustomerCommands> commands_;
 };
 

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/not_built.h"
 #include "remote/playlists/properties_window.h"
 #include "spot/elements/band_copy.h"
 #include "spot/elements/element_windows.h"
@@ -175,7 +174,6 @@ private:
     struct TailControls;
     std::unique_ptr<TailControls> tails_window_;
     SpotTails tails_;
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

@@ -15,7 +15,6 @@
 #include "platform/forms/list_view.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
-#include "platform/text/local_path.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -23,6 +22,7 @@
 #include "remote/settings/message_window.h"
 #include "remote/songs/csv_exports.h"
 #include "remote/songs/song_covers.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/break_durations.h"
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_program_window.h"
@@ -114,6 +114,7 @@ SpotCustomers::SpotCustomers() : images_(make_spot_iml(16)) {}
 void SpotCustomers::require(PortNeeds& needs) const {
     constexpr std::string_view who = "Spot customers";
     needs.need<SpotStudio>(who);
+    needs.need<StudioSender>(who);
     needs.need<SpotElementWindows>(who);
     needs.need<PrelistenWindow>(who);
     needs.need<SongCovers>(who);
@@ -121,61 +122,72 @@ void SpotCustomers::require(PortNeeds& needs) const {
     needs.need<CsvExports>(who);
 }
 
-void SpotCustomers::attach(SpotProgram& program) {
-    program_ = &program;
-    SpotState& state = program.state();
-    SpotMainWindow& main = *program.main_window();
-    const LanguageTexts& texts = state.config.texts;
-    SpotDataFiles& files = program.data();
-    auto studio = [&program]() -> SpotStudio* { return program.ports().find<SpotStudio>(); };
-    auto send = [studio](const std::string& payload) {
-        if (SpotStudio* s = studio()) s->send_to_studio(payload);
-    };
-    auto ready = [studio] {
-        SpotStudio* s = studio();
-        return s && s->logged_in();
-    };
-    auto ask_buttons = [&main, &texts](const std::string& q, const std::string& b,
-                                       std::function<void(int)> then) {
-        spot_ask_with_buttons(texts.text(44), q, b, main.form(), std::move(then));
-    };
-    auto error = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
-    };
+template <class Port>
+Port* SpotCustomers::port() const {
+    return program_->ports().find<Port>();
+}
 
+void SpotCustomers::attach(SpotProgram& program) { program_ = &program; }
+
+SpotCustomers::~SpotCustomers() = default;
+
+// The customers' objects are made once every part has provided its ports.
+void SpotCustomers::wire(SpotProgram& program) {
+    PortRegistry& ports = program.ports();
+    StudioSender* studio = ports.find<StudioSender>();
+    CsvExports* csv = ports.find<CsvExports>();
+    PrelistenWindow* prelisten = ports.find<PrelistenWindow>();
+    SongCovers* covers = ports.find<SongCovers>();
+    if (!studio || !csv || !prelisten || !covers) return;  // require() names what is missing
     schedule_ = program.schedule();
 
-    CustomerCardServices cs;
-    cs.studio_ready = ready;
-    cs.send = send;
-    cs.log = [](const std::string& line) { write_debug_log(line); };
-    cs.hour_mask_text = [](std::uint32_t mask) { return hour_mask_text(mask); };
-    card_ = std::make_unique<CustomerCard>(files, state.breaks, state.spot, texts, std::move(cs));
+    card_ = std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
+                                           program.state().config.texts, *studio, &hour_mask_text);
+    make_card_commands(*studio);
+    make_card_window(*prelisten, *covers);
+    make_page(*studio, *csv);
+    join_main_window();
+    program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,
+                          [this](std::intptr_t w, std::intptr_t, const std::string&) {
+                              card_window_->customer_airing_command(static_cast<int>(w));
+                          });
+}
 
-    CardCommandServices cc;
-    cc.ask_with_buttons = ask_buttons;
-    cc.show_error = error;
+void SpotCustomers::ask_with_buttons(const std::string& question, const std::string& buttons,
+                                     std::function<void(int)> then) {
+    spot_ask_with_buttons(program_->state().config.texts.text(44), question, buttons,
+                          program_->main_window()->form(), std::move(then));
+}
+
+void SpotCustomers::insert_popup(int mode) {
+    // The schedule's insert and edit pop-ups serve the card's element list too.
+    if (auto* p = port<SpotItemPopups>()) p->open_customer_popup(mode);
+}
+
+void SpotCustomers::make_card_commands(StudioSender& studio) {
+    SpotMainWindow& main = *program_->main_window();
+    const LanguageTexts& texts = program_->state().config.texts;
+    CardCommandHooks cc;
+    cc.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
+        ask_with_buttons(q, b, std::move(then));
+    };
+    cc.show_error = [](const std::string& title, const std::string& text) {
+        show_message(title, text, kMessageError);
+    };
     cc.message_box = [&texts](const std::string& text) { show_message(texts.text(44), text, kMessageError); };
     cc.popup_menu = [&main](const std::vector<std::string>& entries, std::function<void(int)> then) {
         main.popup_menu(entries, std::move(then));
     };
-    // The schedule's insert and edit pop-ups serve the card's element list too (a program without its
-    // schedule page has none).
-    auto popups = [&program](const std::function<void(SpotItemPopups&)>& work) {
-        if (SpotItemPopups* p = program.ports().find<SpotItemPopups>()) work(*p);
+    cc.insert_popup = [this](int mode) { insert_popup(mode); };
+    cc.replace_entry = [this] {
+        if (auto* p = port<SpotItemPopups>()) p->run_customer_command(17);
     };
-    auto insert_popup = [popups](int mode) {
-        popups([mode](SpotItemPopups& p) { p.open_customer_popup(mode); });
-    };
-    cc.insert_popup = insert_popup;
-    cc.replace_entry = [popups] { popups([](SpotItemPopups& p) { p.run_customer_command(17); }); };
     // The card has set current_customer, current_break and current_slot: a spot of the customer (with
     // its hours) or an airing's break item.
-    // The placement's windows, when the program has its placement page.
-    cc.open_calendar = [&program](const std::string& title, playout_element&, int hours) {
-        const SpotDataTables& spot = program.state().spot;
+    cc.open_calendar = [this](const std::string& title, playout_element&, int hours) {
+        const SpotDataTables& spot = program_->state().spot;
         const std::int32_t c = spot.current_customer, b = spot.current_break, k = spot.current_slot;
-        SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>();
+        SpotPlacementWindows* w = port<SpotPlacementWindows>();
         if (!w) return;
         if (b == -1) {
             w->open_customer_calendar(title, c, k);
@@ -184,14 +196,13 @@ void SpotCustomers::attach(SpotProgram& program) {
         }
     };
     cc.open_properties = [this](const std::string& title, playout_element& e) { open_properties(title, e); };
-    cc.open_tails = [&program](std::int32_t c, int slot) {
-        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>()) w->open_tails_window(c, slot);
+    cc.open_tails = [this](std::int32_t c, int slot) {
+        if (auto* w = port<SpotElementWindows>()) w->open_tails_window(c, slot);
     };
-    cc.send = send;
-    cc.ask_period = [&program](std::int32_t from, std::int32_t to,
-                               std::function<void(std::optional<CustomerCard::Period>)> then) {
-        // The schedule page asks the period; a program without it prints nothing.
-        PrintPeriods* periods = program.ports().find<PrintPeriods>();
+    // The schedule page asks the period; a program without it prints nothing.
+    cc.ask_period = [this](std::int32_t from, std::int32_t to,
+                           std::function<void(std::optional<CustomerCard::Period>)> then) {
+        PrintPeriods* periods = port<PrintPeriods>();
         if (!periods) return;
         periods->ask_print_period(from, to,
                                   [then](std::optional<std::pair<std::int32_t, std::int32_t>> days) {
@@ -202,34 +213,34 @@ void SpotCustomers::attach(SpotProgram& program) {
                                       }
                                   });
     };
-    cc.print_report = [&program](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
-                                 const std::string& file) {
-        if (SpotReportWindows* r = program.ports().find<SpotReportWindows>())
-            r->stampacliente(c, slot, from, to, file);
+    cc.print_report = [this](std::int32_t c, int slot, std::int32_t from, std::int32_t to,
+                             const std::string& file) {
+        if (auto* r = port<SpotReportWindows>()) r->stampacliente(c, slot, from, to, file);
     };
-    cc.placement = [&program](int code, const CardSelection& sel) {
-        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>())
-            run_placement_command(*w, code, sel);
+    cc.placement = [this](int code, const CardSelection& sel) {
+        if (auto* w = port<SpotPlacementWindows>()) run_placement_command(*w, code, sel);
     };
-    cc.show_airing = [popups](std::int32_t brk, int slot) {
-        popups([&](SpotItemPopups& p) { p.show_airing(brk, slot); });
+    cc.show_airing = [this](std::int32_t brk, int slot) {
+        if (auto* p = port<SpotItemPopups>()) p->show_airing(brk, slot);
     };
     // The new break selected in the break list, its properties window open on it.
-    cc.show_new_break = [&main, &program](std::int32_t b) {
+    cc.show_new_break = [this, &main](std::int32_t b) {
         main.maintab()->setCurrentIndex(0);
         main.maintab_Change();
         if (ListView* list = main.list(0))
             if (const int row = list->rows().find_tag(std::to_string(b)); row >= 0) list->select_only(row);
         const std::int32_t breaks[] = {b};
-        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>())
-            w->open_break_properties(breaks);
+        if (auto* w = port<SpotElementWindows>()) w->open_break_properties(breaks);
     };
     cc.refresh_card = [this] { card_window_->show_customer_card(); };
     cc.refresh_main = [&main] { main.maintab_Change(); };
-    cc.log = [](const std::string& line) { write_debug_log(line); };
-    commands_ = std::make_unique<CustomerCardCommands>(*card_, state.spot, texts, std::move(cc));
+    commands_ =
+        std::make_unique<CustomerCardCommands>(*card_, program_->state().spot, texts, studio, std::move(cc));
+}
 
-    CustomerCardWindowServices ws;
+void SpotCustomers::make_card_window(PrelistenWindow& prelisten, SongCovers& covers) {
+    SpotMainWindow& main = *program_->main_window();
+    CustomerCardWindowHooks ws;
     ws.main_form = [&main]() -> QWidget* { return main.form(); };
     ws.add_command_button = [&main](CommandButton* b) { main.add_command_button(b); };
     ws.maintab_Change = [&main] { main.maintab_Change(); };
@@ -241,48 +252,40 @@ void SpotCustomers::attach(SpotProgram& program) {
                           std::function<void(std::string)> then) {
         ask_text_box(main.form(), prompt, title, proposed, std::move(then));
     };
-    ws.show_error = error;
-    ws.insert_remove_popup = insert_popup;
-    ws.prelisten = [&program](const playout_element& e) {
-        if (PrelistenWindow* p = program.ports().find<PrelistenWindow>()) p->apri_preascolto(e, -1);
+    ws.show_error = [](const std::string& title, const std::string& text) {
+        show_message(title, text, kMessageError);
     };
-    ws.placement_choices_changed = [this, &program] {
-        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>()) {
+    ws.insert_remove_popup = [this](int mode) { insert_popup(mode); };
+    ws.placement_choices_changed = [this] {
+        if (auto* w = port<SpotPlacementWindows>()) {
             const CardSelection sel = card_window_->selection();
             w->card_choices_changed(placement_request(sel, false), sel.position);
         }
     };
-    ws.hide_placement_windows = [&program] {
-        if (SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>())
-            w->hide_placement_windows();
+    ws.hide_placement_windows = [this] {
+        if (auto* w = port<SpotPlacementWindows>()) w->hide_placement_windows();
     };
-    ws.chooser_first_break = [&program]() -> std::int32_t {
-        SpotPlacementWindows* w = program.ports().find<SpotPlacementWindows>();
+    ws.chooser_first_break = [this]() -> std::int32_t {
+        SpotPlacementWindows* w = port<SpotPlacementWindows>();
         return w ? w->chooser_first_break() : -1;
     };
     ws.post_airing_command = [](int mode) { post_message(WM_APP_CUSTOMER_ITEMS_COMMAND, mode, 0); };
     // Buttons 7 and 8: the customer's picture, named after the card's caption (the customer's name).
-    ws.picture_button = [this, &program](int index) {
+    ws.picture_button = [this](int index) {
         CustomerCardWindow* card = card_window_.get();
         if (!card || !card->immaginecliente()) return;
         const std::string name = card->form() ? from_qstring(card->form()->windowTitle()) : std::string();
-        if (SpotElementWindows* w = program.ports().find<SpotElementWindows>())
+        if (auto* w = port<SpotElementWindows>())
             w->customer_picture_command(index, card->immaginecliente(), name);
     };
-    // The picture of the customer: the cover folder's picture named after the customer.
-    ws.cover_path = [&program](const std::string& name) -> std::string {
-        playout_element work{};
-        std::string safe = name;
-        clean_file_name(safe);
-        write_field(work.label, safe);
-        std::string stored;
-        if (SongCovers* covers = program.ports().find<SongCovers>())
-            stored = covers->dammi_copertina(work, true);
-        return stored.empty() ? stored : local_path(stored);
-    };
-    card_window_ =
-        std::make_unique<CustomerCardWindow>(*card_, *commands_, state.spot, texts, &images_, std::move(ws));
+    card_window_ = std::make_unique<CustomerCardWindow>(*card_, *commands_, program_->state().spot,
+                                                        program_->state().config.texts, &images_, prelisten,
+                                                        covers, std::move(ws));
+}
 
+void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
+    SpotMainWindow& main = *program_->main_window();
+    SpotState& state = program_->state();
     CustomersPageView pv;
     pv.list = main.list(kCustomersPage);
     pv.search = main.search_box(kCustomersPage);
@@ -293,18 +296,16 @@ void SpotCustomers::attach(SpotProgram& program) {
     pv.titolo_finestra = [&main](const std::string& text) { main.titolo_finestra(text); };
     pv.attivacmdmain = [&main](int b) { main.attivacmdmain(b); };
     pv.maintab_Change = [&main] { main.maintab_Change(); };
-    CustomersPageServices ps;
+    CustomersPageHooks ps;
     ps.commands.ask_text = [&main](std::string_view prompt, std::string_view title,
                                    std::function<void(std::string)> then) {
         ask_text_box(main.form(), std::string(prompt), std::string(title), "", std::move(then));
     };
-    ps.commands.ask_with_buttons = ask_buttons;
-    ps.commands.studio_ready = ready;
-    ps.commands.send = [send](std::uint8_t, const std::string& payload) { send(payload); };
-    ps.commands.log = [](const std::string& line) { write_debug_log(line); };
-    ps.commands.now = [] { return app_clock().now(); };
-    ps.commands.today = [] { return today_day_number(); };
-    ps.check = files.services().check_calendario_spot;
+    ps.commands.ask_with_buttons = [this](const std::string& q, const std::string& b,
+                                          std::function<void(int)> then) {
+        ask_with_buttons(q, b, std::move(then));
+    };
+    ps.check = program_->data().services().check_calendario_spot;
     ps.show_card = [this](std::int32_t c) {
         card_window_->build_customer_card_window();
         card_window_->set_customer(c);
@@ -318,10 +319,14 @@ void SpotCustomers::attach(SpotProgram& program) {
         card_window_->open_customer_card();
     };
     ps.card_visible = [this] { return card_window_->form() && card_window_->form()->isVisible(); };
-    ps.export_csv = [this] { export_csv(); };
-    page_ =
-        std::make_unique<CustomersPage>(files, state.breaks, state.spot, texts, std::move(pv), std::move(ps));
+    page_ = std::make_unique<CustomersPage>(program_->data(), state.breaks, state.spot, state.config.texts,
+                                            studio, csv, std::move(pv), std::move(ps));
+}
 
+// The page's refresh and commands, the card's reload and commands, and the break contents page's
+// duration button.
+void SpotCustomers::join_main_window() {
+    SpotMainWindow& main = *program_->main_window();
     main.set_page_refresh(kCustomersPage, [this] { page_->aggiorna_lista_clienti(); });
     main.set_card_reload([this] {
         if (card_window_->form() && card_window_->form()->isVisible()) card_window_->show_customer_card();
@@ -336,18 +341,9 @@ void SpotCustomers::attach(SpotProgram& program) {
         });
 }
 
-SpotCustomers::~SpotCustomers() = default;
-
-void SpotCustomers::wire(SpotProgram& program) {
-    program.messages().on(WM_APP_CUSTOMER_ITEMS_COMMAND,
-                          [this](std::intptr_t w, std::intptr_t, const std::string&) {
-                              card_window_->customer_airing_command(static_cast<int>(w));
-                          });
-}
-
 // build_customer_card_window (start-up step 19).
 void SpotCustomers::startup(StartupStep step) {
-    if (step == StartupStep::shown) card_window_->build_customer_card_window();
+    if (step == StartupStep::shown && card_window_) card_window_->build_customer_card_window();
 }
 
 namespace {
@@ -384,8 +380,7 @@ void SpotCustomers::open_properties(const std::string& /*title*/, playout_elemen
         write_debug_log("Error on open_properties the element is in no customer and no break");
         return;
     }
-    if (SpotElementWindows* w = program_->ports().find<SpotElementWindows>())
-        w->open_properties_window({&*row, 1});
+    if (auto* w = port<SpotElementWindows>()) w->open_properties_window({&*row, 1});
 }
 
 void SpotCustomers::cmdaggiornaduratasequenza_Click() {
@@ -413,10 +408,6 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     // The breaks' expected durations follow their items' new lengths.
     if (schedule_) schedule_->refresh_expected_durations(today_day_number());
     main.maintab_Change();
-}
-
-void SpotCustomers::export_csv() {
-    if (CsvExports* c = program_->ports().find<CsvExports>()) c->build_csv_export_window(kCustomersPage);
 }
 
 }  // namespace vorna

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,14 +21,23 @@
 namespace vorna {
 
 class BreakSchedule;
+class CsvExports;
+class PrelistenWindow;
+class PrintPeriods;
+class SongCovers;
+class SpotElementWindows;
+class SpotItemPopups;
+class SpotPlacementWindows;
+class SpotReportWindows;
+class StudioSender;
 
 class SpotCustomers final : public SpotSubsystem {
 public:
     SpotCustomers();
     ~SpotCustomers() override;
 
-    // The page, the card and their commands on the main window's controls.
     void attach(SpotProgram& program) override;
+    // The page, the card and their commands on the main window's controls, on the ports they use.
     void wire(SpotProgram& program) override;
     void require(PortNeeds& needs) const override;
     // The card window is built once the main window is shown.
@@ -42,8 +52,18 @@ public:
     CustomerCardWindow* built_card_window() { return card_window_.get(); }
 
 private:
+    void make_card_commands(StudioSender& studio);
+    void make_card_window(PrelistenWindow& prelisten, SongCovers& covers);
+    void make_page(StudioSender& studio, CsvExports& csv);
+    void join_main_window();
+    void ask_with_buttons(const std::string& question, const std::string& buttons,
+                          std::function<void(int)> then);
+    void insert_popup(int mode);
     void open_properties(const std::string& title, playout_element& element);
-    void export_csv();
+    // The provider of a port when the call is made (the schedule's pop-ups and print periods and the
+    // placement's windows are there only when the program has those pages).
+    template <class Port>
+    Port* port() const;
 
     SpotProgram* program_ = nullptr;
     ImageList images_;                   // the row pictures of the card's object list

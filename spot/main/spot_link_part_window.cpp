@@ -18,6 +18,7 @@
 #include "remote/songs/covers.h"
 #include "remote/songs/song_covers.h"
 #include "remote/studiolink/connection_boxes_window.h"
+#include "remote/studiolink/studio_link.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/elements/element_windows.h"
 #include "spot/main/spot_customers_window.h"
@@ -49,6 +50,7 @@ SpotLinkPart::~SpotLinkPart() {
     if (!program_) return;
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioSender>(studio_->link());
 }
 
 void SpotLinkPart::attach(SpotProgram& program) {
@@ -122,6 +124,7 @@ void SpotLinkPart::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         p.data(), std::move(s));
     p.ports().provide<SpotStudio>(*studio_);
+    p.ports().provide<StudioSender>(studio_->link());
     // A cover from the studio: the customer card and the break window shown look up their pictures again.
     studio_->services().cover_received = [&p] {
         CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;

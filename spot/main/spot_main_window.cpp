@@ -36,6 +36,7 @@
 #include "platform/text/qt_text.h"
 #include "remote/frame/program_profile.h"
 #include "remote/settings/connection_panel_window.h"
+#include "remote/studiolink/link_panel_window.h"
 
 namespace vorna {
 
@@ -614,26 +615,11 @@ void SpotMainWindow::focus_control(const std::string& name) {
 }
 
 void SpotMainWindow::fill_address_book(const std::vector<AddressBookRow>& rows) {
-    std::vector<ListRow> out;
-    for (const AddressBookRow& r : rows) {
-        ListRow row;
-        // The last column (1 twip wide) keeps the stored password for a click on the row.
-        row.texts = {to_qstring(r.name), to_qstring(r.address), to_qstring(r.port), to_qstring(r.password)};
-        row.icon = 48;
-        out.push_back(std::move(row));
-    }
-    address_book_->rows().set_rows(std::move(out));
+    vorna::fill_address_book(address_book_, rows, 48);
 }
 
 std::optional<AddressBookRow> SpotMainWindow::selected_address_book_row() {
-    const int r = address_book_->selected_row();
-    if (r < 0) return std::nullopt;
-    AddressBookRow row;
-    row.name = from_qstring(address_book_->rows().text(r, 0));
-    row.address = from_qstring(address_book_->rows().text(r, 1));
-    row.port = from_qstring(address_book_->rows().text(r, 2));
-    row.password = from_qstring(address_book_->rows().text(r, 3));
-    return row;
+    return vorna::selected_address_book_row(address_book_);
 }
 
 void SpotMainWindow::set_panel_texts(const AddressBookRow& row) {

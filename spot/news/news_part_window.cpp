@@ -10,7 +10,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/news/news_files.h"
 #include "spot/news/news_tab_window.h"
-#include "spot/prelisten/spot_recorder_window.h"
+#include "spot/prelisten/spot_recording.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/studiolink/spot_studio_link.h"
 
@@ -27,7 +27,7 @@ constexpr std::uint32_t kFindAndRead = 13;
 
 class NewsPart::Impl final : public QObject {
 public:
-    explicit Impl(SpotProgram& program) : program_(program) {
+    Impl(SpotProgram& program, SpotRecording& recorder) : program_(program) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         NewsTabServices s;
@@ -79,23 +79,13 @@ public:
             std::snprintf(minutes, sizeof minutes, "%02d", static_cast<int>(most) / 60 % 60);
             return texts.text(782) + " " + minutes + " " + texts.text(440) + "\r\n" + texts.text(201);
         };
-        s.record = [this](const playout_element& e) {
-            if (SpotRecorder* recorder = program_.recorder()) {
-                recorder->crea_form_registratoremanuale(e);
-            } else {
-                program_.ports().not_built("Spot recorder: crea_form_registratoremanuale");
-            }
-        };
         s.edit_in_audio_editor = [this](const playout_element& e) { program_.edit_in_audio_editor(e); };
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
-        s.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
-        tab_ =
-            std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, std::move(s));
-    }
-    // The news files the studio sends go to the tab.
-    void wire() {
+        tab_ = std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, recorder,
+                                         std::move(s));
+        // The news files the studio sends go to the tab.
         program_.studio()->services().news_file_received = [this](const std::string& path, int kind) {
             tab_->news_file_received(path, kind);
         };
@@ -114,9 +104,15 @@ private:
 NewsPart::NewsPart() = default;
 NewsPart::~NewsPart() = default;
 
-void NewsPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+void NewsPart::attach(SpotProgram&) {}
 
-void NewsPart::wire(SpotProgram&) { impl_->wire(); }
+// The tab is made once the recorder it opens is provided.
+void NewsPart::wire(SpotProgram& program) {
+    if (SpotRecording* recorder = program.ports().find<SpotRecording>())
+        impl_ = std::make_unique<Impl>(program, *recorder);
+}
+
+void NewsPart::require(PortNeeds& needs) const { needs.need<SpotRecording>("News page"); }
 
 NewsTab* NewsPart::tab() const { return impl_ ? impl_->tab() : nullptr; }
 

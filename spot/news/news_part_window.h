@@ -20,12 +20,12 @@ public:
     NewsPart();
     ~NewsPart() override;
 
-    // The news tab on the main window.
     void attach(SpotProgram& program) override;
-    // The news files the studio link receives.
+    // The news tab on the main window, and the news files the studio link receives.
     void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
 
-    // From attach on (nullptr before).
+    // From wire on (nullptr before).
     NewsTab* tab() const;
 
 private:

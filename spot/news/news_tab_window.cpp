@@ -25,6 +25,7 @@
 #include "remote/settings/file_helpers.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/news/news_files.h"
+#include "spot/prelisten/spot_recording.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -41,8 +42,13 @@ constexpr int kEnter = 13;
 }  // namespace
 
 NewsTab::NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                 NewsTabServices services)
-    : main_(main), breaks_(breaks), spot_(spot), texts_(texts), services_(std::move(services)) {
+                 SpotRecording& recorder, NewsTabServices services)
+    : main_(main),
+      breaks_(breaks),
+      spot_(spot),
+      texts_(texts),
+      recorder_(recorder),
+      services_(std::move(services)) {
     if (QLineEdit* box = main_.search_box(kNewsPage)) {
         connect(box, &QLineEdit::returnPressed, this, [this] { tbricercanotizia_KeyPress(kEnter); });
         if (tag(box).empty()) set_tag(box, news_folder(services_.app_folder) + kNewsListName);
@@ -294,11 +300,7 @@ void NewsTab::record_news(const std::vector<int>& rows) {
     if (!name.empty() && services_.read_media) services_.read_media(e);
     std::error_code ec;
     std::filesystem::create_directories(news_folder(services_.app_folder), ec);
-    if (services_.record) {
-        services_.record(e);
-    } else if (services_.not_built) {
-        services_.not_built("Spot news: the recorder on a news item");
-    }
+    recorder_.crea_form_registratoremanuale(e);
 }
 
 void NewsTab::edit_news(const std::vector<int>& rows) {
@@ -316,11 +318,7 @@ void NewsTab::edit_news(const std::vector<int>& rows) {
         }
         const playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
                                                services_.today ? services_.today() : 0);
-        if (services_.edit_in_audio_editor) {
-            services_.edit_in_audio_editor(e);
-        } else if (services_.not_built) {
-            services_.not_built("Spot news: the external audio editor");
-        }
+        services_.edit_in_audio_editor(e);
     }
 }
 

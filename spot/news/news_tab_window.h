@@ -23,6 +23,7 @@
 namespace vorna {
 
 class SpotMainWindow;
+class SpotRecording;
 
 struct NewsTabServices {
     std::string app_folder;  // <App>, with its final separator
@@ -53,19 +54,18 @@ struct NewsTabServices {
         ask_text;
     // A question with yes, no and cancel: then gets 6, 7 or 2. Default: a message box.
     std::function<void(const std::string& text, std::function<void(int answer)> then)> ask;
-    // Button 31: the manual recorder opened on a news element (crea_form_registratoremanuale).
-    std::function<void(const playout_element& element)> record;
-    // Button 36: a news file in the outside audio editor (edit_in_audio_editor).
+    // Button 36: a news file in the outside audio editor (edit_in_audio_editor); the owner always
+    // gives it.
     std::function<void(const playout_element& element)> edit_in_audio_editor;
     std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
     std::function<void(const std::string& title)> set_window_title;
-    std::function<void(std::string_view what)> not_built;
 };
 
 class NewsTab final : public QObject {
 public:
+    // Button 31 opens the manual recorder on a news element.
     NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-            NewsTabServices services);
+            SpotRecording& recorder, NewsTabServices services);
     ~NewsTab() override;
 
     NewsTabServices& services() { return services_; }
@@ -104,6 +104,7 @@ private:
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
+    SpotRecording& recorder_;
     NewsTabServices services_;
     std::string last_import_folder_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();

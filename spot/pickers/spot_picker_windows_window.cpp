@@ -90,14 +90,6 @@ Form* SpotPickerWindows::dimmievento() const { return c_->event; }
 Form* SpotPickerWindows::sceltaurl() const { return c_->url; }
 Form* SpotPickerWindows::sceltacasuali() const { return c_->random; }
 
-void SpotPickerWindows::not_built(std::string_view what) {
-    if (hooks_.not_built) {
-        hooks_.not_built(what);
-    } else {
-        write_debug_log(std::string(what) + " is not built yet");
-    }
-}
-
 void SpotPickerWindows::remote_folder_chosen(int tag, const std::string& folder) {
     if (tag == 1 && song_) song_->remote_folder_chosen(folder);
 }
@@ -120,11 +112,7 @@ bool SpotPickerWindows::open_picker(int button) {
             place_announcement(kSpotDateAnnouncement);
             return true;
         case 13:
-            if (hooks_.open_video_site_window) {
-                hooks_.open_video_site_window();
-            } else {
-                not_built("Spot video-site import: importaplaylistyoutube");
-            }
+            hooks_.open_video_site_window();
             return true;
         case 14:
             build_event_window();
@@ -414,13 +402,7 @@ void SpotPickerWindows::build_frmcanzonecasuale_window() {
                 return hooks_.song_genres ? hooks_.song_genres() : std::vector<std::string>{};
             };
             h.request_base = [this] { return spot_.element_template[0]; };
-            h.place_request = [this](const playout_element& request) {
-                if (hooks_.place_random_song) {
-                    hooks_.place_random_song(request);
-                } else {
-                    not_built("Spot random song: insert_random_song_request");
-                }
-            };
+            h.place_request = hooks_.place_random_song;
             h.choose_studio_folder = hooks_.choose_studio_folder;
             h.focus_main_window = [this] {
                 if (QWidget* w = main_.form()) {

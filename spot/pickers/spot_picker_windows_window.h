@@ -43,8 +43,7 @@ class SpotMainWindow;
 struct SpotPickerHooks {
     // The stream-URL table reloaded from VornaCacheUrl.dat before the chooser opens (load_url_table).
     std::function<void()> load_url_table;
-    // insert_random_song_request (161): the request built by the random-song window, placed. Empty:
-    // logged as not built.
+    // insert_random_song_request (161): the request built by the random-song window, placed.
     std::function<void(const playout_element& request)> place_random_song;
     // The studio's song genres (CanzoneCaricaGeneri, then genre_name_list) for the random-song window.
     std::function<std::vector<std::string>()> song_genres;
@@ -56,15 +55,14 @@ struct SpotPickerHooks {
     ChooserDialogs* dialogs = nullptr;
     std::function<void(const std::string& folder)> aggiorna_percorsi;
     std::function<std::vector<DesktopWindow>()> desktop_windows;
-    // The video-site link window (13). Empty: logged as not built.
+    // The video-site link window (13).
     std::function<void()> open_video_site_window;
-    std::function<void(std::string_view what)> not_built;
 };
 
 class SpotPickerWindows final : public QObject, public SpotItemPickers, public RemoteFolderChoice {
 public:
     SpotPickerWindows(SpotMainWindow& main, SpotDataTables& spot, BreakTables& breaks, MediaTables& media,
-                      SettingsState& config, SpotPickerHooks hooks = {});
+                      SettingsState& config, SpotPickerHooks hooks);
     ~SpotPickerWindows() override;
 
     // SpotItemPickers.
@@ -105,7 +103,6 @@ private:
     const playout_element* replaced() const;
     // The event code of the kind combo's row (kSpotUnknownEvent when none is chosen).
     int chosen_kind() const;
-    void not_built(std::string_view what);
 
     SpotMainWindow& main_;
     SpotDataTables& spot_;

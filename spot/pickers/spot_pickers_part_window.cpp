@@ -17,8 +17,6 @@
 
 namespace vorna {
 
-namespace {}  // namespace
-
 class PickersPart::Impl final : public QObject {
 public:
     explicit Impl(SpotProgram& program)
@@ -33,7 +31,6 @@ public:
         h.load_url_table = [this] {
             if (StudioDataLoaders* l = program_.studio_data()) l->load_url_table();
         };
-        h.not_built = [this](std::string_view what) { program_.ports().not_built(what); };
         h.song_genres = [this] {
             if (StudioDataLoaders* l = program_.studio_data()) l->CanzoneCaricaGeneri();
             std::vector<std::string> genres;
@@ -46,9 +43,8 @@ public:
         };
         // The studio lists the folder typed in the random-song window's folder box.
         h.choose_studio_folder = [this](const std::string& typed) {
-            program_.ports().use<RemoteSearchWindows>(
-                "Spot studio folders: build_remote_folders_window",
-                [&typed](RemoteSearchWindows& w) { w.show_remote_folders_window(1, typed); });
+            if (auto* w = program_.ports().find<RemoteSearchWindows>())
+                w->show_remote_folders_window(1, typed);
         };
         if (program.options().chooser_dialogs) {
             dialogs_ = program.options().chooser_dialogs(program.main_window()->form());
@@ -97,6 +93,8 @@ PickersPart::PickersPart() = default;
 PickersPart::~PickersPart() = default;
 
 void PickersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+
+void PickersPart::require(PortNeeds& needs) const { needs.need<RemoteSearchWindows>("Item pickers"); }
 
 SpotPickerWindows* PickersPart::windows() const { return impl_ ? impl_->windows() : nullptr; }
 

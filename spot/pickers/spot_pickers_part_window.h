@@ -23,6 +23,8 @@ public:
 
     // The picker windows with their ports (SpotItemPickers, RemoteFolderChoice, SpotFolderFiles).
     void attach(SpotProgram& program) override;
+    // The studio-folders window of the random-song window's folder button (the shell's).
+    void require(PortNeeds& needs) const override;
 
     // From attach on (nullptr before): the picker windows, and the video-site window of insert
     // pop-up button 13.

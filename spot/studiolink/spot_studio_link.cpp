@@ -146,13 +146,8 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
     s.profile = spot_link_profile();
     s.profile.options.password_key = services_.password_key;
     s.transfers = transfer_services();
-    s.queue.set_timer = [this](TransferTimer timer, bool on) {
-        if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer)
-            services_.set_upload_timer(on);
-    };
-    s.queue.choose_files = [this](std::function<void(std::vector<std::string>)> chosen) {
-        if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
-    };
+    s.queue.timers = this;
+    s.queue.chooser = this;
     link_ = std::make_unique<StudioLink>(t_.link, t_.config, *host_, std::move(s));
     ConnectionPanel& panel = link_->panel();
     if (services_.free_disk_space) panel.free_disk_space = services_.free_disk_space;
@@ -174,6 +169,14 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
 SpotStudioLink::~SpotStudioLink() {
     link_.reset();
     host_.reset();
+}
+
+void SpotStudioLink::set_timer(TransferTimer timer, bool on) {
+    if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer) services_.set_upload_timer(on);
+}
+
+void SpotStudioLink::choose_upload_files(std::function<void(std::vector<std::string>)> chosen) {
+    if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
 }
 
 void SpotStudioLink::not_built(std::string_view what) {

@@ -121,7 +121,7 @@ struct TransferRow {
     std::string label;
 };
 
-class SpotStudioLink final : public SpotStudio {
+class SpotStudioLink final : public SpotStudio, public UploadTimers, public UploadFileChooser {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -159,6 +159,11 @@ public:
     // Queues a file (its stored path) with its transfer kind on the connected studio's upload list.
     void upload_list_add(const std::string& path, int kind);
     void send_to_studio(std::string payload) override;
+    // UploadTimers: the upload list's timer (trasferiscinuovi) only; no list timer has a tag.
+    void set_timer(TransferTimer timer, bool on) override;
+    std::string timer_tag(TransferTimer) const override { return {}; }
+    // UploadFileChooser: the add button's chooser.
+    void choose_upload_files(std::function<void(std::vector<std::string> files)> chosen) override;
 
     // Win_1_MessageProc's messages of the link, the transfers and the lists: true when handled.
     bool handle_message(std::uint32_t number, std::intptr_t wparam, std::intptr_t lparam,

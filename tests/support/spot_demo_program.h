@@ -9,18 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/text/text_cipher.h"
 #include "spot/main/spot_program_window.h"
-#include "tools/studiosim/studio_sim.h"
+#include "tests/support/demo_studio.h"
 
 namespace vorna::test {
-
-inline std::unique_ptr<studiosim::StudioSim> start_demo_studio(studiosim::SimOptions options) {
-    options.password = encipher_text("demo", kDefaultTextCipherKey);
-    auto sim = std::make_unique<studiosim::StudioSim>(options);
-    EXPECT_TRUE(sim->start());
-    return sim;
-}
 
 inline SpotProgramOptions demo_program_options(const std::string& app_folder, std::uint16_t port) {
     SpotProgramOptions o;

@@ -5,6 +5,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/forms/image_list.h"
 #include "platform/forms/list_view.h"
 
@@ -123,9 +124,8 @@ BENCHMARK(BM_ListModelSort)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_ListModelFill", "BM_StandardItemModelFill",
+                                    "reference: the same rows into a plain QStandardItemModel"}});
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/audio/decoder.h"
 #include "platform/waveform/waveform_kit.h"
 
@@ -118,4 +119,10 @@ BENCHMARK(BM_ZoomTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_StillWaveform472/5", "BM_DecodeMp3ToPcm/5", "reference: the same file decoded to PCM in one pass, no drawing"},
+         {"BM_StillWaveform472/10", "BM_DecodeMp3ToPcm/10", "reference: the same file decoded to PCM in one pass, no drawing"}});
+    return 0;
+}

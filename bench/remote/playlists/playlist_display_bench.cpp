@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
 #include "remote/main/remote_state.h"
@@ -187,8 +188,11 @@ int main(int argc, char** argv) {
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     set_app_folder("/tmp/vorna-bench-playlists/");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const char* reference = "reference: the same rows into a plain QStandardItemModel";
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_DisplayFirstFill/0", "BM_StandardItemModelFill/0", reference},
+                                   {"BM_DisplayFirstFill/1", "BM_StandardItemModelFill/1", reference},
+                                   {"BM_DisplayFullRefresh/0", "BM_StandardItemModelFill/0", reference},
+                                   {"BM_DisplayFullRefresh/1", "BM_StandardItemModelFill/1", reference}});
     return 0;
 }

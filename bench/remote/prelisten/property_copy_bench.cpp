@@ -1,18 +1,20 @@
 // The copy list of the pre-listen window onto 20,000 songs, one song per turn of the event loop: the
-// rows copied into a song record (every row ticked) beside the baseline that copies each text row
-// through its trimmed text, as the page's captions show it; and one whole turn, the rows and the
-// song's trailer written into its 1 MB media file, against the 16 ms of a frame.
+// rows copied into a song record (every row ticked) beside its limit, the same rows copied as plain
+// assignments; and one whole turn, the rows and the song's trailer written into its 1 MB media file,
+// against the 16 ms of a frame.
 // Run: build/bin/bench/bench_prelisten_copies
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "remote/prelisten/property_copy.h"
@@ -43,29 +45,44 @@ CopyRows every_row() {
     return rows;
 }
 
-// The baseline: each text row read as its text and written back, the other rows as in copy_song_rows.
+// The limit: the same 30 rows copied as plain assignments, without asking which are ticked.
 template <std::size_t N>
-void copy_as_text(char (&to)[N], const char (&from)[N]) {
-    write_field(to, read_field(from));
+void copy_bytes(char (&to)[N], const char (&from)[N]) {
+    std::memcpy(to, from, N);
 }
 
-void copy_through_texts(const song_record& from, float fade, song_record& to) {
-    copy_as_text(to.artist, from.artist);
-    copy_as_text(to.genre1, from.genre1);
-    copy_as_text(to.genre2, from.genre2);
-    copy_as_text(to.genre3, from.genre3);
-    copy_as_text(to.comment, from.comment);
-    copy_as_text(to.album, from.album);
-    copy_as_text(to.composers, from.composers);
-    copy_as_text(to.label, from.label);
-    copy_as_text(to.artist_alias, from.artist_alias);
-    copy_as_text(to.custom_text1, from.custom_text1);
-    copy_as_text(to.custom_text2, from.custom_text2);
-    copy_as_text(to.custom_text3, from.custom_text3);
-    copy_as_text(to.title_alias, from.title_alias);
-    CopyRows others = every_row();
-    for (int r : {1, 3, 4, 5, 9, 19, 20, 21, 22, 26, 27, 28, 29}) others.reset(static_cast<std::size_t>(r));
-    copy_song_rows(others, from, fade, to);
+void copy_plainly(const song_record& from, float fade, song_record& to) {
+    copy_bytes(to.artist, from.artist);
+    to.language = from.language;
+    copy_bytes(to.genre1, from.genre1);
+    copy_bytes(to.genre2, from.genre2);
+    copy_bytes(to.genre3, from.genre3);
+    to.year = from.year;
+    to.rate = from.rate;
+    to.weight = from.weight;
+    copy_bytes(to.comment, from.comment);
+    to.artist_distance = from.artist_distance;
+    to.title_distance = from.title_distance;
+    to.validity_rule.first_day = from.validity_rule.first_day;
+    to.music_line_flag = from.music_line_flag;
+    to.hit_value = from.hit_value;
+    to.hit_end_day = from.hit_end_day;
+    to.validity_rule.hour_mask = from.validity_rule.hour_mask;
+    to.validity_rule.day_flags = from.validity_rule.day_flags;
+    to.validity_rule.month_mask = from.validity_rule.month_mask;
+    copy_bytes(to.album, from.album);
+    copy_bytes(to.composers, from.composers);
+    copy_bytes(to.label, from.label);
+    copy_bytes(to.artist_alias, from.artist_alias);
+    to.cue_points.fade_out = fade;
+    to.validity_rule.last_day = from.validity_rule.last_day;
+    to.tempo_on = from.tempo_on;
+    to.tempo_percent = from.tempo_percent;
+    copy_bytes(to.custom_text1, from.custom_text1);
+    copy_bytes(to.custom_text2, from.custom_text2);
+    copy_bytes(to.custom_text3, from.custom_text3);
+    copy_bytes(to.title_alias, from.title_alias);
+    to.daypart_flag = from.daypart_flag;
 }
 
 void BM_CopyRowsInto20000Songs(benchmark::State& state) {
@@ -80,16 +97,16 @@ void BM_CopyRowsInto20000Songs(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyRowsInto20000Songs)->Unit(benchmark::kMillisecond);
 
-void BM_Baseline_CopyRowsThroughTexts(benchmark::State& state) {
+void BM_PlainAssignmentsInto20000Songs(benchmark::State& state) {
     const song_record from = source_song();
     std::vector<song_record> songs(kSongs);
     for (auto _ : state) {
-        for (song_record& s : songs) copy_through_texts(from, -2.0f, s);
+        for (song_record& s : songs) copy_plainly(from, -2.0f, s);
         benchmark::DoNotOptimize(songs.data());
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
-BENCHMARK(BM_Baseline_CopyRowsThroughTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainAssignmentsInto20000Songs)->Unit(benchmark::kMillisecond);
 
 // One turn of the apply loop: the rows into the song, its trailer into its media file.
 void BM_OneTurnRowsAndTrailer(benchmark::State& state) {
@@ -116,4 +133,9 @@ BENCHMARK(BM_OneTurnRowsAndTrailer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_CopyRowsInto20000Songs", "BM_PlainAssignmentsInto20000Songs",
+                                    "limit: the same rows as plain assignments"}});
+    return 0;
+}

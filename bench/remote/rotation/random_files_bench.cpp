@@ -1,7 +1,7 @@
 // The random-files window's list 22 on 5,000 categories: the first fill, a refresh of the whole
 // table when nothing or one entry changed (rows written only where they differ), and one studio record
-// or a burst of 5,000 through the rows they touch; beside the baseline that writes every row of the
-// view's model again on each refresh. Run offscreen:
+// or a burst of 5,000 through the rows they touch; beside the limit of a refresh, every row's texts
+// worked out once and nothing written. Run offscreen:
 // QT_QPA_PLATFORM=offscreen build/bin/bench/bench_random_files
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
@@ -90,32 +91,25 @@ void BM_DisplayOneChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_DisplayOneChanged)->Unit(benchmark::kMillisecond);
 
-// The baseline: every row computed and written into the view's model again.
-void BM_BaselineRewriteEveryRow(benchmark::State& state) {
+// The limit of a refresh: every row's texts worked out once from the tables, nothing compared or
+// written into the view.
+void BM_PlainComputeEveryRow(benchmark::State& state) {
     auto p = filled_page();
-    ListView& view = *p->window.list();
+    const ListView& view = *p->window.list();
     const RandomRowSources src{p->c.random, HolidayTable(p->c.archive.holiday_table.data(), kHolidayEntries),
                                p->c.config.texts};
     const RandomFilesFilter all = random_files_filter(0, "", kNow);
+    std::vector<std::int32_t> keys;
+    for (int r = 0; r < view.rows().row_count(); ++r) keys.push_back(std::stoi(view.rows().tag(r)));
+    RandomFileRow value;
     for (auto _ : state) {
-        view.begin_update();
-        for (int r = 0; r < view.rows().row_count(); ++r) {
-            const std::int32_t key = std::stoi(view.rows().tag(r));
-            RandomFileRow value;
+        for (const std::int32_t key : keys) {
             casuali_row_text(src, key, all, value);
-            ListRow row;
-            for (const std::string& t : value.texts) row.texts.push_back(to_qstring(t));
-            row.texts.emplace_back();
-            row.icon = value.icon;
-            row.tag = std::to_string(key);
-            row.back = random_row_back(r);
-            row.text = value.colour;
-            view.rows().set_row(r, std::move(row));
+            benchmark::DoNotOptimize(value.texts.data());
         }
-        view.end_update();
     }
 }
-BENCHMARK(BM_BaselineRewriteEveryRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainComputeEveryRow)->Unit(benchmark::kMillisecond);
 
 void BM_OneStudioRecord(benchmark::State& state) {
     auto p = filled_page();
@@ -149,8 +143,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const char* limit = "limit: every row's texts worked out once, nothing written";
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_DisplayNothingChanged", "BM_PlainComputeEveryRow", limit},
+                                   {"BM_DisplayOneChanged", "BM_PlainComputeEveryRow", limit},
+                                   {"BM_Burst5000Records", "BM_PlainComputeEveryRow", limit}});
     return 0;
 }

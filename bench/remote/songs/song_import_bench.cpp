@@ -6,7 +6,8 @@
 // the duplicate search, the program's tag reader on TagLib filling the trailer record and the song),
 // the copy into <App>/Download/Songs/ and the lists saved at the end. The media check of the running
 // program (the audio engine's opening of each file) is not part of either side. "copy alone" copies the
-// files into a new folder, the least an import that keeps its own copies does. Between iterations
+// files into a new folder, the least an import that keeps its own copies does; "taglib and copy" does
+// both in one pass, the limit the ratio line compares with. Between iterations
 // the archive is emptied and the copies put aside, outside the timing.
 #include <benchmark/benchmark.h>
 #include <taglib/fileref.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/tags/media_tags.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/file_tags.h"
@@ -101,6 +103,32 @@ void BM_CopyAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyAlone)->Unit(benchmark::kMillisecond);
 
+// The limit of the import: both of the above in one pass, each file's artist and title read with
+// TagLib and the file copied into a new folder.
+void BM_TagLibAndCopy(benchmark::State& state) {
+    ImportFolder& f = folder();
+    if (!f.made) {
+        state.SkipWithError("ffmpeg could not make the media");
+        return;
+    }
+    static int round = 0;  // over the repetitions too
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string target = f.app.path + "plain-" + std::to_string(++round) + "/";
+        fs::create_directories(target);
+        state.ResumeTiming();
+        std::size_t chars = 0;
+        for (const auto& entry : fs::directory_iterator(f.media)) {
+            TagLib::FileRef file(entry.path().c_str());
+            if (!file.isNull() && file.tag()) chars += file.tag()->artist().size() + file.tag()->title().size();
+            fs::copy_file(entry.path(), target + entry.path().filename().string());
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_TagLibAndCopy)->Unit(benchmark::kMillisecond);
+
 void BM_ImportFolder(benchmark::State& state) {
     ImportFolder& f = folder();
     if (!f.made) {
@@ -156,4 +184,9 @@ BENCHMARK(BM_ImportFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_ImportFolder", "BM_TagLibAndCopy",
+                                    "limit: each file's tags read with TagLib and the file copied, plainly"}});
+    return 0;
+}

@@ -22,7 +22,6 @@
 #include "bench/support/bench_support.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
-#include "platform/core/not_built.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
@@ -73,7 +72,7 @@ struct Bench {
         panel = std::make_unique<vorna::ConnectionPanel>(*link, session);
         studio = std::make_unique<vorna::studio_settings_block>();
         transfers = std::make_unique<vorna::FileTransfers>(*link, *studio);
-        vorna::install_main_commands(*link, *panel, session, transfers.get(), not_built);
+        vorna::install_main_commands(*link, *panel, session, transfers.get());
         vorna::write_field(link->slot(0).host, "127.0.0.1");
         link->slot(0).port = sim->port();
         link->set_payload(0, vorna::keep_alive_payload());
@@ -108,7 +107,6 @@ struct Bench {
     std::unique_ptr<vorna::ConnectionSlots> link;
     vorna::LinkSession session;
     std::unique_ptr<vorna::ConnectionPanel> panel;
-    vorna::NotBuiltLog not_built;
     std::unique_ptr<vorna::studio_settings_block> studio;
     std::unique_ptr<vorna::FileTransfers> transfers;
 };

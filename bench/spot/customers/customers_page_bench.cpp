@@ -3,16 +3,23 @@
 // valid for a year.
 //
 // - StateFilter/each_customer: the state filter as one scan of every break per customer (the way the
-//   state of one customer is worked out), the baseline.
+//   state of one customer is worked out), for reference.
 // - StateFilter/one_pass: the rows of the filtered list as the tab builds them (every break item's
 //   calendar tested once, then each customer's spots looked up by id).
+// - StateFilter/plain_pass: its limit, one plain pass over the break items, each item's calendar
+//   tested once and its customer marked (by its index, else by its spot id in a table of ids), then
+//   a row with the name of each customer on the air.
 // - ObjectsPage: the card's objects page of one customer, with its airing counts over the year.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_list.h"
 #include "spot/main/spot_globals.h"
@@ -83,13 +90,46 @@ void StateFilter_one_pass(benchmark::State& st) {
 }
 BENCHMARK(StateFilter_one_pass)->Unit(benchmark::kMillisecond);
 
+void StateFilter_plain_pass(benchmark::State& st) {
+    auto state = make_state();
+    const BreakTables& breaks = state->breaks;
+    for (auto _ : st) {
+        std::vector<int> customer_of_id(static_cast<std::size_t>(kCustomers + 1) * 100 + kSpots + 1, 0);
+        for (int c = 1; c <= kCustomers; ++c)
+            for (int k = 1; k <= kSpots; ++k) {
+                const auto id = breaks.customer_table[static_cast<std::size_t>(c)].slots[k].object_id;
+                if (id >= 0 && static_cast<std::size_t>(id) < customer_of_id.size())
+                    customer_of_id[static_cast<std::size_t>(id)] = c;
+            }
+        std::vector<char> on_air(kCustomers + 1, 0);
+        for (const sequence_record& s : breaks.sequence_table)
+            for (int k = 1; k <= kSpots; ++k) {
+                const playout_element& e = s.slots[k];
+                if (kCheck(e.validity_rule, kToday) != 1) continue;
+                int c = e.customer_index;
+                if (c <= 0 && e.object_id >= 0 && static_cast<std::size_t>(e.object_id) < customer_of_id.size())
+                    c = customer_of_id[static_cast<std::size_t>(e.object_id)];
+                if (c > 0 && c <= kCustomers) on_air[static_cast<std::size_t>(c)] = 1;
+            }
+        std::vector<CustomerRow> rows;
+        for (int c = 1; c <= kCustomers; ++c)
+            if (on_air[static_cast<std::size_t>(c)])
+                rows.push_back({c, read_field(breaks.customer_table[static_cast<std::size_t>(c)].name)});
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(StateFilter_plain_pass)->Unit(benchmark::kMillisecond);
+
 void ObjectsPage(benchmark::State& st) {
     auto state = make_state();
     SpotDataFiles files(SpotDataView::of(*state));
     files.services().check_calendario_spot = kCheck;
-    CustomerCardServices s;
-    s.today = [] { return kToday; };
-    CustomerCard card(files, state->breaks, state->spot, state->config.texts, s);
+    struct NoStudio final : StudioSender {
+        void send_to_studio(std::string) override {}
+    } studio;
+    const ManualClock clock(kToday + 0.5);
+    const ScopedClock scoped(clock);
+    CustomerCard card(files, state->breaks, state->spot, state->config.texts, studio, nullptr);
     for (auto _ : st) {
         auto rows = card.object_rows(1);
         benchmark::DoNotOptimize(rows);
@@ -99,4 +139,12 @@ BENCHMARK(ObjectsPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"StateFilter_one_pass", "StateFilter_plain_pass",
+          "limit: one plain pass over the break items, each calendar tested once"},
+         {"StateFilter_each_customer", "StateFilter_plain_pass",
+          "limit: one plain pass over the break items, each calendar tested once"}});
+    return 0;
+}

@@ -21,7 +21,6 @@
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
 #include "platform/text/fixed_field.h"
-#include "platform/text/text_cipher.h"
 #include "remote/app/playlists_subsystem.h"
 #include "remote/app/podcast_subsystem.h"
 #include "remote/playlists/playlist_editing.h"
@@ -30,9 +29,9 @@
 #include "remote/podcast/podcast_window.h"
 #include "remote/settings/message_window.h"
 #include "support/qt_test_support.h"
+#include "support/demo_studio.h"
 #include "support/silent_listener.h"
 #include "support/test_support.h"
-#include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace vorna {
@@ -58,13 +57,7 @@ TEST(DemoPodcastTest, TheDemoPlaylistRendersToTheLengthOfWhatCanBePlayed) {
     const std::string previous_app = app_folder();
     const std::string app = folder.path() + "app/";
 
-    studiosim::SimOptions so;
-    so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-    so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-    studiosim::add_demo_studio(so, false);
-    so.password = encipher_text("demo", kDefaultTextCipherKey);
-    studiosim::StudioSim sim(so);
-    ASSERT_TRUE(sim.start());
+    auto sim = test::start_demo_studio_with_media(false);
 
     RecordingPresenter shown;
     {
@@ -73,13 +66,8 @@ TEST(DemoPodcastTest, TheDemoPlaylistRendersToTheLengthOfWhatCanBePlayed) {
         ASSERT_TRUE(program->start());
         set_message_presenter(&shown);
         const auto log = [] { return test::read_text(debug_log_path()); };
-        test::connect_to_local_studio(*program, sim.port());
-        // The package, then the playlist the studio announces.
-        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 5; }, 15000))
-            << log();
-        ASSERT_TRUE(
-            test::pump_until([&] { return fs::exists(app + "Download/Playlist/edit_list.vornap"); }, 15000))
-            << log();
+        test::connect_to_local_studio(*program, sim->port());
+        ASSERT_TRUE(test::demo_login_arrives(*program, app)) << log();
 
         // The stream of the demo playlist is on a server that never answers a connect.
         test::SilentListener silent;
@@ -98,7 +86,7 @@ TEST(DemoPodcastTest, TheDemoPlaylistRendersToTheLengthOfWhatCanBePlayed) {
         ASSERT_FLOAT_EQ(listed, 18 + 6 + 22 + 16 + 300 + 15);
         ASSERT_FLOAT_EQ(playable, listed - 300);
 
-        ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+        ProgramPodcast* podcast = program->part<ProgramPodcast>();
         settings_record& s = *state.config.settings;
         const std::string out = test::make_short_folder("vdp");  // the encoder takes 127 characters
         ASSERT_FALSE(out.empty());

@@ -172,7 +172,7 @@ TEST_F(LinkedProgramTest, ConnectingThroughThePanelLogsInAndLoadsTheStudiosPacka
 
     // The keep-alive: 0xF8 alone between password and terminator.
     const std::size_t before = sim->received_bytes(1).size();
-    program->ports().find<ProgramStudioLink>()->serverkeepalive()->fire();
+    program->part<ProgramStudioLink>()->serverkeepalive()->fire();
     ASSERT_TRUE(test::pump_until([&] { return sim->received_bytes(1).size() > before; }));
     EXPECT_EQ(sim->received_bytes(1).substr(before), kStoredPassword + "||||\xF8&&&&");
 }
@@ -231,6 +231,27 @@ TEST_F(LinkedProgramTest, APlaylistTheStudioAnnouncesIsListedByTheEditorAndLoadO
     EXPECT_NE(asked.front().find(text(502)), std::string::npos) << asked.front();
     EXPECT_EQ(program->state().lists.edit_list_changed, -1);
     EXPECT_EQ(read_field(program->state().lists.edit_list[1].file_name), "changed.mp3");
+}
+
+// The studio's delete orders: a song (kind 3) leaves the archive, a playlist file (kind 2) leaves its
+// folder and the editor's file list.
+TEST_F(LinkedProgramTest, TheStudiosDeleteOrdersReachTheSongArchiveAndThePlaylistEditor) {
+    connect_and_load();
+    RemoteState& state = program->state();
+    const std::string song = read_field(state.archive.songs[2].file_name);
+    ASSERT_FALSE(song.empty());
+    ASSERT_TRUE(sim->send_delete_order(1, song, 3));
+    ASSERT_TRUE(test::pump_until([&] { return read_field(state.archive.songs[2].file_name) != song; })) << log();
+    EXPECT_FALSE(read_field(state.archive.songs[1].file_name).empty());
+
+    ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));
+    ListView* files = program->part<ProgramPlaylists>()->editor_window()->elencoplaylist(0);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("edit_list.vornap") >= 0; }, 10000))
+        << log();
+    ASSERT_TRUE(sim->send_delete_order(1, "edit_list.vornap", 2));
+    ASSERT_TRUE(test::pump_until([&] { return files->rows().find_tag("edit_list.vornap") < 0; })) << log();
+    EXPECT_FALSE(std::filesystem::exists(app_ + "Download/Playlist/edit_list.vornap"));
 }
 
 TEST_F(LinkedProgramTest, AProgramTakenDownDuringADownloadEndsTheDownloadFirst) {
@@ -300,7 +321,7 @@ TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
     connect_and_load();
     // The studio's answer is the test's own, not the simulator's search of its files.
     sim->set_handler(CMD_REMOTE_SEARCH, [](studiosim::StudioSim&, const studiosim::ReceivedFrame&) {});
-    ProgramStudioLink& link = *program->ports().find<ProgramStudioLink>();
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
     link.show_remote_search_window();  // as the insert pop-up's tile does
     QWidget* window = link.remote_search_window();
     ASSERT_NE(window, nullptr);

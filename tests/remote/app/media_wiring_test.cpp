@@ -56,7 +56,8 @@ TEST(MediaWiringTest, TheLookupsAskTheInstallationsServicesAndFillTheSong) {
         write_field(songs.songs[1].title, "Title");
         CatalogueLookup* lookup = program->ports().find<CatalogueLookup>();
         ASSERT_NE(lookup, nullptr);
-        EXPECT_NE(program->ports().find<BrowserHostLibrary>(), nullptr);
+        // The web-view library is loaded by its first user, not at the start.
+        EXPECT_FALSE(program->part<ProgramMedia>()->browser_host().loaded());
 
         int found = -2;
         ASSERT_TRUE(lookup->search_song(1, 10, false, [&](int count, const std::vector<catalogue_result>& r) {
@@ -98,7 +99,7 @@ TEST(MediaWiringTest, ThePlaylistMenuAsksTheAiProviderAndTheTimerWritesThePage) 
         write_field(studio.ai_keys[1], "sk-wired-key");
         program->state().lists.element_template[3] = playout_element{};
         program->state().lists.element_template[3].kind = element_kind::media_file;
-        ProgramMedia* media = program->ports().find<ProgramMedia>();
+        ProgramMedia* media = program->part<ProgramMedia>();
         ASSERT_NE(media, nullptr);
         ASSERT_NE(media->tmrai(), nullptr);
         EXPECT_EQ(media->tmrai()->interval(), 1000);

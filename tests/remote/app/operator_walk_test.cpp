@@ -44,7 +44,6 @@
 #include "platform/tags/media_files.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
-#include "platform/text/text_cipher.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/media_subsystem.h"
 #include "remote/app/playlists_subsystem.h"
@@ -69,9 +68,9 @@
 #include "remote/settings/message_window.h"
 #include "remote/songs/song_import_window.h"
 #include "remote/songs/song_importer.h"
+#include "support/demo_studio.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
-#include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/studio_sim.h"
 
 namespace vorna {
@@ -125,13 +124,7 @@ protected:
         fs::create_directories(media_);
         test::write_text(app_ + "VornaStudioRemote.ini", "[Audio]\nTestInput=tone 440 3\n");
 
-        studiosim::SimOptions so;
-        so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-        so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-        studiosim::add_demo_studio(so, false);
-        so.password = encipher_text("demo", kDefaultTextCipherKey);
-        sim = std::make_unique<studiosim::StudioSim>(so);
-        ASSERT_TRUE(sim->start());
+        sim = test::start_demo_studio_with_media(false);
 
         // As scripts/run --demo starts it: the panel filled with the simulator's port, connected at once.
         ProgramOptions o = test::quiet_program_options(app_);
@@ -146,10 +139,7 @@ protected:
         win = program->main_window();
         win->form()->resize(1400, 900);
         win->form()->show();
-        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 5; }, 15000)) << log();
-        ASSERT_TRUE(test::pump_until([&] { return fs::exists(app_ + "Download/Playlist/edit_list.vornap"); },
-                                     15000))
-            << log();
+        ASSERT_TRUE(test::demo_login_arrives(*program, app_)) << log();
         playlists = program->part<ProgramPlaylists>();
         audio = program->ports().find<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
@@ -440,7 +430,7 @@ public:
             if (e.kind == element_kind::song || e.kind == element_kind::media_file) playable += e.duration;
         }
         win->show_page(2);
-        ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+        ProgramPodcast* podcast = program->part<ProgramPodcast>();
         // The folder as the chooser gives it; the whole list, no name options; MP3 128k at 4X.
         const std::string out_folder = media_ + "podcast/";
         fs::create_directories(out_folder);
@@ -475,7 +465,7 @@ public:
             out += ", " + from_qstring(
                               find_control<QLabel>(w.frmcanzonecasuale(), "labelrichiestagenere", l)->text());
         win->show_page(2);
-        PodcastWindow* podcast = program->ports().find<ProgramPodcast>()->window();
+        PodcastWindow* podcast = program->part<ProgramPodcast>()->window();
         QTest::mouseClick(find_control<QPushButton>(podcast, "cmdcartellapodcast"), Qt::LeftButton);
         test::pump();
         auto* chooser = podcast->findChild<QFileDialog*>("mycdlg");
@@ -491,7 +481,7 @@ public:
         Form* tiles = insert_tiles_at(edit_rows());
         if (!tiles) return "no insert tiles";
         press_tile(tiles, 8);
-        SpeechWindow* w = program->ports().find<ProgramMedia>()->speech_window();
+        SpeechWindow* w = program->part<ProgramMedia>()->speech_window();
         if (!w || !w->formspeech() || !w->formspeech()->isVisible()) return "no speech window";
         w->tbvoicefrase()->setPlainText("Good morning");
         std::string out = std::to_string(w->cbvoicename()->count()) + " voices; ";

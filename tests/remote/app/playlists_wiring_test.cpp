@@ -386,7 +386,7 @@ TEST_F(StudioListsTest, TheStudiosElementAnswerCompletesARemoteSearchHitInTheEdi
     program->main_window()->show_page(2);
     state().lists.current_list = 1;
     state().lists.insert_position = 1;
-    ProgramStudioLink& link = *program->ports().find<ProgramStudioLink>();
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
     link.show_remote_search_window();
     QWidget* window = link.remote_search_window();
     ASSERT_NE(window, nullptr);

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
-    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ProgramPodcast* podcast = program->part<ProgramPodcast>();
     ASSERT_NE(podcast, nullptr);
     PodcastRenderList* render = podcast->render_list();
     ASSERT_NE(render, nullptr);
@@ -135,7 +135,7 @@ TEST_F(PodcastWiringTest, TheRenderListIsExpandedThroughTheProgramsParts) {
 // The podcast panel on the editor's podcast page: its controls from the settings, and a press of its
 // button renders the edited playlist into the podcast folder, with the side file of titles.
 TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) {
-    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ProgramPodcast* podcast = program->part<ProgramPodcast>();
     ASSERT_NE(podcast, nullptr);
     PodcastWindow* window = podcast->window();
     ASSERT_NE(window, nullptr);
@@ -184,7 +184,7 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
 TEST_F(PodcastWiringTest, ThePluginConfigurationWindowSetsThePluginsControls) {
     const std::string amp = "/usr/lib/ladspa/amp.so";
     if (!fs::exists(amp)) GTEST_SKIP() << "ladspa-sdk is not installed";
-    ProgramPodcast* podcast = program->ports().find<ProgramPodcast>();
+    ProgramPodcast* podcast = program->part<ProgramPodcast>();
     ASSERT_NE(podcast, nullptr);
     PodcastWindow* window = podcast->window();
     ASSERT_NE(window, nullptr);

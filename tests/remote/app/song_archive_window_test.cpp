@@ -287,7 +287,7 @@ TEST_F(SongArchiveWindowTest, DeletingSongsAsksEachAndNeedsTheSecondLevel) {
     EXPECT_TRUE(read_field(program->state().archive.songs[static_cast<std::size_t>(a)].file_name) != "");
     EXPECT_TRUE(all->isEnabled());
 
-    program->ports().find<ProgramStudioLink>()->link().session().login_level = 2;
+    program->part<ProgramStudioLink>()->link().session().login_level = 2;
     asked.clear();
     answer = 13;  // keep the first ...
     window->listadellecanzoni_Timer(20, 5);

@@ -15,8 +15,12 @@
 #include "platform/hub/message_hub.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
+#include "remote/media/background_work.h"
 #include "remote/media/online_lookups.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/songs/song_record_edits.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -101,29 +105,9 @@ protected:
     OnlineLookups& lookups() {
         client = std::make_unique<CatalogueClient>(catalogue, settings.texts);
         programs = std::make_unique<OutsidePrograms>(std::vector<std::string>{bin, "/usr/bin", "/bin"});
-        LookupServices s;
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
-            workers.emplace_back(std::move(work));
-            return true;
-        };
-        s.on_ui_thread = [this](std::function<void()> task) {
-            std::lock_guard lock(ui_mutex);
-            ui_tasks.push_back(std::move(task));
-        };
-        s.prelisten_stream = [this] { return shown_stream; };
-        s.edit_song = [this](std::int32_t index, const std::function<void(song_record&)>& change) {
-            std::lock_guard lock(songs.mutex);
-            change(songs.songs[static_cast<std::size_t>(index)]);
-            return true;
-        };
-        s.upload_list_add = [this](const std::string& path, int kind) {
-            uploads.push_back(path + "|" + std::to_string(kind));
-        };
-        s.show_error = [this](const std::string& title, const std::string& text) {
-            errors.push_back(title + "|" + text);
-        };
-        object =
-            std::make_unique<OnlineLookups>(songs, settings, *client, catalogue, repertoire, *programs, s);
+        object = std::make_unique<OnlineLookups>(songs, settings, *client, catalogue, repertoire, *programs,
+                                                 LookupPorts{work, song_edits, offers, shown},
+                                                 LookupElements{prelisten, own_player});
         return *object;
     }
     // Ends the workers and runs what they handed to the user-interface thread.
@@ -159,7 +143,75 @@ protected:
     std::mutex ui_mutex;
     std::vector<std::function<void()>> ui_tasks;
     std::vector<std::string> uploads, errors;
-    std::int64_t shown_stream = 7;
+    // The workers the test joins, and a queue for the user-interface thread.
+    class JoinedWork final : public BackgroundWork {
+    public:
+        explicit JoinedWork(OnlineLookupsTest& t) : t_(t) {}
+        bool start_worker(const std::string&, std::function<void()> work) override {
+            t_.workers.emplace_back(std::move(work));
+            return true;
+        }
+        void on_ui_thread(std::function<void()> task) override {
+            std::lock_guard lock(t_.ui_mutex);
+            t_.ui_tasks.push_back(std::move(task));
+        }
+
+    private:
+        OnlineLookupsTest& t_;
+    } work{*this};
+    // The song archive's change of a song, under its lock.
+    class TableEdits final : public SongRecordEdits {
+    public:
+        explicit TableEdits(SongTables& songs) : songs_(songs) {}
+        bool forget_song(const std::string&) override { return false; }
+        bool forget_song_at(std::int32_t) override { return false; }
+        void clear_song_video_mark(const std::string&) override {}
+        bool set_song_video_mark(std::int32_t, bool) override { return false; }
+        void mark_announcement_requested(std::int32_t) override {}
+        bool edit_song(std::int32_t index, const std::function<void(song_record&)>& change) override {
+            std::lock_guard lock(songs_.mutex);
+            change(songs_.songs[static_cast<std::size_t>(index)]);
+            return true;
+        }
+        bool song_saved(std::int32_t) override { return false; }
+        void send_song_record(std::int32_t) override {}
+
+    private:
+        SongTables& songs_;
+    } song_edits{songs};
+    // The studio's upload list: "<path>|<kind>".
+    class UploadList final : public StudioFileOffers {
+    public:
+        explicit UploadList(std::vector<std::string>& list) : list_(list) {}
+        void upload_list_add(const std::string& path, int kind) override {
+            list_.push_back(path + "|" + std::to_string(kind));
+        }
+        void upload_list_remove(const std::string&) override {}
+        void offer_file(const std::string&, int) override {}
+        void request_media_delete(const std::string&, int, int) override {}
+
+    private:
+        std::vector<std::string>& list_;
+    } offers{uploads};
+    // The operator's messages: "<title>|<text>".
+    class ErrorList final : public OperatorMessages {
+    public:
+        explicit ErrorList(std::vector<std::string>& list) : list_(list) {}
+        void show_message(const std::string& title, const std::string& text, int) override {
+            list_.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+
+    private:
+        std::vector<std::string>& list_;
+    } shown{errors};
+    // The pre-listen window shows the element of stream 7; the own player plays none.
+    playout_element prelisten = [] {
+        playout_element e{};
+        e.stream = 7;
+        return e;
+    }();
+    playout_element own_player{};
 };
 
 TEST(BestCatalogueResult, TheCloserLengthMustAlsoBeTheEarlierYear) {

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "platform/text/fixed_field.h"
+#include "remote/audio/audio_engine.h"
 #include "remote/media/video_site.h"
 #include "support/loopback_http.h"
 
@@ -36,6 +37,43 @@ public:
     }
 };
 
+// The engine's playing of an opened stream: nothing is pulled, the end sync does nothing.
+class QuietPlaying final : public StreamPlaying {
+public:
+    explicit QuietPlaying(audio::AudioKit& kit) : kit_(kit) {}
+    audio::AudioKit& kit() override { return kit_; }
+    audio::Handle start_pull_stream(audio::Handle) override { return 0; }
+    audio::SyncProc url_stream_end_sync_proc() override {
+        return [](audio::SyncHandle, audio::Handle, std::uint32_t, std::uintptr_t) {};
+    }
+    std::string descrivistream(const playout_element&) override { return {}; }
+    AudioServices& services() override { return services_; }
+
+private:
+    audio::AudioKit& kit_;
+    AudioServices services_;
+};
+
+// The feed and video-site lookups answer with what a test sets.
+class SetFeeds final : public PodcastEpisodes {
+public:
+    std::function<void(const std::string&, Found)> answer;
+    void urltrovapodcast(const std::string& address, Found found) override { answer(address, std::move(found)); }
+};
+class SetVideoSite final : public VideoSiteAddresses {
+public:
+    std::function<void(const std::string&, Resolved)> answer;
+    void youtubegeturl(const std::string& address, Resolved done) override { answer(address, std::move(done)); }
+};
+
+class ShownTexts final : public OperatorMessages {
+public:
+    std::vector<std::string>& texts;
+    explicit ShownTexts(std::vector<std::string>& t) : texts(t) {}
+    void show_message(const std::string&, const std::string& text, int) override { texts.push_back(text); }
+    void report_wrong_file_version(const std::string&, float) override {}
+};
+
 class UrlConnectTest : public ::testing::Test {
 protected:
     audio::AudioKit kit{audio::KitOptions{audio::NullClock::offline}};
@@ -44,17 +82,15 @@ protected:
     LanguageTexts texts;
     UrlTable urls{media, texts, "/nonexistent/"};
     ElementVideo video{kit, players, media, texts};
-    UrlConnect connect{kit, urls, video, texts};
     RecordingOpening opening;
+    QuietPlaying playing{kit};
+    SetFeeds feeds;
+    SetVideoSite video_site;
     std::vector<std::string> messages;
+    ShownTexts shown{messages};
+    UrlConnect connect{kit, urls, video, texts, UrlConnectPorts{opening, playing, feeds, video_site, shown}};
 
-    void SetUp() override {
-        kit.init(0, 44100);
-        connect.set_stream_opening(&opening);
-        connect.services().show_message = [this](const std::string&, const std::string& t, int) {
-            messages.push_back(t);
-        };
-    }
+    void SetUp() override { kit.init(0, 44100); }
     url_entry& entry(std::size_t i, const std::string& name, const std::string& address,
                      std::uint8_t kind = 0) {
         url_entry& e = media.url_table[i];
@@ -173,7 +209,7 @@ TEST_F(UrlConnectTest, AVideoSitePageIsResolvedByYtDlpWithAnArgumentList) {
         << "#!/bin/sh\necho \"A Song\"\necho \"https://media.example/a.m4a\"\necho \"$@\" >&2\n";
     std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
     VideoSiteResolver resolver(app, fake);
-    connect.services().youtubegeturl = [&](const std::string& a, VideoSiteResolver::Resolved r) {
+    video_site.answer = [&](const std::string& a, VideoSiteResolver::Resolved r) {
         resolver.youtubegeturl(a, std::move(r));
     };
     entry(6, "", "https://youtu.be/abc&touch=/tmp/x");  // the short form; "&" is no shell's business
@@ -242,7 +278,8 @@ TEST(PodcastFeed, FetchedOnAWorkerWithTheUserAgentAndAnsweredOnTheEventLoop) {
         test::LoopbackHttp::send_all(
             fd, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     });
-    PodcastFeeds feeds("VORNAREMOTE/test");
+    const std::string agent = "VORNAREMOTE/test";
+    PodcastFeeds feeds(agent);
     std::vector<PodcastEpisode> got;
     feeds.urltrovapodcast("http://127.0.0.1:" + std::to_string(server.port()) + "/feed.xml",
                           [&](const PodcastEpisode& e) { got.push_back(e); });
@@ -265,8 +302,7 @@ TEST_F(UrlConnectTest, APodcastOpensItsNewestEpisodeAndNamesAnUnnamedEntry) {
     texts.set(118, "New URL");
     for (const char* name : {"", "New URL", "Kept"}) {
         entry(8, name, "http://feeds.example/show.xml", 2);
-        connect.services().urltrovapodcast = [](const std::string& a,
-                                                std::function<void(const PodcastEpisode&)> f) {
+        feeds.answer = [](const std::string& a, std::function<void(const PodcastEpisode&)> f) {
             PodcastEpisode e;
             e.status = 200;
             e.is_xml = a == "http://feeds.example/show.xml";
@@ -283,8 +319,7 @@ TEST_F(UrlConnectTest, APodcastOpensItsNewestEpisodeAndNamesAnUnnamedEntry) {
         opening.pending(0);
     }
     // A feed that is not XML: the podcast message, nothing opened.
-    connect.services().urltrovapodcast = [](const std::string&,
-                                            std::function<void(const PodcastEpisode&)> f) {
+    feeds.answer = [](const std::string&, std::function<void(const PodcastEpisode&)> f) {
         PodcastEpisode e;
         e.status = 200;
         f(e);

@@ -23,6 +23,7 @@
 #include "remote/audio/network_streams.h"
 #include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_naming.h"
+#include "remote/playlists/podcast_lists.h"
 #include "remote/podcast/podcast_panel.h"
 #include "remote/podcast/podcast_renderer.h"
 #include "support/radio_station.h"
@@ -37,6 +38,54 @@ namespace at = audio::test;
 
 constexpr int kMp3_128 = 23;
 constexpr int kWavStereo = 45;
+
+// The playlist editor as the panel reads it: its title and the selected places of list 1.
+class EditorLists final : public PodcastLists {
+public:
+    EditorLists(Playlists& lists, CommercialBreaks& breaks, PlaylistFiles& files)
+        : lists_(lists), breaks_(breaks), files_(files) {}
+    std::string title;
+    std::vector<int> selected;
+    Playlists& lists() override { return lists_; }
+    CommercialBreaks& breaks() override { return breaks_; }
+    PlaylistFiles& files() override { return files_; }
+    std::string playlist_title() const override { return title; }
+    std::vector<int> selected_edit_places() const override { return selected; }
+    QWidget* podcast_page() const override { return nullptr; }
+
+private:
+    Playlists& lists_;
+    CommercialBreaks& breaks_;
+    PlaylistFiles& files_;
+};
+
+// The render's turns wait in a queue the test runs.
+class QueuedTurns final : public DelayedSteps {
+public:
+    explicit QueuedTurns(std::deque<std::function<void()>>& steps) : steps_(steps) {}
+    void after(int, std::function<void()> step) override { steps_.push_back(std::move(step)); }
+
+private:
+    std::deque<std::function<void()>>& steps_;
+};
+
+// The panel's window: the captions its button was given.
+class CaptionView final : public PodcastPanelView {
+public:
+    std::vector<std::string> captions;
+    void show_element(const std::string&, const std::string&, std::uint32_t, std::uint32_t) override {}
+    void show_progress(int, int) override {}
+    void show_clock(const std::string&) override {}
+    void set_button_caption(const std::string& caption) override { captions.push_back(caption); }
+    void reset_display() override {}
+};
+
+// Questions answered Yes.
+FakeQuestions yes_questions() {
+    FakeQuestions q;
+    q.yes_no = [](const std::string&, const std::string&, std::function<void(bool)> then) { then(true); };
+    return q;
+}
 
 class RenderFixture : public PodcastFixture {
 protected:
@@ -348,12 +397,12 @@ TEST_F(RenderFixture, AStreamPlaysItsDurationAndOneThatCannotBeReachedIsLeftOutA
 // send) stops the render with the message naming the file, and leaves no file: not an empty one,
 // and one that was there keeps what it held.
 TEST_F(RenderFixture, AMissingMediumStopsTheRenderWithItsNameAndLeavesNoFile) {
-    PanelServices ps;
     std::deque<std::function<void()>> steps;
-    ps.playlist_title = [] { return std::string("Show"); };
-    ps.ask_yes_no = [](const std::string&, std::function<void(bool)> then) { then(true); };
-    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
-    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    EditorLists editor(*pl, *breaks, *files);
+    editor.title = "Show";
+    FakeQuestions questions = yes_questions();
+    QueuedTurns turns(steps);
+    PodcastPanel panel(*render, *renderer, *engine, state->config, PanelPorts{editor, questions, turns});
     settings_record& s = *state->config.settings;
     write_field(s.podcast_folder, folder + "out/");
     s.podcast_encoder = kWavStereo;
@@ -681,20 +730,21 @@ TEST_F(RenderFixture, ASpeechElementIsSpokenWhenItGoesOnAirAndPlays) {
 // The panel's start: nothing to render with scope 1 and no selection; a folder that does not exist
 // is said; an existing file answered No renders nothing; a render runs to its file.
 TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhere) {
-    std::vector<std::string> captions;
     std::deque<std::function<void()>> steps;
     bool answer = false;
     int asked = 0;
-    PanelServices ps;
-    ps.playlist_title = [] { return std::string("Show"); };
-    ps.selected_places = [] { return std::vector<int>{}; };
-    ps.ask_yes_no = [&](const std::string&, std::function<void(bool)> then) {
+    EditorLists editor(*pl, *breaks, *files);
+    editor.title = "Show";
+    FakeQuestions questions;
+    questions.yes_no = [&](const std::string&, const std::string&, std::function<void(bool)> then) {
         ++asked;
         then(answer);
     };
-    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
-    ps.set_button_caption = [&](const std::string& c) { captions.push_back(c); };
-    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    QueuedTurns turns(steps);
+    CaptionView view;
+    const std::vector<std::string>& captions = view.captions;
+    PodcastPanel panel(*render, *renderer, *engine, state->config, PanelPorts{editor, questions, turns});
+    panel.set_view(&view);
     settings_record& s = *state->config.settings;
     s.podcast_encoder = kWavStereo;
     s.podcast_speed = 1;
@@ -746,10 +796,11 @@ TEST_F(RenderFixture, ThePanelStartsARenderOnlyWhenThereIsSomethingToWriteAndWhe
 TEST_F(RenderFixture, TheRenderStartLoadsTheStoredPluginOrGoesOnWithoutIt) {
     std::filesystem::create_directories(folder + "Plugins");
     std::ofstream(folder + "Plugins/broken.so") << "not a library";
-    PanelServices ps;
     std::deque<std::function<void()>> steps;
-    ps.schedule = [&](int, std::function<void()> step) { steps.push_back(std::move(step)); };
-    PodcastPanel panel(*render, *renderer, *engine, state->config, ps);
+    EditorLists editor(*pl, *breaks, *files);
+    FakeQuestions questions = yes_questions();
+    QueuedTurns turns(steps);
+    PodcastPanel panel(*render, *renderer, *engine, state->config, PanelPorts{editor, questions, turns});
     panel.plugin_folders = {folder + "Plugins/", "/usr/lib/ladspa/"};
     settings_record& s = *state->config.settings;
     write_field(s.podcast_folder, folder + "out/");

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/core/not_built.h"
 #include "platform/hub/recording_sink.h"
 #include "platform/net/socket_kit.h"
 #include "platform/text/fixed_field.h"
@@ -121,7 +120,7 @@ protected:
             kit, std::span<connection_slot, kConnectionSlots>(*slot_table), *settings, host, options);
         link->init_slots();
         panel = std::make_unique<ConnectionPanel>(*link, session);
-        install_main_commands(*link, *panel, session, nullptr, not_built);
+        install_main_commands(*link, *panel, session, nullptr);
     }
 
     void TearDown() override {
@@ -211,7 +210,6 @@ protected:
     std::unique_ptr<settings_record> settings;
     std::unique_ptr<ConnectionSlots> link;
     LinkSession session;
-    NotBuiltLog not_built;
     std::unique_ptr<ConnectionPanel> panel;
     std::unique_ptr<studiosim::StudioSim> sim;
 };

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         LinkFixture::SetUp();
         panel = std::make_unique<ConnectionPanel>(*link, session, profile().panel);
-        install_link_commands(*link, *panel, session, nullptr, not_built, profile());
+        install_link_commands(*link, *panel, session, nullptr, profile());
     }
     const LinkProfile& profile() const { return *GetParam(); }
     std::uint8_t login_code() const { return profile().panel.login_code; }

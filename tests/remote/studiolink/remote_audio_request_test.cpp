@@ -21,7 +21,7 @@ protected:
         LinkFixture::SetUp();
         link->set_stored_password(stored_password);  // the studio link's password frames the request
         requests = std::make_unique<RemoteAudioRequests>(*link);
-        install_main_commands(*link, *panel, session, nullptr, not_built, {},
+        install_main_commands(*link, *panel, session, nullptr, {},
                               [this](int slot) { requests->port_arrived(slot); });
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/text/local_path.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/studiolink/file_transfers.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/upload_queue.h"
@@ -33,6 +34,62 @@ std::string pattern_bytes(std::size_t n, int seed) {
     return bytes;
 }
 
+// The upload queue's ports as a test gives them: the timers' tags, the ticked rows by list, the
+// songs (their covers and announcements from the studio configuration's folders), and the audio files
+// of random-file categories and playlist elements; the question's answers, in their order.
+class FakeUploadPorts final : public UploadTimers, public UploadRows, public UploadRowFiles, public OperatorQuestions {
+public:
+    std::map<TransferTimer, std::string> tags;
+    std::map<int, std::vector<std::int32_t>> ticked;
+    std::vector<song_record> songs;
+    const studio_settings_block* studio = nullptr;
+    std::map<std::int32_t, std::string> random_files, playlist_files;
+    std::vector<std::string> questions;
+    std::vector<int> answers;
+
+    void set_timer(TransferTimer, bool) override {}
+    std::string timer_tag(TransferTimer timer) const override {
+        const auto it = tags.find(timer);
+        return it == tags.end() ? std::string() : it->second;
+    }
+    std::vector<std::int32_t> ticked_keys(int list) override { return ticked[list]; }
+    void untick(int list, std::int32_t key) override { std::erase(ticked[list], key); }
+    bool song_search_list_visible() override { return false; }
+    std::string song_file_name(std::int32_t song) override {
+        return song < static_cast<std::int32_t>(songs.size()) ? read_field(songs[static_cast<std::size_t>(song)].file_name)
+                                                             : std::string();
+    }
+    void mark_song_download(std::int32_t) override {}
+    std::string song_cover_path(std::int32_t song) override {
+        return studio ? song_cover_file(songs[static_cast<std::size_t>(song)], *studio) : std::string();
+    }
+    std::string song_announcement_path(std::int32_t song) override {
+        return studio ? song_announcement_file(songs[static_cast<std::size_t>(song)], *studio, "Intro") : std::string();
+    }
+    bool random_file_of(std::int32_t category, std::string& file) override { return lookup(random_files, category, file); }
+    bool playlist_audio_file(std::int32_t element, std::string& file) override {
+        return lookup(playlist_files, element, file);
+    }
+    void ask_yes_no(const std::string&, const std::string&, std::function<void(bool)> then) override { then(false); }
+    void ask_with_buttons(const std::string& text, const std::string&, std::function<void(int)> then) override {
+        questions.push_back(text);
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        then(a);
+    }
+    bool question_open() const override { return false; }
+    void popup_menu(const std::vector<std::string>&, std::function<void(int)> then) override { then(-1); }
+
+    UploadQueuePorts ports() { return {.timers = this, .rows = this, .files = this, .questions = this}; }
+
+private:
+    static bool lookup(const std::map<std::int32_t, std::string>& files, std::int32_t key, std::string& file) {
+        const auto it = files.find(key);
+        file = it == files.end() ? std::string() : it->second;
+        return it != files.end();
+    }
+};
+
 }  // namespace
 
 class TransferTest : public LinkFixture {
@@ -46,10 +103,10 @@ protected:
                        ? folders[static_cast<std::size_t>(i)]
                        : std::string();
         };
-        services.upload_list_remove = [this](const std::string& path) { queue->remove(path); };
         transfers = std::make_unique<FileTransfers>(*link, *studio, services);
         queue = std::make_unique<UploadQueue>(*transfers, session);
-        install_main_commands(*link, *panel, session, transfers.get(), not_built);
+        transfers->set_upload_queue(queue.get());
+        install_main_commands(*link, *panel, session, transfers.get());
     }
     void TearDown() override {
         sim.reset();  // ends the transfer threads' connections
@@ -463,23 +520,15 @@ TEST(UploadKinds, ByExtension) {
 TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
     start_sim();
     log_in_with_package();
-    std::vector<std::int32_t> ticked;
-    std::vector<std::string> questions;
-    std::vector<int> answers;
-    QueueServices services;
-    services.timer_tag = [](TransferTimer timer) {
-        return timer == TransferTimer::trasferiscicanzoni ? "3" : "";
-    };
-    services.ticked_keys = [&](int list) { return list == 20 ? ticked : std::vector<std::int32_t>(); };
-    services.untick = [&](int, std::int32_t key) { std::erase(ticked, key); };
-    services.ask_with_buttons = [&](const std::string& text, std::function<void(int)> answer) {
-        questions.push_back(text);
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        answer(a);
-    };
-    services.song_file_name = [](std::int32_t song) { return "song" + std::to_string(song) + ".mp3"; };
-    UploadQueue songs(*transfers, session, services);
+    FakeUploadPorts fake;
+    fake.tags[TransferTimer::trasferiscicanzoni] = "3";
+    fake.songs.resize(4);
+    for (int song : {1, 2, 3})
+        write_field(fake.songs[static_cast<std::size_t>(song)].file_name, "song" + std::to_string(song) + ".mp3");
+    std::vector<std::int32_t>& ticked = fake.ticked[20];
+    const std::vector<std::string>& questions = fake.questions;
+    std::vector<int>& answers = fake.answers;
+    UploadQueue songs(*transfers, session, fake.ports());
     for (int song : {1, 3})
         write_text(app() + "Download/Songs/song" + std::to_string(song) + ".mp3", "local");
     const auto requests = [&] {
@@ -570,32 +619,15 @@ TEST_F(TransferTest, ASongsCoverAndAnnouncementAreFoundByTheirNames) {
 TEST_F(TransferTest, TheListTimersOfferASongWithItsCoverAndAnnouncementARandomFileAndAnAudioFile) {
     start_sim();
     log_in_with_package();
-    std::map<int, std::vector<std::int32_t>> ticked;
-    std::vector<song_record> songs(3);
-    songs[1] = song_named("Clara Vey", "Paper Planes", "Small Things");
-    write_field(songs[1].file_name, "Clara Vey - Paper Planes.mp3");
-    QueueServices services;
-    services.timer_tag = [](TransferTimer) { return std::string(); };  // upload direction
-    services.ticked_keys = [&](int list) { return ticked[list]; };
-    services.untick = [&](int list, std::int32_t key) { std::erase(ticked[list], key); };
-    services.song_file_name = [&](std::int32_t song) {
-        return read_field(songs[static_cast<std::size_t>(song)].file_name);
-    };
-    services.song_cover_path = [&](std::int32_t song) {
-        return song_cover_file(songs[static_cast<std::size_t>(song)], *studio);
-    };
-    services.song_announcement_path = [&](std::int32_t song) {
-        return song_announcement_file(songs[static_cast<std::size_t>(song)], *studio, "Intro");
-    };
-    services.random_file_of = [](std::int32_t category, std::string& file) {
-        file = category == 7 ? "bed.mp3" : "";
-        return category == 7;
-    };
-    services.playlist_audio_file = [](std::int32_t element, std::string& file) {
-        file = element == 4 ? "Station id.mp3" : "";
-        return element == 4;
-    };
-    UploadQueue queue_of_lists(*transfers, session, services);
+    FakeUploadPorts fake;
+    std::map<int, std::vector<std::int32_t>>& ticked = fake.ticked;  // upload direction: no tags
+    fake.songs.resize(3);
+    fake.songs[1] = song_named("Clara Vey", "Paper Planes", "Small Things");
+    write_field(fake.songs[1].file_name, "Clara Vey - Paper Planes.mp3");
+    fake.studio = studio.get();
+    fake.random_files[7] = "bed.mp3";
+    fake.playlist_files[4] = "Station id.mp3";
+    UploadQueue queue_of_lists(*transfers, session, fake.ports());
     write_text(app() + "Download/Songs/Clara Vey - Paper Planes.mp3", pattern_bytes(3000, 1));
     write_text(app() + "Download/Pictures/Small Things.jpg", pattern_bytes(1500, 2));
     write_text(app() + "Download/Songs/SongAnnouncement/Clara Vey_Intro.mp3", pattern_bytes(700, 3));

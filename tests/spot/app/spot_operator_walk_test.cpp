@@ -29,7 +29,6 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
-#include "platform/text/text_cipher.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
 #include "platform/audio/audio_kit.h"
@@ -56,6 +55,7 @@
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_editor_window.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "spot/support/spot_program_with_pages.h"
 #include "support/program_process_fixture.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
@@ -319,19 +319,12 @@ protected:
         ASSERT_TRUE(fs::is_directory(VORNA_STUDIOSIM_DEMO_MEDIA_DIR)) << "the build makes the demo's media";
         short_ = test::make_short_folder("vsw");  // the encoders take paths of 127 characters
         test::write_text(app() + "VornaSpotRemote.ini", "[Audio]\nTestInput=tone 440 3\n");
-        studiosim::SimOptions so;
-        so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-        so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-        studiosim::add_demo_studio(so, true);
-        sim = test::start_demo_studio(so);
+        sim = test::start_demo_studio_with_media(true);
         SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-        SpotSubsystems pages;
-        pages.add(std::make_unique<SchedulePart>());
-        pages.add(std::make_unique<PlacementPart>());
-        pages.add(std::make_unique<PickersPart>());
-        news_ = &pages.add(std::make_unique<NewsPart>());
-        banners_ = &pages.add(std::make_unique<BannersPart>());
-        program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
+        test::SpotProgramWithPages made = test::make_spot_program_with_pages(std::move(o));
+        news_ = made.pages.news;
+        banners_ = made.pages.banners;
+        program = std::move(made.program);
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded: 12 customers, 24 breaks"); },
                                      20000));

@@ -21,6 +21,7 @@
 #include "spot/placement/placement_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/support/spot_program_with_pages.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
 #include "support/test_support.h"
@@ -37,13 +38,9 @@ TEST_F(SpotWiringAudit, EveryCommandReachesABuiltPart) {
     so.package_extras = studiosim::spot_package_files(3, 4);
     auto sim = test::start_demo_studio(so);
     SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    SpotSubsystems pages;
-    SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
-    pages.add(std::make_unique<PlacementPart>());
-    pages.add(std::make_unique<PickersPart>());
-    pages.add(std::make_unique<NewsPart>());
-    pages.add(std::make_unique<BannersPart>());
-    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
+    test::SpotProgramWithPages made = test::make_spot_program_with_pages(std::move(o));
+    std::unique_ptr<SpotProgram>& program = made.program;
+    SchedulePart& schedule = *made.pages.schedule;
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
     SpotMainWindow& w = *program->main_window();

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_commands.h"
@@ -27,12 +29,9 @@ protected:
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
-        CustomerCardServices s;
-        s.studio_ready = [] { return true; };
-        s.send = [this](const std::string& p) { sent.push_back(p); };
-        s.today = [] { return kToday; };
-        card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, s);
-        CardCommandServices cs;
+        card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
+                                              nullptr);
+        CardCommandHooks cs;
         cs.ask_with_buttons = [this](const std::string& q, const std::string&,
                                      std::function<void(int)> then) {
             questions.push_back(q);
@@ -43,7 +42,6 @@ protected:
         cs.show_error = [this](const std::string& t, const std::string& x) { errors.push_back(t + "|" + x); };
         cs.message_box = [this](const std::string& x) { errors.push_back(x); };
         cs.insert_popup = [this](int mode) { popups.push_back(mode); };
-        cs.send = [this](const std::string& p) { sent.push_back(p); };
         cs.ask_period = [this](std::int32_t from, std::int32_t to,
                                std::function<void(std::optional<CustomerCard::Period>)> then) {
             proposed = {from, to};
@@ -54,7 +52,8 @@ protected:
             printed = {from, to};
             template_file = t;
         };
-        commands = std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, cs);
+        commands =
+            std::make_unique<CustomerCardCommands>(*card, state->spot, state->config.texts, studio, cs);
         state->breaks.customer_table.resize(4);
         state->breaks.sequence_table.resize(4);
     }
@@ -87,6 +86,14 @@ protected:
     std::unique_ptr<CustomerCard> card;
     std::unique_ptr<CustomerCardCommands> commands;
     std::vector<std::string> sent, questions, errors;
+    // What goes to the studio, into sent.
+    struct Studio final : StudioSender {
+        std::vector<std::string>& sent;
+        explicit Studio(std::vector<std::string>& to) : sent(to) {}
+        void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
+    } studio{sent};
+    ManualClock clock{kToday + 0.5};
+    ScopedClock scoped_clock{clock};
     std::deque<int> answers;
     std::vector<int> popups;
     CustomerCard::Period proposed, printed;
@@ -254,7 +261,7 @@ TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {
     brk(0).slots[1] = spot("s1", 1);
     std::vector<std::string> menu;
     int chosen = 6;
-    CardCommandServices& cs = commands->services();
+    CardCommandHooks& cs = commands->services();
     cs.popup_menu = [&](const std::vector<std::string>& entries, std::function<void(int)> then) {
         menu = entries;
         then(chosen);

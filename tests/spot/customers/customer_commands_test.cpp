@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
 #include "remote/records/command_codes.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_commands.h"
 #include "spot/customers/customer_list.h"
 #include "spot/main/spot_globals.h"
@@ -29,7 +31,7 @@ protected:
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
-        CustomerCommandServices s;
+        CustomerCommandHooks s;
         s.ask_text = [this](std::string_view, std::string_view, std::function<void(std::string)> then) {
             then(typed);
         };
@@ -39,16 +41,11 @@ protected:
             if (!answers.empty()) answers.pop_front();
             then(a);
         };
-        s.studio_ready = [] { return true; };
-        s.send = [this](std::uint8_t code, const std::string& payload) { sent.push_back({code, payload}); };
         s.refresh_page = [this] { ++refreshes; };
         s.show_card = [this](std::int32_t c) { cards.push_back(c); };
         s.hide_card = [this] { ++hidden; };
-        s.log = [](const std::string&) {};
-        s.now = [] { return 46001.25; };
-        s.today = [] { return 46001; };
         commands = std::make_unique<CustomerCommands>(*files, state->breaks, state->spot, state->config.texts,
-                                                      std::move(s));
+                                                      studio, std::move(s));
     }
     std::int32_t add(const std::string& name) {
         typed = name;
@@ -81,7 +78,16 @@ protected:
     std::string typed;
     std::deque<int> answers;
     std::vector<std::string> questions;
-    std::vector<std::pair<std::uint8_t, std::string>> sent;
+    std::vector<std::pair<std::uint8_t, std::string>> sent;  // (code, payload)
+    struct Studio final : StudioSender {
+        std::vector<std::pair<std::uint8_t, std::string>>& sent;
+        explicit Studio(std::vector<std::pair<std::uint8_t, std::string>>& to) : sent(to) {}
+        void send_to_studio(std::string payload) override {
+            sent.push_back({static_cast<std::uint8_t>(payload.at(1)), payload});
+        }
+    } studio{sent};
+    ManualClock clock{46001.25};
+    ScopedClock scoped_clock{clock};
     std::vector<std::int32_t> cards;
     int refreshes = 0;
     int hidden = 0;

@@ -26,7 +26,6 @@
 #include "platform/core/messages.h"
 #include "platform/forms/grab.h"
 #include "platform/records/record_file.h"
-#include "platform/text/text_cipher.h"
 #include "remote/app/remote_wiring.h"
 #include "platform/forms/form.h"
 #include "remote/app/playlists_subsystem.h"
@@ -40,9 +39,9 @@
 #include "remote/records/window_messages.h"
 #include "remote/records/settings_records.h"
 #include "remote/settings/display_fonts.h"
+#include "support/demo_studio.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
-#include "tools/studiosim/demo_package.h"
 #include "tools/studiosim/studio_sim.h"
 #include "windows/window_audit.h"
 
@@ -149,22 +148,14 @@ TEST_P(RemoteWindows, EveryTextFitsAndEveryWindowIsOnTheScreen) {
     }
     std::vector<test::Misfit> misfits;
     {
-        studiosim::SimOptions so;
-        so.fixtures_folder = VORNA_STUDIOSIM_DEMO_DIR;
-        so.media_folder = VORNA_STUDIOSIM_DEMO_MEDIA_DIR;
-        studiosim::add_demo_studio(so, false);
-        so.password = encipher_text("demo", kDefaultTextCipherKey);
-        studiosim::StudioSim sim(so);
-        ASSERT_TRUE(sim.start());
+        auto sim = test::start_demo_studio_with_media(false);
         ProgramOptions options = test::quiet_program_options(app);
         options.ask_yes_no = nullptr;  // the questions show
         auto program = make_remote_program(std::move(options));
         ASSERT_TRUE(program->start());
-        test::connect_to_local_studio(*program, sim.port());
+        test::connect_to_local_studio(*program, sim->port());
         // The archive, then the playlist the studio announces, loaded into the editor.
-        ASSERT_TRUE(test::pump_until([&] { return program->state().archive.song_count == 5; }, 15000));
-        ASSERT_TRUE(test::pump_until(
-            [&] { return std::filesystem::exists(app + "Download/Playlist/edit_list.vornap"); }, 15000));
+        ASSERT_TRUE(test::demo_login_arrives(*program, app));
         ASSERT_TRUE(program->part<ProgramPlaylists>()->load_edit_list("", "edit_list.vornap"));
         MainWindow& w = *program->main_window();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

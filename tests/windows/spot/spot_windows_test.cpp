@@ -33,6 +33,7 @@
 #include "spot/placement/placement_part_window.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/support/spot_program_with_pages.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
 #include "support/test_support.h"
@@ -49,10 +50,10 @@ void write_largest_fonts(const std::string& app) {
     spot_default_fonts(fonts);
     const QList<int> sizes = QFontDatabase::standardSizes();
     fonts[1].size = static_cast<float>(*std::max_element(sizes.begin(), sizes.end()));
-    test::write_bytes(app + "VornaFonts.dat",
-                      std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(fonts.data()),
-                                                reinterpret_cast<const std::uint8_t*>(fonts.data()) +
-                                                    sizeof(fonts)));
+    test::write_bytes(
+        app + "VornaFonts.dat",
+        std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(fonts.data()),
+                                  reinterpret_cast<const std::uint8_t*>(fonts.data()) + sizeof(fonts)));
 }
 
 class SpotWindows : public test::AppFolderFixture, public ::testing::WithParamInterface<bool> {};
@@ -64,13 +65,9 @@ TEST_P(SpotWindows, EveryTextFitsAndEveryWindowIsOnTheScreen) {
     so.package_extras = studiosim::spot_package_files(3, 4);
     auto sim = test::start_demo_studio(so);
     SpotProgramOptions o = test::demo_program_options(app(), sim->port());
-    SpotSubsystems pages;
-    SchedulePart& schedule = pages.add(std::make_unique<SchedulePart>());
-    pages.add(std::make_unique<PlacementPart>());
-    pages.add(std::make_unique<PickersPart>());
-    pages.add(std::make_unique<NewsPart>());
-    pages.add(std::make_unique<BannersPart>());
-    auto program = std::make_unique<SpotProgram>(std::move(o), std::move(pages));
+    test::SpotProgramWithPages made = test::make_spot_program_with_pages(std::move(o));
+    std::unique_ptr<SpotProgram>& program = made.program;
+    SchedulePart& schedule = *made.pages.schedule;
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(test::pump_until([] { return test::log_mentions("Spot data loaded:"); }, 10000));
     SpotMainWindow& w = *program->main_window();

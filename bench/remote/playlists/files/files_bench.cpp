@@ -4,7 +4,10 @@
 // stored index is stale), media files and events, against an archive of 20,480 songs. Writing goes
 // through the atomic file write (temporary file, flush to the disk, rename). The breaks file holds
 // 5,000 breaks of 12 items each (about 200 MB); the load reads, sanitises and logs the day's schedule.
+// The limits: the playlist file's bytes written plainly the same way (temporary file, flush, rename)
+// and read back plainly; the breaks file's bytes read plainly.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
 #include "platform/records/record_file.h"
@@ -129,6 +133,60 @@ void BM_ReadPlaylist512(benchmark::State& s) {
 }
 BENCHMARK(BM_ReadPlaylist512)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The whole file read into memory with plain calls.
+bool read_plainly(const std::string& path, std::vector<char>& into) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    into.resize(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)));
+    std::size_t at = 0;
+    while (at < into.size()) {
+        const ssize_t n = ::pread(fd, into.data() + at, into.size() - at, static_cast<off_t>(at));
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return at == into.size();
+}
+
+// The limit of writing: the playlist's bytes (made once) into a temporary file, flushed to the disk
+// and renamed over the file.
+void BM_PlainAtomicWrite512(benchmark::State& s) {
+    Program& p = program();
+    fill_playlist(p, false);
+    const auto bytes = playlist_file_bytes("Bench", "", 1, 3600, p.state.lists.edit_list.all().subspan(1, 512));
+    const std::string path = folder().path + "plain.vornap";
+    const std::string temporary = path + ".tmp";
+    for (auto _ : s) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                        ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) s.SkipWithError("plain write failed");
+    }
+    s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * 512 * 972);
+}
+BENCHMARK(BM_PlainAtomicWrite512)->Unit(benchmark::kMicrosecond);
+
+// The limit of reading: the same file's bytes read into memory.
+void BM_PlainReadPlaylist512(benchmark::State& s) {
+    Program& p = program();
+    fill_playlist(p, false);
+    const std::string path = folder().path + "plain.vornap";
+    {
+        const auto bytes =
+            playlist_file_bytes("Bench", "", 1, 3600, p.state.lists.edit_list.all().subspan(1, 512));
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (f) std::fclose(f);
+    }
+    std::vector<char> into;
+    for (auto _ : s) {
+        if (!read_plainly(path, into)) s.SkipWithError("plain read failed");
+        benchmark::DoNotOptimize(into.data());
+    }
+}
+BENCHMARK(BM_PlainReadPlaylist512)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadSequences5000(benchmark::State& s) {
     Program& p = program();
     const std::string path = app_path("Download\\Sequences\\Sequences.dat");
@@ -164,6 +222,26 @@ void BM_LoadSequences5000(benchmark::State& s) {
 }
 BENCHMARK(BM_LoadSequences5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The limit of the load: the breaks file that BM_LoadSequences5000 wrote, its bytes read into memory.
+void BM_PlainReadSequences5000(benchmark::State& s) {
+    program();
+    const std::string path = app_path("Download\\Sequences\\Sequences.dat");
+    std::vector<char> into;
+    for (auto _ : s) {
+        if (!read_plainly(path, into)) s.SkipWithError("no breaks file: run BM_LoadSequences5000 first");
+        benchmark::DoNotOptimize(into.data());
+    }
+}
+BENCHMARK(BM_PlainReadSequences5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_WritePlaylist512", "BM_PlainAtomicWrite512", "limit: the same bytes to a temporary file, flushed, renamed"},
+         {"BM_ReadPlaylist512/0", "BM_PlainReadPlaylist512", "limit: the same file's bytes read plainly"},
+         {"BM_ReadPlaylist512/1", "BM_PlainReadPlaylist512", "limit: the same file's bytes read plainly"},
+         {"BM_LoadSequences5000", "BM_PlainReadSequences5000", "limit: the breaks file's bytes read plainly"}});
+    return 0;
+}

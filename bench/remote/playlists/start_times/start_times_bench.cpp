@@ -1,5 +1,9 @@
-// calcola_oraprevista over full player and edit lists of songs, voice tracks and events.
+// calcola_oraprevista over full player and edit lists of songs, voice tracks and events, beside its
+// limit: one plain pass over the same two lists that adds up each element's length and stores the
+// start time it gives.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ratio_reporter.h"
 
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
@@ -88,6 +92,35 @@ void BM_calcola_oraprevista_refresh(benchmark::State& st) {
 }
 BENCHMARK(BM_calcola_oraprevista_refresh)->Unit(benchmark::kMicrosecond);
 
+// The limit: each element of both lists read once, its length added to the running time and the
+// start stored in it.
+void BM_plain_start_time_pass(benchmark::State& st) {
+    RemoteState state;
+    fill(state.lists.player_list);
+    fill(state.lists.edit_list);
+    const double base = ole_from_civil(2026, 5, 14, 15, 30, 0);
+    for (auto _ : st) {
+        for (auto* list : {&state.lists.player_list, &state.lists.edit_list}) {
+            double seconds = 0;
+            for (int i = 1; i <= 512; ++i) {
+                playout_element& e = (*list)[i];
+                e.item_date = base + seconds / 86400.0;
+                const float until = e.cue_points.outro > 0 ? e.cue_points.outro : e.cue_points.end;
+                seconds += until - e.cue_points.start;
+            }
+        }
+        benchmark::DoNotOptimize(state.lists.edit_list[512].item_date);
+    }
+    st.SetItemsProcessed(st.iterations() * 1024);
+}
+BENCHMARK(BM_plain_start_time_pass)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* limit = "limit: one plain pass adding each element's length and storing its start";
+    vorna::bench::run_with_ratios(argc, argv,
+                                  {{"BM_calcola_oraprevista_refresh", "BM_plain_start_time_pass", limit},
+                                   {"BM_calcola_oraprevista", "BM_plain_start_time_pass", limit}});
+    return 0;
+}

@@ -77,7 +77,7 @@ protected:
             });
         ASSERT_TRUE(started_->started());
         program_ = &**started_;
-        audio_ = program_->ports().find<ProgramAudio>();
+        audio_ = program_->part<ProgramAudio>();
         audio_->aggiornameter()->set_enabled(false);  // the test runs its ticks itself
         card(8).card_device_code = 2;                 // the test input, after the speakers
     }
@@ -458,6 +458,30 @@ TEST_F(RecorderTest, ClosingDuringATakeFinishesIt) {
     EXPECT_NE(card(8).mixerhandle, 0u);
 }
 
+// A preset of other channels makes the recording mixer anew and restarts the input on its device
+// (the old input was that device's last reader): every take after such a change holds what the input
+// gave while it ran, 0.5 s each, never an empty file.
+TEST_F(RecorderTest, EveryTakeAfterAChangeOfChannelsHoldsTheInput) {
+    open_recorder();
+    settings().recorder_silence_start = 0;
+    settings().recorder_silence_end = 0;
+    for (int take = 0; take < 4; ++take) {
+        SCOPED_TRACE(take);
+        const int preset = take % 2 == 0 ? 44 : 45;  // WAV mono, WAV stereo
+        choose_preset(preset);
+        choose_file(media_ + "switch" + std::to_string(take));
+        ASSERT_EQ(recorder().target(), media_ + "switch" + std::to_string(take) + ".wav");
+        click(150);
+        ASSERT_TRUE(recorder().recording());
+        for (int i = 0; i < 5; ++i) tick();
+        click(152);
+        ASSERT_FALSE(recorder().recording());
+        const audio::test::Pcm got = decode(recorder().target());
+        EXPECT_EQ(got.chans, preset == 44 ? 1 : 2);
+        EXPECT_NEAR(static_cast<double>(got.frames()) / 44100.0, 0.5, 0.11);
+    }
+}
+
 // The installation settings name a test input: the kit lists it after the sound system's devices,
 // the recorder's device combo offers it, and it plays on its own clock.
 TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
@@ -472,7 +496,7 @@ TEST(RecorderTestInputSetting, TheTestInputOfTheSettingsIsOfferedAndRecorded) {
     auto program = std::make_unique<test::StartedProgram>(app, &inner);
     ASSERT_TRUE(program->started());
     RemoteProgram& running = **program;
-    ProgramAudio* audio = running.ports().find<ProgramAudio>();
+    ProgramAudio* audio = running.part<ProgramAudio>();
     EXPECT_TRUE(test::log_mentions("Audio: the test input plays \"silence 0.2 | tone 1000 5\""));
     audio::DeviceInfo info;
     ASSERT_TRUE(audio->engine()->kit().endpoint_get_info(1, info));
@@ -524,7 +548,7 @@ TEST(RecorderOnPulseAudio, RecordsWhatTheNullSinkPlaysFromItsMonitor) {
     auto program = std::make_unique<test::StartedProgram>(folder.path() + "app/", nullptr);  // PortAudio
     ASSERT_TRUE(program->started());
     RemoteProgram& running = **program;
-    ProgramAudio* audio = running.ports().find<ProgramAudio>();
+    ProgramAudio* audio = running.part<ProgramAudio>();
     audio::AudioKit& kit = audio->engine()->kit();
     int pulse_input = -1;
     for (int i = 0; i < kit.endpoint_count(); ++i) {
