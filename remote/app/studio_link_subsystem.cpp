@@ -1,5 +1,5 @@
-// The studio link bound to the running program: its host (messages, the connection panel, the
-// address book, the not-connected state), its services, windows and timers.
+// The studio link bound to the running program: its host (texts, messages, workers, and the main
+// window through LinkPanelWindow), the ports it gives the link's parts, its windows and timers.
 #include "remote/app/studio_link_subsystem.h"
 
 #include <filesystem>
@@ -58,7 +58,8 @@ std::optional<LinkPanelControls> panel_controls(const MainWindow* w) {
     if (!w) return std::nullopt;
     LinkPanelControls c;
     c.form = w->form();
-    c.boxes = {w->tbvornastudionome(), w->tbvornastudioip(), w->tbvornastudioporta(), w->tbvornastudiopassword()};
+    c.boxes = {w->tbvornastudionome(), w->tbvornastudioip(), w->tbvornastudioporta(),
+               w->tbvornastudiopassword()};
     c.cmdconnetto = w->cmdconnetto();
     c.cmdaggiungi = w->cmdaggiungi();
     c.cmdtermina = w->cmdtermina();
@@ -124,7 +125,8 @@ public:
         vorna::fill_address_book(owner_.frame_->list_views.list_view(list_number::address_book), rows, 53);
     }
     std::optional<AddressBookRow> selected_address_book_row() override {
-        return vorna::selected_address_book_row(owner_.frame_->list_views.list_view(list_number::address_book));
+        return vorna::selected_address_book_row(
+            owner_.frame_->list_views.list_view(list_number::address_book));
     }
     void set_panel_texts(const AddressBookRow& row) override {
         if (LinkPanelWindow* w = owner_.panel_window_.get()) w->set_panel_texts(row);
@@ -161,7 +163,8 @@ public:
         return index > 0;
     }
     void clear_song_video_mark(const std::string& name) override {
-        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->clear_song_video_mark(name);
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>())
+            songs->clear_song_video_mark(name);
     }
     void pltab_Click() override {
         if (owner_.playlist_editor_) owner_.playlist_editor_->pltab_Click();
@@ -201,7 +204,8 @@ public:
         return s ? read_field(s->file_name) : std::string();
     }
     void mark_song_download(std::int32_t song) override {
-        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>()) songs->mark_announcement_requested(song);
+        if (SongRecordEdits* songs = program_.ports().find<SongRecordEdits>())
+            songs->mark_announcement_requested(song);
     }
     std::string song_cover_path(std::int32_t song) override {
         const song_record* s = state_.archive.song_at(song);
@@ -340,7 +344,8 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     services.transfers = transfer_services();
     delete_orders_ = std::make_unique<DeleteOrders>(*this, program);
     prelisten_offers_ = std::make_unique<PrelistenOffers>(program);
-    services.transfer_ports = TransferPorts{.deletes = delete_orders_.get(), .offers = prelisten_offers_.get()};
+    services.transfer_ports =
+        TransferPorts{.deletes = delete_orders_.get(), .offers = prelisten_offers_.get()};
     upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
     upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
     upload_files_ = std::make_unique<UploadFiles>(program);
@@ -541,7 +546,8 @@ void ProgramStudioLink::show_remote_search_window() {
 
 void ProgramStudioLink::show_remote_folders_window(int tag, const std::string& folder) {
     if (!folders_window_)
-        folders_window_ = std::make_unique<RemoteFoldersWindow>(link_->search(), frame_->window.owner_window());
+        folders_window_ =
+            std::make_unique<RemoteFoldersWindow>(link_->search(), frame_->window.owner_window());
     folder_tag_ = tag;
     link_->search().request_opening_listing(tag, folder);
     folders_window_->show(tag);

@@ -139,8 +139,9 @@ public:
     // The upload list that 254 takes its file off (the link's queue; none: the list stays as it is).
     void set_upload_queue(UploadQueue* queue) { upload_queue_ = queue; }
 
-    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254. With song_archive_files, 232 of kind 20 is the song archive's (it is not
-    // fetched); without, it is fetched as any kind.
+    // The received codes of the transfers: 20 (cover), 204, 210, 225, 226, 228, 232 and 254. With
+    // song_archive_files, 232 of kind 20 is the song archive's (it is not fetched); without, it is
+    // fetched as any kind.
     void install_commands(std::uint8_t package_code = 225, bool song_archive_files = false);
 
     // Given by the song archive: 232 of kind 20 (the bytes after the code). A program without a song

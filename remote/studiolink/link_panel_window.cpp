@@ -22,7 +22,8 @@
 
 namespace vorna {
 
-LinkPanelWindow::LinkPanelWindow(const LinkPanelControls& controls, ConnectionPanel& panel, UploadQueue& queue)
+LinkPanelWindow::LinkPanelWindow(const LinkPanelControls& controls, ConnectionPanel& panel,
+                                 UploadQueue& queue)
     : controls_(controls) {
     UploadQueue* q = &queue;
     if (QPushButton* add = controls_.cmdaggiungi)
@@ -33,7 +34,8 @@ LinkPanelWindow::LinkPanelWindow(const LinkPanelControls& controls, ConnectionPa
 }
 
 bool LinkPanelWindow::complete(const LinkPanelControls& c) {
-    return c.boxes.name && c.boxes.address && c.boxes.port && c.boxes.password && c.cmdaggiungi && c.cmdtermina;
+    return c.boxes.name && c.boxes.address && c.boxes.port && c.boxes.password && c.cmdaggiungi &&
+           c.cmdtermina;
 }
 
 void LinkPanelWindow::show_connected_state(const std::string& disconnect_caption) {
@@ -43,7 +45,8 @@ void LinkPanelWindow::show_connected_state(const std::string& disconnect_caption
     if (NamedTimer* blink = controls_.lampeggiatermina) blink->set_enabled(true);
 }
 
-void LinkPanelWindow::show_closed_state(const std::string& connect_caption, const std::string& window_caption) {
+void LinkPanelWindow::show_closed_state(const std::string& connect_caption,
+                                        const std::string& window_caption) {
     if (QLabel* label = controls_.lbnomeutente) label->clear();
     if (NamedTimer* blink = controls_.lampeggiatermina) blink->set_enabled(false);
     if (QPushButton* button = controls_.cmdconnetto) button->setText(to_qstring(connect_caption));
@@ -65,7 +68,9 @@ void LinkPanelWindow::set_panel_texts(const AddressBookRow& row) {
     show_connection_values(controls_.boxes, row.name, row.address, row.port);
 }
 
-void LinkPanelWindow::type_demo_connection(std::uint16_t port) { vorna::type_demo_connection(controls_.boxes, port); }
+void LinkPanelWindow::type_demo_connection(std::uint16_t port) {
+    vorna::type_demo_connection(controls_.boxes, port);
+}
 
 void fill_address_book(ListView* view, const std::vector<AddressBookRow>& rows, int icon) {
     if (!view) return;
@@ -85,8 +90,8 @@ std::optional<AddressBookRow> selected_address_book_row(ListView* view) {
     const int row = view->selected_row();
     if (row < 0) return std::nullopt;
     const ListModel& m = view->rows();
-    return AddressBookRow{from_qstring(m.text(row, 0)), from_qstring(m.text(row, 1)), from_qstring(m.text(row, 2)),
-                          from_qstring(m.text(row, 3))};
+    return AddressBookRow{from_qstring(m.text(row, 0)), from_qstring(m.text(row, 1)),
+                          from_qstring(m.text(row, 2)), from_qstring(m.text(row, 3))};
 }
 
 std::vector<std::int32_t> ListViewUploadRows::ticked_keys(int list) {
@@ -98,7 +103,8 @@ std::vector<std::int32_t> ListViewUploadRows::ticked_keys(int list) {
         if (m.checked(r)) keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
     }
     if (keys.empty()) {
-        for (int r : view->selected_rows()) keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
+        for (int r : view->selected_rows())
+            keys.push_back(static_cast<std::int32_t>(std::atoi(m.tag(r).c_str())));
     }
     return keys;
 }

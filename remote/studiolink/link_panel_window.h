@@ -1,8 +1,8 @@
 // The main program's studio link on its main window: the connection panel (the four boxes, the
 // connect, add-files and send-now buttons, the login label, the send button's blinking, the tab strip
 // and the window's caption), the address book's rows, and for the upload queue the ticked rows its
-// list timers walk (UploadRows) and the add-files chooser (UploadFileChooser). The program's wiring gathers the main window's controls once the
-// window exists and hands them over; the link's host calls in here.
+// list timers walk (UploadRows) and the add-files chooser (UploadFileChooser). The program's wiring gathers
+// the main window's controls once the window exists and hands them over; the link's host calls in here.
 //
 // Threading contract: user-interface thread only.
 #pragma once

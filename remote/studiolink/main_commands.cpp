@@ -47,8 +47,8 @@ void install_link_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSe
 void install_main_commands(ConnectionSlots& link, ConnectionPanel& panel, LinkSession& session,
                            FileTransfers* transfers, std::function<void()> element_completed,
                            std::function<void(int slot)> remote_audio_port) {
-    install_link_commands(link, panel, session, transfers, main_link_profile(),
-                          std::move(element_completed), std::move(remote_audio_port));
+    install_link_commands(link, panel, session, transfers, main_link_profile(), std::move(element_completed),
+                          std::move(remote_audio_port));
 }
 
 }  // namespace vorna

@@ -15,8 +15,8 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
                                                services.profile.options);
     slots_->init_slots();
     panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
-    transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings, std::move(services.transfers),
-                                                 services.transfer_ports);
+    transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings,
+                                                 std::move(services.transfers), services.transfer_ports);
     queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
     transfers_->set_upload_queue(queue_.get());
     search_ =

@@ -21,7 +21,8 @@ public:
     // A request of the part's own (0xF8, code, parameters) on a free side slot whose answer is a file
     // of the kind for the folder (stored form): the slot, -1 when the control connection is closed or
     // no side slot is free.
-    virtual int send_side_request(const std::string& folder, std::int32_t kind, const std::string& payload) = 0;
+    virtual int send_side_request(const std::string& folder, std::int32_t kind,
+                                  const std::string& payload) = 0;
     // Whether the slot has a socket, connects or carries a transfer.
     virtual bool side_slot_busy(int slot) const = 0;
     // What the slot is set to receive.

@@ -47,8 +47,8 @@ bool exists(const std::string& stored) {
 }
 
 // The file of a row through a lookup of the row files, "" when it has none (or there are no files).
-std::string file_by(UploadRowFiles* files, bool (UploadRowFiles::*lookup)(std::int32_t key, std::string& file),
-                    std::int32_t key) {
+std::string file_by(UploadRowFiles* files,
+                    bool (UploadRowFiles::*lookup)(std::int32_t key, std::string& file), std::int32_t key) {
     std::string file;
     if (!files || !(files->*lookup)(key, file)) file.clear();
     return file;
@@ -169,7 +169,8 @@ void UploadQueue::ask_with_buttons(const std::string& text, std::function<void(i
     }
     const LinkHost& host = transfers_.link().host();
     ports_.questions->ask_with_buttons(
-        text, host.text(544) + "|" + host.text(545) + "|" + host.text(547) + "|" + host.text(64), std::move(answer));
+        text, host.text(544) + "|" + host.text(545) + "|" + host.text(547) + "|" + host.text(64),
+        std::move(answer));
 }
 
 const std::string& UploadQueue::list_file() const { return session_.upload_list_path; }
@@ -194,7 +195,8 @@ bool UploadQueue::small_slot_free() const {
 void UploadQueue::cmdaggiungi_Click() {
     guarded("cmdaggiungi_Click", [&] {
         if (!ports_.chooser) return;
-        ports_.chooser->choose_upload_files([this, alive = std::weak_ptr<void>(alive_)](std::vector<std::string> files) {
+        ports_.chooser->choose_upload_files([this, alive = std::weak_ptr<void>(alive_)](
+                                                std::vector<std::string> files) {
             if (alive.expired() || files.empty()) return;
             guarded("cmdaggiungi_Click", [&] {
                 write_field(transfers_.link().settings().last_folder[0],
@@ -326,9 +328,8 @@ int UploadQueue::download_answer(const ListTimer& t, const std::string& file) co
 void UploadQueue::trasferiscicanzoni_Timer() {
     guarded("trasferiscicanzoni_Timer", [&] {
         LinkHost& host = transfers_.link().host();
-        const int list = ports_.rows && ports_.rows->song_search_list_visible()
-                             ? list_number::song_search
-                             : list_number::songs;
+        const int list = ports_.rows && ports_.rows->song_search_list_visible() ? list_number::song_search
+                                                                                : list_number::songs;
         ListTimer t = list_timer(TransferTimer::trasferiscicanzoni, list, "3", "\\Download\\Songs\\",
                                  host.text(14) + kCrLf + host.text(594) + " ?");
         t.ask_again = [this] { return remembered_answer_ != 12; };

@@ -36,7 +36,7 @@ bool run_ends(std::int32_t start, std::int32_t src, std::int32_t end, bool wrapp
 }  // namespace
 
 BandCopy::BandCopy(BreakTables& breaks, std::int32_t& sequences_modified, const LanguageTexts& texts,
-                   BandCopyServices services)
+                   BandCopyHooks services)
     : breaks_(breaks), modified_(sequences_modified), texts_(texts), services_(std::move(services)) {}
 
 std::string BandCopy::L(int n) const { return cut_and_trim(texts_.text(n)); }

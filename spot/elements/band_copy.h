@@ -45,7 +45,8 @@ struct BandCopyRequest {
     std::int32_t end = 0;  // 0: the day's last second
 };
 
-struct BandCopyServices {
+// What the band copy asks of the element windows that own it: its questions, warnings and progress.
+struct BandCopyHooks {
     // A warning (exclamation icon). Default: a log line.
     std::function<void(const std::string& text)> warn;
     // The clash question with its four buttons; then gets 11..14 (any other answer stops the copy).
@@ -66,9 +67,9 @@ struct BandCopyServices {
 class BandCopy {
 public:
     BandCopy(BreakTables& breaks, std::int32_t& sequences_modified, const LanguageTexts& texts,
-             BandCopyServices services = {});
+             BandCopyHooks services = {});
 
-    BandCopyServices& services() { return services_; }
+    BandCopyHooks& services() { return services_; }
 
     // okincolla_Click: checks the request and starts the copy. false when it was refused (a warning
     // was shown) or a copy is still running.
@@ -98,7 +99,7 @@ private:
     BreakTables& breaks_;
     std::int32_t& modified_;
     const LanguageTexts& texts_;
-    BandCopyServices services_;
+    BandCopyHooks services_;
     bool running_ = false;
 };
 

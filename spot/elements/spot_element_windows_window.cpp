@@ -40,10 +40,12 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/element_properties_ops.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/cover_pictures.h"
 #include "remote/settings/label_picture_window.h"
 #include "remote/settings/picture_helpers.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/elements/break_properties.h"
 
 // The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
@@ -115,11 +117,14 @@ struct SpotElementWindowSet::TailControls {
 
 SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer,
                                            BreakSchedule& schedule, QWidget* main_window,
+                                           StudioSender* studio, PrelistenWindow* prelisten,
                                            SpotElementWindowServices services)
     : state_(state),
       describer_(describer),
       schedule_(schedule),
       main_(main_window),
+      studio_(studio),
+      prelisten_(prelisten),
       services_(std::move(services)),
       apply_(state.breaks, state.spot, schedule, describer, state.config.texts),
       band_copy_(state.breaks, state.spot.sequences_modified, state.config.texts),
@@ -134,7 +139,7 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
             then(false);
         }
     };
-    BandCopyServices& b = band_copy_.services();
+    BandCopyHooks& b = band_copy_.services();
     b.warn = [this](const std::string& text) {
         if (services_.warn) {
             services_.warn(text);
@@ -647,8 +652,8 @@ QListWidget* SpotElementWindowSet::listacodini() const { return tails_window_->l
 QLineEdit* SpotElementWindowSet::tbcodini() const { return tails_window_->tbcodini; }
 
 void SpotElementWindowSet::send(std::string payload) {
-    if (services_.send_to_studio) {
-        services_.send_to_studio(std::move(payload));
+    if (studio_) {
+        studio_->send_to_studio(std::move(payload));
     } else {
         write_debug_log("Tail command not sent: no studio link");
     }
@@ -748,8 +753,8 @@ void SpotElementWindowSet::listacodini_Click(int x) {
     const std::optional<playout_element> e =
         SpotTails::prelisten_element(tails_.rows()[static_cast<std::size_t>(row)].path);
     if (!e) return;
-    if (services_.prelisten) {
-        services_.prelisten(*e);
+    if (prelisten_) {
+        prelisten_->apri_preascolto(*e, -1);
     } else {
         write_debug_log("listacodini_Click: no pre-listen window");
     }

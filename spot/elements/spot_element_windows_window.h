@@ -35,6 +35,8 @@ namespace vorna {
 
 class Form;
 class Label;
+class PrelistenWindow;
+class StudioSender;
 
 struct SpotElementWindowServices {
     // A yes/no question (title language text 44). Default: no.
@@ -47,8 +49,6 @@ struct SpotElementWindowServices {
         ask_with_buttons;
     // The schedule tab's refreshes (nullptr: none yet).
     std::function<ScheduleTabRefresh*()> schedule_tab;
-    // A payload for slot 0 of the studio link. Default: logged.
-    std::function<void(std::string payload)> send_to_studio;
     // offer_tail_file: the local copy offered to the studio under the studio path.
     std::function<void(const std::string& path, const std::string& studio_path, std::int32_t customer,
                        std::int32_t slot)>
@@ -65,16 +65,17 @@ struct SpotElementWindowServices {
     // the band picture. Defaults: logged.
     std::function<void(const std::string& path, int kind)> upload;
     std::function<void(const std::string& name, int kind, std::int32_t value)> request_media_delete;
-    // apri_preascolto of the pre-listen window, playing at once. Default: logged.
-    std::function<void(const playout_element& element)> prelisten;
     // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
     std::string app_folder;
 };
 
 class SpotElementWindowSet final : public SpotElementWindows, private PropertiesWindowHost {
 public:
+    // The tails window's commands go to studio and its tails are pre-listened (playing at once) in
+    // prelisten; either may be null (a windowless test): then that is logged.
     SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer, BreakSchedule& schedule,
-                         QWidget* main_window, SpotElementWindowServices services = {});
+                         QWidget* main_window, StudioSender* studio, PrelistenWindow* prelisten,
+                         SpotElementWindowServices services = {});
     ~SpotElementWindowSet() override;
 
     SpotElementWindowServices& services() { return services_; }
@@ -160,6 +161,8 @@ private:
     const SpotElementDescriber& describer_;
     BreakSchedule& schedule_;
     QPointer<QWidget> main_;
+    StudioSender* studio_;
+    PrelistenWindow* prelisten_;
     SpotElementWindowServices services_;
     element_properties working_{};
     std::int32_t opened_colour_ = 0;

@@ -24,7 +24,7 @@ std::string time_text(std::int32_t seconds) { return sectotime(static_cast<float
 
 SpotPropertiesApply::SpotPropertiesApply(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
                                          const SpotElementDescriber& describer, const LanguageTexts& texts,
-                                         PropertiesApplyServices services)
+                                         PropertiesApplyHooks services)
     : breaks_(breaks),
       spot_(spot),
       schedule_(schedule),

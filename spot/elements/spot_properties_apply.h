@@ -34,7 +34,8 @@ namespace vorna {
 inline constexpr int kApplyToSameSpots = 0;
 inline constexpr int kApplyToCurrentOnly = 1;
 
-struct PropertiesApplyServices {
+// What the confirmation asks of the properties window that owns it.
+struct PropertiesApplyHooks {
     // A yes/no question (title language text 44); then(true) for yes. Default: no.
     std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
     // set_object_duration with the window's hours, minutes and seconds. Default: nothing.
@@ -52,9 +53,9 @@ class SpotPropertiesApply {
 public:
     SpotPropertiesApply(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
                         const SpotElementDescriber& describer, const LanguageTexts& texts,
-                        PropertiesApplyServices services = {});
+                        PropertiesApplyHooks services = {});
 
-    PropertiesApplyServices& services() { return services_; }
+    PropertiesApplyHooks& services() { return services_; }
 
     // propok_Click from step 2 on. done(true) when the window may hide (the edit was applied),
     // done(false) when it stays open with nothing changed.
@@ -90,7 +91,7 @@ private:
     BreakSchedule& schedule_;
     const SpotElementDescriber& describer_;
     const LanguageTexts& texts_;
-    PropertiesApplyServices services_;
+    PropertiesApplyHooks services_;
 };
 
 }  // namespace vorna

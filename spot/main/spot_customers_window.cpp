@@ -33,7 +33,6 @@
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule_ui/print_periods.h"
 #include "spot/schedule_ui/schedule_item_popups.h"
-#include "spot/studiolink/spot_studio.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -113,7 +112,6 @@ SpotCustomers::SpotCustomers() : images_(make_spot_iml(16)) {}
 
 void SpotCustomers::require(PortNeeds& needs) const {
     constexpr std::string_view who = "Spot customers";
-    needs.need<SpotStudio>(who);
     needs.need<StudioSender>(who);
     needs.need<SpotElementWindows>(who);
     needs.need<PrelistenWindow>(who);

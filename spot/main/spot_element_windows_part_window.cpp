@@ -5,6 +5,7 @@
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/progress_windows_window.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_file_dialog_window.h"
 #include "spot/main/spot_program_window.h"
@@ -22,6 +23,7 @@ void SpotElementWindowsPart::require(PortNeeds& needs) const {
     needs.need<SpotConnectionView>("Spot element windows");
     needs.need<SpotStudio>("Spot element windows");
     needs.need<PrelistenWindow>("Spot element windows");
+    needs.need<StudioSender>("Spot element windows");
 }
 
 void SpotElementWindowsPart::attach(SpotProgram& program) {
@@ -46,9 +48,6 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
     };
     // The schedule tab's refreshes, when the program has its schedule page.
     w.schedule_tab = [&p] { return p.ports().find<ScheduleTabRefresh>(); };
-    w.send_to_studio = [&p](std::string payload) {
-        if (SpotStudio* s = p.ports().find<SpotStudio>()) s->send_to_studio(std::move(payload));
-    };
     w.offer_tail_file = [&p](const std::string& path, const std::string& studio_path, std::int32_t customer,
                              std::int32_t slot) {
         if (SpotStudio* s = p.ports().find<SpotStudio>())
@@ -59,9 +58,6 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
     };
     w.request_media_delete = [&p](const std::string& name, int kind, std::int32_t value) {
         if (SpotStudio* s = p.ports().find<SpotStudio>()) s->request_media_delete(name, kind, value);
-    };
-    w.prelisten = [&p](const playout_element& e) {
-        if (PrelistenWindow* prelisten = p.ports().find<PrelistenWindow>()) prelisten->apri_preascolto(e, -1);
     };
     w.app_folder = p.options().app_folder;
     w.show_progress = [&p](const std::string& title, const std::string& text) {
@@ -75,8 +71,10 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
                                   if (!files.empty()) then(files.front());
                               });
     };
+    // The studio link and the pre-listen window are provided by parts attached before this one.
     windows_ = std::make_unique<SpotElementWindowSet>(state, *p.describer(), *p.schedule(),
-                                                      p.main_window()->form(), std::move(w));
+                                                      p.main_window()->form(), p.ports().find<StudioSender>(),
+                                                      p.ports().find<PrelistenWindow>(), std::move(w));
     p.ports().provide<SpotElementWindows>(*windows_);
 }
 

@@ -153,7 +153,7 @@ void SpotReports::attach(SpotProgram& program) {
     };
     reports_ = std::make_unique<CustomerReports>(state.breaks, state.spot, texts, std::move(r));
 
-    RtfEditorServices e;
+    RtfEditorHooks e;
     e.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
     };
@@ -170,7 +170,6 @@ void SpotReports::attach(SpotProgram& program) {
                                 std::function<void(std::string)> then) {
         choose_file(editor_->formrtf(), true, title, "Rtf|*.rtf", proposed, std::move(then));
     };
-    e.log = [](const std::string& line) { write_debug_log(line); };
     editor_ = std::make_unique<RtfEditorWindow>(texts, std::move(e), main.form());
     program.ports().provide<SpotReportWindows>(*this);
 

@@ -6,6 +6,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "remote/settings/message_window.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/news/news_files.h"
@@ -27,15 +28,12 @@ constexpr std::uint32_t kFindAndRead = 13;
 
 class NewsPart::Impl final : public QObject {
 public:
-    Impl(SpotProgram& program, SpotRecording& recorder) : program_(program) {
+    Impl(SpotProgram& program, StudioSender& studio, SpotRecording& recorder) : program_(program) {
         SpotState& state = program.state();
         const LanguageTexts& texts = state.config.texts;
         NewsTabServices s;
         s.app_folder = program.options().app_folder;
         s.today = [] { return today_day_number(); };
-        s.send_to_studio = [this](std::string payload) {
-            if (SpotStudio* st = program_.ports().find<SpotStudio>()) st->send_to_studio(std::move(payload));
-        };
         s.request_file = [this](const std::string& name, int kind) {
             if (SpotStudio* st = program_.ports().find<SpotStudio>()) st->request_file(name, kind);
         };
@@ -83,8 +81,8 @@ public:
         s.show_message = [](std::string_view title, std::string_view text, int kind) {
             show_message(title, text, kind);
         };
-        tab_ = std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, recorder,
-                                         std::move(s));
+        tab_ = std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, studio,
+                                         recorder, std::move(s));
         // The news files the studio sends go to the tab.
         program_.studio()->services().news_file_received = [this](const std::string& path, int kind) {
             tab_->news_file_received(path, kind);
@@ -106,13 +104,17 @@ NewsPart::~NewsPart() = default;
 
 void NewsPart::attach(SpotProgram&) {}
 
-// The tab is made once the recorder it opens is provided.
+// The tab is made once the studio link and the recorder it uses are provided.
 void NewsPart::wire(SpotProgram& program) {
-    if (SpotRecording* recorder = program.ports().find<SpotRecording>())
-        impl_ = std::make_unique<Impl>(program, *recorder);
+    SpotRecording* recorder = program.ports().find<SpotRecording>();
+    StudioSender* studio = program.ports().find<StudioSender>();
+    if (recorder && studio) impl_ = std::make_unique<Impl>(program, *studio, *recorder);
 }
 
-void NewsPart::require(PortNeeds& needs) const { needs.need<SpotRecording>("News page"); }
+void NewsPart::require(PortNeeds& needs) const {
+    needs.need<SpotRecording>("News page");
+    needs.need<StudioSender>("News page");
+}
 
 NewsTab* NewsPart::tab() const { return impl_ ? impl_->tab() : nullptr; }
 

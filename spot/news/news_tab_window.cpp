@@ -25,6 +25,7 @@
 #include "remote/settings/file_helpers.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/news/news_files.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/prelisten/spot_recording.h"
 
 // A record field is named like the Qt keyword macro.
@@ -42,11 +43,12 @@ constexpr int kEnter = 13;
 }  // namespace
 
 NewsTab::NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                 SpotRecording& recorder, NewsTabServices services)
+                 StudioSender& studio, SpotRecording& recorder, NewsTabServices services)
     : main_(main),
       breaks_(breaks),
       spot_(spot),
       texts_(texts),
+      studio_(studio),
       recorder_(recorder),
       services_(std::move(services)) {
     if (QLineEdit* box = main_.search_box(kNewsPage)) {
@@ -430,8 +432,7 @@ void NewsTab::rename_next(std::vector<int> rows, std::size_t at) {
                              return;
                          }
                      }
-                     if (services_.send_to_studio)
-                         services_.send_to_studio(news_renamed_payload(old_name, new_name));
+                     studio_.send_to_studio(news_renamed_payload(old_name, new_name));
                      if (rename_news_items(breaks_, old_name, new_name) > 0)
                          spot_.sequences_modified = kModified;
                      if (ListView* list = main_.list(kNewsPage); list && list->rows().has_row(row))

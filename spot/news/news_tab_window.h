@@ -24,12 +24,11 @@ namespace vorna {
 
 class SpotMainWindow;
 class SpotRecording;
+class StudioSender;
 
 struct NewsTabServices {
     std::string app_folder;  // <App>, with its final separator
     std::function<std::int32_t()> today;
-    // CMD_MEDIA_REPLACED and the other commands, on slot 0.
-    std::function<void(std::string payload)> send_to_studio;
     std::function<void(const std::string& name, int kind)> request_file;
     // The studio's upload list (upload_list_add).
     std::function<void(const std::string& path, int kind)> upload;
@@ -63,9 +62,10 @@ struct NewsTabServices {
 
 class NewsTab final : public QObject {
 public:
-    // Button 31 opens the manual recorder on a news element.
+    // A rename goes to studio (CMD_MEDIA_REPLACED); button 31 opens the manual recorder on a news
+    // element.
     NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-            SpotRecording& recorder, NewsTabServices services);
+            StudioSender& studio, SpotRecording& recorder, NewsTabServices services);
     ~NewsTab() override;
 
     NewsTabServices& services() { return services_; }
@@ -104,6 +104,7 @@ private:
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
+    StudioSender& studio_;
     SpotRecording& recorder_;
     NewsTabServices services_;
     std::string last_import_folder_;

@@ -66,7 +66,7 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, RtfEditorServices services, QWidget* owner)
+RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, RtfEditorHooks services, QWidget* owner)
     : texts_(texts), s_(std::move(services)), owner_(owner) {}
 
 RtfEditorWindow::~RtfEditorWindow() { delete form_.data(); }

@@ -35,7 +35,9 @@ namespace vorna {
 
 class LanguageTexts;
 
-struct RtfEditorServices {
+// What the editor asks of the reports part that owns it: the message window, the modified flag and
+// the picture folder of the settings, the file dialogs and where printing goes.
+struct RtfEditorHooks {
     // show_message (title, text, kind: 0 error, 1 success).
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     // The template changed on disk: sequences_modified.
@@ -52,15 +54,14 @@ struct RtfEditorServices {
         choose_save_path;
     // Where printing goes when set (a PDF file), instead of the printer of cbprinter.
     std::function<std::string()> pdf_output;
-    std::function<void(const std::string& line)> log;
 };
 
 class RtfEditorWindow {
 public:
-    RtfEditorWindow(const LanguageTexts& texts, RtfEditorServices services, QWidget* owner);
+    RtfEditorWindow(const LanguageTexts& texts, RtfEditorHooks hooks, QWidget* owner);
     ~RtfEditorWindow();
 
-    RtfEditorServices& services() { return s_; }
+    RtfEditorHooks& services() { return s_; }
 
     // build_rtf_editor_window: builds on the first call, shows on every call.
     void build_rtf_editor_window();
@@ -101,7 +102,7 @@ private:
     bool write_to(const std::string& path);
 
     const LanguageTexts& texts_;
-    RtfEditorServices s_;
+    RtfEditorHooks s_;
     QWidget* owner_;
     QPointer<Form> form_;
     QTextEdit* editor_ = nullptr;

@@ -172,7 +172,8 @@ SpotStudioLink::~SpotStudioLink() {
 }
 
 void SpotStudioLink::set_timer(TransferTimer timer, bool on) {
-    if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer) services_.set_upload_timer(on);
+    if (timer == TransferTimer::trasferiscinuovi && services_.set_upload_timer)
+        services_.set_upload_timer(on);
 }
 
 void SpotStudioLink::choose_upload_files(std::function<void(std::vector<std::string>)> chosen) {

@@ -241,7 +241,8 @@ TEST_F(LinkedProgramTest, TheStudiosDeleteOrdersReachTheSongArchiveAndThePlaylis
     const std::string song = read_field(state.archive.songs[2].file_name);
     ASSERT_FALSE(song.empty());
     ASSERT_TRUE(sim->send_delete_order(1, song, 3));
-    ASSERT_TRUE(test::pump_until([&] { return read_field(state.archive.songs[2].file_name) != song; })) << log();
+    ASSERT_TRUE(test::pump_until([&] { return read_field(state.archive.songs[2].file_name) != song; }))
+        << log();
     EXPECT_FALSE(read_field(state.archive.songs[1].file_name).empty());
 
     ASSERT_TRUE(sim->send_command(1, CMD_FILE_AVAILABLE, "edit_list.vornap;2"));

@@ -37,7 +37,10 @@ std::string pattern_bytes(std::size_t n, int seed) {
 // The upload queue's ports as a test gives them: the timers' tags, the ticked rows by list, the
 // songs (their covers and announcements from the studio configuration's folders), and the audio files
 // of random-file categories and playlist elements; the question's answers, in their order.
-class FakeUploadPorts final : public UploadTimers, public UploadRows, public UploadRowFiles, public OperatorQuestions {
+class FakeUploadPorts final : public UploadTimers,
+                              public UploadRows,
+                              public UploadRowFiles,
+                              public OperatorQuestions {
 public:
     std::map<TransferTimer, std::string> tags;
     std::map<int, std::vector<std::int32_t>> ticked;
@@ -56,22 +59,29 @@ public:
     void untick(int list, std::int32_t key) override { std::erase(ticked[list], key); }
     bool song_search_list_visible() override { return false; }
     std::string song_file_name(std::int32_t song) override {
-        return song < static_cast<std::int32_t>(songs.size()) ? read_field(songs[static_cast<std::size_t>(song)].file_name)
-                                                             : std::string();
+        return song < static_cast<std::int32_t>(songs.size())
+                   ? read_field(songs[static_cast<std::size_t>(song)].file_name)
+                   : std::string();
     }
     void mark_song_download(std::int32_t) override {}
     std::string song_cover_path(std::int32_t song) override {
         return studio ? song_cover_file(songs[static_cast<std::size_t>(song)], *studio) : std::string();
     }
     std::string song_announcement_path(std::int32_t song) override {
-        return studio ? song_announcement_file(songs[static_cast<std::size_t>(song)], *studio, "Intro") : std::string();
+        return studio ? song_announcement_file(songs[static_cast<std::size_t>(song)], *studio, "Intro")
+                      : std::string();
     }
-    bool random_file_of(std::int32_t category, std::string& file) override { return lookup(random_files, category, file); }
+    bool random_file_of(std::int32_t category, std::string& file) override {
+        return lookup(random_files, category, file);
+    }
     bool playlist_audio_file(std::int32_t element, std::string& file) override {
         return lookup(playlist_files, element, file);
     }
-    void ask_yes_no(const std::string&, const std::string&, std::function<void(bool)> then) override { then(false); }
-    void ask_with_buttons(const std::string& text, const std::string&, std::function<void(int)> then) override {
+    void ask_yes_no(const std::string&, const std::string&, std::function<void(bool)> then) override {
+        then(false);
+    }
+    void ask_with_buttons(const std::string& text, const std::string&,
+                          std::function<void(int)> then) override {
         questions.push_back(text);
         const int a = answers.front();
         answers.erase(answers.begin());
@@ -83,7 +93,8 @@ public:
     UploadQueuePorts ports() { return {.timers = this, .rows = this, .files = this, .questions = this}; }
 
 private:
-    static bool lookup(const std::map<std::int32_t, std::string>& files, std::int32_t key, std::string& file) {
+    static bool lookup(const std::map<std::int32_t, std::string>& files, std::int32_t key,
+                       std::string& file) {
         const auto it = files.find(key);
         file = it == files.end() ? std::string() : it->second;
         return it != files.end();
@@ -524,7 +535,8 @@ TEST_F(TransferTest, TheSongTimerAsksBeforeOverwritingAndRemembersTheAnswer) {
     fake.tags[TransferTimer::trasferiscicanzoni] = "3";
     fake.songs.resize(4);
     for (int song : {1, 2, 3})
-        write_field(fake.songs[static_cast<std::size_t>(song)].file_name, "song" + std::to_string(song) + ".mp3");
+        write_field(fake.songs[static_cast<std::size_t>(song)].file_name,
+                    "song" + std::to_string(song) + ".mp3");
     std::vector<std::int32_t>& ticked = fake.ticked[20];
     const std::vector<std::string>& questions = fake.questions;
     std::vector<int>& answers = fake.answers;

@@ -37,7 +37,7 @@ protected:
         return out;
     }
     BandCopy copier() {
-        BandCopyServices s;
+        BandCopyHooks s;
         s.ask_clash = [this](const std::string& text, const std::vector<std::string>& buttons,
                              std::function<void(int)> then) {
             questions.push_back(text);

@@ -68,7 +68,7 @@ protected:
     LanguageTexts texts;
     std::unique_ptr<studio_settings_block> studio;
     std::array<std::int32_t, 16> holidays{};
-    PropertiesApplyServices services;
+    PropertiesApplyHooks services;
     PropertiesEdit edit;
     std::vector<std::string> questions;
     bool answer = true;

@@ -46,7 +46,7 @@ protected:
         texts.set(979, "Left");
         texts.set(561, "Centre");
         texts.set(980, "Right");
-        RtfEditorServices s;
+        RtfEditorHooks s;
         s.show_message = [this](const std::string& t, const std::string& x, int k) {
             shown.push_back({t, x, k});
         };

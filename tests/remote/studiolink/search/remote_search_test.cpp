@@ -56,8 +56,7 @@ protected:
         for (int n : {5, 22, 134, 230, 320, 391, 517, 580, 640, 660, 667, 767, 1169, 1209})
             host.texts[n] = "T" + std::to_string(n);
         // The dispatcher's hand-over of the element, search and folder codes, as the link makes it.
-        install_main_commands(*link, *panel, session, nullptr,
-                              [this] { search->element_completed(); });
+        install_main_commands(*link, *panel, session, nullptr, [this] { search->element_completed(); });
         for (const std::uint8_t code : {CMD_FOLDER_LIST, CMD_FOLDER_LIST_MORE, CMD_FOLDER_LIST_END})
             link->set_command(code, [this](const LinkCommand& c) { search->folder_list_reply(c); });
         for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})

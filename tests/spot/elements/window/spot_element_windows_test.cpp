@@ -59,8 +59,8 @@ protected:
             questions.push_back(text);
             then(true);
         };
-        windows =
-            std::make_unique<SpotElementWindowSet>(*state, *describer, *schedule, nullptr, std::move(s));
+        windows = std::make_unique<SpotElementWindowSet>(*state, *describer, *schedule, nullptr, nullptr,
+                                                         nullptr, std::move(s));
     }
     void put(int b, int k, const char* file) {
         playout_element& e = state->breaks.sequence_table[static_cast<std::size_t>(b)].slots[k];
