@@ -1,7 +1,7 @@
 // The frame's own windows and tables as the ports the parts take: the progress window, the questions,
-// the main window (owner and pop-up menus) and its pages, the choosers and the list views. The windows behind the
-// first four are built by the start-up after the parts are made, so each adapter looks its window up
-// when it is called and does nothing (or answers "none") before it exists.
+// the main window (owner and pop-up menus) and its pages, the choosers and the list views. The windows behind
+// the first four are built by the start-up after the parts are made, so each adapter looks its window up when
+// it is called and does nothing (or answers "none") before it exists.
 //
 // Threading contract: user-interface thread, like the windows behind them.
 #pragma once

@@ -284,7 +284,8 @@ void ProgramPlaylists::make_menu_and_popups(RemoteProgram& program) {
                                    found<AudioEditing>(program),
                                    found<StudioUploads>(program),
                                    found<AiRequests>(program)});
-    popups_ = std::make_unique<InsertPopups>(*lists_, *menu_, *choosers_, found<RemoteSearchWindows>(program));
+    popups_ =
+        std::make_unique<InsertPopups>(*lists_, *menu_, *choosers_, found<RemoteSearchWindows>(program));
 }
 
 void ProgramPlaylists::make_editor(RemoteProgram& program) {
@@ -474,7 +475,9 @@ void ProgramPlaylists::eredita_proprieta(const element_properties& source, eleme
     vorna::eredita_proprieta(source, target);
 }
 
-std::int32_t ProgramPlaylists::find_break(std::int32_t time_of_day) const { return breaks_->find_break(time_of_day); }
+std::int32_t ProgramPlaylists::find_break(std::int32_t time_of_day) const {
+    return breaks_->find_break(time_of_day);
+}
 
 float ProgramPlaylists::sequence_duration(std::int32_t index, std::int32_t day) {
     return breaks_->sequence_duration(index, day);

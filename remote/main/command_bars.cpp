@@ -175,8 +175,7 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
     return out;
 }
 
-InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
-                                   const ElementInsertPorts& ports) {
+InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v, const ElementInsertPorts& ports) {
     // A new event starts as a new element (every hour, weekday and month valid from today, no break),
     // so that the validity test admits it; a replacement keeps the working copy's fields.
     playout_element e;
@@ -212,8 +211,8 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
                 e.break_time = s.breaks.sequence_table[static_cast<std::size_t>(*v.break_item)].time_of_day;
                 const std::int32_t found = ports.breaks.find_break(e.break_time);
                 if (found >= 0)
-                    e.cue_points.end =
-                        ports.breaks.sequence_duration(found, static_cast<std::int32_t>(std::floor(e.item_date)));
+                    e.cue_points.end = ports.breaks.sequence_duration(
+                        found, static_cast<std::int32_t>(std::floor(e.item_date)));
             } else {
                 write_debug_log("Event dialog: break " + std::to_string(*v.break_item) +
                                 " is not in the break table");

@@ -216,7 +216,8 @@ void MainWindow::create_timers() {
 }
 
 void MainWindow::run_menu_command(int id) {
-    if (!program_.menu_commands().handle(id)) write_debug_log("Menu command not handled: " + std::to_string(id));
+    if (!program_.menu_commands().handle(id))
+        write_debug_log("Menu command not handled: " + std::to_string(id));
 }
 
 void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
@@ -485,9 +486,7 @@ void MainWindow::Win_1_ReSize() {
     }
 }
 
-bool MainWindow::upload_list_exists() const {
-    return uploads_ && uploads_->upload_list_exists();
-}
+bool MainWindow::upload_list_exists() const { return uploads_ && uploads_->upload_list_exists(); }
 
 void MainWindow::lampeggiatermina_Timer() {
     blink_send_button(cmdtermina_, upload_list_exists(), program_.texts().text(144));

@@ -75,7 +75,8 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
     PackageSteps steps;
     steps.unzip = [&program](const std::string& package, const std::string& folder) {
         bool unzipped = false;
-        with_part<PackageUnzip>(program, [&](PackageUnzip& u) { unzipped = u.unzip_package(package, folder); });
+        with_part<PackageUnzip>(program,
+                                [&](PackageUnzip& u) { unzipped = u.unzip_package(package, folder); });
         return unzipped;
     };
     steps.check = [&program](const std::string& staged) {
@@ -119,7 +120,8 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
 void received_file(RemoteProgram& program, int kind, const connection_slot& slot) {
     const std::string folder = read_field(slot.transfer_folder), name = read_field(slot.transfer_file_name);
     if (!program.received_files().handle(kind, folder, name))
-        write_debug_log("Received file of kind " + std::to_string(kind) + " taken by no part: " + folder + name);
+        write_debug_log("Received file of kind " + std::to_string(kind) + " taken by no part: " + folder +
+                        name);
 }
 
 void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t bytes) {
@@ -184,8 +186,7 @@ void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t 
     connection_slot* slot = slot_of(program, slot_number);
     if (!slot) return;
     const std::string stored = transfer_path(*slot);
-    if (bytes > 0)
-        with_part<StudioUploads>(program, [&](StudioUploads& u) { u.upload_list_remove(stored); });
+    if (bytes > 0) with_part<StudioUploads>(program, [&](StudioUploads& u) { u.upload_list_remove(stored); });
     if (program.progress()) program.progress()->place_download_progress_window();
     if (slot->transfer_kind == 2 || slot->transfer_kind == 26) {
         PlaylistEditor* editor = program.ports().find<PlaylistEditor>();

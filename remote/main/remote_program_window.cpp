@@ -86,8 +86,9 @@ void RemoteProgram::connect_frame_ports() {
     PropertyInheritance* properties = ports().find<PropertyInheritance>();
     BreakLengths* breaks = ports().find<BreakLengths>();
     if (lists && properties && breaks)
-        command_bars_->connect_inserts(ElementInsertPorts{*lists, *properties, *breaks, ports().find<RandomDraw>()},
-                                       ports().find<RandomFileChooser>());
+        command_bars_->connect_inserts(
+            ElementInsertPorts{*lists, *properties, *breaks, ports().find<RandomDraw>()},
+            ports().find<RandomFileChooser>());
 }
 
 RemoteProgram::~RemoteProgram() {

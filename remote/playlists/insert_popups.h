@@ -73,7 +73,8 @@ class InsertPopups {
 public:
     // A tile runs the menu's code, a file tile opens the file dialog (whose reply runs the code), tile
     // 29 the remote search window.
-    InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, ChooserRequests& dialog, RemoteSearchWindows& search);
+    InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, ChooserRequests& dialog,
+                 RemoteSearchWindows& search);
 
     Playlists& playlists() { return pl_; }
 

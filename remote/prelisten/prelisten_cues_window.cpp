@@ -25,6 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/main/main_pages.h"
 #include "remote/media/element_video.h"
 #include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/cue_preview.h"
@@ -35,7 +36,6 @@
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/prelisten/waveform_view.h"
 #include "remote/records/window_messages.h"
-#include "remote/main/main_pages.h"
 #include "remote/settings/program_window.h"
 #include "remote/songs/song_list_refresh.h"
 
