@@ -35,7 +35,7 @@
 #include "remote/settings/text_variables.h"
 #include "remote/songs/song_announcements.h"
 #include "remote/studiolink/studio_file_requests.h"
-#include "remote/studiolink/transfer_activity.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -75,7 +75,7 @@ void ProgramPodcast::require(PortNeeds& needs) const {
     needs.need<SpeechGenerator>(who);
     needs.need<PodcastLists>(who);
     needs.need<RenderAudio>(who);
-    needs.need<TransferActivity>(who);
+    needs.need<StudioSideSlots>(who);
     needs.need<OperatorQuestions>(who);
 }
 
@@ -91,7 +91,7 @@ void ProgramPodcast::wire(RemoteProgram& program) {
     SpeechGenerator& speech = *ports.find<SpeechGenerator>();
     PodcastLists& playlists = *ports.find<PodcastLists>();
     RenderAudio& audio = *ports.find<RenderAudio>();
-    const TransferActivity& transfers = *ports.find<TransferActivity>();
+    const StudioSideSlots& transfers = *ports.find<StudioSideSlots>();
     RemoteState& state = program.state();
     PodcastServices s;
     s.sound_header1 = [&media](playout_element& e, std::uint32_t flags, bool no_search) {

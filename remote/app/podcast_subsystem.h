@@ -8,7 +8,7 @@
 // windows. The render is driven from the event loop by the panel; a render still running when the
 // program ends is stopped and its file finished before the audio kit goes. Requires the audio engine's
 // media, streams and render core (ElementMedia, StreamOpening, RenderAudio), the studio's downloads
-// (StudioFileRequests, TransferActivity), the song announcements (SongAnnouncements), the speech job
+// (StudioFileRequests, StudioSideSlots), the song announcements (SongAnnouncements), the speech job
 // (SpeechGenerator), the playlists' lists and editor (PodcastLists) and the question dialogs
 // (OperatorQuestions), found once in wire.
 //

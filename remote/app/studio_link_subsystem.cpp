@@ -254,7 +254,6 @@ ProgramStudioLink::~ProgramStudioLink() {
         ports.withdraw<StudioRemoteAudio>(link_->remote_audio());
         ports.withdraw<StudioFileRequests>(*this);
         ports.withdraw<StudioFileOffers>(*this);
-        ports.withdraw<TransferActivity>(link_->transfers());
     }
     link_.reset();
 }
@@ -366,7 +365,6 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     ports.provide<StudioUploads>(*this);
     ports.provide<StudioFileRequests>(*this);
     ports.provide<StudioFileOffers>(*this);
-    ports.provide<TransferActivity>(link_->transfers());
     ports.provide<RemoteSearchWindows>(*this);
 
     program.messages().on(WM_APP_SOCKET_EVENT,

@@ -38,7 +38,6 @@
 #include "remote/records/settings_records.h"
 #include "remote/records/window_messages.h"
 #include "remote/studiolink/connection_slots.h"
-#include "remote/studiolink/transfer_activity.h"
 
 namespace vorna {
 
@@ -102,7 +101,7 @@ struct TransferPorts {
     OfferPreparation* offers = nullptr;
 };
 
-class FileTransfers final : public TransferActivity {
+class FileTransfers {
 public:
     FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {},
                   TransferPorts ports = {});
@@ -124,7 +123,7 @@ public:
     // (110 ms behind each offer that went out): now when nothing waits, else queued.
     OfferResult offer_file(const std::string& path, int kind);
     // True while one of slots 1..30 has a socket.
-    bool transfers_busy() const override;
+    bool transfers_busy() const;
     // A delete order (kind and name in the slot): true when something was deleted or reset.
     bool NetDeleteMedia(int slot);
 
