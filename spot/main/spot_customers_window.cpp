@@ -125,9 +125,14 @@ Port* SpotCustomers::port() const {
     return program_->ports().find<Port>();
 }
 
-void SpotCustomers::attach(SpotProgram& program) { program_ = &program; }
+void SpotCustomers::attach(SpotProgram& program) {
+    program_ = &program;
+    program.ports().provide<CustomerCardSelection>(*this);
+}
 
-SpotCustomers::~SpotCustomers() = default;
+SpotCustomers::~SpotCustomers() {
+    if (program_) program_->ports().withdraw<CustomerCardSelection>(*this);
+}
 
 // The customers' objects are made once every part has provided its ports.
 void SpotCustomers::wire(SpotProgram& program) {
@@ -337,6 +342,21 @@ void SpotCustomers::join_main_window() {
         QObject::connect(b, &QToolButton::clicked, b, [this] {
             guarded("cmdaggiornaduratasequenza_Click", [&] { cmdaggiornaduratasequenza_Click(); });
         });
+}
+
+std::vector<int> SpotCustomers::take_selected_slots() {
+    std::vector<int> taken;
+    ListView* list = card_window_ ? card_window_->listaoggetticliente() : nullptr;
+    if (!list) return taken;
+    for (int row : list->selected_rows()) {
+        taken.push_back(card_window_->row_slot(row));
+        list->set_selected(row, false);
+    }
+    return taken;
+}
+
+void SpotCustomers::customer_card_command(int code) {
+    if (card_window_) card_window_->customer_card_command(code);
 }
 
 // build_customer_card_window (start-up step 19).

@@ -1,5 +1,5 @@
 // Opening the media of a 500-element playlist with sound_header1 (find, open, length, tags, cue
-// checks, log lines), beside TagLib reading the tags plus FFmpeg probing the same files alone.
+// checks, log lines), beside its limit: one FFmpeg open of each file that gives its tags and length.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -117,36 +115,40 @@ void BM_SoundHeader1Measured(benchmark::State& st) {
 }
 BENCHMARK(BM_SoundHeader1Measured)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// TagLib reading tags and length, plus FFmpeg opening and probing each file: the least any opener does.
-void BM_TagLibPlusFfmpegProbe(benchmark::State& st) {
+// The least any opener does: each file opened once with FFmpeg, its artist and title taken from the
+// tags the open read and its length from the stream header, without decoding.
+void BM_OneFfmpegOpen(benchmark::State& st) {
     const auto& files = playlist_files();
     av_log_set_level(AV_LOG_QUIET);
     for (auto _ : st) {
         for (const std::string& f : files) {
-            TagLib::FileRef ref(f.c_str());
-            if (!ref.isNull() && ref.tag()) {
-                benchmark::DoNotOptimize(ref.tag()->artist().to8Bit(true));
-                benchmark::DoNotOptimize(ref.tag()->title().to8Bit(true));
-            }
-            if (ref.audioProperties())
-                benchmark::DoNotOptimize(ref.audioProperties()->lengthInMilliseconds());
             AVFormatContext* ctx = nullptr;
-            if (avformat_open_input(&ctx, f.c_str(), nullptr, nullptr) == 0) {
-                avformat_find_stream_info(ctx, nullptr);
-                benchmark::DoNotOptimize(ctx->duration);
-                avformat_close_input(&ctx);
+            if (avformat_open_input(&ctx, f.c_str(), nullptr, nullptr) != 0) {
+                st.SkipWithError("FFmpeg could not open a file");
+                return;
             }
+            for (const char* key : {"artist", "title"})
+                if (const AVDictionaryEntry* tag = av_dict_get(ctx->metadata, key, nullptr, 0))
+                    benchmark::DoNotOptimize(std::string(tag->value));
+            const AVStream* stream = ctx->nb_streams > 0 ? ctx->streams[0] : nullptr;
+            if (!stream || stream->duration <= 0) {
+                st.SkipWithError("no length in the stream header");
+                avformat_close_input(&ctx);
+                return;
+            }
+            benchmark::DoNotOptimize(stream->duration * av_q2d(stream->time_base));
+            avformat_close_input(&ctx);
         }
     }
     st.SetItemsProcessed(st.iterations() * kElements);
 }
-BENCHMARK(BM_TagLibPlusFfmpegProbe)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OneFfmpegOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vorna::bench::run_with_ratios(argc, argv,
-                                  {{"BM_SoundHeader1Playlist", "BM_TagLibPlusFfmpegProbe",
-                                    "limit: TagLib's tags and length plus an FFmpeg probe of each file"}});
+                                  {{"BM_SoundHeader1Playlist", "BM_OneFfmpegOpen",
+                                    "limit: one FFmpeg open of each file, its tags and header length"}});
     return 0;
 }

@@ -63,6 +63,16 @@ ImportFolder& folder() {
     return f;
 }
 
+// A new folder for one round of copies, made outside the timing.
+std::string copy_folder(benchmark::State& state, ImportFolder& f) {
+    static int round = 0;  // over the benchmarks and repetitions too
+    state.PauseTiming();
+    const std::string target = f.app.path + "copies-" + std::to_string(++round) + "/";
+    fs::create_directories(target);
+    state.ResumeTiming();
+    return target;
+}
+
 void BM_TagLibAlone(benchmark::State& state) {
     ImportFolder& f = folder();
     if (!f.made) {
@@ -90,12 +100,8 @@ void BM_CopyAlone(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not make the media");
         return;
     }
-    static int round = 0;  // over the repetitions too
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string target = f.app.path + "copies-" + std::to_string(++round) + "/";
-        fs::create_directories(target);
-        state.ResumeTiming();
+        const std::string target = copy_folder(state, f);
         for (const auto& entry : fs::directory_iterator(f.media))
             fs::copy_file(entry.path(), target + entry.path().filename().string());
     }
@@ -111,12 +117,8 @@ void BM_TagLibAndCopy(benchmark::State& state) {
         state.SkipWithError("ffmpeg could not make the media");
         return;
     }
-    static int round = 0;  // over the repetitions too
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string target = f.app.path + "plain-" + std::to_string(++round) + "/";
-        fs::create_directories(target);
-        state.ResumeTiming();
+        const std::string target = copy_folder(state, f);
         std::size_t chars = 0;
         for (const auto& entry : fs::directory_iterator(f.media)) {
             TagLib::FileRef file(entry.path().c_str());

@@ -1,14 +1,15 @@
-// Packing and unpacking the spot data at the size of a large station beside a plain copy of the same
-// bytes: 1,000 customers of 20 spots (Customers.dat, about 40 MB), 500 breaks (Sequences.dat, about
-// 20 MB) and the banners (1 MB).
+// Packing and unpacking the spot data at the size of a large station beside the same work done with
+// libzip plainly: 1,000 customers of 20 spots (Customers.dat, about 40 MB), 500 breaks (Sequences.dat,
+// about 20 MB) and the banners (1 MB).
 //
-// "copy" reads the three files and writes them into one file, flushed as the zip is. "pack" is
-// zip_data_files (the holidays written, the six entries compressed into the dated zip). "unpack" opens
-// that zip and writes its files into a folder, each through a temporary name renamed when whole, as
-// the configuration package is unpacked; its baseline copies the three files into that folder.
+// "pack" is zip_data_files (the holidays written, the six entries compressed into the dated zip);
+// beside it libzip deflates the three files at the same level into a zip and flushes it. "unpack"
+// opens that zip and writes its files into a folder, each through a temporary name renamed when whole,
+// as the configuration package is unpacked; beside it libzip inflates the same entries the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/ratio_reporter.h"
 #include "platform/core/app_folder.h"
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
@@ -58,15 +60,6 @@ std::int64_t total_bytes() {
     return n;
 }
 
-void copy_into(const std::string& from, int out) {
-    std::vector<char> buffer(1 << 20);
-    const int in = ::open(from.c_str(), O_RDONLY);
-    for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;) {
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
-    }
-    ::close(in);
-}
-
 struct Program {
     Program() : data(SpotDataView::of(state)) {
         inizializza_globali(state);
@@ -79,18 +72,42 @@ struct Program {
     std::unique_ptr<SpotStudioLink> link;
 };
 
-void BM_CopyBaseline(benchmark::State& st) {
+void flush_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The limit of packing: the same files deflated (the fastest level, as the package uses) into a new
+// zip by libzip itself, flushed.
+void BM_PlainZip(benchmark::State& st) {
     data_files();
-    const std::string target = folder().path + "Temp/copy.bin";
+    const std::string target = folder().path + "Temp/plain.zip";
     for (auto _ : st) {
-        const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (const std::string& f : data_files()) copy_into(f, out);
-        ::fsync(out);
-        ::close(out);
+        int error = 0;
+        zip_t* z = zip_open(target.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!z) {
+            st.SkipWithError("libzip cannot make the zip");
+            return;
+        }
+        for (const std::string& f : data_files()) {
+            zip_source_t* source = zip_source_file(z, f.c_str(), 0, -1);
+            const zip_int64_t index =
+                source ? zip_file_add(z, fs::path(f).filename().c_str(), source, ZIP_FL_OVERWRITE) : -1;
+            if (index < 0) {
+                if (source) zip_source_free(source);
+                st.SkipWithError("libzip cannot add a file");
+                continue;
+            }
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        }
+        if (zip_close(z) != 0) st.SkipWithError("libzip cannot write the zip");
+        flush_file(target);
     }
     st.SetBytesProcessed(st.iterations() * total_bytes());
 }
-BENCHMARK(BM_CopyBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainZip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Pack(benchmark::State& st) {
     data_files();
@@ -105,23 +122,40 @@ void BM_Pack(benchmark::State& st) {
 }
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_UnpackBaseline(benchmark::State& st) {
+// The limit of unpacking: the same zip's entries inflated by libzip itself, each into a temporary
+// file that is flushed and renamed when whole.
+void BM_PlainUnzip(benchmark::State& st) {
     data_files();
-    const std::string out = folder().path + "CopyOut/";
+    auto program = std::make_unique<Program>();
+    const std::string zip = program->link->zip_data_files(CMD_CONFIG_PACKAGE_SPOT);
+    const std::string out = folder().path + "PlainOut/";
     fs::create_directories(out);
+    std::vector<char> buffer(1 << 20);
     for (auto _ : st) {
-        for (const std::string& f : data_files()) {
-            const std::string to = out + fs::path(f).filename().string();
+        int error = 0;
+        zip_t* z = zip_open(zip.c_str(), ZIP_RDONLY, &error);
+        if (!z) {
+            st.SkipWithError("libzip cannot open the zip");
+            return;
+        }
+        for (zip_int64_t e = 0; e < zip_get_num_entries(z, 0); ++e) {
+            const std::string to = out + fs::path(zip_get_name(z, static_cast<zip_uint64_t>(e), 0)).filename().string();
+            zip_file_t* in = zip_fopen_index(z, static_cast<zip_uint64_t>(e), 0);
             const int o = ::open((to + ".part").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            copy_into(f, o);
-            ::fsync(o);
-            ::close(o);
+            for (zip_int64_t n; in && o >= 0 && (n = zip_fread(in, buffer.data(), buffer.size())) > 0;)
+                if (::write(o, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+            if (in) zip_fclose(in);
+            if (o >= 0) {
+                ::fsync(o);
+                ::close(o);
+            }
             fs::rename(to + ".part", to);
         }
+        zip_discard(z);
     }
     st.SetBytesProcessed(st.iterations() * total_bytes());
 }
-BENCHMARK(BM_UnpackBaseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainUnzip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Unpack(benchmark::State& st) {
     data_files();
@@ -140,4 +174,10 @@ BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    vorna::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_Pack", "BM_PlainZip", "reference: the same files deflated at the same level by libzip plainly, flushed"},
+         {"BM_Unpack", "BM_PlainUnzip", "reference: the zip's entries inflated by libzip plainly, each flushed and renamed"}});
+    return 0;
+}

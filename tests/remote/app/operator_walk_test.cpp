@@ -141,7 +141,7 @@ protected:
         win->form()->show();
         ASSERT_TRUE(test::demo_login_arrives(*program, app_)) << log();
         playlists = program->part<ProgramPlaylists>();
-        audio = program->ports().find<ProgramAudio>();
+        audio = program->part<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.
         win->show_page(2);
