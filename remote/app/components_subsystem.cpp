@@ -29,7 +29,6 @@ void ProgramComponents::attach(RemoteProgram& program) {
     if (settings_.program_version.empty()) settings_.program_version = program.identity().version;
     if (settings_.program_search_path.empty())
         settings_.program_search_path = program.outside_programs().search_path();
-    program.ports().provide<ProgramComponents>(*this);
     program.ports().provide<PackageUnzip>(*this);
     MenuCommands& menu = program.menu_commands();
     menu.on(103, [this] { build_about_window(); });
@@ -40,6 +39,10 @@ void ProgramComponents::attach(RemoteProgram& program) {
     });
     for (int id : {807, 808}) menu.on(id, [this, id] { start_support_tool(id); });
 }
+
+void ProgramComponents::wire(RemoteProgram& program) { device_log_ = program.ports().find<DeviceLog>(); }
+
+void ProgramComponents::require(PortNeeds& needs) const { needs.need<DeviceLog>("Components"); }
 
 void ProgramComponents::startup(StartupStep step) {
     switch (step) {
@@ -144,15 +147,9 @@ void ProgramComponents::init_debug() {
     tables.folder_texts = state.config.folder_texts.all();
     tables.folder_last_use = state.config.folder_last_use.all();
     tables.fonts = state.config.font_table.all();
-    RemoteProgram& program = *program_;
-    tables.log_output_devices = [&program] {
-        program.ports().use<DeviceLog>("Configuration: log_output_devices",
-                                       [](DeviceLog& d) { d.log_output_devices(); });
-    };
-    tables.log_input_devices = [&program] {
-        program.ports().use<DeviceLog>("Configuration: log_input_devices",
-                                       [](DeviceLog& d) { d.log_input_devices(); });
-    };
+    DeviceLog& devices = *device_log_;
+    tables.log_output_devices = [&devices] { devices.log_output_devices(); };
+    tables.log_input_devices = [&devices] { devices.log_input_devices(); };
     write_debug_log(diagnostics().init_debug(program_->texts(), tables));
 }
 

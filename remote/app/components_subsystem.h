@@ -21,6 +21,7 @@
 namespace vorna {
 
 class AboutWindow;
+class DeviceLog;
 
 class ProgramComponents final : public Subsystem, public PackageUnzip {
 public:
@@ -30,6 +31,8 @@ public:
     ~ProgramComponents() override;
 
     void attach(RemoteProgram& program) override;
+    void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
 
     void build_about_window();
@@ -47,6 +50,7 @@ private:
     Diagnostics& diagnostics();
 
     RemoteProgram* program_ = nullptr;
+    DeviceLog* device_log_ = nullptr;  // found in wire; required
     ComponentSettings settings_;
     SystemProbe probe_;
     std::unique_ptr<Diagnostics> diagnostics_;

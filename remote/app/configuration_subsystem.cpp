@@ -39,7 +39,6 @@ void ProgramConfiguration::attach(RemoteProgram& program) {
     look_ = std::make_unique<ListLook>(std::move(look));
 
     PortRegistry& ports = program.ports();
-    ports.provide<ProgramConfiguration>(*this);
     ports.provide<FolderDirectory>(*this);
     ports.provide<StudioSettingsFile>(*this);
     ports.provide<ShortcutFilter>(*this);
@@ -61,14 +60,19 @@ void ProgramConfiguration::make_device_combos() {
         combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts, *devices,
                                                  *engine);
     } else {
-        pending_engine_ = std::make_unique<PendingCardEngine>(cards, no_devices_);
+        deviceless_engine_ = std::make_unique<DevicelessCardEngine>(cards, no_devices_);
         combos_ = std::make_unique<DeviceCombos>(cards, *state.config.settings, state.config.texts,
-                                                 no_devices_, *pending_engine_);
+                                                 no_devices_, *deviceless_engine_);
     }
     program_->ports().provide<DeviceCombos>(*combos_);
 }
 
-void ProgramConfiguration::wire(RemoteProgram& /*program*/) { make_device_combos(); }
+void ProgramConfiguration::wire(RemoteProgram& program) {
+    song_columns_ = program.ports().find<SongListColumns>();
+    make_device_combos();
+}
+
+void ProgramConfiguration::require(PortNeeds& needs) const { needs.need<SongListColumns>("Configuration"); }
 
 void ProgramConfiguration::startup(StartupStep step) {
     switch (step) {
@@ -137,10 +141,9 @@ void ProgramConfiguration::load_studio_settings() {
         program.options().fatal_message(title, text);
     };
     hooks.end_program = [&program](const std::string& code) { program.set_close_request(code); };
-    hooks.apply_list_looks = [this, &program] {
+    hooks.apply_list_looks = [this] {
         look_->apply_song_list_style();
-        program.ports().use<SongListColumns>("Song archive: impostacolonnecanzoni",
-                                             [](SongListColumns& c) { c.impostacolonnecanzoni(); });
+        song_columns_->impostacolonnecanzoni();
         look_->imposta_listview(-1);
     };
     vorna::load_studio_settings(*program.state().config.studio_settings, hooks);

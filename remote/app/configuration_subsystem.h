@@ -6,9 +6,10 @@
 //
 // The device combos list the audio engine's devices and change its cards through the engine's ports
 // (DeviceListProvider, CardEngine); a program without the engine lists no device and a
-// PendingCardEngine keeps the card table consistent.
+// DevicelessCardEngine keeps the card table consistent.
 //
-// Provides FolderDirectory, StudioSettingsFile, ShortcutFilter, DeviceLog and CardLabels; registers
+// Provides FolderDirectory, StudioSettingsFile, ShortcutFilter, DeviceLog and CardLabels; requires
+// SongListColumns (the song list takes its columns again after a studio block); registers
 // menu command 101.
 //
 // Threading contract: the members run on the user-interface thread (the Subsystem contract).
@@ -30,6 +31,8 @@
 
 namespace vorna {
 
+class SongListColumns;
+
 class ProgramConfiguration final : public Subsystem,
                                    public FolderDirectory,
                                    public StudioSettingsFile,
@@ -42,6 +45,7 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
 
     void build_config_window();
@@ -73,10 +77,11 @@ private:
     ConfigurationContext context();
 
     RemoteProgram* program_ = nullptr;
+    SongListColumns* song_columns_ = nullptr;  // found in wire; required
     std::unique_ptr<FolderList> folders_;
     std::unique_ptr<ListLook> look_;
     FixedDeviceList no_devices_;
-    std::unique_ptr<PendingCardEngine> pending_engine_;
+    std::unique_ptr<DevicelessCardEngine> deviceless_engine_;
     void make_device_combos();
     std::unique_ptr<DeviceCombos> combos_;
     std::unique_ptr<ConfigurationWindow> window_;

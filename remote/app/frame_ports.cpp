@@ -70,35 +70,9 @@ void FramePages::maintab_Change() {
     if (MainWindow* main = program_.main_window()) main->maintab_Change();
 }
 
-int FrameOpenDialog::select_and_open_file(const CommonDialog& request, std::intptr_t parameter) {
-    FileChoosers* choosers = program_.choosers();
-    return choosers ? choosers->select_and_open_file(request, parameter) : 0;
-}
-
-std::string FrameOpenDialog::dialog_result() const {
-    const FileChoosers* choosers = program_.choosers();
-    return choosers ? choosers->dialog_result() : std::string();
-}
-
 QWidget* ProgramFrameWindows::owner_window() {
     MainWindow* main = program_.main_window();
     return main ? main->form() : nullptr;
-}
-
-int ProgramFrameWindows::shown_page() {
-    MainWindow* main = program_.main_window();
-    return main ? main->shown_page() : 0;
-}
-
-void ProgramFrameWindows::show_page(int page) {
-    if (MainWindow* main = program_.main_window()) {
-        main->show_page(page);
-        main->form()->activateWindow();
-    }
-}
-
-void ProgramFrameWindows::maintab_Change() {
-    if (MainWindow* main = program_.main_window()) main->maintab_Change();
 }
 
 void ProgramFrameWindows::popup_menu(const std::vector<std::string>& entries,
@@ -114,6 +88,16 @@ void FrameChoosers::choose_files(std::intptr_t control, const std::string& filte
                                  const std::string& file_name, const std::string& title, std::uint32_t flags) {
     // Before the main window exists nothing is chosen.
     if (FileChoosers* c = program_.choosers()) c->choose_files(control, filter, start, file_name, title, flags);
+}
+
+int FrameChoosers::select_and_open_file(const CommonDialog& request, std::intptr_t parameter) {
+    FileChoosers* choosers = program_.choosers();
+    return choosers ? choosers->select_and_open_file(request, parameter) : 0;
+}
+
+std::string FrameChoosers::dialog_result() const {
+    const FileChoosers* choosers = program_.choosers();
+    return choosers ? choosers->dialog_result() : std::string();
 }
 
 ListView* FrameListViews::list_view(int list) { return program_.playlistview()(list); }

@@ -1,7 +1,7 @@
 // The frame's own windows and tables as the ports the parts take: the progress window, the questions,
-// the main window (owner, pages, pop-up menus), the choosers and the list views. The windows behind the
-// first four are built by the start-up after the parts are made, so each adapter looks its window up
-// when it is called and does nothing (or answers "none") before it exists.
+// the main window (owner and pop-up menus) and its pages, the choosers and the list views. The windows behind
+// the first four are built by the start-up after the parts are made, so each adapter looks its window up when
+// it is called and does nothing (or answers "none") before it exists.
 //
 // Threading contract: user-interface thread, like the windows behind them.
 #pragma once
@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "remote/main/main_pages.h"
-#include "remote/settings/open_file_dialog.h"
-
 #include "remote/playlists/list_view_adoption.h"
 #include "remote/settings/chooser_requests.h"
 #include "remote/settings/list_views.h"
@@ -73,25 +71,11 @@ private:
     RemoteProgram& program_;
 };
 
-// The file-open dialog of the program's choosers and their common-dialog object mycdlg.
-class FrameOpenDialog final : public OpenFileDialog {
-public:
-    explicit FrameOpenDialog(RemoteProgram& program) : program_(program) {}
-    int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
-    std::string dialog_result() const override;
-
-private:
-    RemoteProgram& program_;
-};
-
-// The main window: the owner of the other windows, its pages and the pop-up menus.
+// The main window: the owner of the other windows and the pop-up menus.
 class ProgramFrameWindows final : public ProgramWindow {
 public:
     explicit ProgramFrameWindows(RemoteProgram& program) : program_(program) {}
     QWidget* owner_window() override;
-    int shown_page() override;
-    void show_page(int page) override;
-    void maintab_Change() override;
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override;
 
 private:
@@ -105,6 +89,8 @@ public:
     void choose_folder(std::intptr_t control, const std::string& start, const std::string& title) override;
     void choose_files(std::intptr_t control, const std::string& filter, const std::string& start,
                       const std::string& file_name, const std::string& title, std::uint32_t flags) override;
+    int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
+    std::string dialog_result() const override;
 
 private:
     RemoteProgram& program_;
@@ -123,12 +109,17 @@ private:
     RemoteProgram& program_;
 };
 
-
 // The adapters above and the shell's open together, as a part that hands them out keeps them.
 struct FramePorts {
     explicit FramePorts(RemoteProgram& program)
-        : window(program), questions(program), progress(program), choosers(program), list_views(program) {}
+        : window(program),
+          pages(program),
+          questions(program),
+          progress(program),
+          choosers(program),
+          list_views(program) {}
     ProgramFrameWindows window;
+    FramePages pages;
     FrameQuestions questions;
     FrameProgress progress;
     FrameChoosers choosers;

@@ -25,6 +25,7 @@
 #include "remote/media/online_lookups.h"
 #include "remote/media/speech_job.h"
 #include "remote/media/speech_window.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
@@ -275,9 +276,12 @@ void ProgramMedia::build_formspeech_window() {
         h.replacing = [&state] { return state.lists.replace_mode != 0; };
         h.target_position = [&state] { return state.lists.insert_position; };
         h.put_element = [&program, &state](const playout_element& e, bool replace) {
-            ElementInsertServices& s = program.command_bars().services();
-            auto& put = replace ? s.oggetto_sostituisci : s.oggetto_inserisci;
-            if (put) put(state.lists.current_list, state.lists.insert_position, e);
+            ElementListEdits* lists = program.ports().find<ElementListEdits>();
+            if (!lists) return;
+            if (replace)
+                lists->oggetto_sostituisci(state.lists.current_list, state.lists.insert_position, e);
+            else
+                lists->oggetto_inserisci(state.lists.current_list, state.lists.insert_position, e);
         };
         h.default_overlay_volume = [&state] { return state.config.studio_settings->default_volume; };
         speech_window_ = std::make_unique<SpeechWindow>(program.texts(), *speech_,

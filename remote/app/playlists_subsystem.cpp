@@ -90,12 +90,13 @@ ProgramPlaylists::ProgramPlaylists() {
 ProgramPlaylists::~ProgramPlaylists() {
     if (program_) {
         PortRegistry& ports = program_->ports();
-        ports.withdraw<ProgramPlaylists>(*this);
         ports.withdraw<PlaylistEditor>(*this);
         ports.withdraw<LiveList>(*this);
         ports.withdraw<ListContextMenu>(*this);
         ports.withdraw<ElementListDisplay>(*this);
         ports.withdraw<ElementListEdits>(*this);
+        ports.withdraw<PropertyInheritance>(*this);
+        ports.withdraw<BreakLengths>(*this);
         ports.withdraw<ElementCueEdits>(*this);
         ports.withdraw<ElementListSongs>(*this);
         ports.withdraw<SongElementRefresh>(*this);
@@ -133,19 +134,20 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     editor_questions_ = std::make_unique<FrameQuestions>(program);
     live_questions_ = std::make_unique<FrameQuestions>(program);
     pages_ = std::make_unique<FramePages>(program);
-    open_dialog_ = std::make_unique<FrameOpenDialog>(program);
+    choosers_ = std::make_unique<FrameChoosers>(program);
     texts_ = std::make_unique<ListDescriptionTexts>(state);
     placeholders_ = std::make_unique<SettingsPlaceholders>(state.config);
     calendar_ = std::make_unique<HolidayCalendar>(state.archive, state.config.texts);
     lengths_ = std::make_unique<StudioLengths>(state.config);
 
     PortRegistry& ports = program.ports();
-    ports.provide<ProgramPlaylists>(*this);
     ports.provide<PlaylistEditor>(*this);
     ports.provide<LiveList>(*this);
     ports.provide<ListContextMenu>(*this);
     ports.provide<ElementListDisplay>(*this);
     ports.provide<ElementListEdits>(*this);
+    ports.provide<PropertyInheritance>(*this);
+    ports.provide<BreakLengths>(*this);
     ports.provide<ElementCueEdits>(*this);
     ports.provide<ElementListSongs>(*this);
     ports.provide<SongElementRefresh>(*this);
@@ -234,21 +236,6 @@ void ProgramPlaylists::make_lists(RemoteProgram& program) {
     parts.display = lists_.get();
     parts.times = times_.get();
     files_ = std::make_unique<PlaylistFiles>(PlaylistTables::of(state), *breaks_, file_ports, parts);
-
-    ElementInsertServices& inserts = program.command_bars().services();
-    inserts.oggetto_inserisci = [this](int list, int position, const playout_element& e) {
-        lists_->oggetto_inserisci(list, position, e);
-    };
-    inserts.oggetto_sostituisci = [this](int list, int position, const playout_element& e) {
-        lists_->oggetto_sostituisci(list, position, e);
-    };
-    inserts.eredita_proprieta = [](const element_properties& source, element_properties& target) {
-        eredita_proprieta(source, target);
-    };
-    inserts.sequenza_trova_da_orario = [this](std::int32_t t) { return breaks_->find_break(t); };
-    inserts.sequence_duration = [this](std::int32_t index, std::int32_t day) {
-        return breaks_->sequence_duration(index, day);
-    };
 }
 
 void ProgramPlaylists::make_views(RemoteProgram& program) {
@@ -282,7 +269,7 @@ void ProgramPlaylists::make_views(RemoteProgram& program) {
 
 void ProgramPlaylists::make_menu_and_popups(RemoteProgram& program) {
     menu_ = std::make_unique<PlaylistMenu>(
-        *lists_, PlaylistMenuPorts{*open_dialog_,
+        *lists_, PlaylistMenuPorts{*choosers_,
                                    found<FolderDirectory>(program),
                                    *files_,
                                    *placeholders_,
@@ -298,7 +285,8 @@ void ProgramPlaylists::make_menu_and_popups(RemoteProgram& program) {
                                    found<AudioEditing>(program),
                                    found<StudioUploads>(program),
                                    found<AiRequests>(program)});
-    popups_ = std::make_unique<InsertPopups>(*lists_, *menu_, *open_dialog_, found<RemoteSearchWindows>(program));
+    popups_ =
+        std::make_unique<InsertPopups>(*lists_, *menu_, *choosers_, found<RemoteSearchWindows>(program));
 }
 
 void ProgramPlaylists::make_editor(RemoteProgram& program) {
@@ -375,7 +363,7 @@ void ProgramPlaylists::build_work_windows() {
         d.filter = cut_and_trim(t.text(732)) + "|*.jpg;*.jpeg;*.png";
         d.dialog_title = cut_and_trim(t.text(1056));
         d.flags = chooser_flag::explorer | chooser_flag::file_must_exist | chooser_flag::hide_read_only;
-        open_dialog_->select_and_open_file(d, handle);
+        choosers_->select_and_open_file(d, handle);
     };
     editor_window_ = std::make_unique<PlaylistEditorWindow>(*editing_, *lists_,
                                                             main ? main->page(2) : nullptr, std::move(e));
@@ -410,7 +398,7 @@ void ProgramPlaylists::build_event_window() {
         MainWindow* w = program.main_window();
         event_window_ = std::make_unique<EventWindow>(
             PlaylistTables::of(program.state()), w ? w->form() : nullptr,
-            EventWindowPorts{found<ElementMedia>(program), *open_dialog_, found<FolderDirectory>(program),
+            EventWindowPorts{found<ElementMedia>(program), *choosers_, found<FolderDirectory>(program),
                              found<StudioUploads>(program), shown_messages()},
             std::move(h));
     }
@@ -482,6 +470,18 @@ void ProgramPlaylists::oggetto_inserisci(int list, int position, const playout_e
 
 void ProgramPlaylists::oggetto_sostituisci(int list, int position, const playout_element& element) {
     lists_->oggetto_sostituisci(list, position, element);
+}
+
+void ProgramPlaylists::eredita_proprieta(const element_properties& source, element_properties& target) {
+    vorna::eredita_proprieta(source, target);
+}
+
+std::int32_t ProgramPlaylists::find_break(std::int32_t time_of_day) const {
+    return breaks_->find_break(time_of_day);
+}
+
+float ProgramPlaylists::sequence_duration(std::int32_t index, std::int32_t day) {
+    return breaks_->sequence_duration(index, day);
 }
 
 void ProgramPlaylists::oggetto_cancella(int list, int position, int flag) {

@@ -11,9 +11,10 @@
 //
 // The models are made in wire, from the ports of the other parts found there once (require names
 // them); what this part provides the others it provides in attach, as this object, which hands each
-// call to the model behind it: ElementListDisplay, ElementListEdits, ElementCueEdits,
-// ElementListSongs, SongElementRefresh, ElementDescriber, ExpectedTimes, MinilistLengths, BreakFiles,
-// ListViewAdoption, ListRowSteps, PlaylistEditor, LiveList, ListContextMenu and PodcastLists. It
+// call to the model behind it: ElementListDisplay, ElementListEdits, PropertyInheritance,
+// BreakLengths, ElementCueEdits, ElementListSongs, SongElementRefresh, ElementDescriber,
+// ExpectedTimes, MinilistLengths, BreakFiles, ListViewAdoption, ListRowSteps, PlaylistEditor,
+// LiveList, ListContextMenu and PodcastLists. It
 // registers the list views' list commands (every list no other part owns), the received playlists
 // (transfer kind 2), the messages of the file lists' right-click menu and of the live list's
 // questions, and the command-bar buttons of the editor and of the manual playlists window.
@@ -32,6 +33,7 @@
 #include "platform/forms/desktop_windows.h"
 #include "remote/main/subsystems.h"
 #include "remote/playlists/break_files.h"
+#include "remote/playlists/break_lengths.h"
 #include "remote/playlists/element_cue_edits.h"
 #include "remote/playlists/element_describer.h"
 #include "remote/playlists/element_list_display.h"
@@ -46,6 +48,7 @@
 #include "remote/playlists/playlist_editor.h"
 #include "remote/playlists/playlist_menu.h"
 #include "remote/playlists/podcast_lists.h"
+#include "remote/playlists/property_inheritance.h"
 #include "remote/playlists/song_element_refresh.h"
 
 class QWidget;
@@ -56,7 +59,7 @@ class CommercialBreaks;
 class ContextMenuWindow;
 class DatePicker;
 class EventWindow;
-class FrameOpenDialog;
+class FrameChoosers;
 class FramePages;
 class FrameProgress;
 class FrameQuestions;
@@ -86,6 +89,8 @@ class ProgramPlaylists final : public Subsystem,
                                public ListContextMenu,
                                public ElementListDisplay,
                                public ElementListEdits,
+                               public PropertyInheritance,
+                               public BreakLengths,
                                public ElementCueEdits,
                                public ElementListSongs,
                                public SongElementRefresh,
@@ -155,6 +160,9 @@ public:
     void oggetto_inserisci(int list, int position, const playout_element& element) override;
     void oggetto_sostituisci(int list, int position, const playout_element& element) override;
     void oggetto_cancella(int list, int position, int flag = 0) override;
+    void eredita_proprieta(const element_properties& source, element_properties& target) override;
+    std::int32_t find_break(std::int32_t time_of_day) const override;
+    float sequence_duration(std::int32_t index, std::int32_t day) override;
     bool copy_cues_to_element(int list, int position, const std::string& file_name,
                               const cue_points& cues) override;
     bool list_is_full() override;
@@ -208,7 +216,7 @@ private:
     std::unique_ptr<FrameQuestions> editor_questions_;
     std::unique_ptr<FrameQuestions> live_questions_;
     std::unique_ptr<FramePages> pages_;
-    std::unique_ptr<FrameOpenDialog> open_dialog_;
+    std::unique_ptr<FrameChoosers> choosers_;
     std::unique_ptr<ListDescriptionTexts> texts_;
     std::unique_ptr<SettingsPlaceholders> placeholders_;
     std::unique_ptr<HolidayCalendar> calendar_;

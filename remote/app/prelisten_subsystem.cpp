@@ -191,17 +191,28 @@ void ProgramPrelisten::wire(RemoteProgram& program) {
     parts.styles = &provided<StyledControls>(ports);
     parts.song_lists = &provided<SongListRefresh>(ports);
     parts.covers = &provided<SongCovers>(ports);
+    parts.pages = &frame_->pages;
     window_ = std::make_unique<PreascoltoWindow>(*object_, *waveform_, *saving_, state.config,
                                                  provided<ProgramWindow>(ports), parts);
-    PageActionPorts page{provided<StudioSender>(ports),     provided<StudioConnection>(ports),
-                         provided<StudioFileOffers>(ports), provided<ChooserRequests>(ports),
-                         provided<OperatorQuestions>(ports), provided<ProgramWindow>(ports),
-                         frame_->list_views,                provided<OperatorProgress>(ports),
-                         provided<DesktopOpen>(ports),      provided<DatePicking>(ports),
-                         provided<SongRecordEdits>(ports),  provided<HitListCount>(ports),
-                         provided<SongListRefresh>(ports),  provided<SongListActions>(ports),
-                         provided<SongElementRefresh>(ports), provided<SongAnnouncements>(ports),
-                         provided<RandomFiles>(ports),      provided<FolderDirectory>(ports),
+    PageActionPorts page{provided<StudioSender>(ports),
+                         provided<StudioConnection>(ports),
+                         provided<StudioFileOffers>(ports),
+                         provided<ChooserRequests>(ports),
+                         provided<OperatorQuestions>(ports),
+                         provided<ProgramWindow>(ports),
+                         frame_->pages,
+                         frame_->list_views,
+                         provided<OperatorProgress>(ports),
+                         provided<DesktopOpen>(ports),
+                         provided<DatePicking>(ports),
+                         provided<SongRecordEdits>(ports),
+                         provided<HitListCount>(ports),
+                         provided<SongListRefresh>(ports),
+                         provided<SongListActions>(ports),
+                         provided<SongElementRefresh>(ports),
+                         provided<SongAnnouncements>(ports),
+                         provided<RandomFiles>(ports),
+                         provided<FolderDirectory>(ports),
                          provided<CatalogueLookup>(ports)};
     PageActionPlaces places;
     places.songs_folder = app + "Download/Songs/";

@@ -1,9 +1,8 @@
 // The subsystems VornaStudioRemote runs on, in the order their start-up and end steps run: the
-// pre-listen window, the audio engine, the studio link, the playlists, the song archive, the
-// configuration and the components. The parts still to be built (rotation, streams and video) plug in
-// the same way: a Subsystem
-// in remote/app that provides its ports and registers its handlers, and one line in
-// wired_subsystems(). Until they are there, what the others ask of them logs "... is not built yet".
+// streams and video players, the pre-listen window, the audio engine, the studio link, the
+// playlists, the song archive, the rotation, the podcast, the media, the configuration and the
+// components. Each is a Subsystem in remote/app that provides its ports, registers its handlers and
+// declares the ports it requires, with one line in wired_subsystems().
 //
 // Threading contract: user-interface thread (the program is made there).
 #pragma once

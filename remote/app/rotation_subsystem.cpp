@@ -95,7 +95,7 @@ ProgramRotation::~ProgramRotation() {
 void ProgramRotation::attach(RemoteProgram& program) {
     program_ = &program;
     frame_ = std::make_unique<FramePorts>(program);
-    open_dialog_ = std::make_unique<FrameOpenDialog>(program);
+    open_dialog_ = std::make_unique<FrameChoosers>(program);
     menu_ = std::make_unique<MainWindowMenu>(program);
     placeholders_ = std::make_unique<SettingsPlaceholders>(program.state().config);
     random_file_elements_ = std::make_unique<PlayerListRandomFiles>(program.state().lists);
@@ -359,7 +359,7 @@ void ProgramRotation::make_windows() {
     f.add_command_button = add_button;
     f.now = [] { return app_clock().now(); };
     f.caption_changed = [this] {
-        if (frame_->window.shown_page() == 3) frame_->window.maintab_Change();
+        if (frame_->pages.shown_page() == 3) frame_->pages.maintab_Change();
     };
     f.dialog = open_dialog_.get();
     files_window_ = std::make_unique<RandomFilesWindow>(state.random, state.archive, program.texts(),

@@ -174,7 +174,7 @@ private:
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
     std::unique_ptr<FramePorts> frame_;
-    std::unique_ptr<FrameOpenDialog> open_dialog_;
+    std::unique_ptr<FrameChoosers> open_dialog_;
     std::unique_ptr<MainWindowMenu> menu_;
     std::unique_ptr<SettingsPlaceholders> placeholders_;
     std::unique_ptr<PlayerListRandomFiles> random_file_elements_;

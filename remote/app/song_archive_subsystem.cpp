@@ -232,7 +232,7 @@ void ProgramSongArchive::wire(RemoteProgram& program) {
     w.hit_list = archive_.get();
     w.refresh = this;
     w.element_lists = element_lists_;
-    w.pages = &frame_->window;
+    w.pages = &frame_->pages;
     w.list_views = &frame_->list_views;
     w.prelisten = prelisten_;
     w.csv = csv_.get();

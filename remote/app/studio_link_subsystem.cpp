@@ -25,6 +25,7 @@
 #include "remote/main/remote_program_window.h"
 #include "remote/main/system_helpers.h"
 #include "remote/media/media_tables.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/live_list.h"
 #include "remote/playlists/playlist_editor.h"
 #include "remote/prelisten/prelisten_window.h"
@@ -315,11 +316,11 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
         progress.show_progress(title, text, true);
     };
     s.hide_progress = [&progress] { progress.hide_progress(); };
-    s.main_tab = [this] { return frame_->window.shown_page(); };
+    s.main_tab = [this] { return frame_->pages.shown_page(); };
     s.insert_element = [&program, &state](int list, const playout_element& e) {
         // A program without the element lists has none to insert into.
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) inserts.oggetto_inserisci(list, state.lists.insert_position, e);
+        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
+            lists->oggetto_inserisci(list, state.lists.insert_position, e);
     };
     s.random_table = state.random.random_table.all();
     // The random-files list shows a new category only once its window exists.

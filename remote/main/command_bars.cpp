@@ -9,13 +9,15 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/main/remote_state.h"
+#include "remote/playlists/break_lengths.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/property_inheritance.h"
 #include "remote/records/element_ops.h"
+#include "remote/rotation/random_draw.h"
 
 namespace vorna {
 
 namespace {
-
-void not_there(std::string_view what) { write_debug_log(std::string(what) + " is not built yet"); }
 
 // A whole number of a combo's text: leading blanks skipped, digits up to the first other character.
 std::int32_t whole_number(std::string_view text) {
@@ -50,26 +52,18 @@ void copy_expected_start(RemoteState& s, playout_element& e) {
         e.item_date = at->item_date;
 }
 
-bool put_into_list(RemoteState& s, const playout_element& e, const ElementInsertServices& services) {
+bool put_into_list(RemoteState& s, const playout_element& e, const ElementInsertPorts& ports) {
     if (s.lists.insert_position <= 0) return false;
-    const auto& op = s.lists.replace_mode != 0 ? services.oggetto_sostituisci : services.oggetto_inserisci;
-    if (!op) {
-        not_there(s.lists.replace_mode != 0 ? "Playlists: oggetto_sostituisci"
-                                            : "Playlists: oggetto_inserisci");
-        return false;
-    }
-    op(s.lists.current_list, s.lists.insert_position, e);
+    if (s.lists.replace_mode != 0)
+        ports.lists.oggetto_sostituisci(s.lists.current_list, s.lists.insert_position, e);
+    else
+        ports.lists.oggetto_inserisci(s.lists.current_list, s.lists.insert_position, e);
     return true;
 }
 
-void merge_card_properties(RemoteState& s, int card, playout_element& e,
-                           const ElementInsertServices& services) {
-    if (!services.eredita_proprieta) {
-        not_there("Playlists: eredita_proprieta");
-        return;
-    }
-    services.eredita_proprieta(s.audio.vornacard[static_cast<std::size_t>(card)].default_properties,
-                               e.element_properties);
+void merge_card_properties(RemoteState& s, int card, playout_element& e, const ElementInsertPorts& ports) {
+    ports.properties.eredita_proprieta(s.audio.vornacard[static_cast<std::size_t>(card)].default_properties,
+                                       e.element_properties);
 }
 
 }  // namespace
@@ -100,50 +94,19 @@ std::string command_click_log_line(int n, std::string_view caption, std::string_
     return line;
 }
 
-void CommandBarTargets::group_command(int) { not_built("Manual playlists: group_command"); }
-void CommandBarTargets::pulsantiarchiviocanzoni(int) { not_built("Song archive: pulsantiarchiviocanzoni"); }
-void CommandBarTargets::playlist_editor_command(int) { not_built("Playlists: playlist_editor_command"); }
-void CommandBarTargets::url_window_buttons(int) { not_built("Streams: url_window_buttons"); }
-void CommandBarTargets::pulsanticasuali(int) { not_built("Rotation: pulsanticasuali"); }
-void CommandBarTargets::recorder_command(int) { not_built("Recorder: recorder_command"); }
-void CommandBarTargets::random_song_buttons(int) { not_built("Rotation: random_song_buttons"); }
-void CommandBarTargets::speech_window_buttons(int) { not_built("Streams: speech_window_buttons"); }
-void CommandBarTargets::remote_search_command(int, int) { not_built("Studio link: remote search command"); }
-
-bool CommandTargetTable::run(CommandOwner owner, int number, int item) const {
-    auto it = procedures_.find(owner);
-    if (it == procedures_.end()) return false;
-    it->second(number, item);
-    return true;
+void CommandTargetTable::run(CommandOwner owner, int number, int item) const {
+    if (auto it = procedures_.find(owner); it != procedures_.end()) it->second(number, item);
 }
 
-void CommandTargetTable::group_command(int n) {
-    if (!run(CommandOwner::manual_playlists, n)) CommandBarTargets::group_command(n);
-}
-void CommandTargetTable::pulsantiarchiviocanzoni(int n) {
-    if (!run(CommandOwner::song_archive, n)) CommandBarTargets::pulsantiarchiviocanzoni(n);
-}
-void CommandTargetTable::playlist_editor_command(int n) {
-    if (!run(CommandOwner::playlist_editor, n)) CommandBarTargets::playlist_editor_command(n);
-}
-void CommandTargetTable::url_window_buttons(int n) {
-    if (!run(CommandOwner::url_list, n)) CommandBarTargets::url_window_buttons(n);
-}
-void CommandTargetTable::pulsanticasuali(int n) {
-    if (!run(CommandOwner::random_files, n)) CommandBarTargets::pulsanticasuali(n);
-}
-void CommandTargetTable::recorder_command(int n) {
-    if (!run(CommandOwner::recorder, n)) CommandBarTargets::recorder_command(n);
-}
-void CommandTargetTable::random_song_buttons(int n) {
-    if (!run(CommandOwner::random_song, n)) CommandBarTargets::random_song_buttons(n);
-}
-void CommandTargetTable::speech_window_buttons(int n) {
-    if (!run(CommandOwner::speech, n)) CommandBarTargets::speech_window_buttons(n);
-}
-void CommandTargetTable::remote_search_command(int n, int item) {
-    if (!run(CommandOwner::remote_search, n, item)) CommandBarTargets::remote_search_command(n, item);
-}
+void CommandTargetTable::group_command(int n) { run(CommandOwner::manual_playlists, n); }
+void CommandTargetTable::pulsantiarchiviocanzoni(int n) { run(CommandOwner::song_archive, n); }
+void CommandTargetTable::playlist_editor_command(int n) { run(CommandOwner::playlist_editor, n); }
+void CommandTargetTable::url_window_buttons(int n) { run(CommandOwner::url_list, n); }
+void CommandTargetTable::pulsanticasuali(int n) { run(CommandOwner::random_files, n); }
+void CommandTargetTable::recorder_command(int n) { run(CommandOwner::recorder, n); }
+void CommandTargetTable::random_song_buttons(int n) { run(CommandOwner::random_song, n); }
+void CommandTargetTable::speech_window_buttons(int n) { run(CommandOwner::speech, n); }
+void CommandTargetTable::remote_search_command(int n, int item) { run(CommandOwner::remote_search, n, item); }
 
 bool dispatch_to_window(int n, CommandBarTargets& t) {
     switch (command_owner(n)) {
@@ -180,7 +143,7 @@ bool dispatch_to_window(int n, CommandBarTargets& t) {
 }
 
 InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues& v,
-                                         const ElementInsertServices& services) {
+                                         const ElementInsertPorts& ports) {
     playout_element e = work_element(s);
     e.item_flags |= item_flag::drawn;
     copy_expected_start(s, e);
@@ -197,11 +160,7 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
         e.sub_type = random_sub_type::by_request_fields;
         write_field(e.file_name, "");
         write_random_request_fields(e, v, s.config.texts, false);
-        float seconds = 0;
-        if (services.genera_casuale)
-            seconds = services.genera_casuale(e, 2);
-        else
-            not_there("Rotation: genera_casuale");
+        const float seconds = ports.draw ? ports.draw->genera_casuale(e, 2) : e.duration;
         e.cue_points.end = std::isfinite(seconds) ? std::floor(seconds) : 0.0f;
         e.cue_points.original_length = e.cue_points.end;
         e.duration = e.cue_points.end;
@@ -211,13 +170,12 @@ InsertOutcome insert_random_file_element(RemoteState& s, RandomFileChooserValues
         e.element_properties.volume = 1.0f;
     }
     InsertOutcome out;
-    out.inserted = put_into_list(s, e, services);
+    out.inserted = put_into_list(s, e, ports);
     out.hide_window = true;
     return out;
 }
 
-InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
-                                   const ElementInsertServices& services) {
+InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v, const ElementInsertPorts& ports) {
     // A new event starts as a new element (every hour, weekday and month valid from today, no break),
     // so that the validity test admits it; a replacement keeps the working copy's fields.
     playout_element e;
@@ -239,23 +197,22 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
 
     const int sub = e.sub_type;
     if (sub >= 1 && sub <= 4) {
-        merge_card_properties(s, sub, e, services);
+        merge_card_properties(s, sub, e, ports);
     } else if (sub == 5) {
-        merge_card_properties(s, 17, e, services);
+        merge_card_properties(s, 17, e, ports);
     } else if (sub == 18) {
-        merge_card_properties(s, 18, e, services);
+        merge_card_properties(s, 18, e, ports);
     } else if (sub == event_code::live_stream) {
         write_field(e.second_text, v.live_text);
-        merge_card_properties(s, 13, e, services);
+        merge_card_properties(s, 13, e, ports);
     } else if (sub == event_code::commercial_break) {
         if (v.break_item && *v.break_item >= 0) {
             if (static_cast<std::size_t>(*v.break_item) < s.breaks.sequence_table.size()) {
                 e.break_time = s.breaks.sequence_table[static_cast<std::size_t>(*v.break_item)].time_of_day;
-                const std::int32_t found =
-                    services.sequenza_trova_da_orario ? services.sequenza_trova_da_orario(e.break_time) : -1;
-                if (found >= 0 && services.sequence_duration)
-                    e.cue_points.end =
-                        services.sequence_duration(found, static_cast<std::int32_t>(std::floor(e.item_date)));
+                const std::int32_t found = ports.breaks.find_break(e.break_time);
+                if (found >= 0)
+                    e.cue_points.end = ports.breaks.sequence_duration(
+                        found, static_cast<std::int32_t>(std::floor(e.item_date)));
             } else {
                 write_debug_log("Event dialog: break " + std::to_string(*v.break_item) +
                                 " is not in the break table");
@@ -286,13 +243,13 @@ InsertOutcome insert_event_element(RemoteState& s, EventDialogValues& v,
     e.duration = e.cue_points.end;
 
     InsertOutcome out;
-    out.inserted = put_into_list(s, e, services);
+    out.inserted = put_into_list(s, e, ports);
     out.hide_window = true;
     return out;
 }
 
 InsertOutcome insert_video_site_element(RemoteState& s, const VideoSiteImportValues& v,
-                                        const ElementInsertServices& services) {
+                                        const ElementInsertPorts& ports) {
     const std::string address(trim_blanks(v.address));
     if (address.empty()) return {};
     playout_element e = work_element(s);
@@ -302,7 +259,7 @@ InsertOutcome insert_video_site_element(RemoteState& s, const VideoSiteImportVal
     e.item_flags &= ~item_flag::prepared;
 
     InsertOutcome out;
-    out.inserted = put_into_list(s, e, services);
+    out.inserted = put_into_list(s, e, ports);
     out.hide_window = true;
     return out;
 }

@@ -13,14 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <map>
-
-#include "platform/core/not_built.h"
 #include "remote/records/element_record.h"
 #include "remote/settings/command_button_bars.h"
 #include "remote/rotation/random_file_chooser.h"
@@ -28,7 +26,11 @@
 namespace vorna {
 
 struct RemoteState;
+class BreakLengths;
 class CommandButton;
+class ElementListEdits;
+class PropertyInheritance;
+class RandomDraw;
 
 // Who acts on a button number.
 enum class CommandOwner {
@@ -54,28 +56,25 @@ bool is_toggle_command(int number);
 // "Click " + n + ": " + caption + " - " + caption tag.
 std::string command_click_log_line(int number, std::string_view caption, std::string_view caption_tag);
 
-// The windows' command procedures. Each default logs "<name> is not built yet" once; the windows that
-// exist replace them (CommandTargetTable holds the procedures the subsystems give).
+// The windows' command procedures, one per owner of a number range.
 class CommandBarTargets {
 public:
     virtual ~CommandBarTargets() = default;
-    virtual void group_command(int number);
-    virtual void pulsantiarchiviocanzoni(int number);
-    virtual void playlist_editor_command(int number);
-    virtual void url_window_buttons(int number);
-    virtual void pulsanticasuali(int number);
-    virtual void recorder_command(int number);
-    virtual void random_song_buttons(int number);
-    virtual void speech_window_buttons(int number);
-    virtual void remote_search_command(int number, int item);
-
-protected:
-    NotBuiltLog not_built;
+    virtual void group_command(int number) = 0;
+    virtual void pulsantiarchiviocanzoni(int number) = 0;
+    virtual void playlist_editor_command(int number) = 0;
+    virtual void url_window_buttons(int number) = 0;
+    virtual void pulsanticasuali(int number) = 0;
+    virtual void recorder_command(int number) = 0;
+    virtual void random_song_buttons(int number) = 0;
+    virtual void speech_window_buttons(int number) = 0;
+    virtual void remote_search_command(int number, int item) = 0;
 };
 
 // The program's targets: each owner's procedure as its subsystem gave it (number, and the item for
-// the remote search's commands; -1 for the button itself); an owner without one keeps the default.
-class CommandTargetTable : public CommandBarTargets {
+// the remote search's commands; -1 for the button itself). The numbers of an owner that is not part
+// of the program (a test's program of a few parts) do nothing, like the numbers nobody owns.
+class CommandTargetTable final : public CommandBarTargets {
 public:
     using Procedure = std::function<void(int number, int item)>;
     void set(CommandOwner owner, Procedure procedure) { procedures_[owner] = std::move(procedure); }
@@ -91,8 +90,8 @@ public:
     void remote_search_command(int number, int item) override;
 
 private:
-    // Runs the owner's procedure; false when it has none.
-    bool run(CommandOwner owner, int number, int item = -1) const;
+    // Runs the owner's procedure, when it has one.
+    void run(CommandOwner owner, int number, int item = -1) const;
     std::map<CommandOwner, Procedure> procedures_;
 };
 
@@ -100,19 +99,14 @@ private:
 // numbers nobody owns (which do nothing).
 bool dispatch_to_window(int number, CommandBarTargets& targets);
 
-// What the inserts need of the element lists, the rotation and the commercial breaks. An entry left
-// empty logs "<name> is not built yet" when it is needed and acts as "nothing".
-struct ElementInsertServices {
-    std::function<void(int list, int position, const playout_element& element)> oggetto_inserisci;
-    std::function<void(int list, int position, const playout_element& element)> oggetto_sostituisci;
-    // Shortest matching random-file duration in seconds for the request fields (mode 2).
-    std::function<float(playout_element& element, int mode)> genera_casuale;
-    std::function<void(const element_properties& source, element_properties& target)> eredita_proprieta;
-    // SequenzaTrovaDaOrario without a message: the break at that time of day, -1 when none.
-    std::function<std::int32_t(std::int32_t time_of_day)> sequenza_trova_da_orario;
-    std::function<float(std::int32_t break_index, std::int32_t day)> sequence_duration;
-    // The random-file chooser of button 165; nullptr (or empty) while there is none.
-    std::function<RandomFileChooser*()> random_file_chooser;
+// What the inserts use of the element lists, the commercial breaks and the rotation.
+struct ElementInsertPorts {
+    ElementListEdits& lists;          // the new element goes in (oggetto_inserisci / oggetto_sostituisci)
+    PropertyInheritance& properties;  // an output event takes its card's default properties
+    BreakLengths& breaks;             // a commercial-break event takes the break's length
+    // The shortest random file a request could draw (mode 2). May be null (a program without the
+    // rotation): the request element then keeps the length it has.
+    RandomDraw* draw = nullptr;
 };
 
 // What an insert did: whether an element went into a list and whether its window is to be hidden.
@@ -126,7 +120,7 @@ struct InsertOutcome {
 // When request_text[2] equals UI text 128, request_text[3] and [4] are cleared (the chooser shows them
 // so afterwards).
 InsertOutcome insert_random_file_element(RemoteState& state, RandomFileChooserValues& values,
-                                         const ElementInsertServices& services);
+                                         const ElementInsertPorts& ports);
 
 // The event dialog dimmievento as the insert reads it.
 struct EventDialogValues {
@@ -141,7 +135,7 @@ struct EventDialogValues {
 };
 // Button 190.
 InsertOutcome insert_event_element(RemoteState& state, EventDialogValues& values,
-                                   const ElementInsertServices& services);
+                                   const ElementInsertPorts& ports);
 
 // The video-site import importaplaylistyoutube as the insert reads it.
 struct VideoSiteImportValues {
@@ -151,18 +145,21 @@ struct VideoSiteImportValues {
 };
 // Button 290: nothing (and the window stays) when the address is empty.
 InsertOutcome insert_video_site_element(RemoteState& state, const VideoSiteImportValues& values,
-                                        const ElementInsertServices& services);
+                                        const ElementInsertPorts& ports);
 
 // The event procedures of all command buttons. Windows hand every button they build to add_button;
 // the buttons are reached by number from then on.
 class CommandBars final : public CommandButtonBars {
 public:
-    CommandBars(RemoteState& state, CommandBarTargets& targets, ElementInsertServices services = {});
+    CommandBars(RemoteState& state, CommandBarTargets& targets);
     ~CommandBars();
     CommandBars(const CommandBars&) = delete;
     CommandBars& operator=(const CommandBars&) = delete;
 
-    ElementInsertServices& services() { return services_; }
+    // The ports of the three inserts, once the program's parts are there. Until then (and in a
+    // program without element lists) the insert buttons do nothing and their windows stay. chooser,
+    // the random-file chooser of button 165, may be null: button 165 then does nothing.
+    void connect_inserts(ElementInsertPorts ports, RandomFileChooser* chooser);
 
     // Takes a button a window built: its look (proprietapulsante) and its events.
     void add_button(CommandButton* button);
@@ -190,7 +187,8 @@ private:
     struct Buttons;
     RemoteState& state_;
     CommandBarTargets& targets_;
-    ElementInsertServices services_;
+    std::optional<ElementInsertPorts> inserts_;
+    RandomFileChooser* chooser_ = nullptr;
     std::unique_ptr<Buttons> buttons_;
 };
 

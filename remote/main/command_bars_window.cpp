@@ -53,11 +53,8 @@ struct CommandBars::Buttons {
     ControlArray<CommandButton> array{"command_button"};
 };
 
-CommandBars::CommandBars(RemoteState& state, CommandBarTargets& targets, ElementInsertServices services)
-    : state_(state),
-      targets_(targets),
-      services_(std::move(services)),
-      buttons_(std::make_unique<Buttons>()) {
+CommandBars::CommandBars(RemoteState& state, CommandBarTargets& targets)
+    : state_(state), targets_(targets), buttons_(std::make_unique<Buttons>()) {
     buttons_->array.bind(
         &CommandButton::mouse_down, "cmdmain_MouseDown",
         [this](int n, int button, int shift, int x, int y) { cmdmain_MouseDown(n, button, shift, x, y); });
@@ -67,6 +64,11 @@ CommandBars::CommandBars(RemoteState& state, CommandBarTargets& targets, Element
 }
 
 CommandBars::~CommandBars() = default;
+
+void CommandBars::connect_inserts(ElementInsertPorts ports, RandomFileChooser* chooser) {
+    inserts_.emplace(ports);
+    chooser_ = chooser;
+}
 
 void CommandBars::add_button(CommandButton* b) {
     if (!b) return;
@@ -124,7 +126,7 @@ void CommandBars::enable_command_button(int n, int enabled) {
 }
 
 void CommandBars::dispatch(int n, CommandButton* b) {
-    if (dispatch_to_window(n, targets_)) return;
+    if (dispatch_to_window(n, targets_) || !inserts_) return;
     switch (command_owner(n)) {
         case CommandOwner::random_file_insert:
             insert_random_file();
@@ -141,14 +143,10 @@ void CommandBars::dispatch(int n, CommandButton* b) {
 }
 
 void CommandBars::insert_random_file() {
-    RandomFileChooser* chooser = services_.random_file_chooser ? services_.random_file_chooser() : nullptr;
-    if (!chooser) {
-        write_debug_log("Rotation: sceltacasuali is not built yet");
-        return;
-    }
-    RandomFileChooserValues v = chooser->chooser_values();
-    const InsertOutcome out = insert_random_file_element(state_, v, services_);
-    chooser->chooser_confirmed(v, out.hide_window);
+    if (!chooser_) return;
+    RandomFileChooserValues v = chooser_->chooser_values();
+    const InsertOutcome out = insert_random_file_element(state_, v, *inserts_);
+    chooser_->chooser_confirmed(v, out.hide_window);
 }
 
 void CommandBars::insert_event(CommandButton* b) {
@@ -167,7 +165,7 @@ void CommandBars::insert_event(CommandButton* b) {
     QWidget* frame = find_control<QWidget>(w, "frdimmieventodurata");
     v.duration_frame_visible = frame && !frame->isHidden();
     const bool frame_was_visible = v.duration_frame_visible;
-    const InsertOutcome out = insert_event_element(state_, v, services_);
+    const InsertOutcome out = insert_event_element(state_, v, *inserts_);
     if (frame_was_visible && !v.duration_frame_visible) frame->hide();
     if (agenda && !v.agenda_text.empty() && agenda->isEditable())
         agenda->setEditText(to_qstring(v.agenda_text));
@@ -182,7 +180,7 @@ void CommandBars::insert_video_site(CommandButton* b) {
     auto* second = find_control<QCheckBox>(w, "chkimportaplaylistyoutube", 1);
     v.option_0 = first && first->isChecked();
     v.option_1 = second && second->isChecked();
-    const InsertOutcome out = insert_video_site_element(state_, v, services_);
+    const InsertOutcome out = insert_video_site_element(state_, v, *inserts_);
     if (out.hide_window) w->hide();
 }
 

@@ -76,7 +76,12 @@ Form* form_of(QObject* o) {
 
 }  // namespace
 
-MainWindow::MainWindow(RemoteProgram& program) : program_(program) {
+MainWindow::MainWindow(RemoteProgram& program)
+    : program_(program),
+      live_list_(program.ports().find<LiveList>()),
+      playlist_editor_(program.ports().find<PlaylistEditor>()),
+      list_display_(program.ports().find<ElementListDisplay>()),
+      uploads_(program.ports().find<StudioUploads>()) {
     form_ = new Form("Win_1");
     form_->setAttribute(Qt::WA_DeleteOnClose, false);
     set_back_colour(form_, colour_dark_back);
@@ -210,8 +215,9 @@ void MainWindow::create_timers() {
     lampeggiatermina_->set_handler([this] { lampeggiatermina_Timer(); });
 }
 
-void MainWindow::run_menu_command(int id, std::string_view what) {
-    if (!program_.menu_commands().handle(id)) program_.ports().not_built(what);
+void MainWindow::run_menu_command(int id) {
+    if (!program_.menu_commands().handle(id))
+        write_debug_log("Menu command not handled: " + std::to_string(id));
 }
 
 void MainWindow::fill_connection_panel(const std::string& name, const std::string& address,
@@ -253,19 +259,16 @@ void MainWindow::list_22_command(int id) {
             break;
         case 702:
             // The category editor of the selected row (the rotation's menu command).
-            if (list->selected_row() >= 0) run_menu_command(id, "Rotation: edita_genere_casuale");
+            if (list->selected_row() >= 0) run_menu_command(id);
             break;
         case 703:
-            if (list->rows().row_count() > 0) run_menu_command(id, "Song archive: build_csv_export_window");
+            if (list->rows().row_count() > 0) run_menu_command(id);
             break;
         case 704:
         case 705:
-            if (list->selected_rows().empty()) break;
-            program_.ports().use<StudioUploads>("Studio link: trasferiscicasuali_Timer",
-                                                [&](StudioUploads& u) {
-                                                    list->setEnabled(false);
-                                                    u.start_random_file_transfer(id);
-                                                });
+            if (list->selected_rows().empty() || !uploads_) break;
+            list->setEnabled(false);
+            uploads_->start_random_file_transfer(id);
             break;
         default:
             break;
@@ -277,31 +280,31 @@ void MainWindow::Win_1_MenuEvent(int id) {
     const LanguageTexts& texts = program_.texts();
     if ((id >= 200 && id <= 213) || id == 501 || id == 601 || id == 602) {
         show_page(1);
-        run_menu_command(id, "Song archive: songlist_MenuEvent");
+        run_menu_command(id);
         return;
     }
     switch (id) {
         case 101:
-            run_menu_command(id, "Configuration: build_config_window");
+            run_menu_command(id);
             break;
         case 102:
             ask_with_buttons(program_, texts.text(1178) + " ?", texts.text(544) + "|" + texts.text(547),
                              form_, [this, id](int answer) {
-                                 if (answer == 11) run_menu_command(id, "Studio link: reset_local_mirror");
+                                 if (answer == 11) run_menu_command(id);
                              });
             break;
         case 103:
-            run_menu_command(id, "Components: build_about_window");
+            run_menu_command(id);
             break;
         case 104:
             form_->close();
             break;
         case 214:
-            run_menu_command(id, "Streams: build_youtube_download_window");
+            run_menu_command(id);
             break;
         case 700:
             show_page(3);
-            run_menu_command(id, "Rotation: pulsanticasuali");
+            run_menu_command(id);
             break;
         case 701:
         case 702:
@@ -311,14 +314,14 @@ void MainWindow::Win_1_MenuEvent(int id) {
             list_22_command(id);
             break;
         case 802:
-            run_menu_command(id, "Components: checkupdates");
+            run_menu_command(id);
             break;
         case 806:
-            run_menu_command(id, "Components: eseguiunoscritto");
+            run_menu_command(id);
             break;
         case 807:
         case 808:
-            run_menu_command(id, "Components: start_support_tool");
+            run_menu_command(id);
             break;
         default:
             break;
@@ -332,18 +335,12 @@ void MainWindow::maintab_Change() {
     if (n >= 1 && n <= 4) {
         if (QObject* w = find_control_object(form_, kPageNames[n - 1])) tail = tag(w);
     }
-    PortRegistry& ports = program_.ports();
-    if (n == 5)
-        ports.use<LiveList>("Live list: live_list_title", [&](LiveList& l) { tail = l.live_list_title(); });
+    if (n == 5 && live_list_) tail = live_list_->live_list_title();
     form_->setWindowTitle(to_qstring(prefix + tail));
-    if (n == 2)
-        ports.use<PlaylistEditor>("Playlist editor: pltab_Change",
-                                  [](PlaylistEditor& e) { e.pltab_Change(); });
+    if (n == 2 && playlist_editor_) playlist_editor_->pltab_Change();
     if (n == 5) {
-        ports.use<LiveList>("Live list: aggiorna_elenco_gruppi",
-                            [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
-        ports.use<ElementListDisplay>("Playlists: display_playlist",
-                                      [](ElementListDisplay& d) { d.display_playlist(2); });
+        if (live_list_) live_list_->aggiorna_elenco_gruppi();
+        if (list_display_) list_display_->display_playlist(2);
     }
 }
 
@@ -356,12 +353,10 @@ void MainWindow::Win_1_Close(bool& cancel) {
             program_.set_close_request("1");
             return;
         }
-        PortRegistry& ports = program_.ports();
         const LanguageTexts& texts = program_.texts();
         const std::string& name = program_.identity().name;
         if (state.lists.live_list_changed != 0) {
-            ports.use<LiveList>("Live list: ask_save_live_list",
-                                [](LiveList& l) { l.ask_save_live_list(l.live_list_title()); });
+            if (live_list_) live_list_->ask_save_live_list(live_list_->live_list_title());
             return;
         }
         if (upload_list_exists()) {
@@ -491,10 +486,7 @@ void MainWindow::Win_1_ReSize() {
     }
 }
 
-bool MainWindow::upload_list_exists() const {
-    StudioUploads* uploads = program_.ports().find<StudioUploads>();
-    return uploads && uploads->upload_list_exists();
-}
+bool MainWindow::upload_list_exists() const { return uploads_ && uploads_->upload_list_exists(); }
 
 void MainWindow::lampeggiatermina_Timer() {
     blink_send_button(cmdtermina_, upload_list_exists(), program_.texts().text(144));

@@ -30,8 +30,12 @@ class QVBoxLayout;
 
 namespace vorna {
 
+class ElementListDisplay;
 class ListView;
+class LiveList;
+class PlaylistEditor;
 class RemoteProgram;
+class StudioUploads;
 
 class MainWindow : public QObject {
 public:
@@ -98,12 +102,19 @@ protected:
 private:
     void build_connection_panel();
     void list_22_command(int id);
-    // The menu command's handler as its subsystem gave it; without one, "<what> is not built yet".
-    void run_menu_command(int id, std::string_view what);
+    // The menu command's handler as its subsystem gave it; a command no part of the program handles
+    // does nothing.
+    void run_menu_command(int id);
     bool upload_list_exists() const;
     void ask_to_end();
 
     RemoteProgram& program_;
+    // The parts the main window drives, found once when it is built. Each may be null in a program
+    // without that part (a test's program of a few parts): what the window would ask of it is skipped.
+    LiveList* live_list_ = nullptr;
+    PlaylistEditor* playlist_editor_ = nullptr;
+    ElementListDisplay* list_display_ = nullptr;
+    StudioUploads* uploads_ = nullptr;
     QPointer<Form> form_;
     QWidget* client_ = nullptr;
     QVBoxLayout* form_layout_ = nullptr;

@@ -63,10 +63,11 @@ std::span<std::uint8_t> table_bytes(FixedTable<T, N>& table) {
     return {reinterpret_cast<std::uint8_t*>(table.data()), sizeof(T) * N};
 }
 
-// Runs `what` of the port's provider; without one, logs "<what> is not built yet".
+// Runs f with the port's provider. A program of a few parts (a test's) may lack the provider: the
+// step is then left out, as the part it belongs to is not there.
 template <class Port, class F>
-void use(RemoteProgram& program, std::string_view what, F&& f) {
-    program.ports().use<Port>(what, std::forward<F>(f));
+void with_part(RemoteProgram& program, F&& f) {
+    if (Port* port = program.ports().find<Port>()) std::forward<F>(f)(*port);
 }
 
 void configuration_package_arrived(RemoteProgram& program, const std::string& zip) {
@@ -74,8 +75,8 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
     PackageSteps steps;
     steps.unzip = [&program](const std::string& package, const std::string& folder) {
         bool unzipped = false;
-        use<PackageUnzip>(program, "Components: unzip_package",
-                          [&](PackageUnzip& u) { unzipped = u.unzip_package(package, folder); });
+        with_part<PackageUnzip>(program,
+                                [&](PackageUnzip& u) { unzipped = u.unzip_package(package, folder); });
         return unzipped;
     };
     steps.check = [&program](const std::string& staged) {
@@ -93,37 +94,34 @@ void configuration_package_arrived(RemoteProgram& program, const std::string& zi
         if (!path_is_folder(local, 0)) SHCreateDirectoryEx(nullptr, local);
     }
     RemoteState& state = program.state();
-    use<SongArchiveFiles>(program, "Song archive: load_holidays",
-                          [](SongArchiveFiles& f) { f.load_holidays(); });
-    use<StudioSettingsFile>(program, "Configuration: load_studio_settings",
-                            [](StudioSettingsFile& f) { f.load_studio_settings(); });
+    with_part<SongArchiveFiles>(program, [](SongArchiveFiles& f) { f.load_holidays(); });
+    with_part<StudioSettingsFile>(program, [](StudioSettingsFile& f) { f.load_studio_settings(); });
     // A song import under way keeps its new songs: the archive waits for its end.
-    use<SongArchiveReload>(program, "Song archive: reload_song_archive",
-                           [](SongArchiveReload& r) { r.reload_song_archive(); });
-    use<RandomFiles>(program, "Rotation: load_random_files", [](RandomFiles& f) { f.load_random_files(); });
-    use<UrlFiles>(program, "Streams: load_url_table", [](UrlFiles& f) { f.load_url_table(); });
-    use<UrlFiles>(program, "Streams: display_url", [](UrlFiles& f) { f.display_url(); });
-    use<BreakFiles>(program, "Playlists: load_customers_and_sequences",
-                    [](BreakFiles& f) { f.load_customers_and_sequences(); });
+    with_part<SongArchiveReload>(program, [](SongArchiveReload& r) { r.reload_song_archive(); });
+    with_part<RandomFiles>(program, [](RandomFiles& f) { f.load_random_files(); });
+    with_part<UrlFiles>(program, [](UrlFiles& f) { f.load_url_table(); });
+    with_part<UrlFiles>(program, [](UrlFiles& f) { f.display_url(); });
+    with_part<BreakFiles>(program, [](BreakFiles& f) { f.load_customers_and_sequences(); });
     read_table_file(program.app_folder() + "Download/VornaAgenda.dat", table_bytes(state.media.agenda_table),
                     sizeof(agenda_record));
-    use<SpeechFiles>(program, "Speech: load_voice_table", [&](SpeechFiles& f) {
+    with_part<SpeechFiles>(program, [&](SpeechFiles& f) {
         f.load_voice_table(program.app_folder() + "Download/VornaSpeechVoices.cfg");
     });
     read_array_file(program.app_folder() + "VornaStudioWeather.cfg", table_bytes(state.config.weather_table),
                     {}, 8.81f);
-    use<PlaylistEditor>(program, "Playlist editor: pltab_Click", [](PlaylistEditor& e) { e.pltab_Click(); });
-    use<PlaylistEditor>(program, "Playlist editor: playlist_editor_command",
-                        [](PlaylistEditor& e) { e.playlist_editor_command(59); });
-    use<BreakFiles>(program, "Playlists: aggiornavirgola", [&](BreakFiles& f) {
+    with_part<PlaylistEditor>(program, [](PlaylistEditor& e) { e.pltab_Click(); });
+    with_part<PlaylistEditor>(program, [](PlaylistEditor& e) { e.playlist_editor_command(59); });
+    with_part<BreakFiles>(program, [&](BreakFiles& f) {
         f.aggiornavirgola(program.app_folder() + "Download/VornaLiners.cfg");
     });
 }
 
-// A received file handled by the part that registered its kind; without one, "<what> is not built yet".
-void received_file(RemoteProgram& program, int kind, const connection_slot& slot, std::string_view what) {
+// A received file handled by the part that registered its kind; a kind no part takes is logged.
+void received_file(RemoteProgram& program, int kind, const connection_slot& slot) {
     const std::string folder = read_field(slot.transfer_folder), name = read_field(slot.transfer_file_name);
-    if (!program.received_files().handle(kind, folder, name)) program.ports().not_built(what);
+    if (!program.received_files().handle(kind, folder, name))
+        write_debug_log("Received file of kind " + std::to_string(kind) + " taken by no part: " + folder +
+                        name);
 }
 
 void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t bytes) {
@@ -137,8 +135,7 @@ void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intpt
     const std::string path = local_path(stored);
     const LanguageTexts& texts = program.texts();
     const auto pltab_Click = [&program] {
-        use<PlaylistEditor>(program, "Playlist editor: pltab_Click",
-                            [](PlaylistEditor& e) { e.pltab_Click(); });
+        with_part<PlaylistEditor>(program, [](PlaylistEditor& e) { e.pltab_Click(); });
     };
     if (!file_exists(path)) {
         show_message(texts.text(475), texts.text(325) + kCrLf + path, kMessageError);
@@ -146,7 +143,7 @@ void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intpt
         const int kind = slot->transfer_kind;
         switch (kind) {
             case 2:
-                received_file(program, kind, *slot, "Playlists: playlist_file_received");
+                received_file(program, kind, *slot);
                 pltab_Click();
                 break;
             case 26:
@@ -157,42 +154,39 @@ void file_received(RemoteProgram& program, std::intptr_t slot_number, std::intpt
                 break;
             case 20: {
                 bool unzipped = false;
-                use<PackageUnzip>(program, "Components: unzip_package", [&](PackageUnzip& u) {
+                with_part<PackageUnzip>(program, [&](PackageUnzip& u) {
                     unzipped =
                         u.unzip_package(path, program.app_folder() + "Download/Songs/SongAnnouncement/");
                 });
-                if (unzipped) received_file(program, kind, *slot, "Song archive: list_song_announcements");
+                if (unzipped) received_file(program, kind, *slot);
                 break;
             }
             case 28:
                 if (program.main_window() && program.main_window()->shown_page() == 5)
-                    use<LiveList>(program, "Live list: aggiorna_elenco_gruppi",
-                                  [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
+                    with_part<LiveList>(program, [](LiveList& l) { l.aggiorna_elenco_gruppi(); });
                 break;
             case 30:
-                received_file(program, kind, *slot, "Rotation: set_last_studio_random_file");
+                received_file(program, kind, *slot);
                 break;
             default:
                 // The pre-listen window takes the kinds it knows and any other file of its element.
                 if (!program.received_files().has(kind)) {
-                    received_file(program, kReceivedFileOtherKind, *slot, "Pre-listen: file_received");
+                    received_file(program, kReceivedFileOtherKind, *slot);
                 } else {
-                    received_file(program, kind, *slot, "Pre-listen: file_received");
+                    received_file(program, kind, *slot);
                 }
                 break;
         }
     }
     if (progress) progress->place_download_progress_window();
-    use<StudioConnection>(program, "Studio link: tcp_close", [n](StudioConnection& c) { c.tcp_close(n); });
+    with_part<StudioConnection>(program, [n](StudioConnection& c) { c.tcp_close(n); });
 }
 
 void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t bytes) {
     connection_slot* slot = slot_of(program, slot_number);
     if (!slot) return;
     const std::string stored = transfer_path(*slot);
-    if (bytes > 0)
-        use<StudioUploads>(program, "Studio link: upload_list_remove",
-                           [&](StudioUploads& u) { u.upload_list_remove(stored); });
+    if (bytes > 0) with_part<StudioUploads>(program, [&](StudioUploads& u) { u.upload_list_remove(stored); });
     if (program.progress()) program.progress()->place_download_progress_window();
     if (slot->transfer_kind == 2 || slot->transfer_kind == 26) {
         PlaylistEditor* editor = program.ports().find<PlaylistEditor>();
@@ -207,32 +201,23 @@ void file_sent(RemoteProgram& program, std::intptr_t slot_number, std::intptr_t 
 void list_command(RemoteProgram& program, std::intptr_t list, std::intptr_t command) {
     const int l = static_cast<int>(list), c = static_cast<int>(command);
     if (command == -1) {
-        use<ListContextMenu>(program, "Playlists: show_context_menu_window",
-                             [l](ListContextMenu& m) { m.show_context_menu_window(l); });
+        with_part<ListContextMenu>(program, [l](ListContextMenu& m) { m.show_context_menu_window(l); });
         return;
     }
     if (program.list_commands().handle(l, c)) return;
     // Lists 20 and 21 are the song archive's, 22 the random files', 23 the stream URLs', 25 the
     // address book's; every other list belongs to the list views.
     using namespace list_number;
-    const char* what = l == songs || l == song_search ? "Song archive: listadellecanzoni_Timer"
-                       : l == random_files            ? "Rotation: pulsanticasuali"
-                       : l == urls                    ? "Streams: url_window_buttons"
-                       : l == address_book            ? "Studio link: rubrica_elimina"
-                                                      : nullptr;
-    if (what) {
-        program.ports().not_built(what);
-    } else if (!program.list_commands().handle(kOtherLists, l)) {
-        program.ports().not_built("Playlists: playlista_Timer");
-    }
+    const bool owned = l == songs || l == song_search || l == random_files || l == urls || l == address_book;
+    if (owned || !program.list_commands().handle(kOtherLists, l))
+        write_debug_log("List command not handled: list " + std::to_string(l) + " - " + std::to_string(c));
 }
 
 void chooser_result(RemoteProgram& program, std::intptr_t value) {
     FileChoosers* choosers = program.choosers();
     const std::string result = choosers ? choosers->mycdlg.file_name : std::string();
     if (!apply_control_action(value, result, [&program](int code) {
-            use<PlaylistEditor>(program, "Playlists: playlistmenu",
-                                [code](PlaylistEditor& e) { e.playlistmenu(code); });
+            with_part<PlaylistEditor>(program, [code](PlaylistEditor& e) { e.playlistmenu(code); });
         }))
         write_debug_log("Chooser result for no control: " + std::to_string(value));
 }
@@ -262,22 +247,18 @@ void composers_done(RemoteProgram& program, std::intptr_t song, std::intptr_t co
     PrelistenWindow* prelisten = program.ports().find<PrelistenWindow>();
     if (count == -1) {
         std::string host;
-        use<SpeechFiles>(program, "Online services: repertoire_host",
-                         [&](SpeechFiles& f) { host = f.repertoire_host(); });
+        with_part<SpeechFiles>(program, [&](SpeechFiles& f) { host = f.repertoire_host(); });
         show_message(texts.text(771), texts.text(739) + " " + host, kMessageError);
     } else if (count == 0) {
         show_message(texts.text(771), texts.text(1407), kMessageError);
     } else if (prelisten) {
         prelisten->composers_received(static_cast<int>(song));
-    } else {
-        program.ports().not_built("Pre-listen: composers_received");
     }
     if (prelisten) prelisten->enable_composer_lookup();
 }
 
 void group_deleted(RemoteProgram& program, const std::string& path, std::intptr_t answer) {
-    use<LiveList>(program, "Live list: group_deleted",
-                  [&](LiveList& l) { l.group_deleted(path, static_cast<int>(answer)); });
+    with_part<LiveList>(program, [&](LiveList& l) { l.group_deleted(path, static_cast<int>(answer)); });
 }
 
 void dialog_activated(RemoteProgram& program, std::intptr_t handle) {
@@ -286,58 +267,6 @@ void dialog_activated(RemoteProgram& program, std::intptr_t handle) {
     t->set_enabled(false);
     set_tag(t, std::to_string(handle));
     t->set_enabled(true);
-}
-
-// The messages other parts of the program handle: what is logged while the part is not built.
-const char* owner_of(std::uint32_t number) {
-    switch (number) {
-        case WM_APP_BASS_SYNC:
-            return "Audio engine: syncproc";
-        case WM_APP_VOICE_TRACK_CUE:
-            return "Audio engine: lanciabasevoicetrack";
-        case WM_APP_FADE_CHANNEL:
-            return "Audio engine: myfadeinout";
-        case WM_APP_OVERLAY_CUE:
-            return "Pre-listen: run_midstream_tag";
-        case WM_APP_COVER_READY:
-            return "Pre-listen: cover_ready";
-        case WM_APP_STREAM_TITLE:
-            return "Song archive: show_prelisten_stream_title";
-        case WM_APP_WASAPI_NOTIFY:
-            return "Audio engine: WASAPINOTIFYPROC";
-        case WM_APP_SONG_THREAD_DONE:
-            return "Song archive: finesongthread";
-        case WM_APP_VIDEO_SYNC_CHANGED:
-            return "Streams: apply_video_sync_slider";
-        case WM_APP_WAVEFORM_READY:
-            return "Pre-listen: waveform_ready";
-        case WM_APP_WAVEFORM_ERROR:
-            return "Pre-listen: show_waveform_frame";
-        case WM_APP_MIDSTREAM_CLICK:
-            return "Pre-listen: midstream_click";
-        case WM_APP_SOCKET_EVENT:
-            return "Studio link: tcp_get";
-        case WM_APP_STREAM_META:
-            return "Song archive: read_stream_tags";
-        case WM_APP_PODCAST_START:
-            return "Audio engine: podcast_start";
-        case WM_APP_PODCAST_DONE:
-            return "Audio engine: podcast_done";
-        case WM_APP_CONNECT_TOGGLE:
-            return "Studio link: connect_or_disconnect";
-        case WM_APP_LOOKUP_DONE:
-            return "Pre-listen: lookup_done";
-        case WM_APP_PLAYLIST_FILES_MENU:
-            return "Playlist editor: elencoplaylist_tastodestro";
-        case WM_APP_APPLY_LOOKUP_FIELDS:
-            return "Pre-listen: apply_lookup_fields";
-        case WM_APP_SONG_ANNOUNCEMENT_CLICK:
-            return "Pre-listen: song_announcement_click";
-        case WM_APP_LIVE_LIST_CLEARED:
-            return "Live list: clear_live_list_title";
-        default:
-            return nullptr;
-    }
 }
 
 }  // namespace
@@ -431,10 +360,6 @@ void Win_1_MessageProc(RemoteProgram& program, std::uint32_t number, std::intptr
     }
     // The messages of the parts that own them.
     if (program.messages().handle(number, w, l, text)) return;
-    if (const char* what = owner_of(number)) {
-        program.ports().not_built(what);
-        return;
-    }
     write_debug_log("Message not handled: WM_APP+" + std::to_string(n) + " - " + std::to_string(w) + " - " +
                     std::to_string(l));
 }

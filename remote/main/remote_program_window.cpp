@@ -29,7 +29,10 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/question_window.h"
 #include "remote/main/system_helpers.h"
+#include "remote/playlists/break_lengths.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/list_view_adoption.h"
+#include "remote/playlists/property_inheritance.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/display_fonts.h"
@@ -67,19 +70,25 @@ RemoteProgram::RemoteProgram(ProgramOptions options, Subsystems subsystems)
     if (options_.app_folder.empty()) options_.app_folder = app_folder();
     if (!options_.app_folder.empty() && options_.app_folder.back() != '/') options_.app_folder += '/';
     process_ = std::make_unique<ProgramProcess>(identity(), options_.app_folder);
-    // Without the rotation a request element keeps its stored length.
-    command_bars_->services().genera_casuale = [this](playout_element& e, int mode) {
-        float seconds = e.duration;
-        ports().use<RandomDraw>("Rotation: genera_casuale",
-                                [&](RandomDraw& r) { seconds = r.genera_casuale(e, mode); });
-        return seconds;
-    };
-    command_bars_->services().random_file_chooser = [this] { return ports().find<RandomFileChooser>(); };
     if (!options_.chooser_dialogs)
         options_.chooser_dialogs = [](QWidget* w) { return make_qt_chooser_dialogs(w); };
     if (!options_.fatal_message) options_.fatal_message = fatal_message_box;
     if (!options_.font_message) options_.font_message = open_error_box;
     frame_.assemble(*this, std::move(subsystems));
+    connect_frame_ports();
+}
+
+void RemoteProgram::connect_frame_ports() {
+    // A program of a few parts (a test's) may lack the element lists: its list views then only join
+    // playlistview, and its insert buttons do nothing.
+    list_view_adoption_ = ports().find<ListViewAdoption>();
+    ElementListEdits* lists = ports().find<ElementListEdits>();
+    PropertyInheritance* properties = ports().find<PropertyInheritance>();
+    BreakLengths* breaks = ports().find<BreakLengths>();
+    if (lists && properties && breaks)
+        command_bars_->connect_inserts(
+            ElementInsertPorts{*lists, *properties, *breaks, ports().find<RandomDraw>()},
+            ports().find<RandomFileChooser>());
 }
 
 RemoteProgram::~RemoteProgram() {
@@ -106,8 +115,7 @@ RemoteProgram::~RemoteProgram() {
 void RemoteProgram::adopt_list_view(int list, ListView* view) {
     if (!view) return;
     if (playlistview_(list) != view) playlistview_.add(list, view);
-    ports().use<ListViewAdoption>("Playlists: adopt_list_view",
-                                  [&](ListViewAdoption& a) { a.adopt_list_view(list, view); });
+    if (list_view_adoption_) list_view_adoption_->adopt_list_view(list, view);
 }
 
 void RemoteProgram::remove_keyed_rows(int list, std::int32_t key) {
@@ -328,18 +336,12 @@ SettingsServices RemoteProgram::settings_services() {
         DeviceListProvider* devices = ports().find<DeviceListProvider>();
         return devices ? vorna::device_name(*devices, index) : std::nullopt;
     };
-    s.load_folder_list = [this](const std::string& path) {
-        ports().use<FolderDirectory>("Configuration: percorsi_carica",
-                                     [&](FolderDirectory& f) { f.percorsi_carica(path); });
-    };
-    s.register_folder = [this](const std::string& folder) {
-        ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
-                                     [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
-    };
-    s.save_folder_list = [this] {
-        ports().use<FolderDirectory>("Configuration: percorsi_salva",
-                                     [](FolderDirectory& f) { f.percorsi_salva(); });
-    };
+    // Without the configuration (a test's program of a few parts) there is no folder list.
+    if (FolderDirectory* folders = ports().find<FolderDirectory>()) {
+        s.load_folder_list = [folders](const std::string& path) { folders->percorsi_carica(path); };
+        s.register_folder = [folders](const std::string& folder) { folders->aggiorna_percorsi(folder); };
+        s.save_folder_list = [folders] { folders->percorsi_salva(); };
+    }
     s.font_installed = [this](const std::string& name) {
         auto table = state_->config.font_table.all();
         return font_installed(name, &table);

@@ -48,6 +48,7 @@
 
 namespace vorna {
 
+class ListViewAdoption;
 class MainWindow;
 class ProgressHost;
 class ProgressWindows;
@@ -172,6 +173,9 @@ public:
 
 private:
     void build_windows();
+    // Finds the ports the frame's own objects use once every part is attached: the list views'
+    // adoption, and for the command bars' inserts the element lists, the breaks and the rotation.
+    void connect_frame_ports();
     void create_timers();
     void start_audio();
     void startup_step(StartupStep step);
@@ -188,6 +192,7 @@ private:
     // The ports, the handler tables and the subsystems.
     ProgramFrame frame_;
     std::unique_ptr<CommandBars> command_bars_;
+    ListViewAdoption* list_view_adoption_ = nullptr;  // null in a program without the playlists
     std::unique_ptr<OutsidePrograms> outside_programs_;
     std::unique_ptr<ChooserDialogs> chooser_dialogs_;
     std::unique_ptr<FileChoosers> choosers_;

@@ -24,9 +24,9 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/playlists/text_upper.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/folder_directory.h"
-#include "remote/settings/open_file_dialog.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/studiolink/studio_uploads.h"
 

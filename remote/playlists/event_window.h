@@ -41,7 +41,7 @@ class ElementMedia;
 class FolderDirectory;
 class Form;
 class ListView;
-class OpenFileDialog;
+class ChooserRequests;
 class OperatorMessages;
 class StudioUploads;
 
@@ -50,7 +50,7 @@ class StudioUploads;
 // folder list and the studio's upload list for the chosen picture, and the message window.
 struct EventWindowPorts {
     ElementMedia& media;
-    OpenFileDialog& dialog;
+    ChooserRequests& dialog;
     FolderDirectory& folders;
     StudioUploads& uploads;
     OperatorMessages& messages;

@@ -8,7 +8,7 @@
 #include "remote/playlists/element_lists.h"
 #include "remote/playlists/playlist_menu.h"
 #include "remote/records/element_ops.h"
-#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -113,7 +113,7 @@ PopupPlace popup_place(int pointer_x, int pointer_y, int popup_height, int scree
     return p;
 }
 
-InsertPopups::InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, OpenFileDialog& dialog,
+InsertPopups::InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, ChooserRequests& dialog,
                            RemoteSearchWindows& search)
     : pl_(playlists), menu_(menu), dialog_(dialog), search_(search) {}
 

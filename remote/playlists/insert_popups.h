@@ -24,7 +24,7 @@ namespace vorna {
 
 class Form;
 class LanguageTexts;
-class OpenFileDialog;
+class ChooserRequests;
 class PlaylistMenu;
 class PlaylistMenuCodes;
 class Playlists;
@@ -73,7 +73,8 @@ class InsertPopups {
 public:
     // A tile runs the menu's code, a file tile opens the file dialog (whose reply runs the code), tile
     // 29 the remote search window.
-    InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, OpenFileDialog& dialog, RemoteSearchWindows& search);
+    InsertPopups(Playlists& playlists, PlaylistMenuCodes& menu, ChooserRequests& dialog,
+                 RemoteSearchWindows& search);
 
     Playlists& playlists() { return pl_; }
 
@@ -93,7 +94,7 @@ public:
 private:
     Playlists& pl_;
     PlaylistMenuCodes& menu_;
-    OpenFileDialog& dialog_;
+    ChooserRequests& dialog_;
     RemoteSearchWindows& search_;
 };
 

@@ -24,7 +24,7 @@ class ElementMedia;
 class FolderDirectory;
 class MainPages;
 class MinilistLengths;
-class OpenFileDialog;
+class ChooserRequests;
 class PlaceholderTexts;
 class Playlists;
 class PrelistenWindow;
@@ -55,7 +55,7 @@ public:
 // (16), the pre-listen window (25), the audio editor (26), the studio's list transfers (30, 31) and
 // the AI window (32).
 struct PlaylistMenuPorts {
-    OpenFileDialog& dialog;
+    ChooserRequests& dialog;
     FolderDirectory& folders;
     MinilistLengths& minilists;
     PlaceholderTexts& placeholders;

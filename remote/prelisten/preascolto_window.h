@@ -50,6 +50,7 @@ class ListView;
 class ListViewAdoption;
 class PrelistenPageParts;
 class PrelistenTabStrip;
+class MainPages;
 class ProgramWindow;
 class SongCovers;
 class SongListRefresh;
@@ -66,6 +67,7 @@ struct PreascoltoParts {
     StyledControls* styles = nullptr;        // the look of the pre-listen meters (vumeter 6 and 7)
     SongListRefresh* song_lists = nullptr;   // the song lists' refresh while the archive is on show
     SongCovers* covers = nullptr;            // the cover from the object's file tag
+    MainPages* pages = nullptr;              // whether the song archive is on show (none: it is not)
 };
 
 // What of the window a program shows. The main program shows all of it; the spot program's window is
@@ -88,7 +90,7 @@ class PreascoltoWindow final : public QObject, public PrelistenWindow, public Me
 public:
     // saving: the tag page's save button and the pending edits before another object, the window's
     // close and an offer of the object's file; program_window: the owner whose background the window
-    // copies, the pop-up menus, and whether the song archive is on show.
+    // copies, and the pop-up menus.
     PreascoltoWindow(PrelistenObject& object, PrelistenWaveform& waveform, PrelistenSaving& saving,
                      SettingsState& config, ProgramWindow& program_window, PreascoltoParts parts = {},
                      PreascoltoLayout layout = {});

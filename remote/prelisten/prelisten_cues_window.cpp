@@ -25,6 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/audio/audio_engine.h"
+#include "remote/main/main_pages.h"
 #include "remote/media/element_video.h"
 #include "remote/playlists/list_row_steps.h"
 #include "remote/prelisten/cue_preview.h"
@@ -376,7 +377,8 @@ void PreascoltoWindow::preascolto_Close() {
 }
 
 void PreascoltoWindow::restart_song_lists() {
-    if (parts_.song_lists && program_window_.shown_page() == 1) parts_.song_lists->restart_song_list_timer();
+    if (parts_.song_lists && parts_.pages && parts_.pages->shown_page() == 1)
+        parts_.song_lists->restart_song_list_timer();
 }
 
 void PreascoltoWindow::save_pending_edits() {

@@ -37,13 +37,14 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/prelisten_player.h"
+#include "remote/main/main_pages.h"
 #include "remote/media/catalogue_lookup.h"
 #include "remote/playlists/list_view_adoption.h"
 #include "remote/playlists/song_element_refresh.h"
 #include "remote/prelisten/page_rules.h"
 #include "remote/prelisten/preascolto_window.h"
-#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/prelisten_object.h"
+#include "remote/prelisten/prelisten_saving.h"
 #include "remote/prelisten/song_announcements.h"
 #include "remote/prelisten/song_file_rename.h"
 #include "remote/prelisten/song_tag_copy.h"
@@ -53,17 +54,17 @@
 #include "remote/records/window_messages.h"
 #include "remote/rotation/random_files.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/cover_pictures.h"
 #include "remote/settings/desktop_open.h"
-#include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/file_helpers.h"
 #include "remote/settings/folder_directory.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/picture_helpers.h"
-#include "remote/settings/program_window.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
+#include "remote/settings/picture_helpers.h"
+#include "remote/settings/program_window.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/date_picking.h"
 #include "remote/songs/file_tags.h"
@@ -1262,7 +1263,8 @@ void PrelistenPageActions::cmdpremetadata_Click() {
     std::string filter;
     if (kind == 1) {
         // The song picked in the archive's list becomes the tag's text while this page is shown.
-        ports_.program_window.show_page(1);
+        ports_.pages.show_page(1);
+        if (QWidget* main = ports_.program_window.owner_window()) main->activateWindow();
         return;
     }
     if (kind == 2 || kind == 12) {

@@ -47,6 +47,7 @@ class OperatorProgress;
 class OperatorQuestions;
 class PreascoltoWindow;
 class PrelistenObject;
+class MainPages;
 class ProgramWindow;
 class RandomFiles;
 class SongAnnouncements;
@@ -67,7 +68,8 @@ struct PageActionPorts {
     StudioFileOffers& offers;             // the upload list, the studio's copies deleted
     ChooserRequests& files;                    // the file choosers of the pages' buttons
     OperatorQuestions& questions;                 // the yes/no and button questions
-    ProgramWindow& program_window;        // the lookup dialog's owner, the song archive's page
+    ProgramWindow& program_window;                // the lookup dialog's owner
+    MainPages& pages;                             // the song archive's page
     ListViewAdoption& list_views;         // the lookup list joins the list views (26)
     OperatorProgress& progress;            // the progress of a video's import
     DesktopOpen& desktop;                 // searches and pictures opened by the desktop

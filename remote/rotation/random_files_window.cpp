@@ -25,7 +25,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
-#include "remote/settings/open_file_dialog.h"
+#include "remote/settings/chooser_requests.h"
 
 namespace vorna {
 

@@ -36,10 +36,10 @@ class QWidget;
 
 namespace vorna {
 
+class ChooserRequests;
 class CommandButton;
 class ImageList;
 class ListView;
-class OpenFileDialog;
 
 struct RandomFilesWindowHooks {
     std::function<void(CommandButton* button)> add_command_button;  // to the command bars
@@ -47,7 +47,7 @@ struct RandomFilesWindowHooks {
     // The window's caption changed (the main window shows it while page 3 is shown).
     std::function<void()> caption_changed;
     // The program's file-open dialog for the add buttons; null: it does not open.
-    OpenFileDialog* dialog = nullptr;
+    ChooserRequests* dialog = nullptr;
 };
 
 class RandomFilesWindow final : public QObject,

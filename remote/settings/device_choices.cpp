@@ -104,30 +104,20 @@ void input_device_choices(DeviceListProvider& devices, const LanguageTexts& text
     if (loopback_inputs) walk_devices(devices, texts, log_mode, takes_loopback_input, out);
 }
 
-void PendingCardEngine::not_built(std::string_view what) {
-    std::lock_guard lock(mutex_);
-    if (reported_.find(what) != reported_.end()) return;
-    reported_.emplace(what);
-    write_debug_log("Audio cards: " + std::string(what) + " is not built yet");
-}
-
-void PendingCardEngine::restart_recorder_input() { not_built("restart_recorder_input"); }
-void PendingCardEngine::free_wasapi_card(std::int32_t, int) { not_built("free_wasapi_card"); }
-std::int32_t PendingCardEngine::init_card(int) {
-    not_built("init_card");
-    return 0;
-}
-void PendingCardEngine::verificacanali(int card) {
+void DevicelessCardEngine::restart_recorder_input() {}
+void DevicelessCardEngine::free_wasapi_card(std::int32_t, int) {}
+std::int32_t DevicelessCardEngine::init_card(int) { return 0; }
+void DevicelessCardEngine::verificacanali(int card) {
     if (card < 0 || card >= card_index::count) return;
     card_record& c = cards_[static_cast<std::size_t>(card)];
     fit_card_channels(c, device_channel_count(devices_, c.card_device_code));
 }
-void PendingCardEngine::cmdconfigcard_Click(int) { not_built("cmdconfigcard_Click"); }
-void PendingCardEngine::hide_card_properties_window() {}
-void PendingCardEngine::set_ext_fade_out(int card, float seconds) {
+void DevicelessCardEngine::cmdconfigcard_Click(int) {}
+void DevicelessCardEngine::hide_card_properties_window() {}
+void DevicelessCardEngine::set_ext_fade_out(int card, float seconds) {
     if (card >= 1 && card <= 4) cards_[static_cast<std::size_t>(card)].ext_fade_out = seconds;
 }
-void PendingCardEngine::apri_preascolto(const playout_element&, int) { not_built("apri_preascolto"); }
+void DevicelessCardEngine::apri_preascolto(const playout_element&, int) {}
 
 bool apply_device_choice(CardTable cards, int card, std::int32_t code, std::string_view text, bool forced,
                          CardEngine& engine) {

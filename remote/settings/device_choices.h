@@ -7,8 +7,8 @@
 // The device list comes from a DeviceListProvider: the audio kit's endpoints in the program
 // (kit_device_list), a fixed list in tests. Device code n (1..500) is endpoint n - 1. What a device
 // change does to the running audio engine (freeing and starting device outputs, the recorder's
-// input) goes through a CardEngine; until the audio engine provides one, PendingCardEngine logs
-// that the step is not built yet and keeps the card table consistent by itself.
+// input) goes through a CardEngine; in a program without the audio engine, DevicelessCardEngine
+// keeps the card table consistent by itself.
 //
 // Threading contract: user-interface thread only. The card table is shared with the audio engine,
 // which a device change re-initialises synchronously through the CardEngine.
@@ -17,9 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,7 +108,7 @@ void output_device_choices(DeviceListProvider& devices, const LanguageTexts& tex
 void input_device_choices(DeviceListProvider& devices, const LanguageTexts& texts, bool with_mix,
                           bool with_webcast, bool loopback_inputs, bool log_mode, std::vector<Choice>& out);
 
-// What a device change asks of the audio engine (the audio cards; see PendingCardEngine).
+// What a device change asks of the audio engine (the audio cards; see DevicelessCardEngine).
 class CardEngine {
 public:
     virtual ~CardEngine() = default;
@@ -134,11 +132,12 @@ public:
     virtual void set_ext_fade_out(int card, float seconds) = 0;
 };
 
-// The engine until the audio cards are built: the engine steps log "<step> is not built yet" once
-// each; verificacanali fits the pairs from the device list itself (fit_card_channels).
-class PendingCardEngine : public CardEngine {
+// The card engine of a program without the audio engine (a test's program of a few parts): no device
+// is opened or freed and no window opens (init_card gives 0); verificacanali fits the pairs from the
+// device list itself (fit_card_channels) and an EXT card keeps its fade-out.
+class DevicelessCardEngine final : public CardEngine {
 public:
-    PendingCardEngine(CardTable cards, DeviceListProvider& devices) : cards_(cards), devices_(devices) {}
+    DevicelessCardEngine(CardTable cards, DeviceListProvider& devices) : cards_(cards), devices_(devices) {}
     void restart_recorder_input() override;
     void free_wasapi_card(std::int32_t device_code, int card) override;
     std::int32_t init_card(int card) override;
@@ -149,11 +148,8 @@ public:
     void apri_preascolto(const playout_element& element, int mode) override;
 
 private:
-    void not_built(std::string_view what);
     CardTable cards_;
     DeviceListProvider& devices_;
-    std::mutex mutex_;
-    std::set<std::string, std::less<>> reported_;
 };
 
 // cbaudioselect_Click without the controls: when forced (the combo's Tag "1") or the chosen code

@@ -34,7 +34,6 @@
 #include "platform/core/messages.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/chooser_requests.h"
-#include "remote/settings/open_file_dialog.h"
 
 class QWidget;
 
@@ -123,7 +122,7 @@ std::string computer_network_name();
 // Binds the calling thread to the first processor.
 void pin_thread_to_processor();
 
-class FileChoosers final : public ChooserRequests, public OpenFileDialog {
+class FileChoosers final : public ChooserRequests {
 public:
     explicit FileChoosers(ChooserDialogs& dialogs);
     ~FileChoosers();
@@ -147,7 +146,7 @@ public:
     int SelectAndOpenFile(std::intptr_t parameter);
     int SelectAndSaveFile(std::intptr_t parameter);
     int BrowseForFolderEx(std::intptr_t parameter);
-    // OpenFileDialog: the request becomes mycdlg (not while another chooser is open), then
+    // ChooserRequests: the request becomes mycdlg (not while another chooser is open), then
     // SelectAndOpenFile; the result is mycdlg's file name.
     int select_and_open_file(const CommonDialog& request, std::intptr_t parameter) override;
     std::string dialog_result() const override { return mycdlg.file_name; }
@@ -174,6 +173,7 @@ private:
 // the control with that window handle takes the result as its tag and is then clicked again: a button
 // gets the focus and is clicked, a label and a command-bar icon receive a mouse click, a check box is
 // enabled again; other controls only take the tag. False when no control has that handle.
+// playlistmenu may be empty (a program without the playlists): the menu's parameter then does nothing.
 bool apply_control_action(std::intptr_t value, const std::string& result,
                           const std::function<void(int code)>& playlistmenu);
 

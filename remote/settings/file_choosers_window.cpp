@@ -109,10 +109,7 @@ std::unique_ptr<ChooserDialogs> make_qt_chooser_dialogs(QWidget* main_window) {
 bool apply_control_action(std::intptr_t value, const std::string& result,
                           const std::function<void(int code)>& playlistmenu) {
     if (is_playlist_menu_parameter(value)) {
-        if (playlistmenu)
-            playlistmenu(playlist_menu_code(value));
-        else
-            write_debug_log("Playlists: playlistmenu is not built yet");
+        if (playlistmenu) playlistmenu(playlist_menu_code(value));
         return true;
     }
     QWidget* control = widget_from_handle(value);

@@ -94,7 +94,7 @@ void present_message(std::string& title, std::string_view text, int kind, bool y
         if (kind == kMessageError) {
             const LanguageTexts& texts = ui_texts();
             title = texts.text(401) + " " + title;
-            // Logged also while the window is not built yet, so that no error of the start-up is lost.
+            // Logged also before the message window exists, so that no error of the start-up is lost.
             log_error_message(title, text, style);
         }
         if (!presenter) return;

@@ -36,6 +36,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
+#include "remote/main/main_pages.h"
 #include "remote/records/list_numbers.h"
 #include "remote/songs/song_archive.h"
 #include "remote/songs/song_rotation_tests.h"

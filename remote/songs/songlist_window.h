@@ -32,7 +32,6 @@
 #include "platform/forms/form.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/named_timer.h"
-#include "remote/settings/program_window.h"
 #include "remote/playlists/element_list_songs.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/element_record.h"
@@ -66,6 +65,7 @@ namespace vorna {
 
 class CommandButton;
 class ImageList;
+class MainPages;
 class SongSearchWorker;
 class SpinButtons;
 
@@ -145,7 +145,7 @@ struct SongListPorts {
     HitListCount* hit_list = nullptr;            // counted again with list 20
     SongListRefresh* refresh = nullptr;         // the 250 ms one-shot aggiornalistacanzoni
     ElementListSongs* element_lists = nullptr;  // the insert and append buttons
-    ProgramWindow* pages = nullptr;
+    MainPages* pages = nullptr;
     ListViews* list_views = nullptr;  // the random-file list 22 (menu code 600)
     PrelistenWindow* prelisten = nullptr;
     CsvExports* csv = nullptr;       // menu code 501

@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/text/local_path.h"
+#include "remote/main/main_pages.h"
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
@@ -49,11 +50,11 @@ private:
 
 // The spot program's main window as the pre-listen window's owner: its pop-up menus and the refresh
 // of its page; the spot program has no song archive page.
-class SpotPrelistenPart::MainWindowSide final : public ProgramWindow {
+class SpotPrelistenPart::MainWindowSide final : public ProgramWindow, public MainPages {
 public:
     explicit MainWindowSide(SpotMainWindow& main) : main_(main) {}
     QWidget* owner_window() override { return main_.form(); }
-    int shown_page() override { return 0; }
+    int shown_page() const override { return 0; }
     void show_page(int) override {}
     void maintab_Change() override { main_.maintab_Change(); }
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
@@ -97,7 +98,8 @@ void SpotPrelistenPart::make_prelisten() {
     SpotProgram& p = *program_;
     main_side_ = std::make_unique<MainWindowSide>(*p.main_window());
     prelisten_ =
-        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get());
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get(),
+                                        main_side_.get());
     prelisten_->make_timers();
     p.ports().provide<PrelistenWindow>(prelisten_->window());
 }

@@ -14,6 +14,7 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "platform/waveform/waveform_kit.h"
+#include "remote/main/main_pages.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
@@ -95,16 +96,12 @@ public:
         if (c.customers) p_.tables_.spot.customers_modified = -1;
     }
     void pending_edits_saved() override {
-        if (p_.program_window_) p_.program_window_->maintab_Change();
+        if (p_.pages_) p_.pages_->maintab_Change();
     }
-    // ProgramWindow: the main window as the owner and its pop-up menus (none without one); the spot
-    // program has no song archive page.
+    // ProgramWindow: the main window as the owner and its pop-up menus (none without one).
     QWidget* owner_window() override {
         return p_.program_window_ ? p_.program_window_->owner_window() : nullptr;
     }
-    int shown_page() override { return 0; }
-    void show_page(int) override {}
-    void maintab_Change() override {}
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
         if (p_.program_window_) p_.program_window_->popup_menu(entries, std::move(then));
     }
@@ -115,10 +112,12 @@ private:
     SpotPrelisten& p_;
 };
 
-SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window)
+SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window,
+                             MainPages* pages)
     : tables_(tables),
       audio_(audio),
       program_window_(program_window),
+      pages_(pages),
       ports_(std::make_unique<Ports>(*this)) {
     PrelistenAudio a;
     if (audio_) a = {&audio_->engine(), &audio_->engine(), ports_.get()};

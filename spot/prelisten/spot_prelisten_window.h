@@ -32,6 +32,7 @@ class QWidget;
 namespace vorna {
 
 class FolderFileChoice;
+class MainPages;
 class ProgramWindow;
 class SpotAudio;
 class StudioFileOffers;
@@ -70,8 +71,10 @@ struct SpotPrelistenLink {
 class SpotPrelisten {
 public:
     // audio: the spot program's audio, started; nullptr: the window opens nothing. program_window: the
-    // owner of the window, its pop-up menus and maintab_Change after the edits were saved (null: none).
-    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window = nullptr);
+    // owner of the window and its pop-up menus; pages: maintab_Change after the edits were saved (null:
+    // none).
+    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window = nullptr,
+                  MainPages* pages = nullptr);
     ~SpotPrelisten();
     SpotPrelisten(const SpotPrelisten&) = delete;
     SpotPrelisten& operator=(const SpotPrelisten&) = delete;
@@ -111,6 +114,7 @@ private:
     SpotPrelistenTables tables_;
     SpotAudio* audio_;
     ProgramWindow* program_window_ = nullptr;
+    MainPages* pages_ = nullptr;
     SpotPrelistenLink link_;
     std::unique_ptr<Ports> ports_;  // the pre-listen's ports on the services and the audio
     SongTables songs_;              // the spot program has no song archive: record 0 is the edit copy

@@ -33,8 +33,8 @@
 #include "remote/rotation/request_texts.h"
 #include "remote/rotation/song_rotation.h"
 #include "remote/settings/folder_directory.h"
+#include "remote/settings/chooser_requests.h"
 #include "remote/settings/file_choosers.h"
-#include "remote/settings/open_file_dialog.h"
 #include "remote/settings/operator_messages.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/settings/operator_questions.h"
@@ -328,7 +328,7 @@ public:
 };
 
 // The windows and parts the playlist menu opens: each records its name (and what it got) in opened.
-class MenuWindowsRecorder : public OpenFileDialog,
+class MenuWindowsRecorder : public ChooserRequests,
                                   public FolderDirectory,
                                   public MinilistLengths,
                                   public RandomWindows,
@@ -350,6 +350,13 @@ public:
         return 1;
     }
     std::string dialog_result() const override { return result; }
+    void choose_folder(std::intptr_t, const std::string& start, const std::string&) override {
+        opened.push_back("folder chooser " + start);
+    }
+    void choose_files(std::intptr_t, const std::string&, const std::string& start, const std::string&,
+                      const std::string&, std::uint32_t) override {
+        opened.push_back("file chooser " + start);
+    }
     std::string find_in_folder_list(const std::string&) override { return {}; }
     void percorsi_carica(const std::string&) override {}
     void aggiorna_percorsi(const std::string& folder) override { opened.push_back("folder " + folder); }

@@ -418,7 +418,7 @@ TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileN
             if (a->objectName() == "101") configuration = a;
     ASSERT_NE(configuration, nullptr);
     configuration->trigger();
-    auto& config = *program->ports().find<ProgramConfiguration>();
+    auto& config = *program->part<ProgramConfiguration>();
     ASSERT_NE(config.window(), nullptr);
     Form* form = config.window()->form();
     ASSERT_TRUE(test::pump_until([&] { return form && form->isVisible(); }));

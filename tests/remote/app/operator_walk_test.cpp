@@ -140,7 +140,7 @@ protected:
         win->form()->resize(1400, 900);
         win->form()->show();
         ASSERT_TRUE(test::demo_login_arrives(*program, app_)) << log();
-        playlists = program->ports().find<ProgramPlaylists>();
+        playlists = program->part<ProgramPlaylists>();
         audio = program->part<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.

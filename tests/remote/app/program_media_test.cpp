@@ -227,7 +227,7 @@ TEST_F(ProgramMediaTest, TheAboutWindowsReportNamesTheCardsDevicesAndCountsTheKi
     monitor.card_channel_pairs = 2;
     monitor.card_buffer_choice = 2;
     state.audio.vornacard[8].card_device_code = -1;
-    auto& components = *program->ports().find<ProgramComponents>();
+    auto& components = *program->part<ProgramComponents>();
     auto report = [&] {
         components.build_about_window();
         auto* box = find_control<QPlainTextEdit>(components.about_window()->form(), "tbsoftwareinfo");

@@ -115,7 +115,7 @@ TEST(ProgramSettingsTest, TheProgramRunsOnTheInstallationsValues) {
     ProgramOptions o = test::quiet_program_options(app);
     auto program = make_remote_program(std::move(o));
     EXPECT_EQ(program->options().password_key, (CipherKey{1, 2, 3, 4, 5, 6, 7, 8}));
-    auto& components = *program->ports().find<ProgramComponents>();
+    auto& components = *program->part<ProgramComponents>();
     EXPECT_EQ(components.settings().service_base_address, "http://127.0.0.1:9");
     ASSERT_TRUE(program->start());
     EXPECT_EQ(ansi_code_page(), "WINDOWS-1250");

@@ -218,7 +218,7 @@ TEST_F(WiredProgramTest, MenuAboutShowsTheAboutWindowWithTheSystemReport) {
     ASSERT_NE(about, nullptr);
     about->trigger();
     events();
-    auto& components = *program->ports().find<ProgramComponents>();
+    auto& components = *program->part<ProgramComponents>();
     ASSERT_NE(components.about_window(), nullptr);
     Form* form = components.about_window()->form();
     ASSERT_NE(form, nullptr);

@@ -1,5 +1,6 @@
 // Every menu command and list pop-up of the running main program, logged in at the studio simulator,
-// reaches a part that is built: the log names no part "not built yet" afterwards.
+// reaches a part that handles it: the log names no part "not built yet" and no command "not handled"
+// afterwards.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -58,10 +59,12 @@ TEST(MainWiringAudit, EveryMenuCommandAndListPopupReachesABuiltPart) {
         }
         const std::string text = test::read_text(debug_log_path());
         std::vector<std::string> unbuilt;
-        for (std::size_t at = text.find("is not built yet"); at != std::string::npos;
-             at = text.find("is not built yet", at + 1)) {
-            const std::size_t start = text.rfind('\n', at);
-            unbuilt.push_back(text.substr(start + 1, at - start - 1));
+        for (const char* mark : {"is not built yet", "Menu command not handled", "List command not handled"}) {
+            for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const std::size_t start = text.rfind('\n', at);
+                const std::size_t end = text.find('\n', at);
+                unbuilt.push_back(text.substr(start + 1, end == std::string::npos ? end : end - start - 1));
+            }
         }
         EXPECT_TRUE(unbuilt.empty()) << testing::PrintToString(unbuilt);
     }

@@ -22,6 +22,7 @@
 #include "platform/hub/recording_sink.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/main/main_pages.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
 #include "remote/settings/program_window.h"
@@ -46,20 +47,23 @@ using audio::test::Pcm;
 
 // The test is the pre-listen's control connection (the payloads it sends) and its main window (the
 // owner, and the refreshes after a save).
-class SpotPrelistenTest : public test::SpotAudioFixture, public StudioSender, public ProgramWindow {
+class SpotPrelistenTest : public test::SpotAudioFixture,
+                          public StudioSender,
+                          public ProgramWindow,
+                          public MainPages {
 protected:
     void SetUp() override {
         make_folder("vsp", {"Download/MidStreamTag"});
         backend_.set_endpoints({});
         start_audio(&backend_);
-        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this);
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this, this);
         SpotPrelistenLink link;
         link.sender = this;
         prelisten_->join(link);
     }
     void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
     QWidget* owner_window() override { return owner; }
-    int shown_page() override { return 0; }
+    int shown_page() const override { return 0; }
     void show_page(int) override {}
     void maintab_Change() override { ++refreshes; }
     void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
@@ -356,7 +360,7 @@ TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackgrou
     light_main.setPalette(QPalette(QColor(240, 240, 240)));
     prelisten_->end();
     owner = &light_main;
-    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this);
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this, this);
     window().apri_preascolto(spot("plain.wav", 3), 0);
     Form* form = window().preascolto();
     ASSERT_NE(form, nullptr);

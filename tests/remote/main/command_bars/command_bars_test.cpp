@@ -22,6 +22,10 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/form.h"
 #include "platform/text/fixed_field.h"
+#include "remote/playlists/break_lengths.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/property_inheritance.h"
+#include "remote/rotation/random_draw.h"
 #include "support/qt_test_support.h"
 #include "support/test_support.h"
 
@@ -60,31 +64,49 @@ struct Inserted {
     playout_element element{};
 };
 
+// The element lists, the breaks and the rotation as the inserts see them: what went in, what was asked.
+class RecordingInsertPorts final : public ElementListEdits,
+                                   public PropertyInheritance,
+                                   public BreakLengths,
+                                   public RandomDraw {
+public:
+    std::vector<Inserted> inserted;
+    std::string asked_request;
+    std::pair<std::int32_t, std::int32_t> asked_break{-9, -9};
+
+    ElementInsertPorts ports() { return ElementInsertPorts{*this, *this, *this, this}; }
+
+    void oggetto_inserisci(int l, int p, const playout_element& e) override {
+        inserted.push_back({"insert", l, p, e});
+    }
+    void oggetto_sostituisci(int l, int p, const playout_element& e) override {
+        inserted.push_back({"replace", l, p, e});
+    }
+    void oggetto_cancella(int, int, int) override { ADD_FAILURE() << "an insert removes nothing"; }
+    // The volume and the flags show which card's defaults an event took.
+    void eredita_proprieta(const element_properties& source, element_properties& target) override {
+        target.volume = source.volume;
+        target.flags |= source.flags;
+    }
+    std::int32_t find_break(std::int32_t t) const override { return t == 7200 ? 3 : -1; }
+    float sequence_duration(std::int32_t index, std::int32_t day) override {
+        asked_break = {index, day};
+        return 245.0f;
+    }
+    float genera_casuale(playout_element& e, int mode) override {
+        asked_request = read_field(e.code_a1);
+        EXPECT_EQ(mode, 2);
+        return 183.7f;
+    }
+    void draw_random_file(const playout_element&, DrawDone) override { ADD_FAILURE() << "the insert does not draw"; }
+};
+
 class CommandBarsTest : public test::AppFolderFixture {
 protected:
     void SetUp() override {
         AppFolderFixture::SetUp();
-        services_.oggetto_inserisci = [this](int l, int p, const playout_element& e) {
-            inserted_.push_back({"insert", l, p, e});
-        };
-        services_.oggetto_sostituisci = [this](int l, int p, const playout_element& e) {
-            inserted_.push_back({"replace", l, p, e});
-        };
-        services_.genera_casuale = [this](playout_element& e, int mode) {
-            asked_request_ = read_field(e.code_a1);
-            EXPECT_EQ(mode, 2);
-            return 183.7f;
-        };
-        services_.eredita_proprieta = [](const element_properties& source, element_properties& target) {
-            target.volume = source.volume;
-            target.flags |= source.flags;
-        };
-        services_.sequenza_trova_da_orario = [](std::int32_t t) { return t == 7200 ? 3 : -1; };
-        services_.sequence_duration = [this](std::int32_t index, std::int32_t day) {
-            asked_break_ = {index, day};
-            return 245.0f;
-        };
-        bars_ = std::make_unique<CommandBars>(state_, targets_, services_);
+        bars_ = std::make_unique<CommandBars>(state_, targets_);
+        bars_->connect_inserts(ports_.ports(), nullptr);
         state_.config.texts.set(128, "(all)");
         state_.config.settings->random_file_mode = 3;
         state_.lists.current_list = 1;
@@ -117,12 +139,12 @@ protected:
 
     RemoteState state_;
     RecordingTargets targets_;
-    ElementInsertServices services_;
+    RecordingInsertPorts ports_;
     std::unique_ptr<CommandBars> bars_;
     std::vector<std::unique_ptr<Form>> windows_;
-    std::vector<Inserted> inserted_;
-    std::string asked_request_;
-    std::pair<std::int32_t, std::int32_t> asked_break_{-9, -9};
+    std::vector<Inserted>& inserted_ = ports_.inserted;
+    std::string& asked_request_ = ports_.asked_request;
+    std::pair<std::int32_t, std::int32_t>& asked_break_ = ports_.asked_break;
 };
 
 }  // namespace
@@ -258,7 +280,7 @@ class RandomFileInsert : public CommandBarsTest {
 protected:
     void SetUp() override {
         CommandBarsTest::SetUp();
-        bars_->services().random_file_chooser = [this] { return &chooser_; };
+        bars_->connect_inserts(ports_.ports(), &chooser_);
         w_ = window("sceltacasuali");
         add(w_, 165, "Insert");
         w_->show();
@@ -361,7 +383,7 @@ TEST_F(CommandBarsTest, WithoutAChooserButton165InsertsNothing) {
     w->show();
     click(165);
     EXPECT_TRUE(inserted_.empty());
-    EXPECT_NE(log().find("Rotation: sceltacasuali is not built yet"), std::string::npos);
+    EXPECT_FALSE(w->isHidden());
 }
 
 // ---- button 190: event dialog -------------------------------------------------------------------------
@@ -495,12 +517,7 @@ TEST_F(EventInsert, AgendaAndPictureEvents) {
 TEST(EventInsertModel, SubTypesThatSetTheirOwnFields) {
     RemoteState state;
     state.lists.insert_position = 1;
-    std::vector<playout_element> got;
-    ElementInsertServices services;
-    services.oggetto_inserisci = [&](int, int, const playout_element& e) { got.push_back(e); };
-    services.eredita_proprieta = [&](const element_properties& source, element_properties& target) {
-        target.volume = source.volume;
-    };
+    RecordingInsertPorts ports;
     for (int card : {2, 3, 4, 13, 17, 18})
         state.audio.vornacard[card].default_properties.volume = static_cast<float>(card);
     struct Case {
@@ -515,40 +532,38 @@ TEST(EventInsertModel, SubTypesThatSetTheirOwnFields) {
         v.event_name = "EVENT";
         v.event_item = c.sub;
         v.live_text = "rtmp://live";
-        got.clear();
-        insert_event_element(state, v, services);
-        ASSERT_EQ(got.size(), 1u) << c.sub;
-        EXPECT_EQ(got[0].sub_type, c.sub);
-        EXPECT_FLOAT_EQ(got[0].element_properties.volume, c.volume) << c.sub;
-        EXPECT_EQ(read_field(got[0].second_text), c.live_in_second ? "rtmp://live" : "") << c.sub;
+        ports.inserted.clear();
+        insert_event_element(state, v, ports.ports());
+        ASSERT_EQ(ports.inserted.size(), 1u) << c.sub;
+        EXPECT_EQ(ports.inserted[0].element.sub_type, c.sub);
+        EXPECT_FLOAT_EQ(ports.inserted[0].element.element_properties.volume, c.volume) << c.sub;
+        EXPECT_EQ(read_field(ports.inserted[0].element.second_text), c.live_in_second ? "rtmp://live" : "") << c.sub;
     }
     // A song announcement plays linked to the next element, unless it replaces one.
     EventDialogValues v;
     v.event_item = 11;
-    got.clear();
-    insert_event_element(state, v, services);
-    EXPECT_EQ(got[0].element_properties.play_mode, 5);
-    EXPECT_EQ(got[0].element_properties.flags, property_flag::linked_to_next);
+    ports.inserted.clear();
+    insert_event_element(state, v, ports.ports());
+    EXPECT_EQ(ports.inserted[0].element.element_properties.play_mode, 5);
+    EXPECT_EQ(ports.inserted[0].element.element_properties.flags, property_flag::linked_to_next);
 }
 
 TEST(EventInsertModel, ANewEventIsValidEveryDayFromTodayAndNamesNoBreak) {
     RemoteState state;
     state.lists.insert_position = 1;
-    std::vector<playout_element> got;
-    ElementInsertServices services;
-    services.oggetto_inserisci = [&](int, int, const playout_element& e) { got.push_back(e); };
+    RecordingInsertPorts ports;
     EventDialogValues v;
     v.event_name = "REFRAIN";
     v.event_item = 6;
-    insert_event_element(state, v, services);
-    ASSERT_EQ(got.size(), 1u);
-    const validity_rule& rule = got[0].validity_rule;
+    insert_event_element(state, v, ports.ports());
+    ASSERT_EQ(ports.inserted.size(), 1u);
+    const validity_rule& rule = ports.inserted[0].element.validity_rule;
     EXPECT_EQ(rule.hour_mask, 0x7FFFFFFF);
     EXPECT_EQ(rule.day_flags, 127);
     EXPECT_EQ(rule.month_mask, 4095);
     EXPECT_EQ(rule.first_day, today_day_number());
-    EXPECT_EQ(got[0].break_index, -1);
-    EXPECT_EQ(got[0].element_properties.stop_mode, cue_point::end);
+    EXPECT_EQ(ports.inserted[0].element.break_index, -1);
+    EXPECT_EQ(ports.inserted[0].element.element_properties.stop_mode, cue_point::end);
 }
 
 // ---- button 290: video-site import --------------------------------------------------------------------

@@ -412,20 +412,21 @@ TEST_F(DeviceChoicesTest, PrelistenOfAnInputOpensItsExtElement) {
     EXPECT_EQ(engine.calls.back(), "prelisten EXT8 -1");
 }
 
-TEST_F(DeviceChoicesTest, PendingEngineLogsOnceAndFitsChannelsItself) {
+TEST_F(DeviceChoicesTest, WithoutTheAudioEngineTheCardTableStaysConsistent) {
     devices.devices() = {output_device("Surround", 48000, 6)};
-    PendingCardEngine pending(cards, devices);
+    DevicelessCardEngine deviceless(cards, devices);
     cards[11].card_device_code = 1;
     cards[11].card_channel_pairs = 0x1E;
-    pending.init_card(11);
-    pending.init_card(11);
-    pending.verificacanali(11);
+    EXPECT_EQ(deviceless.init_card(11), 0);
+    EXPECT_EQ(cards[11].card_device_code, 1);  // no device opened, none forgotten
+    deviceless.verificacanali(11);
     EXPECT_EQ(cards[11].card_channel_pairs, 0xEu);  // 6 channels: pairs 1..3
     EXPECT_EQ(cards[11].card_channel_count, 6);
-    // Whatever the stand-in says of the step, it says it once.
-    int lines = 0;
-    for (const std::string& l : test::main_log_texts()) lines += l.find("init_card") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+    const float kept = cards[11].ext_fade_out;
+    deviceless.set_ext_fade_out(2, 1.5f);
+    deviceless.set_ext_fade_out(11, kept + 9.0f);
+    EXPECT_FLOAT_EQ(cards[2].ext_fade_out, 1.5f);
+    EXPECT_FLOAT_EQ(cards[11].ext_fade_out, kept);  // only the EXT cards 1..4 have one
 }
 
 }  // namespace
