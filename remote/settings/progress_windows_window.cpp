@@ -165,8 +165,6 @@ void ProgressWindows::hide_progress() {
     if (progresso_) progresso_->hide();
 }
 
-bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
-
 void ProgressWindows::set_progress_label(const std::string& text) {
     if (label_) label_->setText(to_qstring(text));
 }
