@@ -410,19 +410,8 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     for (int r = 0; r < list->rows().row_count(); ++r)
         rows.push_back({std::atoi(list->rows().tag(r).c_str()),
                         std::atoi(from_qstring(list->rows().text(r, 0)).c_str())});
-    BreakDurationServices s;
-    SpotDataFiles& files = program_->data();
-    s.expand_path = [&files](const std::string& path) {
-        return files.services().expand_placeholders(path, app_clock().now());
-    };
-    s.read_minilist = [&files](std::string& path) {
-        return files.services().read_minilist_file(path, false);
-    };
-    s.measure_media = [&files](playout_element& e) { return files.services().sound_header1(e, 13); };
-    s.warn = [&state](const std::string& text) {
-        show_message(state.config.texts.text(44), text, kMessageInformation);
-    };
-    if (update_break_durations(state.breaks, rows, state.config.texts, s) == 0) return;
+    ShownMessages messages;
+    if (update_break_durations(state.breaks, rows, state.config.texts, program_->data(), messages) == 0) return;
     // The breaks' expected durations follow their items' new lengths.
     if (schedule_) schedule_->refresh_expected_durations(today_day_number());
     main.maintab_Change();

@@ -468,6 +468,7 @@ void SpotProgram::make_progress_windows() {
     progress_ = std::make_unique<ProgressWindows>(*progress_side_);
     progress_->build_progress_window();
     progress_->build_download_progress_window();
+    ports().provide<OperatorProgress>(*progress_);
 }
 
 void SpotProgram::build_main_window() {

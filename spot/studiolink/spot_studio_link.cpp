@@ -145,7 +145,9 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
     StudioLinkServices s;
     s.profile = spot_link_profile();
     s.profile.options.password_key = services_.password_key;
-    s.transfers = transfer_services();
+    s.program = &spot_remote_profile();
+    s.transfer_ports.folders = this;
+    s.transfer_ports.fields = this;
     s.queue.timers = this;
     s.queue.chooser = this;
     link_ = std::make_unique<StudioLink>(t_.link, t_.config, *host_, std::move(s));
@@ -176,55 +178,25 @@ void SpotStudioLink::choose_upload_files(std::function<void(std::vector<std::str
     if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
 }
 
-std::string SpotStudioLink::download_folder(int kind) const {
-    return vorna::download_folder(spot_remote_profile(), kind, *t_.config.studio_settings,
-                                  read_field(t_.config.settings->studio_name));
+std::string SpotStudioLink::folder_list(int entry) const {
+    return services_.folder_list ? services_.folder_list(entry) : std::string();
 }
 
-TransferServices SpotStudioLink::transfer_services() {
-    TransferServices t;
-    t.download_folder = [this](int kind) { return download_folder(kind); };
-    t.upload_folder = t.download_folder;
-    t.offer_folder = [this](const std::string& path, int kind) -> std::string {
-        switch (kind) {
-            case 2:
-            case 3:
-            case 6:
-            case 14:
-            case 17:
-            case 19:
-            case 20:
-                return download_folder(kind);
-            case 18:
-                return "\\Download\\Spot\\";
-            case 4: {
-                const std::string engine = services_.media_folder(path, 4);
-                return engine.empty() ? std::string("\\Download\\AudioFiles\\") : engine;
-            }
-            case 23:
-                return services_.media_folder(path, 0);
-            default:
-                return path_folder(path);
+std::string SpotStudioLink::media_folder(const std::string& stored_path, int mode) const {
+    return services_.media_folder(stored_path, mode);
+}
+
+std::optional<std::string> SpotStudioLink::offer_extra_field(const std::string& path, int kind) const {
+    if (kind != 18) return std::string();
+    const std::string file = path_file_name(path);
+    for (const customer_record& c : t_.breaks.customer_table) {
+        if (read_field(c.name).empty()) continue;
+        for (int slot = kFirstSpotSlot; slot <= kLastSpotSlot; ++slot) {
+            const playout_element& e = c.slots[slot];
+            if (e.kind == 4 && read_field(e.file_name) == file) return read_field(c.name);
         }
-    };
-    // The fifth field: the customer whose spot the file is (kind 18), else empty.
-    t.offer_extra_field = [this](const std::string& path, int kind) -> std::optional<std::string> {
-        if (kind != 18) return std::string();
-        const std::string file = path_file_name(path);
-        for (const customer_record& c : t_.breaks.customer_table) {
-            if (read_field(c.name).empty()) continue;
-            for (int slot = kFirstSpotSlot; slot <= kLastSpotSlot; ++slot) {
-                const playout_element& e = c.slots[slot];
-                if (e.kind == 4 && read_field(e.file_name) == file) return read_field(c.name);
-            }
-        }
-        return std::string();
-    };
-    t.folder_list = [this](int i) {
-        return services_.folder_list ? services_.folder_list(i) : std::string();
-    };
-    t.delete_order_kind = [](int kind) { return kind == 4 || kind == 14; };
-    return t;
+    }
+    return std::string();
 }
 
 // ---- SpotStudio: connecting ----------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,9 +38,11 @@
 #include "remote/settings/settings_state.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/offer_fields.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_link.h"
+#include "remote/studiolink/transfer_folders.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
@@ -119,7 +122,9 @@ class SpotStudioLink final : public SpotStudio,
                              public StudioFileOffers,
                              public StudioFileRequests,
                              public UploadTimers,
-                             public UploadFileChooser {
+                             public UploadFileChooser,
+                             private TransferFolders,
+                             private OfferFields {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -181,10 +186,12 @@ public:
     class Host;
 
 private:
-    TransferServices transfer_services();
-    // The download folder (stored form) of a transfer kind in the spot program's profile; the aired
-    // log's (22) is the studio's own.
-    std::string download_folder(int kind) const;
+    // TransferFolders: the services' folder list and media folders.
+    std::string folder_list(int entry) const override;
+    std::string media_folder(const std::string& stored_path, int mode) const override;
+    // OfferFields: an offered spot (kind 18) carries its customer's name, every other file an empty
+    // field.
+    std::optional<std::string> offer_extra_field(const std::string& path, int kind) const override;
     void disconnect_questions();
     void logout();
     void control_connection_closed();
