@@ -88,6 +88,8 @@ ProgressWindows::~ProgressWindows() {
     delete download_.data();
 }
 
+bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
+
 void ProgressWindows::build_progress_window() {
     if (progresso_) return;
     progresso_ = new Form("progresso", host_.main_form());

@@ -62,6 +62,7 @@ public:
     void hide_progress() override;
     void set_progress_label(const std::string& text) override;  // WM_APP+113
     void set_progress_value(int value, int maximum) override;   // WM_APP+114 (only while visible)
+    bool progress_shown() const override;
     // OperatorProgress: mostra_progresso, and the stop request progress_cancelled.
     void show_progress(const std::string& title, const std::string& text, bool with_bar) override {
         mostra_progresso(title, text, with_bar);
