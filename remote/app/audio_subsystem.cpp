@@ -77,24 +77,23 @@ AudioServices ProgramAudio::services() {
         if (PrelistenWindow* w = program.ports().find<PrelistenWindow>()) w->apri_preascolto(element, mode);
     };
     s.fade_out_text = [&program](float seconds) { return fade_out_text(seconds, program.texts()); };
-    // The configuration's device combos open it; the audio engine alone (without them) has none.
-    s.open_card_properties = [this, &program](int card) {
-        if (!card_window_) {
-            DeviceCombos* combos = program.ports().find<DeviceCombos>();
-            if (!combos) return;
-            MainWindow* main = program.main_window();
-            card_window_ = std::make_unique<CardPropertiesWindow>(engine_->core(), *combos, program.texts(),
-                                                                  main ? main->form() : nullptr);
-        }
-        card_window_->cmdconfigcard_Click(card);
-    };
-    s.hide_card_properties_window = [this] {
-        if (card_window_) card_window_->hide_card_properties_window();
-    };
-    s.set_card_label = [&program](int card, const std::string& caption) {
-        if (CardLabels* labels = program.ports().find<CardLabels>()) labels->set_card_label(card, caption);
-    };
     return s;
+}
+
+void ProgramAudio::open_card_properties(int card) {
+    RemoteProgram& program = *program_;
+    if (!card_window_) {
+        DeviceCombos* combos = program.ports().find<DeviceCombos>();
+        if (!combos) return;
+        MainWindow* main = program.main_window();
+        card_window_ = std::make_unique<CardPropertiesWindow>(engine_->core(), *combos, program.texts(),
+                                                              main ? main->form() : nullptr);
+    }
+    card_window_->cmdconfigcard_Click(card);
+}
+
+void ProgramAudio::hide_card_properties_window() {
+    if (card_window_) card_window_->hide_card_properties_window();
 }
 
 void ProgramAudio::attach(RemoteProgram& program) {
@@ -111,6 +110,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
     // the cards find the list made.
     engine_->kit().list_devices_ahead();
     RemoteAudio& core = engine_->core();
+    core.set_card_properties(this);
     PortRegistry& ports = program.ports();
     ports.provide<ElementMedia>(core);
     ports.provide<CardEngine>(core);
@@ -146,6 +146,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
 
 void ProgramAudio::wire(RemoteProgram& program) {
     streams_->set_studio_link(program.ports().find<StudioRemoteAudio>());
+    engine_->core().set_card_labels(program.ports().find<CardLabels>());
 }
 
 void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/forms/named_timer.h"
+#include "remote/audio/card_properties_opening.h"
 #include "remote/audio/card_properties_window.h"
 #include "remote/audio/manual_recorder.h"
 #include "remote/audio/network_streams.h"
@@ -33,7 +34,10 @@
 
 namespace vorna {
 
-class ProgramAudio final : public Subsystem, public RecorderWindows, public RenderAudio {
+class ProgramAudio final : public Subsystem,
+                           public RecorderWindows,
+                           public RenderAudio,
+                           public CardPropertiesOpening {
 public:
     explicit ProgramAudio(AudioEngineOptions options);
     ~ProgramAudio() override;
@@ -48,6 +52,10 @@ public:
     NetworkStreams* network_streams() const { return streams_.get(); }
     // nullptr until a card's properties were first opened.
     CardPropertiesWindow* card_properties_window() const { return card_window_.get(); }
+    // CardPropertiesOpening: the window is made on the configuration's device combos when first
+    // opened; the audio engine alone (without them) opens nothing.
+    void open_card_properties(int card) override;
+    void hide_card_properties_window() override;
     ManualRecorder* recorder() const { return recorder_.get(); }
     // nullptr until the recorder was first opened.
     RecorderWindow* recorder_window() const { return recorder_window_.get(); }

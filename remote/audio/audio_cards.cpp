@@ -424,7 +424,7 @@ std::int32_t RemoteAudio::init_card_device(int c) {
     if (!valid_card(c)) return 0;
     try {
         // 1, 2.
-        if (services_.hide_card_properties_window) services_.hide_card_properties_window();
+        hide_card_properties_window();
         card_record& r = card(c);
         int freq = 44100;
         int chans = 2;
@@ -954,11 +954,11 @@ Handle RemoteAudio::startrecordevice(int c) {
 
 void RemoteAudio::cmdconfigcard_Click(int card) {
     // A program without the card properties window (a windowless one) opens nothing.
-    if (services_.open_card_properties) services_.open_card_properties(card);
+    if (card_properties_) card_properties_->open_card_properties(card);
 }
 
 void RemoteAudio::hide_card_properties_window() {
-    if (services_.hide_card_properties_window) services_.hide_card_properties_window();
+    if (card_properties_) card_properties_->hide_card_properties_window();
 }
 
 void RemoteAudio::set_ext_fade_out(int card, float seconds) {
@@ -1060,7 +1060,7 @@ void RemoteAudio::verificacanali(int c) {
     card_record& r = card(c);
     try {
         fit_card_channels(r, device_channel_count(devices_, r.card_device_code));
-        if (services_.set_card_label) services_.set_card_label(c, card_channels_text(r));
+        if (card_labels_) card_labels_->set_card_label(c, card_channels_text(r));
     } catch (...) {
         const ErrorInfo info = error_info_of(std::current_exception());
         write_debug_log("Error on verificacanali: " + num(r.card_device_code) + " - " + num(c) + " - " +

@@ -32,6 +32,7 @@
 #include "platform/text/text_cipher.h"
 #include "remote/audio/audio_counts.h"
 #include "remote/audio/audio_tables.h"
+#include "remote/audio/card_properties_opening.h"
 #include "remote/audio/element_media.h"
 #include "remote/audio/engine_profile.h"
 #include "remote/audio/prelisten_player.h"
@@ -41,6 +42,7 @@
 #include "remote/records/element_record.h"
 #include "remote/records/tag_trailer.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/card_labels.h"
 #include "remote/settings/device_choices.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
@@ -116,13 +118,8 @@ inline constexpr CipherKey kVornasKeyConstant = {0x4D, 0x65, 0x64, 0x69, 0x61, 0
 struct AudioServices {
     // Message window (any thread). Empty: vorna::show_message (show_notice for the notices).
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The card properties window (opened for a card, hidden by init_card), the configuration
-    // window's card label and the pre-listen window (an element opened in it). Empty: logged as not
-    // built (the opening ones) or skipped.
-    std::function<void(int card)> open_card_properties;
-    std::function<void()> hide_card_properties_window;
+    // The pre-listen window (an element opened in it). Empty: skipped.
     std::function<void(const playout_element& element, int mode)> apri_preascolto;
-    std::function<void(int card, const std::string& caption)> set_card_label;
     // The timer Bass_AumentaX4 on or off. Called from the kit's threads too: must not block.
     std::function<void(bool on)> set_speedup_timer;
     // Whether a file transfer runs (transfers_busy of the studio link). Empty: a transfer slot of
@@ -241,6 +238,11 @@ public:
     void set_video_player(VideoWithAudio* video) override { video_ = video; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
+    // The card properties window; may be null (a windowless program): then a card opens nothing.
+    void set_card_properties(CardPropertiesOpening* window) { card_properties_ = window; }
+    // The configuration window's card labels; may be null (no configuration): then verificacanali
+    // labels nothing.
+    void set_card_labels(CardLabels* labels) { card_labels_ = labels; }
     // What the program running the engine does differently (before start).
     void set_profile(const EngineProfile& profile) { profile_ = profile; }
     const EngineProfile& profile() const { return profile_; }
@@ -419,6 +421,8 @@ private:
     AudioEngineTables state_;
     audio::AudioKit& kit_;
     AudioServices services_;
+    CardPropertiesOpening* card_properties_ = nullptr;
+    CardLabels* card_labels_ = nullptr;
     VideoWithAudio* video_ = nullptr;  // the video player, nullptr while there is none
     CipherKey vornas_key_;
     KitDeviceList devices_;

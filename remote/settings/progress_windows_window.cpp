@@ -88,6 +88,8 @@ ProgressWindows::~ProgressWindows() {
     delete download_.data();
 }
 
+bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
+
 void ProgressWindows::build_progress_window() {
     if (progresso_) return;
     progresso_ = new Form("progresso", host_.main_form());
@@ -158,8 +160,6 @@ void ProgressWindows::mostra_progresso(const std::string& title, const std::stri
         log_procedure_error("mostra_progresso");
     }
 }
-
-bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
 
 void ProgressWindows::hide_progress() {
     if (progresso_) progresso_->hide();

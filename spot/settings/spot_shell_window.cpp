@@ -40,19 +40,11 @@ SpotShell::SpotShell(SpotShellContext context) : c_(std::move(context)) {
         choosers_->open_in_default_folder = true;
     }
     make_upload_timers();
-    if (c_.audio) {
-        c_.audio->engine().services().open_card_properties = [this](int card) { cmdconfigcard_Click(card); };
-        c_.audio->engine().services().hide_card_properties_window = [this] {
-            if (card_window_) card_window_->hide_card_properties_window();
-        };
-    }
+    if (c_.audio) c_.audio->engine().set_card_properties(this);
 }
 
 SpotShell::~SpotShell() {
-    if (c_.audio) {
-        c_.audio->engine().services().open_card_properties = {};
-        c_.audio->engine().services().hide_card_properties_window = {};
-    }
+    if (c_.audio) c_.audio->engine().set_card_properties(nullptr);
     card_window_.reset();
     folders_window_.reset();
     search_window_.reset();
@@ -245,6 +237,10 @@ void SpotShell::cmdconfigcard_Click(int card) {
         card_window_->set_hide_unused_amplification(true);
     }
     card_window_->cmdconfigcard_Click(card);
+}
+
+void SpotShell::hide_card_properties_window() {
+    if (card_window_) card_window_->hide_card_properties_window();
 }
 
 // ---- transfer timers ----------------------------------------------------------------------------------

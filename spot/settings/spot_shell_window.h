@@ -83,7 +83,10 @@ struct SpotShellContext {
     std::function<void(int tag, const std::string& folder)> folder_chosen;
 };
 
-class SpotShell final : public RemoteSearchWindows, public RemoteSearchHits, public SpotUploadHooks {
+class SpotShell final : public RemoteSearchWindows,
+                        public RemoteSearchHits,
+                        public SpotUploadHooks,
+                        public CardPropertiesOpening {
 public:
     explicit SpotShell(SpotShellContext context);
     ~SpotShell() override;
@@ -123,6 +126,9 @@ public:
 
     // cmdconfigcard_Click (card): the card properties window (card 11 from the configuration window).
     void cmdconfigcard_Click(int card);
+    // CardPropertiesOpening (the engine's, while this shell exists).
+    void open_card_properties(int card) override { cmdconfigcard_Click(card); }
+    void hide_card_properties_window() override;
     CardPropertiesWindow* card_window() const { return card_window_.get(); }
     DeviceCombos* device_combos();
 

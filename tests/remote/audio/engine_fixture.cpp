@@ -53,15 +53,13 @@ void EngineFixture::make_engine(bool sound_system) {
         calls_.messages.push_back({title, text, kind});
     };
     services.set_speedup_timer = [this](bool on) { calls_.speedup_timer.push_back(on); };
-    services.set_card_label = [this](int c, const std::string& caption) {
-        calls_.card_labels.emplace_back(c, caption);
-    };
     services.transfers_busy = [this] { return calls_.transfers; };
     services.ottienibpm = [this](Handle, double position, const std::string&) {
         calls_.bpm_positions.push_back(position);
         return 120;
     };
     engine_ = std::make_unique<RemoteAudio>(AudioEngineTables::of(*state_), *kit_, services);
+    engine_->set_card_labels(&calls_);
     engine_->set_media_lock_wait_ms(200);
     kit_->init(0, 44100);
 }

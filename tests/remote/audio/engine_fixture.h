@@ -21,8 +21,9 @@ namespace vorna::test {
 using audio::Handle;
 using audio::test::Pcm;
 
-// What the services saw.
-struct ServiceCalls {
+// What the services and ports saw.
+struct ServiceCalls final : CardLabels {
+    void set_card_label(int card, const std::string& caption) override { card_labels.emplace_back(card, caption); }
     struct Message {
         std::string title, text;
         int kind = 0;
