@@ -18,9 +18,7 @@ void random_catalogue(Input input) {
     clear_scratch();
     const auto tables = std::make_unique<RandomTables>();
     LanguageTexts texts;
-    RandomCatalogueServices services;
-    services.refresh_rows = [](std::span<const std::int32_t>) {};
-    RandomCatalogue catalogue(*tables, texts, scratch(), services);
+    RandomCatalogue catalogue(*tables, texts, scratch());
     const std::string_view bytes = text_of(input.subspan(3));
     if (input[0] % 2 == 0) {
         std::string file(kRandomFileSize, '\0');

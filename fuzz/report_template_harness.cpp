@@ -2,6 +2,7 @@
 // report text, whose lines are also read as lines of the studio's aired-spot log; the first byte
 // chooses the customer (an empty one, a named one whose fields hold RTF's own characters, or one
 // outside the table).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,8 +10,12 @@
 #include "platform/text/fixed_field.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "remote/settings/operator_messages.h"
+#include "spot/customers/spot_item_rules.h"
+#include "spot/reports/aired_log_fetch.h"
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_text.h"
+#include "spot/schedule/break_schedule.h"
 
 namespace vorna::fuzz {
 
@@ -26,9 +31,18 @@ void report_template(Input input) {
         write_field(c.notes, "}}}{");
         return s;
     }();
-    ReportServices services;
-    services.today = [] { return 46'000; };
-    const CustomerReports reports(state->breaks, state->spot, state->config.texts, services);
+    // The template filling reads the customer's record only: nothing here is asked.
+    struct Unused final : SpotItemRules, AiredLogFetch, OperatorMessages {
+        std::string item_line(const playout_element&) override { return {}; }
+        std::int32_t check_calendario_spot(const validity_rule&, std::int32_t) override { return 1; }
+        void fetch_day_file(const std::string&, std::function<void()> done) override { done(); }
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    };
+    static Unused unused;
+    static const BreakSchedule schedule{ScheduleView::of(*state)};
+    const CustomerReports reports(state->breaks, state->spot, state->config.texts,
+                                  {unused, schedule, unused, unused, nullptr});
     const TwoParts parts = two_parts(input.subspan(1));
     const std::int32_t customer = static_cast<std::int32_t>(input[0] % 4);  // 3 lies outside
     (void)rtf_plain_text(reports.fill_template(std::string(parts.first), customer, parts.second));

@@ -43,11 +43,8 @@ void send_payload(Impl& kit, Command c, Fill fill) {
 // channel or the record of that channel is not there (or was removed before).
 template <class Record>
 bool remove_channel_record(Impl& kit, Handle channel, Pool<Record>& pool, std::uint32_t id, Op op) {
-    ChannelRef ref = kit.resolve(channel);
-    if (!ref) {
-        kit.fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = kit.checked(channel);
+    if (!ref) return false;
     Record* rec = pool.find(id);
     if (!rec || rec->channel != channel || rec->removed.load()) {
         kit.fail(err_handle);
@@ -371,11 +368,8 @@ Handle AudioKit::stream_create_silent(int freq, int chans, std::uint32_t flags, 
 }
 
 std::int64_t AudioKit::stream_put_data(Handle stream, const void* data, std::uint32_t length) {
-    ChannelRef ref = impl_->resolve(stream);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(stream);
+    if (!ref) return -1;
     if (ref->kind != Kind::push) {
         impl_->fail(err_not_available);
         return -1;
@@ -419,11 +413,8 @@ std::int64_t AudioKit::stream_put_data(Handle stream, const void* data, std::uin
 }
 
 bool AudioKit::channel_free(Handle channel) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     Channel* ch = ref.get();
     if (!impl_->release_handle(ch)) {
         impl_->fail(err_handle);
@@ -448,11 +439,8 @@ bool AudioKit::channel_free(Handle channel) {
 // channels
 
 bool AudioKit::channel_get_info(Handle channel, ChannelInfo& info) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     info.freq = ref->freq;
     info.chans = ref->chans;
     info.flags = (ref->create_flags & ~live_flag_mask) | ref->live_flags.load();
@@ -474,11 +462,8 @@ std::int64_t length_of(const Channel& ch) {
 }  // namespace
 
 std::int64_t AudioKit::channel_get_length(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     std::int64_t frames = length_of(*ref.get());
     if (frames < 0) {
         impl_->fail(err_not_available);
@@ -489,11 +474,8 @@ std::int64_t AudioKit::channel_get_length(Handle channel) const {
 }
 
 double AudioKit::channel_bytes_to_seconds(Handle channel, std::int64_t bytes) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1.0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1.0;
     if (bytes < 0) {
         impl_->fail(err_illegal_parameter);
         return -1.0;
@@ -503,11 +485,8 @@ double AudioKit::channel_bytes_to_seconds(Handle channel, std::int64_t bytes) co
 }
 
 std::int64_t AudioKit::channel_seconds_to_bytes(Handle channel, double seconds) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     if (seconds < 0 || !std::isfinite(seconds)) {
         impl_->fail(err_illegal_parameter);
         return -1;
@@ -525,22 +504,16 @@ std::int64_t position_frames(const Channel& ch) {
 }  // namespace
 
 std::int64_t AudioKit::channel_get_position(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     impl_->settle_clock();
     impl_->fail(err_ok);
     return position_frames(*ref.get()) * ref->bytes_per_frame();
 }
 
 bool AudioKit::channel_set_position(Handle channel, std::int64_t bytes) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     Channel* ch = ref.get();
     if (bytes < 0 || ch->kind == Kind::split || ch->owned.load()) {
         impl_->fail(bytes < 0 ? err_position : err_not_available);
@@ -581,21 +554,15 @@ bool AudioKit::channel_set_position(Handle channel, std::int64_t bytes) {
 }
 
 int AudioKit::channel_get_device(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     impl_->fail(err_ok);
     return 0;
 }
 
 bool AudioKit::channel_play(Handle channel, bool restart) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (ref->decode) {
         impl_->fail(err_decode);
         return false;
@@ -611,11 +578,8 @@ bool AudioKit::channel_play(Handle channel, bool restart) {
 }
 
 bool AudioKit::channel_pause(Handle channel) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (ref->decode) {
         impl_->fail(err_decode);
         return false;
@@ -634,11 +598,8 @@ bool AudioKit::channel_pause(Handle channel) {
 }
 
 bool AudioKit::channel_stop(Handle channel) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (ref->decode) {
         impl_->fail(err_decode);
         return false;
@@ -652,11 +613,8 @@ bool AudioKit::channel_stop(Handle channel) {
 }
 
 int AudioKit::channel_is_active(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return active_stopped;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return active_stopped;
     impl_->fail(err_ok);
     if (ref->decode && (ref->source_flags.load() & mixchan_paused) && ref->mixer_handle.load() != 0)
         return active_paused;
@@ -664,11 +622,8 @@ int AudioKit::channel_is_active(Handle channel) const {
 }
 
 std::uint32_t AudioKit::channel_flags(Handle channel, std::uint32_t flags, std::uint32_t mask) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0xFFFFFFFFu;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0xFFFFFFFFu;
     mask &= live_flag_mask;
     std::uint32_t old = ref->live_flags.load();
     std::uint32_t now = (old & ~mask) | (flags & mask);
@@ -678,11 +633,8 @@ std::uint32_t AudioKit::channel_flags(Handle channel, std::uint32_t flags, std::
 }
 
 std::int64_t AudioKit::channel_get_data(Handle channel, void* buffer, std::uint32_t length) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     Channel* ch = ref.get();
     if (!ch->decode) {
         impl_->fail(err_decode);
@@ -731,11 +683,8 @@ std::uint32_t AudioKit::channel_get_level(Handle channel) const {
 }
 
 bool AudioKit::channel_get_level_ex(Handle channel, float* levels, double seconds) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (!levels || seconds <= 0 || seconds > 1.0) {
         impl_->fail(err_illegal_parameter);
         return false;
@@ -746,11 +695,8 @@ bool AudioKit::channel_get_level_ex(Handle channel, float* levels, double second
 }
 
 bool AudioKit::channel_get_attribute(Handle channel, Attribute attribute, float& value) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (attribute == Attribute::bitrate) {
         value = ref->kind == Kind::file
                     ? static_cast<float>(static_cast<FileStream*>(ref.get())->bitrate_kbps)
@@ -791,11 +737,8 @@ bool check_attribute_value(int i, float& value) {
 }  // namespace
 
 bool AudioKit::channel_set_attribute(Handle channel, Attribute attribute, float value) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     int i = attr_index(attribute);
     bool tempo_attr = i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency;
     if (i < 0 || (tempo_attr && ref->kind != Kind::tempo) ||
@@ -822,11 +765,8 @@ bool AudioKit::channel_set_attribute(Handle channel, Attribute attribute, float 
 
 bool AudioKit::channel_slide_attribute(Handle channel, Attribute attribute, float value, std::uint32_t ms) {
     if (ms == 0) return channel_set_attribute(channel, attribute, value);
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     int i = attr_index(attribute);
     if (i < 0 || i == attr_push_limit || i == attr_buffer || i == attr_resample_quality ||
         ((i == attr_tempo || i == attr_tempo_pitch || i == attr_tempo_frequency) &&
@@ -851,22 +791,16 @@ bool AudioKit::channel_slide_attribute(Handle channel, Attribute attribute, floa
 }
 
 bool AudioKit::channel_is_sliding(Handle channel, Attribute attribute) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     int i = attr_index(attribute);
     impl_->fail(err_ok);
     return i >= 0 && ref->sliding[i].load();
 }
 
 bool AudioKit::channel_get_user_data(Handle channel, UserData& data) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     for (int i = 0; i < 6; ++i) {
         std::int32_t v = ref->user[i].load();
         std::memcpy(data.data() + i * 4, &v, 4);
@@ -876,11 +810,8 @@ bool AudioKit::channel_get_user_data(Handle channel, UserData& data) const {
 }
 
 bool AudioKit::channel_set_user_data(Handle channel, const UserData& data) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     for (int i = 0; i < 6; ++i) {
         std::int32_t v = 0;
         std::memcpy(&v, data.data() + i * 4, 4);
@@ -892,11 +823,8 @@ bool AudioKit::channel_set_user_data(Handle channel, const UserData& data) {
 
 SyncHandle AudioKit::channel_set_sync(Handle channel, std::uint32_t type, std::int64_t param, SyncProc proc,
                                       std::uintptr_t user) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0;
     std::uint32_t kind = type & ~(sync_thread | sync_mixtime | sync_onetime);
     switch (kind) {
         case sync_position:
@@ -946,11 +874,8 @@ bool AudioKit::channel_remove_sync(Handle channel, SyncHandle sync) {
 }
 
 DspHandle AudioKit::channel_set_dsp(Handle channel, DspProc proc, int priority) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0;
     if (!proc) {
         impl_->fail(err_illegal_parameter);
         return 0;
@@ -979,11 +904,8 @@ bool AudioKit::channel_remove_dsp(Handle channel, DspHandle dsp) {
 }
 
 std::vector<std::pair<std::string, std::string>> AudioKit::channel_get_tags(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return {};
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return {};
     Channel* ch = ref.get();
     if (ch->kind == Kind::tempo) ch = static_cast<TempoStream*>(ch)->source;
     if (!ch || ch->kind != Kind::file) {
@@ -1073,11 +995,8 @@ bool AudioKit::mixer_add_channel(Handle mixer, Handle channel, std::uint32_t fla
 }
 
 bool AudioKit::mixer_channel_remove(Handle channel) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (ref->mixer_handle.exchange(0) == 0) {
         impl_->fail(err_handle);  // not in a mixer
         return false;
@@ -1090,11 +1009,8 @@ bool AudioKit::mixer_channel_remove(Handle channel) {
 }
 
 std::uint32_t AudioKit::mixer_channel_flags(Handle channel, std::uint32_t flags, std::uint32_t mask) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0xFFFFFFFFu;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0xFFFFFFFFu;
     if (ref->mixer_handle.load() == 0) {
         impl_->fail(err_handle);
         return 0xFFFFFFFFu;
@@ -1113,11 +1029,8 @@ std::uint32_t AudioKit::mixer_channel_flags(Handle channel, std::uint32_t flags,
 }
 
 Handle AudioKit::mixer_channel_get_mixer(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0;
     Handle m = ref->mixer_handle.load();
     impl_->fail(m ? err_ok : err_handle);
     return m;
@@ -1125,17 +1038,11 @@ Handle AudioKit::mixer_channel_get_mixer(Handle channel) const {
 
 bool AudioKit::mixer_channel_set_envelope(Handle channel, std::uint32_t type,
                                           std::span<const EnvelopeNode> nodes) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     Handle mh = ref->mixer_handle.load();
-    ChannelRef mref = impl_->resolve(mh);
-    if (!mref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef mref = impl_->checked(mh);
+    if (!mref) return false;
     if ((type & 0xFFFF) != envelope_volume) {
         impl_->fail(err_illegal_type);
         return false;
@@ -1166,11 +1073,8 @@ bool AudioKit::mixer_channel_set_envelope(Handle channel, std::uint32_t type,
 
 std::int64_t AudioKit::mixer_channel_get_envelope_pos(Handle channel, std::uint32_t type,
                                                       float* value) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     ChannelRef mref = impl_->resolve(ref->mixer_handle.load());
     if (!mref || (type & 0xFFFF) != envelope_volume) {
         impl_->fail(mref ? err_illegal_type : err_handle);
@@ -1187,16 +1091,10 @@ std::int64_t AudioKit::mixer_channel_get_envelope_pos(Handle channel, std::uint3
 }
 
 bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
-    ChannelRef mref = impl_->resolve(ref->mixer_handle.load());
-    if (!mref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
+    ChannelRef mref = impl_->checked(ref->mixer_handle.load());
+    if (!mref) return false;
     if (!matrix) {
         impl_->fail(err_illegal_parameter);
         return false;
@@ -1221,11 +1119,8 @@ bool AudioKit::mixer_channel_set_matrix(Handle channel, const float* matrix) {
 }
 
 bool AudioKit::mixer_channel_get_level_ex(Handle channel, float* levels, double seconds) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return false;
     if (ref->mixer_handle.load() == 0) {
         impl_->fail(err_handle);
         return false;
@@ -1240,11 +1135,8 @@ bool AudioKit::mixer_channel_get_level_ex(Handle channel, float* levels, double 
 }
 
 std::int64_t AudioKit::mixer_channel_get_position(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return -1;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return -1;
     if (ref->mixer_handle.load() == 0) {
         impl_->fail(err_handle);
         return -1;
@@ -1257,11 +1149,8 @@ std::int64_t AudioKit::mixer_channel_get_position(Handle channel) const {
 // split and tempo streams
 
 Handle AudioKit::split_create(Handle source, std::uint32_t flags, const int* chanmap) {
-    ChannelRef ref = impl_->resolve(source);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(source);
+    if (!ref) return 0;
     Channel* src = ref.get();
     if (!src->decode) {
         impl_->fail(err_decode);
@@ -1320,11 +1209,8 @@ Handle AudioKit::split_create(Handle source, std::uint32_t flags, const int* cha
 }
 
 std::vector<Handle> AudioKit::split_get_splits(Handle source) const {
-    ChannelRef ref = impl_->resolve(source);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return {};
-    }
+    ChannelRef ref = impl_->checked(source);
+    if (!ref) return {};
     std::vector<Handle> result;
     std::lock_guard<std::mutex> lock(impl_->api_mutex);
     auto range = impl_->split_lists.equal_range(source);
@@ -1341,11 +1227,8 @@ std::vector<Handle> AudioKit::split_get_splits(Handle source) const {
 }
 
 bool AudioKit::split_reset(Handle split_or_source) {
-    ChannelRef ref = impl_->resolve(split_or_source);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return false;
-    }
+    ChannelRef ref = impl_->checked(split_or_source);
+    if (!ref) return false;
     Command c{Op::split_reset};
     c.ch = ref.get();
     impl_->submit(c);
@@ -1354,11 +1237,8 @@ bool AudioKit::split_reset(Handle split_or_source) {
 }
 
 Handle AudioKit::tempo_create(Handle source, std::uint32_t flags) {
-    ChannelRef ref = impl_->resolve(source);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(source);
+    if (!ref) return 0;
     Channel* src = ref.get();
     if (!src->decode) {
         impl_->fail(err_decode);
@@ -1429,11 +1309,8 @@ Handle AudioKit::tempo_get_source(Handle tempo) const {
 // sinks
 
 SinkHandle AudioKit::sink_attach(Handle channel, PcmSink* sink, std::uint32_t flags) {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0;
     if (!sink) {
         impl_->fail(err_illegal_parameter);
         return 0;
@@ -1553,11 +1430,8 @@ bool AudioKit::sink_detach(SinkHandle sink) {
 }
 
 int AudioKit::channel_sink_count(Handle channel) const {
-    ChannelRef ref = impl_->resolve(channel);
-    if (!ref) {
-        impl_->fail(err_handle);
-        return 0;
-    }
+    ChannelRef ref = impl_->checked(channel);
+    if (!ref) return 0;
     impl_->fail(err_ok);
     return ref->sink_count.load();
 }

@@ -259,6 +259,12 @@ ChannelRef Impl::resolve(Handle h) const {
     return ChannelRef(&s, s.ptr.load(std::memory_order_acquire));
 }
 
+ChannelRef Impl::checked(Handle h) const {
+    ChannelRef ref = resolve(h);
+    if (!ref) fail(err_handle);
+    return ref;
+}
+
 bool Impl::release_handle(Channel* ch) {
     Slot& s = slots[handle_index(ch->handle)];
     Handle h = ch->handle;

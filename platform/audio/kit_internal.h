@@ -667,6 +667,8 @@ struct Impl {
     std::atomic<int> live_channels{0};
     Handle publish(Channel* ch);
     ChannelRef resolve(Handle h) const;
+    // resolve for a call on a handle: one that is not a live channel fails the call with err_handle.
+    ChannelRef checked(Handle h) const;
     bool release_handle(Channel* ch);  // clears the table entry; false when already cleared
 
     // pools

@@ -71,19 +71,17 @@ AudioServices ProgramAudio::services() {
             },
             Qt::QueuedConnection);
     };
-    // An element opened in the pre-listen window (the configuration window's pre-listen buttons).
+    // An element opened in the pre-listen window (the configuration window's pre-listen buttons);
+    // the audio engine alone (without that window) opens nothing.
     s.apri_preascolto = [&program](const playout_element& element, int mode) {
-        program.ports().use<PrelistenWindow>("Pre-listen: apri_preascolto",
-                                             [&](PrelistenWindow& w) { w.apri_preascolto(element, mode); });
+        if (PrelistenWindow* w = program.ports().find<PrelistenWindow>()) w->apri_preascolto(element, mode);
     };
     s.fade_out_text = [&program](float seconds) { return fade_out_text(seconds, program.texts()); };
+    // The configuration's device combos open it; the audio engine alone (without them) has none.
     s.open_card_properties = [this, &program](int card) {
         if (!card_window_) {
             DeviceCombos* combos = program.ports().find<DeviceCombos>();
-            if (!combos) {
-                program.ports().not_built("Configuration: the device combos");
-                return;
-            }
+            if (!combos) return;
             MainWindow* main = program.main_window();
             card_window_ = std::make_unique<CardPropertiesWindow>(engine_->core(), *combos, program.texts(),
                                                                   main ? main->form() : nullptr);
@@ -114,7 +112,6 @@ void ProgramAudio::attach(RemoteProgram& program) {
     engine_->kit().list_devices_ahead();
     RemoteAudio& core = engine_->core();
     PortRegistry& ports = program.ports();
-    ports.provide<ProgramAudio>(*this);
     ports.provide<ElementMedia>(core);
     ports.provide<CardEngine>(core);
     ports.provide<DeviceListProvider>(engine_->devices());
@@ -148,8 +145,7 @@ void ProgramAudio::attach(RemoteProgram& program) {
 }
 
 void ProgramAudio::wire(RemoteProgram& program) {
-    NetworkStreamServices& s = streams_->services();
-    s.studio_link = [&program] { return program.ports().find<StudioRemoteAudio>(); };
+    streams_->set_studio_link(program.ports().find<StudioRemoteAudio>());
 }
 
 void ProgramAudio::crea_form_registratoremanuale(playout_element& work) {
@@ -203,9 +199,9 @@ RecorderServices ProgramAudio::recorder_services() {
         RemoteAudio& core = engine_->core();
         return core.leggistringadamemoria(core.prelisten_stream_channel());
     };
+    // The windows of the other parts, when the program has them (the audio engine alone has none).
     r.reset_prelisten_window = [&program] {
-        program.ports().use<PrelistenWindow>("Pre-listen window: reset_prelisten_window",
-                                             [](PrelistenWindow& w) { w.reset_prelisten_window(); });
+        if (PrelistenWindow* w = program.ports().find<PrelistenWindow>()) w->reset_prelisten_window();
     };
     r.apri_preascolto = [this](const playout_element& e) { engine_->core().apri_preascolto(e, -1); };
     r.edit_in_audio_editor = [&program](const playout_element& e) {
@@ -222,12 +218,10 @@ RecorderServices ProgramAudio::recorder_services() {
     r.insert_replaces = [&program] { return program.state().lists.replace_mode != 0; };
     r.studio_list = [&program] { return program.state().lists.edit_list.all(); };
     r.display_studio_list = [&program] {
-        program.ports().use<ElementListDisplay>("Playlists: display_playlist",
-                                                [](ElementListDisplay& d) { d.display_playlist(1); });
+        if (ElementListDisplay* d = program.ports().find<ElementListDisplay>()) d->display_playlist(1);
     };
     r.aggiorna_percorsi = [&program](const std::string& folder) {
-        program.ports().use<FolderDirectory>("Configuration: aggiorna_percorsi",
-                                             [&](FolderDirectory& f) { f.aggiorna_percorsi(folder); });
+        if (FolderDirectory* f = program.ports().find<FolderDirectory>()) f->aggiorna_percorsi(folder);
     };
     r.expand_placeholders = [&program](const std::string& text) {
         std::string t = text;

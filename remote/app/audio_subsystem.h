@@ -1,5 +1,6 @@
 // The audio engine in the running program: the engine on the program's slices, its ports (the
-// element media and card engine of the core, the device list, the network streams' StreamOpening),
+// element media and card engine of the core, the device list, the network streams' StreamOpening, and
+// the RenderAudio of the podcast renderer),
 // the messages of its syncs, the level meters in the main window's tool band, and its timers
 // aggiornameter and Bass_AumentaX4, the card properties window (opened by the engine's
 // cmdconfigcard_Click on the configuration's device combos), and the manual recorder with its window

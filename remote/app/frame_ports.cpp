@@ -26,6 +26,11 @@ void FrameProgress::hide_progress() {
     if (ProgressWindows* p = program_.progress()) p->hide_progress();
 }
 
+bool FrameProgress::progress_shown() const {
+    const ProgressWindows* p = program_.progress();
+    return p && p->progresso() && p->progresso()->isVisible();
+}
+
 bool FrameProgress::stop_requested() const {
     const ProgressWindows* p = program_.progress();
     return p && p->progress_cancelled != 0;

@@ -36,6 +36,7 @@ public:
     void set_progress_label(const std::string& text) override;
     void set_progress_value(int value, int maximum) override;
     void hide_progress() override;
+    bool progress_shown() const override;
     bool stop_requested() const override;
     void clear_stop_request() override;
 

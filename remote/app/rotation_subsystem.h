@@ -3,10 +3,17 @@
 // <App>/Temp/Random/, the song rotation engine and the random-file draw, bound to the element lists,
 // the song archive, the audio engine's media, the studio link and the progress and message windows.
 //
-// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation (the engine) and itself;
-// registers CMD_RANDOM_CATEGORY with the link and the received files of kinds 30 (the studio's pick
-// of one of its folders) and 6 (a random file asked of the studio; passed on to the handler of other
-// kinds afterwards); gives the element lists their genre-request and pick-mode texts.
+// Provides RandomFiles (the catalogue), RandomDraw (the draw), SongRotation and RequestTexts (the
+// engine): the part provides them when it is attached and hands each call to its model, which is made
+// in wire with the ports it takes, found once there. Registers CMD_RANDOM_CATEGORY with the link and
+// the received files of kinds 30 (the studio's pick of one of its folders) and 6 (a random file asked
+// of the studio; passed on to the handler of other kinds afterwards).
+//
+// Requires the studio link's StudioSender, StudioCommands, StudioUploads, StudioConnection,
+// StudioSideSlots and RemoteSearchWindows, the element lists' ExpectedTimes, ElementListEdits,
+// ElementListDisplay, ElementDescriber and MinilistLengths, the audio engine's ElementMedia, the song
+// archive's SongTableIndex, SongRecordEdits and HitListCount, the pre-listen window's PrelistenWindow
+// and the configuration's FolderDirectory.
 //
 // The windows: the random-files window editacasuali on the main window's third page (list 22, the
 // command-bar buttons 80-89, the right-click commands of list 22 and the menu entries 700 and 702 run
@@ -23,14 +30,28 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/core/random_source.h"
 #include "platform/forms/named_timer.h"
+#include "remote/app/frame_ports.h"
+#include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
+#include "remote/podcast/delayed_steps.h"
+#include "remote/rotation/random_draw.h"
+#include "remote/rotation/random_file_elements.h"
+#include "remote/rotation/random_files.h"
+#include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_windows.h"
+#include "remote/rotation/refresh_timer.h"
+#include "remote/rotation/request_texts.h"
+#include "remote/rotation/song_rotation.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/studiolink/remote_search_windows.h"
 
 namespace vorna {
@@ -43,20 +64,88 @@ class RandomFileDraw;
 class RandomFilesWindow;
 class RandomSongWindow;
 class RandomFolderPicker;
+class RemoteSearchWindows;
 class RotationEngine;
+class StudioSideSlots;
+class StudioSender;
+class ElementListEdits;
+struct ElementListTables;
+struct RemoteState;
 
-class ProgramRotation final : public Subsystem, public RemoteFolderChoice, public RandomWindows {
+// List 0's random-file elements, where a folder source with song variables finds its element.
+class PlayerListRandomFiles final : public RandomFileElements {
+public:
+    explicit PlayerListRandomFiles(const ElementListTables& lists) : lists_(lists) {}
+    int song_placeholder_position(std::string_view source) override;
+
+private:
+    const ElementListTables& lists_;
+};
+
+// The main window's menu commands, once the start-up built the main window.
+class MainWindowMenu final : public MainMenuEvents {
+public:
+    explicit MainWindowMenu(RemoteProgram& program) : program_(program) {}
+    void Win_1_MenuEvent(int id) override;
+
+private:
+    RemoteProgram& program_;
+};
+
+// The random-files list the catalogue tells, looked up at each use, so that a list provided after the
+// start (a test's stand-in) takes the place of the window's.
+class FoundRandomFilesList final : public RandomFilesList {
+public:
+    explicit FoundRandomFilesList(const PortRegistry& ports) : ports_(ports) {}
+    void casuali_display(bool sort) override;
+    void refresh_categories(std::span<const std::int32_t> indices) override;
+
+private:
+    const PortRegistry& ports_;
+};
+
+class ProgramRotation final : public Subsystem,
+                              public RandomFiles,
+                              public RandomDraw,
+                              public SongRotation,
+                              public RequestTexts,
+                              public RemoteFolderChoice,
+                              public RandomWindows,
+                              public RefreshTimer {
 public:
     ProgramRotation();
     ~ProgramRotation() override;
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
+
+    // RandomFiles (the catalogue).
+    void load_random_files() override;
+    bool save_entry_edits(std::int32_t index, const RandomEntryEdits& edits) override;
+    // RandomDraw (the draw).
+    float genera_casuale(playout_element& element, int mode) override;
+    void draw_random_file(const playout_element& element, DrawDone done) override;
+    // SongRotation (the engine).
+    std::int32_t CanzoneTrasformaGenere(int list, int position, int count_flag) override;
+    std::int32_t count_matching_songs(int list, int position, const playout_element& request) override;
+    void revert_rotation_song(playout_element& element) override;
+    void revert_rotation(int list) override;
+    void fill_rotation(int list, std::function<void(int chosen)> done) override;
+    void set_play_history(std::span<const playout_element> history) override;
+    void count_songs() override;
+    std::int32_t current_hour() const override;
+    // RequestTexts (the engine).
+    std::string descrivigenere(const playout_element& element) const override;
+    std::string random_mode_text(int mode) const override;
 
     // RandomWindows.
     void build_sceltacasuali_window() override;
     void build_frmcanzonecasuale_window() override;
+    // RefreshTimer: aggiornalistacasuali.
+    bool refresh_running() const override;
+    void start_refresh() override;
 
     RandomCatalogue& catalogue() { return *catalogue_; }
     RandomFileDraw& draw() { return *draw_; }
@@ -76,16 +165,28 @@ public:
     void random_files_button(int number);
 
 private:
-    void make_catalogue();
-    void make_engine();
-    void make_draw();
+    void make_models(RemoteProgram& program);
     void make_windows();
-    struct RandomFileCommandServices command_services();
+    void register_handlers(RemoteProgram& program);
     // A received file of kind 30: the draw whose connection received it takes it.
     void studio_random_file(const std::string& folder, const std::string& name);
 
     RemoteProgram* program_ = nullptr;
     SeededRandom random_;
+    std::unique_ptr<FramePorts> frame_;
+    std::unique_ptr<FrameOpenDialog> open_dialog_;
+    std::unique_ptr<MainWindowMenu> menu_;
+    std::unique_ptr<SettingsPlaceholders> placeholders_;
+    std::unique_ptr<PlayerListRandomFiles> random_file_elements_;
+    std::unique_ptr<FoundRandomFilesList> found_list_;
+    ShownMessages messages_;
+    // The fill's later turns and the draw's waits; a step still waiting when the part goes does not run.
+    EventLoopSteps steps_;
+    // Found in wire.
+    RemoteSearchWindows* remote_search_ = nullptr;
+    StudioSideSlots* side_slots_ = nullptr;
+    StudioSender* sender_ = nullptr;
+    ElementListEdits* edits_ = nullptr;
     std::unique_ptr<RandomCatalogue> catalogue_;
     std::unique_ptr<RandomFolderPicker> folders_;
     std::unique_ptr<RotationEngine> engine_;
@@ -96,9 +197,6 @@ private:
     std::unique_ptr<RandomCategoryWindow> category_window_;
     std::unique_ptr<RandomFileChooserWindow> chooser_;
     std::unique_ptr<RandomSongWindow> song_window_;
-    // The names the rows selected showed when the category editor opened, by entry.
-    std::map<std::int32_t, std::string> editor_names_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace vorna

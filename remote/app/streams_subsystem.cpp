@@ -17,6 +17,7 @@
 #include "remote/main/progress_window.h"
 #include "remote/main/remote_program_window.h"
 #include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/list_numbers.h"
@@ -43,12 +44,12 @@ ProgramStreams::~ProgramStreams() {
         PortRegistry& ports = program_->ports();
         if (urls_) ports.withdraw<UrlFiles>(*urls_);
         if (connect_) ports.withdraw<UrlStreams>(*connect_);
-        ports.withdraw<ProgramStreams>(*this);
     }
     stop_video();
 }
 
 void ProgramStreams::stop_video() {
+    if (engine_) engine_->set_video_player(nullptr);
     // The pipes and the players end before the kit that their streams live in.
     connect_.reset();
     video_site_.reset();
@@ -62,7 +63,6 @@ void ProgramStreams::attach(RemoteProgram& program) {
     make_url_windows();
     players_ = std::make_unique<video::MpvPlayers>();
     program.ports().provide<UrlFiles>(*urls_);
-    program.ports().provide<ProgramStreams>(*this);
     program.messages().on(WM_APP_VIDEO_WAKEUP,
                           [this](std::intptr_t video, std::intptr_t, const std::string&) {
                               if (video_) video_->mpvcodaeventi(static_cast<std::uint32_t>(video));
@@ -102,11 +102,11 @@ void ProgramStreams::make_url_windows() {
                 show_message(title, text, kind);
             };
             h.send_entry = [this](std::int32_t i) { send_url_entry(i); };
-            h.connettiurl = [&p](playout_element& e, std::function<void(bool)> done) {
-                if (UrlStreams* streams = p.ports().find<UrlStreams>()) {
-                    streams->connettiurl(e, std::move(done));
+            // Without the audio engine (and so without connect_) no stream opens.
+            h.connettiurl = [this](playout_element& e, std::function<void(bool)> done) {
+                if (connect_) {
+                    connect_->connettiurl(e, std::move(done));
                 } else {
-                    p.ports().not_built("Streams: connettiurl");
                     done(false);
                 }
             };
@@ -139,31 +139,17 @@ void ProgramStreams::make_url_windows() {
                               std::function<void(bool)> then) {
         program.ask_yes_no(text, title, std::move(then));
     };
-    c.request_media_delete = [&program](const std::string& file, int kind, int flag) {
-        program.ports().use<StudioUploads>("Studio link: request_media_delete", [&](StudioUploads& u) {
-            u.request_media_delete(file, kind, flag);
-        });
+    // The ports found in wire (require names them): the commands run once the program started.
+    c.request_media_delete = [this](const std::string& file, int kind, int flag) {
+        ports_.uploads->request_media_delete(file, kind, flag);
     };
-    c.insert_element = [&program](int l, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_inserisci) {
-            inserts.oggetto_inserisci(l, position, e);
-        } else {
-            program.ports().not_built("Playlists: oggetto_inserisci");
-        }
+    c.insert_element = [this](int l, int position, const playout_element& e) {
+        ports_.list_edits->oggetto_inserisci(l, position, e);
     };
-    c.replace_element = [&program](int l, int position, const playout_element& e) {
-        const ElementInsertServices& inserts = program.command_bars().services();
-        if (inserts.oggetto_sostituisci) {
-            inserts.oggetto_sostituisci(l, position, e);
-        } else {
-            program.ports().not_built("Playlists: oggetto_sostituisci");
-        }
+    c.replace_element = [this](int l, int position, const playout_element& e) {
+        ports_.list_edits->oggetto_sostituisci(l, position, e);
     };
-    c.display_playlist = [&program](int l) {
-        program.ports().use<ElementListDisplay>("Playlists: display_playlist",
-                                                [l](ElementListDisplay& d) { d.display_playlist(l); });
-    };
+    c.display_playlist = [this](int l) { ports_.list_display->display_playlist(l); };
     UrlTable* urls = urls_.get();
     commands_ = std::make_unique<UrlListCommands>(
         state.media.url_table.all(), state.lists, program.texts(), [urls] { return urls->find_url_slot(); },
@@ -183,11 +169,22 @@ void ProgramStreams::send_url_entry(std::int32_t index) {
     payload += static_cast<char>(CMD_COMMAND);
     payload += static_cast<char>(CMD_URL_ENTRY);
     payload.append(reinterpret_cast<const char*>(&e), sizeof e);
-    program_->ports().use<StudioSender>("Studio link: RemoteUpdate",
-                                        [&](StudioSender& s) { s.send_to_studio(std::move(payload)); });
+    ports_.sender->send_to_studio(std::move(payload));
+}
+
+void ProgramStreams::require(PortNeeds& needs) const {
+    static constexpr const char* who = "The streams";
+    needs.need<StudioUploads>(who);
+    needs.need<StudioSender>(who);
+    needs.need<ElementListEdits>(who);
+    needs.need<ElementListDisplay>(who);
+    needs.need<SongRecordEdits>(who);
 }
 
 void ProgramStreams::wire(RemoteProgram& program) {
+    const PortRegistry& registry = program.ports();
+    ports_ = {registry.find<StudioUploads>(), registry.find<StudioSender>(), registry.find<ElementListEdits>(),
+              registry.find<ElementListDisplay>(), registry.find<SongRecordEdits>()};
     if (StudioCommands* link = program.ports().find<StudioCommands>()) {
         UrlTable& urls = *urls_;
         link->set_command(CMD_URL_ENTRY,
@@ -224,10 +221,8 @@ void ProgramStreams::wire(RemoteProgram& program) {
     };
     v.descrivistream = [engine](const playout_element& e) { return engine->descrivistream(e); };
     // The song's video mark follows whether its video plays; a change goes to the studio.
-    v.song_video_changed = [&program](std::int32_t song, bool has_video) {
-        program.ports().use<SongRecordEdits>("Song archive: set_song_video_mark", [&](SongRecordEdits& s) {
-            s.set_song_video_mark(song, has_video);
-        });
+    v.song_video_changed = [this](std::int32_t song, bool has_video) {
+        ports_.song_edits->set_song_video_mark(song, has_video);
     };
     v.user_agent = [&state] { return state.program.user_agent; };
     v.sync_timer_running = [this] { return sync_timer_ && sync_timer_->enabled(); };
@@ -249,13 +244,8 @@ void ProgramStreams::wire(RemoteProgram& program) {
     program.ports().provide<UrlStreams>(*connect_);
 
     // What the audio engine asks of the video player (nothing once the players ended).
-    AudioServices& a = engine->services();
-    a.video_property = [this](std::int32_t player, const std::string& name) {
-        return video_ ? video_->property_text(player, name) : std::string();
-    };
-    a.play_video_with_audio = [this](const playout_element& e) {
-        if (video_) video_->play_with_audio(e);
-    };
+    engine_ = engine;
+    engine_->set_video_player(video_.get());
 }
 
 void ProgramStreams::startup(StartupStep step) {

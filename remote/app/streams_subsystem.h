@@ -32,6 +32,13 @@
 
 namespace vorna {
 
+class ElementListDisplay;
+class ElementListEdits;
+class SongRecordEdits;
+class StreamPlaying;
+class StudioSender;
+class StudioUploads;
+
 class ProgramStreams final : public Subsystem {
 public:
     ProgramStreams();
@@ -39,6 +46,7 @@ public:
 
     void attach(RemoteProgram& program) override;
     void wire(RemoteProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -56,7 +64,18 @@ private:
     void make_url_windows();
     void send_url_entry(std::int32_t index);
 
+    // The other parts' ports, found in wire.
+    struct Ports {
+        StudioUploads* uploads = nullptr;
+        StudioSender* sender = nullptr;
+        ElementListEdits* list_edits = nullptr;
+        ElementListDisplay* list_display = nullptr;
+        SongRecordEdits* song_edits = nullptr;
+    };
+
     RemoteProgram* program_ = nullptr;
+    StreamPlaying* engine_ = nullptr;  // the audio engine, found in wire; it outlives this part
+    Ports ports_;
     std::unique_ptr<UrlTable> urls_;
     std::unique_ptr<video::MpvPlayers> players_;
     std::unique_ptr<ElementVideo> video_;

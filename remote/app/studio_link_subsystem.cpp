@@ -31,6 +31,8 @@
 #include "remote/process/program_identity.h"
 #include "remote/records/element_ops.h"
 #include "remote/records/list_numbers.h"
+#include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/placement_window.h"
@@ -42,6 +44,7 @@
 #include "remote/studiolink/offer_preparation.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/remote_search.h"
+#include "remote/studiolink/transfer_folders.h"
 
 namespace vorna {
 
@@ -192,6 +195,29 @@ private:
     RemoteProgram& program_;
 };
 
+// The folder list of the settings, and the audio engine's media opening: an offered audio file is
+// sent from the folder where the engine finds it; a file the engine does not open (not media it
+// knows, or no engine) still goes from its own folder.
+class ProgramStudioLink::Folders final : public TransferFolders {
+public:
+    explicit Folders(RemoteProgram& program) : program_(program) {}
+    std::string folder_list(int entry) const override { return folder_entry(program_.state(), entry); }
+    std::string media_folder(const std::string& stored, int mode) const override {
+        playout_element e{};
+        e.kind = element_kind::media_file;
+        write_field(e.file_name, path_file_name(stored));
+        write_field(e.second_text, path_folder(stored));
+        if (ElementMedia* media = program_.ports().find<ElementMedia>();
+            media && media->sound_header1(e, mode, false) != 0)
+            return read_field(e.second_text);
+        std::error_code ec;
+        return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
+    }
+
+private:
+    RemoteProgram& program_;
+};
+
 // The files of the upload queue's rows: the song archive's songs, the random-file categories and the
 // edited playlist's elements.
 class ProgramStudioLink::UploadFiles final : public UploadRowFiles {
@@ -257,27 +283,6 @@ ProgramStudioLink::~ProgramStudioLink() {
     link_.reset();
 }
 
-TransferServices ProgramStudioLink::transfer_services() {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    TransferServices t;
-    t.folder_list = [&state](int i) { return folder_entry(state, i); };
-    // An offered audio file is sent from the folder where the audio engine finds it; a file the
-    // engine does not open (not media it knows, or no engine) still goes from its own folder.
-    t.audio_file_folder = [&program](const std::string& stored) {
-        playout_element e{};
-        e.kind = element_kind::media_file;
-        write_field(e.file_name, path_file_name(stored));
-        write_field(e.second_text, path_folder(stored));
-        if (ElementMedia* media = program.ports().find<ElementMedia>();
-            media && media->sound_header1(e, 4, false) != 0)
-            return read_field(e.second_text);
-        std::error_code ec;
-        return std::filesystem::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
-    };
-    return t;
-}
-
 void ProgramStudioLink::set_timer(TransferTimer which, bool on) {
     if (NamedTimer* t = timer(which)) t->set_enabled(on);
 }
@@ -317,6 +322,13 @@ RemoteSearchServices ProgramStudioLink::remote_search_services() {
         if (inserts.oggetto_inserisci) inserts.oggetto_inserisci(list, state.lists.insert_position, e);
     };
     s.random_table = state.random.random_table.all();
+    // The random-files list shows a new category only once its window exists.
+    s.show_random_category = [&program](int index, int icon) {
+        if (auto* rows = program.ports().find<RandomFilesSelection>()) rows->add_selected_row(index, icon);
+    };
+    s.casuali_display = [&program] {
+        if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->casuali_display(false);
+    };
     s.send_random_category = [this, &state](int index) {
         RecordTables tables{state.archive.songs, state.archive.song_count, state.random.random_table.all(),
                             state.media.url_table.all()};
@@ -339,11 +351,11 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
     host_ = std::make_unique<Host>(*this, program);
     StudioLinkServices services;
     services.profile.options.password_key = program.options().password_key;
-    services.transfers = transfer_services();
     delete_orders_ = std::make_unique<DeleteOrders>(*this, program);
     prelisten_offers_ = std::make_unique<PrelistenOffers>(program);
-    services.transfer_ports =
-        TransferPorts{.deletes = delete_orders_.get(), .offers = prelisten_offers_.get()};
+    folders_ = std::make_unique<Folders>(program);
+    services.transfer_ports = TransferPorts{
+        .deletes = delete_orders_.get(), .offers = prelisten_offers_.get(), .folders = folders_.get()};
     upload_rows_ = std::make_unique<ListViewUploadRows>(frame_->list_views);
     upload_chooser_ = std::make_unique<UploadFilesDialog>(frame_->window, *host_, state.config);
     upload_files_ = std::make_unique<UploadFiles>(program);

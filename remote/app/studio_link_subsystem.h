@@ -85,9 +85,9 @@ public:
     class UploadFiles;
     class DeleteOrders;
     class PrelistenOffers;
+    class Folders;
 
 private:
-    TransferServices transfer_services();
     RemoteSearchServices remote_search_services();
     // The main window's side of the link, once the window has its connection panel.
     void wire_panel();
@@ -103,6 +103,7 @@ private:
     std::unique_ptr<UploadFiles> upload_files_;
     std::unique_ptr<DeleteOrders> delete_orders_;
     std::unique_ptr<PrelistenOffers> prelisten_offers_;
+    std::unique_ptr<Folders> folders_;
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;

@@ -813,9 +813,8 @@ void RemoteAudio::mixerattach(int c, std::uint32_t flags, float from, float to, 
             const bool in_mixer = kit_.mixer_channel_get_mixer(video_audio) != 0;
             if (Handle master = play_.master_mixer.load(); !in_mixer && live(master))
                 kit_.mixer_add_channel(master, video_audio, 0);
-            if (services_.play_video_with_audio &&
-                (in_mixer || kit_.mixer_channel_get_mixer(video_audio) != 0))
-                services_.play_video_with_audio(e);
+            if (video_ && (in_mixer || kit_.mixer_channel_get_mixer(video_audio) != 0))
+                video_->play_with_audio(e);
         }
     } catch (...) {
         log_procedure_error("mixerattach");
@@ -954,11 +953,8 @@ Handle RemoteAudio::startrecordevice(int c) {
 }
 
 void RemoteAudio::cmdconfigcard_Click(int card) {
-    if (services_.open_card_properties) {
-        services_.open_card_properties(card);
-    } else {
-        write_debug_log("Audio cards: cmdconfigcard_Click is not built yet");
-    }
+    // A program without the card properties window (a windowless one) opens nothing.
+    if (services_.open_card_properties) services_.open_card_properties(card);
 }
 
 void RemoteAudio::hide_card_properties_window() {
@@ -970,11 +966,8 @@ void RemoteAudio::set_ext_fade_out(int card, float seconds) {
 }
 
 void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
-    if (services_.apri_preascolto) {
-        services_.apri_preascolto(element, mode);
-    } else {
-        write_debug_log("Pre-listen: apri_preascolto is not built yet");
-    }
+    // A program without the pre-listen window opens nothing.
+    if (services_.apri_preascolto) services_.apri_preascolto(element, mode);
 }
 
 void RemoteAudio::restart_recorder_input() {

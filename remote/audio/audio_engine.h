@@ -131,22 +131,12 @@ struct AudioServices {
     // expand_placeholders of a file name for now. Empty: the text variables with the state's weather
     // table and folder list.
     std::function<std::string(const std::string& text)> expand_placeholders;
-    // The diagnostics texts of the opening log lines (dammihandles, dammimemoria). Empty: built here.
-    std::function<std::string()> handles_text;
-    std::function<std::string()> memory_text;
     // fade_out_text of the pre-listen window. Empty: the plain form of that text.
     std::function<std::string(float seconds)> fade_out_text;
     // descrivi_proprieta of the element properties (voice intro log). Empty: "".
     std::function<std::string(const playout_element& element)> descrivi_proprieta;
     // ottienibpm: the BPM 0..255 of a stream at a position. Empty: the kit's detection over 30 s.
     std::function<int(audio::Handle stream, double seconds, const std::string& path)> ottienibpm;
-    // channel_is_video_file. Empty: by the file name's extension.
-    std::function<bool(audio::Handle channel)> channel_is_video_file;
-    // The video of an element whose audio joined the master mixer: SyncStessaPosizione, then
-    // MPVComandoPlay.
-    std::function<void(const playout_element& element)> play_video_with_audio;
-    // A property of a video player as text (mpv_get_property_text); "" when there is none.
-    std::function<std::string(std::int32_t player, const std::string& property)> video_property;
 };
 
 // The meters the timer aggiornameter draws (the pre-listen pair 6/7 and the recorder pair 4/5).
@@ -247,7 +237,8 @@ public:
     AudioPlayState& play() override { return play_; }
     AudioTiming& timing() { return timing_; }
     DeviceListProvider& devices() { return devices_; }
-    AudioServices& services() override { return services_; }
+    AudioServices& services() { return services_; }
+    void set_video_player(VideoWithAudio* video) override { video_ = video; }
     void set_meter_display(MeterDisplay* display) { meters_ = display; }
     void set_recorder_panel(RecorderPanel* panel) { recorder_ = panel; }
     // What the program running the engine does differently (before start).
@@ -428,6 +419,7 @@ private:
     AudioEngineTables state_;
     audio::AudioKit& kit_;
     AudioServices services_;
+    VideoWithAudio* video_ = nullptr;  // the video player, nullptr while there is none
     CipherKey vornas_key_;
     KitDeviceList devices_;
     AudioPlayState play_;

@@ -72,14 +72,12 @@ std::string RemoteAudio::current_media_extension() const {
 }
 
 std::string RemoteAudio::handles_text() {
-    if (services_.handles_text) return services_.handles_text();
     refresh_diagnostics();
     std::lock_guard lock(diagnostics_mutex_);
     return handles_text_;
 }
 
 std::string RemoteAudio::memory_text() {
-    if (services_.memory_text) return services_.memory_text();
     refresh_diagnostics();
     std::lock_guard lock(diagnostics_mutex_);
     return memory_text_;
@@ -343,8 +341,7 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
             timing_.gap_level.load() != 0 && !(e.element_properties.flags & kNoGapDetection);
         const bool needs_stream =
             (F & (media_flag::tempo | media_flag::keep_stream)) ||
-            ((F & media_flag::measure) && gap_detection) ||
-            ((F & media_flag::note_video) && e.kind != element_kind::song && services_.channel_is_video_file);
+            ((F & media_flag::measure) && gap_detection);
         std::optional<audio::FileHeader> header;
         if (picture) {
             write_debug_log("Opening picture ... " + p + " ... " + handles_text() + " - " + memory_text());
@@ -422,9 +419,8 @@ std::int32_t RemoteAudio::open_media(playout_element& e, std::uint32_t F, const 
                     }
                     e.cue_points = work.cue_points;
                     if (F & media_flag::note_video) {
-                        const bool video = services_.channel_is_video_file
-                                               ? services_.channel_is_video_file(stream)
-                                               : media_kind(p) == 1;
+                        // channel_is_video_file, by the file name's extension.
+                        const bool video = media_kind(p) == 1;
                         work.tag_song_flags = static_cast<std::uint8_t>(video ? (work.tag_song_flags | 0x2)
                                                                               : (work.tag_song_flags & ~0x2));
                     }

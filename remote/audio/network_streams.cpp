@@ -83,19 +83,30 @@ struct NetworkStreams::Connection {
     }
 };
 
-NetworkStreams::NetworkStreams(RemoteAudio& core, std::span<url_entry> url_table,
-                               NetworkStreamServices services)
+namespace {
+
+// The application's event loop as the queue of the workers' answers.
+class ApplicationQueue final : public UiThreadQueue {
+public:
+    void run_later(std::function<void()> work) override {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    }
+};
+
+UiThreadQueue& application_queue() {
+    static ApplicationQueue queue;  // keeps no state
+    return queue;
+}
+
+}  // namespace
+
+NetworkStreams::NetworkStreams(RemoteAudio& core, std::span<url_entry> url_table, UiThreadQueue* answers)
     : core_(core),
       url_table_(url_table),
-      services_(std::move(services)),
+      answers_(answers ? answers : &application_queue()),
       sockets_(std::make_shared<SocketKit>()),
-      alive_(std::make_shared<std::atomic<bool>>(true)) {
-    if (!services_.on_ui_thread)
-        services_.on_ui_thread = [](std::function<void()> work) {
-            if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-        };
-}
+      alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 NetworkStreams::~NetworkStreams() { cancel(); }
 
@@ -131,7 +142,7 @@ void NetworkStreams::start_worker(std::function<void()> work) {
 
 void NetworkStreams::answer(Opened done, Handle stream) {
     AudioKit& kit = core_.kit();
-    services_.on_ui_thread([alive = alive_, done = std::move(done), stream, &kit] {
+    answers_->run_later([alive = alive_, done = std::move(done), stream, &kit] {
         if (!alive->load()) return;  // the engine and its kit are gone with this object's owner
         if (done) {
             guarded("open_stream answer", [&] { done(stream); });
@@ -175,7 +186,7 @@ void NetworkStreams::open_remote_audio(const std::string& url, const std::string
         std::int32_t port = 0;
         split_host_port(url, host, port);
         if (port <= 0) return;
-        StudioRemoteAudio* link = services_.studio_link ? services_.studio_link() : nullptr;
+        StudioRemoteAudio* link = studio_link_;
         if (!link) {
             write_debug_log("Audio engine: open_remote_audio without the studio link - " +
                             url.substr(0, kUrlShown));

@@ -37,6 +37,7 @@
 
 #include "platform/audio/audio_types.h"
 #include "remote/audio/stream_opening.h"
+#include "remote/audio/ui_thread_queue.h"
 #include "remote/records/catalogue_records.h"
 
 namespace vorna {
@@ -45,18 +46,11 @@ class RemoteAudio;
 class SocketKit;
 class StudioRemoteAudio;
 
-struct NetworkStreamServices {
-    // Runs work on the user-interface thread later; called on the workers. Default: queued to the
-    // application's event loop.
-    std::function<void(std::function<void()>)> on_ui_thread;
-    // The studio link's remote-audio request; nullptr (or empty) when there is no studio link.
-    std::function<StudioRemoteAudio*()> studio_link;
-};
-
 class NetworkStreams final : public StreamOpening {
 public:
-    // url_table: the stream URL entries whose empty names the remote audio fills.
-    NetworkStreams(RemoteAudio& core, std::span<url_entry> url_table, NetworkStreamServices services = {});
+    // url_table: the stream URL entries whose empty names the remote audio fills. answers: where the
+    // workers' answers run; nullptr: queued to the application's event loop.
+    NetworkStreams(RemoteAudio& core, std::span<url_entry> url_table, UiThreadQueue* answers = nullptr);
     ~NetworkStreams() override;
     NetworkStreams(const NetworkStreams&) = delete;
     NetworkStreams& operator=(const NetworkStreams&) = delete;
@@ -65,7 +59,9 @@ public:
     void open_remote_audio(const std::string& url, const std::string& password, std::int32_t url_index,
                            Opened done) override;
 
-    NetworkStreamServices& services() { return services_; }
+    // The studio link's remote-audio request (the link is made after the engine); nullptr, as
+    // before it is set: there is no studio link and the remote audio is refused with a log line.
+    void set_studio_link(StudioRemoteAudio* link) { studio_link_ = link; }
     // The program ends: the workers give up their waits and are waited for; no answer runs any more.
     void cancel();
     // The time limits of the remote audio's port answer and first data, in milliseconds (5000).
@@ -90,7 +86,8 @@ private:
 
     RemoteAudio& core_;
     std::span<url_entry> url_table_;
-    NetworkStreamServices services_;
+    UiThreadQueue* answers_;
+    StudioRemoteAudio* studio_link_ = nullptr;
     std::shared_ptr<SocketKit> sockets_;
     int port_wait_ms_ = 5000;
     int data_wait_ms_ = 5000;

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "platform/audio/audio_kit.h"
+#include "remote/audio/video_with_audio.h"
 #include "remote/records/element_record.h"
 
 namespace vorna {
-
-struct AudioServices;
 
 class StreamPlaying {
 public:
@@ -23,8 +22,10 @@ public:
     // The end (or free) sync of an opened stream: posts WM_APP_STREAM_ENDED.
     virtual audio::SyncProc url_stream_end_sync_proc() = 0;
     virtual std::string descrivistream(const playout_element& element) = 0;
-    // What the engine asks of the video player (the services of the same names).
-    virtual AudioServices& services() = 0;
+    // The video player the engine asks, set by the player's owner and cleared (nullptr) before the
+    // player goes; while there is none no video plays with its audio and the stream descriptions
+    // leave out the video.
+    virtual void set_video_player(VideoWithAudio* video) = 0;
 };
 
 }  // namespace vorna

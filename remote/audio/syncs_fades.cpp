@@ -436,10 +436,10 @@ std::string RemoteAudio::descrivistream(const playout_element& e) {
                 join(a, num(static_cast<std::int64_t>(info.freq / 1000)) + "Khz");
         }
         const Handle video_audio = e.mixer_channel;
-        if (live(video_audio) && kit_.mixer_channel_get_mixer(video_audio) != 0 && services_.video_property) {
+        if (live(video_audio) && kit_.mixer_channel_get_mixer(video_audio) != 0 && video_) {
             const channel_user_data d = get_channel_user_data(video_audio);
             if (d.card == card_index::video_audio_mark) {
-                const auto prop = [&](const char* name) { return services_.video_property(d.player, name); };
+                const auto prop = [&](const char* name) { return video_->property_text(d.player, name); };
                 std::int64_t bitrate = e.bitrate;
                 if (prop("video") == "1") {
                     w = "Video:" + ascii_safe_name(prop("video-codec"));

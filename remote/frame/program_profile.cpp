@@ -91,6 +91,32 @@ constexpr TransferFolder kSpotTransferFolders[] = {
     {23, "\\Download\\News\\"},
 };
 
+// The main program sends its audio files from where the audio engine opens them, no package, and the
+// song announcements from their own folder; every other kind from its download folder.
+constexpr OfferFolder kStudioOfferFolders[] = {
+    {4, OfferFolderRule::media, "\\Download\\AudioFiles\\"},
+    {16, OfferFolderRule::fixed},
+    {20, OfferFolderRule::fixed, "\\Download\\Songs\\SongAnnouncement\\"},
+};
+
+// The spot program's: the kinds it takes from their download folders, the spots, the audio files and
+// news where the audio engine opens them; any other file from its own folder.
+constexpr OfferFolder kSpotOfferFolders[] = {
+    {2, OfferFolderRule::download},
+    {3, OfferFolderRule::download},
+    {6, OfferFolderRule::download},
+    {14, OfferFolderRule::download},
+    {17, OfferFolderRule::download},
+    {19, OfferFolderRule::download},
+    {20, OfferFolderRule::download},
+    {18, OfferFolderRule::fixed, "\\Download\\Spot\\"},
+    {4, OfferFolderRule::media, "\\Download\\AudioFiles\\"},
+    {23, OfferFolderRule::media, {}, 0},
+};
+
+// The spot program keeps only its audio files and videos in step with the studio's deletes.
+constexpr int kSpotDeleteOrderKinds[] = {4, 14};
+
 constexpr StartupStep kStudioStartupSteps[] = {
     StartupStep::work_windows, StartupStep::timers,     StartupStep::outside_programs,
     StartupStep::audio,        StartupStep::debug_info, StartupStep::list_look,
@@ -110,6 +136,19 @@ const TransferFolder* ProgramProfile::transfer_folder(int kind) const {
     return nullptr;
 }
 
+OfferFolder ProgramProfile::offer_folder(int kind) const {
+    for (const OfferFolder& f : offer_folders)
+        if (f.kind == kind) return f;
+    return {kind, offer_other};
+}
+
+bool ProgramProfile::takes_delete_order(int kind) const {
+    if (delete_order_kinds.empty()) return true;
+    for (const int k : delete_order_kinds)
+        if (k == kind) return true;
+    return false;
+}
+
 const ProgramProfile& studio_remote_profile() {
     static const ProgramProfile profile{
         .identity = studio_remote_identity(),
@@ -118,6 +157,7 @@ const ProgramProfile& studio_remote_profile() {
             "       VornaStudioRemote [--app-dir DIR] --post N WPARAM\n",
         .folder_tree = kStudioFolderTree,
         .transfer_folders = kStudioTransferFolders,
+        .offer_folders = kStudioOfferFolders,
         .picture_names = kElementPictureNames,
         .startup_steps = kStudioStartupSteps,
     };
@@ -132,6 +172,9 @@ const ProgramProfile& spot_remote_profile() {
             "       VornaSpotRemote [--app-dir DIR] --post N WPARAM\n",
         .folder_tree = kSpotFolderTree,
         .transfer_folders = kSpotTransferFolders,
+        .offer_folders = kSpotOfferFolders,
+        .offer_other = OfferFolderRule::own,
+        .delete_order_kinds = kSpotDeleteOrderKinds,
         .picture_names = kSpotPictureNames,
         .startup_steps = kSpotStartupSteps,
     };

@@ -30,6 +30,20 @@ struct TransferFolder {
     TransferFolderRule rule = TransferFolderRule::fixed;
 };
 
+// Where an offered file of one kind is sent from (stored form).
+enum class OfferFolderRule : std::uint8_t {
+    download,  // the kind's download folder ("" for a kind the program does not take: not offered)
+    fixed,     // the folder as it stands ("": not offered)
+    media,     // where the audio engine opens the file (media_mode), else the folder as it stands
+    own,       // the path's own folder
+};
+struct OfferFolder {
+    int kind;
+    OfferFolderRule rule;
+    std::string_view folder = {};
+    int media_mode = 4;  // 4 an audio file, 0 a news file
+};
+
 struct ProgramProfile {
     ProgramIdentity identity;
     std::string_view usage;  // the command line's usage text
@@ -37,6 +51,11 @@ struct ProgramProfile {
     std::span<const std::string_view> folder_tree;
     // The folder of each transfer kind the program takes (a kind not listed is refused).
     std::span<const TransferFolder> transfer_folders;
+    // The folder an offer of each kind is sent from; kinds not listed follow offer_other.
+    std::span<const OfferFolder> offer_folders;
+    OfferFolderRule offer_other = OfferFolderRule::download;
+    // The kinds whose delete orders from the studio delete anything here; empty: every kind.
+    std::span<const int> delete_order_kinds;
     // The pictures of the element lists' image list IML, by number from 1.
     std::span<const std::string_view> picture_names;
     // The start-up steps the program's parts take part in, in the order the start-up runs them.
@@ -44,6 +63,9 @@ struct ProgramProfile {
 
     // The entry of the transfer kind, nullptr for a kind the program does not take.
     const TransferFolder* transfer_folder(int kind) const;
+    // The offer rule of the transfer kind.
+    OfferFolder offer_folder(int kind) const;
+    bool takes_delete_order(int kind) const;
 };
 
 const ProgramProfile& studio_remote_profile();

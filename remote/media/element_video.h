@@ -43,6 +43,7 @@
 #include "platform/text/language_texts.h"
 #include "platform/video/audio_pipe.h"
 #include "platform/video/mpv_players.h"
+#include "remote/audio/video_with_audio.h"
 #include "remote/media/address_file.h"
 #include "remote/media/media_tables.h"
 #include "remote/records/element_record.h"
@@ -99,7 +100,7 @@ struct ElementVideoServices {
     int start_limit_ms = kVideoStartLimitMs;
 };
 
-class ElementVideo {
+class ElementVideo final : public VideoWithAudio {
 public:
     using Started = std::function<void(bool playing)>;
 
@@ -125,13 +126,13 @@ public:
     // MPVComandoPlay: resumes or pauses the element's player.
     void MPVComandoPlay(const playout_element& element, bool play);
     // The video of an element whose audio has just joined its mixer: in step with that audio, playing.
-    void play_with_audio(const playout_element& element);
+    void play_with_audio(const playout_element& element) override;
     // Whether the element's video plays (its video stream has a mixer).
     bool video_plays(const playout_element& element) const;
     // The player of a video stream, 0 when it carries none.
     std::int32_t player_of(std::uint32_t video_stream) const;
     // A property of a player as text (the audio engine's descrivistream).
-    std::string property_text(std::int32_t player, const std::string& name) const;
+    std::string property_text(std::int32_t player, const std::string& name) const override;
     std::size_t starts_pending() const { return starting_.size() + resolving_.size(); }
     // The reader of ".php" address files (parseurltotext).
     AddressFileReader& address_files() { return address_files_; }

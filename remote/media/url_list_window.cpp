@@ -16,6 +16,7 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/row_keys.h"
 #include "platform/forms/side_column.h"
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
@@ -33,14 +34,7 @@ constexpr int kSideWidth = 190;
 
 QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.text(n))); }
 
-std::int32_t key_of(const std::string& tag) {
-    std::int32_t v = 0;
-    for (const char c : tag) {
-        if (c < '0' || c > '9' || v > 1000) return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
+std::int32_t key_of(const std::string& tag) { return row_key(tag, 1000); }
 
 }  // namespace
 

@@ -38,12 +38,12 @@ std::string category_code_list(const random_category_record& r) {
 bool random_entry_usable(const random_category_record& r) { return r.entry_kind != 0 && r.entry_state != -1; }
 
 RandomCatalogue::RandomCatalogue(RandomTables& tables, const LanguageTexts& texts, std::string app_folder,
-                                 RandomCatalogueServices services)
-    : tables_(tables), texts_(texts), app_folder_(std::move(app_folder)), services_(std::move(services)) {}
+                                 RandomCataloguePorts ports)
+    : tables_(tables), texts_(texts), app_folder_(std::move(app_folder)), ports_(ports) {}
 
 void RandomCatalogue::message(int title_text, const std::string& text) {
-    if (services_.show_message) {
-        services_.show_message(texts_.text(title_text), text, 0);
+    if (ports_.messages) {
+        ports_.messages->show_message(texts_.text(title_text), text, 0);
     } else {
         write_debug_log(texts_.text(title_text) + " - " + text);
     }
@@ -82,7 +82,7 @@ RandomFileLoad RandomCatalogue::load_random_files_from(const std::string& path) 
     // The list is refilled whole: what waited for the refresh is part of it.
     changed_.clear();
     std::fill(changed_mark_.begin(), changed_mark_.end(), false);
-    if (services_.casuali_display) services_.casuali_display(true);
+    if (ports_.list) ports_.list->casuali_display(true);
     return RandomFileLoad::loaded;
 }
 
@@ -118,8 +118,7 @@ void RandomCatalogue::mark_changed(std::int32_t index) {
         changed_mark_[static_cast<std::size_t>(index)] = true;
         changed_.push_back(index);
     }
-    const bool running = services_.refresh_timer_running && services_.refresh_timer_running();
-    if (!running && services_.start_refresh_timer) services_.start_refresh_timer();
+    if (ports_.timer && !ports_.timer->refresh_running()) ports_.timer->start_refresh();
 }
 
 std::vector<std::int32_t> RandomCatalogue::pending_rows() const {
@@ -135,7 +134,7 @@ void RandomCatalogue::aggiornalistacasuali_Timer() {
         for (std::int32_t i : rows) changed_mark_[static_cast<std::size_t>(i)] = false;
         if (rows.empty()) return;
         std::sort(rows.begin(), rows.end());
-        if (services_.refresh_rows) services_.refresh_rows(rows);
+        if (ports_.list) ports_.list->refresh_categories(rows);
     });
 }
 
@@ -156,13 +155,13 @@ void RandomCatalogue::send_category(std::int32_t index) {
         if (index < 1 || index > static_cast<std::int32_t>(kRandomCategories)) return;
         random_category_record& r = tables_.random_table[static_cast<std::size_t>(index)];
         r.own_index = index;
-        if (!services_.send_to_studio) return;
+        if (!ports_.studio) return;
         std::string payload;
         payload.reserve(2 + kRandomRecordBytes);
         payload += static_cast<char>(CMD_COMMAND);
         payload += static_cast<char>(CMD_RANDOM_CATEGORY);
         payload.append(reinterpret_cast<const char*>(&r), kRandomRecordBytes);
-        services_.send_to_studio(std::move(payload));
+        ports_.studio->send_to_studio(std::move(payload));
     });
 }
 

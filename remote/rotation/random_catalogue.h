@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,8 +28,13 @@
 
 #include "platform/core/errors.h"
 #include "platform/text/language_texts.h"
+#include "remote/rotation/category_updates.h"
 #include "remote/rotation/random_files.h"
+#include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/rotation/refresh_timer.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_sender.h"
 
 namespace vorna {
 
@@ -40,34 +44,30 @@ inline constexpr std::size_t kRandomFileSize =
     4 + 5001 * kRandomRecordBytes + 2 * 5001 * sizeof(double);  // 6,121,228
 static_assert(kRandomFileSize == 6121228);
 
-// What the catalogue asks of the rest of the program; each member may be left empty (the step is
-// then skipped, or logged where it says so).
-struct RandomCatalogueServices {
-    // The message window (title, text, kind 0 an error). Empty: the text goes to the debug log.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+// What the catalogue tells and asks of the rest of the program. Each may be null (tools, tests that
+// leave one out): then its step is skipped, or done the plain way its comment names.
+struct RandomCataloguePorts {
+    OperatorMessages* messages = nullptr;  // null: the text goes to the debug log
     // Slot 0: the payload (0xF8, code, record; no closing zero) when the studio is connected.
-    std::function<void(std::string payload)> send_to_studio;
+    StudioSender* studio = nullptr;
     // The random-files list: casuali_display after a load (sort true) and the rows of the categories
     // that changed since the last refresh (in index order, each once).
-    std::function<void(bool sort)> casuali_display;
-    std::function<void(std::span<const std::int32_t> changed)> refresh_rows;
-    // The one-shot refresh timer: whether it is running, and starting it.
-    std::function<bool()> refresh_timer_running;
-    std::function<void()> start_refresh_timer;
+    RandomFilesList* list = nullptr;
+    // The one-shot refresh timer; null: the changed rows wait for aggiornalistacasuali_Timer.
+    RefreshTimer* timer = nullptr;
 };
 
 enum class RandomFileLoad { loaded, missing, refused };
 
-class RandomCatalogue final : public RandomFiles {
+class RandomCatalogue final : public RandomFiles, public CategoryUpdates {
 public:
     // app_folder: <App>, ending with "/".
     RandomCatalogue(RandomTables& tables, const LanguageTexts& texts, std::string app_folder,
-                    RandomCatalogueServices services = {});
+                    RandomCataloguePorts ports = {});
     RandomCatalogue(const RandomCatalogue&) = delete;
     RandomCatalogue& operator=(const RandomCatalogue&) = delete;
 
     RandomTables& tables() { return tables_; }
-    RandomCatalogueServices& services() { return services_; }
 
     // RandomFiles: "<App>/Download/VornaRandom.dat" after a configuration package.
     void load_random_files() override;
@@ -87,9 +87,8 @@ public:
     // Indexes received since the last refresh, in index order.
     std::vector<std::int32_t> pending_rows() const;
 
-    // RemoteUpdate(index, 6): own_index := index, then 0xF8 0xE6 and the 1208 bytes to the studio.
-    // Nothing for an index outside 1..5000.
-    void send_category(std::int32_t index);
+    // CategoryUpdates: own_index := index, then 0xF8 0xE6 and the 1208 bytes to the studio.
+    void send_category(std::int32_t index) override;
 
     // CasualeContaGeneri: the distinct codes of the usable entries (state 0, a name), at most 512, in
     // the order met, then sorted; into random_category_codes (0..n-1, the rest empty). Returns n.
@@ -102,7 +101,7 @@ private:
     RandomTables& tables_;
     const LanguageTexts& texts_;
     std::string app_folder_;
-    RandomCatalogueServices services_;
+    RandomCataloguePorts ports_;
     float version_ = 0;
     std::vector<std::int32_t> changed_;
     std::vector<bool> changed_mark_ = std::vector<bool>(5001, false);

@@ -47,11 +47,11 @@ bool plain_entry_name(std::string_view name) {
 CategoryEditResult apply_category_edit(RandomTables& tables, const CategoryEdit& edit,
                                        std::span<const CategoryTarget> targets,
                                        const std::string& random_folder, const LanguageTexts& texts,
-                                       const CategoryEditServices& s) {
+                                       const CategoryEditPorts& ports) {
     CategoryEditResult out;
     auto message = [&](const std::string& text) {
         write_debug_log("Random categories: " + text);
-        if (s.show_message) s.show_message(texts.text(136), text, kError);
+        ports.messages.show_message(texts.text(136), text, kError);
     };
     if (const std::optional<std::string> problem = category_codes_problem(edit)) {
         out.refused = true;
@@ -75,20 +75,18 @@ CategoryEditResult apply_category_edit(RandomTables& tables, const CategoryEdit&
         }
         for (std::size_t c = 0; c < 3; ++c) write_field(r.category_codes[c], codes[c]);
         r.remove_duplicate = edit.remove_duplicate ? 1 : 0;
-        if (s.send_category) s.send_category(target.index);
+        ports.updates.send_category(target.index);
         out.applied.push_back(target.index);
         if (minilist) continue;
 
         const std::string path = random_folder + name;
         tag_trailer t{};
-        if (!s.read_trailer || !s.read_trailer(path, t)) {
-            if (s.empty_trailer) s.empty_trailer(t);
-        }
+        if (read_tag_trailer(path, t) != -1) init_id3tag(t);
         write_field(t.tag_genre1, codes[0]);
         write_field(t.tag_genre2, codes[1]);
         write_field(t.tag_genre3, codes[2]);
         t.cue_points = r.entry_cue;
-        if (s.write_trailer) s.write_trailer(path, t);
+        write_tag_trailer(path, t, texts, ports.trailers);
     }
     if (!out.left_alone.empty()) {
         std::string text = "These entries were not changed:";

@@ -13,15 +13,16 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/text/language_texts.h"
-#include "remote/records/tag_trailer.h"
+#include "remote/rotation/category_updates.h"
 #include "remote/rotation/random_tables.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
 
@@ -39,17 +40,13 @@ struct CategoryTarget {
     std::string shown_name;
 };
 
-struct CategoryEditServices {
-    // RemoteUpdate (index, 6).
-    std::function<void(std::int32_t index)> send_category;
-    // The trailer of a file (local path): read (false when the file has none or cannot be read) and
-    // written into the file and sent to the studio (write_tag_trailer).
-    std::function<bool(const std::string& path, tag_trailer& trailer)> read_trailer;
-    std::function<void(const std::string& path, const tag_trailer& trailer)> write_trailer;
-    // A fresh trailer (init_id3tag).
-    std::function<void(tag_trailer& trailer)> empty_trailer;
-    // The message window (title, text, kind 0 an error).
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
+// Where the edit goes: each entry changed to the studio (RemoteUpdate (index, 6)), a media file's
+// trailer into its file and to the studio (write_tag_trailer with these ports), what was refused or
+// left alone to the operator.
+struct CategoryEditPorts {
+    CategoryUpdates& updates;
+    TrailerPorts trailers;
+    OperatorMessages& messages;
 };
 
 // The codes as the entries take them: trimmed and cut to 10 characters.
@@ -70,6 +67,6 @@ struct CategoryEditResult {
 CategoryEditResult apply_category_edit(RandomTables& tables, const CategoryEdit& edit,
                                        std::span<const CategoryTarget> targets,
                                        const std::string& random_folder, const LanguageTexts& texts,
-                                       const CategoryEditServices& services);
+                                       const CategoryEditPorts& ports);
 
 }  // namespace vorna

@@ -33,8 +33,9 @@ QString ui(const LanguageTexts& t, int n) { return to_qstring(cut_and_trim(t.tex
 }  // namespace
 
 RandomCategoryWindow::RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts,
-                                           QWidget* owner, RandomCategoryWindowHooks hooks)
-    : random_(random), texts_(texts), owner_(owner), hooks_(std::move(hooks)) {}
+                                           RandomFilesSelection& rows, QWidget* owner,
+                                           RandomCategoryWindowHooks hooks)
+    : random_(random), texts_(texts), rows_(rows), owner_(owner), hooks_(std::move(hooks)) {}
 
 RandomCategoryWindow::~RandomCategoryWindow() {
     if (form_) delete form_.data();
@@ -98,6 +99,21 @@ void RandomCategoryWindow::build() {
             [this] { guarded("okeditagenerecasuale_Click", [&] { okeditagenerecasuale_Click(); }); });
 }
 
+void RandomCategoryWindow::edit_categories(std::int32_t index) {
+    opened_names_.clear();
+    for (const std::int32_t i : rows_.selected_entries()) opened_names_[i] = rows_.shown_name(i);
+    edita_genere_casuale(index);
+}
+
+std::vector<CategoryTarget> RandomCategoryWindow::selected_targets() const {
+    std::vector<CategoryTarget> targets;
+    for (const std::int32_t i : rows_.selected_entries()) {
+        const auto opened = opened_names_.find(i);
+        targets.push_back({i, opened != opened_names_.end() ? opened->second : rows_.shown_name(i)});
+    }
+    return targets;
+}
+
 void RandomCategoryWindow::edita_genere_casuale(std::int32_t index) {
     try {
         if (index < 1 || index > 5000) return;
@@ -134,8 +150,7 @@ CategoryEdit RandomCategoryWindow::values() const {
 
 void RandomCategoryWindow::okeditagenerecasuale_Click() {
     if (!form_) return;
-    const std::vector<CategoryTarget> targets =
-        hooks_.selected_targets ? hooks_.selected_targets() : std::vector<CategoryTarget>{};
+    const std::vector<CategoryTarget> targets = selected_targets();
     if (!targets.empty() && hooks_.apply) {
         const CategoryEditResult result = hooks_.apply(values(), targets);
         // Codes that cannot be saved keep the dialog open for the operator to mend them.

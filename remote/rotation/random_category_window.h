@@ -1,7 +1,8 @@
 // The category editor freditacasuale: three editable combos with the codes the catalogue uses, the
 // remove-duplicate option and OK, for the entries selected in the random-files list. OK checks and
-// applies the values (random_category_edit) to every row selected then; closing the window only
-// hides it.
+// applies the values (random_category_edit) to every row selected then; a row selected when the
+// editor opened keeps the name it showed then, so that an entry the studio replaced since is left
+// alone. Closing the window only hides it.
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -12,11 +13,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/text/language_texts.h"
 #include "remote/rotation/random_category_edit.h"
+#include "remote/rotation/random_category_editor.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 
 class QCheckBox;
@@ -32,23 +36,24 @@ class Label;
 struct RandomCategoryWindowHooks {
     // CasualeContaGeneri: the distinct codes of the catalogue into random_category_codes; their number.
     std::function<std::int32_t()> count_codes;
-    // The rows of the random-files list selected now.
-    std::function<std::vector<CategoryTarget>()> selected_targets;
-    // Checks and applies the values to those rows (apply_category_edit with the program's services).
+    // Checks and applies the values to those rows (apply_category_edit with the program's ports).
     std::function<CategoryEditResult(const CategoryEdit& edit, const std::vector<CategoryTarget>& targets)>
         apply;
     // casuali_display without sorting.
     std::function<void()> refresh_list;
 };
 
-class RandomCategoryWindow final : public QObject {
+class RandomCategoryWindow final : public QObject, public RandomCategoryEditor {
 public:
-    RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts, QWidget* owner,
-                         RandomCategoryWindowHooks hooks = {});
+    // rows: the random-files list whose selected rows the editor changes.
+    RandomCategoryWindow(const RandomTables& random, const LanguageTexts& texts, RandomFilesSelection& rows,
+                         QWidget* owner, RandomCategoryWindowHooks hooks = {});
     ~RandomCategoryWindow() override;
     // The window the dialog belongs to (the main window, once it exists).
     void set_owner(QWidget* owner) { owner_ = owner; }
 
+    // RandomCategoryEditor: the names the selected rows show now, then edita_genere_casuale.
+    void edit_categories(std::int32_t index) override;
     // edita_genere_casuale: the dialog for the entry, built on its first use.
     void edita_genere_casuale(std::int32_t index);
     void okeditagenerecasuale_Click();
@@ -65,9 +70,12 @@ public:
 
 private:
     void build();
+    // The rows selected now, each with the name it showed when the editor opened.
+    std::vector<CategoryTarget> selected_targets() const;
 
     const RandomTables& random_;
     const LanguageTexts& texts_;
+    RandomFilesSelection& rows_;
     QPointer<QWidget> owner_;
     RandomCategoryWindowHooks hooks_;
     QPointer<Form> form_;
@@ -75,6 +83,8 @@ private:
     QCheckBox* check_ = nullptr;
     Label* check_caption_ = nullptr;
     QPushButton* ok_ = nullptr;
+    // The names the rows selected showed when the editor opened, by entry.
+    std::map<std::int32_t, std::string> opened_names_;
 };
 
 }  // namespace vorna

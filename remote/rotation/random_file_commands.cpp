@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/text/code_page.h"
@@ -17,8 +18,15 @@
 #include "platform/text/text_helpers.h"
 #include "remote/rotation/random_catalogue.h"
 #include "remote/rotation/random_files_rows.h"
+#include "remote/settings/file_helpers.h"
+#include "remote/songs/tag_trailer_io.h"
 
 namespace vorna {
+
+namespace {
+// sound_header1's flag that opens the media.
+constexpr std::uint32_t kOpenMedia = 0x1;
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -57,22 +65,18 @@ struct RandomFileCommands::Deletion {
 };
 
 RandomFileCommands::RandomFileCommands(RandomTables& random, ElementListTables& lists, SettingsState& config,
-                                       std::string app_folder, RandomFileCommandServices services)
-    : random_(random),
-      lists_(lists),
-      config_(config),
-      app_folder_(std::move(app_folder)),
-      services_(std::move(services)) {}
+                                       std::string app_folder, RandomFileCommandPorts ports)
+    : random_(random), lists_(lists), config_(config), app_folder_(std::move(app_folder)), ports_(ports) {}
 
 RandomFileCommands::~RandomFileCommands() = default;
 
 void RandomFileCommands::message(int title, const std::string& text, int kind) {
     write_debug_log(config_.texts.text(title) + ": " + text);
-    if (services_.show_message) services_.show_message(config_.texts.text(title), text, kind);
+    if (ports_.messages) ports_.messages->show_message(config_.texts.text(title), text, kind);
 }
 
 std::vector<std::int32_t> RandomFileCommands::selected_entries() const {
-    return services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    return ports_.rows ? ports_.rows->selected_entries() : std::vector<std::int32_t>{};
 }
 
 std::int32_t RandomFileCommands::entry_named(const std::string& name) const {
@@ -94,21 +98,21 @@ void RandomFileCommands::pulsanticasuali(int command) {
                 prelisten(command);
                 break;
             case 3:
-                if (services_.select_all) services_.select_all();
+                if (ports_.rows) ports_.rows->select_all();
                 break;
             case 4:
                 start_deletion();
                 break;
             case 5:
             case 6:
-                if (services_.transfer) services_.transfer(command == 5 ? 704 : 705);
+                if (ports_.menu) ports_.menu->Win_1_MenuEvent(command == 5 ? 704 : 705);
                 break;
             case 80:
             case 81:
                 open_chooser(command);
                 break;
             case 82:
-                if (services_.remote_search) services_.remote_search();
+                if (ports_.remote_search) ports_.remote_search->show_remote_search_window();
                 break;
             case 86:
                 search();
@@ -135,8 +139,8 @@ void RandomFileCommands::edit_categories() {
         message(5, config_.texts.text(468), kNotice);
         return;
     }
-    if (services_.show_row) services_.show_row(selected.front());
-    if (services_.edit_categories) services_.edit_categories(selected.front());
+    if (ports_.rows) ports_.rows->show_row(selected.front());
+    if (ports_.editor) ports_.editor->edit_categories(selected.front());
 }
 
 void RandomFileCommands::prelisten(int command) {
@@ -155,14 +159,17 @@ void RandomFileCommands::prelisten(int command) {
     std::memcpy(e.file_name, r.entry_name, sizeof e.file_name);
     e.table_index = index;
     const int autoplay = command == 1 ? config_.settings->prelisten_autoplay : 0;
-    if (services_.prelisten) services_.prelisten(e, autoplay, command == 1 ? 4 : 9);
+    if (ports_.prelisten) {
+        ports_.prelisten->apri_preascolto(e, autoplay);
+        ports_.prelisten->show_prelisten_page(command == 1 ? 4 : 9);
+    }
 }
 
 // ---- delete ---------------------------------------------------------------------------------------------
 
 void RandomFileCommands::start_deletion() {
     if (deletion_) return;  // the questions of the last delete are still open
-    const int level = services_.login_level ? services_.login_level() : 0;
+    const int level = ports_.connection ? static_cast<int>(ports_.connection->login_level()) : 0;
     if (level <= 1) {
         message(417, config_.texts.text(1176), kError);
         return;
@@ -188,11 +195,11 @@ void RandomFileCommands::next_deletion() {
             delete_entry(target.index, target.name);
             continue;
         }
-        if (!services_.ask_with_buttons) break;
+        if (!ports_.questions) break;
         const LanguageTexts& t = config_.texts;
         const std::string buttons = t.text(544) + "|" + t.text(545) + "|" + t.text(547) + "|" + t.text(64);
         std::weak_ptr<char> alive = alive_;
-        services_.ask_with_buttons(
+        ports_.questions->ask_with_buttons(
             t.text(103) + "\r\n" + target.name, buttons, [this, alive, target](int answer) {
                 if (alive.expired() || !deletion_) return;
                 try {
@@ -223,9 +230,9 @@ void RandomFileCommands::delete_entry(std::int32_t index, const std::string& nam
         write_debug_log("Random file " + name + " not deleted: the entry changed meanwhile");
         return;
     }
-    if (services_.request_media_delete) services_.request_media_delete(name, kRandomFileKind, 0);
+    if (ports_.uploads) ports_.uploads->request_media_delete(name, kRandomFileKind, 0);
     r = random_.random_scratch[0];
-    if (services_.remove_row) services_.remove_row(index);
+    if (ports_.rows) ports_.rows->remove_row(index);
 }
 
 // ---- add ------------------------------------------------------------------------------------------------
@@ -244,13 +251,20 @@ void RandomFileCommands::open_chooser(int command) {
     }
     d.dialog_title = config_.texts.text(24);
     d.flags = kAddDialogFlags;
-    if (services_.choose_files) services_.choose_files(command, d);
+    if (ports_.dialog) ports_.dialog->choose_files(command, d);
+}
+
+bool RandomFileCommands::copy_into_folder(const std::string& source, const std::string& target) {
+    FolderDirectory* folders = ports_.folders;
+    return copy_or_move_file(source, target, false, true, true, [folders](const std::string& folder) {
+               if (folders) folders->aggiorna_percorsi(folder);
+           }) == -1;
 }
 
 std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, const std::string& name) {
     if (!regular_file(folder + name)) return 0;
     tag_trailer trailer{};
-    if (services_.empty_trailer) services_.empty_trailer(trailer);
+    init_id3tag(trailer);
     float length = 0;
     const bool minilist = is_minilist(name);
     if (!minilist) {
@@ -258,10 +272,10 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
         e.kind = element_kind::media_file;
         write_field(e.file_name, name);
         write_field(e.second_text, stored_path(folder));
-        if (!services_.open_media || !services_.open_media(e, trailer)) return 0;
+        if (!ports_.media || ports_.media->sound_header1(e, kOpenMedia, false, &trailer) == 0) return 0;
         length = e.duration;
-    } else if (services_.minilist_length) {
-        length = services_.minilist_length(name);
+    } else if (ports_.minilists) {
+        length = static_cast<float>(ports_.minilists->minilist_length(name, app_clock().now()));
     }
     const LanguageTexts& t = config_.texts;
     if (entry_named(name) != 0) {
@@ -290,11 +304,11 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
     r.reserved_164 = 0;
     r.entry_state = 0;
     r.new_entry_mark = -1;
-    if (services_.add_selected_row) {
+    if (ports_.rows) {
         const int icon = minilist                ? kRandomIconMinilist
                          : media_kind(name) == 1 ? kRandomIconVideo
                                                  : kRandomIconMedia;
-        services_.add_selected_row(static_cast<std::int32_t>(slot), icon);
+        ports_.rows->add_selected_row(static_cast<std::int32_t>(slot), icon);
     }
     return static_cast<std::int32_t>(slot);
 }
@@ -302,7 +316,7 @@ std::int32_t RandomFileCommands::add_random_entry(const std::string& folder, con
 int RandomFileCommands::add_random_files(int command, const std::string& chosen) {
     int added = 0;
     try {
-        if (services_.clear_selection) services_.clear_selection();
+        if (ports_.rows) ports_.rows->clear_selection();
         const std::vector<std::string> paths = chosen_file_paths(chosen);
         if (paths.empty()) return 0;
         const std::string source = path_folder(paths.front());
@@ -322,11 +336,14 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
                 return 0;
             }
         }
-        if (services_.show_progress)
-            services_.show_progress(t.text(87), source + "   -->    " + t.text(462) + " " + target,
-                                    static_cast<int>(paths.size()) + 1);
+        progress_step_ = 0;
+        progress_steps_ = static_cast<int>(paths.size()) + 1;
+        if (ports_.progress)
+            ports_.progress->show_progress(t.text(87), source + "   -->    " + t.text(462) + " " + target,
+                                           true);
         for (const std::string& path : paths) {
-            if (services_.progress_step) services_.progress_step();
+            if (progress_step_ < progress_steps_) ++progress_step_;
+            if (ports_.progress) ports_.progress->set_progress_value(progress_step_, progress_steps_);
             const std::string name = path_file_name(path);
             if (!regular_file(source + name)) continue;  // gone since it was chosen
             if (command == 80) {
@@ -337,18 +354,18 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
                 }
                 if (fs::path(source + name).lexically_normal() !=
                         fs::path(target + name).lexically_normal() &&
-                    (!services_.copy_file || !services_.copy_file(source + name, target + name)))
+                    !copy_into_folder(source + name, target + name))
                     continue;
             }
             const std::int32_t index = add_random_entry(target, name);
             if (index == 0) continue;
             ++added;
-            if (!is_minilist(name) && services_.upload_list_add)
-                services_.upload_list_add(stored_path(target + name), kRandomFileKind);
-            if (services_.send_category) services_.send_category(index);
+            if (!is_minilist(name) && ports_.uploads)
+                ports_.uploads->upload_list_add(stored_path(target + name), kRandomFileKind);
+            if (ports_.updates) ports_.updates->send_category(index);
         }
         if (added > 0) {
-            if (services_.casuali_display) services_.casuali_display(false);
+            if (ports_.list) ports_.list->casuali_display(false);
             pulsanticasuali(0);
         }
     } catch (...) {
@@ -357,27 +374,28 @@ int RandomFileCommands::add_random_files(int command, const std::string& chosen)
     }
     // The folder the media were last found in is not kept for the next search.
     config_.folder_texts[0].clear();
-    if (services_.hide_progress) services_.hide_progress();
+    if (ports_.progress) ports_.progress->hide_progress();
     return added;
 }
 
 // ---- search and insert ----------------------------------------------------------------------------------
 
 void RandomFileCommands::search() {
-    const bool active = (services_.search && !trim_blanks(services_.search()).empty()) ||
-                        (services_.filter && services_.filter() != 0);
-    const bool marked = services_.search_marked && services_.search_marked();
-    if (services_.mark_search) {
-        if (!marked && active) services_.mark_search(true);
-        if (marked && !active) services_.mark_search(false);
+    if (RandomFilesSearch* s = ports_.search) {
+        const bool active = !trim_blanks(s->search()).empty() || s->filter() != 0;
+        const bool marked = s->search_marked();
+        if (!marked && active) s->mark_search(true);
+        if (marked && !active) s->mark_search(false);
     }
-    if (services_.casuali_display) services_.casuali_display(false);
+    if (ports_.list) ports_.list->casuali_display(false);
 }
 
 void RandomFileCommands::cancel_search() {
-    if (services_.clear_search) services_.clear_search();
-    if (services_.mark_search) services_.mark_search(false);
-    if (services_.casuali_display) services_.casuali_display(false);
+    if (ports_.search) {
+        ports_.search->clear_search();
+        ports_.search->mark_search(false);
+    }
+    if (ports_.list) ports_.list->casuali_display(false);
 }
 
 void RandomFileCommands::insert(int command) {
@@ -400,10 +418,11 @@ void RandomFileCommands::insert(int command) {
             work.element_properties.volume = 1.0f;
         }
         if (l.insert_position <= 0) continue;
+        if (!ports_.edits) continue;
         if (l.replace_mode != 0) {
-            if (services_.replace_element) services_.replace_element(l.current_list, l.insert_position, work);
-        } else if (services_.insert_element) {
-            services_.insert_element(l.current_list, l.insert_position, work);
+            ports_.edits->oggetto_sostituisci(l.current_list, l.insert_position, work);
+        } else {
+            ports_.edits->oggetto_inserisci(l.current_list, l.insert_position, work);
         }
     }
 }

@@ -10,8 +10,8 @@
 // cannot be read, or a random-files folder that cannot be made, is reported and adds nothing; the
 // delete question that is answered after the studio deleted or replaced the entry leaves it alone.
 //
-// Everything the commands need of the window and the rest of the program goes through
-// RandomFileCommandServices; an entry left empty skips its step.
+// Everything the commands need of the window and the rest of the program goes through the ports of
+// RandomFileCommandPorts.
 //
 // Threading: user-interface thread. The delete questions do not wait: each answer runs the next step.
 #pragma once
@@ -23,82 +23,75 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/audio/element_media.h"
+#include "remote/main/main_menu_events.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/list_tables.h"
+#include "remote/playlists/minilist_lengths.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/records/tag_trailer.h"
+#include "remote/rotation/category_updates.h"
+#include "remote/rotation/random_category_editor.h"
+#include "remote/rotation/random_files_dialog.h"
+#include "remote/rotation/random_files_list.h"
+#include "remote/rotation/random_files_search.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/folder_directory.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/settings/settings_state.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_uploads.h"
 
 namespace vorna {
 
 // The last_folder entry of the random-file buttons' file chooser.
 inline constexpr int kRandomFilesFolderEntry = 17;
 
-struct RandomFileCommandServices {
-    // List 22: the entries of the selected rows (in list order), selecting every row or none, a
-    // selected row for a new entry (with its picture) brought into view, the row of an entry removed,
-    // the list from the table again (casuali_display) and the search mark of button 86.
-    std::function<std::vector<std::int32_t>()> selected_entries;
-    std::function<std::string(std::int32_t index)> shown_name;  // the name the entry's row shows
-    std::function<void()> select_all;
-    std::function<void()> clear_selection;
-    std::function<void(std::int32_t index, int icon)> add_selected_row;
-    std::function<void(std::int32_t index)> remove_row;
-    std::function<void(bool sort)> casuali_display;
-    std::function<void(std::int32_t index)> show_row;
-    std::function<bool()> search_marked;
-    std::function<void(bool on)> mark_search;
-    std::function<int()> filter;          // cbricercacasuali
-    std::function<std::string()> search;  // tbricercacasuali
-    std::function<void()> clear_search;   // filter 0 and an empty search text
-
-    // The other windows: the category editor, the pre-listen window (element, autoplay, tab page),
-    // the remote search, and the file transfers of the selected rows (menu 704 and 705).
-    std::function<void(std::int32_t index)> edit_categories;
-    std::function<void(const playout_element& element, int autoplay, int page)> prelisten;
-    std::function<void()> remote_search;
-    std::function<void(int menu_code)> transfer;
-
-    // The studio: RemoteUpdate (index, 6), request_media_delete, the upload list, the login level.
-    std::function<void(std::int32_t index)> send_category;
-    std::function<void(const std::string& file_name, int kind, int flag)> request_media_delete;
-    std::function<void(const std::string& stored_path, int kind)> upload_list_add;
-    std::function<int()> login_level;
-
-    // Files: the file chooser of the add buttons (the dialog's values; its answer comes back through
-    // add_random_files), copying into the random-files folder (errors shown, folder registered;
-    // false when not copied), a media file's header (the element gets its length, the trailer the
-    // file's; false when it does not open) and a minilist's length (its name with its variables
-    // expanded).
-    std::function<void(int command, const CommonDialog& dialog)> choose_files;
-    std::function<bool(const std::string& source, const std::string& target)> copy_file;
-    std::function<bool(playout_element& element, tag_trailer& trailer)> open_media;
-    std::function<float(const std::string& name)> minilist_length;
-    std::function<void(tag_trailer& trailer)> empty_trailer;  // init_id3tag
-
-    // Questions, messages and the progress window (shown with its bar's maximum; one step; hidden).
-    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int answer)>)>
-        ask_with_buttons;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& title, const std::string& text, int maximum)> show_progress;
-    std::function<void()> progress_step;
-    std::function<void()> hide_progress;
-
+// What the commands ask of the window and the rest of the program. Each may be null (tests that leave
+// one out): its step is then skipped.
+struct RandomFileCommandPorts {
+    // List 22: its rows, its search, the list from the table again (casuali_display) and the add
+    // buttons' file chooser (its answer comes back through add_random_files).
+    RandomFilesSelection* rows = nullptr;
+    RandomFilesSearch* search = nullptr;
+    RandomFilesList* list = nullptr;
+    RandomFilesDialog* dialog = nullptr;
+    // The other windows: the category editor, the pre-listen window, the remote search, and the main
+    // menu's file transfers of the selected rows (704 and 705).
+    RandomCategoryEditor* editor = nullptr;
+    PrelistenWindow* prelisten = nullptr;
+    RemoteSearchWindows* remote_search = nullptr;
+    MainMenuEvents* menu = nullptr;
+    // The studio: RemoteUpdate (index, 6), request_media_delete and the upload list, the login level.
+    CategoryUpdates* updates = nullptr;
+    StudioUploads* uploads = nullptr;
+    StudioConnection* connection = nullptr;  // null: level 0
+    // Files: the folder list a copy's target folder joins, a media file's header (the element gets
+    // its length, the trailer the file's; null: it does not open), a minilist's length (null: 0).
+    FolderDirectory* folders = nullptr;
+    ElementMedia* media = nullptr;
+    MinilistLengths* minilists = nullptr;
+    // Questions (null: none is asked, a delete stops), messages and the progress window.
+    OperatorQuestions* questions = nullptr;
+    OperatorMessages* messages = nullptr;
+    OperatorProgress* progress = nullptr;
     // The element lists (oggetto_inserisci, oggetto_sostituisci).
-    std::function<void(int list, int position, const playout_element& element)> insert_element;
-    std::function<void(int list, int position, const playout_element& element)> replace_element;
+    ElementListEdits* edits = nullptr;
 };
 
 class RandomFileCommands {
 public:
     // app_folder: <App> with its "/".
     RandomFileCommands(RandomTables& random, ElementListTables& lists, SettingsState& config,
-                       std::string app_folder, RandomFileCommandServices services = {});
+                       std::string app_folder, RandomFileCommandPorts ports = {});
     ~RandomFileCommands();
     RandomFileCommands(const RandomFileCommands&) = delete;
     RandomFileCommands& operator=(const RandomFileCommands&) = delete;
-
-    RandomFileCommandServices& services() { return services_; }
 
     // pulsanticasuali: failures are logged "Error on pulsanticasuali <command> - <error>". Commands
     // 80 and 81 open the file chooser; its answer comes back through add_random_files.
@@ -126,6 +119,9 @@ private:
     void cancel_search();
     void insert(int command);
     void message(int title, const std::string& text, int kind);
+    // Copies into the random-files folder (errors shown, the target folder joins the folder list);
+    // false when not copied.
+    bool copy_into_folder(const std::string& source, const std::string& target);
     std::int32_t entry_named(const std::string& name) const;
     std::vector<std::int32_t> selected_entries() const;
 
@@ -133,7 +129,8 @@ private:
     ElementListTables& lists_;
     SettingsState& config_;
     std::string app_folder_;
-    RandomFileCommandServices services_;
+    RandomFileCommandPorts ports_;
+    int progress_step_ = 0, progress_steps_ = 0;  // the progress bar of an add
     std::unique_ptr<Deletion> deletion_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -48,12 +48,16 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 }  // namespace
 
 RandomFileDraw::RandomFileDraw(RandomDrawTables tables, const Clock& clock, RandomSource& random,
-                               RandomDrawServices services)
-    : tables_(tables), clock_(clock), random_(random), services_(std::move(services)) {}
+                               RandomDrawPorts ports)
+    : tables_(tables), clock_(clock), random_(random), ports_(ports) {}
+
+bool RandomFileDraw::open_media(playout_element& e) {
+    return ports_.media && ports_.media->sound_header1(e, 1, false) != 0;
+}
 
 void RandomFileDraw::message(const std::string& title, const std::string& text) {
-    if (services_.show_message) {
-        services_.show_message(title, text, 0);
+    if (ports_.messages) {
+        ports_.messages->show_message(title, text, 0);
     } else {
         write_debug_log(title + " - " + text);
     }
@@ -65,8 +69,8 @@ float RandomFileDraw::genera_casuale(playout_element& element, int mode) {
     if (need.studio_pick) {
         write_debug_log("genera_casuale: the studio's folder " + read_field(element.second_text) +
                         " is drawn only by a draw that can wait for the studio");
-    } else if (!need.missing_file.empty() && services_.request_file) {
-        services_.request_file(need.missing_file, 6);
+    } else if (!need.missing_file.empty() && ports_.files) {
+        ports_.files->request_file(need.missing_file, 6);
     }
     return static_cast<float>(result);
 }
@@ -79,11 +83,11 @@ void RandomFileDraw::draw_random_file(const playout_element& element, DrawDone d
     }
     Need need;
     const std::int32_t result = draw(e, 0, need);
-    if (need.missing_file.empty() || !services_.request_file) {
+    if (need.missing_file.empty() || !ports_.files) {
         if (done) done(result, e);
         return;
     }
-    services_.request_file(need.missing_file, 6);
+    ports_.files->request_file(need.missing_file, 6);
     Wait w;
     w.missing_file = need.missing_file;
     w.element = e;
@@ -124,7 +128,8 @@ std::int32_t RandomFileDraw::draw(playout_element& e, int mode, Need& need) {
             need.studio_pick = mode == 0;
             return 0;
         }
-        const std::string description = descrivigenere(e, texts, services_.language_name);
+        const std::string description = descrivigenere(
+            e, texts, [this](int language) { return tables_.config.language_list.name(language); });
         write_debug_log(cut_and_trim(texts.text(5)) + " - " + cut_and_trim(texts.text(123)) + "(" +
                         file_text + ") - " + description +
                         " - at: " + format_date(e.item_date, "dd.mm.yy - hh.nn.ss") +
@@ -178,7 +183,7 @@ std::int32_t RandomFileDraw::draw_customer(playout_element& e, int mode, const s
     playout_element& stored = customers[found].slots[static_cast<std::size_t>(slot)];
     playout_element spot = stored;
     const std::string described =
-        services_.describe_element ? services_.describe_element(spot) : read_field(spot.file_name);
+        ports_.describer ? ports_.describer->descrivioggetto(spot).line_text : read_field(spot.file_name);
     write_debug_log("Random Spot: " + described + " - Index: " + std::to_string(found) +
                     " - Lastplay:" + general_date(spot.last_date));
     const double previous = spot.last_date;
@@ -199,7 +204,7 @@ std::int32_t RandomFileDraw::draw_customer(playout_element& e, int mode, const s
     const validity_rule own_rule = e.validity_rule;
     e = spot;
     e.validity_rule = own_rule;
-    if (e.kind == element_kind::media_file && services_.open_media) services_.open_media(e);
+    if (e.kind == element_kind::media_file) open_media(e);
     e.item_flags &= ~kSpotFlagsCleared;
     write_debug_log(dashes(']'));
     return -1;
@@ -275,7 +280,7 @@ std::int32_t RandomFileDraw::draw_category(playout_element& e, int mode, std::st
         return -1;
     }
     e.kind = element_kind::media_file;
-    if (!services_.open_media || !services_.open_media(e)) {
+    if (!open_media(e)) {
         need.missing_file = name;
         return 0;
     }
@@ -291,13 +296,13 @@ void RandomFileDraw::start_studio_pick(playout_element e, DrawDone done) {
     // A ";" would end the folder's field early and give the studio another request.
     if (folder.empty() || folder.find(';') != std::string::npos) {
         write_debug_log("Random file from the studio's folder refused: \"" + folder + "\"");
-    } else if (services_.send_studio_request) {
+    } else if (ports_.side) {
         std::string payload;
         payload += static_cast<char>(CMD_COMMAND);
         payload += static_cast<char>(CMD_RANDOM_FILE);
         payload += ";" + folder + ";" + std::to_string(e.choice_mode);
         tables_.random.last_studio_random_file = "-";
-        slot = services_.send_studio_request(payload);
+        slot = ports_.side->send_side_request(kStudioPickFolder, kStudioPickKind, payload);
     }
     if (slot < 0) {
         if (done) done(0, e);
@@ -314,24 +319,29 @@ void RandomFileDraw::wait(Wait w) {
     w.token = next_token_++;
     const int token = w.token;
     waits_.push_back(std::move(w));
-    if (services_.after) services_.after(wait_ms, [this, token] { check_wait(token); });
+    check_later(token);
+}
+
+void RandomFileDraw::check_later(int token) {
+    if (!ports_.later) return;
+    ports_.later->after(wait_ms, [this, token] { guarded("genera_casuale wait", [&] { check_wait(token); }); });
 }
 
 void RandomFileDraw::check_wait(int token) {
     auto it = std::find_if(waits_.begin(), waits_.end(), [token](const Wait& w) { return w.token == token; });
     if (it == waits_.end()) return;
-    const bool busy = it->slot >= 0 ? services_.slot_busy && services_.slot_busy(it->slot)
-                                    : services_.transfers_busy && services_.transfers_busy();
+    const bool busy = ports_.side &&
+                      (it->slot >= 0 ? ports_.side->side_slot_busy(it->slot) : ports_.side->transfers_busy());
     if (busy) {
-        if (services_.after) services_.after(wait_ms, [this, token] { check_wait(token); });
+        check_later(token);
         return;
     }
     write_debug_log(it->slot >= 0 ? "Random file from the studio: no file came on connection " +
                                         std::to_string(it->slot)
                                   : "Random file " + it->missing_file + " did not come from the studio");
-    if (it->slot >= 0 && services_.close_slot) services_.close_slot(it->slot);
+    if (it->slot >= 0 && ports_.connection) ports_.connection->tcp_close(it->slot);
     std::int32_t result = 0;
-    if (it->slot < 0 && services_.open_media && services_.open_media(it->element)) result = -1;
+    if (it->slot < 0 && open_media(it->element)) result = -1;
     finish(it, result);
 }
 
@@ -362,7 +372,7 @@ void RandomFileDraw::random_file_received(const std::string& /*folder*/, const s
         return w.slot < 0 && same_ignoring_case(w.missing_file, name);
     });
     if (it == waits_.end()) return;
-    const bool opened = services_.open_media && services_.open_media(it->element);
+    const bool opened = open_media(it->element);
     finish(it, opened ? -1 : 0);
 }
 
@@ -375,13 +385,15 @@ std::int32_t RandomFileDraw::studio_answer(playout_element& e, const std::string
     std::int32_t result = -1;
     if (ansi_lower_case(path_extension(name)) == ".mpl") {
         e.kind = element_kind::minilist;
-        const float length = services_.check_minilist ? services_.check_minilist(name) : 0.0f;
+        const float length = ports_.minilists
+                                 ? static_cast<float>(ports_.minilists->minilist_length(name, clock_.now()))
+                                 : 0.0f;
         e.cue_points.end = length;
         e.cue_points.original_length = length;
         e.duration = length;
     } else {
         e.kind = element_kind::media_file;
-        if (!services_.open_media || !services_.open_media(e)) result = 0;
+        if (!open_media(e)) result = 0;
     }
     e.table_index = 0;
     write_field(e.code_a1, "");

@@ -21,19 +21,26 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/playlists/element_describer.h"
+#include "remote/playlists/minilist_lengths.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/rotation_choice.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/studio_side_slots.h"
 
 namespace vorna {
 
@@ -49,37 +56,35 @@ struct RandomDrawTables {
     }
 };
 
-struct RandomDrawServices {
-    // The message window (title, text, kind 0 an error). Empty: logged.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // sound_header1 with open (flag 1): true when the element's media opened.
-    std::function<bool(playout_element& element)> open_media;
-    // The length of a minilist (check_minilist).
-    std::function<float(const std::string& name)> check_minilist;
-    // descrivioggetto's line of an element, and the name of song language 1..255.
-    std::function<std::string(const playout_element& element)> describe_element;
-    std::function<std::string(int language)> language_name;
-    // The studio: the payload on a new side connection that receives transfer kind 30 into
-    // "\Download\Random\"; its slot, or -1 when there is none.
-    std::function<int(const std::string& payload)> send_studio_request;
-    // Whether the slot still connects, is connected or receives a file; closing it.
-    std::function<bool(int slot)> slot_busy;
-    std::function<void(int slot)> close_slot;
-    // request_file of a name and transfer kind, and whether any transfer runs.
-    std::function<void(const std::string& name, int kind)> request_file;
-    std::function<bool()> transfers_busy;
-    // Runs a step after some milliseconds (the waits' checks). Empty: waits end only by their answer.
-    std::function<void(int ms, std::function<void()> step)> after;
+// The transfer kind and the stored folder of a file the studio picks from one of its folders.
+inline constexpr int kStudioPickKind = 30;
+inline constexpr const char* kStudioPickFolder = "\\Download\\Random\\";
+
+// What the draw tells and asks of the rest of the program. Each may be null (tests that leave one
+// out): then its step is skipped, or done the plain way its comment names.
+struct RandomDrawPorts {
+    OperatorMessages* messages = nullptr;  // null: logged
+    // sound_header1 with open (flag 1); null: the media counts as not opened.
+    ElementMedia* media = nullptr;
+    // The length of a drawn minilist (check_minilist); null: 0.
+    MinilistLengths* minilists = nullptr;
+    // descrivioggetto's line of a drawn spot, for the log; null: its file name.
+    ElementDescriber* describer = nullptr;
+    // The studio: the pick of one of its folders on a side connection, closing that connection, and
+    // a drawn file this computer lacks (request_file of kind 6). Null: none is asked.
+    StudioSideSlots* side = nullptr;
+    StudioConnection* connection = nullptr;
+    StudioFileRequests* files = nullptr;
+    // The waits' checks; null: a wait ends only by its answer.
+    DelayedSteps* later = nullptr;
 };
 
 class RandomFileDraw final : public RandomDraw {
 public:
     RandomFileDraw(RandomDrawTables tables, const Clock& clock, RandomSource& random,
-                   RandomDrawServices services = {});
+                   RandomDrawPorts ports = {});
     RandomFileDraw(const RandomFileDraw&) = delete;
     RandomFileDraw& operator=(const RandomFileDraw&) = delete;
-
-    RandomDrawServices& services() { return services_; }
 
     // RandomDraw.
     float genera_casuale(playout_element& element, int mode) override;
@@ -118,13 +123,17 @@ private:
     void start_studio_pick(playout_element e, DrawDone done);
     void wait(Wait w);
     void check_wait(int token);
+    // check_wait once wait_ms have passed.
+    void check_later(int token);
     void finish(std::list<Wait>::iterator it, std::int32_t result);
     void message(const std::string& title, const std::string& text);
+    // sound_header1 with open: whether the element's media opened.
+    bool open_media(playout_element& e);
 
     RandomDrawTables tables_;
     const Clock& clock_;
     RandomSource& random_;
-    RandomDrawServices services_;
+    RandomDrawPorts ports_;
     std::vector<ScoredCandidate> candidates_;
     std::list<Wait> waits_;
     int next_token_ = 1;

@@ -19,11 +19,13 @@
 #include "platform/forms/command_button.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/row_keys.h"
 #include "platform/forms/side_column.h"
 #include "platform/forms/units.h"
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/list_numbers.h"
+#include "remote/settings/open_file_dialog.h"
 
 namespace vorna {
 
@@ -52,14 +54,7 @@ bool same_row(const ListRow& a, const ListRow& b) {
            a.cells.empty();
 }
 
-std::int32_t key_of(const std::string& tag) {
-    std::int32_t v = 0;
-    for (const char c : tag) {
-        if (c < '0' || c > '9' || v > 100000) return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
+std::int32_t key_of(const std::string& tag) { return row_key(tag, 100000); }
 
 }  // namespace
 
@@ -389,6 +384,21 @@ std::string RandomFilesWindow::search() const {
 void RandomFilesWindow::clear_search() {
     if (filter_) filter_->setCurrentIndex(0);
     if (search_) search_->clear();
+}
+
+void RandomFilesWindow::choose_files(int command, const CommonDialog& dialog) {
+    CommandButton* b = button(command);
+    if (!hooks_.dialog || !b) return;
+    // The answer comes back in the face label's tag (the button's second pass).
+    hooks_.dialog->select_and_open_file(dialog, window_handle(b->face()));
+}
+
+std::string RandomFilesWindow::take_chosen_files(int number) {
+    CommandButton* b = number == 80 || number == 81 ? button(number) : nullptr;
+    if (!b) return {};
+    std::string chosen = tag(b->face());
+    set_tag(b->face(), "");
+    return chosen;
 }
 
 void RandomFilesWindow::cbricercacasuali_Click() {

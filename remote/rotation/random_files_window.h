@@ -5,7 +5,8 @@
 // (random_file_commands); the command bars hand them over.
 //
 // The window is the RandomFilesList of the catalogue: a loaded file refills the list, the records the
-// studio sends rewrite their rows only.
+// studio sends rewrite their rows only. The commands read and change its rows (RandomFilesSelection),
+// its search (RandomFilesSearch) and open the add buttons' file chooser through it (RandomFilesDialog).
 //
 // Threading contract: user-interface thread only.
 #pragma once
@@ -21,8 +22,11 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
+#include "remote/rotation/random_files_dialog.h"
 #include "remote/rotation/random_files_list.h"
 #include "remote/rotation/random_files_rows.h"
+#include "remote/rotation/random_files_search.h"
+#include "remote/rotation/random_files_selection.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/songs/song_tables.h"
 
@@ -35,15 +39,22 @@ namespace vorna {
 class CommandButton;
 class ImageList;
 class ListView;
+class OpenFileDialog;
 
 struct RandomFilesWindowHooks {
     std::function<void(CommandButton* button)> add_command_button;  // to the command bars
     std::function<double()> now;                                    // the clock's date-time
     // The window's caption changed (the main window shows it while page 3 is shown).
     std::function<void()> caption_changed;
+    // The program's file-open dialog for the add buttons; null: it does not open.
+    OpenFileDialog* dialog = nullptr;
 };
 
-class RandomFilesWindow final : public QObject, public RandomFilesList {
+class RandomFilesWindow final : public QObject,
+                                public RandomFilesList,
+                                public RandomFilesSelection,
+                                public RandomFilesSearch,
+                                public RandomFilesDialog {
 public:
     RandomFilesWindow(RandomTables& random, const SongTables& archive, const LanguageTexts& texts,
                       const ImageList* pictures, RandomFilesWindowHooks hooks = {});
@@ -63,19 +74,25 @@ public:
     void casuali_display(bool sort) override;
     void refresh_categories(std::span<const std::int32_t> indices) override;
 
-    // What the commands ask of the list.
-    std::vector<std::int32_t> selected_entries() const;
-    std::string shown_name(std::int32_t index) const;
-    void select_all();
-    void clear_selection();
-    void add_selected_row(std::int32_t index, int icon);
-    void remove_row(std::int32_t index);
-    void show_row(std::int32_t index);
-    bool search_marked() const;
-    void mark_search(bool on);
-    int filter() const;
-    std::string search() const;
-    void clear_search();
+    // RandomFilesSelection.
+    std::vector<std::int32_t> selected_entries() const override;
+    std::string shown_name(std::int32_t index) const override;
+    void select_all() override;
+    void clear_selection() override;
+    void add_selected_row(std::int32_t index, int icon) override;
+    void remove_row(std::int32_t index) override;
+    void show_row(std::int32_t index) override;
+    // RandomFilesSearch.
+    bool search_marked() const override;
+    void mark_search(bool on) override;
+    int filter() const override;
+    std::string search() const override;
+    void clear_search() override;
+    // RandomFilesDialog.
+    void choose_files(int command, const CommonDialog& dialog) override;
+    // The add button's second pass: what the file chooser left in its face label's tag for the button
+    // 80 or 81, taken (the tag is emptied); "" when nothing waits.
+    std::string take_chosen_files(int number);
 
     // The events.
     void cbricercacasuali_Click();

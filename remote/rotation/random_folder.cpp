@@ -84,11 +84,13 @@ bool creafilevuoto(const std::string& path) {
 }
 
 RandomFolderPicker::RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                                       FolderPickServices services, FolderPickRules rules)
+                                       PlaceholderTexts* texts, RandomFileElements* elements,
+                                       FolderPickRules rules)
     : marker_root_(std::move(marker_root)),
       clock_(clock),
       random_(random),
-      services_(std::move(services)),
+      texts_(texts),
+      elements_(elements),
       rules_(std::move(rules)) {
     if (!marker_root_.empty() && marker_root_.back() != '/') marker_root_ += '/';
 }
@@ -106,14 +108,14 @@ std::string& RandomFolderPicker::filecasualedacartella(std::string& result, std:
     try {
         source = std::string(cut_at_zero(source));
         if (trim_blanks(source).empty()) return result;
-        if (has_placeholder(source) && services_.expand_placeholders) {
+        if (has_placeholder(source) && texts_) {
             const double now = clock_.now();
             if (rules_.song_variables && has_song_placeholder(source)) {
-                const int position =
-                    services_.song_placeholder_position ? services_.song_placeholder_position(source) : -1;
-                if (position >= 0) source = services_.expand_placeholders(source, position, now);
+                // The element's song fills the variables; without one the source stays as it is.
+                const int position = elements_ ? elements_->song_placeholder_position(source) : -1;
+                if (position >= 0) source = texts_->expand_placeholders(source, now);
             } else {
-                source = services_.expand_placeholders(source, -1, now);
+                source = texts_->expand_placeholders(source, now);
             }
         }
         const std::string folder = path_folder(source);

@@ -21,12 +21,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
+#include "remote/rotation/random_file_elements.h"
+#include "remote/settings/placeholder_texts.h"
 
 namespace vorna {
 
@@ -40,15 +41,6 @@ inline constexpr int oldest_unused = 4;  // the earliest
 inline constexpr int newest = 5;         // the newest file of the folder, given out or not
 inline constexpr int oldest = 6;         // the oldest
 }  // namespace random_choice_mode
-
-struct FolderPickServices {
-    // The %variables% of the source for a list position (-1 none) and the date-time. Empty: the
-    // source is used as it stands.
-    std::function<std::string(std::string_view text, int position, double when)> expand_placeholders;
-    // The position 0..512 in list 0 of the first random-file element whose second text equals the
-    // source (a source with song variables takes them from that element); -1 when none does.
-    std::function<int(std::string_view source)> song_placeholder_position;
-};
 
 // How a program lists a folder and tells of its pick. The defaults are the main program's.
 struct FolderPickRules {
@@ -65,9 +57,13 @@ struct FolderPickRules {
 
 class RandomFolderPicker {
 public:
-    // marker_root: "<App>/Temp/Random/" (made when needed).
+    // marker_root: "<App>/Temp/Random/" (made when needed). texts: the %variables% of a source, for
+    // the date-time of the pick; null: a source is used as it stands. elements: where a source with
+    // song variables finds its list element (with song variables in the rules); null: such a source is
+    // used as it stands.
     RandomFolderPicker(std::string marker_root, const Clock& clock, RandomSource& random,
-                       FolderPickServices services = {}, FolderPickRules rules = {});
+                       PlaceholderTexts* texts = nullptr, RandomFileElements* elements = nullptr,
+                       FolderPickRules rules = {});
 
     // filecasualedacartella: result receives the path of the chosen file and is left as the caller
     // passed it when nothing is chosen; the source gets its variables expanded in place. Returns the
@@ -78,13 +74,12 @@ public:
     std::string marker_folder(std::string_view folder) const;
     std::string marker_path(std::string_view folder, std::string_view name) const;
 
-    FolderPickServices& services() { return services_; }
-
 private:
     std::string marker_root_;
     const Clock& clock_;
     RandomSource& random_;
-    FolderPickServices services_;
+    PlaceholderTexts* texts_;
+    RandomFileElements* elements_;
     FolderPickRules rules_;
 };
 

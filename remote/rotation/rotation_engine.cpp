@@ -104,19 +104,21 @@ struct RotationEngine::Request {
 };
 
 RotationEngine::RotationEngine(RotationEngineTables tables, const Clock& clock, RandomSource& random,
-                               RandomFolderPicker& folders, RotationServices services)
-    : tables_(tables), clock_(clock), random_(random), folders_(folders), services_(std::move(services)) {}
+                               RandomFolderPicker& folders, RotationPorts ports)
+    : tables_(tables), clock_(clock), random_(random), folders_(folders), ports_(ports) {}
 
 void RotationEngine::message(const std::string& title, const std::string& text) {
-    if (services_.show_message) {
-        services_.show_message(title, text, 0);
+    if (ports_.messages) {
+        ports_.messages->show_message(title, text, 0);
     } else {
         write_debug_log(title + " - " + text);
     }
 }
 
 std::string RotationEngine::descrivigenere(const playout_element& element) const {
-    return vorna::descrivigenere(element, tables_.config.texts, services_.language_name);
+    const LanguageList& languages = tables_.config.language_list;
+    return vorna::descrivigenere(element, tables_.config.texts,
+                                 [&languages](int language) { return languages.name(language); });
 }
 
 std::string RotationEngine::random_mode_text(int mode) const {
@@ -180,7 +182,7 @@ void RotationEngine::prepare(Request& r, int list, int position, const playout_e
     r.position = position;
     r.count_mode = count_request != nullptr;
     init_object(r.work);
-    if (services_.calcola_oraprevista) services_.calcola_oraprevista(list);
+    if (ports_.times) ports_.times->calcola_oraprevista(list);
     r.work = *list_element(list, position);
 
     r.artist_distance = studio.default_artist_distance;
@@ -198,8 +200,6 @@ void RotationEngine::prepare(Request& r, int list, int position, const playout_e
             r.forced_level = true;
         }
     }
-    if (list == 1 && services_.minilist_tab_shown) r.minilist = services_.minilist_tab_shown();
-
     r.air_time = r.work.item_date;
     r.hour = hour_of(r.air_time);
     tables_.random.rotation_hour = r.hour;
@@ -473,15 +473,15 @@ std::int32_t RotationEngine::choose(Request& r) {
     const LanguageTexts& texts = tables_.config.texts;
     const studio_settings_block& studio = *tables_.config.studio_settings;
     const std::string T123 = cut_and_trim(texts.text(123)), T124 = cut_and_trim(texts.text(124));
-    const bool show_progress = (r.list == 1 || r.list == 2) && services_.progress_visible &&
-                               services_.progress_visible() && services_.progress_label;
+    const bool show_progress =
+        (r.list == 1 || r.list == 2) && ports_.progress && ports_.progress->progress_shown();
     write_debug_log(dashes('?'));
     write_debug_log(T123 + description_ + " - at: " + format_date(r.air_time, "dd.mm.yy - hh.nn.ss") +
                     " - Fascia:" + std::to_string(r.hour) +
                     " - Distanza:" + std::to_string(r.artist_distance) + " -" +
                     std::to_string(r.title_distance) + " -" + std::to_string(r.hit_distance) + " -" +
                     (r.daypart ? "-1" : "0") + " - Origin:" + r.origin);
-    if (show_progress) services_.progress_label(T123 + description_);
+    if (show_progress) ports_.progress->set_progress_label(T123 + description_);
 
     run_ = RotationRun{};
     const RotationTables rt = rotation_tables();
@@ -614,7 +614,7 @@ std::int32_t RotationEngine::choose(Request& r) {
                 r.mode = 3;
                 break;
             case 5:
-                if (r.list == 0 && services_.oggetto_cancella) services_.oggetto_cancella(0, r.position);
+                if (r.list == 0 && ports_.edits) ports_.edits->oggetto_cancella(0, r.position);
                 return 0;
             default:
                 break;
@@ -639,7 +639,7 @@ std::int32_t RotationEngine::choose(Request& r) {
     const std::string own_description = descrivigenere(r.work);
     const std::string artist = read_field(s.artist), title = read_field(s.title);
     write_debug_log(T124 + artist + " - " + title + " - " + own_description);
-    if (show_progress) services_.progress_label(T124 + artist + " - " + title);
+    if (show_progress) ports_.progress->set_progress_label(T124 + artist + " - " + title);
     auto date = [](double d) { return format_date(d, "General Date"); };
     std::string stats =
         "Lastplay:" + date(s.last_play) + " - Daypart:" + (s.daypart_flag ? "Yes" : "No") +
@@ -662,7 +662,7 @@ std::int32_t RotationEngine::choose(Request& r) {
     e.song_index = chosen;
     e.cue_points = s.cue_points;
     e.song_flags = r.attempt >= 4 ? (r.options & ~song_flag::hit) : r.options;
-    if (services_.open_media) services_.open_media(e, 129, false, nullptr);
+    if (ports_.media) ports_.media->sound_header1(e, 129, false);
     store(r);
     write_debug_log(dashes('!'));
     return 0;
@@ -678,7 +678,7 @@ std::int32_t RotationEngine::from_folder(Request& r) {
     std::string file;
     folders_.filecasualedacartella(file, folder, r.work.choice_mode, true);
     if (file.empty()) {
-        if (r.list == 0 && services_.oggetto_cancella) services_.oggetto_cancella(0, r.position);
+        if (r.list == 0 && ports_.edits) ports_.edits->oggetto_cancella(0, r.position);
         return 0;
     }
     playout_element& e = r.work;
@@ -698,27 +698,19 @@ std::int32_t RotationEngine::from_folder(Request& r) {
         }
     }
     if (e.kind == element_kind::media_file) {
-        std::int32_t index = services_.free_song_index ? services_.free_song_index() : 0;
+        std::int32_t index = ports_.song_index ? ports_.song_index->free_song_index() : 0;
         // A temporary record that an element of a list still names is not given to another file.
         if (index > 0 && tables_.archive.songs[static_cast<std::size_t>(index)].record_state == -1 &&
             song_referenced(index))
             index = unreferenced_temporary_song(index);
         tag_trailer tag{};
-        if (index > 0 && services_.open_media && services_.open_media(e, 257, true, &tag)) {
-            if (services_.tags_from_file_name) {
-                services_.tags_from_file_name(tag, name);
-            } else {
-                tags_from_file_name_plain(tag, name);
-            }
+        if (index > 0 && ports_.media && ports_.media->sound_header1(e, 257, true, &tag) != 0) {
+            tags_from_file_name_plain(tag, name);
             song_record s = tables_.archive.song_work[0];
             write_field(s.file_name, name);
             s.record_state = -1;
             s.validity_rule.first_day = static_cast<std::int32_t>(std::floor(clock_.now()));
-            if (services_.assegnatagacanzone) {
-                services_.assegnatagacanzone(tag, s);
-            } else {
-                trailer_to_song_plain(tag, s);
-            }
+            trailer_to_song_plain(tag, s);
             bool taken = false;
             {
                 std::lock_guard lock(tables_.archive.mutex);
@@ -729,7 +721,7 @@ std::int32_t RotationEngine::from_folder(Request& r) {
                 }
             }
             if (taken) {
-                if (services_.send_song_record) services_.send_song_record(index);
+                if (ports_.song_edits) ports_.song_edits->send_song_record(index);
                 e.kind = element_kind::song;
                 e.song_index = index;
             }
@@ -806,8 +798,8 @@ void RotationEngine::revert_rotation_song(playout_element& e) {
 void RotationEngine::revert_rotation(int list) {
     for (int p = 1; p <= kLastPlace; ++p)
         if (playout_element* e = list_element(list, p)) revert_rotation_song(*e);
-    if (services_.calcola_oraprevista) services_.calcola_oraprevista(list);
-    if (services_.display_playlist) services_.display_playlist(list);
+    if (ports_.times) ports_.times->calcola_oraprevista(list);
+    if (ports_.display) ports_.display->display_playlist(list);
 }
 
 void RotationEngine::fill_rotation(int list, std::function<void(int chosen)> done) {
@@ -816,7 +808,10 @@ void RotationEngine::fill_rotation(int list, std::function<void(int chosen)> don
         return;
     }
     revert_rotation(list);
-    if (services_.show_progress) services_.show_progress(tables_.config.texts.text(877), "");
+    if (ports_.progress) {
+        ports_.progress->clear_stop_request();
+        ports_.progress->show_progress(tables_.config.texts.text(877), "", false);
+    }
     fill_step(list, 1, 0, std::move(done));
 }
 
@@ -825,13 +820,13 @@ void RotationEngine::fill_step(int list, int position, int chosen, std::function
     // without a request are passed over.
     const std::int64_t turn_ends = clock_.monotonic_ms() + kFillTurnMs;
     for (;;) {
-        const bool cancelled = services_.progress_cancelled && services_.progress_cancelled();
+        const bool cancelled = ports_.progress && ports_.progress->stop_requested();
         while (!cancelled && position <= kLastPlace &&
                list_element(list, position)->kind != element_kind::genre_request)
             ++position;
         if (cancelled || position > kLastPlace) {
-            if (services_.hide_progress) services_.hide_progress();
-            if (services_.display_playlist) services_.display_playlist(list);
+            if (ports_.progress) ports_.progress->hide_progress();
+            if (ports_.display) ports_.display->display_playlist(list);
             if (done) done(chosen);
             return;
         }
@@ -842,16 +837,16 @@ void RotationEngine::fill_step(int list, int position, int chosen, std::function
             ++chosen;
         }
         ++position;
-        if (services_.post && clock_.monotonic_ms() >= turn_ends) break;
+        if (ports_.later && clock_.monotonic_ms() >= turn_ends) break;
     }
-    if (services_.display_playlist) services_.display_playlist(list);
-    services_.post([this, list, position, chosen, done = std::move(done)]() mutable {
-        fill_step(list, position, chosen, std::move(done));
+    if (ports_.display) ports_.display->display_playlist(list);
+    ports_.later->after(0, [this, list, position, chosen, done = std::move(done)]() mutable {
+        guarded("fill_rotation", [&] { fill_step(list, position, chosen, std::move(done)); });
     });
 }
 
 void RotationEngine::count_songs() {
-    if (services_.count_songs) services_.count_songs();
+    if (ports_.hit_list) ports_.hit_list->count_songs();
 }
 
 }  // namespace vorna

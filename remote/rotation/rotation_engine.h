@@ -33,16 +33,26 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
+#include "remote/audio/element_media.h"
 #include "remote/playlists/break_tables.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/playlists/expected_times.h"
 #include "remote/playlists/list_tables.h"
+#include "remote/podcast/delayed_steps.h"
 #include "remote/records/tag_trailer.h"
 #include "remote/rotation/random_folder.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/request_texts.h"
 #include "remote/rotation/rotation_choice.h"
 #include "remote/rotation/song_rotation.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/settings/settings_state.h"
+#include "remote/songs/hit_list_count.h"
+#include "remote/songs/song_record_edits.h"
 #include "remote/songs/song_rotation_tests.h"
+#include "remote/songs/song_table_index.h"
 #include "remote/songs/song_tables.h"
 
 namespace vorna {
@@ -61,40 +71,26 @@ struct RotationEngineTables {
     }
 };
 
-// What the rotation asks of the rest of the program; each member may be left empty (the step is
-// skipped, or done the plain way its comment names).
-struct RotationServices {
+// What the rotation tells and asks of the rest of the program. Each may be null (tools, benchmarks,
+// tests that leave one out): then its step is skipped, or done the plain way its comment names.
+struct RotationPorts {
     // The element lists: the expected start times of a list, removing an element from a list
     // (oggetto_cancella), and the view of a list shown again.
-    std::function<void(int list)> calcola_oraprevista;
-    std::function<void(int list, int position)> oggetto_cancella;
-    std::function<void(int list)> display_playlist;
-    // The playlist editor shows its minilist tab (the validity rule of songs is then not asked).
-    std::function<bool()> minilist_tab_shown;
-    // The message window (title, text, kind 0 an error). Empty: logged.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The progress window: shown or not, its label, and whether the operator closed it.
-    std::function<bool()> progress_visible;
-    std::function<void(const std::string& text)> progress_label;
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    std::function<bool()> progress_cancelled;
-    // sound_header1 of the element (flags; true: the element's folder only); tag, when given, gets the
-    // file's tags. False when the media does not open. Empty: the media counts as not opened.
-    std::function<bool(playout_element& element, std::uint32_t flags, bool no_search, tag_trailer* tag)>
-        open_media;
-    // The song archive: a free record (0 none), RemoteUpdate of kind 3, and the hit-list count.
-    std::function<std::int32_t()> free_song_index;
-    std::function<void(std::int32_t index)> send_song_record;
-    std::function<void()> count_songs;
-    // The tag helpers of a new folder song; empty: the plain forms of the song archive.
-    std::function<void(tag_trailer& tag, const std::string& file_name)> tags_from_file_name;
-    std::function<void(const tag_trailer& tag, song_record& song)> assegnatagacanzone;
-    // The name of song language 1..255.
-    std::function<std::string(int language)> language_name;
-    // Runs a step at the next turn of the event loop (the fill's requests of one turn take at most
-    // kFillTurnMs, the rest follow on later turns). Empty: at once.
-    std::function<void(std::function<void()> step)> post;
+    ExpectedTimes* times = nullptr;
+    ElementListEdits* edits = nullptr;
+    ElementListDisplay* display = nullptr;
+    OperatorMessages* messages = nullptr;  // null: logged
+    // The progress window of a fill (the operator's closing stops it); null: none, nothing stops.
+    OperatorProgress* progress = nullptr;
+    // sound_header1 of the element; null: the media counts as not opened.
+    ElementMedia* media = nullptr;
+    // The song archive: a free record (null: none), RemoteUpdate of kind 3, and the hit-list count.
+    SongTableIndex* song_index = nullptr;
+    SongRecordEdits* song_edits = nullptr;
+    HitListCount* hit_list = nullptr;
+    // The fill's requests of one turn of the event loop take at most kFillTurnMs, the rest follow
+    // on later turns; null: all at once.
+    DelayedSteps* later = nullptr;
 };
 
 // The time the requests of a fill take on one turn of the event loop (a frame is 16 ms).
@@ -111,11 +107,9 @@ struct RotationRun {
 class RotationEngine final : public SongRotation, public RequestTexts {
 public:
     RotationEngine(RotationEngineTables tables, const Clock& clock, RandomSource& random,
-                   RandomFolderPicker& folders, RotationServices services = {});
+                   RandomFolderPicker& folders, RotationPorts ports = {});
     RotationEngine(const RotationEngine&) = delete;
     RotationEngine& operator=(const RotationEngine&) = delete;
-
-    RotationServices& services() { return services_; }
 
     // SongRotation.
     std::int32_t CanzoneTrasformaGenere(int list, int position, int count_flag) override;
@@ -183,7 +177,7 @@ private:
     const Clock& clock_;
     RandomSource& random_;
     RandomFolderPicker& folders_;
-    RotationServices services_;
+    RotationPorts ports_;
     std::span<const playout_element> history_;
     std::vector<ScoredCandidate> candidates_;
     std::vector<SongFacts> facts_;               // 0..song count

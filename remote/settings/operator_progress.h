@@ -15,6 +15,8 @@ public:
     virtual void set_progress_label(const std::string& text) = 0;
     virtual void set_progress_value(int value, int maximum) = 0;  // maximum 0: unchanged
     virtual void hide_progress() = 0;
+    // Whether the window is on show now.
+    virtual bool progress_shown() const = 0;
     // Whether the operator closed the window since it was shown (progress_cancelled), and clearing
     // that request before a run that reads it starts.
     virtual bool stop_requested() const = 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/settings/operator_progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -45,7 +46,8 @@ public:
 // The height of the download window that shows lines 1..slot.
 constexpr int download_window_height(int slot) { return 60 * slot + 26; }
 
-class ProgressWindows {
+// The progress window is also the OperatorProgress port of the program that shows it.
+class ProgressWindows final : public OperatorProgress {
 public:
     explicit ProgressWindows(ProgressHost& host);
     ~ProgressWindows();
@@ -57,9 +59,15 @@ public:
 
     // mostra_progresso: caption = title, label = text, the bar shown only with_bar.
     void mostra_progresso(const std::string& title, const std::string& text, bool with_bar);
-    void hide_progress();
-    void set_progress_label(const std::string& text);  // WM_APP+113
-    void set_progress_value(int value, int maximum);   // WM_APP+114 (only while visible)
+    void hide_progress() override;
+    void set_progress_label(const std::string& text) override;  // WM_APP+113
+    void set_progress_value(int value, int maximum) override;   // WM_APP+114 (only while visible)
+    // OperatorProgress: mostra_progresso, and the stop request progress_cancelled.
+    void show_progress(const std::string& title, const std::string& text, bool with_bar) override {
+        mostra_progresso(title, text, with_bar);
+    }
+    bool stop_requested() const override { return progress_cancelled != 0; }
+    void clear_stop_request() override { progress_cancelled = 0; }
 
     // WM_APP+132 and +131 for slot 1..10 (others do nothing).
     void transfer_start(int slot, int length, const std::string& label);

@@ -25,7 +25,9 @@
 #include "remote/studiolink/delete_order_effects.h"
 #include "remote/studiolink/link_files.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/offer_fields.h"
 #include "remote/studiolink/offer_preparation.h"
+#include "remote/studiolink/transfer_folders.h"
 #include "remote/studiolink/upload_queue.h"
 
 namespace vorna {
@@ -106,40 +108,46 @@ std::string download_folder(const ProgramProfile& profile, int kind, const studi
 }
 
 std::string upload_folder(int kind, const studio_settings_block& studio) {
-    switch (kind) {
-        case 4:
-            return "\\Download\\AudioFiles\\";
-        case 16:
-            return {};
-        case 20:
-            return "\\Download\\Songs\\SongAnnouncement\\";
-        default:
-            return download_folder(studio_remote_profile(), kind, studio);
-    }
+    const ProgramProfile& profile = studio_remote_profile();
+    const OfferFolder rule = profile.offer_folder(kind);
+    return rule.rule == OfferFolderRule::download ? download_folder(profile, kind, studio) : std::string(rule.folder);
 }
 
 // ---- construction ----------------------------------------------------------------------------
 
 FileTransfers::FileTransfers(ConnectionSlots& link, const studio_settings_block& studio,
-                             TransferServices services, TransferPorts ports)
-    : link_(link), studio_(studio), services_(std::move(services)), ports_(ports) {
-    if (!services_.folder_list) services_.folder_list = [](int) { return std::string(); };
-    if (!services_.download_folder)
-        services_.download_folder = [this](int kind) {
-            return vorna::download_folder(studio_remote_profile(), kind, studio_);
-        };
-    if (!services_.upload_folder)
-        services_.upload_folder = [this](int kind) { return vorna::upload_folder(kind, studio_); };
-    if (!services_.audio_file_folder) {
-        // Without the audio engine: the file's own folder, when it is there.
-        services_.audio_file_folder = [](const std::string& stored) {
-            return file_is_there(local_path(stored)) ? path_folder(stored) : std::string();
-        };
+                             const ProgramProfile& profile, TransferPorts ports)
+    : link_(link), studio_(studio), profile_(profile), ports_(ports) {}
+
+std::string FileTransfers::download_folder(int kind) const {
+    return vorna::download_folder(profile_, kind, studio_, read_field(link_.settings().studio_name));
+}
+
+std::string FileTransfers::offer_folder(const std::string& path, int kind) const {
+    const OfferFolder rule = profile_.offer_folder(kind);
+    switch (rule.rule) {
+        case OfferFolderRule::download:
+            return download_folder(kind);
+        case OfferFolderRule::fixed:
+            return std::string(rule.folder);
+        case OfferFolderRule::media: {
+            const std::string engine = media_folder(path, rule.media_mode);
+            return engine.empty() ? std::string(rule.folder) : engine;
+        }
+        case OfferFolderRule::own:
+            return path_folder(path);
     }
-    if (!services_.is_local_drive)
-        services_.is_local_drive = [](const std::string& stored) {
-            return !on_network_file_system(local_folder(stored));
-        };
+    return {};
+}
+
+std::string FileTransfers::folder_list(int entry) const {
+    return ports_.folders ? ports_.folders->folder_list(entry) : std::string();
+}
+
+std::string FileTransfers::media_folder(const std::string& stored_path, int mode) const {
+    if (ports_.folders) return ports_.folders->media_folder(stored_path, mode);
+    // Without the audio engine: the file's own folder, when it is there.
+    return file_is_there(local_path(stored_path)) ? path_folder(stored_path) : std::string();
 }
 
 FileTransfers::~FileTransfers() = default;
@@ -166,15 +174,15 @@ bool FileTransfers::same_transfer_running(std::string_view folder, std::string_v
 int FileTransfers::request_file(std::string& name, int kind) {
     int slot = -1;
     guarded("request_file", [&] {
-        std::string folder = services_.download_folder(kind);
+        std::string folder = download_folder(kind);
         if (kind == 17) name = path_base_name(name) + ".txt";
         const std::string file_part = path_file_name(name);
         if (kind == 3 || kind == 4 || kind == 6) {
             for (int i = 1; i <= 512; ++i) {
-                const std::string entry = services_.folder_list(i);
+                const std::string entry = folder_list(i);
                 if (entry.empty()) continue;
                 if (!file_is_there(local_folder(entry) + file_part)) continue;
-                if (!services_.is_local_drive(entry)) {
+                if (on_network_file_system(local_folder(entry))) {
                     write_debug_log("Cancel download of " + name + " because " + entry +
                                     " is a network drive");
                     return;
@@ -262,13 +270,7 @@ OfferResult FileTransfers::offer_now(const std::string& path, int kind) {
     OfferResult result = OfferResult::failed;
     guarded("offer_file", [&] {
         LinkHost& host = link_.host();
-        std::string folder =
-            services_.offer_folder ? services_.offer_folder(path, kind) : services_.upload_folder(kind);
-        if (kind == 4 && !services_.offer_folder) {
-            const std::string engine_folder =
-                services_.audio_file_folder ? services_.audio_file_folder(path) : std::string();
-            if (!engine_folder.empty()) folder = engine_folder;
-        }
+        const std::string folder = offer_folder(path, kind);
         const std::string name = path_file_name(path);
         const std::string local = local_folder(folder) + name;
         if (folder.empty() || name.empty() || !file_is_there(local)) {
@@ -310,8 +312,8 @@ OfferResult FileTransfers::offer_now(const std::string& path, int kind) {
         payload.push_back(static_cast<char>(CMD_COMMAND));
         payload.push_back(static_cast<char>(CMD_FILE_OFFER));
         payload += name + ";" + std::to_string(kind) + ";" + std::to_string(length) + ";16";
-        if (services_.offer_extra_field) {
-            if (const auto extra = services_.offer_extra_field(path, kind)) payload += ";" + *extra;
+        if (ports_.fields) {
+            if (const auto extra = ports_.fields->offer_extra_field(path, kind)) payload += ";" + *extra;
         }
         link_.set_payload(n, payload);
         if (link_.tcp_client(n) < 0) return;
@@ -479,13 +481,13 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
         // A name is only ever joined to its kind's folders as a plain file name.
         const std::string file = path_file_name(name);
         const bool plain = is_plain_file_name(file);
-        if (services_.delete_order_kind && !services_.delete_order_kind(kind)) return false;
+        if (!profile_.takes_delete_order(kind)) return false;
         switch (kind) {
             case 2:
             case 26:
             case 27:
             case 28: {
-                const std::string folder = services_.download_folder(kind);
+                const std::string folder = download_folder(kind);
                 if (!plain || folder.empty()) break;
                 const std::string local = local_folder(folder) + file;
                 if (!file_is_there(local) || !delete_file_quietly(local)) break;
@@ -504,7 +506,7 @@ bool FileTransfers::NetDeleteMedia(int slot_number) {
             case 4:
                 if (!plain) break;
                 for (int i = 0; i <= 512; ++i) {
-                    const std::string entry = services_.folder_list(i);
+                    const std::string entry = folder_list(i);
                     if (entry.empty()) continue;
                     const std::string local = local_folder(entry) + file;
                     if (!file_is_there(local)) continue;

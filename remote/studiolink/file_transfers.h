@@ -22,7 +22,7 @@
 // Threading contract: request_file, offer_file, NetDeleteMedia, transfers_busy and the start_* calls
 // run on the user-interface thread. NetInvioFile and NetRicezioneFile are thread entries: each uses
 // only its own slot (flagged 0x80 by the starter), the sockets kit, the logs and post_message, and
-// clears the flag after its last use of the slot. The services and ports are called on the
+// clears the flag after its last use of the slot. The ports are called on the
 // user-interface thread only.
 #pragma once
 
@@ -42,7 +42,9 @@
 namespace vorna {
 
 class DeleteOrderEffects;
+class OfferFields;
 class OfferPreparation;
+class TransferFolders;
 class UploadQueue;
 
 // The folder (stored form) of a kind's downloads in the program's table: "" for a kind the program
@@ -51,8 +53,8 @@ class UploadQueue;
 // file name ("" otherwise).
 std::string download_folder(const ProgramProfile& profile, int kind, const studio_settings_block& studio,
                             std::string_view studio_name = {});
-// The main program's folder of a kind's uploads: its downloads' but for the audio files, the
-// package (none) and the song announcements.
+// The main program's folder of a kind's uploads by its offer rules (an audio file, when the
+// audio engine does not open it from its own folder: the fixed one).
 std::string upload_folder(int kind, const studio_settings_block& studio);
 
 // What an offer came to.
@@ -70,41 +72,23 @@ enum class OfferResult {
 // The outcome in words, for the log.
 const char* offer_result_text(OfferResult r);
 
-// The program's folders and rules of the transfers; every default is the main program's.
-struct TransferServices {
-    // The folders by kind; default: the main program's table (download_folder, upload_folder). The
-    // spot program gives its own.
-    std::function<std::string(int kind)> download_folder;
-    std::function<std::string(int kind)> upload_folder;
-    // The folder (stored) an offer of the path is sent from, "" when it is not offered; replaces
-    // upload_folder and audio_file_folder when given (the spot program's rules).
-    std::function<std::string(const std::string& stored_path, int kind)> offer_folder;
-    // Whether a delete order of the kind deletes anything here; default: every kind the main program
-    // knows (the spot program: its audio files and videos only).
-    std::function<bool(int kind)> delete_order_kind;
-    // A field sent after the offer's "16" (the spot program: the customer of a spot file); none when
-    // empty.
-    std::function<std::optional<std::string>(const std::string& path, int kind)> offer_extra_field;
-    // Folder-list entry i (0..513) as stored, "" when empty.
-    std::function<std::string(int entry)> folder_list;
-    // Whether a stored folder lies on a fixed or removable drive (not a network share).
-    std::function<bool(const std::string& stored_folder)> is_local_drive;
-    // Kind 4: the folder (stored) where the audio engine finds the file of the path, "" when it
-    // cannot open it. Default: the path's own folder when the file is there.
-    std::function<std::string(const std::string& stored_path)> audio_file_folder;
-};
-
 // What the transfers reach in other parts of the program; each may be null: a delete order then
-// deletes the file only (deletes), and a file is offered as it is on disk (offers).
+// deletes the file only (deletes), a file is offered as it is on disk (offers), the folder list is
+// empty and an audio file is found in its own folder only (folders), and an offer carries no field
+// after its "16" (fields).
 struct TransferPorts {
     DeleteOrderEffects* deletes = nullptr;
     OfferPreparation* offers = nullptr;
+    const TransferFolders* folders = nullptr;
+    const OfferFields* fields = nullptr;
 };
 
 class FileTransfers {
 public:
-    FileTransfers(ConnectionSlots& link, const studio_settings_block& studio, TransferServices services = {},
-                  TransferPorts ports = {});
+    // profile: the program's folders by kind, offer rules and delete kinds (a per-studio folder takes
+    // the name of the studio the settings hold).
+    FileTransfers(ConnectionSlots& link, const studio_settings_block& studio,
+                  const ProgramProfile& profile = studio_remote_profile(), TransferPorts ports = {});
     ~FileTransfers();
 
     // Asks the studio for a file on a side slot. Kind 17 asks for the name's base name + ".txt" and
@@ -151,7 +135,6 @@ public:
     std::function<void()> cover_from_prelisten;
 
     ConnectionSlots& link() { return link_; }
-    TransferServices& services() { return services_; }
 
 private:
     // The request in payload on a side slot that will receive the file of the kind into the folder
@@ -166,8 +149,14 @@ private:
     void progress(int slot, const StreamInfo& info);
 
     ConnectionSlots& link_;
+    // The rules of the program's profile.
+    std::string download_folder(int kind) const;
+    std::string offer_folder(const std::string& path, int kind) const;
+    std::string folder_list(int entry) const;
+    std::string media_folder(const std::string& stored_path, int mode) const;
+
     const studio_settings_block& studio_;
-    TransferServices services_;
+    const ProgramProfile& profile_;
     TransferPorts ports_;
     UploadQueue* upload_queue_ = nullptr;
     std::shared_ptr<char> alive_ = std::make_shared<char>();  // offers waiting in the paced sends

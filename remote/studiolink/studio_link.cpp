@@ -16,7 +16,7 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
     slots_->init_slots();
     panel_ = std::make_unique<ConnectionPanel>(*slots_, session_, services.profile.panel);
     transfers_ = std::make_unique<FileTransfers>(*slots_, *config.studio_settings,
-                                                 std::move(services.transfers), services.transfer_ports);
+                                                 *services.program, services.transfer_ports);
     queue_ = std::make_unique<UploadQueue>(*transfers_, session_, services.queue);
     transfers_->set_upload_queue(queue_.get());
     search_ =

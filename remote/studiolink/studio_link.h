@@ -39,7 +39,7 @@ struct StudioLinkServices {
     // The program's link data: the main program's, or the spot program's (link_profile.h).
     LinkProfile profile = main_link_profile();
     // The program's transfer folders and rules, and the other parts the transfers reach.
-    TransferServices transfers;
+    const ProgramProfile* program = &studio_remote_profile();
     TransferPorts transfer_ports;
     UploadQueuePorts queue;
     RemoteSearchServices search;

@@ -73,19 +73,14 @@ SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioSe
     streams_ = std::make_unique<NetworkStreams>(core, tables.media.url_table.all());
     make_url_opening();
     // What the engine asks of the player: a player's property, and a video started with its audio.
-    AudioServices& a = core.services();
-    a.video_property = [this](std::int32_t player, const std::string& name) {
-        return video_ ? video_->property_text(player, name) : std::string();
-    };
-    a.play_video_with_audio = [this](const playout_element& e) {
-        if (video_) video_->play_with_audio(e);
-    };
+    core.set_video_player(video_.get());
 }
 
 SpotAudio::~SpotAudio() {
     if (started_) stop();
     connect_.reset();
     streams_.reset();
+    engine_->core().set_video_player(nullptr);
     video_.reset();
     players_.reset();
     engine_.reset();

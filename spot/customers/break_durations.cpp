@@ -2,11 +2,13 @@
 
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/message_window.h"
+#include "spot/customers/break_item_lengths.h"
 
 namespace vorna {
 
 int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsRow>& rows,
-                           const LanguageTexts& texts, const BreakDurationServices& services) {
+                           const LanguageTexts& texts, BreakItemLengths& lengths, OperatorMessages& messages) {
     int updated = 0;
     for (const BreakContentsRow& row : rows) {
         if (row.brk < 0 || static_cast<std::size_t>(row.brk) >= breaks.sequence_table.size()) continue;
@@ -14,10 +16,10 @@ int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsR
         playout_element& item = breaks.sequence_table[static_cast<std::size_t>(row.brk)].slots[row.slot];
         if (item.kind != element_kind::minilist && item.kind != element_kind::media_file) continue;
         std::string path = read_field(item.file_name);
-        if (services.expand_path) path = services.expand_path(path);
+        path = lengths.expand_path(path);
         bool done = false;
         if (item.kind == element_kind::minilist) {
-            const std::int32_t length = services.read_minilist ? services.read_minilist(path) : -1;
+            const std::int32_t length = lengths.minilist_length(path);
             if (length >= 0) {
                 item.duration = static_cast<float>(length);
                 item.cue_points.end = item.duration;
@@ -25,12 +27,13 @@ int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsR
                 done = true;
             }
         } else {
-            done = services.measure_media && services.measure_media(item);
+            done = lengths.measure_media(item);
         }
         if (done) {
             ++updated;
-        } else if (services.warn) {
-            services.warn(texts.text(420) + " " + path + " " + texts.text(51));
+        } else {
+            messages.show_message(texts.text(44), texts.text(420) + " " + path + " " + texts.text(51),
+                                  kMessageInformation);
         }
     }
     return updated;

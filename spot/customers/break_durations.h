@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,27 +16,21 @@
 
 namespace vorna {
 
+class BreakItemLengths;
+class OperatorMessages;
+
 // A row of the break contents list: its break (the row's tag) and the item's slot (column 0).
 struct BreakContentsRow {
     std::int32_t brk = -1;
     int slot = 0;
 };
 
-struct BreakDurationServices {
-    // The stored path with its folder placeholders expanded.
-    std::function<std::string(const std::string& path)> expand_path;
-    // read_minilist_file without its check: the total length in whole seconds, -1 unreadable.
-    std::function<std::int32_t(std::string& path)> read_minilist;
-    // sound_header1 with flags 13: true when the media was opened and measured into the item.
-    std::function<bool(playout_element& item)> measure_media;
-    // The warning box (the program's title, exclamation icon).
-    std::function<void(const std::string& text)> warn;
-};
-
 // cmdaggiornaduratasequenza_Click: the number of items updated (the caller redraws the page when it
-// is above 0). Sets no modified flag: the new lengths are saved with the next change.
+// is above 0). An item that cannot be measured keeps its length and is told to the operator (an
+// information message titled with language text 44). Sets no modified flag: the new lengths are saved
+// with the next change.
 int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsRow>& rows,
-                           const LanguageTexts& texts, const BreakDurationServices& services);
+                           const LanguageTexts& texts, BreakItemLengths& lengths, OperatorMessages& messages);
 
 // slidemaxdurata_Change: the break's maximum duration becomes the slider's seconds and the breaks are
 // marked changed; the label's text (lbmaxdurata) is returned. An unknown break changes nothing.

@@ -146,6 +146,20 @@ SpotDataFiles::SpotDataFiles(SpotDataView tables, SpotDataServices services)
     }
 }
 
+std::string SpotDataFiles::expand_path(const std::string& path) {
+    return services_.expand_placeholders(path, app_clock().now());
+}
+
+std::int32_t SpotDataFiles::minilist_length(std::string& path) { return services_.read_minilist_file(path, false); }
+
+bool SpotDataFiles::measure_media(playout_element& item) { return services_.sound_header1(item, 13); }
+
+std::string SpotDataFiles::item_line(const playout_element& item) { return describe(item).line; }
+
+std::int32_t SpotDataFiles::check_calendario_spot(const validity_rule& rule, std::int32_t day) {
+    return services_.check_calendario_spot(rule, day);
+}
+
 std::string SpotDataFiles::customers_file() { return app_path("Download\\Sequences\\Customers.dat"); }
 std::string SpotDataFiles::sequences_file() { return app_path("Download\\Sequences\\Sequences.dat"); }
 std::string SpotDataFiles::banners_file() { return app_path("Download\\Sequences\\Banners.dat"); }
@@ -388,8 +402,8 @@ void SpotDataFiles::repair_customers(double file_time) {
             playout_element& e = customer.slots[k];
             if (e.kind == element_kind::empty) continue;
             if (reads_minilist(e)) {
-                std::string file = services_.expand_placeholders(read_field(e.file_name), app_clock().now());
-                e.duration = static_cast<float>(std::max(services_.read_minilist_file(file, false), 0));
+                std::string file = expand_path(read_field(e.file_name));
+                e.duration = static_cast<float>(std::max(minilist_length(file), 0));
             } else if (e.kind == element_kind::media_file) {
                 const std::string folder = read_field(e.second_text);
                 if (!services_.sound_header1(e, 12)) {
@@ -497,13 +511,12 @@ void SpotDataFiles::repair_sequences() {
             const std::string desc = text.line;
             switch (e.kind) {
                 case element_kind::minilist: {
-                    std::string file =
-                        services_.expand_placeholders(read_field(e.file_name), app_clock().now());
-                    e.duration = static_cast<float>(std::max(services_.read_minilist_file(file, false), 0));
+                    std::string file = expand_path(read_field(e.file_name));
+                    e.duration = static_cast<float>(std::max(minilist_length(file), 0));
                     break;
                 }
                 case element_kind::media_file:
-                    services_.sound_header1(e, 13);
+                    measure_media(e);
                     break;
                 case element_kind::event:
                     if (e.sub_type == 13) e.kind = element_kind::random_file;

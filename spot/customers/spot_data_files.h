@@ -41,6 +41,8 @@
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/spot_data_file.h"
+#include "spot/customers/break_item_lengths.h"
+#include "spot/customers/spot_item_rules.h"
 #include "spot/customers/spot_data_tables.h"
 
 namespace vorna {
@@ -118,13 +120,21 @@ struct SpotDataView {
     }
 };
 
-class SpotDataFiles {
+class SpotDataFiles final : public BreakItemLengths, public SpotItemRules {
 public:
     explicit SpotDataFiles(SpotDataView tables, SpotDataServices services = {});
     SpotDataFiles(const SpotDataFiles&) = delete;
     SpotDataFiles& operator=(const SpotDataFiles&) = delete;
 
     SpotDataServices& services() { return services_; }
+
+    // BreakItemLengths, through the element media and minilist reader of the services.
+    std::string expand_path(const std::string& path) override;
+    std::int32_t minilist_length(std::string& path) override;
+    bool measure_media(playout_element& item) override;
+    // SpotItemRules, through the description and calendar of the services.
+    std::string item_line(const playout_element& item) override;
+    std::int32_t check_calendario_spot(const validity_rule& rule, std::int32_t day) override;
 
     // <App>/Download/Sequences/Customers.dat, Sequences.dat, Banners.dat; <App>/Download/VornaLiners.cfg.
     static std::string customers_file();

@@ -11,6 +11,8 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/element_ops.h"
+#include "remote/settings/message_window.h"
+#include "spot/schedule/break_schedule.h"
 
 namespace vorna {
 
@@ -149,11 +151,11 @@ int spot_button_pitch(int page, int tab_width) {
 }
 
 bool open_break_slot(SpotDataTables& spot, sequence_record& sequence, const LanguageTexts& texts,
-                     const std::function<void(std::string_view, std::string_view, int)>& show_message) {
+                     OperatorMessages& messages) {
     std::int32_t& slot = spot.current_slot;
     while (slot > kFirstSpotSlot && slot_empty(sequence.slots[slot - 1])) --slot;
     if (!slot_empty(sequence.slots[kLastSpotSlot])) {
-        if (show_message) show_message(texts.text(580), texts.text(626), 0);
+        messages.show_message(texts.text(580), texts.text(626), kMessageError);
         return false;
     }
     for (int s = kLastSpotSlot; s > slot; --s) sequence.slots[s] = sequence.slots[s - 1];
@@ -163,8 +165,15 @@ bool open_break_slot(SpotDataTables& spot, sequence_record& sequence, const Lang
 }
 
 SpotPickers::SpotPickers(SpotDataTables& spot, BreakTables& breaks, const MediaTables& media,
-                         const LanguageTexts& texts, SpotPlacementServices services)
-    : spot_(spot), breaks_(breaks), media_(media), texts_(texts), services_(std::move(services)) {}
+                         const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule* schedule,
+                         std::function<void()> refresh_page)
+    : spot_(spot),
+      breaks_(breaks),
+      media_(media),
+      texts_(texts),
+      messages_(messages),
+      schedule_(schedule),
+      refresh_page_(std::move(refresh_page)) {}
 
 SpotPickers::Target SpotPickers::target() const {
     if (spot_.current_break == -1 && spot_.current_customer > 0) return Target::customer;
@@ -179,7 +188,7 @@ bool SpotPickers::open_target() {
     // cannot take it is never opened (no empty hole is left behind).
     switch (target()) {
         case Target::customer:
-            if (services_.show_message) services_.show_message(texts_.text(580), texts_.text(1483), 0);
+            messages_.show_message(texts_.text(580), texts_.text(1483), kMessageError);
             return false;
         case Target::none:
             write_debug_log("Picked element: no commercial break chosen (break " +
@@ -189,15 +198,13 @@ bool SpotPickers::open_target() {
         case Target::break_slot:
             break;
     }
-    if (services_.edit_current_object_list)
-        return services_.edit_current_object_list(0, spot_.replace_mode) != 0;
     if (spot_.replace_mode != 0) return true;
     return open_break_slot(spot_, breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)],
-                           texts_, services_.show_message);
+                           texts_, messages_);
 }
 
 void SpotPickers::refresh() {
-    if (services_.refresh_page) services_.refresh_page();
+    if (refresh_page_) refresh_page_();
 }
 
 bool SpotPickers::place_picked_element(playout_element& e) {
@@ -205,8 +212,8 @@ bool SpotPickers::place_picked_element(playout_element& e) {
         refresh();
         return false;
     }
-    if (services_.autoset_calendar_from_sequence)
-        services_.autoset_calendar_from_sequence(e, spot_.current_break);
+    // The element's weekdays, day rules and months fitted to the break's band.
+    if (schedule_) schedule_->autoset_calendar_from_sequence(e, spot_.current_break);
     sequence_record& sequence = breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)];
     playout_element& stored = sequence.slots[spot_.current_slot];
     stored = e;

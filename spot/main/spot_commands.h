@@ -25,6 +25,9 @@
 
 namespace vorna {
 
+class BreakSchedule;
+class OperatorMessages;
+
 // Who acts on a button number of the spot program.
 enum class SpotCommandOwner {
     none,
@@ -83,31 +86,20 @@ struct SpotVideoSiteValues {
     bool option_1 = false;  // chkimportaplaylistyoutube (1): as a stream
 };
 
-// What the confirmations need of the break schedule and of the main window. An entry left empty acts
-// as below.
-struct SpotPlacementServices {
-    // edit_current_object_list (mode, replace flag): -1 go on, 0 refused. Empty: the break's own
-    // insertion (open_break_slot).
-    std::function<int(int mode, int replace)> edit_current_object_list;
-    // autoset_calendar_from_sequence (element, break). Empty: the element keeps its calendar.
-    std::function<void(playout_element& element, std::int32_t break_index)> autoset_calendar_from_sequence;
-    // maintab_Change of the main window.
-    std::function<void()> refresh_page;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-};
-
 // The insertion of edit_current_object_list (mode 0) on a commercial break: current_slot moves back
 // over empty slots before it, then the slots from current_slot move down one and current_slot gets
 // element_template entry 0. false (and language text 626) when slot 39 is in use.
 bool open_break_slot(SpotDataTables& spot, sequence_record& sequence, const LanguageTexts& texts,
-                     const std::function<void(std::string_view, std::string_view, int)>& show_message);
+                     OperatorMessages& messages);
 
 class SpotPickers {
 public:
+    // messages: the refusals; schedule: fits a placed element's calendar to its break's band
+    // (autoset_calendar_from_sequence; null: the element keeps its calendar); refresh_page: the main
+    // window's maintab_Change after a placement (empty: nothing).
     SpotPickers(SpotDataTables& spot, BreakTables& breaks, const MediaTables& media,
-                const LanguageTexts& texts, SpotPlacementServices services = {});
-
-    SpotPlacementServices& services() { return services_; }
+                const LanguageTexts& texts, OperatorMessages& messages, BreakSchedule* schedule = nullptr,
+                std::function<void()> refresh_page = {});
 
     // The four confirmations: true when an element was stored. The caller hides the picker window
     // whatever the result.
@@ -137,7 +129,9 @@ private:
     BreakTables& breaks_;
     const MediaTables& media_;
     const LanguageTexts& texts_;
-    SpotPlacementServices services_;
+    OperatorMessages& messages_;
+    BreakSchedule* schedule_ = nullptr;
+    std::function<void()> refresh_page_;
 };
 
 }  // namespace vorna

@@ -125,9 +125,14 @@ Port* SpotCustomers::port() const {
     return program_->ports().find<Port>();
 }
 
-void SpotCustomers::attach(SpotProgram& program) { program_ = &program; }
+void SpotCustomers::attach(SpotProgram& program) {
+    program_ = &program;
+    program.ports().provide<CustomerCardSelection>(*this);
+}
 
-SpotCustomers::~SpotCustomers() = default;
+SpotCustomers::~SpotCustomers() {
+    if (program_) program_->ports().withdraw<CustomerCardSelection>(*this);
+}
 
 // The customers' objects are made once every part has provided its ports.
 void SpotCustomers::wire(SpotProgram& program) {
@@ -339,6 +344,21 @@ void SpotCustomers::join_main_window() {
         });
 }
 
+std::vector<int> SpotCustomers::take_selected_slots() {
+    std::vector<int> taken;
+    ListView* list = card_window_ ? card_window_->listaoggetticliente() : nullptr;
+    if (!list) return taken;
+    for (int row : list->selected_rows()) {
+        taken.push_back(card_window_->row_slot(row));
+        list->set_selected(row, false);
+    }
+    return taken;
+}
+
+void SpotCustomers::customer_card_command(int code) {
+    if (card_window_) card_window_->customer_card_command(code);
+}
+
 // build_customer_card_window (start-up step 19).
 void SpotCustomers::startup(StartupStep step) {
     if (step == StartupStep::shown && card_window_) card_window_->build_customer_card_window();
@@ -390,19 +410,8 @@ void SpotCustomers::cmdaggiornaduratasequenza_Click() {
     for (int r = 0; r < list->rows().row_count(); ++r)
         rows.push_back({std::atoi(list->rows().tag(r).c_str()),
                         std::atoi(from_qstring(list->rows().text(r, 0)).c_str())});
-    BreakDurationServices s;
-    SpotDataFiles& files = program_->data();
-    s.expand_path = [&files](const std::string& path) {
-        return files.services().expand_placeholders(path, app_clock().now());
-    };
-    s.read_minilist = [&files](std::string& path) {
-        return files.services().read_minilist_file(path, false);
-    };
-    s.measure_media = [&files](playout_element& e) { return files.services().sound_header1(e, 13); };
-    s.warn = [&state](const std::string& text) {
-        show_message(state.config.texts.text(44), text, kMessageInformation);
-    };
-    if (update_break_durations(state.breaks, rows, state.config.texts, s) == 0) return;
+    ShownMessages messages;
+    if (update_break_durations(state.breaks, rows, state.config.texts, program_->data(), messages) == 0) return;
     // The breaks' expected durations follow their items' new lengths.
     if (schedule_) schedule_->refresh_expected_durations(today_day_number());
     main.maintab_Change();

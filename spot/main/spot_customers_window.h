@@ -16,6 +16,7 @@
 #include "spot/customers/customer_card_commands.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/customers/customers_page_window.h"
+#include "spot/main/customer_card_selection.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -31,7 +32,7 @@ class SpotPlacementWindows;
 class SpotReportWindows;
 class StudioSender;
 
-class SpotCustomers final : public SpotSubsystem {
+class SpotCustomers final : public SpotSubsystem, public CustomerCardSelection {
 public:
     SpotCustomers();
     ~SpotCustomers() override;
@@ -50,6 +51,9 @@ public:
     CustomerCardWindow& card_window() { return *card_window_; }
     // nullptr before build_card.
     CustomerCardWindow* built_card_window() { return card_window_.get(); }
+    // CustomerCardSelection.
+    std::vector<int> take_selected_slots() override;
+    void customer_card_command(int code) override;
 
 private:
     void make_card_commands(StudioSender& studio);

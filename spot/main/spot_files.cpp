@@ -46,7 +46,7 @@ bool on_unusable_drive(const std::string& folder) {
 }
 
 std::int32_t read_minilist_file(std::string& path, bool check, const LanguageTexts& texts,
-                                const MinilistServices& services) {
+                                OperatorMessages& messages) {
     if (path_folder(path).empty() && path.find('/') == std::string::npos)
         path = app_path("Download\\Playlist\\") + path;
     const std::string local = existing_local_path(path);
@@ -63,11 +63,7 @@ std::int32_t read_minilist_file(std::string& path, bool check, const LanguageTex
         return -1;
     }
     if (!kPlaylistVersions.contains(image->version)) {
-        if (services.report_wrong_file_version) {
-            services.report_wrong_file_version(path, image->version);
-        } else {
-            report_wrong_file_version(path, image->version);
-        }
+        messages.report_wrong_file_version(path, image->version);
         return -1;
     }
     if (check) {
@@ -77,11 +73,7 @@ std::int32_t read_minilist_file(std::string& path, bool check, const LanguageTex
             if (e.kind != element_kind::event || e.sub_type != event_code::commercial_break) continue;
             const std::string title = spot_remote_identity().name;
             const std::string text = texts.text(638) + "\r\n" + texts.text(639);
-            if (services.error_box) {
-                services.error_box(title, text);
-            } else {
-                show_message(title, text, kMessageError);
-            }
+            messages.show_message(title, text, kMessageError);
             return -1;
         }
     }

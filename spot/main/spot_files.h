@@ -17,23 +17,18 @@
 
 namespace vorna {
 
+class OperatorMessages;
+
 // Whether the folder (or, when it does not exist yet, its nearest existing parent) lies on a network
 // file system (NFS, SMB/CIFS, AFS, Coda, Ceph, 9P) or an optical disc (ISO 9660, UDF): the drives the
 // program refuses to run from. False when the system cannot tell.
 bool on_unusable_drive(const std::string& folder);
 
-struct MinilistServices {
-    // The wrong-version message (report_wrong_file_version). Default: the shared message.
-    std::function<void(std::string_view path, float version)> report_wrong_file_version;
-    // The system-modal error box of a minilist that holds a commercial break. Default: show_message.
-    std::function<void(const std::string& title, const std::string& text)> error_box;
-};
-
 // The minilist's length, the second number of its header; -1 when the file is missing, of a version
 // outside 8.35..8.81 (message), cannot be read (logged "Error opening minilist: "), or with check set
-// holds a commercial break (an event of sub-type 9; message 638/639). A bare name is looked for in
-// <App>/Download/Playlist/, and path then holds the full path.
+// holds a commercial break (an event of sub-type 9; message 638/639, an error of messages). A bare name
+// is looked for in <App>/Download/Playlist/, and path then holds the full path.
 std::int32_t read_minilist_file(std::string& path, bool check, const LanguageTexts& texts,
-                                const MinilistServices& services = {});
+                                OperatorMessages& messages);
 
 }  // namespace vorna

@@ -50,6 +50,8 @@ SpotLinkPart::~SpotLinkPart() {
     if (!program_) return;
     if (covers_) program_->ports().withdraw<SongCovers>(*covers_);
     if (studio_) program_->ports().withdraw<SpotStudio>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioFileOffers>(*studio_);
+    if (studio_) program_->ports().withdraw<StudioFileRequests>(*studio_);
     if (studio_) program_->ports().withdraw<StudioSender>(studio_->link());
 }
 
@@ -124,6 +126,8 @@ void SpotLinkPart::make_studio_link() {
         SpotLinkTables{state.link, state.config, state.breaks, state.spot, state.program.holiday_table.all()},
         p.data(), std::move(s));
     p.ports().provide<SpotStudio>(*studio_);
+    p.ports().provide<StudioFileOffers>(*studio_);
+    p.ports().provide<StudioFileRequests>(*studio_);
     p.ports().provide<StudioSender>(studio_->link());
     // A cover from the studio: the customer card and the break window shown look up their pictures again.
     studio_->services().cover_received = [&p] {
@@ -199,6 +203,10 @@ void SpotLinkPart::startup(StartupStep step) {
             // book of the studios connected before.
             connect_connection_boxes(main.connection_boxes(), studio_->link().panel());
             studio_->rubrica_aggiorna();
+            // Every part is wired now: the schedule and the shell's news timer are there.
+            studio_->join({program_->ports().find<ScheduleLinkEvents>(),
+                           program_->ports().find<NewsTransfers>(),
+                           program_->ports().find<PrelistenLinkEvents>()});
             break;
         case StartupStep::timers:
             create_timers();
@@ -236,7 +244,10 @@ void SpotLinkPart::create_timers() {
 }
 
 void SpotLinkPart::end(EndStep step) {
-    if (step == EndStep::sockets) studio_->connection_slots().close_all();
+    if (step != EndStep::sockets) return;
+    studio_->connection_slots().close_all();
+    // The parts above the link go before it.
+    studio_->join({});
 }
 
 }  // namespace vorna

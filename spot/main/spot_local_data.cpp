@@ -7,7 +7,9 @@
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/ole_date.h"
+#include "remote/frame/program_profile.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
 
 namespace vorna {
 
@@ -45,10 +47,11 @@ void delete_matching(const std::string& folder, std::string_view pattern,
 
 bool older_than_a_week(std::int32_t written, std::int32_t today_day) { return today_day - written > 7; }
 
-void clear_local_data(const std::string& app, std::int32_t mode, const LocalDataServices& s) {
+void clear_local_data(const std::string& app, std::int32_t mode, const LocalDataCleanup& cleanup,
+                      OperatorMessages& messages, const std::function<void(int slot)>& tcp_close) {
     if (mode != 0) {
         for (int slot = 30; slot >= 0; --slot)
-            if (s.tcp_close) s.tcp_close(slot);
+            if (tcp_close) tcp_close(slot);
         svuotacartella(app + "Download/", false, "");
     }
     if (mode != -1) {
@@ -66,12 +69,9 @@ void clear_local_data(const std::string& app, std::int32_t mode, const LocalData
             delete_file(app + f, false);
     }
     if (mode != 0) {
-        if (s.upload_list) {
-            const std::string list = s.upload_list();
-            if (!list.empty()) delete_file(list, false);
-        }
-        if (s.show_message) s.show_message(s.success_title, s.success_text, -1);
-        if (s.make_folders) s.make_folders();
+        if (!cleanup.upload_list.empty()) delete_file(cleanup.upload_list, false);
+        messages.show_message(cleanup.success_title, cleanup.success_text, -1);
+        make_folders(app, spot_remote_profile());
     }
 }
 

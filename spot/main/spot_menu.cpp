@@ -7,6 +7,9 @@
 #include "platform/core/log.h"
 #include "platform/text/menu_syntax.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
 
 namespace vorna {
 
@@ -40,12 +43,14 @@ std::array<std::string, kSpotMenuEntries> build_spot_menu_table(const LanguageTe
 }
 
 SpotMenu::SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads, MenuCommands& commands,
-                   SpotMenuServices services)
+                   OperatorQuestions& questions, OperatorMessages& messages, std::function<bool()> connected)
     : app_(std::move(app)),
       texts_(texts),
       threads_(threads),
       commands_(commands),
-      services_(std::move(services)) {}
+      questions_(questions),
+      messages_(messages),
+      connected_(std::move(connected)) {}
 
 std::string SpotMenu::template_path(int id) const {
     return app_ + (id == 216 ? "Download/Sequences/PrintItem.rtf" : "Download/Sequences/LogItem.rtf");
@@ -59,21 +64,22 @@ void SpotMenu::run(int id) {
 
 void SpotMenu::Win_1_MenuEvent(int id) {
     guarded("Win_1_MenuEvent", [&] {
-        const bool connected = services_.connected && services_.connected();
+        const bool connected = connected_ && connected_();
         if (!menu_command_acts(id, connected)) return;
         switch (id) {
             case 102:
-                services_.ask_with_buttons(texts_.text(1178) + " ?",
-                                           texts_.text(544) + "|" + texts_.text(547), [this](int answer) {
-                                               if (answer == kQuestionYes) run(102);
-                                           });
+                questions_.ask_with_buttons(texts_.text(1178) + " ?",
+                                            texts_.text(544) + "|" + texts_.text(547), [this](int answer) {
+                                                if (answer == kQuestionYes) run(102);
+                                            });
                 break;
             case 216:
             case 217: {
                 const std::string path = template_path(id);
                 std::error_code ec;
                 if (!std::filesystem::exists(path, ec)) {
-                    services_.show_message(template_caption(id), texts_.text(558) + "\r\n" + path, 0);
+                    messages_.show_message(template_caption(id), texts_.text(558) + "\r\n" + path,
+                                           kMessageError);
                     return;
                 }
                 run(id);
@@ -82,18 +88,13 @@ void SpotMenu::Win_1_MenuEvent(int id) {
             case 807:
             case 808: {
                 const int entry = threads_.take_thread_slot();
-                auto body = services_.avviaassistenza;
                 threads_.store(entry, start_worker(
                                           "avviaassistenza",
-                                          [body](std::int32_t command) {
+                                          [](std::int32_t command) {
                                               pin_thread_to_processor();
-                                              if (body) {
-                                                  body(command);
-                                              } else {
-                                                  write_debug_log("Remote-support tool " +
-                                                                  std::to_string(command) +
-                                                                  " does not apply on this system");
-                                              }
+                                              write_debug_log("Remote-support tool " +
+                                                              std::to_string(command) +
+                                                              " does not apply on this system");
                                           },
                                           id));
                 break;

@@ -9,7 +9,7 @@
 // command runs; the remote-support commands (807, 808) are its own.
 //
 // Threading contract: user-interface thread only. The remote-support commands start a worker thread on
-// the program's thread table; it reports only through show_message (which posts from a worker).
+// the program's thread table; it only logs that the tool does not apply on this system.
 #pragma once
 
 #include <array>
@@ -23,28 +23,19 @@
 
 namespace vorna {
 
+class OperatorMessages;
+class OperatorQuestions;
+
 inline constexpr std::size_t kSpotMenuEntries = 33;
 
 std::array<std::string, kSpotMenuEntries> build_spot_menu_table(const LanguageTexts& texts);
 
-struct SpotMenuServices {
-    std::function<bool()> connected;  // slot 0 has a socket
-    // The question with buttons (answers 11, 12, ...; 2 cancelled), over the main window.
-    std::function<void(const std::string& question, const std::string& buttons,
-                       std::function<void(int)> then)>
-        ask_with_buttons;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // 807, 808: the remote-support worker's body (avviaassistenza), on the worker thread.
-    std::function<void(std::int32_t command)> avviaassistenza;
-};
-
 class SpotMenu {
 public:
-    // app: the data folder with its trailing "/"; commands: the frame's table the parts register in.
+    // app: the data folder with its trailing "/"; commands: the frame's table the parts register in;
+    // connected: whether slot 0 has a socket (the program's own state).
     SpotMenu(std::string app, const LanguageTexts& texts, ThreadTable& threads, MenuCommands& commands,
-             SpotMenuServices services);
-
-    SpotMenuServices& services() { return services_; }
+             OperatorQuestions& questions, OperatorMessages& messages, std::function<bool()> connected);
 
     // Runs one command (a menu choice, the idle rule's and the disconnect path's 304).
     void Win_1_MenuEvent(int id);
@@ -61,7 +52,9 @@ private:
     const LanguageTexts& texts_;
     ThreadTable& threads_;
     MenuCommands& commands_;
-    SpotMenuServices services_;
+    OperatorQuestions& questions_;
+    OperatorMessages& messages_;
+    std::function<bool()> connected_;
 };
 
 }  // namespace vorna

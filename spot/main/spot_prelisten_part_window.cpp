@@ -10,7 +10,10 @@
 #include "remote/prelisten/audio_editor_launch.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/program_window.h"
 #include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/main/spot_customers_window.h"
 #include "spot/main/spot_program_window.h"
@@ -44,11 +47,30 @@ private:
     SpotProgram& program_;
 };
 
+// The spot program's main window as the pre-listen window's owner: its pop-up menus and the refresh
+// of its page; the spot program has no song archive page.
+class SpotPrelistenPart::MainWindowSide final : public ProgramWindow {
+public:
+    explicit MainWindowSide(SpotMainWindow& main) : main_(main) {}
+    QWidget* owner_window() override { return main_.form(); }
+    int shown_page() override { return 0; }
+    void show_page(int) override {}
+    void maintab_Change() override { main_.maintab_Change(); }
+    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
+        main_.popup_menu(entries, std::move(then));
+    }
+
+private:
+    SpotMainWindow& main_;
+};
+
 SpotPrelistenPart::SpotPrelistenPart() = default;
 
 SpotPrelistenPart::~SpotPrelistenPart() {
     if (!program_) return;
     PortRegistry& ports = program_->ports();
+    ports.withdraw<AudioEditing>(*this);
+    ports.withdraw<PrelistenLinkEvents>(*this);
     if (speech_) ports.withdraw<SpeechWindows>(*speech_);
     speech_.reset();
     speech_job_.reset();
@@ -58,6 +80,8 @@ SpotPrelistenPart::~SpotPrelistenPart() {
 }
 
 void SpotPrelistenPart::attach(SpotProgram& program) {
+    program.ports().provide<AudioEditing>(*this);
+    program.ports().provide<PrelistenLinkEvents>(*this);
     program_ = &program;
     make_prelisten();
     make_recorder();
@@ -71,32 +95,9 @@ void SpotPrelistenPart::attach(SpotProgram& program) {
 
 void SpotPrelistenPart::make_prelisten() {
     SpotProgram& p = *program_;
-    SpotPrelistenServices s;
-    s.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
-    s.request_file = [&p](const std::string& name, int kind) {
-        if (SpotStudioLink* st = p.studio()) st->request_file(name, kind);
-    };
-    s.send_to_studio = [&p](std::string payload) {
-        if (SpotStudioLink* st = p.studio()) st->send_to_studio(std::move(payload));
-    };
-    s.offer_file = [&p](const std::string& path, int kind) {
-        if (SpotStudioLink* st = p.studio()) st->offer_file(path, kind);
-    };
-    s.request_media_delete = [&p](const std::string& name, int kind) {
-        if (SpotStudioLink* st = p.studio()) st->request_media_delete(name, kind, 0);
-    };
-    s.refresh_page = [&p] { p.main_window()->maintab_Change(); };
-    s.popup_menu = [&p](const std::vector<std::string>& entries, std::function<void(int)> then) {
-        p.main_window()->popup_menu(entries, std::move(then));
-    };
-    // A random file from a folder is the pickers' draw; a program without the pickers' page draws none.
-    s.filecasualedacartella = [&p](const std::string& folder, int mode) {
-        std::string result, pattern = folder;
-        if (SpotFolderFiles* f = p.ports().find<SpotFolderFiles>())
-            f->filecasualedacartella(result, pattern, mode);
-        return result;
-    };
-    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), std::move(s));
+    main_side_ = std::make_unique<MainWindowSide>(*p.main_window());
+    prelisten_ =
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get());
     prelisten_->make_timers();
     p.ports().provide<PrelistenWindow>(prelisten_->window());
 }
@@ -135,7 +136,13 @@ void SpotPrelistenPart::make_recorder() {
                                         [this](int index) { recorder_->recorder().recorder_command(index); });
 }
 
-void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
+void SpotPrelistenPart::prelisten_file(int kind, const std::string& folder, const std::string& file_name) {
+    prelisten_->file_received(kind, folder, file_name);
+}
+
+void SpotPrelistenPart::load_voice_table() { speech_job_->load_voice_table(voice_table()); }
+
+bool SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
     if (!audio_editor_) {
         SpotProgram& p = *program_;
         editor_uploads_ = std::make_unique<EditorUploads>(p);
@@ -144,7 +151,7 @@ void SpotPrelistenPart::edit_in_audio_editor(const playout_element& element) {
         audio_editor_ = std::make_unique<AudioEditorLauncher>(
             p.state().config, p.state().program.thread_table, *editor_uploads_, std::move(paths));
     }
-    audio_editor_->edit_in_audio_editor(element);
+    return audio_editor_->edit_in_audio_editor(element);
 }
 
 std::string SpotPrelistenPart::voice_table() const {
@@ -186,12 +193,10 @@ void SpotPrelistenPart::make_speech() {
 }
 
 void SpotPrelistenPart::wire(SpotProgram& program) {
-    SpotStudioLink& studio = *program.studio();
-    // The files the pre-listen window asked the studio for; the voices the studio sends.
-    studio.services().prelisten_file = [this](int kind, const std::string& folder, const std::string& name) {
-        prelisten_->file_received(kind, folder, name);
-    };
-    studio.services().load_voice_table = [this] { speech_job_->load_voice_table(voice_table()); };
+    // The studio link and the pickers' folder files the pre-listen works with.
+    const PortRegistry& ports = program.ports();
+    prelisten_->join({ports.find<StudioFileRequests>(), ports.find<StudioFileOffers>(),
+                      ports.find<StudioSender>(), ports.find<FolderFileChoice>()});
     for (std::uint32_t n :
          {WM_APP_WAVEFORM_READY, WM_APP_WAVEFORM_ERROR, WM_APP_COVER_READY, WM_APP_MIDSTREAM_CLICK})
         program.messages().on(n, [this, n](std::intptr_t w, std::intptr_t l, const std::string& text) {

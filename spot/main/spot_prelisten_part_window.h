@@ -10,8 +10,10 @@
 
 #include <memory>
 
+#include "remote/prelisten/audio_editing.h"
 #include "remote/records/element_record.h"
 #include "spot/main/spot_subsystems.h"
+#include "spot/studiolink/spot_link_listeners.h"
 
 namespace vorna {
 
@@ -21,7 +23,7 @@ class SpotPrelisten;
 class SpotRecorder;
 class SpotSpeech;
 
-class SpotPrelistenPart final : public SpotSubsystem {
+class SpotPrelistenPart final : public SpotSubsystem, public AudioEditing, public PrelistenLinkEvents {
 public:
     SpotPrelistenPart();
     ~SpotPrelistenPart() override;
@@ -36,8 +38,11 @@ public:
     SpotRecorder* recorder() const { return recorder_.get(); }
     SpotSpeech* speech() const { return speech_.get(); }
     SpeechJob* speech_job() const { return speech_job_.get(); }
-    // The program's one audio-editor launcher (made on first use) on the element's file.
-    void edit_in_audio_editor(const playout_element& element);
+    // AudioEditing: the program's one audio-editor launcher (made on first use) on the element's file.
+    bool edit_in_audio_editor(const playout_element& element) override;
+    // PrelistenLinkEvents: the files the pre-listen window asked the studio for; the voices it sends.
+    void prelisten_file(int kind, const std::string& folder, const std::string& file_name) override;
+    void load_voice_table() override;
 
 private:
     void make_prelisten();
@@ -46,6 +51,8 @@ private:
     std::string voice_table() const;
 
     SpotProgram* program_ = nullptr;
+    class MainWindowSide;
+    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's owner; outlives the window
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
     class EditorUploads;

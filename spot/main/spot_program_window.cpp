@@ -114,6 +114,7 @@ SpotProgram::~SpotProgram() {
     aggiornameter_.reset();
     mpv_sincro_video_.reset();
     data_.reset();
+    if (settings_) ports().withdraw<SettingsSaving>(*settings_);
     settings_.reset();
     message_window_.reset();
     main_.reset();
@@ -262,8 +263,8 @@ void SpotProgram::make_data_files() {
     s.report_wrong_file_version = [](std::string_view path, float version) {
         report_wrong_file_version(path, version);
     };
-    s.read_minilist_file = [&state](std::string& path, bool check) {
-        return read_minilist_file(path, check, state.config.texts);
+    s.read_minilist_file = [this, &state](std::string& path, bool check) {
+        return read_minilist_file(path, check, state.config.texts, messages_);
     };
     // The calendar of an item: the validity states of the schedule.
     s.check_calendario_spot = [&state](const validity_rule& rule, std::int32_t day) {
@@ -271,7 +272,7 @@ void SpotProgram::make_data_files() {
             rule, day, HolidayTable(state.program.holiday_table.data(), kHolidayEntries), today_day_number());
     };
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
-                                                   state.config.texts, options_.app_folder);
+                                                   state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
     schedule_ = std::make_unique<BreakSchedule>(
         ScheduleView::of(state),
@@ -307,6 +308,7 @@ void SpotProgram::make_settings() {
     settings_ = std::make_unique<SpotSettings>(*state_, settings_services(), options_.password_key,
                                                main_caption(identity()));
     settings_->files().load_fonts([](std::span<font_record> fonts) { spot_default_fonts(fonts); });
+    ports().provide<SettingsSaving>(*settings_);
 }
 
 // 7, 8. The main window with the program's caption, the hub delivering to it; its controls and menu,
@@ -466,48 +468,30 @@ void SpotProgram::make_progress_windows() {
     progress_ = std::make_unique<ProgressWindows>(*progress_side_);
     progress_->build_progress_window();
     progress_->build_download_progress_window();
+    ports().provide<OperatorProgress>(*progress_);
 }
 
 void SpotProgram::build_main_window() {
     SpotState& state = *state_;
     const LanguageTexts& texts = state.config.texts;
     const std::string& app = options_.app_folder;
-    SpotMenuServices m;
-    m.connected = [this] { return connected(); };
-    m.show_message = [](std::string_view title, std::string_view text, int kind) {
-        show_message(title, text, kind);
-    };
-    m.ask_with_buttons = [this](const std::string& q, const std::string& b, std::function<void(int)> then) {
-        ask_with_buttons(q, b, std::move(then));
-    };
+    questions_ = std::make_unique<SpotQuestions>(texts, main_->form());
     menu_ = std::make_unique<SpotMenu>(app, texts, state.program.thread_table, frame_.menu_commands(),
-                                       std::move(m));
+                                       *questions_, messages_, [this] { return connected(); });
     main_->crea_menu(build_spot_menu_table(texts), [this](int id) { menu_->Win_1_MenuEvent(id); });
     main_->set_caption_prefix(identity().name + " " + identity().version);
     main_->crea_finestra_principale(texts);
+    // The studio link closes its slots when it disconnects; the upload list is the studio's of the last
+    // connection (none before the first one).
     main_->set_clear_local_data([this, &texts, app](std::int32_t mode) {
-        LocalDataServices s;
-        s.tcp_close = [](int) {};  // the studio link closes its slots when it disconnects
-        // The list of the studio of the last connection (none before the first one).
-        s.upload_list = [this] {
-            SpotStudioLink* studio = this->studio();
-            return studio ? studio->link().queue().list_file() : std::string();
-        };
-        s.show_message = [](std::string_view title, std::string_view text, int kind) {
-            show_message(title, text, kind);
-        };
-        s.make_folders = [this] { make_folders(options_.app_folder, profile()); };
-        s.success_title = texts.text(1178);
-        s.success_text = texts.text(328);
-        clear_local_data(app, mode, s);
+        SpotStudioLink* studio = this->studio();
+        const LocalDataCleanup cleanup{studio ? studio->link().queue().list_file() : std::string(),
+                                       texts.text(1178), texts.text(328)};
+        clear_local_data(app, mode, cleanup, messages_);
     });
     ports().provide<SpotConnectionView>(*main_);
-    SpotPlacementServices p;
-    p.refresh_page = [this] { main_->maintab_Change(); };
-    p.show_message = [](std::string_view title, std::string_view text, int kind) {
-        show_message(title, text, kind);
-    };
-    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, std::move(p));
+    pickers_ = std::make_unique<SpotPickers>(state.spot, state.breaks, state.media, texts, messages_, schedule_.get(),
+                                             [this] { main_->maintab_Change(); });
     for (SpotCommandOwner owner : {SpotCommandOwner::random_file_confirm, SpotCommandOwner::event_confirm,
                                    SpotCommandOwner::url_confirm, SpotCommandOwner::video_site_confirm}) {
         main_->set_command_target(owner, [this](int index) {

@@ -34,11 +34,13 @@
 #include "remote/settings/allerta_window.h"
 #include "remote/settings/configuration_window.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/message_window.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/main/spot_menu.h"
+#include "spot/main/spot_question_window.h"
 #include "spot/main/spot_settings.h"
 #include "spot/main/spot_state.h"
 #include "spot/main/spot_subsystems.h"
@@ -224,9 +226,11 @@ private:
     std::unique_ptr<ProgramProcess> process_;
     std::unique_ptr<MessageHub> hub_;
     std::unique_ptr<SpotMainWindow> main_;
+    std::unique_ptr<SpotQuestions> questions_;  // over the main window
     std::unique_ptr<SpotMenu> menu_;
     std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<MessageWindow> message_window_;
+    ShownMessages messages_;  // the message window as the program's models take it
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotMainLoop> loop_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/errors.h"
+#include "platform/forms/popups.h"
 #include "remote/settings/question_dialog_window.h"
 
 namespace vorna {
@@ -20,6 +21,33 @@ void spot_ask_with_buttons(const std::string& title, const std::string& question
         log_procedure_error("ask_with_buttons");
         if (*answer) (*answer)(0);
     }
+}
+
+std::function<void(int)> SpotQuestions::counted(std::function<void(int)> then) {
+    ++open_;
+    return [this, then = std::move(then)](int answer) {
+        --open_;
+        if (then) then(answer);
+    };
+}
+
+void SpotQuestions::ask_yes_no(const std::string& text, const std::string& title,
+                               std::function<void(bool yes)> then) {
+    constexpr int kYesNo = 0x24;
+    constexpr int kYes = 6;
+    ask_message_box(owner_, title, text, kYesNo, counted([then = std::move(then)](int answer) {
+                        if (then) then(answer == kYes);
+                    }));
+}
+
+void SpotQuestions::ask_with_buttons(const std::string& text, const std::string& buttons,
+                                     std::function<void(int answer)> then) {
+    spot_ask_with_buttons(texts_.text(44), text, buttons, owner_, counted(std::move(then)));
+}
+
+void SpotQuestions::popup_menu(const std::vector<std::string>& entries,
+                               std::function<void(int chosen)> then) {
+    popup_menu_at_cursor(owner_, entries, std::move(then));
 }
 
 }  // namespace vorna

@@ -65,7 +65,42 @@ void choose_file(QWidget* owner, bool save, const std::string& title, const std:
 
 SpotReports::SpotReports() = default;
 
-void SpotReports::require(PortNeeds& needs) const { needs.need<SpotStudio>("Spot reports"); }
+void SpotReports::require(PortNeeds& needs) const {
+    needs.need<SpotStudio>("Spot reports");
+    needs.need<OperatorProgress>("Spot reports");
+}
+
+// A missing day file: asked of the studio, and the log goes on when that file has arrived (the
+// transfer renames its finished file into the folder), when the studio answered without it ("File
+// not found") or its connection ended, or when the time-out has passed.
+void SpotReports::fetch_day_file(const std::string& name, std::function<void()> done) {
+    SpotStudio* studio = program_->ports().find<SpotStudio>();
+    const std::string folder = log_folder();
+    std::error_code ec;
+    if (!studio || !studio->logged_in() || folder.empty() ||
+        (!std::filesystem::create_directories(folder, ec) && ec)) {
+        done();
+        return;
+    }
+    auto* watcher =
+        new QFileSystemWatcher(QStringList{to_qstring(folder)}, program_->main_window()->form());
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [watcher, finished, done = std::move(done)] {
+        if (*finished) return;
+        *finished = true;
+        watcher->deleteLater();
+        guarded("build_aired_log_text", [&] { done(); });
+    };
+    const std::string path = folder + name;
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [path, finish] {
+        std::error_code e;
+        if (std::filesystem::exists(path, e)) finish();
+    });
+    QTimer::singleShot(fetch_timeout_ms_, watcher, finish);
+    studio->request_file_answered(name, 22, [watcher = QPointer<QFileSystemWatcher>(watcher), finish] {
+        if (watcher) finish();
+    });
+}
 
 void SpotReports::wire(SpotProgram& program) {
     // Menu commands 216 and 217: the report templates in the template editor (the menu has checked
@@ -84,74 +119,9 @@ void SpotReports::attach(SpotProgram& program) {
     SpotDataFiles& files = program.data();
 
     schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
-    ReportServices r;
-    r.today = [] { return today_day_number(); };
-    r.describe = [&files](const playout_element& e, std::int32_t) {
-        playout_element copy = e;
-        return files.services().descrivioggetto(copy).line;
-    };
-    r.check = [&files](const validity_rule& rule, std::int32_t day) {
-        return files.services().check_calendario_spot(rule, day);
-    };
-    r.rotate_bands = [this](std::vector<sequence_record>& work, std::int32_t day) {
-        schedule_->rotate_bands(work, day);
-    };
-    // A missing day file: asked of the studio, and the log goes on when that file has arrived (the
-    // transfer renames its finished file into the folder), when the studio answered without it ("File
-    // not found") or its connection ended, or when the time-out has passed.
-    r.fetch = [this](const std::string& name, std::function<void()> done) {
-        SpotStudio* studio = program_->ports().find<SpotStudio>();
-        const std::string folder = log_folder();
-        std::error_code ec;
-        if (!studio || !studio->logged_in() || folder.empty() ||
-            (!std::filesystem::create_directories(folder, ec) && ec)) {
-            done();
-            return;
-        }
-        auto* watcher =
-            new QFileSystemWatcher(QStringList{to_qstring(folder)}, program_->main_window()->form());
-        auto finished = std::make_shared<bool>(false);
-        auto finish = [watcher, finished, done = std::move(done)] {
-            if (*finished) return;
-            *finished = true;
-            watcher->deleteLater();
-            guarded("build_aired_log_text", [&] { done(); });
-        };
-        const std::string path = folder + name;
-        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, [path, finish] {
-            std::error_code e;
-            if (std::filesystem::exists(path, e)) finish();
-        });
-        QTimer::singleShot(fetch_timeout_ms_, watcher, finish);
-        studio->request_file_answered(name, 22, [watcher = QPointer<QFileSystemWatcher>(watcher), finish] {
-            if (watcher) finish();
-        });
-    };
-    // The progress window shows the day the report is at; closing it stops the report.
-    r.show_progress = [this](const std::string& title, std::int32_t from, std::int32_t to) {
-        progress_from_ = from;
-        progress_to_ = to;
-        if (ProgressWindows* p = program_->progress()) p->mostra_progresso(title, "", true);
-    };
-    r.progress_value = [this](std::int32_t day) {
-        if (ProgressWindows* p = program_->progress())
-            p->set_progress_value(day - progress_from_, std::max(1, progress_to_ - progress_from_));
-    };
-    r.progress_text = [this](const std::string& text) {
-        if (ProgressWindows* p = program_->progress()) p->set_progress_label(text);
-    };
-    r.hide_progress = [this] {
-        if (ProgressWindows* p = program_->progress()) p->hide_progress();
-    };
-    r.cancelled = [this] {
-        ProgressWindows* p = program_->progress();
-        return p && p->progress_cancelled != 0;
-    };
-    r.log = [](const std::string& line) { write_debug_log(line); };
-    r.show_error = [](const std::string& title, const std::string& text) {
-        show_message(title, text, kMessageError);
-    };
-    reports_ = std::make_unique<CustomerReports>(state.breaks, state.spot, texts, std::move(r));
+    reports_ = std::make_unique<CustomerReports>(
+        state.breaks, state.spot, texts,
+        ReportPorts{files, *schedule_, *this, messages_, program.ports().find<OperatorProgress>()});
 
     RtfEditorHooks e;
     e.show_message = [](const std::string& title, const std::string& text, int kind) {

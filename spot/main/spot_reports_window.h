@@ -1,5 +1,5 @@
 // The spot program's reports, put together: the template editor, the two customer reports and the
-// day files of the aired log fetched from the studio, joined to the program's menu, customer card,
+// day files of the aired log fetched from the studio (AiredLogFetch), joined to the program's menu, customer card,
 // messages and studio link (menu commands 216 and 217); and the CSV export's column chooser of the main
 // window's lists. A part of the spot program; provides SpotReportWindows and CsvExports.
 //
@@ -16,6 +16,7 @@
 #include "remote/settings/outside_programs.h"
 #include "remote/songs/csv_export_names.h"
 #include "spot/main/spot_subsystems.h"
+#include "spot/reports/aired_log_fetch.h"
 #include "spot/reports/spot_report_windows.h"
 
 namespace vorna {
@@ -28,6 +29,7 @@ class RtfEditorWindow;
 // The CSV export reads the main window's lists 0, 1, 2 and 4 (ListViews) and takes the spot program's
 // own choice table and file names (CsvExportNames).
 class SpotReports final : public SpotReportWindows,
+                          public AiredLogFetch,
                           public ListViews,
                           public CsvExportNames,
                           public SpotSubsystem {
@@ -53,6 +55,10 @@ public:
         opener_.set_shell_opener(std::move(opener));
     }
 
+    // AiredLogFetch: the day file asked of the studio; done once it is in the log folder, the studio
+    // answered without it or its connection ended, or the fetch time-out passed.
+    void fetch_day_file(const std::string& name, std::function<void()> done) override;
+
     // ListViews and CsvExportNames.
     ListView* list_view(int list) override;
     CsvColumnChoices column_choices() override;
@@ -72,8 +78,6 @@ private:
     std::unique_ptr<RtfEditorWindow> editor_;
     std::unique_ptr<CsvExportWindow> csv_;
     int fetch_timeout_ms_ = 65000;
-    std::int32_t progress_from_ = 0;  // the report's days on the progress bar
-    std::int32_t progress_to_ = 0;
 };
 
 }  // namespace vorna

@@ -23,6 +23,7 @@
 #include "platform/text/text_cipher.h"
 #include "remote/settings/folder_list.h"
 #include "remote/settings/settings_files.h"
+#include "spot/main/settings_saving.h"
 #include "spot/main/spot_state.h"
 
 namespace vorna {
@@ -48,13 +49,13 @@ struct SpotSettingsServices {
     std::function<void(const std::string& title, const std::string& text)> message_box;
 };
 
-class SpotSettings {
+class SpotSettings final : public SettingsSaving {
 public:
     // caption: the program's name, a blank and its version (the missing-font message's title).
     SpotSettings(SpotState& state, SpotSettingsServices services, CipherKey key, std::string caption);
 
     void caricaconfigurazione();
-    void salvaconfigurazione();
+    void salvaconfigurazione() override;
     // true when the block was read (the version is 8.81).
     bool caricaconfigstudio();
     // The folder joins the folder list (or is marked used today); the caller's text becomes the form

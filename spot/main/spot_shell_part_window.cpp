@@ -32,9 +32,11 @@ SpotShellPart::~SpotShellPart() {
     if (!program_) return;
     PortRegistry& ports = program_->ports();
     if (shell_ && shell_->upload_timers()) ports.withdraw<SpotTransferStart>(*shell_->upload_timers());
+    if (shell_ && shell_->upload_timers()) ports.withdraw<NewsTransfers>(*shell_->upload_timers());
     if (video_windows_) ports.withdraw<VideoSiteImport>(*video_windows_);
     video_windows_.reset();
     if (shell_) ports.withdraw<RemoteSearchWindows>(*shell_);
+    if (shell_) ports.withdraw<RemoteSearchHits>(*shell_);
     shell_.reset();
 }
 
@@ -115,14 +117,10 @@ void SpotShellPart::make_shell() {
     };
     shell_ = std::make_unique<SpotShell>(std::move(c));
     p.ports().provide<RemoteSearchWindows>(*shell_);
+    p.ports().provide<RemoteSearchHits>(*shell_);
     if (SpotUploadTimers* u = shell_->upload_timers()) {
         p.ports().provide<SpotTransferStart>(*u);
-        p.studio()->services().news_transfer_running = [u] {
-            return u->transfer_running(SpotTransferTimer::trasferiscinotizie);
-        };
-        p.studio()->services().start_news_transfer = [u](int tag) {
-            u->start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
-        };
+        p.ports().provide<NewsTransfers>(*u);
     }
 }
 

@@ -15,20 +15,13 @@ FolderPickRules spot_rules() {
     return r;
 }
 
-FolderPickServices spot_services(std::function<std::string(std::string_view)> expand) {
-    FolderPickServices s;
-    if (expand)
-        s.expand_placeholders = [expand = std::move(expand)](std::string_view text, int, double) {
-            return expand(text);
-        };
-    return s;
-}
-
 }  // namespace
 
 SpotFolderPicker::SpotFolderPicker(const std::string& app_folder, const Clock& clock, RandomSource& random,
                                    std::function<std::string(std::string_view text)> expand)
-    : picker_(app_folder + "Temp/Random/", clock, random, spot_services(std::move(expand)), spot_rules()) {}
+    : texts_(std::move(expand)),
+      picker_(app_folder + "Temp/Random/", clock, random, texts_.given() ? &texts_ : nullptr, nullptr,
+              spot_rules()) {}
 
 std::string& SpotFolderPicker::filecasualedacartella(std::string& result, std::string& pattern, int mode) {
     return picker_.filecasualedacartella(result, pattern, mode, false);

@@ -9,7 +9,9 @@
 // belongs to that thread).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
@@ -30,6 +32,18 @@ public:
     std::string& filecasualedacartella(std::string& result, std::string& pattern, int mode) override;
 
 private:
+    // The spot program's text variables as the picker expands them (no song variables).
+    class Texts final : public PlaceholderTexts {
+    public:
+        explicit Texts(std::function<std::string(std::string_view text)> expand)
+            : expand_(std::move(expand)) {}
+        std::string expand_placeholders(std::string_view text, double) override { return expand_(text); }
+        bool given() const { return static_cast<bool>(expand_); }
+
+    private:
+        std::function<std::string(std::string_view text)> expand_;
+    };
+    Texts texts_;
     RandomFolderPicker picker_;
 };
 

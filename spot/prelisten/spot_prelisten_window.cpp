@@ -31,9 +31,9 @@ namespace {
 constexpr std::uint8_t kNewsChronoMode = 3;  // the chrono mode of a news item
 }  // namespace
 
-// The ports the pre-listen's objects take, on the spot program's services and its audio: the studio's
-// transfers and slot 0, the files of local folders, the URL streams and the companion videos, and what
-// follows a save (a news file's items take its cue points, the page on show is refreshed), the main
+// The ports the pre-listen's objects take, on the spot program's studio link, folders, window and audio: the
+// studio's transfers and slot 0, the files of local folders, the URL streams and the companion videos, and
+// what follows a save (a news file's items take its cue points, the page on show is refreshed), the main
 // window as the pre-listen window's owner. The spot program asks for no announcements, keeps no upload
 // list of its own here and shows no video sync control.
 class SpotPrelisten::Ports final : public StudioFileRequests,
@@ -48,25 +48,29 @@ public:
 
     // StudioFileRequests.
     void request_file(const std::string& name, int kind) override {
-        if (p_.services_.request_file) p_.services_.request_file(name, kind);
+        if (p_.link_.requests) p_.link_.requests->request_file(name, kind);
     }
     void request_announcement(int, const std::string&, const std::string&) override {}
     // StudioFileOffers.
     void upload_list_add(const std::string&, int) override {}
     void upload_list_remove(const std::string&) override {}
     void offer_file(const std::string& path, int kind) override {
-        if (p_.services_.offer_file) p_.services_.offer_file(path, kind);
+        if (p_.link_.offers) p_.link_.offers->offer_file(path, kind);
     }
     void request_media_delete(const std::string& file_name, int kind, int) override {
-        if (p_.services_.request_media_delete) p_.services_.request_media_delete(file_name, kind);
+        if (p_.link_.offers) p_.link_.offers->request_media_delete(file_name, kind, 0);
     }
     // StudioSender.
     void send_to_studio(std::string payload) override {
-        if (p_.services_.send_to_studio) p_.services_.send_to_studio(std::move(payload));
+        if (p_.link_.sender) p_.link_.sender->send_to_studio(std::move(payload));
     }
     // FolderFileChoice.
     std::string& filecasualedacartella(std::string& result, std::string& pattern, int mode) override {
-        if (p_.services_.filecasualedacartella) result = p_.services_.filecasualedacartella(pattern, mode);
+        // The pickers draw from their own copy of the pattern into a fresh result.
+        if (!p_.link_.folders) return result;
+        std::string drawn, folder = pattern;
+        p_.link_.folders->filecasualedacartella(drawn, folder, mode);
+        result = drawn;
         return result;
     }
     // UrlStreams: URL elements through UrlConnetti, the videos through the audio's video player.
@@ -91,18 +95,18 @@ public:
         if (c.customers) p_.tables_.spot.customers_modified = -1;
     }
     void pending_edits_saved() override {
-        if (p_.services_.refresh_page) p_.services_.refresh_page();
+        if (p_.program_window_) p_.program_window_->maintab_Change();
     }
     // ProgramWindow: the main window as the owner and its pop-up menus (none without one); the spot
     // program has no song archive page.
     QWidget* owner_window() override {
-        return p_.services_.main_window ? p_.services_.main_window() : nullptr;
+        return p_.program_window_ ? p_.program_window_->owner_window() : nullptr;
     }
     int shown_page() override { return 0; }
     void show_page(int) override {}
     void maintab_Change() override {}
     void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
-        if (p_.services_.popup_menu) p_.services_.popup_menu(entries, std::move(then));
+        if (p_.program_window_) p_.program_window_->popup_menu(entries, std::move(then));
     }
 
 private:
@@ -111,8 +115,11 @@ private:
     SpotPrelisten& p_;
 };
 
-SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services)
-    : tables_(tables), audio_(audio), services_(std::move(services)), ports_(std::make_unique<Ports>(*this)) {
+SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window)
+    : tables_(tables),
+      audio_(audio),
+      program_window_(program_window),
+      ports_(std::make_unique<Ports>(*this)) {
     PrelistenAudio a;
     if (audio_) a = {&audio_->engine(), &audio_->engine(), ports_.get()};
     object_ = std::make_unique<PrelistenObject>(tables_.prelisten, songs_, tables_.config, tables_.random,

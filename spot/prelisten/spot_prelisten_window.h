@@ -31,7 +31,12 @@ class QWidget;
 
 namespace vorna {
 
+class FolderFileChoice;
+class ProgramWindow;
 class SpotAudio;
+class StudioFileOffers;
+class StudioFileRequests;
+class StudioSender;
 
 namespace waveform {
 class WaveformRenderer;
@@ -51,33 +56,27 @@ struct SpotPrelistenTables {
     }
 };
 
-// What the pre-listen asks of the rest of the spot program; an empty member leaves its step out.
-struct SpotPrelistenServices {
-    // The main window, owner of the pre-listen window.
-    std::function<QWidget*()> main_window;
-    // request_file (name, kind) and a payload on the control connection (the trailers, RemoteTag).
-    std::function<void(const std::string& name, int kind)> request_file;
-    std::function<void(std::string payload)> send_to_studio;
-    // The midstream-tag file offered to the studio (kind 17), or its copy there deleted.
-    std::function<void(const std::string& path, int kind)> offer_file;
-    std::function<void(const std::string& name, int kind)> request_media_delete;
-    // filecasualedacartella (folder or pattern, choice mode): the file a random item from a folder
-    // opens, "" when none.
-    std::function<std::string(const std::string& folder, int mode)> filecasualedacartella;
-    // maintab_Change: the tab shown is refreshed after the edits were saved.
-    std::function<void()> refresh_page;
-    // A pop-up menu at the mouse: the entries, then the chosen one (-1 none).
-    std::function<void(const std::vector<std::string>& entries, std::function<void(int chosen)> then)>
-        popup_menu;
+// The studio and the folders the pre-listen works with, joined once the program's parts are there. Each
+// may be null: nothing is then asked of the studio (request_file), offered to it (the midstream-tag
+// file, kind 17) or deleted there, no payload goes on the control connection (the trailers,
+// RemoteTag), and a random item from a folder opens no file.
+struct SpotPrelistenLink {
+    StudioFileRequests* requests = nullptr;
+    StudioFileOffers* offers = nullptr;
+    StudioSender* sender = nullptr;
+    FolderFileChoice* folders = nullptr;  // filecasualedacartella of the pickers
 };
 
 class SpotPrelisten {
 public:
-    // audio: the spot program's audio, started; nullptr: the window opens nothing.
-    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, SpotPrelistenServices services = {});
+    // audio: the spot program's audio, started; nullptr: the window opens nothing. program_window: the
+    // owner of the window, its pop-up menus and maintab_Change after the edits were saved (null: none).
+    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window = nullptr);
     ~SpotPrelisten();
     SpotPrelisten(const SpotPrelisten&) = delete;
     SpotPrelisten& operator=(const SpotPrelisten&) = delete;
+
+    void join(SpotPrelistenLink link) { link_ = link; }
 
     PreascoltoWindow& window() { return *window_; }
     PrelistenObject& object() { return *object_; }
@@ -111,9 +110,10 @@ private:
 
     SpotPrelistenTables tables_;
     SpotAudio* audio_;
-    SpotPrelistenServices services_;
+    ProgramWindow* program_window_ = nullptr;
+    SpotPrelistenLink link_;
     std::unique_ptr<Ports> ports_;  // the pre-listen's ports on the services and the audio
-    SongTables songs_;  // the spot program has no song archive: record 0 is the edit copy
+    SongTables songs_;              // the spot program has no song archive: record 0 is the edit copy
     std::unique_ptr<PrelistenObject> object_;
     std::unique_ptr<PrelistenSaving> saving_;
     std::unique_ptr<waveform::WaveformRenderer> renderer_;

@@ -1,17 +1,25 @@
 #include "spot/reports/customer_reports.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <utility>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
+#include "platform/core/log.h"
 #include "platform/core/ole_date.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/songs/validity_rules.h"
+#include "spot/customers/spot_item_rules.h"
+#include "spot/reports/aired_log_fetch.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/reports/rtf_text.h"
 
 namespace vorna {
@@ -70,21 +78,45 @@ std::string aired_log_line(std::string_view line) {
 }
 
 CustomerReports::CustomerReports(const BreakTables& breaks, const SpotDataTables& spot,
-                                 const LanguageTexts& texts, ReportServices services)
-    : breaks_(breaks), spot_(spot), texts_(texts), s_(std::move(services)) {
-    if (!s_.read_lines) {
-        s_.read_lines = [](const std::string& path, std::vector<std::string>& lines) {
-            std::ifstream in(path, std::ios::binary);
-            if (!in) return false;
-            lines.clear();
-            for (std::string l; std::getline(in, l);) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(std::move(l));
-            }
-            return true;
-        };
+                                 const LanguageTexts& texts, ReportPorts ports)
+    : breaks_(breaks), spot_(spot), texts_(texts), p_(ports) {}
+
+namespace {
+
+// A day file of the aired log: its lines without their line ends, or false when it is missing.
+bool read_lines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    lines.clear();
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(std::move(l));
     }
-    if (!s_.log) s_.log = [](const std::string&) {};
+    return true;
+}
+
+}  // namespace
+
+bool CustomerReports::cancelled() const { return p_.progress && p_.progress->stop_requested(); }
+
+void CustomerReports::show_progress(const std::string& title, std::int32_t from, std::int32_t to) {
+    progress_from_ = from;
+    progress_to_ = to;
+    if (p_.progress) p_.progress->show_progress(title, "", true);
+}
+
+void CustomerReports::show_day(std::int32_t day, const std::string& label) {
+    if (!p_.progress) return;
+    p_.progress->set_progress_value(day - progress_from_, std::max(1, progress_to_ - progress_from_));
+    if (!label.empty()) p_.progress->set_progress_label(label);
+}
+
+void CustomerReports::hide_progress() {
+    if (p_.progress) p_.progress->hide_progress();
+}
+
+void CustomerReports::show_error(const std::string& title, const std::string& text) {
+    p_.messages.show_message(title, text, kMessageError);
 }
 
 const customer_record* CustomerReports::customer_at(std::int32_t c) const {
@@ -103,10 +135,10 @@ std::string CustomerReports::build_schedule_text(std::int32_t c, int slot, std::
         schedule_text(c, slot, from, to, out);
     } catch (...) {
         // The report goes on with the text built so far.
-        if (s_.hide_progress) s_.hide_progress();
+        hide_progress();
         const std::string error = error_report_text(error_info_of(std::current_exception()));
-        s_.log("Error on build_schedule_text " + error);
-        if (s_.show_error) s_.show_error(texts_.text(289), texts_.text(327) + kCrLf + error);
+        write_debug_log("Error on build_schedule_text " + error);
+        show_error(texts_.text(289), texts_.text(327) + kCrLf + error);
     }
     return out;
 }
@@ -117,9 +149,9 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
     if (!customer || slot < 0 || slot > kLastSpotSlot) return;
     const playout_element spot = customer->slots[slot];
     if (spot.kind == 0) return;
-    const std::int32_t today = s_.today();
+    const std::int32_t today = today_day_number();
     work_ = breaks_.sequence_table;
-    const std::string spot_name = path_base_name(s_.describe(spot, today));
+    const std::string spot_name = path_base_name(p_.items.item_line(spot));
 
     line(out, std::string(80, '-'));
     line(out, spot_name);
@@ -146,7 +178,7 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
         }
     }
     line(out, "");
-    if (s_.show_progress) s_.show_progress(spot_name, from, to + 1);
+    show_progress(spot_name, from, to + 1);
 
     // An item's name is that of today on every day, and the rotation carries items whole from break
     // to break: the working copy keeps only the spot's airings (every other item emptied), so each
@@ -154,7 +186,7 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
     for (sequence_record& brk : work_)
         for (int s = 1; s <= kLastSpotSlot; ++s) {
             playout_element& item = brk.slots[s];
-            if (item.kind != 0 && path_base_name(s_.describe(item, today)) != spot_name) item.kind = 0;
+            if (item.kind != 0 && path_base_name(p_.items.item_line(item)) != spot_name) item.kind = 0;
         }
     int total = 0;
     bool stopped = false;
@@ -164,13 +196,12 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
             active = false;
             for (int s = 1; s <= kLastSpotSlot && !active; ++s) {
                 const playout_element& e = customer->slots[s];
-                active = e.kind == 4 && s_.check(e.validity_rule, d) == 1;
+                active = e.kind == 4 && p_.items.check_calendario_spot(e.validity_rule, d) == 1;
             }
         }
-        if (s_.progress_value) s_.progress_value(d);
+        show_day(d, d >= from ? format_date_serial(d, "Long Date") : std::string());
         if (d >= from) {
             int day_count = 0;
-            if (s_.progress_text) s_.progress_text(format_date_serial(d, "Long Date"));
             if (active) {
                 for (std::size_t b = 0; b < work_.size() && !stopped; ++b) {
                     const sequence_record& brk = work_[b];
@@ -178,7 +209,7 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
                     for (int s = 1; s <= kLastSpotSlot; ++s) {
                         const playout_element& item = brk.slots[s];
                         if (item.kind == 0) continue;
-                        if (s_.check(item.validity_rule, d) != 1) continue;
+                        if (p_.items.check_calendario_spot(item.validity_rule, d) != 1) continue;
                         if (day_count == 0 && from != to)
                             line(out, std::string(kDayRule) + format_date_serial(d, "Long Date") + kDayRule);
                         ++day_count;
@@ -195,10 +226,10 @@ void CustomerReports::schedule_text(std::int32_t c, int slot, std::int32_t from,
         }
         if (stopped || d >= to) break;
         ++d;
-        if (s_.rotate_bands) s_.rotate_bands(work_, d);
+        p_.schedule.rotate_bands(work_, d);
     }
     if (from != to && total > 0) line(out, texts_.text(117) + ": " + std::to_string(total));
-    if (s_.hide_progress) s_.hide_progress();
+    hide_progress();
 }
 
 struct CustomerReports::LogRun {
@@ -225,11 +256,11 @@ void CustomerReports::build_aired_log_text(std::int32_t c, int slot, std::int32_
         return;
     }
     run->search = slot == 0 ? path_base_name(read_field(customer->name))
-                            : path_base_name(s_.describe(customer->slots[slot], s_.today()));
+                            : path_base_name(p_.items.item_line(customer->slots[slot]));
     line(run->out, std::string(80, '-'));
     line(run->out, run->search);
     line(run->out, "");
-    if (s_.show_progress) s_.show_progress(run->search, from, to + 1);
+    show_progress(run->search, from, to + 1);
     next_log_day(std::move(run));
 }
 
@@ -239,14 +270,13 @@ void CustomerReports::next_log_day(std::shared_ptr<LogRun> run) {
             finish_log(*run);
             return;
         }
-        if (s_.progress_value) s_.progress_value(run->day);
         const std::string name = aired_log_file_name(run->day);
         const std::string path = run->folder + name;
-        if (s_.progress_text) s_.progress_text(path);
+        show_day(run->day, path);
         std::vector<std::string> probe;
-        if (!s_.read_lines(path, probe) && s_.fetch) {
+        if (!read_lines(path, probe)) {
             // Ask the studio and go on with this day once that transfer has ended.
-            s_.fetch(name, [this, run, path] {
+            p_.fetch.fetch_day_file(name, [this, run, path] {
                 read_log_day(*run, path);
                 ++run->day;
                 next_log_day(run);
@@ -258,18 +288,17 @@ void CustomerReports::next_log_day(std::shared_ptr<LogRun> run) {
         next_log_day(std::move(run));
     } catch (...) {
         const std::string error = error_report_text(error_info_of(std::current_exception()));
-        s_.log("Error on build_aired_log_text " + error);
-        if (s_.show_error)
-            s_.show_error(texts_.text(514), texts_.text(327) + kCrLf + error + kCrLf + run->folder +
-                                                aired_log_file_name(run->day));
+        write_debug_log("Error on build_aired_log_text " + error);
+        show_error(texts_.text(514),
+                   texts_.text(327) + kCrLf + error + kCrLf + run->folder + aired_log_file_name(run->day));
         finish_log(*run);
     }
 }
 
 void CustomerReports::read_log_day(LogRun& run, const std::string& path) {
     std::vector<std::string> lines;
-    if (!s_.read_lines(path, lines)) return;  // the studio could not deliver it: the day adds nothing
-    if (s_.log) s_.log(path);
+    if (!read_lines(path, lines)) return;  // the studio could not deliver it: the day adds nothing
+    write_debug_log(path);
     int day_count = 0;
     for (const std::string& l : lines) {
         if (l.find(run.search) == std::string::npos) continue;
@@ -292,7 +321,7 @@ void CustomerReports::read_log_day(LogRun& run, const std::string& path) {
 
 void CustomerReports::finish_log(LogRun& run) {
     if (run.total > 0) line(run.out, texts_.text(117) + ": " + std::to_string(run.total));
-    if (s_.hide_progress) s_.hide_progress();
+    hide_progress();
     auto then = std::move(run.then);
     run.then = nullptr;
     if (then) then(std::move(run.out));
@@ -303,7 +332,7 @@ std::string CustomerReports::fill_template(std::string rtf, std::int32_t c,
     const customer_record* customer = customer_at(c);
     if (!customer) return rtf;
     const std::pair<const char*, std::string> fields[] = {
-        {"%date%", format_date_serial(s_.today(), "Medium Date")},
+        {"%date%", format_date_serial(today_day_number(), "Medium Date")},
         {"%name%", read_field(customer->name)},
         {"%address%", read_field(customer->address)},
         {"%fiscaldata%", read_field(customer->fiscal_data)},

@@ -26,33 +26,22 @@
 
 namespace vorna {
 
+class AiredLogFetch;
+class BreakSchedule;
 class LanguageTexts;
+class OperatorMessages;
+class OperatorProgress;
+class SpotItemRules;
 
-struct ReportServices {
-    // The day number of today.
-    std::function<std::int32_t()> today;
-    // descrivioggetto's line of the element on the day.
-    std::function<std::string(const playout_element& item, std::int32_t day)> describe;
-    // check_calendario_spot of a rule on a day (1 valid).
-    std::function<std::int32_t(const validity_rule& rule, std::int32_t day)> check;
-    // rotate_bands of the day on the working copy.
-    std::function<void(std::vector<sequence_record>& breaks, std::int32_t day)> rotate_bands;
-    // Progress: shown with a title and a bar from..to; the value; the label; hidden. Optional.
-    std::function<void(const std::string& title, std::int32_t from, std::int32_t to)> show_progress;
-    std::function<void(std::int32_t value)> progress_value;
-    std::function<void(const std::string& text)> progress_text;
-    std::function<void()> hide_progress;
-    // Whether the operator closed the progress window. Optional.
-    std::function<bool()> cancelled;
-    // The aired log's day files (local paths): the lines of the file without their line ends, or false
-    // when it is missing. Default: the file as it is on disk.
-    std::function<bool(const std::string& path, std::vector<std::string>& lines)> read_lines;
-    // Asks the studio for a missing day file (its name without folder, transfer kind 22); done runs
-    // once, when that transfer has ended or timed out.
-    std::function<void(const std::string& name, std::function<void()> done)> fetch;
-    std::function<void(const std::string& line)> log;
-    // show_message of the error kind: a builder that failed (the report goes on with its text so far).
-    std::function<void(const std::string& title, const std::string& text)> show_error;
+// What the reports work through.
+struct ReportPorts {
+    SpotItemRules& items;         // the spot's display line, its rules on a day
+    const BreakSchedule& schedule;  // rotate_bands of a day on the working copy
+    AiredLogFetch& fetch;         // a missing day file of the aired log, from the studio
+    OperatorMessages& messages;   // a builder that failed (the report goes on with its text so far)
+    // The progress window: the day the report is at; closing it stops the report. May be null (a
+    // windowless test): then nothing is shown and the report runs to its end.
+    OperatorProgress* progress = nullptr;
 };
 
 // The name of a day's LogSpot file: "dd_MMMM_yyyy.txt", the month's full name.
@@ -64,10 +53,9 @@ std::string aired_log_line(std::string_view line);
 
 class CustomerReports {
 public:
+    // Today is the day of the program's clock; the aired log's day files are read from the disk.
     CustomerReports(const BreakTables& breaks, const SpotDataTables& spot, const LanguageTexts& texts,
-                    ReportServices services);
-
-    ReportServices& services() { return s_; }
+                    ReportPorts ports);
 
     // build_schedule_text of customer c's slot for the days from..to.
     std::string build_schedule_text(std::int32_t c, int slot, std::int32_t from, std::int32_t to);
@@ -94,12 +82,19 @@ private:
     void read_log_day(LogRun& run, const std::string& path);
     void finish_log(LogRun& run);
     const customer_record* customer_at(std::int32_t c) const;
-    bool cancelled() const { return s_.cancelled && s_.cancelled(); }
+    bool cancelled() const;
+    // The progress window: shown for the days from..to, at a day, hidden.
+    void show_progress(const std::string& title, std::int32_t from, std::int32_t to);
+    void show_day(std::int32_t day, const std::string& label);
+    void hide_progress();
+    void show_error(const std::string& title, const std::string& text);
 
     const BreakTables& breaks_;
     const SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    ReportServices s_;
+    ReportPorts p_;
+    std::int32_t progress_from_ = 0;
+    std::int32_t progress_to_ = 0;
     std::vector<sequence_record> work_;
 };
 

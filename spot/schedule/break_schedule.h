@@ -80,6 +80,7 @@ public:
     explicit BreakSchedule(ScheduleView view, ScheduleServices services = {});
 
     ScheduleServices& services() { return services_; }
+    const ScheduleServices& services() const { return services_; }
 
     // The state (validity::) of the rule on the day; day 0 is today.
     std::int32_t validity(const validity_rule& rule, std::int32_t day) const;

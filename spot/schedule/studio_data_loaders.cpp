@@ -36,13 +36,13 @@ std::string size_reason(std::size_t have, std::string_view wanted) {
 
 StudioDataLoaders::StudioDataLoaders(RandomTables& random, MediaTables& media,
                                      std::span<std::string> genre_names, const LanguageTexts& texts,
-                                     std::string app_folder, StudioDataServices services)
+                                     std::string app_folder, OperatorMessages& messages)
     : random_(random),
       media_(media),
       genres_(genre_names),
       texts_(texts),
       app_folder_(std::move(app_folder)),
-      services_(std::move(services)),
+      messages_(messages),
       urls_(media, texts, app_folder_) {}
 
 bool StudioDataLoaders::agenda_version_accepted(float version) {
@@ -51,15 +51,12 @@ bool StudioDataLoaders::agenda_version_accepted(float version) {
 
 void StudioDataLoaders::refuse(int title_text, const std::string& path, const std::string& reason) {
     write_debug_log("Error on reading " + path + " - " + reason);
-    if (services_.show_message) services_.show_message(texts_.text(title_text), path + "\r\n" + reason, 0);
+    messages_.show_message(texts_.text(title_text), path + "\r\n" + reason, kMessageError);
 }
 
 void StudioDataLoaders::wrong_version(const std::string& path, float version) {
     write_debug_log("Error on reading " + path + " - version " + std::to_string(version) + " refused");
-    if (services_.report_wrong_file_version)
-        services_.report_wrong_file_version(path, version);
-    else
-        report_wrong_file_version(path, version);
+    messages_.report_wrong_file_version(path, version);
 }
 
 StudioFileLoad StudioDataLoaders::load_random_files() {

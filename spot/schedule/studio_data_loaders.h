@@ -24,14 +24,9 @@
 
 namespace vorna {
 
-enum class StudioFileLoad { loaded, missing, refused };
+class OperatorMessages;
 
-struct StudioDataServices {
-    // The message window (title, text, kind 0 an error). Empty: the text goes to the debug log.
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The wrong-version message. Empty: report_wrong_file_version.
-    std::function<void(const std::string& path, float version)> report_wrong_file_version;
-};
+enum class StudioFileLoad { loaded, missing, refused };
 
 // A row of the URL chooser: "  7 - Name" and the entry's index.
 struct UrlChoice {
@@ -41,11 +36,10 @@ struct UrlChoice {
 
 class StudioDataLoaders {
 public:
-    // app_folder: <App>, ending with "/". genre_names: the genre list of the spot program.
+    // app_folder: <App>, ending with "/". genre_names: the genre list of the spot program. messages:
+    // a refused file (title, path and reason, an error) and the wrong-version message.
     StudioDataLoaders(RandomTables& random, MediaTables& media, std::span<std::string> genre_names,
-                      const LanguageTexts& texts, std::string app_folder, StudioDataServices services = {});
-
-    StudioDataServices& services() { return services_; }
+                      const LanguageTexts& texts, std::string app_folder, OperatorMessages& messages);
 
     // The categories of VornaRandom.dat (any version): the file holds the categories alone or with
     // the studio's two date tables behind them.
@@ -72,7 +66,7 @@ private:
     std::span<std::string> genres_;
     const LanguageTexts& texts_;
     std::string app_folder_;
-    StudioDataServices services_;
+    OperatorMessages& messages_;
     UrlTable urls_;
 };
 

@@ -3,12 +3,20 @@
 
 #include <algorithm>
 
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/records/time_helpers.h"
 #include "platform/text/code_page.h"
 #include "platform/text/fixed_field.h"
+#include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
+#include "remote/playlists/minilist_lengths.h"
+#include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
 #include "remote/songs/validity_rules.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -22,7 +30,8 @@ constexpr int kWrongKindText = 1483;
 constexpr int kInsertTitleText = 580;
 constexpr std::uint32_t kAllHours = 0x7FFFFFFF;
 constexpr std::uint32_t kCustomerTarget = 0x2000;
-constexpr int kMessageError = 0;  // show_message kind: the error look
+constexpr int kMessageError = 0;            // show_message kind: the error look
+constexpr std::uint32_t kFindAndRead = 13;  // sound_header1: find the file, read its length and cues
 
 bool used(const playout_element& e) { return e.kind != element_kind::empty; }
 
@@ -42,32 +51,33 @@ int upload_kind(const playout_element& e) {
 
 }  // namespace
 
-ScheduleEditorServices::ScheduleEditorServices()
-    : ask_yes_no([](const std::string&, const std::string&, std::function<void(bool)> then) { then(true); }),
-      ask_with_buttons(
-          [](const std::string&, const std::string&, std::function<void(int)> then) { then(11); }),
-      show_message([](std::string_view title, std::string_view text, int) {
-          write_debug_log(std::string(title) + ": " + std::string(text));
-      }),
-      log([](std::string_view line) { write_debug_log(line); }),
-      refresh([] {}),
-      upload([](const std::string&, const std::string&, int) {}),
-      read_media([](playout_element&) {}),
-      minilist_length([](const std::string&) { return 0.0f; }),
-      describe_info([](const playout_element&) { return std::string(); }),
-      copy_to_spot_folder([](const std::string&, const std::string&) { return std::string(); }) {}
-
 ScheduleEditor::ScheduleEditor(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
-                               const LanguageTexts& texts, ScheduleEditorServices services)
-    : breaks_(breaks), spot_(spot), schedule_(schedule), texts_(texts), services_(std::move(services)) {
-    if (!services_.new_object_id) {
-        services_.new_object_id = [this] {
-            std::int32_t top = 0;
-            for (const customer_record& c : breaks_.customer_table)
-                for (int k = 0; k <= kLast; ++k) top = std::max(top, c.slots[k].object_id);
-            return top + 1;
-        };
-    }
+                               const LanguageTexts& texts, ScheduleEditorParts parts, std::string app_folder,
+                               std::function<void()> refresh)
+    : breaks_(breaks),
+      spot_(spot),
+      schedule_(schedule),
+      texts_(texts),
+      parts_(parts),
+      app_folder_(std::move(app_folder)),
+      refresh_(std::move(refresh)) {}
+
+std::int32_t ScheduleEditor::new_object_id() const {
+    std::int32_t top = 0;
+    for (const customer_record& c : breaks_.customer_table)
+        for (int k = 0; k <= kLast; ++k) top = std::max(top, c.slots[k].object_id);
+    return top + 1;
+}
+
+void ScheduleEditor::upload(const std::string& folder, const std::string& file, int kind) {
+    if (parts_.uploads) parts_.uploads->upload_list_add(folder + file, kind);
+}
+
+// A file given to a customer is copied into the spot folder, which its element then names.
+std::string ScheduleEditor::copy_to_spot_folder(const std::string& folder, const std::string& file) const {
+    const std::string target = app_folder_ + "Download/Spot/" + file;
+    if (copy_or_move_file(local_path(folder) + file, target, false, true, false) == 0) return std::string();
+    return std::string("\\Download\\Spot\\");
 }
 
 std::string ScheduleEditor::describe(const playout_element& item) const {
@@ -76,9 +86,9 @@ std::string ScheduleEditor::describe(const playout_element& item) const {
 
 void ScheduleEditor::log_at(const sequence_record& s, int slot, std::string_view what,
                             const playout_element& item) {
-    services_.log(sectotime(static_cast<float>(s.time_of_day)) + " " + std::string(what) + " " +
-                  std::to_string(slot) + " " + describe(item) + " - " +
-                  validity_rule_text(item.validity_rule, texts_) + " - " + services_.describe_info(item));
+    write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " " + std::string(what) + " " +
+                    std::to_string(slot) + " " + describe(item) + " - " +
+                    validity_rule_text(item.validity_rule, texts_) + " - ");
 }
 
 bool ScheduleEditor::place_valid(SlotRef at) const {
@@ -108,7 +118,7 @@ void ScheduleEditor::confirm_placement(std::int32_t customer, std::int32_t brk, 
                                        const playout_element& element, std::function<void(bool)> then) {
     BreakSchedule::PlacementCheck check = schedule_.confirm_object_placement(customer, brk, slot, element);
     if (check.refused) {
-        services_.show_message(check.error_title, check.error_text, kMessageError);
+        parts_.messages.show_message(check.error_title, check.error_text, kMessageError);
         then(false);
         return;
     }
@@ -121,7 +131,7 @@ void ScheduleEditor::confirm_placement(std::int32_t customer, std::int32_t brk, 
             then(true);
             return;
         }
-        services_.ask_yes_no(title, (*questions)[(*at)++], [w, then](bool yes) {
+        parts_.questions.ask_yes_no((*questions)[(*at)++], title, [w, then](bool yes) {
             if (yes) {
                 w->next();
             } else {
@@ -233,7 +243,7 @@ void ScheduleEditor::remove_items(std::vector<SlotRef> items, bool ask,
         auto finish = [this, removed, last, done] {
             if (*removed > 0) {
                 spot_.sequences_modified = kModified;
-                services_.refresh();
+                if (refresh_) refresh_();
             }
             done(*removed, *last);
         };
@@ -266,7 +276,7 @@ void ScheduleEditor::remove_items(std::vector<SlotRef> items, bool ask,
             return;
         }
         const std::string text = texts_.text(kRemoveQuestionText) + " " + describe(*slot_at(s)) + " ?";
-        services_.ask_with_buttons(text, buttons, [w, all, remove, finish](int answer) mutable {
+        parts_.questions.ask_with_buttons(text, buttons, [w, all, remove, finish](int answer) mutable {
             if (answer == 14 || answer <= 0 || answer == 2) {
                 finish();
                 return;
@@ -339,15 +349,15 @@ void ScheduleEditor::paste(SlotRef at, std::function<void(int)> done) {
                             for (int k = kFirst; k <= kLast; ++k)
                                 if (used(s.slots[k]) && ansi_lower_case(describe(s.slots[k])) == key)
                                     write_field(s.slots[k].title, name);
-                        services_.log("Paste at " + std::to_string(spot_.current_slot) + " " +
-                                      describe(slot));
+                        write_debug_log("Paste at " + std::to_string(spot_.current_slot) + " " +
+                                        describe(slot));
                     } else {
                         // Only media files go to a customer: the slot just opened closes again.
                         schedule_.edit_current_object_list(1, 0);
                         --*placed;
                         *last_ok = false;
-                        services_.show_message(texts_.text(kInsertTitleText), texts_.text(kWrongKindText),
-                                               kMessageError);
+                        parts_.messages.show_message(texts_.text(kInsertTitleText),
+                                                     texts_.text(kWrongKindText), kMessageError);
                     }
                 }
                 w->next();
@@ -375,7 +385,7 @@ void ScheduleEditor::finish(const std::vector<std::int32_t>& selected_slots) {
     }
     spot_.customers_modified = kModified;
     spot_.sequences_modified = kModified;
-    services_.refresh();
+    if (refresh_) refresh_();
 }
 
 int ScheduleEditor::start_replace() {
@@ -418,7 +428,8 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
     }
     // Only audio or video files go to a customer: refused before any slot is opened.
     if (customer && command != kInsertMedia) {
-        services_.show_message(texts_.text(kInsertTitleText), texts_.text(kWrongKindText), kMessageError);
+        parts_.messages.show_message(texts_.text(kInsertTitleText), texts_.text(kWrongKindText),
+                                     kMessageError);
         done(0);
         return;
     }
@@ -444,10 +455,12 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
         write_field(e.file_name, name);
         if (command <= 3) {
             e.kind = element_kind::media_file;
-            services_.read_media(e);
+            if (parts_.media) parts_.media->sound_header1(e, kFindAndRead, false);
         } else if (command == kInsertMinilist) {
             e.kind = element_kind::minilist;
-            e.duration = services_.minilist_length(folder + name);
+            e.duration = parts_.minilists ? static_cast<float>(parts_.minilists->minilist_length(
+                                                folder + name, schedule_.services().today()))
+                                          : 0.0f;
         } else {
             e.kind = element_kind::any_file;
         }
@@ -503,20 +516,20 @@ void ScheduleEditor::insert_files(int command, const std::string& folder,
                     }
                     write_field(e.title, read_field(cr.name));
                     write_field(e.label, read_field(cr.genre));
-                    if (e.object_id == 0) e.object_id = services_.new_object_id();
-                    const std::string copied = services_.copy_to_spot_folder(read_field(e.second_text), file);
+                    if (e.object_id == 0) e.object_id = new_object_id();
+                    const std::string copied = copy_to_spot_folder(read_field(e.second_text), file);
                     if (!copied.empty()) {
                         write_field(e.second_text, copied);
-                        services_.upload(copied, file, 18);
+                        upload(copied, file, 18);
                     } else {
-                        services_.log("Error on cmdinserimento copy of " + file + " to the spot folder");
+                        write_debug_log("Error on cmdinserimento copy of " + file + " to the spot folder");
                     }
                     cr.slots[spot_.current_slot] = e;
                 } else {
                     breaks_.sequence_table[static_cast<std::size_t>(spot_.current_break)]
                         .slots[spot_.current_slot] = e;
                     if (e.kind == element_kind::media_file)
-                        services_.upload(read_field(e.second_text), file, upload_kind(e));
+                        upload(read_field(e.second_text), file, upload_kind(e));
                 }
                 ++*placed;
                 *last_slot = spot_.current_slot;

@@ -1,7 +1,7 @@
 // The edits of the break contents, without widgets: moving dragged items between breaks, removing,
 // copying and pasting items through the object clipboard, placing chosen files into a break or a
 // customer, and the replacement of an item by a new one of the same kind. Every question is asked
-// through a call-back and the edit goes on when it is answered.
+// through the questions port and the edit goes on when it is answered.
 //
 // What differs from the studio's original program, for safety:
 // - A dragged item is first inserted into the target and removed from its source only when that
@@ -26,41 +26,29 @@
 
 namespace vorna {
 
+class ElementMedia;
+class MinilistLengths;
+class OperatorMessages;
+class OperatorQuestions;
+class StudioFileOffers;
+
 // An item place: break index (or -1 for the current customer) and slot 1..39.
 struct SlotRef {
     std::int32_t brk = -1;
     int slot = 0;
 };
 
-struct ScheduleEditorServices {
-    ScheduleEditorServices();
-    // A Yes/No question under the title; then(true) for Yes. Default: Yes.
-    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
-        ask_yes_no;
-    // ask_with_buttons: the answer is 11 for the first button, 12 the second, ... Default: 11.
-    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int)> then)>
-        ask_with_buttons;
-    // show_message (title, text, kind). Default: a log line.
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    std::function<void(std::string_view line)> log;
-    // maintab_Change. Default: nothing.
-    std::function<void()> refresh;
-    // upload_list_add (folder, file name, kind). Default: nothing.
-    std::function<void(const std::string& folder, const std::string& file, int kind)> upload;
-    // sound_header1 of a chosen media file: its duration and cue points into the element. Default:
-    // nothing is read.
-    std::function<void(playout_element& element)> read_media;
-    // read_minilist_file: the minilist's length in seconds. Default: 0.
-    std::function<float(const std::string& path)> minilist_length;
-    // The extra information of an item (descrivioggetto's second result). Default: empty.
-    std::function<std::string(const playout_element& item)> describe_info;
-    // The customer's copy of a chosen file in "Download/Spot/": the folder it went to, empty when the
-    // copy failed. Default: fails.
-    std::function<std::string(const std::string& folder, const std::string& file)> copy_to_spot_folder;
-    // new_object_id. Default: 1 above the highest id of the customers' spots.
-    std::function<std::int32_t()> new_object_id;
-    // The program folder ("Download/Playlist/" lies under it).
-    std::string app_folder;
+// What the edits work through: the questions (Yes/No; the buttons answer 11, 12, ...) and the
+// messages over the main window, the studio's upload list of the placed files, the media of a chosen
+// file and the length of a chosen minilist. uploads, media and minilists may be null (a schedule
+// without the studio link or the audio engine): nothing is then queued, a media file is not measured,
+// a minilist counts 0 seconds.
+struct ScheduleEditorParts {
+    OperatorQuestions& questions;
+    OperatorMessages& messages;
+    StudioFileOffers* uploads = nullptr;
+    ElementMedia* media = nullptr;
+    MinilistLengths* minilists = nullptr;
 };
 
 // The insert commands of a file (index of the insert pop-up's buttons).
@@ -71,10 +59,16 @@ inline constexpr int kEditReplace = 17;
 
 class ScheduleEditor {
 public:
+    // app_folder: the program folder with its trailing "/" ("Download/Playlist/" and the customers'
+    // "Download/Spot/" lie under it); refresh: maintab_Change after an edit (empty: nothing).
     ScheduleEditor(BreakTables& breaks, SpotDataTables& spot, BreakSchedule& schedule,
-                   const LanguageTexts& texts, ScheduleEditorServices services = {});
+                   const LanguageTexts& texts, ScheduleEditorParts parts, std::string app_folder,
+                   std::function<void()> refresh = {});
 
-    ScheduleEditorServices& services() { return services_; }
+    const ScheduleEditorParts& parts() const { return parts_; }
+    const std::string& app_folder() const { return app_folder_; }
+    // The studio link's upload list, once the link is there.
+    void join_uploads(StudioFileOffers* uploads) { parts_.uploads = uploads; }
 
     // The object clipboard: storing inserts at slot 0 and pushes the others down.
     void store_in_clipboard(const playout_element& item);
@@ -111,12 +105,20 @@ private:
     void finish(const std::vector<std::int32_t>& selected_slots);
     std::string describe(const playout_element& item) const;
     void log_at(const sequence_record& s, int slot, std::string_view what, const playout_element& item);
+    void upload(const std::string& folder, const std::string& file, int kind);
+    // The customer's copy of a chosen file in "Download/Spot/": the folder it went to, empty when the
+    // copy failed.
+    std::string copy_to_spot_folder(const std::string& folder, const std::string& file) const;
+    // 1 above the highest id of the customers' spots.
+    std::int32_t new_object_id() const;
 
     BreakTables& breaks_;
     SpotDataTables& spot_;
     BreakSchedule& schedule_;
     const LanguageTexts& texts_;
-    ScheduleEditorServices services_;
+    ScheduleEditorParts parts_;
+    std::string app_folder_;
+    std::function<void()> refresh_;
 };
 
 }  // namespace vorna

@@ -254,8 +254,8 @@ void item_row_texts(ScheduleRow& row, const sequence_record& s, const playout_el
 }
 
 ItemLook look_in_break(const playout_element& item, std::int32_t day, bool break_valid,
-                       BreakSchedule& schedule, const ContentServices& services) {
-    ItemLook il = services.describe ? services.describe(item, day) : plain_item_look(item, day, schedule);
+                       BreakSchedule& schedule, const ItemLooks* looks) {
+    ItemLook il = looks ? looks->item_look(item, day) : plain_item_look(item, day, schedule);
     if (!break_valid) {
         il.back = 0;
         il.text_colour = kGreyText;
@@ -266,7 +266,7 @@ ItemLook look_in_break(const playout_element& item, std::int32_t day, bool break
 }  // namespace
 
 void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, BreakSchedule& schedule,
-                      const LanguageTexts& texts, const ContentServices& services) {
+                      const LanguageTexts& texts, const ItemLooks* looks) {
     if (row.made || row.break_index < 0 ||
         static_cast<std::size_t>(row.break_index) >= breaks.sequence_table.size())
         return;
@@ -276,8 +276,7 @@ void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, B
     switch (row.kind) {
         case ScheduleRow::Kind::header: {
             s.expected_duration = schedule.sequence_duration(day, row.break_index, 0, -1);
-            const std::string properties =
-                services.describe_properties ? services.describe_properties(band) : "";
+            const std::string properties = looks ? looks->band_properties(band) : "";
             row.texts = {sectotime(static_cast<float>(s.time_of_day)),
                          band_name(s),
                          weekday_mask_text(band.validity_rule.day_flags, texts),
@@ -292,7 +291,7 @@ void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, B
         case ScheduleRow::Kind::item:
             if (row.slot >= kFirst && row.slot <= kLast) {
                 const playout_element& item = s.slots[row.slot];
-                item_row_texts(row, s, item, look_in_break(item, day, look.valid, schedule, services), texts);
+                item_row_texts(row, s, item, look_in_break(item, day, look.valid, schedule, looks), texts);
             }
             break;
         case ScheduleRow::Kind::add_here:
@@ -305,7 +304,7 @@ void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, B
 
 std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& filter, std::int32_t today,
                                       BreakSchedule& schedule, const LanguageTexts& texts,
-                                      const ContentServices& services, bool with_texts) {
+                                      const ItemLooks* looks, bool with_texts) {
     const std::int32_t day = content_reference_day(today, filter.object_filter);
     const std::string search = ansi_lower_case(trim_blanks(filter.search));
     auto& table = breaks.sequence_table;
@@ -348,7 +347,7 @@ std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& 
             row.slot = k;
             if (filter.active()) {
                 // The filters read the item's look: the row is made at once.
-                const ItemLook il = look_in_break(item, day, look.valid, schedule, services);
+                const ItemLook il = look_in_break(item, day, look.valid, schedule, looks);
                 if (!search.empty() && !contains_ignoring_case(il.text + " " + il.info, search)) continue;
                 const int f = filter.object_filter;
                 const validity_rule& r = item.validity_rule;
@@ -376,7 +375,7 @@ std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& 
         rows.push_back(std::move(add));
     }
     if (with_texts)
-        for (ScheduleRow& r : rows) fill_content_row(r, breaks, day, schedule, texts, services);
+        for (ScheduleRow& r : rows) fill_content_row(r, breaks, day, schedule, texts, looks);
     return rows;
 }
 
@@ -387,7 +386,7 @@ int month_difference(std::int32_t from_day, std::int32_t to_day) {
 
 int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t day, std::int32_t age_months,
                         const BreakSchedule& schedule, const LanguageTexts& texts,
-                        const PurgeServices& services) {
+                        std::vector<std::string>* removed) {
     int count = 0;
     const playout_element& empty = spot.element_template[0];
     for (sequence_record& s : breaks.sequence_table) {
@@ -406,9 +405,9 @@ int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t 
                 continue;
             }
             ++count;
-            if (services.log)
-                services.log(trimmed(texts, 103) + " " + (services.describe ? services.describe(item) : "") +
-                             " - " + general_date(item.validity_rule.last_day));
+            if (removed)
+                removed->push_back(trimmed(texts, 103) + " " + schedule.services().describe(item, day) +
+                                   " - " + general_date(item.validity_rule.last_day));
             for (int k = j; k < kLast; ++k) s.slots[k] = s.slots[k + 1];
             s.slots[kLast] = empty;
             spot.sequences_modified = kModified;

@@ -22,6 +22,7 @@
 #include "platform/text/language_texts.h"
 #include "remote/playlists/break_tables.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule_ui/item_looks.h"
 
 namespace vorna {
 
@@ -42,7 +43,6 @@ struct ItemLook {
     std::uint32_t text_colour = 0xFFFFFF;
     int icon = 0;
 };
-using ItemDescriber = std::function<ItemLook(const playout_element& item, std::int32_t day)>;
 // The look without the element description: the title (else the file text), a coloured row when the
 // item is valid on the day (its own colour when it has one), black with grey text otherwise, the
 // expired picture for an expired item.
@@ -110,22 +110,17 @@ struct ContentFilter {
 // weekday (1 Sunday).
 std::int32_t content_reference_day(std::int32_t today, int object_filter);
 
-struct ContentServices {
-    ItemDescriber describe;
-    // descrivi_proprieta of a band. Default: empty.
-    std::function<std::string(const playout_element& band)> describe_properties;
-};
 // Every row of the contents list in break-time order: the header, the items in slot order, the
 // add-here row. Each item gets its break's index (+664). Without texts the rows say only what they
 // show (kind, break, slot, a header's picture and colours; items a filter looked at are made) and
-// fill_content_row makes them when they are drawn.
+// fill_content_row makes them when they are drawn. looks null: plain_item_look and no band properties.
 std::vector<ScheduleRow> content_rows(BreakTables& breaks, const ContentFilter& filter, std::int32_t today,
                                       BreakSchedule& schedule, const LanguageTexts& texts,
-                                      const ContentServices& services, bool with_texts = true);
+                                      const ItemLooks* looks, bool with_texts = true);
 // Makes a row's texts, picture and colours on the reference day (a header's expected duration is
 // worked out again and stored). Nothing for a row already made.
 void fill_content_row(ScheduleRow& row, BreakTables& breaks, std::int32_t day, BreakSchedule& schedule,
-                      const LanguageTexts& texts, const ContentServices& services);
+                      const LanguageTexts& texts, const ItemLooks* looks);
 // The duration column of an item.
 std::string item_duration_text(const playout_element& item);
 
@@ -134,17 +129,14 @@ std::string item_duration_text(const playout_element& item);
 // Calendar-month boundaries between two days (a month-interval date difference).
 int month_difference(std::int32_t from_day, std::int32_t to_day);
 
-struct PurgeServices {
-    std::function<std::string(const playout_element& item)> describe;
-    std::function<void(std::string_view line)> log;
-};
 // Removes from every used break the customer spots (chrono mode 1) that have expired on the day more
 // than age_months calendar months ago; the later items move up. A spot of every year (its days in the
-// year-2000 form) is never removed: its period comes round again. Each removal is logged. Returns the
-// number removed and sets sequences_modified when it is above 0.
+// year-2000 form) is never removed: its period comes round again. Each removal's line (language text
+// 103, the schedule's description of the item, its last day) goes to removed when it is given. Returns
+// the number removed and sets sequences_modified when it is above 0.
 int purge_expired_spots(BreakTables& breaks, SpotDataTables& spot, std::int32_t day, std::int32_t age_months,
                         const BreakSchedule& schedule, const LanguageTexts& texts,
-                        const PurgeServices& services);
+                        std::vector<std::string>* removed = nullptr);
 
 // ---- the date picker and the print period ---------------------------------------------------------
 

@@ -22,8 +22,12 @@ public:
     // The schedule tab on the main window, with its ports (PrintPeriods, ScheduleTabRefresh,
     // SpotItemPopups).
     void attach(SpotProgram& program) override;
-    // Menu 215 and the studio link's hooks.
+    // The windows of the other parts its commands open.
+    void require(PortNeeds& needs) const override;
+    // Menu 215.
     void wire(SpotProgram& program) override;
+    // The tab joins those windows at the first start-up step, when every part is wired.
+    void startup(StartupStep step) override;
 
     // From attach on (nullptr before).
     ScheduleTab* tab() const;

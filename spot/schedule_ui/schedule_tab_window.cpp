@@ -38,9 +38,24 @@
 #include "platform/forms/form.h"
 #include "platform/forms/image_list.h"
 #include "platform/text/qt_text.h"
+#include "remote/media/speech_windows.h"
+#include "remote/prelisten/audio_editing.h"
+#include "remote/prelisten/prelisten_window.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/songs/csv_exports.h"
+#include "remote/studiolink/remote_search_windows.h"
+#include "spot/elements/element_windows.h"
+#include "spot/main/customer_card_selection.h"
+#include "spot/main/settings_saving.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/pickers/spot_item_pickers.h"
+#include "spot/placement/placement_windows.h"
+#include "spot/prelisten/spot_recording.h"
+#include "spot/settings/remote_search_hits.h"
+#include "spot/settings/spot_upload_timers.h"
 
 // A record field is named like Qt's "slots" keyword macro; nothing below uses the keyword.
 #undef slots
@@ -220,32 +235,29 @@ void ScheduleRowsModel::remove_rows_tagged(std::string_view value) {
 
 ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot,
                          settings_record& settings, const LanguageTexts& texts, BreakSchedule& schedule,
-                         ScheduleTabServices services)
+                         ScheduleEditorParts editor, std::string app_folder, const ItemLooks* looks,
+                         ChooserDialogs* dialogs)
     : main_(main),
       breaks_(breaks),
       spot_(spot),
       settings_(settings),
       texts_(texts),
       schedule_(schedule),
-      services_(std::move(services)),
-      editor_(breaks, spot, schedule, texts, services_.editor) {
-    if (!services_.show_message)
-        services_.show_message = [](std::string_view title, std::string_view text, int kind) {
-            show_message(title, text, kind);
-        };
-    if (!services_.dialogs) {
+      messages_(editor.messages),
+      looks_(looks),
+      editor_(breaks, spot, schedule, texts, editor, std::move(app_folder),
+              [this] { main_.maintab_Change(); }),
+      dialogs_(dialogs) {
+    if (!dialogs_) {
         own_dialogs_ = make_qt_chooser_dialogs(main_.form());
-        services_.dialogs = own_dialogs_.get();
+        dialogs_ = own_dialogs_.get();
     }
     break_model_ = new ScheduleRowsModel([this](ScheduleRow& row) {
         row = break_row(breaks_, row.break_index, break_day_, schedule_, texts_);
     });
     list0_ = main_.use_list_model(0, break_model_);
     content_model_ = new ScheduleRowsModel([this](ScheduleRow& row) {
-        ContentServices cs;
-        cs.describe = services_.describe;
-        cs.describe_properties = services_.describe_properties;
-        fill_content_row(row, breaks_, content_day_, schedule_, texts_, cs);
+        fill_content_row(row, breaks_, content_day_, schedule_, texts_, looks_);
     });
     list1_ = main_.use_list_model(1, content_model_);
     QWidget* f0 = main_.filters(0);
@@ -257,7 +269,6 @@ ScheduleTab::ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTabl
         states_[i] = find_control<QComboBox>(f, "cbelencooggetti", i);
     }
     search_ = find_control<QLineEdit>(f1, "tbricercaoggetto");
-    editor_.services().refresh = [this] { main_.maintab_Change(); };
     main_.set_page_refresh(0, [this] { refresh_sequence_list(); });
     main_.set_page_refresh(1, [this] { refresh_sequence_content_list(); });
     main_.set_command_target(SpotCommandOwner::schedule, [this](int n) { schedule_command_bar(n); });
@@ -286,12 +297,23 @@ ScheduleTab::~ScheduleTab() {
 
 std::int32_t ScheduleTab::today() const { return schedule_.services().today(); }
 
-void ScheduleTab::not_built(std::string_view what) {
-    if (services_.not_built) {
-        services_.not_built(what);
-    } else {
-        write_debug_log(std::string(what) + " is not built yet");
-    }
+void ScheduleTab::join(ScheduleTabParts parts) {
+    parts_ = parts;
+    editor_.join_uploads(parts.uploads);
+}
+
+void ScheduleTab::show_message(std::string_view title, std::string_view text, int kind) {
+    messages_.show_message(std::string(title), std::string(text), kind);
+}
+
+void ScheduleTab::open_calendar(const std::string& title) {
+    if (!parts_.placement) return;
+    const bool choice = spot_.current_slot > 0 || spot_.current_customer == -1;
+    parts_.placement->open_break_calendar(title, false, spot_.current_break, spot_.current_slot, choice);
+}
+
+void ScheduleTab::prelisten(const playout_element& item) {
+    if (parts_.prelisten) parts_.prelisten->apri_preascolto(item, settings_.prelisten_autoplay);
 }
 
 bool ScheduleTab::page_shown(int page) const { return main_.maintab() && main_.current_page() == page; }
@@ -498,15 +520,12 @@ void ScheduleTab::refresh_sequence_content_list() {
     filter.band = band_filter(1);
     filter.object_filter = states_[1] ? std::max(0, states_[1]->currentIndex()) : 0;
     filter.search = search_ ? from_qstring(search_->text()) : std::string();
-    ContentServices cs;
-    cs.describe = services_.describe;
-    cs.describe_properties = services_.describe_properties;
     // Rows are rebuilt in place in the order of their key; the selection stays on the same place.
     const std::vector<int> selected = list1_->selected_rows();
     list1_->begin_update();
     content_day_ = content_reference_day(today(), filter.object_filter);
     content_model_->set_schedule_rows(
-        vorna::content_rows(breaks_, filter, today(), schedule_, texts_, cs, false));
+        vorna::content_rows(breaks_, filter, today(), schedule_, texts_, looks_, false));
     for (int r : selected)
         if (r < list1_->rows().row_count()) list1_->set_selected(r, true);
     if (list1_->selected_rows().empty() && list1_->rows().row_count() > 0) list1_->select_only(0);
@@ -549,7 +568,7 @@ void ScheduleTab::cblistaorari_Click(int index) {
 
 void ScheduleTab::cbvisualizza_Click(int index) {
     if (index == 0) {
-        if (services_.hide_break_window) services_.hide_break_window();
+        if (parts_.element_windows) parts_.element_windows->hide_break_properties();
         list0_->clear_selected();
         if (bands_[1] && bands_[0]) {
             QSignalBlocker block(bands_[1]);
@@ -615,13 +634,10 @@ void ScheduleTab::scorrioggetti_Click(int index, bool down) {
 }
 
 void ScheduleTab::open_break_window() {
-    if (!services_.open_break_window) {
-        not_built("Spot break properties window: build_sequence_properties_window");
-        return;
-    }
+    if (!parts_.element_windows) return;
     std::vector<std::int32_t> chosen;
     for (int r : list0_->selected_rows()) chosen.push_back(break_model_->break_of(r));
-    services_.open_break_window(chosen);
+    parts_.element_windows->open_break_properties(chosen);
 }
 
 void ScheduleTab::post_durations() {
@@ -751,15 +767,13 @@ void ScheduleTab::schedule_command_bar(int button) {
             break;
         }
         case 1:
-            if (services_.open_band_copy) {
-                services_.open_band_copy(rows.empty() ? -1 : break_model_->break_of(list0_->selected_row()));
-            } else {
-                not_built("Spot band copy window: incollafascia");
-            }
+            if (parts_.element_windows)
+                parts_.element_windows->open_band_copy(
+                    rows.empty() ? -1 : break_model_->break_of(list0_->selected_row()));
             break;
         case 2: {  // delete the selected breaks
             if (rows.empty()) {
-                services_.show_message("", trimmed(texts_, kNoRowText) + "!", kMessageError);
+                show_message("", trimmed(texts_, kNoRowText) + "!", kMessageError);
                 return;
             }
             auto left = std::make_shared<std::vector<std::int32_t>>();
@@ -796,16 +810,16 @@ void ScheduleTab::schedule_command_bar(int button) {
                 const std::string q = trimmed(texts_, 560) + "\r\n" + trimmed(texts_, 600) + "\r\n" +
                                       sectotime(static_cast<float>(s.time_of_day)) + " " + band_name(s) +
                                       " ?";
-                editor_.services().ask_with_buttons(q, buttons,
-                                                    [this, self, i, all, erase, done](int answer) {
-                                                        if (answer == 14 || answer <= 0 || answer == 2) {
-                                                            done();
-                                                            return;
-                                                        }
-                                                        if (answer == 12) *all = true;
-                                                        if (answer == 11 || answer == 12) erase();
-                                                        (*self)(i + 1);
-                                                    });
+                editor_.parts().questions.ask_with_buttons(
+                    q, buttons, [this, self, i, all, erase, done](int answer) {
+                        if (answer == 14 || answer <= 0 || answer == 2) {
+                            done();
+                            return;
+                        }
+                        if (answer == 12) *all = true;
+                        if (answer == 11 || answer == 12) erase();
+                        (*self)(i + 1);
+                    });
             };
             (*step)(0);
             break;
@@ -813,10 +827,9 @@ void ScheduleTab::schedule_command_bar(int button) {
         case 5:
         case 6: {
             if (rows.empty()) {
-                services_.show_message(
-                    button == 5 ? "" : trimmed(texts_, 136),
-                    button == 5 ? trimmed(texts_, kNoItemText) + "!" : trimmed(texts_, kNoRowText),
-                    kMessageError);
+                show_message(button == 5 ? "" : trimmed(texts_, 136),
+                             button == 5 ? trimmed(texts_, kNoItemText) + "!" : trimmed(texts_, kNoRowText),
+                             kMessageError);
                 return;
             }
             const int r = list0_->selected_row();
@@ -826,13 +839,7 @@ void ScheduleTab::schedule_command_bar(int button) {
             if (button == 5) {
                 spot_.current_customer = -1;
                 spot_.current_slot = 0;
-                if (services_.open_calendar) {
-                    services_.open_calendar(band_name(breaks_.sequence_table[static_cast<std::size_t>(b)]),
-                                            breaks_.sequence_table[static_cast<std::size_t>(b)].slots[0],
-                                            false);
-                } else {
-                    not_built("Spot validity calendar window: open_calendar_window");
-                }
+                open_calendar(band_name(breaks_.sequence_table[static_cast<std::size_t>(b)]));
             } else {
                 spot_.current_customer = 0;
                 open_break_window();
@@ -841,17 +848,13 @@ void ScheduleTab::schedule_command_bar(int button) {
         }
         case 7:
             if (break_model_->row_count() == 0) return;
-            if (services_.hide_break_window) services_.hide_break_window();
+            if (parts_.element_windows) parts_.element_windows->hide_break_properties();
             list0_->select_all_rows();
             list0_->setFocus();
             break;
         case 8:
             if (break_model_->row_count() == 0) return;
-            if (services_.csv_export) {
-                services_.csv_export(0);
-            } else {
-                not_built("Spot CSV export: build_csv_export_window");
-            }
+            if (parts_.csv) parts_.csv->build_csv_export_window(0);
             break;
         case 9:
             for (QComboBox* c : {times_[0], bands_[0], states_[0]}) set_entry(c, 0);
@@ -884,7 +887,7 @@ void ScheduleTab::sequence_content_command_bar(int code) {
     const std::vector<int> rows = list1_->selected_rows();
     const bool needs_rows = code == 10 || code == 11 || code == 12 || code == 13 || code == 14 || code == 255;
     if (needs_rows && rows.empty()) {
-        services_.show_message("", trimmed(texts_, kNoItemText) + "!", kMessageError);
+        show_message("", trimmed(texts_, kNoItemText) + "!", kMessageError);
         return;
     }
     switch (code) {
@@ -934,20 +937,14 @@ void ScheduleTab::sequence_content_command_bar(int code) {
             spot_.current_slot = slot;
             const std::string title(trim_blanks(row->texts.size() > 1 ? row->texts[1] : ""));
             if (code == 13) {
-                if (services_.open_calendar) {
-                    services_.open_calendar(title, s.slots[slot], false);
-                } else {
-                    not_built("Spot validity calendar window: open_calendar_window");
-                }
-            } else if (services_.open_properties) {
-                std::vector<SelectedContentRow> chosen;
+                open_calendar(title);
+            } else if (parts_.element_windows) {
+                std::vector<SelectedItemRow> chosen;
                 for (int r : list1_->selected_rows())
                     if (const ScheduleRow* c = content_row(r); c && c->kind != ScheduleRow::Kind::add_here)
                         chosen.push_back(
                             {c->break_index, c->kind == ScheduleRow::Kind::header ? 0 : c->slot, c->icon});
-                services_.open_properties(chosen);
-            } else {
-                not_built("Spot element properties window: open_properties_window");
+                parts_.element_windows->open_properties_window(chosen);
             }
             break;
         }
@@ -963,11 +960,7 @@ void ScheduleTab::sequence_content_command_bar(int code) {
             break;
         case 16:
             if (list1_->rows().row_count() == 0) return;
-            if (services_.csv_export) {
-                services_.csv_export(1);
-            } else {
-                not_built("Spot CSV export: build_csv_export_window");
-            }
+            if (parts_.csv) parts_.csv->build_csv_export_window(1);
             break;
         case 17:
             if (search_) search_->clear();
@@ -1019,17 +1012,13 @@ void ScheduleTab::playlistview_Click(int list) {
                          e.kind == element_kind::stream || e.kind == element_kind::video_site ||
                          (e.kind == element_kind::random_file && e.sub_type == 13);
     if (!listens) return;
-    if (services_.prelisten) {
-        services_.prelisten(e);
-    } else {
-        not_built("Spot pre-listen window: apri_preascolto");
-    }
+    prelisten(e);
 }
 
 void ScheduleTab::playlistview_ItemClick(int list, int row) {
     if (list == 0) {
         const std::int32_t b = break_model_->break_of(row);
-        if (services_.break_window_visible && services_.break_window_visible()) {
+        if (parts_.element_windows && parts_.element_windows->break_properties_shown()) {
             spot_.current_customer = 0;
             spot_.current_break = b;
             open_break_window();
@@ -1162,11 +1151,7 @@ void ScheduleTab::drop_search_hits(int target_row) {
     spot_.current_break = target->break_index;
     spot_.current_slot = target->kind == ScheduleRow::Kind::header ? kFirst : target->slot;
     if (spot_.current_slot < kFirst || spot_.current_slot > kLast) return;
-    if (services_.remote_search_insert) {
-        services_.remote_search_insert();
-    } else {
-        not_built("Spot remote search: remote_search");
-    }
+    if (parts_.search_hits) parts_.search_hits->insert_remote_search_hits();
 }
 
 void ScheduleTab::adopt_search_list(ListView* list) {
@@ -1260,7 +1245,7 @@ void ScheduleTab::choose_files(int command) {
     if (command == kInsertMinilist) {
         r.filters = {{"Minilist", "*.mpl"}};
         r.title = "Minilist";
-        r.start_folder = editor_.services().app_folder + "Download/Playlist/";
+        r.start_folder = editor_.app_folder() + "Download/Playlist/";
     } else if (command == kInsertAnyFile) {
         r.filters = {{"All files", "*.*"}};
         r.title = texts_.text(283);
@@ -1274,7 +1259,7 @@ void ScheduleTab::choose_files(int command) {
         r.title = texts_.text(134);
         r.start_folder = last_file_folder_;
     }
-    services_.dialogs->open(r, [this, command](const ChooserAnswer& answer) {
+    dialogs_->open(r, [this, command](const ChooserAnswer& answer) {
         guarded("cmdinserimento_MouseDown", [&] {
             if (!answer.chosen || answer.paths.empty()) return;
             const std::string& first = answer.paths.front();
@@ -1309,11 +1294,9 @@ void ScheduleTab::run_insert_command(int index) {
             choose_files(index);
             return;
         case 29:
-            if (services_.open_remote_search) {
-                services_.open_remote_search();
-            } else {
-                not_built("Spot remote search: build_remote_search_window");
-            }
+            if (parts_.remote_search) parts_.remote_search->show_remote_search_window();
+            if (parts_.search_hits)
+                if (ListView* hits = parts_.search_hits->remote_search_hit_list()) adopt_search_list(hits);
             return;
         case 9:
             if (popup_list_ == 1) {
@@ -1322,12 +1305,25 @@ void ScheduleTab::run_insert_command(int index) {
             }
             return;
         default:
-            if (services_.open_popup_window) {
-                services_.open_popup_window(index);
-            } else {
-                not_built("Spot item pickers: cmdinserimento " + std::to_string(index));
-            }
+            open_popup_window(index);
     }
+}
+
+void ScheduleTab::open_popup_window(int button) {
+    // The speech window (8) and the manual recorder, on a blank item (15) or to record the current
+    // item again (24), place their item themselves; a button no picker has opens nothing.
+    if (button == 8) {
+        if (parts_.speech) parts_.speech->build_formspeech_window();
+        return;
+    }
+    if (button == 15 || button == 24) {
+        if (!parts_.recorder) return;
+        const playout_element blank{};
+        const playout_element* item = button == 24 ? current_item() : nullptr;
+        parts_.recorder->crea_form_registratoremanuale(item ? *item : blank);
+        return;
+    }
+    if (parts_.pickers) parts_.pickers->open_picker(button);
 }
 
 const playout_element* ScheduleTab::current_item() const {
@@ -1360,8 +1356,8 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
         case 16:
             if (popup_list_ == 1) {
                 sequence_content_command_bar(255);
-            } else if (services_.customer_card_command) {
-                services_.customer_card_command(255);
+            } else if (parts_.customer_card) {
+                parts_.customer_card->customer_card_command(255);
             }
             break;
         case 17: {
@@ -1373,8 +1369,8 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
         case 21:
             if (popup_list_ == 1) {
                 sequence_content_command_bar(index == 18 ? 13 : 14);
-            } else if (services_.customer_card_command) {
-                services_.customer_card_command(index == 18 ? 43 : 44);
+            } else if (parts_.customer_card) {
+                parts_.customer_card->customer_card_command(index == 18 ? 43 : 44);
             }
             break;
         case 19:
@@ -1383,15 +1379,13 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
                 // The card's own copy and paste: the paste takes the current object's place.
                 if (index == 20) {
                     editor_.paste({-1, std::max(kFirst, spot_.current_slot)});
-                } else if (services_.take_customer_selection) {
+                } else if (parts_.customer_card) {
                     std::vector<SlotRef> items;
-                    for (int slot : services_.take_customer_selection())
+                    for (int slot : parts_.customer_card->take_selected_slots())
                         if (slot >= kFirst && slot <= kLast) items.push_back({-1, slot});
                     std::sort(items.begin(), items.end(),
                               [](const SlotRef& a, const SlotRef& b) { return a.slot < b.slot; });
                     editor_.copy_items(items);
-                } else {
-                    not_built("Spot customer card: copy of the selected objects");
                 }
                 break;
             }
@@ -1412,37 +1406,27 @@ void ScheduleTab::cmdinserimento_MouseDown(int index, int) {
             break;
         case 22: {
             const SlotRef at{spot_.current_break, spot_.current_slot};
-            if (at.brk >= 0 && at.slot >= kFirst && at.slot <= kLast && services_.prelisten)
-                services_.prelisten(breaks_.sequence_table[static_cast<std::size_t>(at.brk)].slots[at.slot]);
-            else if (!services_.prelisten)
-                not_built("Spot pre-listen window: apri_preascolto");
+            if (at.brk >= 0 && at.slot >= kFirst && at.slot <= kLast)
+                prelisten(breaks_.sequence_table[static_cast<std::size_t>(at.brk)].slots[at.slot]);
             break;
         }
         case 23:
-            if (const playout_element* item = current_item(); item && services_.edit_in_audio_editor) {
-                services_.edit_in_audio_editor(*item);
-            } else if (!services_.edit_in_audio_editor) {
-                not_built("Spot audio editor: edit_in_audio_editor");
-            }
+            if (const playout_element* item = current_item(); item && parts_.audio_editor)
+                parts_.audio_editor->edit_in_audio_editor(*item);
             break;
         case 25:
         case 26: {
             const bool customer = spot_.current_break == -1 && spot_.current_customer > 0;
-            if (services_.start_transfer) {
-                services_.start_transfer(customer, std::to_string(index));
-            } else {
-                not_built("Spot transfer timers: start_transfer");
-            }
+            if (parts_.transfers)
+                parts_.transfers->start_transfer(
+                    customer ? SpotTransferTimer::trasferiscicliente : SpotTransferTimer::trasferisciplaylist,
+                    std::to_string(index));
             break;
         }
         case 27:
             break;
         default:
-            if (services_.open_popup_window) {
-                services_.open_popup_window(index);
-            } else {
-                not_built("Spot edit pop-up: cmdinserimento " + std::to_string(index));
-            }
+            open_popup_window(index);
     }
 }
 
@@ -1456,21 +1440,18 @@ bool ScheduleTab::purge_due() const {
 
 void ScheduleTab::purge_expired_spots() {
     settings_.spot_purge_month = civil_from_ole(today()).month;
-    if (services_.save_settings) services_.save_settings();
+    if (parts_.settings) parts_.settings->salvaconfigurazione();
     const std::string text = trimmed(texts_, 1232);
-    editor_.services().ask_yes_no(text, text, [this, text](bool yes) {
+    editor_.parts().questions.ask_yes_no(text, text, [this, text](bool yes) {
         guarded("purge_expired_spots", [&] {
             if (!yes) return;
             write_debug_log(text);
-            PurgeServices ps;
-            ps.describe = [this](const playout_element& e) {
-                return schedule_.services().describe(e, today());
-            };
-            ps.log = [](std::string_view line) { write_debug_log(line); };
-            const int count = vorna::purge_expired_spots(
-                breaks_, spot_, today(), std::max(1, settings_.spot_purge_months), schedule_, texts_, ps);
-            services_.show_message("", std::to_string(count) + " " + trimmed(texts_, 1233),
-                                   kMessageInformation);
+            std::vector<std::string> removed;
+            const int count =
+                vorna::purge_expired_spots(breaks_, spot_, today(), std::max(1, settings_.spot_purge_months),
+                                           schedule_, texts_, &removed);
+            for (const std::string& line : removed) write_debug_log(line);
+            show_message("", std::to_string(count) + " " + trimmed(texts_, 1233), kMessageInformation);
             if (count > 0) main_.maintab_Change();
         });
     });

@@ -7,8 +7,8 @@
 // breaks are shown and in what order, and the texts of a row are made when the row is drawn.
 //
 // The windows of other parts (the break properties window, the band copy, the validity calendar, the
-// element properties, the pickers, the pre-listen window, the CSV export) are reached through
-// ScheduleTabServices; an entry left empty logs that its part is not built yet.
+// element properties, the pickers, the pre-listen window, the CSV export) are the ScheduleTabParts
+// the tab joins once the program's parts are there.
 //
 // Threading contract: user-interface thread only. The main window outlives the tab.
 #pragma once
@@ -39,8 +39,23 @@ class QWidget;
 
 namespace vorna {
 
+class AudioEditing;
 class ChooserDialogs;
+class CsvExports;
+class CustomerCardSelection;
+class OperatorMessages;
+class PrelistenWindow;
+class RemoteSearchHits;
+class RemoteSearchWindows;
+class SettingsSaving;
+class SpeechWindows;
+class SpotElementWindows;
+class SpotItemPickers;
 class SpotMainWindow;
+class SpotPlacementWindows;
+class SpotRecording;
+class SpotTransferStart;
+class StudioFileOffers;
 
 // Lists 0 and 1: the schedule rows, each made when it is first drawn (or read).
 class ScheduleRowsModel final : public ListModel {
@@ -78,65 +93,37 @@ private:
     mutable std::vector<ScheduleRow> rows_;
 };
 
-// A selected row of the contents list as the properties window takes it: the break, the slot (0 for
-// a break's header row) and the row's picture number.
-struct SelectedContentRow {
-    std::int32_t record = 0;
-    std::int32_t slot = 0;
-    std::int32_t icon = 0;
-};
-
-struct ScheduleTabServices {
-    ScheduleEditorServices editor;
-    // descrivioggetto for the lists. Empty: plain_item_look.
-    ItemDescriber describe;
-    std::function<std::string(const playout_element& band)> describe_properties;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The break properties window on current_break (build_sequence_properties_window) with the breaks
-    // selected in the break list, its hiding, whether it is shown.
-    std::function<void(std::span<const std::int32_t> breaks)> open_break_window;
-    std::function<void()> hide_break_window;
-    std::function<bool()> break_window_visible;
-    // The band copy window incollafascia for a break (-1: none selected).
-    std::function<void(std::int32_t break_index)> open_band_copy;
-    // open_calendar_window (title, element, hours) on the current item.
-    std::function<void(const std::string& title, playout_element& element, bool hours)> open_calendar;
-    // open_properties_window on the current item, with the rows selected in the contents list.
-    std::function<void(std::span<const SelectedContentRow> rows)> open_properties;
-    // build_csv_export_window for a list.
-    std::function<void(int list)> csv_export;
-    // apri_preascolto of an item.
-    std::function<void(const playout_element& item)> prelisten;
-    // The pickers and windows of the insert and edit pop-ups (5, 7, 8, 10..15, 24).
-    std::function<void(int button)> open_popup_window;
-    // The edit pop-up's 23: edit_in_audio_editor of the current item.
-    std::function<void(const playout_element& item)> edit_in_audio_editor;
-    // The edit pop-up's 25 (tag "25", fetch) and 26 (tag "26", send): the transfer run of the customer
-    // card's rows (customer) or of the break contents' rows, with a first tick at once.
-    std::function<void(bool customer, const std::string& tag)> start_transfer;
-    // The insert pop-up's 29: the remote search window (build_remote_search_window); its result list
-    // comes back through adopt_search_list.
-    std::function<void()> open_remote_search;
-    // remote_search (370, 0): the selected hits of the remote search inserted at the current place.
-    std::function<void()> remote_search_insert;
-    // The item slots (1..39) of the rows selected in the customer card's list, which are deselected
-    // (the edit pop-up's copy on the card's list).
-    std::function<std::vector<int>()> take_customer_selection;
-    // customer_card_command (code) of the customer card (the edit pop-up on the card's list: 255
-    // remove without asking, 43 calendar, 44 properties).
-    std::function<void(int code)> customer_card_command;
-    // The program's settings are written at once (the purge records its month).
-    std::function<void()> save_settings;
-    std::function<void(std::string_view what)> not_built;
-    // The file dialogs. Empty: the Qt dialogs over the main window.
-    ChooserDialogs* dialogs = nullptr;
+// The program's other parts the tab's commands open. Each may be null (a tab without the program
+// around it): its commands then open nothing.
+struct ScheduleTabParts {
+    SpotElementWindows* element_windows = nullptr;   // the break and element properties, the band copy
+    SpotPlacementWindows* placement = nullptr;       // the validity calendar
+    CsvExports* csv = nullptr;                       // build_csv_export_window of lists 0 and 1
+    PrelistenWindow* prelisten = nullptr;            // apri_preascolto (with the AutoPlay setting)
+    AudioEditing* audio_editor = nullptr;            // the edit pop-up's 23
+    SpotTransferStart* transfers = nullptr;          // the edit pop-up's 25 (fetch) and 26 (send)
+    SpeechWindows* speech = nullptr;                 // the insert pop-up's 8
+    SpotRecording* recorder = nullptr;               // the insert pop-up's 15, the edit pop-up's 24
+    SpotItemPickers* pickers = nullptr;              // the pop-ups' other pickers
+    RemoteSearchWindows* remote_search = nullptr;    // the insert pop-up's 29
+    RemoteSearchHits* search_hits = nullptr;         // its hit list and their insert
+    CustomerCardSelection* customer_card = nullptr;  // the edit pop-up on the customer card's list
+    SettingsSaving* settings = nullptr;              // the purge records its month at once
+    StudioFileOffers* uploads = nullptr;             // the upload list of the placed files
 };
 
 class ScheduleTab final : public QObject, public SpotItemPopups {
 public:
+    // editor: the edits' questions and messages (the tab's too) and what they place files with;
+    // app_folder: the program folder with its trailing "/"; looks: descrivioggetto for the lists
+    // (null: plain_item_look); dialogs: the file dialogs (null: the Qt dialogs over the main window).
     ScheduleTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, settings_record& settings,
-                const LanguageTexts& texts, BreakSchedule& schedule, ScheduleTabServices services = {});
+                const LanguageTexts& texts, BreakSchedule& schedule, ScheduleEditorParts editor,
+                std::string app_folder, const ItemLooks* looks = nullptr, ChooserDialogs* dialogs = nullptr);
     ~ScheduleTab() override;
+
+    // The program's other parts, once they are all there.
+    void join(ScheduleTabParts parts);
 
     ScheduleEditor& editor() { return editor_; }
     ScheduleRowsModel& break_model() { return *break_model_; }
@@ -225,7 +212,12 @@ private:
     std::optional<std::string> band_filter(int index) const;
     void set_caption_for_break(std::int32_t b);
     bool page_shown(int page) const;
-    void not_built(std::string_view what);
+    void show_message(std::string_view title, std::string_view text, int kind);
+    // open_calendar_window on the current break's band or item, without hours.
+    void open_calendar(const std::string& title);
+    void prelisten(const playout_element& item);
+    // The pickers and windows of the insert and edit pop-ups (5, 7, 8, 10..15, 24).
+    void open_popup_window(int button);
     void choose_files(int command);
     void run_insert_command(int index);
     const ScheduleRow* content_row(int row) const;
@@ -237,8 +229,11 @@ private:
     settings_record& settings_;
     const LanguageTexts& texts_;
     BreakSchedule& schedule_;
-    ScheduleTabServices services_;
+    OperatorMessages& messages_;
+    const ItemLooks* looks_ = nullptr;
+    ScheduleTabParts parts_;
     ScheduleEditor editor_;
+    ChooserDialogs* dialogs_ = nullptr;
     // Owned by their views (the main window's lists).
     QPointer<ScheduleRowsModel> break_model_;
     QPointer<ScheduleRowsModel> content_model_;

@@ -130,6 +130,10 @@ void SpotShell::show_remote_folders_window(int tag, const std::string& folder) {
     folders_window_->show(tag);
 }
 
+ListView* SpotShell::remote_search_hit_list() const {
+    return search_window_ ? search_window_->list() : nullptr;
+}
+
 void SpotShell::remote_search(int command, bool close) {
     if (command < 370 || command > 373) return;  // 374 and up do nothing
     if (!search_window_) show_remote_search_window();

@@ -25,6 +25,7 @@
 #include "spot/main/spot_settings.h"
 #include "spot/main/spot_state.h"
 #include "spot/schedule/break_schedule.h"
+#include "spot/settings/remote_search_hits.h"
 #include "spot/settings/spot_configuration.h"
 #include "spot/settings/spot_configuration_window.h"
 #include "spot/settings/spot_fonts_window.h"
@@ -82,7 +83,7 @@ struct SpotShellContext {
     std::function<void(int tag, const std::string& folder)> folder_chosen;
 };
 
-class SpotShell final : public RemoteSearchWindows {
+class SpotShell final : public RemoteSearchWindows, public RemoteSearchHits {
 public:
     explicit SpotShell(SpotShellContext context);
     ~SpotShell() override;
@@ -96,6 +97,9 @@ public:
     // The command bar's 370..379 (close flag set).
     void remote_search(int command, bool close);
     RemoteSearchWindow* remote_search_window() const { return search_window_.get(); }
+    // RemoteSearchHits.
+    ListView* remote_search_hit_list() const override;
+    void insert_remote_search_hits() override { remote_search(370, false); }
     SpotRemoteSearch* spot_search() const { return spot_search_.get(); }
 
     // Menu 103, the about window with diagnostic_report_text.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "spot/main/spot_state.h"
+#include "spot/studiolink/spot_link_listeners.h"
 
 namespace vorna {
 
@@ -65,7 +66,7 @@ public:
     virtual bool transfer_running(SpotTransferTimer timer) const = 0;
 };
 
-class SpotUploadTimers final : public SpotTransferStart {
+class SpotUploadTimers final : public SpotTransferStart, public NewsTransfers {
 public:
     SpotUploadTimers(SpotState& state, SpotUploadServices services);
 
@@ -75,6 +76,13 @@ public:
     // SpotTransferStart.
     void start_transfer(SpotTransferTimer timer, const std::string& tag) override { start(timer, tag); }
     bool transfer_running(SpotTransferTimer timer) const override;
+    // NewsTransfers: the news timer trasferiscinotizie.
+    bool news_transfer_running() const override {
+        return transfer_running(SpotTransferTimer::trasferiscinotizie);
+    }
+    void start_news_transfer(int tag) override {
+        start(SpotTransferTimer::trasferiscinotizie, std::to_string(tag));
+    }
     void tick(SpotTransferTimer timer);
     void trasferisciplaylist_Timer() { tick(SpotTransferTimer::trasferisciplaylist); }
     void trasferiscicliente_Timer() { tick(SpotTransferTimer::trasferiscicliente); }

@@ -145,7 +145,9 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
     StudioLinkServices s;
     s.profile = spot_link_profile();
     s.profile.options.password_key = services_.password_key;
-    s.transfers = transfer_services();
+    s.program = &spot_remote_profile();
+    s.transfer_ports.folders = this;
+    s.transfer_ports.fields = this;
     s.queue.timers = this;
     s.queue.chooser = this;
     link_ = std::make_unique<StudioLink>(t_.link, t_.config, *host_, std::move(s));
@@ -157,12 +159,8 @@ SpotStudioLink::SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotL
         return confirmed;
     };
     panel.after_login_cleanup = [this] {
-        SpotConnectionView* v = services_.view ? services_.view() : nullptr;
-        if (v) {
-            v->clear_local_data(0);
-        } else {
-            not_built("Spot clean-up: clear_local_data");
-        }
+        // Without a main window there are no local data shown to clear.
+        if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->clear_local_data(0);
     };
 }
 
@@ -180,63 +178,25 @@ void SpotStudioLink::choose_upload_files(std::function<void(std::vector<std::str
     if (services_.choose_upload_files) services_.choose_upload_files(std::move(chosen));
 }
 
-void SpotStudioLink::not_built(std::string_view what) {
-    if (services_.not_built) {
-        services_.not_built(what);
-    } else {
-        write_debug_log(std::string(what) + " is not built yet");
+std::string SpotStudioLink::folder_list(int entry) const {
+    return services_.folder_list ? services_.folder_list(entry) : std::string();
+}
+
+std::string SpotStudioLink::media_folder(const std::string& stored_path, int mode) const {
+    return services_.media_folder(stored_path, mode);
+}
+
+std::optional<std::string> SpotStudioLink::offer_extra_field(const std::string& path, int kind) const {
+    if (kind != 18) return std::string();
+    const std::string file = path_file_name(path);
+    for (const customer_record& c : t_.breaks.customer_table) {
+        if (read_field(c.name).empty()) continue;
+        for (int slot = kFirstSpotSlot; slot <= kLastSpotSlot; ++slot) {
+            const playout_element& e = c.slots[slot];
+            if (e.kind == 4 && read_field(e.file_name) == file) return read_field(c.name);
+        }
     }
-}
-
-std::string SpotStudioLink::download_folder(int kind) const {
-    return vorna::download_folder(spot_remote_profile(), kind, *t_.config.studio_settings,
-                                  read_field(t_.config.settings->studio_name));
-}
-
-TransferServices SpotStudioLink::transfer_services() {
-    TransferServices t;
-    t.download_folder = [this](int kind) { return download_folder(kind); };
-    t.upload_folder = t.download_folder;
-    t.offer_folder = [this](const std::string& path, int kind) -> std::string {
-        switch (kind) {
-            case 2:
-            case 3:
-            case 6:
-            case 14:
-            case 17:
-            case 19:
-            case 20:
-                return download_folder(kind);
-            case 18:
-                return "\\Download\\Spot\\";
-            case 4: {
-                const std::string engine = services_.media_folder(path, 4);
-                return engine.empty() ? std::string("\\Download\\AudioFiles\\") : engine;
-            }
-            case 23:
-                return services_.media_folder(path, 0);
-            default:
-                return path_folder(path);
-        }
-    };
-    // The fifth field: the customer whose spot the file is (kind 18), else empty.
-    t.offer_extra_field = [this](const std::string& path, int kind) -> std::optional<std::string> {
-        if (kind != 18) return std::string();
-        const std::string file = path_file_name(path);
-        for (const customer_record& c : t_.breaks.customer_table) {
-            if (read_field(c.name).empty()) continue;
-            for (int slot = kFirstSpotSlot; slot <= kLastSpotSlot; ++slot) {
-                const playout_element& e = c.slots[slot];
-                if (e.kind == 4 && read_field(e.file_name) == file) return read_field(c.name);
-            }
-        }
-        return std::string();
-    };
-    t.folder_list = [this](int i) {
-        return services_.folder_list ? services_.folder_list(i) : std::string();
-    };
-    t.delete_order_kind = [](int kind) { return kind == 4 || kind == 14; };
-    return t;
+    return std::string();
 }
 
 // ---- SpotStudio: connecting ----------------------------------------------------------------
@@ -548,21 +508,9 @@ void SpotStudioLink::reload_package_data() {
     // 1. The holidays, 2. the voices, 3. the studio's configuration, 4. the random files.
     auto* holidays = reinterpret_cast<std::uint8_t*>(t_.holidays.data());
     read_array_file(app_path("Download/Holidays.cfg"), {holidays, t_.holidays.size_bytes()}, {}, 8.81f);
-    if (services_.load_voice_table) {
-        services_.load_voice_table();
-    } else {
-        not_built("Spot speech: the voice table of VornaSpeechVoices.cfg");
-    }
-    if (services_.caricaconfigstudio) {
-        services_.caricaconfigstudio();
-    } else {
-        not_built("Spot settings: caricaconfigstudio");
-    }
-    if (services_.load_random_files) {
-        services_.load_random_files();
-    } else {
-        not_built("Spot pickers: load_random_files");
-    }
+    if (parts_.prelisten) parts_.prelisten->load_voice_table();
+    if (services_.caricaconfigstudio) services_.caricaconfigstudio();
+    if (services_.load_random_files) services_.load_random_files();
     // 5. The customers, breaks and banners.
     data_.load_customers_file();
     data_.load_sequences_file();
@@ -579,11 +527,7 @@ void SpotStudioLink::reload_package_data() {
                     {reinterpret_cast<std::uint8_t*>(weather.data()), sizeof(weather_entry) * weather.size()},
                     {}, 8.81f);
     if (SpotConnectionView* v = services_.view ? services_.view() : nullptr) v->maintab_Change();
-    if (services_.after_data_loaded) {
-        services_.after_data_loaded();
-    } else {
-        not_built("Break schedule: purge_expired_spots");
-    }
+    if (parts_.schedule) parts_.schedule->data_files_loaded();
     offer_recovery();
 }
 
@@ -706,6 +650,8 @@ bool SpotStudioLink::upload_list_exists() const { return link_->queue().upload_l
 
 void SpotStudioLink::upload_list_add(const std::string& path, int kind) { link_->queue().add(path, kind); }
 
+void SpotStudioLink::upload_list_remove(const std::string& path) { link_->queue().remove(path); }
+
 void SpotStudioLink::send_to_studio(std::string payload) { link_->send_to_studio(std::move(payload)); }
 
 // ---- the message hub's part --------------------------------------------------------------
@@ -763,26 +709,13 @@ void SpotStudioLink::file_received(int slot, std::intptr_t bytes) {
                 break;
             case 23:
             case 24:
-                if (services_.news_file_received) {
-                    services_.news_file_received(path, s.transfer_kind);
-                } else {
-                    not_built("Spot news: refresh_news_list");
-                }
+                if (services_.news_file_received) services_.news_file_received(path, s.transfer_kind);
                 break;
             default:
                 // The pre-listen's video (14), midstream tags (17), cover (19) or media.
-                if (services_.prelisten_file) {
-                    services_.prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
-                } else {
-                    not_built("Spot pre-listen: the files it asked for");
-                }
-                if (s.transfer_kind == 19) {
-                    if (services_.cover_received) {
-                        services_.cover_received();
-                    } else {
-                        not_built("Spot customer card and break window: the covers");
-                    }
-                }
+                if (parts_.prelisten)
+                    parts_.prelisten->prelisten_file(s.transfer_kind, path_folder(path), path_file_name(path));
+                if (s.transfer_kind == 19 && services_.cover_received) services_.cover_received();
                 break;
         }
     }
@@ -810,11 +743,8 @@ void SpotStudioLink::file_sent(int slot, std::intptr_t bytes) {
 
 void SpotStudioLink::list_command(int list) {
     const auto popup = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
-        if (services_.popup_menu) {
-            services_.popup_menu(entries, std::move(then));
-        } else {
-            not_built("Spot main window: the pop-up menus");
-        }
+        // Without a main window no menu is shown and nothing is chosen.
+        if (services_.popup_menu) services_.popup_menu(entries, std::move(then));
     };
     if (list == kListAddressBook) {
         popup({host_->text(524), "-", host_->text(64)},
@@ -826,26 +756,18 @@ void SpotStudioLink::list_command(int list) {
         return;
     }
     if (list == kListNews) {
-        if (services_.news_transfer_running && services_.news_transfer_running()) return;
+        if (parts_.news && parts_.news->news_transfer_running()) return;
         popup({host_->text(1169), "-", host_->text(1168), "-", host_->text(64)},
               [this, alive = std::weak_ptr<char>(alive_)](int chosen) {
                   if (alive.expired()) return;
                   // Only a choice of the first two entries starts the news transfer.
                   const int tag = chosen == 0 ? 25 : chosen == 2 ? 26 : 0;
                   if (tag == 0) return;
-                  if (services_.start_news_transfer) {
-                      services_.start_news_transfer(tag);
-                  } else {
-                      not_built("Spot upload timers: trasferiscinotizie");
-                  }
+                  if (parts_.news) parts_.news->start_news_transfer(tag);
               });
         return;
     }
-    if (services_.open_item_popup) {
-        services_.open_item_popup(list);
-    } else {
-        not_built("Break schedule: open_item_popup");
-    }
+    if (parts_.schedule) parts_.schedule->open_item_popup(list);
 }
 
 void SpotStudioLink::transfer_started(int slot, std::intptr_t length) {

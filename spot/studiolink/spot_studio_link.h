@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,8 +38,13 @@
 #include "remote/settings/settings_state.h"
 #include "remote/studiolink/link_host.h"
 #include "remote/studiolink/link_tables.h"
+#include "remote/studiolink/offer_fields.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_link.h"
+#include "remote/studiolink/transfer_folders.h"
 #include "spot/customers/spot_data_files.h"
+#include "spot/studiolink/spot_link_listeners.h"
 #include "spot/studiolink/spot_studio.h"
 
 namespace vorna {
@@ -53,7 +59,9 @@ struct SpotLinkTables {
 };
 
 // What the link asks of the rest of the program; every default is neutral (no window; no question: a
-// question counts as not answered, and the link then keeps what an answer could let go).
+// question counts as not answered, and the link then keeps what an answer could let go; a part of the
+// program left empty is not told: a link without the schedule, the news, the pre-listen or the
+// speech receives and stores the files, and nobody more looks at them).
 struct SpotLinkServices {
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
     std::function<std::string(int n)> text;
@@ -76,8 +84,6 @@ struct SpotLinkServices {
     std::function<void()> place_transfer_window;
     // The login reply hides the message window (the connect's "please wait").
     std::function<void()> hide_connecting_notice;
-    // A part of the program that is not built yet ("<what> is not built yet", once).
-    std::function<void(std::string_view what)> not_built;
     // Entry i of the folder list (0..513) as stored, "" when empty.
     std::function<std::string(int entry)> folder_list;
     // The folder (stored) where the audio engine opens the file of the path (mode 4: an audio file,
@@ -85,29 +91,17 @@ struct SpotLinkServices {
     std::function<std::string(const std::string& stored_path, int mode)> media_folder;
     // Whole gigabytes free where the path lies, -1 when unknown.
     std::function<std::int64_t(const std::string& path)> free_disk_space;
-    // The news transfer timer (trasferiscinotizie): whether it runs; start it with this tag.
-    std::function<bool()> news_transfer_running;
-    std::function<void(int tag)> start_news_transfer;
     // A news file (kind 23) or the news list listanews.txt (kind 24) arrived at this local path.
     std::function<void(const std::string& path, int kind)> news_file_received;
     // The upload list's timer (trasferiscinuovi) switched on or off, and the add button's file chooser
     // (chosen gets the local paths, not at all when cancelled).
     std::function<void(bool on)> set_upload_timer;
     std::function<void(std::function<void(std::vector<std::string> files)> chosen)> choose_upload_files;
-    // open_item_popup (list) of the schedule: the pop-up a right click on a row of the list asks for.
-    std::function<void(int list)> open_item_popup;
     // A cover picture (kind 19) arrived: the customer card and the break window look up theirs again.
     std::function<void()> cover_received;
     // The studio configuration file of the package (caricaconfigstudio) and the random files.
     std::function<void()> caricaconfigstudio;
     std::function<void()> load_random_files;
-    // After the data files of a package were loaded (the schedule's combos and its monthly purge).
-    std::function<void()> after_data_loaded;
-    // The speech voices of the package (Download/VornaSpeechVoices.cfg) into the speech job's table.
-    std::function<void()> load_voice_table;
-    // A file the pre-listen asked for arrived (its video 14, midstream tags 17, cover 19, or its media
-    // of another kind): the transfer kind, the local folder and the file name.
-    std::function<void(int kind, const std::string& folder, const std::string& file_name)> prelisten_file;
     std::string program_file_name = "VornaSpotRemote";
     std::string program_version = "1.0.0.0";
     CipherKey password_key = kDefaultTextCipherKey;
@@ -121,7 +115,16 @@ struct TransferRow {
     std::string label;
 };
 
-class SpotStudioLink final : public SpotStudio, public UploadTimers, public UploadFileChooser {
+// The link is also the studio's upload list and file offers and its file requests (StudioFileOffers,
+// StudioFileRequests) for the windows that place, save or ask for files; the spot program asks for no
+// announcements.
+class SpotStudioLink final : public SpotStudio,
+                             public StudioFileOffers,
+                             public StudioFileRequests,
+                             public UploadTimers,
+                             public UploadFileChooser,
+                             private TransferFolders,
+                             private OfferFields {
 public:
     SpotStudioLink(SpotLinkTables tables, SpotDataFiles& data, SpotLinkServices services = {});
     ~SpotStudioLink() override;
@@ -131,6 +134,8 @@ public:
     StudioLink& link() { return *link_; }
     ConnectionSlots& connection_slots() { return link_->connection_slots(); }
     SpotLinkServices& services() { return services_; }
+    // The schedule and the news transfers, once the program's parts are there.
+    void join(SpotLinkParts parts) { parts_ = parts; }
 
     // SpotStudio.
     void connect_or_disconnect() override;
@@ -156,8 +161,11 @@ public:
     void RemoteOggetto(const playout_element& element, std::uint8_t code) override;
     bool transfers_busy() const override;
     bool upload_list_exists() const override;
-    // Queues a file (its stored path) with its transfer kind on the connected studio's upload list.
-    void upload_list_add(const std::string& path, int kind);
+    // StudioFileOffers: queues a file (its stored path) with its transfer kind on the connected
+    // studio's upload list, or takes it off; offer_file and request_media_delete are SpotStudio's.
+    void upload_list_add(const std::string& path, int kind) override;
+    void upload_list_remove(const std::string& path) override;
+    void request_announcement(int, const std::string&, const std::string&) override {}
     void send_to_studio(std::string payload) override;
     // UploadTimers: the upload list's timer (trasferiscinuovi) only; no list timer has a tag.
     void set_timer(TransferTimer timer, bool on) override;
@@ -178,10 +186,12 @@ public:
     class Host;
 
 private:
-    TransferServices transfer_services();
-    // The download folder (stored form) of a transfer kind in the spot program's profile; the aired
-    // log's (22) is the studio's own.
-    std::string download_folder(int kind) const;
+    // TransferFolders: the services' folder list and media folders.
+    std::string folder_list(int entry) const override;
+    std::string media_folder(const std::string& stored_path, int mode) const override;
+    // OfferFields: an offered spot (kind 18) carries its customer's name, every other file an empty
+    // field.
+    std::optional<std::string> offer_extra_field(const std::string& path, int kind) const override;
     void disconnect_questions();
     void logout();
     void control_connection_closed();
@@ -198,11 +208,11 @@ private:
     void list_command(int list);
     void transfer_started(int slot, std::intptr_t length);
     void transfer_progress(int slot);
-    void not_built(std::string_view what);
 
     SpotLinkTables t_;
     SpotDataFiles& data_;
     SpotLinkServices services_;
+    SpotLinkParts parts_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<StudioLink> link_;
     std::array<TransferRow, 11> rows_{};

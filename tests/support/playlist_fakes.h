@@ -126,6 +126,7 @@ public:
     void set_progress_label(const std::string&) override {}
     void set_progress_value(int, int) override {}
     void hide_progress() override {}
+    bool progress_shown() const override { return false; }
     bool stop_requested() const override { return stop; }
     void clear_stop_request() override { stop = false; }
 };
@@ -306,6 +307,26 @@ public:
     std::string login_name() const override { return name; }
 };
 
+// A pre-listen window without a window: it opens nothing and shows nothing; a test overrides what it
+// watches (apri_preascolto, show_prelisten_page, ...).
+class QuietPrelistenWindow : public PrelistenWindow {
+public:
+    QWidget* window() override { return nullptr; }
+    void apri_preascolto(const playout_element&, int) override {}
+    void show_prelisten_cover(const std::string&) override {}
+    void draw_cue_markers() override {}
+    void lookup_shortcut() override {}
+    void play_shortcut() override {}
+    void show_stream_title(const std::string&) override {}
+    void composers_received(int) override {}
+    void enable_composer_lookup() override {}
+    void show_prelisten_page(int) override {}
+    bool midstream_page_shown() override { return false; }
+    void set_midstream_text(const std::string&) override {}
+    void imgmidstream_KeyPress(int, int) override {}
+    void save_before_offer(const std::string&) override {}
+};
+
 // The windows and parts the playlist menu opens: each records its name (and what it got) in opened.
 class MenuWindowsRecorder : public OpenFileDialog,
                                   public FolderDirectory,
@@ -316,7 +337,7 @@ class MenuWindowsRecorder : public OpenFileDialog,
                                   public PlaylistWindows,
                                   public RecorderWindows,
                                   public VideoSiteImport,
-                                  public PrelistenWindow,
+                                  public QuietPrelistenWindow,
                                   public AudioEditing,
                                   public AiRequests,
                                   public RemoteSearchWindows {
@@ -359,18 +380,6 @@ public:
         opened.push_back("prelisten " + read_field(e.file_name) + " " + std::to_string(e.origin_list) + " " +
                          std::to_string(e.origin_place) + " " + std::to_string(autoplay));
     }
-    void show_prelisten_cover(const std::string&) override {}
-    void draw_cue_markers() override {}
-    void lookup_shortcut() override {}
-    void play_shortcut() override {}
-    void show_stream_title(const std::string&) override {}
-    void composers_received(int) override {}
-    void enable_composer_lookup() override {}
-    void show_prelisten_page(int) override {}
-    bool midstream_page_shown() override { return false; }
-    void set_midstream_text(const std::string&) override {}
-    void imgmidstream_KeyPress(int, int) override {}
-    void save_before_offer(const std::string&) override {}
     bool edit_in_audio_editor(const playout_element& e) override {
         opened.push_back("audio editor " + read_field(e.file_name));
         return true;

@@ -240,17 +240,24 @@ void BM_Burst5000Records(benchmark::State& st) {
         records.emplace_back(reinterpret_cast<const char*>(&r), sizeof r);
     }
     std::vector<std::string> rows(5001);
-    bool running = false;
-    RandomCatalogueServices s;
-    s.refresh_timer_running = [&running] { return running; };
-    s.start_refresh_timer = [&running] { running = true; };
-    s.refresh_rows = [&](std::span<const std::int32_t> changed) {
-        for (std::int32_t i : changed) {
-            const random_category_record& r = state->random.random_table[static_cast<std::size_t>(i)];
-            rows[static_cast<std::size_t>(i)] = read_field(r.entry_name) + "\t" + category_code_list(r);
+    // The list's rows as the refresh writes them, and the refresh timer.
+    struct Rows final : RandomFilesList, RefreshTimer {
+        const RandomTables& random;
+        std::vector<std::string>& rows;
+        bool running = false;
+        Rows(const RandomTables& r, std::vector<std::string>& out) : random(r), rows(out) {}
+        void casuali_display(bool) override {}
+        void refresh_categories(std::span<const std::int32_t> changed) override {
+            for (std::int32_t i : changed) {
+                const random_category_record& r = random.random_table[static_cast<std::size_t>(i)];
+                rows[static_cast<std::size_t>(i)] = read_field(r.entry_name) + "\t" + category_code_list(r);
+            }
         }
-    };
-    RandomCatalogue catalogue(state->random, state->config.texts, folder(), std::move(s));
+        bool refresh_running() const override { return running; }
+        void start_refresh() override { running = true; }
+    } list{state->random, rows};
+    bool& running = list.running;
+    RandomCatalogue catalogue(state->random, state->config.texts, folder(), {nullptr, nullptr, &list, &list});
     for (auto _ : st) {
         for (const std::string& r : records) catalogue.handle_random_category(r);
         running = false;

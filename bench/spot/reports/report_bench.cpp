@@ -7,14 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/support/ratio_reporter.h"
+#include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "platform/text/text_helpers.h"
+#include "remote/settings/operator_messages.h"
+#include "spot/customers/spot_item_rules.h"
+#include "spot/reports/aired_log_fetch.h"
 #include "spot/reports/customer_reports.h"
 #include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
@@ -54,20 +59,6 @@ struct Data {
                 s.slots[k] = item("spot_" + std::to_string((b * 7 + k) % 300), 0x7F);
             if (b % 8 == 0) s.slots[3] = item("acme_summer", b % 16 ? 0x7F : 0x3E);
         }
-        services.today = [this] { return today; };
-        services.describe = [](const playout_element& e, std::int32_t) {
-            // descrivioggetto builds its line from the record's texts on every call.
-            std::string line = read_field(e.title);
-            line += " - ";
-            line += read_field(e.file_name);
-            return line.substr(line.find(" - ") + 3);
-        };
-        services.check = [this](const validity_rule& r, std::int32_t d) {
-            return check_calendario_spot(r, d, HolidayTable(holidays), today);
-        };
-        services.rotate_bands = [this](std::vector<sequence_record>& work, std::int32_t d) {
-            schedule.rotate_bands(work, d);
-        };
     }
 
     std::int32_t today = ole_day_from_civil(2026, 6, 15);
@@ -77,7 +68,30 @@ struct Data {
     SpotDataTables spot;
     std::vector<random_category_record> categories;
     BreakSchedule schedule{{breaks, spot, categories, HolidayTable(holidays), texts}};
-    ReportServices services;
+    // The report's today is the clock's.
+    ManualClock clock{static_cast<double>(ole_day_from_civil(2026, 6, 15)) + 0.4};
+    ScopedClock scoped{clock};
+
+    // descrivioggetto builds its line from the record's texts on every call.
+    struct Items final : SpotItemRules {
+        explicit Items(Data& d) : d(d) {}
+        std::string item_line(const playout_element& e) override {
+            std::string line = read_field(e.title);
+            line += " - ";
+            line += read_field(e.file_name);
+            return line.substr(line.find(" - ") + 3);
+        }
+        std::int32_t check_calendario_spot(const validity_rule& r, std::int32_t day) override {
+            return vorna::check_calendario_spot(r, day, HolidayTable(d.holidays), d.today);
+        }
+        Data& d;
+    } items{*this};
+    // The schedule report fetches nothing and shows no message.
+    struct Unused final : AiredLogFetch, OperatorMessages {
+        void fetch_day_file(const std::string&, std::function<void()> done) override { done(); }
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    } unused;
 };
 
 Data& data() {
@@ -87,7 +101,7 @@ Data& data() {
 
 void BM_ScheduleReport(benchmark::State& state) {
     Data& d = data();
-    CustomerReports reports(d.breaks, d.spot, d.texts, d.services);
+    CustomerReports reports(d.breaks, d.spot, d.texts, {d.items, d.schedule, d.unused, d.unused, nullptr});
     for (auto _ : state) {
         std::string text = reports.build_schedule_text(1, 1, d.today, d.today + kDays - 1);
         benchmark::DoNotOptimize(text);
@@ -97,7 +111,7 @@ void BM_ScheduleReport(benchmark::State& state) {
 void BM_ScheduleDescribedDaily(benchmark::State& state) {
     Data& d = data();
     const std::string spot_name =
-        path_base_name(d.services.describe(d.breaks.customer_table[1].slots[1], d.today));
+        path_base_name(d.items.item_line(d.breaks.customer_table[1].slots[1]));
     for (auto _ : state) {
         std::vector<sequence_record> work = d.breaks.sequence_table;
         int total = 0;
@@ -107,12 +121,12 @@ void BM_ScheduleDescribedDaily(benchmark::State& state) {
                 for (int k = 1; k <= kLastSpotSlot; ++k) {
                     const playout_element& e = s.slots[k];
                     if (e.kind == 0) continue;
-                    if (path_base_name(d.services.describe(e, d.today)) == spot_name &&
-                        d.services.check(e.validity_rule, day) == 1)
+                    if (path_base_name(d.items.item_line(e)) == spot_name &&
+                        d.items.check_calendario_spot(e.validity_rule, day) == 1)
                         ++total;
                 }
             }
-            d.services.rotate_bands(work, day + 1);
+            d.schedule.rotate_bands(work, day + 1);
         }
         benchmark::DoNotOptimize(total);
     }

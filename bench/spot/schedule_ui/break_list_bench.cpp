@@ -25,7 +25,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/image_list.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_main_window.h"
+#include "spot/main/spot_question_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 
 #undef slots
@@ -66,7 +68,9 @@ struct Schedule {
         window.show_connected_state();
         window.form()->resize(1400, 800);
         window.form()->show();
-        tab = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, *schedule);
+        questions = std::make_unique<SpotQuestions>(texts, window.form());
+        tab = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, *schedule,
+                                            ScheduleEditorParts{*questions, messages}, std::string());
         window.maintab()->setCurrentIndex(0);
         QApplication::processEvents();
     }
@@ -80,6 +84,8 @@ struct Schedule {
     settings_record settings{};
     std::unique_ptr<BreakSchedule> schedule;
     SpotMainWindow window;
+    ShownMessages messages;
+    std::unique_ptr<SpotQuestions> questions;
     std::unique_ptr<ScheduleTab> tab;
 };
 

@@ -145,6 +145,14 @@ protected:
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(parts));
         return program->start();
     }
+    // The one fatal message of a program with `extra` that did not start; "" when it started or
+    // showed another number of messages. The program is gone afterwards.
+    std::string refusal(std::unique_ptr<Subsystem> extra) {
+        fatal_messages.clear();
+        const bool started = start(std::move(extra));
+        program.reset();
+        return !started && fatal_messages.size() == 1 ? fatal_messages.front() : std::string();
+    }
 
     std::unique_ptr<TempFolder> folder_;
     std::string previous_app_;

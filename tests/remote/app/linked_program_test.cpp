@@ -353,6 +353,64 @@ TEST_F(LinkedProgramTest, TheRemoteSearchAsksTheStudioAndListsItsHits) {
     EXPECT_EQ(hits->rows().text(1, 1), "morning jingle.mp3") << "minilists are left out";
 }
 
+// On the random-files page a ticked hit becomes a new category: sent to the studio, and a ticked row of
+// list 22 that stays after the list is refilled.
+TEST_F(LinkedProgramTest, AHitInsertedOnTheRandomFilesPageIsSentAndListedTicked) {
+    const std::string name = "morning jingle.mp3";
+    fs::create_directories(folder_->path() + "studio/Jingles");
+    test::write_text(folder_->path() + "studio/Jingles/" + name, std::string(4000, 'j'));
+    connect_and_load();
+    program->main_window()->show_page(3);
+    ListView* list22 = find_control<ListView>(win, "playlistview", 22);
+    ASSERT_NE(list22, nullptr);
+    const int rows_before = list22->rows().row_count();
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
+    link.show_remote_search_window();
+    QWidget* window = link.remote_search_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(test::pump_until([&] { return window->isVisible(); }));
+    QTest::keyClicks(find_control<QLineEdit>(window, "tbricercaremota"), "jingle");
+    QTest::mouseClick(program->command_bars().button(371)->icon(), Qt::LeftButton);
+    ListView* hits = find_control<ListView>(window, "playlistview", 6);
+    int hit = -1;
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            for (int r = 0; r < hits->rows().row_count() && hit < 0; ++r)
+                if (hits->rows().text(r, 1).toStdString() == name) hit = r;
+            return hit >= 0;
+        },
+        10000))
+        << log();
+    hits->rows().set_checked(hit, true);
+    QTest::mouseClick(program->command_bars().button(370)->icon(), Qt::LeftButton);
+
+    std::optional<studiosim::ReceivedFrame> sent;
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            for (const studiosim::ReceivedFrame& f : sim->frames())
+                if (f.client == 1 && f.code == CMD_RANDOM_CATEGORY) sent = f;
+            return sent.has_value();
+        },
+        10000))
+        << log();
+    random_category_record sent_record{};
+    std::memcpy(&sent_record, sent->parameters.data(), std::min(sent->parameters.size(), sizeof sent_record));
+    EXPECT_EQ(read_field(sent_record.entry_name), name);
+    EXPECT_EQ(sent_record.entry_kind, 4);
+
+    std::int32_t index = -1;
+    const auto table = program->state().random.random_table.all();
+    for (std::size_t i = 1; i < table.size() && index < 0; ++i)
+        if (table[i].entry_kind != 0 && read_field(table[i].entry_name) == name) index = static_cast<std::int32_t>(i);
+    ASSERT_GT(index, 0);
+    test::pump();
+    EXPECT_EQ(list22->rows().row_count(), rows_before + 1);
+    const int row = list22->rows().find_tag(std::to_string(index));
+    ASSERT_GE(row, 0) << "the new category has its row";
+    EXPECT_TRUE(list22->is_selected(row)) << "ticked";
+    EXPECT_EQ(list22->rows().icon(row), 1);
+}
+
 TEST_F(LinkedProgramTest, MenuConfigurationOpensTheConfigurationWindowAlsoWhileNotConnected) {
     QAction* configuration = nullptr;
     for (QAction* top : program->main_window()->menu_bar()->actions())

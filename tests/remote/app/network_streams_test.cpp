@@ -45,7 +45,7 @@ protected:
         started_ = std::make_unique<test::StartedProgram>(app_, &backend_);
         ASSERT_TRUE(started_->started());
         program = &**started_;
-        audio_ = program->ports().find<ProgramAudio>();
+        audio_ = program->part<ProgramAudio>();
         opening_ = program->ports().find<StreamOpening>();
         ASSERT_TRUE(audio_ && opening_);
         // The studio link's password frames the request for the remote audio.

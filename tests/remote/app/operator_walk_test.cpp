@@ -141,7 +141,7 @@ protected:
         win->form()->show();
         ASSERT_TRUE(test::demo_login_arrives(*program, app_)) << log();
         playlists = program->ports().find<ProgramPlaylists>();
-        audio = program->ports().find<ProgramAudio>();
+        audio = program->part<ProgramAudio>();
         ASSERT_TRUE(playlists && audio);
         // The demo playlist loaded on the editor's page.
         win->show_page(2);
@@ -375,7 +375,7 @@ public:
         if (!tiles) return "no insert tiles";
         const int place = edit_rows() + 1;
         press_tile(tiles, 10);
-        RandomSongWindow& w = program->ports().find<ProgramRotation>()->song_window();
+        RandomSongWindow& w = program->part<ProgramRotation>()->song_window();
         if (!w.frmcanzonecasuale() || !w.frmcanzonecasuale()->isVisible()) return "no random-song window";
         std::string out = "valid " + from_qstring(w.count_label()->text());
         screenshot(w.frmcanzonecasuale(), "random_song");
@@ -458,7 +458,7 @@ public:
         QWidget* main = win->form();
         out += "language " + from_qstring(find_control<QComboBox>(main, "cbricercalingua")->itemText(0));
         out += ", genre " + from_qstring(find_control<QComboBox>(main, "cbricercagenere", 0)->itemText(0));
-        RandomSongWindow& w = program->ports().find<ProgramRotation>()->song_window();
+        RandomSongWindow& w = program->part<ProgramRotation>()->song_window();
         for (int c : {2, 8, 12})
             out += ", random " + std::to_string(c) + " " + from_qstring(w.combo(c)->itemText(0));
         for (int l : {8, 10, 12})

@@ -99,7 +99,7 @@ protected:
     Playlists& lists() { return *playlists().element_lists(); }
     RemoteState& state() { return program->state(); }
     audio::AudioKit& kit() {
-        ProgramAudio* audio = program->ports().find<ProgramAudio>();
+        ProgramAudio* audio = program->part<ProgramAudio>();
         EXPECT_NE(audio, nullptr);
         return audio->engine()->kit();
     }

@@ -95,7 +95,7 @@ protected:
         s.add(std::move(prelisten));
         program = std::make_unique<RemoteProgram>(std::move(o), std::move(s));
         ASSERT_TRUE(program->start());
-        engine_ = program->ports().find<ProgramAudio>()->engine();
+        engine_ = program->part<ProgramAudio>()->engine();
         ASSERT_NE(engine_, nullptr);
     }
     void TearDown() override {

@@ -87,7 +87,7 @@ protected:
         };
         program = make_remote_program(std::move(o));
         ASSERT_TRUE(program->start());
-        rotation = program->ports().find<ProgramRotation>();
+        rotation = program->part<ProgramRotation>();
         ASSERT_NE(rotation, nullptr);
         playlists = program->part<ProgramPlaylists>();
         ASSERT_NE(playlists, nullptr);

@@ -97,7 +97,7 @@ protected:
         program = make_remote_program(std::move(options));
         program->ports().provide<RandomFilesList>(list);
         ASSERT_TRUE(program->start());
-        rotation = program->ports().find<ProgramRotation>();
+        rotation = program->part<ProgramRotation>();
         ASSERT_NE(rotation, nullptr);
     }
     void TearDown() override {

@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(sim->start());
         program = make_remote_program(test::quiet_program_options(app_));
         ASSERT_TRUE(program->start());
-        streams = program->ports().find<ProgramStreams>();
+        streams = program->part<ProgramStreams>();
         ASSERT_NE(streams, nullptr);
     }
     void TearDown() override {

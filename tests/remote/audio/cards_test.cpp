@@ -448,8 +448,13 @@ namespace {
 TEST_F(CardsTest, TheVideoOfAnElementStartsWithItsAudioAlsoWhenItIsOnTheVideoClockAlready) {
     card(16).mixerhandle = decoding_mixer();
     engine().play().master_mixer.store(decoding_mixer());
-    int started = 0;
-    engine().services().play_video_with_audio = [&](const playout_element&) { ++started; };
+    struct CountingVideo final : VideoWithAudio {
+        std::string property_text(std::int32_t, const std::string&) const override { return {}; }
+        void play_with_audio(const playout_element&) override { ++started; }
+        int started = 0;
+    } video;
+    engine().set_video_player(&video);
+    const int& started = video.started;
     for (const bool on_clock : {false, true}) {
         playout_element e{};
         e.stream = constant(0.5f);
@@ -463,6 +468,7 @@ TEST_F(CardsTest, TheVideoOfAnElementStartsWithItsAudioAlsoWhenItIsOnTheVideoClo
         if (on_clock) EXPECT_EQ(kit().mixer_channel_get_mixer(e.mixer_channel), clock);
     }
     EXPECT_EQ(started, 1 + 1) << "each video starts once, in the master mixer or on its clock";
+    engine().set_video_player(nullptr);
 }
 
 }  // namespace

@@ -47,11 +47,10 @@ public:
         return [](audio::SyncHandle, audio::Handle, std::uint32_t, std::uintptr_t) {};
     }
     std::string descrivistream(const playout_element&) override { return {}; }
-    AudioServices& services() override { return services_; }
+    void set_video_player(VideoWithAudio*) override {}
 
 private:
     audio::AudioKit& kit_;
-    AudioServices services_;
 };
 
 // The feed and video-site lookups answer with what a test sets.

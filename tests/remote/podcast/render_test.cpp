@@ -332,14 +332,17 @@ TEST_F(RenderFixture, AStopEndsTheRenderAndKeepsWhatWasRendered) {
 // (10 s to connect), is left out with the message naming it, and the render goes on.
 TEST_F(RenderFixture, AStreamPlaysItsDurationAndOneThatCannotBeReachedIsLeftOutAfterItsTimeOut) {
     // The network streams' answers come back on this thread, between the render's steps.
-    std::mutex mutex;
-    std::deque<std::function<void()>> answers;
-    NetworkStreamServices ns;
-    ns.on_ui_thread = [&](std::function<void()> f) {
-        std::lock_guard lock(mutex);
-        answers.push_back(std::move(f));
-    };
-    NetworkStreams streams(*engine, state->media.url_table.all(), ns);
+    struct Answers final : UiThreadQueue {
+        void run_later(std::function<void()> f) override {
+            std::lock_guard lock(mutex);
+            queued.push_back(std::move(f));
+        }
+        std::mutex mutex;
+        std::deque<std::function<void()>> queued;
+    } answer_queue;
+    std::mutex& mutex = answer_queue.mutex;
+    std::deque<std::function<void()>>& answers = answer_queue.queued;
+    NetworkStreams streams(*engine, state->media.url_table.all(), &answer_queue);
     render->services().open_stream = [&](const playout_element& e, std::function<void(std::uint32_t)> done) {
         streams.open_url_stream(read_field(e.file_name), -1, std::move(done));
     };

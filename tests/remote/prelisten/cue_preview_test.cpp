@@ -134,7 +134,7 @@ protected:
         ASSERT_TRUE(program_->started());
         window_ = dynamic_cast<PreascoltoWindow*>((*program_)->ports().find<PrelistenWindow>());
         ASSERT_NE(window_, nullptr);
-        engine_ = (*program_)->ports().find<ProgramAudio>()->engine();
+        engine_ = (*program_)->part<ProgramAudio>()->engine();
     }
     void TearDown() override {
         program_.reset();

@@ -98,7 +98,7 @@ protected:
                           };
                       });
         if (HasFatalFailure()) return;
-        engine_ = program->ports().find<ProgramAudio>()->engine();
+        engine_ = program->part<ProgramAudio>()->engine();
         ASSERT_EQ(program->state().audio.vornacard[card_index::prelisten_output].card_device_code, 1)
             << "no devices file yet: the default output";
     }

@@ -24,25 +24,32 @@ protected:
     std::vector<std::vector<std::int32_t>> refreshes;
     int displays = 0, timer_starts = 0;
     bool timer_running = false;
+    // The message window, the studio link, the random-files list and the refresh timer.
+    struct Program final : OperatorMessages, StudioSender, RandomFilesList, RefreshTimer {
+        RandomCatalogueTest& t;
+        explicit Program(RandomCatalogueTest& test) : t(test) {}
+        void show_message(const std::string& title, const std::string&, int) override {
+            t.titles.push_back(title);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void send_to_studio(std::string p) override { t.sent.push_back(std::move(p)); }
+        void casuali_display(bool) override { ++t.displays; }
+        void refresh_categories(std::span<const std::int32_t> rows) override {
+            t.refreshes.emplace_back(rows.begin(), rows.end());
+        }
+        bool refresh_running() const override { return t.timer_running; }
+        void start_refresh() override {
+            ++t.timer_starts;
+            t.timer_running = true;
+        }
+    } program{*this};
     std::unique_ptr<RandomCatalogue> catalogue;
 
     void SetUp() override {
         RotationFixture::SetUp();
-        RandomCatalogueServices s;
-        s.show_message = [this](const std::string& title, const std::string&, int) {
-            titles.push_back(title);
-        };
-        s.send_to_studio = [this](std::string p) { sent.push_back(std::move(p)); };
-        s.casuali_display = [this](bool) { ++displays; };
-        s.refresh_rows = [this](std::span<const std::int32_t> rows) {
-            refreshes.emplace_back(rows.begin(), rows.end());
-        };
-        s.refresh_timer_running = [this] { return timer_running; };
-        s.start_refresh_timer = [this] {
-            ++timer_starts;
-            timer_running = true;
-        };
-        catalogue = std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(), std::move(s));
+        catalogue =
+            std::make_unique<RandomCatalogue>(state.random, state.config.texts, app(),
+                                              RandomCataloguePorts{&program, &program, &program, &program});
     }
     void fire_timer() {
         timer_running = false;

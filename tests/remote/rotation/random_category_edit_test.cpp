@@ -23,17 +23,6 @@ protected:
         RotationFixture::SetUp();
         folder = app() + "Download/Random/";
         fs::create_directories(folder);
-        services.send_category = [this](std::int32_t i) { sent.push_back(i); };
-        services.read_trailer = [](const std::string& path, tag_trailer& t) {
-            return read_tag_trailer(path, t) == -1;
-        };
-        services.write_trailer = [this](const std::string& path, const tag_trailer& t) {
-            write_tag_trailer(path, t, state.config.texts, {nullptr, &link, nullptr});
-        };
-        services.empty_trailer = [](tag_trailer& t) { init_id3tag(t); };
-        services.show_message = [this](const std::string&, const std::string& text, int) {
-            shown.push_back(text);
-        };
     }
     random_category_record& entry(std::int32_t i, const std::string& name, std::uint8_t kind = 4) {
         random_category_record& r = state.random.random_table[static_cast<std::size_t>(i)];
@@ -46,12 +35,22 @@ protected:
         return r;
     }
     CategoryEditResult apply(const CategoryEdit& edit, const std::vector<CategoryTarget>& targets) {
-        return apply_category_edit(state.random, edit, targets, folder, state.config.texts, services);
+        return apply_category_edit(state.random, edit, targets, folder, state.config.texts,
+                                   {program, {nullptr, &link, nullptr}, program});
     }
 
     std::string folder;
-    CategoryEditServices services;
     std::vector<std::string> studio, shown;
+    // The catalogue's RemoteUpdate and the message window.
+    struct Program final : CategoryUpdates, OperatorMessages {
+        RandomCategoryEditTest& t;
+        explicit Program(RandomCategoryEditTest& test) : t(test) {}
+        void send_category(std::int32_t i) override { t.sent.push_back(i); }
+        void show_message(const std::string&, const std::string& text, int) override {
+            t.shown.push_back(text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+    } program{*this};
     // The studio link: what it was given to send.
     struct Link final : StudioSender {
         std::vector<std::string>& sent;

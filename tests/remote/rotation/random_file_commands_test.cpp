@@ -14,6 +14,7 @@
 #include "remote/settings/file_helpers.h"
 #include "remote/songs/tag_trailer_io.h"
 #include "rotation_fixture.h"
+#include "support/playlist_fakes.h"
 
 namespace vorna {
 namespace {
@@ -32,56 +33,108 @@ protected:
         t.set(103, "Delete?");
         source = app() + "source/";
         fs::create_directories(source);
-        commands =
-            std::make_unique<RandomFileCommands>(state.random, state.lists, state.config, app(), services());
-    }
-    RandomFileCommandServices services() {
-        RandomFileCommandServices s;
-        s.selected_entries = [this] { return selected; };
-        s.add_selected_row = [this](std::int32_t i, int icon) {
-            selected.push_back(i);
-            icons.push_back(icon);
-        };
-        s.clear_selection = [this] { selected.clear(); };
-        s.remove_row = [this](std::int32_t i) { removed_rows.push_back(i); };
-        s.edit_categories = [this](std::int32_t i) { edited.push_back(i); };
-        s.send_category = [this](std::int32_t i) { sent.push_back(i); };
-        s.request_media_delete = [this](const std::string& name, int kind, int flag) {
-            deleted.push_back(name + ";" + std::to_string(kind) + ";" + std::to_string(flag));
-        };
-        s.upload_list_add = [this](const std::string& path, int kind) {
-            uploads.push_back(path + ";" + std::to_string(kind));
-        };
-        s.login_level = [this] { return level; };
-        s.copy_file = [](const std::string& from, const std::string& to) {
-            return copy_file(from, to).empty();
-        };
-        s.open_media = [this](playout_element& e, tag_trailer& t) {
+        media.opens = [this](playout_element& e, std::uint32_t, bool, tag_trailer* t) {
             state.config.folder_texts[0] = "/somewhere/";  // where the engine found it
             e.duration = 42;
-            write_field(t.tag_genre1, "FROMTAG");
+            if (t) write_field(t->tag_genre1, "FROMTAG");
             return true;
         };
-        s.minilist_length = [](const std::string&) { return 600.0f; };
-        s.empty_trailer = [](tag_trailer& t) { init_id3tag(t); };
-        s.show_message = [this](const std::string&, const std::string& text, int) { shown.push_back(text); };
-        s.ask_with_buttons = [this](const std::string& text, const std::string&,
-                                    std::function<void(int)> then) {
-            questions.push_back(text);
-            pending = std::move(then);
-        };
-        s.prelisten = [this](const playout_element& e, int autoplay, int page) {
-            heard.push_back(e);
-            pages.push_back(page);
-            autoplays.push_back(autoplay);
-        };
-        s.transfer = [this](int code) { transfers.push_back(code); };
-        s.insert_element = [this](int list, int position, const playout_element& e) {
-            inserted.push_back({list, position, e});
-            ++state.lists.insert_position;
-        };
-        return s;
+        RandomFileCommandPorts p;
+        p.rows = &program;
+        p.editor = &program;
+        p.prelisten = &program;
+        p.menu = &program;
+        p.updates = &program;
+        p.uploads = &program;
+        p.connection = &program;
+        p.media = &media;
+        p.minilists = &program;
+        p.questions = &program;
+        p.messages = &program;
+        p.edits = &program;
+        commands = std::make_unique<RandomFileCommands>(state.random, state.lists, state.config, app(), p);
     }
+    // The window's rows, the category editor, the pre-listen window, the main menu, the studio link,
+    // the minilists, the questions, the messages and the element lists, each noting what it was asked.
+    struct Program final : RandomFilesSelection,
+                           RandomCategoryEditor,
+                           test::QuietPrelistenWindow,
+                           MainMenuEvents,
+                           CategoryUpdates,
+                           StudioUploads,
+                           StudioConnection,
+                           MinilistLengths,
+                           OperatorQuestions,
+                           OperatorMessages,
+                           ElementListEdits {
+        RandomFileCommandsTest& t;
+        explicit Program(RandomFileCommandsTest& test) : t(test) {}
+        // RandomFilesSelection.
+        std::vector<std::int32_t> selected_entries() const override { return t.selected; }
+        std::string shown_name(std::int32_t) const override { return {}; }
+        void select_all() override {}
+        void clear_selection() override { t.selected.clear(); }
+        void add_selected_row(std::int32_t i, int icon) override {
+            t.selected.push_back(i);
+            t.icons.push_back(icon);
+        }
+        void remove_row(std::int32_t i) override { t.removed_rows.push_back(i); }
+        void show_row(std::int32_t) override {}
+        // RandomCategoryEditor, CategoryUpdates.
+        void edit_categories(std::int32_t i) override { t.edited.push_back(i); }
+        void send_category(std::int32_t i) override { t.sent.push_back(i); }
+        // PrelistenWindow: the element, its autoplay and the page shown.
+        void apri_preascolto(const playout_element& e, int autoplay) override {
+            t.heard.push_back(e);
+            t.autoplays.push_back(autoplay);
+        }
+        void show_prelisten_page(int page) override { t.pages.push_back(page); }
+        // MainMenuEvents: the file transfers.
+        void Win_1_MenuEvent(int code) override { t.transfers.push_back(code); }
+        // StudioUploads.
+        void upload_list_add(const std::string& path, int kind) override {
+            t.uploads.push_back(path + ";" + std::to_string(kind));
+        }
+        void request_media_delete(const std::string& name, int kind, int flag) override {
+            t.deleted.push_back(name + ";" + std::to_string(kind) + ";" + std::to_string(flag));
+        }
+        void upload_list_remove(const std::string&) override {}
+        void offer_file(const std::string&, int) override {}
+        void request_file(const std::string&, int) override {}
+        void request_announcement(int, const std::string&, const std::string&) override {}
+        bool upload_list_exists() override { return false; }
+        void start_random_file_transfer(int) override {}
+        void start_playlist_transfer(int) override {}
+        void stop_song_transfer() override {}
+        void start_song_transfer(int) override {}
+        // StudioConnection: the operator's level.
+        bool connected() const override { return true; }
+        void tcp_close(int) override {}
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return t.level; }
+        std::string login_name() const override { return {}; }
+        std::int32_t minilist_length(const std::string&, double) override { return 600; }
+        // OperatorQuestions: the question asked, its answer kept for the test.
+        void ask_yes_no(const std::string&, const std::string&, std::function<void(bool)>) override {}
+        void ask_with_buttons(const std::string& text, const std::string&,
+                              std::function<void(int)> then) override {
+            t.questions.push_back(text);
+            t.pending = std::move(then);
+        }
+        bool question_open() const override { return false; }
+        void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
+        void show_message(const std::string&, const std::string& text, int) override {
+            t.shown.push_back(text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        // ElementListEdits: the insert moves the place on, as the lists do.
+        void oggetto_inserisci(int list, int position, const playout_element& e) override {
+            t.inserted.push_back({list, position, e});
+            ++t.state.lists.insert_position;
+        }
+        void oggetto_sostituisci(int, int, const playout_element&) override {}
+        void oggetto_cancella(int, int, int) override {}
+    } program{*this};
     void source_file(const std::string& name, const std::string& content = "media") {
         test::write_text(source + name, content);
     }

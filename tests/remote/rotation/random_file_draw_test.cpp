@@ -30,25 +30,59 @@ protected:
         RotationFixture::SetUp();
         make_draw(random);
     }
+    // The minilists, the element lists' describer, the studio link and the event loop as the draw
+    // reaches them.
+    struct Program final : MinilistLengths,
+                           ElementDescriber,
+                           StudioSideSlots,
+                           StudioConnection,
+                           StudioFileRequests,
+                           DelayedSteps {
+        RandomFileDrawTest& t;
+        explicit Program(RandomFileDrawTest& test) : t(test) {}
+        std::int32_t minilist_length(const std::string&, double) override { return 754; }
+        ElementDescription descrivioggetto(playout_element& e) override {
+            ElementDescription d;
+            d.line_text = "Spot " + read_field(e.file_name);
+            return d;
+        }
+        int send_side_request(const std::string&, std::int32_t, const std::string& p) override {
+            t.payloads.push_back(p);
+            t.busy[t.next_slot] = true;
+            return t.next_slot++;
+        }
+        bool side_slot_busy(int slot) const override { return t.busy[slot]; }
+        SideSlotTransfer side_slot_transfer(int) const override { return {}; }
+        bool transfers_busy() const override { return false; }
+        bool connected() const override { return true; }
+        void tcp_close(int slot) override { t.closed.push_back(slot); }
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return 0; }
+        std::string login_name() const override { return {}; }
+        void request_file(const std::string& name, int kind) override {
+            t.requested.emplace_back(name, kind);
+        }
+        void request_announcement(int, const std::string&, const std::string&) override {}
+        void after(int, std::function<void()> step) override { t.later.push_back(std::move(step)); }
+    } link{*this};
+
     void make_draw(RandomSource& source) {
-        RandomDrawServices s;
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
+        messages_port.shown = [this](const std::string& title, const std::string& text) {
             messages.push_back({title, text});
         };
-        s.open_media = [this](playout_element& e) { return present.count(read_field(e.file_name)) > 0; };
-        s.check_minilist = [](const std::string&) { return 754.0f; };
-        s.describe_element = [](const playout_element& e) { return "Spot " + read_field(e.file_name); };
-        s.send_studio_request = [this](const std::string& p) {
-            payloads.push_back(p);
-            busy[next_slot] = true;
-            return next_slot++;
+        media.opens = [this](playout_element& e, std::uint32_t, bool, tag_trailer*) {
+            return present.count(read_field(e.file_name)) > 0;
         };
-        s.slot_busy = [this](int slot) { return busy[slot]; };
-        s.close_slot = [this](int slot) { closed.push_back(slot); };
-        s.request_file = [this](const std::string& name, int kind) { requested.emplace_back(name, kind); };
-        s.transfers_busy = [] { return false; };
-        s.after = [this](int, std::function<void()> step) { later.push_back(std::move(step)); };
-        draw = std::make_unique<RandomFileDraw>(RandomDrawTables::of(state), clock, source, std::move(s));
+        RandomDrawPorts p;
+        p.messages = &messages_port;
+        p.media = &media;
+        p.minilists = &link;
+        p.describer = &link;
+        p.side = &link;
+        p.connection = &link;
+        p.files = &link;
+        p.later = &link;
+        draw = std::make_unique<RandomFileDraw>(RandomDrawTables::of(state), clock, source, p);
     }
     void run_later() {
         auto steps = std::move(later);

@@ -123,7 +123,7 @@ TEST_F(RandomFolderTest, AProgramMayListAtMostSoManyNames) {
     files(names);
     FolderPickRules rules;
     rules.max_names = 3;
-    RandomFolderPicker capped(app() + "Temp/Random/", clock, random, {}, rules);
+    RandomFolderPicker capped(app() + "Temp/Random/", clock, random, nullptr, nullptr, rules);
     std::string result, source = folder;
     capped.filecasualedacartella(result, source, random_choice_mode::at_random, false);
     EXPECT_FALSE(result.empty());

@@ -149,7 +149,7 @@ TEST_F(SeededPicks, EveryPickObeysTheRulesAndNoRequestThatCanBeMetRelaxesThem) {
             for (const double hour : {3.5, 9.25, 14.75, 21.5}) {
                 SeededRandom picks(seed);
                 RotationEngine run(RotationEngineTables::of(state), clock, picks, *folders,
-                                   recording_services());
+                                   recording_ports());
                 const double t = std::floor(now) + 1 + hour / 24.0;  // tomorrow at that hour
                 playout_element& e = place_request(1, t, ask.mode);
                 write_field(e.code_a1, ask.genre);
@@ -227,7 +227,7 @@ TEST_F(SeededPicks, TheSameSeedGivesTheSameRun) {
     std::vector<std::int32_t> first, second;
     for (std::vector<std::int32_t>* out : {&first, &second}) {
         SeededRandom picks(99);
-        RotationEngine run(RotationEngineTables::of(state), clock, picks, *folders, recording_services());
+        RotationEngine run(RotationEngineTables::of(state), clock, picks, *folders, recording_ports());
         for (int p = 1; p <= 20; ++p) place_request(p, now + p / 96.0, p % 4);
         for (int p = 1; p <= 20; ++p) {
             run.CanzoneTrasformaGenere(1, p, 0);
@@ -495,9 +495,9 @@ TEST_F(RotationEngineTest, FillingAListChoosesEveryRequestInTurnAndMarksTheSongs
     state.lists.edit_list[9] = state.lists.edit_list[1];
     state.lists.edit_list[9].kind = element_kind::song;
     state.lists.edit_list[9].song_index = 30;
-    engine->services().calcola_oraprevista = [this](int) { clock.advance_ms(4); };
+    parts.expected_times = [this](int) { clock.advance_ms(4); };
     std::vector<std::function<void()>> turns;
-    engine->services().post = [&turns](std::function<void()> step) { turns.push_back(std::move(step)); };
+    parts.post = [&turns](std::function<void()> step) { turns.push_back(std::move(step)); };
     int chosen = -1;
     engine->fill_rotation(1, [&chosen](int n) { chosen = n; });
     EXPECT_EQ(chosen, -1) << "the fill goes on on later turns";
@@ -595,7 +595,7 @@ TEST_F(RotationEngineTest, ATemporaryRecordThatAListStillNamesIsNotGivenToAnothe
     // Song 2 is a temporary record still on the player list.
     state.lists.player_list[5].kind = element_kind::song;
     state.lists.player_list[5].song_index = 2;
-    engine->services().free_song_index = [] { return 2; };  // the archive's first temporary record
+    parts.free_song = [] { return 2; };  // the archive's first temporary record
     playout_element& e = place_request(1, now, 4);
     write_field(e.second_text, folder);
     choose_at(1);
@@ -607,7 +607,7 @@ TEST_F(RotationEngineTest, ATemporaryRecordThatAListStillNamesIsNotGivenToAnothe
 TEST_F(RotationEngineTest, AnErrorInsideARunIsLoggedWithItsStepAndGivesZero) {
     add_song(1, "A", "a");
     place_request(1, now);
-    engine->services().open_media = [](playout_element&, std::uint32_t, bool, tag_trailer*) -> bool {
+    media.opens = [](playout_element&, std::uint32_t, bool, tag_trailer*) -> bool {
         throw std::runtime_error("broken media");
     };
     EXPECT_EQ(choose_at(1), 0);

@@ -1,11 +1,14 @@
 // The rotation tests' starting state: the slices the rotation works on, a clock standing on Tuesday
 // 5 March 2030 12:30, a seeded random source, the folder picker on the test's data folder and the
-// engine and draw with services that record what they were asked.
+// engine with fakes of the ports it takes, which record what they were asked.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,69 @@
 #include "support/test_support.h"
 
 namespace vorna::test {
+
+// The audio engine's media as the rotation opens them: `opens` answers sound_header1 (false: the
+// media did not open).
+struct MediaOpener final : ElementMedia {
+    std::function<bool(playout_element& e, std::uint32_t flags, bool no_search, tag_trailer* tag)> opens =
+        [](playout_element&, std::uint32_t, bool, tag_trailer*) { return false; };
+    std::int32_t sound_header1(playout_element& e, std::uint32_t flags, bool no_search,
+                               tag_trailer* tag) override {
+        return opens(e, flags, no_search, tag) ? 1 : 0;
+    }
+    void liberarisorseoggetto(playout_element&) override {}
+    std::string descrivistream(const playout_element&) override { return {}; }
+    std::string stream_source_name(const playout_element&) override { return {}; }
+    bool channel_live(std::uint32_t) override { return false; }
+    bool channel_in_mixer(std::uint32_t) override { return false; }
+    void free_stream(std::uint32_t) override {}
+    std::optional<std::string> output_name(int) const override { return std::nullopt; }
+};
+
+// The message window: `shown` gets the title and the text.
+struct RecordedMessages final : OperatorMessages {
+    std::function<void(const std::string& title, const std::string& text)> shown = [](const std::string&,
+                                                                                      const std::string&) {};
+    void show_message(const std::string& title, const std::string& text, int) override { shown(title, text); }
+    void report_wrong_file_version(const std::string&, float) override {}
+};
+
+// The element lists, the song archive and the event loop as the engine reaches them; each call goes
+// to the member of its name, which a test may replace.
+struct RotationProgram final : ExpectedTimes,
+                               ElementListEdits,
+                               SongTableIndex,
+                               SongRecordEdits,
+                               DelayedSteps {
+    std::function<void(int list)> expected_times = [](int) {};
+    std::function<void(int list, int place)> removed = [](int, int) {};
+    std::function<std::int32_t()> free_song = [] { return std::int32_t{0}; };
+    std::function<void(std::int32_t index)> song_sent = [](std::int32_t) {};
+    std::function<void(std::function<void()> step)> post;  // empty: the step runs at once
+
+    void calcola_oraprevista(int list) override { expected_times(list); }
+    std::int32_t list_seconds(int) override { return 0; }
+    void oggetto_inserisci(int, int, const playout_element&) override {}
+    void oggetto_sostituisci(int, int, const playout_element&) override {}
+    void oggetto_cancella(int list, int position, int) override { removed(list, position); }
+    std::int32_t free_song_index() const override { return free_song(); }
+    std::int32_t last_used_song_index() const override { return 0; }
+    bool forget_song(const std::string&) override { return false; }
+    bool forget_song_at(std::int32_t) override { return false; }
+    void clear_song_video_mark(const std::string&) override {}
+    bool set_song_video_mark(std::int32_t, bool) override { return false; }
+    void mark_announcement_requested(std::int32_t) override {}
+    bool edit_song(std::int32_t, const std::function<void(song_record&)>&) override { return false; }
+    bool song_saved(std::int32_t) override { return false; }
+    void send_song_record(std::int32_t index) override { song_sent(index); }
+    void after(int, std::function<void()> step) override {
+        if (post) {
+            post(std::move(step));
+        } else {
+            step();
+        }
+    }
+};
 
 struct RotationState {
     SettingsState config;
@@ -59,6 +125,9 @@ protected:
     std::vector<std::string> opened;  // file names the media opener was asked for
     bool media_opens = true;
 
+    MediaOpener media;
+    RecordedMessages messages_port;
+    RotationProgram parts;
     std::unique_ptr<RandomFolderPicker> folders;
     std::unique_ptr<RotationEngine> engine;
 
@@ -106,30 +175,36 @@ protected:
         small_archive(0);
         folders = std::make_unique<RandomFolderPicker>(app() + "Temp/Random/", clock, random);
         engine = std::make_unique<RotationEngine>(RotationEngineTables::of(state), clock, random, *folders,
-                                                  recording_services());
+                                                  recording_ports());
     }
 
-    RotationServices recording_services() {
-        RotationServices s;
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
+    RotationPorts recording_ports() {
+        messages_port.shown = [this](const std::string& title, const std::string& text) {
             messages.push_back({title, text});
         };
-        s.oggetto_cancella = [this](int list, int place) { removed.emplace_back(list, place); };
-        s.open_media = [this](playout_element& e, std::uint32_t, bool, tag_trailer* tag) {
+        parts.removed = [this](int list, int place) { removed.emplace_back(list, place); };
+        media.opens = [this](playout_element& e, std::uint32_t, bool, tag_trailer* tag) {
             opened.push_back(read_field(e.file_name));
             if (!media_opens) return false;
             e.duration = e.cue_points.end - e.cue_points.start;
             if (tag) std::memset(tag, 0, sizeof *tag);
             return true;
         };
-        s.free_song_index = [this] {
+        parts.free_song = [this] {
             for (std::int32_t i = 1; i <= state.archive.song_count; ++i)
                 if (read_field(state.archive.songs[static_cast<std::size_t>(i)].file_name).empty()) return i;
             return 0;
         };
-        s.send_song_record = [this](std::int32_t i) { sent_songs.push_back(i); };
-        s.language_name = [this](int l) { return state.config.language_list.name(l); };
-        return s;
+        parts.song_sent = [this](std::int32_t i) { sent_songs.push_back(i); };
+        RotationPorts p;
+        p.times = &parts;
+        p.edits = &parts;
+        p.messages = &messages_port;
+        p.media = &media;
+        p.song_index = &parts;
+        p.song_edits = &parts;
+        p.later = &parts;
+        return p;
     }
 
     // An archive of n songs, all empty.

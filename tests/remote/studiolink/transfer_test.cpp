@@ -13,9 +13,11 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/log.h"
 #include "platform/text/local_path.h"
+#include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/operator_questions.h"
 #include "remote/studiolink/file_transfers.h"
+#include "remote/studiolink/transfer_folders.h"
 #include "remote/studiolink/record_senders.h"
 #include "remote/studiolink/upload_queue.h"
 
@@ -103,18 +105,27 @@ private:
 
 }  // namespace
 
+// The folder list as the test sets it; media only in their own folders.
+struct FolderTable final : TransferFolders {
+    std::vector<std::string>& folders;
+    explicit FolderTable(std::vector<std::string>& f) : folders(f) {}
+    std::string folder_list(int i) const override {
+        return i >= 0 && static_cast<std::size_t>(i) < folders.size() ? folders[static_cast<std::size_t>(i)]
+                                                                      : std::string();
+    }
+    std::string media_folder(const std::string& stored, int) const override {
+        std::error_code ec;
+        return fs::is_regular_file(local_path(stored), ec) ? path_folder(stored) : std::string();
+    }
+};
+
 class TransferTest : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
         studio = std::make_unique<studio_settings_block>();
-        TransferServices services;
-        services.folder_list = [this](int i) {
-            return i >= 0 && static_cast<std::size_t>(i) < folders.size()
-                       ? folders[static_cast<std::size_t>(i)]
-                       : std::string();
-        };
-        transfers = std::make_unique<FileTransfers>(*link, *studio, services);
+        transfers = std::make_unique<FileTransfers>(*link, *studio, studio_remote_profile(),
+                                                    TransferPorts{.folders = &folder_table});
         queue = std::make_unique<UploadQueue>(*transfers, session);
         transfers->set_upload_queue(queue.get());
         install_main_commands(*link, *panel, session, transfers.get());
@@ -164,6 +175,7 @@ protected:
     std::unique_ptr<FileTransfers> transfers;
     std::unique_ptr<UploadQueue> queue;
     std::vector<std::string> folders;
+    FolderTable folder_table{folders};
 };
 
 TEST_F(TransferTest, AnOfferOnSendDeliversTheFileAndTheEntryLeavesTheList) {

@@ -29,6 +29,8 @@
 #include "remote/media/speech_window.h"
 #include "remote/prelisten/preascolto_window.h"
 #include "remote/records/window_messages.h"
+#include "remote/settings/allerta_window.h"
+#include "remote/settings/message_window.h"
 #include "remote/songs/video_site_window.h"
 #include "spot/customers/customer_card_window.h"
 #include "spot/elements/spot_element_description.h"
@@ -39,6 +41,7 @@
 #include "spot/prelisten/spot_prelisten_window.h"
 #include "spot/prelisten/spot_recorder_window.h"
 #include "spot/prelisten/spot_speech_window.h"
+#include "spot/schedule/studio_data_loaders.h"
 #include "spot/schedule_ui/schedule_part_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
 #include "spot/studiolink/spot_studio_link.h"
@@ -440,6 +443,19 @@ TEST_F(SpotWiringTest, TheLogSenderOfTheMenuPacksTheLogsIntoOneArchiveAndShowsWh
     for (const auto& f : fs::directory_iterator(unpacked))
         EXPECT_TRUE(fs::exists(app() + "Debug/" + f.path().filename().string())) << f.path();
     EXPECT_FALSE(test::log_mentions("Spot log sender is not built yet"));
+}
+
+// A cut data file of the studio is refused with its table left as it was, and the operator is told in
+// the message window, not only in the log.
+TEST_F(SpotWiringTest, ACutStudioDataFileIsShownInTheMessageWindow) {
+    test::write_text(app() + "Download/VornaRandom.dat", "cut");
+    ASSERT_NE(program->studio_data(), nullptr);
+    EXPECT_EQ(program->studio_data()->load_random_files(), StudioFileLoad::refused);
+    QApplication::processEvents();
+    MessageWindow* m = program->message_window();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->form()->isVisible());
+    EXPECT_NE(from_qstring(m->label()->text()).find("VornaRandom.dat"), std::string::npos);
 }
 
 }  // namespace

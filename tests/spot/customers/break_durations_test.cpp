@@ -5,14 +5,44 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/text/fixed_field.h"
+#include "remote/settings/message_window.h"
 #include "spot/customers/break_durations.h"
+#include "spot/customers/break_item_lengths.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
 
 namespace vorna {
 namespace {
+
+// The measuring of a data set: "%dn%empty.mpl" is the minilist Mo-empty.mpl of length 0, other
+// minilists cannot be read, every audio file measures 12.5 s.
+class Lengths final : public BreakItemLengths {
+public:
+    std::string expand_path(const std::string& p) override {
+        return p == "%dn%empty.mpl" ? std::string("Mo-empty.mpl") : p;
+    }
+    std::int32_t minilist_length(std::string& path) override { return path == "Mo-empty.mpl" ? 0 : -1; }
+    bool measure_media(playout_element& e) override {
+        e.duration = 12.5f;
+        return true;
+    }
+};
+
+class Messages final : public OperatorMessages {
+public:
+    struct Shown {
+        std::string title, text;
+        int kind = 0;
+    };
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        shown.push_back({title, text, kind});
+    }
+    void report_wrong_file_version(const std::string&, float) override {}
+    std::vector<Shown> shown;
+};
 
 TEST(BreakDurations, TheUpdateButtonMeasuresMinilistsAndFiles) {
     auto state = std::make_unique<SpotState>();
@@ -29,30 +59,23 @@ TEST(BreakDurations, TheUpdateButtonMeasuresMinilistsAndFiles) {
     item(2, element_kind::minilist, "broken.mpl");
     item(3, element_kind::media_file, "spot.mp3");
     item(4, element_kind::event, "EVENT");
-    BreakDurationServices services;
-    services.expand_path = [](const std::string& p) {
-        return p == "%dn%empty.mpl" ? std::string("Mo-empty.mpl") : p;
-    };
-    services.read_minilist = [](std::string& path) { return path == "Mo-empty.mpl" ? 0 : -1; };
-    services.measure_media = [](playout_element& e) {
-        e.duration = 12.5f;
-        return true;
-    };
-    std::vector<std::string> warnings;
-    services.warn = [&warnings](const std::string& t) { warnings.push_back(t); };
+    Lengths lengths;
+    Messages messages;
     const int updated = update_break_durations(state->breaks, {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {7, 1}},
-                                               state->config.texts, services);
+                                               state->config.texts, lengths, messages);
     EXPECT_EQ(updated, 2);
     EXPECT_EQ(s.slots[1].duration, 0);
     EXPECT_EQ(s.slots[1].cue_points.end, 0);
     EXPECT_EQ(s.slots[1].cue_points.original_length, 0);
     EXPECT_EQ(s.slots[2].duration, 99);  // unreadable: left, and told
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("broken.mpl"), std::string::npos);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, state->config.texts.text(44));
+    EXPECT_NE(messages.shown[0].text.find("broken.mpl"), std::string::npos);
+    EXPECT_EQ(messages.shown[0].kind, kMessageInformation);
     EXPECT_EQ(s.slots[3].duration, 12.5f);
     EXPECT_EQ(s.slots[4].duration, 99);
     EXPECT_EQ(state->spot.sequences_modified, 0);
-    EXPECT_EQ(update_break_durations(state->breaks, {}, state->config.texts, services), 0);
+    EXPECT_EQ(update_break_durations(state->breaks, {}, state->config.texts, lengths, messages), 0);
 
     EXPECT_TRUE(
         set_maximum_duration(state->breaks, state->spot, 1, 0, state->config.texts).ends_with("00:00:00"));

@@ -12,6 +12,7 @@
 #include "remote/playlists/playlist_files.h"
 #include "remote/records/element_ops.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/frame/program_profile.h"
 #include "spot/main/spot_files.h"
 #include "spot/main/spot_globals.h"
@@ -162,12 +163,15 @@ TEST_F(SpotFilesTest, AMinilistGivesItsLengthUnlessItHoldsABreak) {
     LanguageTexts texts;
     texts.set(638, "A minilist may not hold");
     texts.set(639, "a commercial break");
-    std::vector<std::string> boxes, wrong;
-    MinilistServices services;
-    services.error_box = [&](const std::string& title, const std::string& text) {
-        boxes.push_back(title + "|" + text);
-    };
-    services.report_wrong_file_version = [&](std::string_view path, float) { wrong.emplace_back(path); };
+    struct Messages final : OperatorMessages {
+        void show_message(const std::string& title, const std::string& text, int) override {
+            boxes.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string& path, float) override { wrong.push_back(path); }
+        std::vector<std::string> boxes, wrong;
+    } services;
+    std::vector<std::string>& boxes = services.boxes;
+    std::vector<std::string>& wrong = services.wrong;
     playout_element item{}, commercial{};
     item.kind = element_kind::media_file;
     commercial.kind = element_kind::event;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -25,11 +26,13 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/menu_syntax.h"
 #include "remote/settings/allerta_window.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/settings/question_dialog_window.h"
 #include "spot/main/spot_commands.h"
 #include "spot/main/spot_local_data.h"
 #include "spot/main/spot_menu.h"
 #include "spot/main/spot_program_window.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/main/spot_question_window.h"
 #include "spot/studiolink/spot_studio_link.h"
 #include "support/test_support.h"
@@ -84,20 +87,48 @@ protected:
         }
         write_field(media.url_table[7].address, "http://radio.example/stream");
         media.url_table[7].bitrate = 128;
-        services.show_message = [this](std::string_view, std::string_view text, int kind) {
-            messages.push_back(std::string(text) + "/" + std::to_string(kind));
-        };
-        services.refresh_page = [this] { ++refreshes; };
     }
-    SpotPickers pickers() { return SpotPickers(spot, breaks, media, texts, services); }
+    SpotPickers pickers() {
+        return SpotPickers(spot, breaks, media, texts, shown, nullptr, [this] { ++refreshes; });
+    }
     SpotDataTables spot;
     BreakTables breaks;
     MediaTables media;
     LanguageTexts texts;
-    SpotPlacementServices services;
+    // The refusals, as "text/kind".
+    struct Messages final : OperatorMessages {
+        explicit Messages(std::vector<std::string>& lines) : lines_(lines) {}
+        void show_message(const std::string&, const std::string& text, int kind) override {
+            lines_.push_back(text + "/" + std::to_string(kind));
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        std::vector<std::string>& lines_;
+    };
     std::vector<std::string> messages;
+    Messages shown{messages};
     int refreshes = 0;
 };
+
+// With the schedule, a picked element takes the weekdays and months of its break's band.
+TEST_F(SpotPickersTest, APickedElementTakesTheCalendarOfItsBreaksBand) {
+    std::array<std::int32_t, kHolidayEntries> holidays{};
+    std::vector<random_category_record> categories(2);
+    BreakSchedule schedule(ScheduleView{breaks, spot, categories, HolidayTable(holidays), texts});
+    spot.element_template[0].validity_rule.day_flags = 0x7F;  // every weekday, every month
+    spot.element_template[0].validity_rule.month_mask = 0xFFF;
+    validity_rule& band = breaks.sequence_table[3].slots[0].validity_rule;
+    band.day_flags = 0x41;     // two weekdays only
+    band.month_mask = 0x00F;  // four months only
+    spot.current_break = 3;
+    spot.current_slot = 7;
+    SpotPickers p(spot, breaks, media, texts, shown, &schedule, [this] { ++refreshes; });
+    EXPECT_TRUE(p.confirm_url(SpotUrlValues{7}));
+    const playout_element& placed = breaks.sequence_table[3].slots[7];
+    EXPECT_EQ(placed.kind, element_kind::stream);
+    EXPECT_EQ(placed.validity_rule.day_flags & 0x7F, 0x41);
+    EXPECT_EQ(placed.validity_rule.month_mask & 0xFFF, 0x00F);
+    EXPECT_EQ(placed.validity_rule.hour_mask, 0x7FFFFFFF);
+}
 
 TEST_F(SpotPickersTest, AStreamInsertedAtSlotFiveMovesTheBreaksItemsDownAndIsValidFromToday) {
     spot.current_break = 3;
@@ -480,11 +511,14 @@ TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
     fs::last_write_time(app + "Debug/old.txt", fs::file_time_type::clock::now() - std::chrono::hours(24 * 9));
     const std::string list = app + "Upload_Studio One.txt";
     std::ofstream(list) << "x";
-    int shown = 0;
-    LocalDataServices s;
-    s.show_message = [&](std::string_view, std::string_view, int) { ++shown; };
-    s.upload_list = [&] { return list; };
-    clear_local_data(app, 0, s);
+    struct Messages final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override { ++shown; }
+        void report_wrong_file_version(const std::string&, float) override {}
+        int shown = 0;
+    } messages;
+    const int& shown = messages.shown;
+    const LocalDataCleanup cleanup{list, "", ""};
+    clear_local_data(app, 0, cleanup, messages);
     EXPECT_FALSE(fs::exists(app + "Download/Sequences/Customers.dat"));
     EXPECT_TRUE(fs::exists(app + "Download/other.txt")) << "the download folder itself is left";
     EXPECT_FALSE(fs::exists(app + "Debug/old.txt"));
@@ -492,8 +526,7 @@ TEST(SpotLocalData, TheLoginCleanUpKeepsAWeekOfLogsAndTheFolders) {
     EXPECT_TRUE(fs::exists(list)) << "the login's clean-up keeps the upload list";
     EXPECT_EQ(shown, 0);
     std::vector<int> closed;
-    s.tcp_close = [&](int slot) { closed.push_back(slot); };
-    clear_local_data(app, -1, s);
+    clear_local_data(app, -1, cleanup, messages, [&](int slot) { closed.push_back(slot); });
     EXPECT_FALSE(fs::exists(app + "Download/other.txt"));
     EXPECT_FALSE(fs::exists(list));
     ASSERT_EQ(closed.size(), 31u);

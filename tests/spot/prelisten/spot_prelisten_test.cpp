@@ -24,7 +24,9 @@
 #include "platform/text/qt_text.h"
 #include "remote/prelisten/cue_rules.h"
 #include "remote/prelisten/prelisten_tabs_window.h"
+#include "remote/settings/program_window.h"
 #include "remote/songs/tag_trailer_io.h"
+#include "remote/studiolink/studio_sender.h"
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
@@ -42,17 +44,25 @@ namespace {
 
 using audio::test::Pcm;
 
-class SpotPrelistenTest : public test::SpotAudioFixture {
+// The test is the pre-listen's control connection (the payloads it sends) and its main window (the
+// owner, and the refreshes after a save).
+class SpotPrelistenTest : public test::SpotAudioFixture, public StudioSender, public ProgramWindow {
 protected:
     void SetUp() override {
         make_folder("vsp", {"Download/MidStreamTag"});
         backend_.set_endpoints({});
         start_audio(&backend_);
-        SpotPrelistenServices s;
-        s.send_to_studio = [this](std::string payload) { sent.push_back(std::move(payload)); };
-        s.refresh_page = [this] { ++refreshes; };
-        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this);
+        SpotPrelistenLink link;
+        link.sender = this;
+        prelisten_->join(link);
     }
+    void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
+    QWidget* owner_window() override { return owner; }
+    int shown_page() override { return 0; }
+    void show_page(int) override {}
+    void maintab_Change() override { ++refreshes; }
+    void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
     void TearDown() override {
         if (prelisten_) prelisten_->end();
         prelisten_.reset();
@@ -83,6 +93,7 @@ protected:
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::vector<std::string> sent;
     int refreshes = 0;
+    QWidget* owner = nullptr;
 };
 
 TEST_F(SpotPrelistenTest, TheWindowShowsTheTagTransportAndMidstreamPagesAndAFadeSliderOfTenSecondsEitherWay) {
@@ -344,9 +355,8 @@ TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackgrou
     QWidget light_main;
     light_main.setPalette(QPalette(QColor(240, 240, 240)));
     prelisten_->end();
-    SpotPrelistenServices s;
-    s.main_window = [&light_main] { return &light_main; };
-    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), s);
+    owner = &light_main;
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this);
     window().apri_preascolto(spot("plain.wav", 3), 0);
     Form* form = window().preascolto();
     ASSERT_NE(form, nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/language_texts.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_progress.h"
+#include "spot/customers/spot_item_rules.h"
+#include "spot/reports/aired_log_fetch.h"
 #include "spot/reports/customer_reports.h"
 #include "spot/reports/rtf_text.h"
 #include "spot/schedule/break_schedule.h"
@@ -65,14 +70,6 @@ protected:
         breaks.sequence_table[2].slots[1].validity_rule.day_flags = 0x3E;  // Monday to Friday
         breaks.sequence_table[3].slots[1] = spot(0, 0);
 
-        services.today = [this] { return today; };
-        services.describe = [](const playout_element& e, std::int32_t) { return read_field(e.file_name); };
-        services.check = [this](const validity_rule& r, std::int32_t d) {
-            return check_calendario_spot(r, d, HolidayTable(holidays), today);
-        };
-        services.rotate_bands = [this](std::vector<sequence_record>& work, std::int32_t d) {
-            schedule.rotate_bands(work, d);
-        };
     }
 
     playout_element spot(std::int32_t first, std::int32_t last) const {
@@ -90,7 +87,9 @@ protected:
         return e;
     }
 
-    CustomerReports reports() { return CustomerReports(breaks, spot_tables, texts, services); }
+    CustomerReports reports() {
+        return CustomerReports(breaks, spot_tables, texts, {items, schedule, fetch, messages, &progress});
+    }
 
     std::int32_t today = ole_day_from_civil(2026, 6, 15);  // a Monday
     ManualClock clock{static_cast<double>(ole_day_from_civil(2026, 6, 15)) + 0.4};
@@ -101,7 +100,48 @@ protected:
     SpotDataTables spot_tables;
     std::vector<random_category_record> categories;
     BreakSchedule schedule{{breaks, spot_tables, categories, HolidayTable(holidays), texts}};
-    ReportServices services;
+    // An item reads as its file name (until the call given, after which the description fails); its
+    // rules are the schedule's validity states.
+    struct Items final : SpotItemRules {
+        explicit Items(CustomerReportsTest& t) : t(t) {}
+        std::string item_line(const playout_element& e) override {
+            if (++calls == fail_from) throw std::runtime_error("no description");
+            return read_field(e.file_name);
+        }
+        std::int32_t check_calendario_spot(const validity_rule& r, std::int32_t d) override {
+            return vorna::check_calendario_spot(r, d, HolidayTable(t.holidays), t.today);
+        }
+        CustomerReportsTest& t;
+        int calls = 0;
+        int fail_from = 0;
+    } items{*this};
+    // The studio's transfers: the files asked for, the last one's completion held.
+    struct Fetch final : AiredLogFetch {
+        void fetch_day_file(const std::string& name, std::function<void()> done) override {
+            asked.push_back(name);
+            pending = std::move(done);
+        }
+        std::vector<std::string> asked;
+        std::function<void()> pending;
+    } fetch;
+    struct Messages final : OperatorMessages {
+        void show_message(const std::string& title, const std::string& text, int kind) override {
+            shown.push_back(title + "|" + text);
+            kinds.push_back(kind);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        std::vector<std::string> shown;
+        std::vector<int> kinds;
+    } messages;
+    struct Progress final : OperatorProgress {
+        void show_progress(const std::string&, const std::string&, bool) override { hidden = false; }
+        void set_progress_label(const std::string&) override {}
+        void set_progress_value(int, int) override {}
+        void hide_progress() override { hidden = true; }
+        bool stop_requested() const override { return false; }
+        void clear_stop_request() override {}
+        bool hidden = false;
+    } progress;
 };
 
 TEST_F(CustomerReportsTest, ThirtyDayScheduleFollowsTheRotationIntoTheTemplate) {
@@ -178,12 +218,8 @@ TEST_F(CustomerReportsTest, AiredLogFetchesMissingDaysOneTransferAtATime) {
     const std::string folder = app() + "Download/LogSpot/Studio One/";
     test::write_text(folder + aired_log_file_name(today - 3),
                      "08:00:12 - acme_summer - a - 30s - e\r\nother line\r\n10:00:00 - acme_summer - c\r\n");
-    std::vector<std::string> asked;
-    std::function<void()> pending;
-    services.fetch = [&](const std::string& name, std::function<void()> done) {
-        asked.push_back(name);
-        pending = std::move(done);
-    };
+    std::vector<std::string>& asked = fetch.asked;
+    std::function<void()>& pending = fetch.pending;
     std::string result = "(not yet)";
     bool done = false;
     auto r = reports();
@@ -226,23 +262,15 @@ TEST_F(CustomerReportsTest, AiredLogFetchesMissingDaysOneTransferAtATime) {
 TEST_F(CustomerReportsTest, AFailingBuilderShowsItsErrorAndKeepsItsText) {
     texts.set(289, "Print");
     texts.set(327, "Error");
-    int calls = 0;
-    services.describe = [&](const playout_element& e, std::int32_t) {
-        if (++calls > 1) throw std::runtime_error("no description");
-        return read_field(e.file_name);
-    };
-    std::vector<std::string> shown;
-    services.show_error = [&](const std::string& title, const std::string& text) {
-        shown.push_back(title + "|" + text);
-    };
-    bool hidden = false;
-    services.hide_progress = [&] { hidden = true; };
+    items.fail_from = 2;
+    std::vector<std::string>& shown = messages.shown;
     EXPECT_EQ(reports().build_schedule_text(1, 1, today, today + 3),
               std::string(80, '-') + "\r\nacme_summer\r\n\r\n\r\n");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].substr(0, 12), "Print|Error\r");
     EXPECT_NE(shown[0].find("no description"), std::string::npos);
-    EXPECT_TRUE(hidden);
+    EXPECT_EQ(messages.kinds[0], kMessageError);
+    EXPECT_TRUE(progress.hidden);
 }
 
 TEST_F(CustomerReportsTest, TemplateKindByBaseName) {

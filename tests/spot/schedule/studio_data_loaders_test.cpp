@@ -8,13 +8,15 @@
 
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/operator_messages.h"
 #include "spot/schedule/studio_data_loaders.h"
 #include "tests/support/test_support.h"
 
 namespace vorna {
 namespace {
 
-class StudioDataLoadersTest : public test::AppFolderFixture {
+// The loaders' messages are the test's own.
+class StudioDataLoadersTest : public test::AppFolderFixture, public OperatorMessages {
 protected:
     void SetUp() override {
         AppFolderFixture::SetUp();
@@ -23,14 +25,10 @@ protected:
         media = std::make_unique<MediaTables>();
         genres.assign(5, "old");
         loaders = std::make_unique<StudioDataLoaders>(*random, *media, std::span<std::string>(genres), texts,
-                                                      app());
-        loaders->services().show_message = [this](const std::string&, const std::string& text, int) {
-            messages.push_back(text);
-        };
-        loaders->services().report_wrong_file_version = [this](const std::string&, float v) {
-            refused_version = v;
-        };
+                                                      app(), *this);
     }
+    void show_message(const std::string&, const std::string& text, int) override { messages.push_back(text); }
+    void report_wrong_file_version(const std::string&, float v) override { refused_version = v; }
     std::string file(const char* name) { return app() + "Download/" + name; }
 
     std::vector<std::uint8_t> agenda_file(float version, std::size_t records = 1001) {

@@ -3,18 +3,57 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/ole_date.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "spot/schedule/break_schedule.h"
 #include "tests/support/test_support.h"
 
 namespace vorna::test {
 
 inline constexpr std::int32_t kEveryHour = 0xFFFFFF;
+
+// The edits' questions, messages and upload list: each answers as its hook says, else Yes, the first
+// button, and nothing.
+struct EditorFakes final : OperatorQuestions, OperatorMessages, StudioFileOffers {
+    std::function<void(const std::string& title, const std::string& text, std::function<void(bool)> then)>
+        yes_no;
+    std::function<void(const std::string& text, const std::string& buttons, std::function<void(int)> then)>
+        buttons;
+    std::function<void(std::string_view title, std::string_view text, int kind)> message;
+    std::function<void(const std::string& folder, const std::string& file, int kind)> upload;
+
+    void ask_yes_no(const std::string& text, const std::string& title,
+                    std::function<void(bool)> then) override {
+        if (yes_no) return yes_no(title, text, std::move(then));
+        then(true);
+    }
+    void ask_with_buttons(const std::string& text, const std::string& b,
+                          std::function<void(int)> then) override {
+        if (buttons) return buttons(text, b, std::move(then));
+        then(11);
+    }
+    bool question_open() const override { return false; }
+    void popup_menu(const std::vector<std::string>&, std::function<void(int)> then) override { then(-1); }
+    void show_message(const std::string& title, const std::string& text, int kind) override {
+        if (message) message(title, text, kind);
+    }
+    void report_wrong_file_version(const std::string&, float) override {}
+    // The editor queues a folder and a file name as one stored path: the hook gets it whole.
+    void upload_list_add(const std::string& path, int kind) override {
+        if (upload) upload("", path, kind);
+    }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string&, int) override {}
+    void request_media_delete(const std::string&, int, int) override {}
+};
 
 class ScheduleFixture : public AppFolderFixture {
 protected:

@@ -15,10 +15,12 @@ class ScheduleModelTest : public test::ScheduleFixture {
 protected:
     ScheduleEditor& editor() {
         if (!editor_)
-            editor_ = std::make_unique<ScheduleEditor>(breaks, spot, schedule(), texts, editor_services);
+            editor_ = std::make_unique<ScheduleEditor>(
+                breaks, spot, schedule(), texts,
+                ScheduleEditorParts{editor_services, editor_services, &editor_services}, app());
         return *editor_;
     }
-    ScheduleEditorServices editor_services;
+    test::EditorFakes editor_services;
     std::unique_ptr<ScheduleEditor> editor_;
 };
 
@@ -78,7 +80,7 @@ TEST_F(ScheduleModelTest, ContentRowsFiltersAndSearch) {
     brk(0).slots[2].validity_rule.first_day = today + 3;  // starts in three days
     fill(1, {"Dairy"});
     brk(1).slots[1].validity_rule.last_day = today;  // ends today
-    ContentServices cs;
+    const ItemLooks* cs = nullptr;                   // the plain look
     auto rows = content_rows(breaks, {}, today, schedule(), texts, cs);
     // 08:00 header, two items, add-here; 10:00 header, one item, add-here; 12:00 header, add-here.
     ASSERT_EQ(rows.size(), 9u);
@@ -137,8 +139,7 @@ TEST_F(ScheduleModelTest, DropMovesAcceptedItemsInFrontOfTheTarget) {
     fill(1, {"x", "y"});
     brk(1).slots[3] = item("b");  // "b" is already in the target: its question is answered No
     std::vector<std::string> asked;
-    editor_services.ask_yes_no = [&](const std::string&, const std::string& q,
-                                     std::function<void(bool)> then) {
+    editor_services.yes_no = [&](const std::string&, const std::string& q, std::function<void(bool)> then) {
         asked.push_back(q);
         then(q.rfind("b", 0) != 0);
     };
@@ -161,8 +162,8 @@ TEST_F(ScheduleModelTest, RemoveAsksFromTheBottomAndFillsTheClipboard) {
     fill(0, {"a", "b", "c", "d"});
     std::vector<int> answers{13, 12};  // keep "d", then yes to all
     std::vector<std::string> asked;
-    editor_services.ask_with_buttons = [&](const std::string& q, const std::string& buttons,
-                                           std::function<void(int)> then) {
+    editor_services.buttons = [&](const std::string& q, const std::string& buttons,
+                                  std::function<void(int)> then) {
         asked.push_back(q);
         EXPECT_EQ(buttons, "T544|T545|T547|T64");
         const int a = answers.front();
@@ -220,7 +221,7 @@ TEST_F(ScheduleModelTest, FilesGoToConsecutiveSlotsAndQueueTheirUploads) {
     spot.customers_modified = 0;
     breaks.customer_table[1].slots[1] = item("spot");
     std::string error;
-    editor_services.show_message = [&](std::string_view, std::string_view text, int) { error = text; };
+    editor_services.message = [&](std::string_view, std::string_view text, int) { error = text; };
     editor_.reset();
     editor().insert_files(kInsertMinilist, "/m/", {"list.mpl"});
     EXPECT_EQ(error, "T1483");
@@ -256,9 +257,7 @@ TEST_F(ScheduleModelTest, PurgeRemovesExactlyTheOldExpiredSpots) {
     brk(1).slots[1] = item("later", 30, today + 10, 0);  // not started
     brk(1).slots[1].element_properties.timer_mode = 1;
     std::vector<std::string> logged;
-    PurgeServices ps{[](const playout_element& e) { return read_field(e.title); },
-                     [&](std::string_view l) { logged.push_back(std::string(l)); }};
-    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts, ps), 2);
+    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts, &logged), 2);
     EXPECT_EQ(titles(0), (std::vector<std::string>{"keep", "recent", "news"}));
     EXPECT_EQ(titles(1), (std::vector<std::string>{"later"}));
     ASSERT_EQ(logged.size(), 2u);
@@ -266,7 +265,7 @@ TEST_F(ScheduleModelTest, PurgeRemovesExactlyTheOldExpiredSpots) {
     EXPECT_EQ(spot.sequences_modified, kModified);
     EXPECT_EQ(month_difference(ole_day_from_civil(2026, 5, 31), ole_day_from_civil(2026, 6, 1)), 1);
     spot.sequences_modified = 0;
-    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts, ps), 0);
+    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts), 0);
     EXPECT_EQ(spot.sequences_modified, 0);
 }
 
@@ -292,11 +291,10 @@ TEST_F(ScheduleModelTest, PurgeKeepsTheSpotsOfEveryYear) {
         ++k;
         if (!c.purged) kept.push_back(c.title);
     }
-    PurgeServices ps{[](const playout_element& e) { return read_field(e.title); }, {}};
-    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts, ps), 1);
+    EXPECT_EQ(purge_expired_spots(breaks, spot, today, 1, schedule(), texts), 1);
     EXPECT_EQ(titles(0), kept);
     // A year later, with an age of twelve months, only the spot of May 2026 goes.
-    EXPECT_EQ(purge_expired_spots(breaks, spot, d(2027, 6, 15), 12, schedule(), texts, ps), 1);
+    EXPECT_EQ(purge_expired_spots(breaks, spot, d(2027, 6, 15), 12, schedule(), texts), 1);
     kept.pop_back();
     EXPECT_EQ(titles(0), kept);
 }

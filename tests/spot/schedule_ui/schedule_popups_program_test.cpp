@@ -19,6 +19,7 @@
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/qt_text.h"
+#include "remote/playlists/playlist_files.h"
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
 #include "spot/customers/customer_card_window.h"
@@ -165,6 +166,33 @@ TEST_F(SchedulePopupsProgramTest, TheEditPopupStartsTheTransferRunAndTheAudioEdi
     EXPECT_TRUE(list->selected_rows().empty());
     EXPECT_TRUE(list->isEnabled());
     EXPECT_FALSE(starts->transfer_running(SpotTransferTimer::trasferiscicliente));
+}
+
+// A minilist chosen for a break counts the length its header gives (the second number), not 0.
+TEST_F(SchedulePopupsProgramTest, AMinilistPlacedFromTheInsertPopupTakesTheLengthOfItsHeader) {
+    playout_element song{};
+    song.kind = element_kind::media_file;
+    const std::vector<playout_element> places = {song};
+    test::write_bytes(outside + "mix.mpl", playlist_file_bytes("Mix", "", 0, 185, places));
+    show_contents();
+    ListView* list = main->list(1);
+    const auto& rows = tab->content_rows();
+    int add_here = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].break_index == 1 && rows[r].kind == ScheduleRow::Kind::add_here)
+            add_here = static_cast<int>(r);
+    ASSERT_GE(add_here, 0);
+    list->select_only(add_here);
+    tab->sequence_content_command_bar(10);
+    ASSERT_NE(tab->insert_popup(), nullptr);
+    chosen = {outside + "mix.mpl"};
+    auto* b = find_control<QToolButton>(tab->insert_popup(), "cmdinserimento", kInsertMinilist);
+    ASSERT_NE(b, nullptr);
+    b->click();
+    const playout_element& placed = program->state().breaks.sequence_table[1].slots[1];
+    EXPECT_EQ(placed.kind, element_kind::minilist);
+    EXPECT_EQ(read_field(placed.file_name), "mix.mpl");
+    EXPECT_FLOAT_EQ(placed.duration, 185.0f);
 }
 
 TEST_F(SchedulePopupsProgramTest, TheCardsReplaceAndAiringRunOnTheSchedule) {

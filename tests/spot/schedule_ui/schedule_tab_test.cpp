@@ -17,9 +17,14 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/grab.h"
+#include "remote/prelisten/audio_editing.h"
 #include "remote/settings/file_choosers.h"
+#include "remote/settings/operator_messages.h"
+#include "spot/main/settings_saving.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/schedule_ui/schedule_tab_window.h"
+#include "spot/settings/remote_search_hits.h"
+#include "spot/settings/spot_upload_timers.h"
 // A record field is named like the Qt keyword macro.
 #undef slots
 
@@ -42,7 +47,13 @@ public:
     std::vector<ChooserRequest> requests;
 };
 
-class ScheduleTabTest : public test::ScheduleFixture {
+// The tab's messages, settings, transfers, audio editor and remote search hits are the test's own.
+class ScheduleTabTest : public test::ScheduleFixture,
+                        public OperatorMessages,
+                        public SettingsSaving,
+                        public SpotTransferStart,
+                        public AudioEditing,
+                        public RemoteSearchHits {
 protected:
     ScheduleTabTest()
         : window(
@@ -57,33 +68,41 @@ protected:
 
     ScheduleTab& tab() {
         if (!tab_) {
-            ScheduleTabServices s;
-            s.dialogs = &dialogs;
-            s.editor.ask_with_buttons = [this](const std::string& q, const std::string&,
-                                               std::function<void(int)> then) {
+            editor.buttons = [this](const std::string& q, const std::string&, std::function<void(int)> then) {
                 asked.push_back(q);
                 then(answer);
             };
-            s.editor.upload = [this](const std::string& folder, const std::string& file, int kind) {
+            editor.upload = [this](const std::string& folder, const std::string& file, int kind) {
                 uploads.push_back(folder + file + ":" + std::to_string(kind));
             };
-            s.show_message = [this](std::string_view, std::string_view text, int) {
-                messages.push_back(std::string(text));
-            };
-            s.save_settings = [this] { ++settings_saved; };
-            s.start_transfer = [this](bool customer, const std::string& tag) {
-                transfers.push_back((customer ? "customer " : "breaks ") + tag);
-            };
-            s.edit_in_audio_editor = [this](const playout_element& e) {
-                edited.push_back(read_field(e.title));
-            };
-            s.remote_search_insert = [this] {
-                hits_dropped.push_back({spot.current_customer, spot.current_break, spot.current_slot});
-            };
-            tab_ = std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(),
-                                                 std::move(s));
+            tab_ =
+                std::make_unique<ScheduleTab>(window, breaks, spot, settings, texts, schedule(),
+                                              ScheduleEditorParts{editor, *this}, app(), nullptr, &dialogs);
+            ScheduleTabParts parts;
+            parts.settings = this;
+            parts.transfers = this;
+            parts.audio_editor = this;
+            parts.search_hits = this;
+            parts.uploads = &editor;
+            tab_->join(parts);
         }
         return *tab_;
+    }
+
+    void show_message(const std::string&, const std::string& text, int) override { messages.push_back(text); }
+    void report_wrong_file_version(const std::string&, float) override {}
+    void salvaconfigurazione() override { ++settings_saved; }
+    void start_transfer(SpotTransferTimer timer, const std::string& tag) override {
+        transfers.push_back((timer == SpotTransferTimer::trasferiscicliente ? "customer " : "breaks ") + tag);
+    }
+    bool transfer_running(SpotTransferTimer) const override { return false; }
+    bool edit_in_audio_editor(const playout_element& e) override {
+        edited.push_back(read_field(e.title));
+        return true;
+    }
+    ListView* remote_search_hit_list() const override { return nullptr; }
+    void insert_remote_search_hits() override {
+        hits_dropped.push_back({spot.current_customer, spot.current_break, spot.current_slot});
     }
 
     void show_page(int page) {
@@ -136,6 +155,7 @@ protected:
     SpotMainWindow window;
     settings_record settings{};
     FakeDialogs dialogs;
+    test::EditorFakes editor;  // the edits' questions and upload list; the messages are the test's own
     std::vector<std::string> asked, uploads, messages, transfers, edited;
     std::vector<std::array<std::int32_t, 3>> hits_dropped;  // customer, break, slot at the insert
     int answer = 11;

@@ -127,7 +127,6 @@ protected:
                             : std::string();
         };
         s.free_disk_space = [](const std::string&) { return std::int64_t{100}; };
-        s.not_built = [](std::string_view) {};
         s.popup_menu = [this](const std::vector<std::string>& entries, std::function<void(int)> then) {
             menus.push_back(entries);
             then(menu_choice);

@@ -171,7 +171,7 @@ TEST_F(AudioInProgramTest, TheMetersMoveWhileThePrelistenCardPlays) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->vumeter()(6)->value(), 0);
     play_on_prelisten();
-    NamedTimer* meter_timer = program_->ports().find<ProgramAudio>()->aggiornameter();
+    NamedTimer* meter_timer = program_->part<ProgramAudio>()->aggiornameter();
     ASSERT_TRUE(meter_timer);
     std::vector<int> seen;
     for (int i = 0; i < 300 && panel->vumeter()(6)->value() < 20000; ++i) {
@@ -219,7 +219,7 @@ TEST_F(NoSoundCardTest, ThePrelistenPlaysOnTheNullOutputAndTheOperatorIsToldOnce
         dynamic_cast<MetersPanel*>(find_control<QWidget>(program_->main_window()->form(), "frmeters"));
     ASSERT_TRUE(panel);
     playout_element& song = play_on_prelisten();
-    NamedTimer* meter_timer = program_->ports().find<ProgramAudio>()->aggiornameter();
+    NamedTimer* meter_timer = program_->part<ProgramAudio>()->aggiornameter();
     audio::AudioKit& kit = engine_->kit();
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(kit.advance(0.01));

@@ -43,7 +43,7 @@ protected:
         started_ = std::make_unique<test::StartedProgram>(folder_->path() + "app/", &backend_, true);
         ASSERT_TRUE(started_->started());
         program_ = &**started_;
-        audio_ = program_->ports().find<ProgramAudio>();
+        audio_ = program_->part<ProgramAudio>();
         core_ = &audio_->engine()->core();
     }
     void TearDown() override {
