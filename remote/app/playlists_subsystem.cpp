@@ -156,6 +156,7 @@ void ProgramPlaylists::attach(RemoteProgram& program) {
     ports.provide<ListViewAdoption>(*this);
     ports.provide<ListRowSteps>(*this);
     ports.provide<PodcastLists>(*this);
+    ports.provide<PlaceholderTexts>(*placeholders_);
 
     program.list_commands().on(kOtherLists, [this](int list) { playlista_Timer(list); });
     // A playlist of the studio appears in the editor's file lists (the frame refreshes them next).

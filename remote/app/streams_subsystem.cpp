@@ -239,7 +239,8 @@ void ProgramStreams::wire(RemoteProgram& program) {
     // The user agent is read at each fetch: it is known once the start-up ran.
     podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
     const UrlConnectPorts c{*program.ports().find<StreamOpening>(), *engine, *podcasts_, *video_site_,
-                            messages_, program.ports().find<OperatorProgress>()};
+                            messages_, program.ports().find<OperatorProgress>(),
+                            program.ports().find<PlaceholderTexts>()};
     connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), c);
     program.ports().provide<UrlStreams>(*connect_);
 

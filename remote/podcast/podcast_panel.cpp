@@ -25,30 +25,14 @@ PodcastPanel::PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, R
                            SettingsState& config, PanelPorts ports)
     : list_(list), renderer_(renderer), engine_(engine), config_(config), ports_(ports) {
     plugin_folders = dsp_plugin_folders();
-    renderer_.services().mixer_ready = [this](audio::Handle) { rundspplugin(); };
-    renderer_.services().set_button_caption = [this](const std::string& caption) { set_button_caption(caption); };
-    renderer_.services().show_element = [this](int, const std::string& line, const std::string& extra,
-                                               std::uint32_t back, std::uint32_t fore) {
-        if (view_) view_->show_element(line, extra, back, fore);
-    };
-    renderer_.services().show_progress = [this](int value, int maximum) {
-        if (view_) view_->show_progress(value, maximum);
-    };
-    renderer_.services().show_clock = [this](const std::string& clock) {
-        if (view_) view_->show_clock(clock);
-    };
-    renderer_.services().finished = [this] { render_done(); };
+    renderer_.set_watcher(this);
 }
 
 PodcastPanel::~PodcastPanel() {
     alive_.reset();
     stop_monitor();
-    renderer_.services().mixer_ready = {};
-    renderer_.services().finished = {};
-    renderer_.services().set_button_caption = {};
-    renderer_.services().show_element = {};
-    renderer_.services().show_progress = {};
-    renderer_.services().show_clock = {};
+    renderer_.set_watcher(nullptr);
+    renderer_.set_view(nullptr);
     free_dsp_plugin();
 }
 

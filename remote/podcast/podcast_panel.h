@@ -21,6 +21,7 @@
 #include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_panel_view.h"
 #include "remote/podcast/podcast_renderer.h"
+#include "remote/podcast/render_watcher.h"
 
 namespace vorna {
 
@@ -34,7 +35,7 @@ struct PanelPorts {
     DelayedSteps& turns;           // the render's turns from the event loop
 };
 
-class PodcastPanel {
+class PodcastPanel final : public RenderWatcher {
 public:
     PodcastPanel(PodcastRenderList& list, PodcastRenderer& renderer, RemoteAudio& engine,
                  SettingsState& config, PanelPorts ports);
@@ -43,7 +44,10 @@ public:
     PodcastPanel& operator=(const PodcastPanel&) = delete;
 
     // The panel's window, once it is built (nullptr: the render shows nothing).
-    void set_view(PodcastPanelView* view) { view_ = view; }
+    void set_view(PodcastPanelView* view) {
+        view_ = view;
+        renderer_.set_view(view);
+    }
     settings_record& settings();
 
     // okcreapodcast_Click: start, or stop a running render.
@@ -69,6 +73,9 @@ public:
     void seek(double fraction);
 
 private:
+    // RenderWatcher: the plug-in goes onto the new mixer; the end resets the panel.
+    void mixer_ready(audio::Handle) override { rundspplugin(); }
+    void finished() override { render_done(); }
     void start_render(const std::string& path);
     void drive();
     void render_done();

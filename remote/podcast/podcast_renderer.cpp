@@ -88,8 +88,8 @@ private:
 
 }  // namespace
 
-PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine, RenderServices services)
-    : list_(list), engine_(engine), kit_(engine.kit()), services_(std::move(services)), host_(engine.kit()) {
+PodcastRenderer::PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine)
+    : list_(list), engine_(engine), kit_(engine.kit()), host_(engine.kit()) {
     buffer_.resize(static_cast<std::size_t>(kMaxPullFrames) * 2);
     noted_->items.reserve(16);
     noted_work_.reserve(16);
@@ -171,7 +171,7 @@ bool PodcastRenderer::begin(const std::string& output_path, int preset,
         card.mixerhandle = m;
         card.card_device_code = 0;
         engine_.play().render_mixer = m;
-        if (services_.mixer_ready) services_.mixer_ready(m);
+        if (watcher_) watcher_->mixer_ready(m);
         job_ = encoder_job{};
         job_.preset = preset;
         job_.source_channel = static_cast<std::int32_t>(m);
@@ -190,7 +190,7 @@ bool PodcastRenderer::begin(const std::string& output_path, int preset,
             return false;
         }
         kit_.sink_set_paused(static_cast<audio::SinkHandle>(job_.encoder_handle), false);
-        if (services_.set_button_caption) services_.set_button_caption(text(203));
+        if (view_) view_->set_button_caption(text(203));
         last_title_.clear();
         voice_ = bed_ = list_.context().tables().lists.element_template[0];
         stop_flag_ = 0;
@@ -283,8 +283,8 @@ void PodcastRenderer::end_render() {
     engine_.play().render_mixer = 0;
     engine_.play().render_current_stream = 0;
     engine_.play().render_voice_intro_stream = 0;
-    if (services_.set_button_caption) services_.set_button_caption(text(1211));
-    if (services_.finished) services_.finished();
+    if (view_) view_->set_button_caption(text(1211));
+    if (watcher_) watcher_->finished();
 }
 
 // ---- the render loop ------------------------------------------------------------------------------
@@ -391,12 +391,11 @@ void PodcastRenderer::air_slot0() {
                     cut_and_trim(read_field(e.minilist_name)) + " - Title: " + read_field(p.log_title) +
                     " - Comment: " + read_field(p.log_comment) + " - Timer:" + num(timer_of(c.now())));
     // 4.3
-    if (services_.show_element) {
+    if (view_) {
         const bool up = e.kind == element_kind::song && (s_.list_option_word & 0x400u);
-        services_.show_element(0, up ? upper(d.line) : d.line, d.extra, 0, 0);
+        view_->show_element(up ? upper(d.line) : d.line, d.extra, 0, 0);
+        view_->show_progress(0, std::max(1, static_cast<int>(std::lround(q.end))));
     }
-    if (services_.show_progress)
-        services_.show_progress(0, std::max(1, static_cast<int>(std::lround(q.end))));
     // 4.4, 4.5
     side_file_title(e);
     c.display();
@@ -770,13 +769,11 @@ bool PodcastRenderer::play_turn() {
                 stage = 12;
                 on_air_position_ = secs;
                 E.duration = static_cast<float>(q.end - secs);
-                if (services_.show_progress) {
+                if (view_) {
                     const int maximum = std::max(1, static_cast<int>(std::lround(q.end)));
-                    if (maximum > secs) services_.show_progress(static_cast<int>(std::lround(secs)), maximum);
+                    if (maximum > secs) view_->show_progress(static_cast<int>(std::lround(secs)), maximum);
+                    view_->show_clock(nascondizeri(sectotime(static_cast<float>(rendered_seconds())), true));
                 }
-                if (services_.show_clock)
-                    services_.show_clock(
-                        nascondizeri(sectotime(static_cast<float>(rendered_seconds())), true));
             }
         }
         run_due_tags();

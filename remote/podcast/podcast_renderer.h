@@ -34,25 +34,11 @@
 #include "remote/audio/audio_engine.h"
 #include "remote/audio/encoder_start.h"
 #include "remote/audio/kit_encoder_host.h"
+#include "remote/podcast/podcast_panel_view.h"
 #include "remote/podcast/podcast_render_list.h"
+#include "remote/podcast/render_watcher.h"
 
 namespace vorna {
-
-// What the renderer asks of the program beyond the render list's services. Every member may be empty.
-struct RenderServices {
-    // The podcast panel: the element being rendered (picture icon index, description line, extra text,
-    // colours), the progress bar (value, maximum), the render clock text, the button caption.
-    std::function<void(int icon, const std::string& line, const std::string& extra, std::uint32_t back,
-                       std::uint32_t fore)>
-        show_element;
-    std::function<void(int value, int maximum)> show_progress;
-    std::function<void(const std::string& clock)> show_clock;
-    std::function<void(const std::string& caption)> set_button_caption;
-    // The render mixer exists (before the encoder starts): the DSP plug-in goes onto it here.
-    std::function<void(audio::Handle mixer)> mixer_ready;
-    // The render has ended (after the success message, a stop or a failure); the panel resets.
-    std::function<void()> finished;
-};
 
 // The settings of the studio block the renderer reads, taken once per element.
 struct RenderSettings {
@@ -72,12 +58,15 @@ struct RenderSettings {
 
 class PodcastRenderer {
 public:
-    PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine, RenderServices services = {});
+    PodcastRenderer(PodcastRenderList& list, RemoteAudio& engine);
     ~PodcastRenderer();
     PodcastRenderer(const PodcastRenderer&) = delete;
     PodcastRenderer& operator=(const PodcastRenderer&) = delete;
 
-    RenderServices& services() { return services_; }
+    // Who follows the render (may be null: then no plug-in goes onto the mixer and nobody hears of the
+    // end) and the panel's window it shows itself on (may be null: then a render shows nothing).
+    void set_watcher(RenderWatcher* watcher) { watcher_ = watcher; }
+    void set_view(PodcastPanelView* view) { view_ = view; }
 
     // Makes the render mixer (card 16), starts the encoder of the preset on it writing output_path (a
     // local path with its extension) and empties the side file's memory. False, with the message
@@ -178,7 +167,8 @@ private:
     PodcastRenderList& list_;
     RemoteAudio& engine_;
     audio::AudioKit& kit_;
-    RenderServices services_;
+    RenderWatcher* watcher_ = nullptr;
+    PodcastPanelView* view_ = nullptr;
     RenderSettings s_;
     KitEncoderHost host_;
     encoder_job job_{};

@@ -43,8 +43,9 @@ private:
 }  // namespace
 
 SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services,
-                     ElementVideoServices video)
+                     ElementVideoServices video, PlaceholderTexts* placeholders)
     : config_(tables.config),
+      placeholders_(placeholders),
       engine_(std::make_unique<RemoteAudioEngine>(
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
           with_spot_profile(std::move(options)), std::move(services))),
@@ -100,7 +101,7 @@ void SpotAudio::make_url_opening() {
     // The user agent is read at each fetch: it is known once the engine started.
     podcasts_ = std::make_unique<PodcastFeeds>(user_agent_);
     video_site_ = std::make_unique<VideoSiteResolver>(app_folder());
-    const UrlConnectPorts c{*streams_, core, *podcasts_, *video_site_, messages_};
+    const UrlConnectPorts c{*streams_, core, *podcasts_, *video_site_, messages_, nullptr, placeholders_};
     connect_ = std::make_unique<UrlConnect>(kit(), *urls_, *video_, config_.texts, c);
 }
 

@@ -24,6 +24,7 @@
 #include "remote/prelisten/midstream_overlays.h"
 #include "remote/prelisten/prelisten_tables.h"
 #include "remote/settings/message_window.h"
+#include "remote/settings/placeholder_texts.h"
 #include "remote/songs/song_tables.h"
 #include "remote/songs/stream_tags.h"
 
@@ -51,9 +52,10 @@ class VideoSiteResolver;
 class SpotAudio {
 public:
     // Empty members of `video` take the engine's (the pull stream, the stream description) and the
-    // settings' (software decoding).
+    // settings' (software decoding). `placeholders` expands the text variables of stream addresses
+    // (may be null: then an address keeps its %variables% as they stand).
     SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services = {},
-              ElementVideoServices video = {});
+              ElementVideoServices video = {}, PlaceholderTexts* placeholders = nullptr);
     ~SpotAudio();
     SpotAudio(const SpotAudio&) = delete;
     SpotAudio& operator=(const SpotAudio&) = delete;
@@ -110,6 +112,7 @@ private:
     void make_url_opening();
 
     const SettingsState& config_;
+    PlaceholderTexts* placeholders_ = nullptr;
     SongTables no_songs_;
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<video::MpvPlayers> players_;

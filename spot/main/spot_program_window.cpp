@@ -48,6 +48,7 @@
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_components.h"
+#include "spot/settings/spot_placeholders.h"
 #include "spot/studiolink/spot_studio_link.h"
 
 namespace vorna {
@@ -363,7 +364,9 @@ void SpotProgram::make_audio() {
     ElementVideoServices video;
     if (QGuiApplication::platformName() == "offscreen")
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video));
+    placeholders_ = std::make_unique<SpotPlaceholderTexts>(state_->config);
+    audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(*state_), o, AudioServices{}, std::move(video),
+                                         placeholders_.get());
     audio_->set_request_file([this](const std::string& name, int kind) {
         if (SpotStudioLink* s = studio()) s->request_file(name, kind);
     });

@@ -49,6 +49,8 @@ class QTimer;
 
 namespace vorna {
 
+class SpotPlaceholderTexts;
+
 class SpotPrelisten;
 class SpotRecorder;
 class SpotSpeech;
@@ -240,6 +242,8 @@ private:
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;
     std::unique_ptr<ProgressWindows> progress_;
+    // The text variables of stream addresses; made before the audio engine, which holds them.
+    std::unique_ptr<SpotPlaceholderTexts> placeholders_;
     // The audio engine outlives the parts, which hold it.
     std::unique_ptr<SpotAudio> audio_;
     std::unique_ptr<NamedTimer> aggiornameter_;

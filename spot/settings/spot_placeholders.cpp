@@ -7,6 +7,7 @@
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/settings_state.h"
 
 namespace vorna {
 
@@ -49,6 +50,13 @@ std::string spot_expand_placeholders(std::string& text, TextVariableContext cont
     MediaFound found = context.media_found;
     context.numbered_variant = [found](const std::string& t) { return numbered_file_variant(t, found); };
     return expand_placeholders(text, -1, app_clock().now(), context);
+}
+
+std::string SpotPlaceholderTexts::expand_placeholders(std::string_view text, double) {
+    std::string t(text);
+    TextVariableContext context;
+    context.weather = settings_.weather_table.all();
+    return spot_expand_placeholders(t, std::move(context));
 }
 
 }  // namespace vorna

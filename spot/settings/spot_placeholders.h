@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "remote/settings/placeholder_texts.h"
 #include "remote/settings/text_variables.h"
 
 namespace vorna {
@@ -26,5 +27,16 @@ std::int32_t numbered_file_variant(const std::string& text, const MediaFound& me
 // expand_placeholders with the spot program's rules; the caller's text is replaced by the result.
 // context gives the weather table; its media_found serves the numbered variants.
 std::string spot_expand_placeholders(std::string& text, TextVariableContext context = {});
+
+// The spot program's PlaceholderTexts (the stream connection's addresses): spot_expand_placeholders
+// with the settings' weather table, read at each call; the reference is always now, as above.
+class SpotPlaceholderTexts final : public PlaceholderTexts {
+public:
+    explicit SpotPlaceholderTexts(const SettingsState& settings) : settings_(settings) {}
+    std::string expand_placeholders(std::string_view text, double reference) override;
+
+private:
+    const SettingsState& settings_;
+};
 
 }  // namespace vorna

@@ -15,12 +15,14 @@
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_cipher.h"
 #include "remote/app/audio_subsystem.h"
 #include "remote/app/remote_wiring.h"
 #include "remote/app/song_archive_subsystem.h"
 #include "remote/audio/stream_opening.h"
+#include "remote/media/url_streams.h"
 #include "remote/records/command_codes.h"
 #include "support/qt_test_support.h"
 #include "support/radio_station.h"
@@ -135,6 +137,29 @@ TEST_F(NetworkStreamsTest, RadioStreamsPlayAndTheirTitlesReachTheStreamTagCode) 
         kit().channel_free(*stream);
         ++index;
     }
+}
+
+// A URL entry's address with text variables (%yyyy%) opens with them expanded for now: the station
+// is asked for this year's path, and the element's file names the address that opened.
+TEST_F(NetworkStreamsTest, AUrlElementsAddressOpensWithItsTextVariablesExpanded) {
+    const std::string file = encoded("year.mp3", 3.0, {"-c:a", "libmp3lame", "-b:a", "128k"});
+    test::RadioStation station(test::read_bytes(file), {{0, "Opening"}});
+    constexpr std::int32_t kEntry = 9;
+    url_entry& entry = program->state().media.url_table[kEntry];
+    entry = url_entry{};
+    write_field(entry.name, "Yearly");
+    write_field(entry.address, station.url("/night%yyyy%.mp3"));
+    UrlStreams* streams = program->ports().find<UrlStreams>();
+    ASSERT_NE(streams, nullptr);
+    playout_element e{};
+    e.kind = element_kind::stream;
+    e.table_index = kEntry;
+    std::optional<bool> valid;
+    streams->connettiurl(e, [&](bool v) { valid = v; });
+    ASSERT_TRUE(test::pump_until([&] { return valid.has_value(); }, 30000)) << log();
+    ASSERT_TRUE(*valid) << log();
+    EXPECT_EQ(read_field(e.file_name), station.url("/night" + vb_format_date(app_clock().now(), "yyyy") + ".mp3"));
+    kit().channel_free(e.stream);
 }
 
 TEST_F(NetworkStreamsTest, AStreamNobodyServesIsReportedAndAnswersNothing) {

@@ -36,6 +36,16 @@ namespace {
 using audio::Handle;
 namespace at = audio::test;
 
+// Follows the render mixer as the renderer makes it (the panel puts its plug-in there).
+class MixerWatcher final : public RenderWatcher {
+public:
+    std::function<void(Handle mixer)> on_mixer;
+    void mixer_ready(Handle mixer) override {
+        if (on_mixer) on_mixer(mixer);
+    }
+    void finished() override {}
+};
+
 constexpr int kMp3_128 = 23;
 constexpr int kWavStereo = 45;
 
@@ -120,6 +130,7 @@ protected:
             shown.push_back(title + "|" + text + "|" + std::to_string(kind));
         };
         renderer = std::make_unique<PodcastRenderer>(*render, *engine);
+        renderer->set_watcher(&watcher);
     }
     void TearDown() override {
         renderer.reset();
@@ -171,6 +182,7 @@ protected:
     audio::ScriptedAudioBackend backend;
     std::unique_ptr<audio::AudioKit> kit;
     std::unique_ptr<RemoteAudio> engine;
+    MixerWatcher watcher;
     std::unique_ptr<PodcastRenderer> renderer;
     std::string folder;
 };
@@ -235,7 +247,7 @@ TEST_F(RenderFixture, AnOutroVoiceStartsAtTheTalkOverTimeInTheRenderedSamples) {
 // While a render with an outro voice, a looping bed and an MP3 encoder runs, the mixing thread (marked
 // from a DSP on the render mixer) allocates nothing.
 TEST_F(RenderFixture, TheMixingThreadAllocatesNothingWhileItRenders) {
-    renderer->services().mixer_ready = [this](Handle mixer) {
+    watcher.on_mixer = [this](Handle mixer) {
         kit->channel_set_dsp(
             mixer,
             [](audio::DspHandle, Handle, float*, int, int) {
@@ -447,7 +459,7 @@ TEST_F(RenderFixture, ALadspaGainPluginHalvesTheRenderedLevel) {
     ASSERT_TRUE(plugin->set_control("gain", 0.5f));
     float levels[2] = {};
     for (const bool with_plugin : {false, true}) {
-        renderer->services().mixer_ready = [&](Handle mixer) {
+        watcher.on_mixer = [&](Handle mixer) {
             if (with_plugin) {
                 EXPECT_TRUE(plugin->attach(*kit, mixer));
             }

@@ -11,7 +11,9 @@
 #include "platform/audio/audio_test_support.h"
 #include "platform/audio/scripted_audio_backend.h"
 #include "platform/core/app_folder.h"
+#include "platform/core/clock.h"
 #include "platform/hub/recording_sink.h"
+#include "platform/records/vb_format.h"
 #include "platform/text/fixed_field.h"
 #include "remote/audio/audio_texts.h"
 #include "remote/audio/encoder_presets.h"
@@ -21,6 +23,7 @@
 #include "spot/audio/spot_cards.h"
 #include "spot/audio/spot_encoders.h"
 #include "spot/main/spot_globals.h"
+#include "spot/settings/spot_placeholders.h"
 #include "support/qt_test_support.h"
 #include "support/radio_station.h"
 #include "support/test_support.h"
@@ -73,7 +76,8 @@ protected:
                 },
                 Qt::QueuedConnection);
         };
-        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video));
+        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video),
+                                             &placeholders);
         audio_->start("VornaSpotRemote test");
     }
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
@@ -88,10 +92,22 @@ protected:
         write_field(e.file_name, name);
         return e;
     }
+    // The URL element of entry `index`, opened as the stream player opens it; its answer (none when it
+    // did not come in time).
+    std::optional<bool> connect_url(playout_element& e, std::int32_t index) {
+        e = playout_element{};
+        e.kind = element_kind::stream;
+        e.table_index = index;
+        std::optional<bool> valid;
+        audio_->UrlConnetti(e, [&](bool v) { valid = v; });
+        test::pump_until([&] { return valid.has_value(); }, 15000);
+        return valid;
+    }
     RemoteAudio& engine() { return audio_->engine(); }
     audio::AudioKit& kit() { return audio_->kit(); }
 
     SpotState state;
+    SpotPlaceholderTexts placeholders{state.config};
     std::vector<std::string> messages;
     audio::ScriptedAudioBackend backend_;
     // What a card's mixer played; it outlives the kit that writes into it.
@@ -295,11 +311,8 @@ TEST_F(SpotAudioTest, AUrlElementPlaysALoopbackStreamWithItsTitlesAndKeepsItsPas
     write_field(entry.user_name, "dj");
     write_field(entry.password, "s3cret-pw");
     playout_element e{};
-    e.kind = element_kind::stream;
-    e.table_index = kEntry;
-    std::optional<bool> valid;
-    audio_->UrlConnetti(e, [&](bool v) { valid = v; });
-    ASSERT_TRUE(test::pump_until([&] { return valid.has_value(); }, 15000));
+    const std::optional<bool> valid = connect_url(e, kEntry);
+    ASSERT_TRUE(valid.has_value());
     ASSERT_TRUE(*valid);
     ASSERT_TRUE(engine().live(e.stream));
     EXPECT_NE(e.item_flags & 0x4000u, 0u);
@@ -320,6 +333,26 @@ TEST_F(SpotAudioTest, AUrlElementPlaysALoopbackStreamWithItsTitlesAndKeepsItsPas
     EXPECT_EQ(read_field(entry.genre), "Jazz");
     EXPECT_EQ(read_field(entry.name), "Loopback FM");
     EXPECT_FALSE(test::log_mentions("s3cret-pw")) << "the password stays out of the log";
+    kit().channel_free(e.stream);
+}
+
+// An address with text variables opens with them expanded for now (the spot program's rules): the
+// station is asked for this year's path, and the element's file names the address that opened.
+TEST_F(SpotAudioTest, AUrlElementsAddressOpensWithItsTextVariablesExpanded) {
+    if (!audio::test::have_ffmpeg()) GTEST_SKIP() << "no ffmpeg to encode the station's audio";
+    start({});
+    audio::test::write_wav(app_ + "year.wav", audio::test::sine(440, 3.0));
+    ASSERT_TRUE(audio::test::ffmpeg_encode(app_ + "year.wav", app_ + "year.mp3",
+                                           {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    test::RadioStation station(test::read_bytes(app_ + "year.mp3"), {{0, "Opening"}});
+    constexpr std::int32_t kEntry = 6;
+    write_field(state.media.url_table[kEntry].address, station.url("/night%yyyy%.mp3"));
+    playout_element e{};
+    const std::optional<bool> valid = connect_url(e, kEntry);
+    ASSERT_TRUE(valid.has_value());
+    ASSERT_TRUE(*valid);
+    EXPECT_EQ(read_field(e.file_name),
+              station.url("/night" + vb_format_date(app_clock().now(), "yyyy") + ".mp3"));
     kit().channel_free(e.stream);
 }
 
