@@ -66,6 +66,7 @@ public:
     void show_progress(const std::string& title, const std::string& text, bool with_bar) override {
         mostra_progresso(title, text, with_bar);
     }
+    bool progress_shown() const override;
     bool stop_requested() const override { return progress_cancelled != 0; }
     void clear_stop_request() override { progress_cancelled = 0; }
 

@@ -138,6 +138,7 @@ protected:
         void set_progress_label(const std::string&) override {}
         void set_progress_value(int, int) override {}
         void hide_progress() override { hidden = true; }
+        bool progress_shown() const override { return !hidden; }
         bool stop_requested() const override { return false; }
         void clear_stop_request() override {}
         bool hidden = false;
