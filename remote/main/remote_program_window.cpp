@@ -251,7 +251,9 @@ bool RemoteProgram::start() {
         const LanguageTexts& texts = state.config.texts;
         show_message(texts.text(19), texts.text(191) + kCrLf + app, kMessageError);
     }
-    settings_files_->load_settings();
+    // The cards' devices are looked for in the device list when the audio starts (step 25): the sound
+    // system lists them on its own thread meanwhile, while the work windows are built.
+    settings_files_->load_settings(CardDeviceLookup::later);
 
     // 14. Then, as no other copy works in <App>, what interrupted writes of an earlier run left goes.
     if (!process_->single_instance_check()) return false;
@@ -377,6 +379,8 @@ void RemoteProgram::create_timers() {
 }
 
 void RemoteProgram::start_audio() {
+    // 13, the devices of the card table that moved to another index.
+    settings_files_->find_moved_devices();
     // 26. The cards start without handles, each with a volume in (0, 1].
     for (std::size_t i = 0; i < state_->audio.vornacard.size(); ++i) {
         card_record& card = state_->audio.vornacard[i];

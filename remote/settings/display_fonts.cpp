@@ -62,9 +62,11 @@ QString qt_name(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-bool family_installed(const QString& family) {
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+bool family_in(const QStringList& families, const QString& family) {
+    return families.contains(family, Qt::CaseInsensitive);
 }
+
+bool family_installed(const QString& family) { return family_in(QFontDatabase::families(), family); }
 
 std::string find_file_any_case(std::string_view folder, std::string_view file) {
     std::error_code ec;
@@ -125,8 +127,10 @@ bool font_installed(std::string_view name, std::span<font_record, kFontTableSize
 int install_fonts(std::string_view fonts_folder) {
     if (QGuiApplication::instance() == nullptr) return 0;
     int registered = 0;
+    // The font database lists its families anew on every call: ask once, and add what is registered.
+    QStringList families = QFontDatabase::families();
     for (const DisplayFont& font : kDisplayFonts) {
-        if (family_installed(qt_name(font.name))) continue;
+        if (family_in(families, qt_name(font.name))) continue;
         const std::string path = find_file_any_case(fonts_folder, font.file);
         if (path.empty()) continue;
         const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
@@ -136,16 +140,17 @@ int install_fonts(std::string_view fonts_folder) {
             continue;
         }
         write_debug_log("Font installed: " + std::string(font.name) + " - " + path);
+        families << QFontDatabase::applicationFontFamilies(id);
         ++registered;
     }
     // Substitutes for whatever is still missing: a font the table names then shows in the closest
     // family the machine has.
     for (const Substitutes& s : kSubstitutes) {
         const QString name = qt_name(s.name);
-        if (family_installed(name)) continue;
+        if (family_in(families, name)) continue;
         QStringList present;
         for (std::string_view f : s.families) {
-            if (!f.empty() && family_installed(qt_name(f))) present << qt_name(f);
+            if (!f.empty() && family_in(families, qt_name(f))) present << qt_name(f);
         }
         if (!present.isEmpty()) QFont::insertSubstitutions(name, present);
     }

@@ -275,4 +275,6 @@ bool progress_message(ProgressWindows& windows, std::uint32_t number, std::intpt
     }
 }
 
+bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
+
 }  // namespace vorna

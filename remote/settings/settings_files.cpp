@@ -271,15 +271,15 @@ void SettingsFiles::load_folder_list(std::span<const std::string_view> registere
 }
 
 void SettingsFiles::load_cards(DeviceChangeLine line) {
-    read_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
-    remap_devices(line);
+    read_cards();
+    find_moved_devices(line);
 }
 
 void SettingsFiles::load_shortcuts() {
     read_table("VornaRemoteKeyboard.cfg", bytes_of(t_.shortcuts), kVersion);
 }
 
-void SettingsFiles::load_settings() {
+void SettingsFiles::load_settings(CardDeviceLookup lookup) {
     // 1-3. The settings record.
     if (read_settings_record()) {
         check_settings_ranges(*t_.settings, *t_.studio);
@@ -294,7 +294,8 @@ void SettingsFiles::load_settings() {
     load_folder_list(kRegistered);
 
     // 5. The card table and the devices that moved.
-    load_cards();
+    read_cards();
+    if (lookup == CardDeviceLookup::at_load) find_moved_devices();
 
     // 6. The shortcut table.
     load_shortcuts();
@@ -303,10 +304,16 @@ void SettingsFiles::load_settings() {
     check_fonts();
 }
 
-void SettingsFiles::remap_devices(DeviceChangeLine line) {
+void SettingsFiles::read_cards() {
+    read_table("VornaRemoteDevices.cfg", bytes_of(t_.cards), kVersion);
+    for (card_record& card : t_.cards) {
+        if (card.card_device_code < -2 || card.card_device_code > 500) card.card_device_code = 0;
+    }
+}
+
+void SettingsFiles::find_moved_devices(DeviceChangeLine line) {
     for (std::size_t i = 0; i < t_.cards.size(); ++i) {
         card_record& card = t_.cards[i];
-        if (card.card_device_code < -2 || card.card_device_code > 500) card.card_device_code = 0;
         const std::int32_t code = card.card_device_code;
         const std::string stored = read_field(card.card_device_id);
         if (code < 1 || stored.empty() || !s_.device_name) continue;

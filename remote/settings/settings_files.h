@@ -96,6 +96,10 @@ inline constexpr ColumnStateFile kSessionStateFile{"VornaTemp.dat", true, true};
 // index i to index j", or with the card's name first and " - ID=<identifier>" after.
 enum class DeviceChangeLine { by_identifier, by_card_name };
 
+// When load_settings looks for the cards' devices in the sound system's list: at once, or when the
+// caller calls find_moved_devices (the list is made on a thread of its own meanwhile).
+enum class CardDeviceLookup { at_load, later };
+
 // What the settings files need of other parts of the program. Every member may be empty.
 struct SettingsServices {
     // The connection panel: studio name, address, port as decimal text, the deciphered password.
@@ -136,8 +140,11 @@ public:
     // program writes it after each font change of its configuration window).
     void save_fonts();
     // The main program: the settings record (with check_settings_ranges), the folder list, the card
-    // table with its device remapping, the shortcut table, and the font check.
-    void load_settings();
+    // table with its device remapping (with `later`, the device codes are checked and the moved devices
+    // are looked for in find_moved_devices), the shortcut table, and the font check.
+    void load_settings(CardDeviceLookup lookup = CardDeviceLookup::at_load);
+    // A card whose device identifier is found at another index of the device list takes that index.
+    void find_moved_devices(DeviceChangeLine line = DeviceChangeLine::by_identifier);
     // The main program: the record, folder list, cards, shortcuts and VornaRemoteFonts.dat (not
     // VornaFonts.dat).
     void save_settings();
@@ -170,7 +177,8 @@ private:
     bool read_table(std::string_view file_name, std::span<std::uint8_t> block, float version);
     void write_table(std::string_view file_name, std::span<const std::uint8_t> block, float version,
                      FileAccess access = FileAccess::usual);
-    void remap_devices(DeviceChangeLine line);
+    // VornaRemoteDevices.cfg; a device code outside -2..500 becomes 0.
+    void read_cards();
 
     std::string app_;
     SettingsTables t_;

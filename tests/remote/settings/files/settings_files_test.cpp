@@ -2,6 +2,7 @@
 // the font check, the list-column state and the files that must not be overwritten.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -132,36 +133,58 @@ TEST_F(SettingsFilesTest, ConnectionPanelGetsTheDecipheredPassword) {
     EXPECT_EQ(t.cards[card_index::prelisten_output].card_device_code, 7);
 }
 
+// At load, or later when the program asks (the device list is made meanwhile): the same cards result.
 TEST_F(SettingsFilesTest, DeviceCodesAreCheckedAndMovedDevicesFoundByName) {
-    auto card = [&](int i, std::int32_t code, const char* name) {
-        t.cards[static_cast<std::size_t>(i)].card_device_code = code;
-        write_field(t.cards[static_cast<std::size_t>(i)].card_device_id, name);
-    };
-    card(0, 501, "");
-    card(1, -3, "");
-    card(2, -2, "");
-    card(3, -1, "");
-    card(4, 4, "Headphones");  // device index 3 moved to index 5
-    card(5, 2, "Line out");    // still at index 1
-    card(6, 9, "");            // no name: never remapped
-    card(7, 3, "Twin");        // two devices carry the name: the lower index wins
-    card(8, 3, "Gone");        // no device of that name: unchanged
-    std::vector<std::uint8_t> body(reinterpret_cast<std::uint8_t*>(t.cards.data()),
-                                   reinterpret_cast<std::uint8_t*>(t.cards.data()) + sizeof t.cards);
-    write_bytes(app() + "VornaRemoteDevices.cfg", with_version(body));
-    const std::map<int, std::string> devices = {{0, "Speakers"},   {1, " Line out "}, {2, "Other"},
-                                                {5, "Headphones"}, {7, "Twin"},       {9, "Twin"}};
-    SettingsServices s;
-    s.device_name = [&](int index) -> std::optional<std::string> {
-        auto it = devices.find(index);
-        if (it == devices.end()) return std::nullopt;
-        return it->second;
-    };
-    files(s).load_settings();
-    const std::int32_t expected[] = {0, 0, -2, -1, 6, 2, 9, 8, 3};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(t.cards[static_cast<std::size_t>(i)].card_device_code, expected[i]) << i;
-    EXPECT_TRUE(test::logged("Device index change: Headphones from index 3 to index 5"));
+    for (const CardDeviceLookup lookup : {CardDeviceLookup::at_load, CardDeviceLookup::later}) {
+        SCOPED_TRACE(lookup == CardDeviceLookup::at_load ? "at load" : "later");
+        const auto moved_lines = [] {
+            const std::vector<std::string> lines = test::main_log_lines();
+            return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.ends_with("Device index change: Headphones from index 3 to index 5");
+            });
+        };
+        const auto moved_before = moved_lines();
+        auto card = [&](int i, std::int32_t code, const char* name) {
+            t.cards[static_cast<std::size_t>(i)].card_device_code = code;
+            write_field(t.cards[static_cast<std::size_t>(i)].card_device_id, name);
+        };
+        card(0, 501, "");
+        card(1, -3, "");
+        card(2, -2, "");
+        card(3, -1, "");
+        card(4, 4, "Headphones");  // device index 3 moved to index 5
+        card(5, 2, "Line out");    // still at index 1
+        card(6, 9, "");            // no name: never remapped
+        card(7, 3, "Twin");        // two devices carry the name: the lower index wins
+        card(8, 3, "Gone");        // no device of that name: unchanged
+        std::vector<std::uint8_t> body(reinterpret_cast<std::uint8_t*>(t.cards.data()),
+                                       reinterpret_cast<std::uint8_t*>(t.cards.data()) + sizeof t.cards);
+        write_bytes(app() + "VornaRemoteDevices.cfg", with_version(body));
+        const std::map<int, std::string> devices = {{0, "Speakers"},   {1, " Line out "}, {2, "Other"},
+                                                    {5, "Headphones"}, {7, "Twin"},       {9, "Twin"}};
+        int asked = 0;
+        SettingsServices s;
+        s.device_name = [&](int index) -> std::optional<std::string> {
+            ++asked;
+            auto it = devices.find(index);
+            if (it == devices.end()) return std::nullopt;
+            return it->second;
+        };
+        SettingsFiles f = files(s);
+        f.load_settings(lookup);
+        if (lookup == CardDeviceLookup::later) {
+            // The codes are checked at load; the device list is not asked for yet.
+            EXPECT_EQ(asked, 0);
+            const std::int32_t checked[] = {0, 0, -2, -1, 4, 2, 9, 3, 3};
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(t.cards[static_cast<std::size_t>(i)].card_device_code, checked[i]) << i;
+            f.find_moved_devices();
+        }
+        const std::int32_t expected[] = {0, 0, -2, -1, 6, 2, 9, 8, 3};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(t.cards[static_cast<std::size_t>(i)].card_device_code, expected[i]) << i;
+        EXPECT_EQ(moved_lines(), moved_before + 1);
+    }
 }
 
 TEST_F(SettingsFilesTest, OnlyTheFirstMissingFontIsReported) {
