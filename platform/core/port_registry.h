@@ -5,10 +5,9 @@
 //
 //     ports.provide<ElementMedia>(engine);                 // the owner, once
 //     if (ElementMedia* media = ports.find<ElementMedia>()) media->sound_header1(e, 1, false);
-//     ports.use<RandomDraw>("Rotation: genera_casuale", [&](RandomDraw& r) { r.genera_casuale(e, 2); });
 //
 // A port is looked up by its static type: an object that implements several ports is provided once
-// for each. use() logs "<what> is not built yet" the first time it finds no provider for that text.
+// for each.
 //
 // What a part cannot work without it declares in a PortNeeds; the program checks the needs of all its
 // parts once, after they are attached, and a port nobody provides is an error of the program's make-up:
@@ -17,7 +16,7 @@
 //     for (const std::string& m : ports.missing(needs)) ...   // "Rotation needs StudioSender"
 //
 // Threading contract: provide and withdraw run on the thread that owns the registry (the
-// user-interface thread) while nothing else looks up; find and use may then be called from any
+// user-interface thread) while nothing else looks up; find may then be called from any
 // thread, as the registry's table does not change while the program runs. What a found port may do
 // on which thread is its own header's contract.
 #pragma once
@@ -29,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/not_built.h"
 
 namespace vorna {
 
@@ -86,24 +84,8 @@ public:
         return out;
     }
 
-    // Runs f with the provider of Port and returns true; without one, logs "<what> is not built yet"
-    // (once per text) and returns false.
-    template <class Port, class F>
-    bool use(std::string_view what, F&& f) const {
-        if (Port* port = find<Port>()) {
-            std::forward<F>(f)(*port);
-            return true;
-        }
-        not_built(what);
-        return false;
-    }
-
-    // Logs "<what> is not built yet" the first time it is called with that text.
-    void not_built(std::string_view what) const { not_built_(what); }
-
 private:
     std::map<std::type_index, void*> ports_;
-    NotBuiltLog not_built_;
 };
 
 }  // namespace vorna

@@ -275,6 +275,4 @@ bool progress_message(ProgressWindows& windows, std::uint32_t number, std::intpt
     }
 }
 
-bool ProgressWindows::progress_shown() const { return progresso_ && progresso_->isVisible(); }
-
 }  // namespace vorna

@@ -103,7 +103,9 @@ TEST(MediaWiringTest, ThePlaylistMenuAsksTheAiProviderAndTheTimerWritesThePage) 
         ASSERT_NE(media, nullptr);
         ASSERT_NE(media->tmrai(), nullptr);
         EXPECT_EQ(media->tmrai()->interval(), 1000);
-        program->ports().use<PlaylistEditor>("test", [](PlaylistEditor& e) { e.playlistmenu(32); });
+        PlaylistEditor* editor = program->ports().find<PlaylistEditor>();
+        ASSERT_NE(editor, nullptr);
+        editor->playlistmenu(32);
         ASSERT_NE(media->ai_window(), nullptr);
         EXPECT_TRUE(media->ai_window()->visible());
         EXPECT_TRUE(media->tmrai()->enabled());
