@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "platform/core/random_source.h"
+#include "platform/hub/delayed_steps.h"
 #include "remote/main/subsystems.h"
-#include "remote/podcast/delayed_steps.h"
 #include "remote/podcast/podcast_window.h"
 
 namespace vorna {

@@ -38,10 +38,10 @@
 
 #include "platform/core/random_source.h"
 #include "platform/forms/named_timer.h"
+#include "platform/hub/delayed_steps.h"
 #include "remote/app/frame_ports.h"
 #include "remote/main/main_menu_events.h"
 #include "remote/main/subsystems.h"
-#include "remote/podcast/delayed_steps.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_file_elements.h"
 #include "remote/rotation/random_files.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/podcast/delayed_steps.h"
+#include "platform/hub/delayed_steps.h"
 #include "remote/podcast/dsp_plugins.h"
 #include "remote/podcast/podcast_panel_view.h"
 #include "remote/podcast/podcast_renderer.h"

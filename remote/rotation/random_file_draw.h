@@ -27,11 +27,11 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/random_source.h"
+#include "platform/hub/delayed_steps.h"
 #include "remote/audio/element_media.h"
 #include "remote/playlists/break_tables.h"
 #include "remote/playlists/element_describer.h"
 #include "remote/playlists/minilist_lengths.h"
-#include "remote/podcast/delayed_steps.h"
 #include "remote/rotation/random_draw.h"
 #include "remote/rotation/random_tables.h"
 #include "remote/rotation/rotation_choice.h"

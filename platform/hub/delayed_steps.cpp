@@ -1,5 +1,5 @@
 // Steps run later from the event loop.
-#include "remote/podcast/delayed_steps.h"
+#include "platform/hub/delayed_steps.h"
 
 #include <QObject>
 #include <QTimer>
