@@ -152,9 +152,7 @@ void ProgramMedia::require(PortNeeds& needs) const {
 
 void ProgramMedia::wire(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
-    PortNeeds needs;
-    require(needs);
-    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    if (!requirements_met(ports)) return;
     prelisten_ = ports.find<PrelistenWindow>();
 }
 

@@ -208,9 +208,7 @@ void ProgramPlaylists::require(PortNeeds& needs) const {
 }
 
 void ProgramPlaylists::wire(RemoteProgram& program) {
-    PortNeeds needs;
-    require(needs);
-    if (!program.ports().missing(needs).empty()) return;  // the start-up names them and ends
+    if (!requirements_met(program.ports())) return;
     make_lists(program);
     make_views(program);
     make_menu_and_popups(program);

@@ -81,9 +81,7 @@ void ProgramPodcast::require(PortNeeds& needs) const {
 
 void ProgramPodcast::wire(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
-    PortNeeds needs;
-    require(needs);
-    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    if (!requirements_met(ports)) return;
     ElementMedia& media = *ports.find<ElementMedia>();
     StreamOpening& opening = *ports.find<StreamOpening>();
     StudioFileRequests& requests = *ports.find<StudioFileRequests>();

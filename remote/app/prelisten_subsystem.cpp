@@ -154,9 +154,7 @@ void ProgramPrelisten::require(PortNeeds& needs) const {
 // audio engine's ports and the streams are optional (without them nothing opens or plays).
 void ProgramPrelisten::wire(RemoteProgram& program) {
     PortRegistry& ports = program.ports();
-    PortNeeds needs;
-    require(needs);
-    if (!ports.missing(needs).empty()) return;  // the start-up reports what is missing and ends
+    if (!requirements_met(ports)) return;
     RemoteState& state = program.state();
     const std::string app = folder_with_separator(program.app_folder());
     PrelistenPlayer* player = ports.find<PrelistenPlayer>();

@@ -136,10 +136,7 @@ void ProgramRotation::require(PortNeeds& needs) const {
 }
 
 void ProgramRotation::wire(RemoteProgram& program) {
-    // Nothing is made while a required port is missing: the start-up reports it and ends the program.
-    PortNeeds needs;
-    require(needs);
-    if (!program.ports().missing(needs).empty()) return;
+    if (!requirements_met(program.ports())) return;
     make_models(program);
     register_handlers(program);
 }

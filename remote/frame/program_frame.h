@@ -59,6 +59,15 @@ public:
     virtual void require(PortNeeds& /*needs*/) const {}
     virtual void startup(StartupStep /*step*/) {}
     virtual void end(EndStep /*step*/) {}
+
+protected:
+    // Whether every port the part requires is provided: a part makes nothing in its wire while one is
+    // missing (the start-up then names what is missing and ends the program).
+    bool requirements_met(const PortRegistry& ports) const {
+        PortNeeds needs;
+        require(needs);
+        return ports.missing(needs).empty();
+    }
 };
 
 // A part of the program Program.
