@@ -10,34 +10,36 @@
 
 namespace vorna {
 
+// The progress window is made during the start-up, after the parts hold this port: until then
+// nothing is shown and nothing is asked to stop.
 void FrameProgress::show_progress(const std::string& title, const std::string& text, bool with_bar) {
-    if (ProgressWindows* p = program_.progress()) p->mostra_progresso(title, text, with_bar);
+    if (OperatorProgress* p = program_.progress()) p->show_progress(title, text, with_bar);
 }
 
 void FrameProgress::set_progress_label(const std::string& text) {
-    if (ProgressWindows* p = program_.progress()) p->set_progress_label(text);
+    if (OperatorProgress* p = program_.progress()) p->set_progress_label(text);
 }
 
 void FrameProgress::set_progress_value(int value, int maximum) {
-    if (ProgressWindows* p = program_.progress()) p->set_progress_value(value, maximum);
+    if (OperatorProgress* p = program_.progress()) p->set_progress_value(value, maximum);
 }
 
 void FrameProgress::hide_progress() {
-    if (ProgressWindows* p = program_.progress()) p->hide_progress();
+    if (OperatorProgress* p = program_.progress()) p->hide_progress();
 }
 
 bool FrameProgress::progress_shown() const {
-    const ProgressWindows* p = program_.progress();
+    const OperatorProgress* p = program_.progress();
     return p && p->progress_shown();
 }
 
 bool FrameProgress::stop_requested() const {
-    const ProgressWindows* p = program_.progress();
-    return p && p->progress_cancelled != 0;
+    const OperatorProgress* p = program_.progress();
+    return p && p->stop_requested();
 }
 
 void FrameProgress::clear_stop_request() {
-    if (ProgressWindows* p = program_.progress()) p->progress_cancelled = 0;
+    if (OperatorProgress* p = program_.progress()) p->clear_stop_request();
 }
 
 void FrameQuestions::ask_yes_no(const std::string& text, const std::string& title,
