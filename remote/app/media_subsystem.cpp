@@ -1,8 +1,6 @@
 // The online lookups bound to the running program.
 #include "remote/app/media_subsystem.h"
 
-#include <random>
-
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -30,7 +28,6 @@
 #include "remote/records/window_messages.h"
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/text_variables.h"
 #include "remote/songs/song_record_edits.h"
 #include "remote/studiolink/studio_file_offers.h"
 
@@ -196,43 +193,15 @@ void ProgramMedia::attach_speech(RemoteProgram& program) {
     a.gemini = online.speech_gemini_address;
     a.google_cloud = online.speech_google_cloud_address;
     RemoteState& state = program.state();
-    SpeechServices s;
-    s.log = [](std::string_view t) { write_debug_log(t); };
-    s.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.text = [&program](std::int32_t id) { return program.texts()(id); };
-    s.expand_placeholders = [&state](std::string_view text, int place, double reference) {
-        std::string t(text);
-        const TextVariableContext context{
-            state.config.weather_table.all(), state.config.folder_texts.all(), {}};
-        return expand_placeholders(t, place, reference, context);
-    };
-    ThreadTableWork& work = *work_;
-    s.start_worker = [&work](const std::string& name, std::function<void()> task) {
-        return work.start_worker(name, std::move(task));
-    };
-    s.on_ui_thread = [&work](std::function<void()> task) { work.on_ui_thread(std::move(task)); };
-    s.speech_done = [](std::int32_t tag, std::int32_t result) {
-        post_message(WM_APP_SPEECH_DONE, tag, result);
-    };
-    s.language_name = [&state](std::uint8_t i) -> std::string {
-        const LanguageList& l = state.config.language_list;
-        return i == 0 || i == l.current ? std::string() : l.name(i);
-    };
-    s.now = [] { return app_clock().now(); };
-    OutsidePrograms& outside = program.outside_programs();
-    s.ffmpeg = [&outside] { return outside.find("ffmpeg"); };
-    s.run = [&outside](const std::string& exe, const std::vector<std::string>& arguments) {
-        return outside.run_and_wait(exe, arguments, "");
-    };
-    s.random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
-        return static_cast<std::uint32_t>((*engine)());
-    };
-    // The text-file chooser's folder (entry 32 of the settings' last folders).
-    s.speech_text_folder = [&state] { return read_field(state.config.settings->last_folder[32]); };
+    speech_texts_ = std::make_unique<SettingsPlaceholders>(state.config);
+    SpeechPorts ports{messages_, *work_, state.config.texts, app_clock()};
+    ports.placeholders = speech_texts_.get();
+    ports.languages = &state.config.language_list;
+    ports.programs = &program.outside_programs();
+    ports.random = &speech_random_;
+    ports.settings = &*state.config.settings;
     speech_ = std::make_unique<SpeechJob>(*state.config.studio_settings, program.app_folder(), a,
-                                          online.repertoire_address, std::move(s));
+                                          online.repertoire_address, ports);
     program.ports().provide<SpeechGenerator>(*speech_);
     program.ports().provide<SpeechFiles>(*speech_);
     program.ports().provide<SpeechWindows>(*this);

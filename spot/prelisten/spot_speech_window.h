@@ -7,7 +7,6 @@
 // Threading contract: user-interface thread only.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,28 +15,27 @@
 #include "remote/media/speech_windows.h"
 #include "spot/schedule/break_schedule.h"
 
-class QWidget;
-
 namespace vorna {
 
-// What the speech window asks of the rest of the spot program; an empty member leaves its step out.
-struct SpotSpeechServices {
-    std::function<QWidget*()> main_window;
-    // A file chooser (filter, start folder); then gets the chosen path ("" when cancelled).
-    std::function<void(const std::string& filter, const std::string& folder,
-                       std::function<void(const std::string& path)> then)>
-        choose_file;
-    std::function<void(const playout_element& element)> apri_preascolto;
-    // maintab_Change after an insert.
-    std::function<void()> refresh_page;
-    // Today's day number (the new item's first day).
-    std::function<std::int32_t()> today;
+class Clock;
+class MainPages;
+class PrelistenWindow;
+class ProgramWindow;
+
+// What the speech window works through.
+struct SpotSpeechPorts {
+    // The main window: the speech window's owner, activated after an insert (may be null: no owner).
+    ProgramWindow* owner = nullptr;
+    // maintab_Change after an insert (may be null: no page to fill again).
+    MainPages* pages = nullptr;
+    // Pre-listen opens the spoken file there (may be null: it opens nowhere).
+    PrelistenWindow* prelisten = nullptr;
+    const Clock& clock;  // today: the new item's first day
 };
 
 class SpotSpeech final : public SpeechWindows {
 public:
-    SpotSpeech(ScheduleView view, const studio_settings_block& studio, SpeechJob& job,
-               SpotSpeechServices services = {});
+    SpotSpeech(ScheduleView view, const studio_settings_block& studio, SpeechJob& job, SpotSpeechPorts ports);
     ~SpotSpeech() override;
     SpotSpeech(const SpotSpeech&) = delete;
     SpotSpeech& operator=(const SpotSpeech&) = delete;
@@ -50,7 +48,7 @@ public:
 
 private:
     ScheduleView view_;
-    SpotSpeechServices services_;
+    SpotSpeechPorts ports_;
     BreakSchedule schedule_;
     std::string text_folder_, output_folder_;  // the two choosers' last folders, for the run
     std::unique_ptr<SpeechWindow> window_;

@@ -21,10 +21,13 @@
 #include <thread>
 
 #include "fake_service.h"
+#include "platform/core/clock.h"
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "support/loopback_http.h"
+#include "support/message_fakes.h"
 #include "support/qt_test_support.h"
+#include "support/speech_fakes.h"
 #include "support/test_support.h"
 
 namespace vorna {
@@ -36,16 +39,15 @@ protected:
         std::memset(&studio_, 0, sizeof studio_);
         for (auto& k : studio_.speech_keys) write_field(k, "k");
         for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
-        SpeechServices s;
-        s.log = [](std::string_view) {};
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
+        work_fake_.start = [this](const std::string&, std::function<void()> work) {
             work_ = std::move(work);
             return true;
         };
-        s.on_ui_thread = [this](std::function<void()> task) { answer_ = std::move(task); };
+        work_fake_.ui = [this](std::function<void()> task) { answer_ = std::move(task); };
         SpeechServiceAddresses a;
         a.elevenlabs = fake_.url("");
-        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "", s);
+        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "",
+                                           SpeechPorts{messages_fake_, work_fake_, texts_, clock_});
         auto voice = [&](int i, const char* id, const char* name, const char* g1, const char* g2) {
             voice_record& v = job_->voices()[static_cast<std::size_t>(i)];
             write_field(v.voice_id, id);
@@ -78,6 +80,9 @@ protected:
     std::string folder_ = test::make_short_folder("vsw");
     studio_settings_block studio_;
     LanguageTexts texts_;
+    ManualClock clock_{0.0};
+    test::FakeMessages messages_fake_;
+    test::FakeWork work_fake_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     playout_element working_{};
@@ -166,28 +171,22 @@ protected:
         std::memset(&studio_, 0, sizeof studio_);
         write_field(studio_.speech_keys[0], "eleven-key");
         for (int i = 0; i < 2000; ++i) texts_.set(i, "T" + std::to_string(i));
-        SpeechServices s;
-        s.log = [this](std::string_view t) {
-            std::lock_guard lock(mutex_);
-            log_.emplace_back(t);
-        };
-        s.show_message = [this](const std::string& title, const std::string& text, int kind) {
+        messages_fake_.shown = [this](const std::string& title, const std::string& text, int kind) {
             std::lock_guard lock(mutex_);
             messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
         };
-        s.text = [](std::int32_t id) { return "T" + std::to_string(id); };
-        s.start_worker = [this](const std::string&, std::function<void()> work) {
+        work_fake_.start = [this](const std::string&, std::function<void()> work) {
             workers_.emplace_back(std::move(work));
             return true;
         };
-        s.on_ui_thread = [](std::function<void()> task) {
+        work_fake_.ui = [](std::function<void()> task) {
             QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
         };
-        s.now = [] { return 46000.5; };
         SpeechServiceAddresses a;
         a.elevenlabs = fake_.http.url("");
         a.total_timeout_ms = 5000;
-        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "", s);
+        job_ = std::make_unique<SpeechJob>(studio_, folder_, a, "",
+                                           SpeechPorts{messages_fake_, work_fake_, texts_, clock_});
         voice_record& v = job_->voices()[1];
         write_field(v.voice_id, "voice-a");
         write_field(v.name, "Anna");
@@ -228,11 +227,14 @@ protected:
     std::string text_file_ = folder_ + "texts/news.txt";
     studio_settings_block studio_;
     LanguageTexts texts_;
+    ManualClock clock_{46000.5};
+    test::FakeMessages messages_fake_;
+    test::FakeWork work_fake_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
-    std::vector<std::string> log_, messages_, filters_;
+    std::vector<std::string> messages_, filters_;
     std::vector<playout_element> prelistened_;
 };
 
