@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/media/url_entry_dialog.h"
 #include "remote/records/catalogue_records.h"
 #include "remote/records/element_record.h"
 
@@ -46,18 +47,21 @@ struct UrlDialogHooks {
     std::function<void()> saved;
 };
 
-class UrlDialogWindow final : public QObject {
+class UrlDialogWindow final : public QObject, public UrlEntryDialog {
 public:
     UrlDialogWindow(std::span<url_entry> table, const LanguageTexts& texts, QWidget* owner,
                     UrlDialogHooks hooks = {});
     ~UrlDialogWindow() override;
 
-    // singleurl_dialog: fills and shows the dialog for entry index (1..255).
-    void singleurl_dialog(std::int32_t index);
-    void oksingleurl_Click();
+    // The window over which the dialog is built and placed (the URL list window, once it is built).
+    void set_owner(QWidget* owner) { owner_ = owner; }
+
+    // UrlEntryDialog: singleurl_dialog fills and shows the dialog for entry index (1..255).
+    void singleurl_dialog(std::int32_t index) override;
+    void oksingleurl_Click() override;
+    bool visible() const override;
     void cmdprovaurl_Click();
     void singleurl_Close();
-    bool visible() const;
     std::int32_t index() const { return index_; }
     // A test whose answer has not come yet.
     bool testing() const { return test_element_ != nullptr; }

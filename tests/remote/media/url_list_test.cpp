@@ -81,37 +81,72 @@ TEST(UrlListRows, SearchIconsColoursAndTemporaryEntries) {
 
 class UrlCommandsTest : public ::testing::Test {
 protected:
+    // The list window, the dialog, the table, the studio link, the message window, the questions
+    // and the element lists as the commands reach them.
+    struct Fakes final : UrlListControls,
+                         UrlEntryDialog,
+                         UrlSlots,
+                         StudioConnection,
+                         OperatorMessages,
+                         OperatorQuestions,
+                         StudioFileOffers,
+                         ElementListEdits,
+                         ElementListDisplay {
+        explicit Fakes(UrlCommandsTest& t) : t(t) {}
+        UrlCommandsTest& t;
+        std::vector<std::int32_t> selected_entries() const override { return t.selected; }
+        void remove_row(std::int32_t i) override { t.removed.push_back(i); }
+        void display_url() override {}
+        std::string search_text() const override { return {}; }
+        void clear_search_text() override {}
+        void mark_search(bool) override {}
+        void click_search() override {}
+        void singleurl_dialog(std::int32_t i) override { t.opened.push_back(i); }
+        bool visible() const override { return false; }
+        void oksingleurl_Click() override {}
+        std::int32_t find_url_slot() override { return 17; }
+        bool connected() const override { return true; }
+        void tcp_close(int) override {}
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return t.level; }
+        std::string login_name() const override { return {}; }
+        void show_message(const std::string& title, const std::string& text, int) override {
+            t.messages.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void ask_yes_no(const std::string& text, const std::string& title,
+                        std::function<void(bool)> then) override {
+            t.questions.push_back(title + "|" + text);
+            t.pending.push_back(std::move(then));
+        }
+        void ask_with_buttons(const std::string&, const std::string&, std::function<void(int)>) override {}
+        bool question_open() const override { return false; }
+        void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
+        void upload_list_add(const std::string&, int) override {}
+        void upload_list_remove(const std::string&) override {}
+        void offer_file(const std::string&, int) override {}
+        void request_media_delete(const std::string& a, int kind, int flag) override {
+            t.deletes.push_back(a + "|" + std::to_string(kind) + "|" + std::to_string(flag));
+        }
+        void oggetto_inserisci(int list, int position, const playout_element& e) override {
+            t.put.push_back({list, position, false, e});
+        }
+        void oggetto_sostituisci(int list, int position, const playout_element& e) override {
+            t.put.push_back({list, position, true, e});
+        }
+        void oggetto_cancella(int, int, int) override {}
+        void display_playlist(int list) override { t.shown_lists.push_back(list); }
+    };
+
     void SetUp() override {
         for (int i = 0; i < 2000; ++i) texts.set(i, "T" + std::to_string(i));
         set_entry(media, 5, "Uno", "http://uno.example/live");
         media.url_table[5].channel_type = 0x10002;
         media.url_table[5].bitrate = 128;
         set_entry(media, 9, "Due", "http://due.example/live", 1);
-        UrlListServices s;
-        s.selected_entries = [this] { return selected; };
-        s.remove_row = [this](std::int32_t i) { removed.push_back(i); };
-        s.open_dialog = [this](std::int32_t i) { opened.push_back(i); };
-        s.login_level = [this] { return level; };
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
-            messages.push_back(title + "|" + text);
-        };
-        s.ask_yes_no = [this](const std::string& text, const std::string& title,
-                              std::function<void(bool)> then) {
-            questions.push_back(title + "|" + text);
-            pending.push_back(std::move(then));
-        };
-        s.request_media_delete = [this](const std::string& a, int kind, int flag) {
-            deletes.push_back(a + "|" + std::to_string(kind) + "|" + std::to_string(flag));
-        };
-        s.insert_element = [this](int list, int position, const playout_element& e) {
-            put.push_back({list, position, false, e});
-        };
-        s.replace_element = [this](int list, int position, const playout_element& e) {
-            put.push_back({list, position, true, e});
-        };
-        s.display_playlist = [this](int list) { shown_lists.push_back(list); };
         commands = std::make_unique<UrlListCommands>(
-            media.url_table.all(), lists, texts, [] { return std::int32_t{17}; }, std::move(s));
+            media.url_table.all(), lists, texts,
+            UrlListPorts{fake, fake, fake, fake, fake, fake, fake, fake, fake});
     }
     struct Put {
         int list, position;
@@ -128,6 +163,7 @@ protected:
     std::vector<Put> put;
     std::vector<int> shown_lists;
     int level = 2;
+    Fakes fake{*this};
 };
 
 TEST_F(UrlCommandsTest, DeleteNeedsRightsAsksPerRowAndClearsTheEntry) {
