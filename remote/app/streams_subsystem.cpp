@@ -51,6 +51,7 @@ ProgramStreams::~ProgramStreams() {
 
 void ProgramStreams::stop_video() {
     if (engine_) engine_->set_video_player(nullptr);
+    if (dialog_) dialog_->streams_ended();
     // The pipes and the players end before the kit that their streams live in.
     connect_.reset();
     video_site_.reset();
@@ -81,37 +82,20 @@ void ProgramStreams::make_url_windows() {
     list_window_ = std::make_unique<UrlListWindow>(state.media.url_table.all(), program.texts(),
                                                    &program.iml(), std::move(w));
     urls_ = std::make_unique<UrlTable>(state.media, program.texts(), program.app_folder(), list_window_.get());
-
-    // The URL dialog singleurl: built over the URL list window once that is built (startup).
-    UrlDialogHooks h;
-    h.login_level = [&program] {
-        const StudioConnection* link = program.ports().find<StudioConnection>();
-        return link ? static_cast<int>(link->login_level()) : 0;
-    };
-    h.show_message = [](const std::string& title, const std::string& text, int kind) {
-        show_message(title, text, kind);
-    };
-    h.send_entry = [this](std::int32_t i) { send_url_entry(i); };
-    // Without the audio engine (and so without connect_) no stream opens.
-    h.connettiurl = [this](playout_element& e, std::function<void(bool)> done) {
-        if (connect_) {
-            connect_->connettiurl(e, std::move(done));
-        } else {
-            done(false);
-        }
-    };
-    h.free_stream = [&program](std::uint32_t stream) {
-        if (ElementMedia* media = program.ports().find<ElementMedia>()) media->free_stream(stream);
-    };
-    h.saved = [this, &program] {
-        if (MainWindow* m = program.main_window(); m && m->form()) m->form()->activateWindow();
-        if (list_window_) list_window_->display_url();
-    };
-    dialog_ = std::make_unique<UrlDialogWindow>(state.media.url_table.all(), program.texts(), nullptr,
-                                                std::move(h));
 }
 
 void ProgramStreams::make_url_commands(RemoteProgram& program, const PortRegistry& registry) {
+    RemoteState& state = program.state();
+    // The URL dialog singleurl, placed over the URL list window once that is built (startup). Its test
+    // opens no stream without the audio engine (and so without connect_).
+    const UrlDialogPorts d{*registry.find<StudioConnection>(), *ports_.sender, messages_,
+                           *registry.find<ElementMedia>(), connect_.get()};
+    dialog_ = std::make_unique<UrlDialogWindow>(state.media.url_table.all(), program.texts(), nullptr, d,
+                                                [this, &program] {
+                                                    if (MainWindow* m = program.main_window(); m && m->form())
+                                                        m->form()->activateWindow();
+                                                    list_window_->display_url();
+                                                });
     const UrlListPorts c{*list_window_,
                          *dialog_,
                          *urls_,
@@ -121,24 +105,11 @@ void ProgramStreams::make_url_commands(RemoteProgram& program, const PortRegistr
                          *ports_.uploads,
                          *ports_.list_edits,
                          *ports_.list_display};
-    commands_ = std::make_unique<UrlListCommands>(program.state().media.url_table.all(), program.state().lists,
-                                                  program.texts(), c);
+    commands_ = std::make_unique<UrlListCommands>(state.media.url_table.all(), state.lists, program.texts(), c);
     program.command_targets().set(CommandOwner::url_list,
                                   [this](int number, int) { commands_->url_window_buttons(number); });
     program.list_commands().on(list_number::urls,
                                [this](int command) { commands_->url_window_buttons(command); });
-}
-
-void ProgramStreams::send_url_entry(std::int32_t index) {
-    if (index < 1 || index > 255) return;
-    url_entry& e = program_->state().media.url_table[static_cast<std::size_t>(index)];
-    e.own_index = index;
-    std::string payload;
-    payload.reserve(2 + sizeof e);
-    payload += static_cast<char>(CMD_COMMAND);
-    payload += static_cast<char>(CMD_URL_ENTRY);
-    payload.append(reinterpret_cast<const char*>(&e), sizeof e);
-    ports_.sender->send_to_studio(std::move(payload));
 }
 
 void ProgramStreams::require(PortNeeds& needs) const {
@@ -150,6 +121,7 @@ void ProgramStreams::require(PortNeeds& needs) const {
     needs.need<SongRecordEdits>(who);
     needs.need<StudioConnection>(who);
     needs.need<OperatorQuestions>(who);
+    needs.need<ElementMedia>(who);
 }
 
 void ProgramStreams::wire(RemoteProgram& program) {
@@ -157,19 +129,22 @@ void ProgramStreams::wire(RemoteProgram& program) {
     if (!requirements_met(registry)) return;
     ports_ = {registry.find<StudioUploads>(), registry.find<StudioSender>(), registry.find<ElementListEdits>(),
               registry.find<ElementListDisplay>(), registry.find<SongRecordEdits>()};
-    make_url_commands(program, registry);
     if (StudioCommands* link = program.ports().find<StudioCommands>()) {
         UrlTable& urls = *urls_;
         link->set_command(CMD_URL_ENTRY,
                           [&urls](const LinkCommand& command) { urls.handle_url_entry(command.parameters); });
     }
-    StreamPlaying* engine = program.ports().find<StreamPlaying>();
-    if (!engine) return;  // no audio engine: no stream opens and no video plays
+    // No audio engine: no stream opens and no video plays.
+    if (StreamPlaying* engine = registry.find<StreamPlaying>()) make_video(program, *engine);
+    make_url_commands(program, registry);
+}
+
+void ProgramStreams::make_video(RemoteProgram& program, StreamPlaying& engine) {
     RemoteState& state = program.state();
     video_output_ = std::make_unique<PrelistenVideoOutput>(program.ports());
     companions_ = std::make_unique<StaticVideoFiles>(state);
     ElementVideoPorts v;
-    v.engine = engine;
+    v.engine = &engine;
     v.progress = program.ports().find<OperatorProgress>();
     v.output = video_output_.get();
     // The song's video mark follows whether its video plays; a change goes to the studio.
@@ -181,20 +156,20 @@ void ProgramStreams::wire(RemoteProgram& program) {
     settings.user_agent = &state.program.user_agent;
     if (QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName().isEmpty())
         settings.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-    video_ = std::make_unique<ElementVideo>(engine->kit(), *players_, state.media, program.texts(), v,
+    video_ = std::make_unique<ElementVideo>(engine.kit(), *players_, state.media, program.texts(), v,
                                             std::move(settings));
 
     video_site_ = std::make_unique<VideoSiteResolver>(program.app_folder());
     // The user agent is read at each fetch: it is known once the start-up ran.
     podcasts_ = std::make_unique<PodcastFeeds>(state.program.user_agent);
-    const UrlConnectPorts c{*program.ports().find<StreamOpening>(), *engine, *podcasts_, *video_site_,
+    const UrlConnectPorts c{*program.ports().find<StreamOpening>(), engine, *podcasts_, *video_site_,
                             messages_, program.ports().find<OperatorProgress>(),
                             program.ports().find<PlaceholderTexts>()};
-    connect_ = std::make_unique<UrlConnect>(engine->kit(), *urls_, *video_, program.texts(), c);
+    connect_ = std::make_unique<UrlConnect>(engine.kit(), *urls_, *video_, program.texts(), c);
     program.ports().provide<UrlStreams>(*connect_);
 
     // What the audio engine asks of the video player (nothing once the players ended).
-    engine_ = engine;
+    engine_ = &engine;
     engine_->set_video_player(video_.get());
 }
 
@@ -237,7 +212,7 @@ void ProgramStreams::startup(StartupStep step) {
         }
         QWidget* owner = list_window_->editaurl();
         if (!owner && program_->main_window()) owner = program_->main_window()->form();
-        dialog_->set_owner(owner);
+        if (dialog_) dialog_->set_owner(owner);
         return;
     }
     if (step == StartupStep::timers) {

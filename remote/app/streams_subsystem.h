@@ -10,8 +10,8 @@
 // and the URL dialog singleurl, which saves an entry and sends it to the studio.
 //
 // Requires the studio link (its uploads, sender and login), the element lists' edits and display, the
-// song archive's edits and the operator's questions; the URL list's commands and the element video
-// take them in wire. The video pauses and restarts MPVSincroVideo through this part (VideoSyncTimer).
+// song archive's edits, the audio engine's media and the operator's questions; the URL list's commands,
+// the URL dialog and the element video take them in wire. The video pauses and restarts MPVSincroVideo through this part (VideoSyncTimer).
 //
 // The video is shown in the pre-listen window's video output (its window id as "wid") when the
 // program runs on a window system; offscreen it goes to mpv's null output.
@@ -99,7 +99,7 @@ private:
     void stop_video();
     void make_url_windows();
     void make_url_commands(RemoteProgram& program, const PortRegistry& registry);
-    void send_url_entry(std::int32_t index);
+    void make_video(RemoteProgram& program, StreamPlaying& engine);
 
     // The other parts' ports, found in wire.
     struct Ports {

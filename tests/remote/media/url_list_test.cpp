@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -261,29 +262,57 @@ protected:
         page.resize(900, 500);
         list = std::make_unique<UrlListWindow>(media.url_table.all(), texts, nullptr);
         list->build_editaurl_window(&page);
-        UrlDialogHooks h;
-        h.login_level = [this] { return level; };
-        h.show_message = [this](const std::string& title, const std::string& text, int) {
-            messages.push_back(title + "|" + text);
-        };
-        h.send_entry = [this](std::int32_t i) { sent.push_back(i); };
-        h.connettiurl = [this](playout_element& e, std::function<void(bool)> done) {
-            tested = e;
-            tested_entry = media.url_table[static_cast<std::size_t>(e.table_index)];
-            answer = [this, &e, done = std::move(done)](bool ok) {
+        dialog = std::make_unique<UrlDialogWindow>(media.url_table.all(), texts, list->editaurl(),
+                                                   UrlDialogPorts{fake, fake, fake, fake, &fake},
+                                                   [this] { list->display_url(); });
+    }
+
+    // The studio link, the message window, the streams and the audio engine as the dialog reaches
+    // them.
+    struct Fakes final : StudioConnection, StudioSender, OperatorMessages, UrlStreams, ElementMedia {
+        explicit Fakes(UrlWindowsTest& t) : t(t) {}
+        UrlWindowsTest& t;
+        bool connected() const override { return true; }
+        void tcp_close(int) override {}
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return t.level; }
+        std::string login_name() const override { return {}; }
+        // The entry's own index, as the studio reads it from the record.
+        void send_to_studio(std::string payload) override {
+            url_entry e{};
+            std::memcpy(&e, payload.data() + 2, std::min(sizeof e, payload.size() - 2));
+            t.sent.push_back(e.own_index);
+        }
+        void show_message(const std::string& title, const std::string& text, int) override {
+            t.messages.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void connettiurl(playout_element& e, Done done) override {
+            t.tested = e;
+            t.tested_entry = t.media.url_table[static_cast<std::size_t>(e.table_index)];
+            t.answer = [this, &e, done = std::move(done)](bool ok) {
                 if (ok) {
                     e.stream = 77;
-                    write_field(media.url_table[static_cast<std::size_t>(e.table_index)].info_texts[1],
+                    write_field(t.media.url_table[static_cast<std::size_t>(e.table_index)].info_texts[1],
                                 "128 kbit/s");
                 }
                 done(ok);
             };
-        };
-        h.free_stream = [this](std::uint32_t s) { freed.push_back(s); };
-        h.saved = [this] { list->display_url(); };
-        dialog =
-            std::make_unique<UrlDialogWindow>(media.url_table.all(), texts, list->editaurl(), std::move(h));
-    }
+        }
+        void aprifilevideo(playout_element&, int, Done) override {}
+        void MPVComandoPlay(const playout_element&, bool) override {}
+        std::optional<float> video_sync_offset(const playout_element&) override { return std::nullopt; }
+        std::optional<float> reset_video_sync(const playout_element&) override { return std::nullopt; }
+        bool apply_video_sync(const playout_element&, float) override { return false; }
+        std::int32_t sound_header1(playout_element&, std::uint32_t, bool, tag_trailer*) override { return 0; }
+        void liberarisorseoggetto(playout_element&) override {}
+        std::string descrivistream(const playout_element&) override { return {}; }
+        std::string stream_source_name(const playout_element&) override { return {}; }
+        bool channel_live(std::uint32_t) override { return false; }
+        bool channel_in_mixer(std::uint32_t) override { return false; }
+        void free_stream(std::uint32_t s) override { t.freed.push_back(s); }
+        std::optional<std::string> output_name(int) const override { return std::nullopt; }
+    };
 
     fs::path dir;
     LanguageTexts texts;
@@ -291,6 +320,7 @@ protected:
     std::unique_ptr<UrlTable> urls;
     QWidget page;
     std::unique_ptr<UrlListWindow> list;
+    Fakes fake{*this};
     std::unique_ptr<UrlDialogWindow> dialog;
     std::vector<std::string> messages;
     std::vector<std::int32_t> sent;
