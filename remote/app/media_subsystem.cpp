@@ -33,6 +33,49 @@
 
 namespace vorna {
 
+// The playlist editor's working element and insert position, and the program's file choosers with the
+// choosers' folders 32 (the text file) and 33 (the speech window's output file), as the speech window
+// uses them.
+class ProgramMedia::SpeechEditorSide final : public SpeechTarget, public SpeechFileChoice {
+public:
+    explicit SpeechEditorSide(RemoteProgram& program) : program_(program), state_(program.state()) {}
+
+    playout_element working_element() const override { return state_.lists.element_template[3]; }
+    bool replacing() const override { return state_.lists.replace_mode != 0; }
+    int target_position() const override { return state_.lists.insert_position; }
+    void put_element(const playout_element& e, bool replace) override {
+        ElementListEdits* lists = program_.ports().find<ElementListEdits>();
+        if (!lists) return;
+        if (replace)
+            lists->oggetto_sostituisci(state_.lists.current_list, state_.lists.insert_position, e);
+        else
+            lists->oggetto_inserisci(state_.lists.current_list, state_.lists.insert_position, e);
+    }
+
+    void choose_file(const std::string& filter, const std::string& folder,
+                     std::function<void(const std::string& path)> then) override {
+        ChooserDialogs* dialogs = program_.chooser_dialogs();
+        if (!dialogs) return;
+        ChooserRequest r;
+        r.kind = filter.starts_with("Audio") ? ChooserKind::save_file : ChooserKind::open_file;
+        r.filters = split_dialog_filter(filter);
+        r.start_folder = folder;
+        dialogs->open(r, [then = std::move(then)](const ChooserAnswer& a) {
+            then(a.chosen && !a.paths.empty() ? a.paths.front() : std::string());
+        });
+    }
+    std::string last_folder(bool output) const override {
+        return read_field(state_.config.settings->last_folder[output ? 33 : 32]);
+    }
+    void set_last_folder(bool output, const std::string& folder) override {
+        write_field(state_.config.settings->last_folder[output ? 33 : 32], folder);
+    }
+
+private:
+    RemoteProgram& program_;
+    RemoteState& state_;
+};
+
 ProgramMedia::ProgramMedia() = default;
 
 ProgramMedia::~ProgramMedia() {
@@ -202,45 +245,12 @@ void ProgramMedia::build_formspeech_window() {
     if (!speech_window_) {
         MainWindow* main = program.main_window();
         RemoteState& state = program.state();
-        SpeechWindowHooks h;
-        h.add_button = [&program](CommandButton* b) { program.command_bars().add_button(b); };
-        h.choose_file = [&program](const std::string& filter, const std::string& folder,
-                                   std::function<void(const std::string&)> then) {
-            ChooserDialogs* dialogs = program.chooser_dialogs();
-            if (!dialogs) return;
-            ChooserRequest r;
-            r.kind = filter.starts_with("Audio") ? ChooserKind::save_file : ChooserKind::open_file;
-            r.filters = split_dialog_filter(filter);
-            r.start_folder = folder;
-            dialogs->open(r, [then = std::move(then)](const ChooserAnswer& a) {
-                then(a.chosen && !a.paths.empty() ? a.paths.front() : std::string());
-            });
-        };
-        // The choosers' folders: 32 the text file, 33 the speech window's output file.
-        h.last_folder = [&state](bool output) {
-            return read_field(state.config.settings->last_folder[output ? 33 : 32]);
-        };
-        h.set_last_folder = [&state](bool output, const std::string& folder) {
-            write_field(state.config.settings->last_folder[output ? 33 : 32], folder);
-        };
-        h.show_message = [](const std::string& title, const std::string& text, int kind) {
-            show_message(title, text, kind);
-        };
-        h.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
-        h.working_element = [&state] { return state.lists.element_template[3]; };
-        h.replacing = [&state] { return state.lists.replace_mode != 0; };
-        h.target_position = [&state] { return state.lists.insert_position; };
-        h.put_element = [&program, &state](const playout_element& e, bool replace) {
-            ElementListEdits* lists = program.ports().find<ElementListEdits>();
-            if (!lists) return;
-            if (replace)
-                lists->oggetto_sostituisci(state.lists.current_list, state.lists.insert_position, e);
-            else
-                lists->oggetto_inserisci(state.lists.current_list, state.lists.insert_position, e);
-        };
-        h.default_overlay_volume = [&state] { return state.config.studio_settings->default_volume; };
+        speech_side_ = std::make_unique<SpeechEditorSide>(program);
+        SpeechWindowPorts ports{*speech_side_, *speech_side_, messages_, *state.config.studio_settings,
+                                &program.command_bars()};
+        ports.prelisten = [this](const playout_element& e) { prelisten_->apri_preascolto(e, 0); };
         speech_window_ = std::make_unique<SpeechWindow>(program.texts(), *speech_,
-                                                        main ? main->form() : nullptr, std::move(h));
+                                                        main ? main->form() : nullptr, std::move(ports));
     }
     speech_window_->build_formspeech_window();
 }

@@ -104,6 +104,8 @@ private:
     std::unique_ptr<SettingsPlaceholders> speech_texts_;  // the speech's text variables
     SeededRandom speech_random_;                          // a voice of a genre
     std::unique_ptr<SpeechJob> speech_;
+    class SpeechEditorSide;
+    std::unique_ptr<SpeechEditorSide> speech_side_;  // the speech window's editor and choosers
     std::unique_ptr<SpeechWindow> speech_window_;
     std::unique_ptr<AiAssistant> ai_;
     std::unique_ptr<AiWindow> ai_window_;

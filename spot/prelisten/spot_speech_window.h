@@ -7,12 +7,14 @@
 // Threading contract: user-interface thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "remote/media/speech_job.h"
 #include "remote/media/speech_window.h"
 #include "remote/media/speech_windows.h"
+#include "remote/settings/message_window.h"
 #include "spot/schedule/break_schedule.h"
 
 namespace vorna {
@@ -33,7 +35,7 @@ struct SpotSpeechPorts {
     const Clock& clock;  // today: the new item's first day
 };
 
-class SpotSpeech final : public SpeechWindows {
+class SpotSpeech final : public SpeechWindows, public SpeechTarget, public SpeechFileChoice {
 public:
     SpotSpeech(ScheduleView view, const studio_settings_block& studio, SpeechJob& job, SpotSpeechPorts ports);
     ~SpotSpeech() override;
@@ -46,9 +48,22 @@ public:
     void speech_window_buttons(int number) override;
     SpeechWindow& window() { return *window_; }
 
+    // SpeechTarget: the working item (entry 3 of the working objects) and the current break's slot;
+    // Insert puts the speech item there, then fills the page again and brings the main window back.
+    playout_element working_element() const override;
+    bool replacing() const override;
+    int target_position() const override;
+    void put_element(const playout_element& element, bool replace) override;
+    // SpeechFileChoice: the file dialogs, and the two choosers' folders kept for the run.
+    void choose_file(const std::string& filter, const std::string& folder,
+                     std::function<void(const std::string& path)> then) override;
+    std::string last_folder(bool output) const override;
+    void set_last_folder(bool output, const std::string& folder) override;
+
 private:
     ScheduleView view_;
     SpotSpeechPorts ports_;
+    ShownMessages messages_;
     BreakSchedule schedule_;
     std::string text_folder_, output_folder_;  // the two choosers' last folders, for the run
     std::unique_ptr<SpeechWindow> window_;

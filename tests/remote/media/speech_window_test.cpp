@@ -60,17 +60,17 @@ protected:
         voice(3, "b", "Bruno", "pop", "jazz");
         voice(7, "", "Nobody", "rock", "");
 
-        SpeechWindowHooks h;
-        h.working_element = [this] { return working_; };
-        h.replacing = [this] { return replacing_; };
-        h.target_position = [] { return 5; };
-        h.put_element = [this](const playout_element& e, bool replace) {
+        target_.working = [this] { return working_; };
+        target_.replaces = [this] { return replacing_; };
+        target_.position = [] { return 5; };
+        target_.put = [this](const playout_element& e, bool replace) {
             put_.push_back(e);
             put_replace_ = replace;
         };
-        h.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
-        h.default_overlay_volume = [] { return 0.7f; };
-        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, h);
+        studio_.default_volume = 0.7f;
+        SpeechWindowPorts ports{target_, files_, messages_fake_, studio_};
+        ports.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
+        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, std::move(ports));
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
@@ -83,6 +83,8 @@ protected:
     ManualClock clock_{0.0};
     test::FakeMessages messages_fake_;
     test::FakeWork work_fake_;
+    test::FakeSpeechTarget target_;
+    test::FakeSpeechFiles files_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     playout_element working_{};
@@ -191,19 +193,15 @@ protected:
         write_field(v.voice_id, "voice-a");
         write_field(v.name, "Anna");
 
-        SpeechWindowHooks h;
-        h.choose_file = [this](const std::string& filter, const std::string&,
+        files_.choose = [this](const std::string& filter, const std::string&,
                                std::function<void(const std::string&)> then) {
             filters_.push_back(filter);
             then(filter.starts_with("Audio") ? output_ : text_file_);
         };
-        h.show_message = [this](const std::string& title, const std::string& text, int kind) {
-            std::lock_guard lock(mutex_);
-            messages_.push_back(title + "|" + text + "|" + std::to_string(kind));
-        };
-        h.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
-        h.default_overlay_volume = [] { return 0.8f; };
-        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, h);
+        studio_.default_volume = 0.8f;
+        SpeechWindowPorts ports{target_, files_, messages_fake_, studio_};
+        ports.prelisten = [this](const playout_element& e) { prelistened_.push_back(e); };
+        window_ = std::make_unique<SpeechWindow>(texts_, *job_, nullptr, std::move(ports));
         window_->build_formspeech_window();
         window_->cbvoicename()->setCurrentIndex(1);
     }
@@ -230,6 +228,8 @@ protected:
     ManualClock clock_{46000.5};
     test::FakeMessages messages_fake_;
     test::FakeWork work_fake_;
+    test::FakeSpeechTarget target_;
+    test::FakeSpeechFiles files_;
     std::unique_ptr<SpeechJob> job_;
     std::unique_ptr<SpeechWindow> window_;
     std::vector<std::thread> workers_;
@@ -320,12 +320,13 @@ TEST_F(SpeechWindowServiceTest, PrelistenSpeaksAChosenTextFile) {
     // A working element naming a file the operator never chose: its text is not shown.
     const std::string other = folder_ + "secret.txt";
     test::write_text(other, "private");
-    SpeechWindowHooks h;
+    test::FakeSpeechTarget second_target;
     playout_element working{};
     working.kind = element_kind::speech;
     write_field(working.second_text, other);
-    h.working_element = [&] { return working; };
-    SpeechWindow second(texts_, *job_, nullptr, h);
+    second_target.working = [&] { return working; };
+    SpeechWindow second(texts_, *job_, nullptr,
+                        SpeechWindowPorts{second_target, files_, messages_fake_, studio_});
     second.build_formspeech_window();
     EXPECT_EQ(second.lbvoicefile()->text().toStdString(), other);
     EXPECT_EQ(second.anteprimavoicefile()->text(), "");
