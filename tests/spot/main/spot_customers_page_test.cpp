@@ -34,6 +34,7 @@
 #include "spot/placement/placement_windows.h"
 #include "spot/schedule_ui/schedule_item_popups.h"
 #include "support/qt_test_support.h"
+#include "platform/audio/audio_test_support.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
 
@@ -262,14 +263,11 @@ TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
     SpotState& state = program->state();
     sequence_record& s = state.breaks.sequence_table[1];
     s.slots[1].duration = 5;
-    program->data().services().sound_header1 = [](playout_element& e, int options) {
-        // The measure reads the file's length and its cue points; the break's estimate takes the real
-        // play length from the cue points.
-        e.duration = options == 13 ? 20.0f : 0.0f;
-        e.cue_points.end = e.duration;
-        e.cue_points.original_length = e.duration;
-        return true;
-    };
+    // The measure reads the file's length and its cue points through the program's audio engine; the
+    // break's estimate takes the real play length from the cue points.
+    audio::test::write_wav(app() + "Download/Spot/measured.wav", audio::test::sine(440.0, 20.0, 44100, 2, 0.5f));
+    write_field(s.slots[1].file_name, "measured.wav");
+    write_field(s.slots[1].second_text, "\\Download\\Spot\\");
     ListView& contents = *main->list(1);
     ListRow row;
     row.tag = "1";
