@@ -99,8 +99,8 @@ struct HitRules {
 
 class RemoteSearch {
 public:
-    // The texts, messages and later work are the link host's; the element requests and the new
-    // random-file categories go out on the link's control connection.
+    // The texts, messages and later work are the link host's; the element requests (RemoteOggetto)
+    // go out on the link's control connection.
     RemoteSearch(ConnectionSlots& link, playout_element& shared_element);
 
     ConnectionSlots& link() { return link_; }
