@@ -217,7 +217,6 @@ private:
     // The menu, the main window's controls, the pickers' confirm buttons (start-up step 8).
     void build_main_window();
     void make_progress_windows();
-    SpotSettingsServices settings_services();
     // The messages and menu commands the program handles itself.
     void register_handlers();
     // Forgets the program's parts and destroys them in their order.
@@ -233,6 +232,7 @@ private:
     std::unique_ptr<SpotPickers> pickers_;
     std::unique_ptr<MessageWindow> message_window_;
     ShownMessages messages_;  // the message window as the program's models take it
+    std::unique_ptr<InstalledFontCheck> font_check_;
     std::unique_ptr<SpotSettings> settings_;
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotMainLoop> loop_;
