@@ -42,6 +42,7 @@
 #include "remote/playlists/breaks_import.h"
 #include "remote/playlists/spot_data_file.h"
 #include "spot/customers/break_item_lengths.h"
+#include "spot/customers/customer_spot_durations.h"
 #include "spot/customers/spot_item_rules.h"
 #include "spot/customers/spot_data_tables.h"
 
@@ -120,7 +121,7 @@ struct SpotDataView {
     }
 };
 
-class SpotDataFiles final : public BreakItemLengths, public SpotItemRules {
+class SpotDataFiles final : public BreakItemLengths, public SpotItemRules, public CustomerSpotDurations {
 public:
     explicit SpotDataFiles(SpotDataView tables, SpotDataServices services = {});
     SpotDataFiles(const SpotDataFiles&) = delete;
@@ -164,7 +165,7 @@ public:
     void clear_probe_marks();
     // Slot 0's duration: the shortest duration of the customer's spots valid on the day; 0 when none is
     // valid, 30 s when the customer has no spot.
-    void customer_spot_duration(std::int32_t customer, std::int32_t day);
+    void customer_spot_duration(std::int32_t customer, std::int32_t day) override;
 
     // An object id in 1..0x7FFFFFFF that no customer element (any record, slots 0..39) carries.
     std::int32_t new_object_id();

@@ -163,7 +163,7 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     b.progress_closed = [this] { return services_.progress_closed && services_.progress_closed(); };
     b.finished = [this] {
         if (services_.hide_progress) services_.hide_progress();
-        breaks_changed(state_.breaks);
+        if (state_.spot.sequences_modified != 0) schedule_.breaks_written(-1);
         if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr)
             tab->refresh_break_lists();
     };
@@ -634,7 +634,7 @@ void SpotElementWindowSet::cmdapplicaproprietasequenza_Click() {
     v.colour = c.colour;
     const bool is_new = apply_break_settings(state_.breaks, c.selected, v, v.liner_set != c.loaded_liner,
                                              state_.config.texts);
-    state_.spot.sequences_modified = kModified;
+    schedule_.breaks_written(-1);
     c.form->hide();
     if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr) {
         tab->rename_shown_band(cut_and_trim(v.band_name));

@@ -45,6 +45,7 @@
 #include "spot/main/spot_reports_window.h"
 #include "spot/main/spot_shell_part_window.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/schedule/spot_validity.h"
 #include "spot/schedule/studio_data_loaders.h"
 #include "spot/settings/spot_components.h"
@@ -275,11 +276,9 @@ void SpotProgram::make_data_files() {
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
+    real_durations_ = std::make_unique<StudioRealDurations>(*state.config.studio_settings, state.config.texts);
     schedule_ = std::make_unique<BreakSchedule>(
-        ScheduleView::of(state),
-        spot_schedule_services(state, *describer_, [this](std::int32_t c, std::int32_t d) {
-            data_->customer_spot_duration(c, d);
-        }));
+        ScheduleView::of(state), SchedulePorts{describer_.get(), real_durations_.get(), data_.get(), &messages_});
     s.sequences_loaded = [this, &state, then = s.sequences_loaded] {
         breaks_changed(state.breaks);
         loaders_->CanzoneCaricaGeneri();

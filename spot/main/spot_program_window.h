@@ -61,6 +61,7 @@ class SpotReports;
 class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
+class StudioRealDurations;
 class BreakSchedule;
 class ProgressWindows;
 class SpotLinkPart;
@@ -238,6 +239,7 @@ private:
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<StudioDataLoaders> loaders_;
     std::unique_ptr<SpotElementDescriber> describer_;
+    std::unique_ptr<StudioRealDurations> real_durations_;
     std::unique_ptr<BreakSchedule> schedule_;
     class ProgressSide;
     std::unique_ptr<ProgressSide> progress_side_;

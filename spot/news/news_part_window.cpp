@@ -56,8 +56,7 @@ public:
         s.duplicate_question = [this, &texts](const playout_element& e) {
             BreakSchedule* b = program_.schedule();
             if (!b) return std::string();
-            std::string description =
-                b->services().describe ? b->services().describe(e, today_day_number()) : "";
+            std::string description = b->describe(e, today_day_number());
             if (b->object_in_sequence(program_.state().spot.current_break, description, today_day_number()) !=
                 0)
                 return std::string();

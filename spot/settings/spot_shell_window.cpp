@@ -62,7 +62,8 @@ void SpotShell::show_remote_search_window() {
     }
     SpotState& state = *c_.state;
     if (!spot_search_) {
-        schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
+        // Without the program's schedule (a shell of its own) the search takes one of its own.
+        if (!c_.schedule) schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
         SpotSearchServices s;
         s.ask_yes_no = [this](const std::string&, const std::string& text, std::function<void(bool)> then) {
             if (!c_.ask_with_buttons) {
@@ -96,7 +97,7 @@ void SpotShell::show_remote_search_window() {
         studio->link().search().services().RemoteOggetto =
             [studio](const playout_element& e, std::uint8_t code) { studio->RemoteOggetto(e, code); };
         spot_search_ =
-            std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), *schedule_, *c_.data, state.spot,
+            std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), c_.schedule ? *c_.schedule : *schedule_, *c_.data, state.spot,
                                                state.breaks, state.config.texts, std::move(s));
     }
     if (!search_window_) {
