@@ -28,7 +28,7 @@ void settings(Input input) {
     // One device, and fonts whose name has an even length.
     class Devices final : public SoundDevices {
     public:
-        std::int32_t default_output_device() override { return 0; }
+        std::optional<std::int32_t> default_output_device() override { return 0; }
         std::optional<std::string> device_name(int index) override {
             if (index == 1) return std::string("Speakers");
             return std::nullopt;

@@ -327,7 +327,9 @@ void RemoteProgram::build_windows() {
 class ProgramSoundDevices final : public SoundDevices {
 public:
     ProgramSoundDevices(DeviceListProvider& devices, const LanguageTexts& texts) : devices_(devices), texts_(texts) {}
-    std::int32_t default_output_device() override { return trovaschedadefault(devices_, texts_, false); }
+    std::optional<std::int32_t> default_output_device() override {
+        return trovaschedadefault(devices_, texts_, false);
+    }
     std::optional<std::string> device_name(int index) override { return vorna::device_name(devices_, index); }
 
 private:

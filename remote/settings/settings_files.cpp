@@ -282,8 +282,8 @@ void SettingsFiles::load_settings(CardDeviceLookup lookup) {
     // 1-3. The settings record.
     if (read_settings_record()) {
         check_settings_ranges(*t_.settings, *t_.studio);
-    } else if (p_.devices) {
-        t_.cards[card_index::prelisten_output].card_device_code = p_.devices->default_output_device();
+    } else if (const auto code = p_.devices ? p_.devices->default_output_device() : std::nullopt) {
+        t_.cards[card_index::prelisten_output].card_device_code = *code;
     }
 
     // 4. The folder list.

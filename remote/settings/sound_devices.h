@@ -12,8 +12,9 @@ namespace vorna {
 
 class SoundDevices {
 public:
-    // The system's default output device code (trovaschedadefault with 0).
-    virtual std::int32_t default_output_device() = 0;
+    // The system's default output device code (trovaschedadefault with 0); nullopt when there is no
+    // device list to take it from.
+    virtual std::optional<std::int32_t> default_output_device() = 0;
     // The name of the output device at index 0..499, nullopt when there is no device at that index.
     virtual std::optional<std::string> device_name(int index) = 0;
 

@@ -24,12 +24,12 @@ public:
 
 class FakeSoundDevices final : public SoundDevices {
 public:
-    std::int32_t default_output_device() override { return default_code; }
+    std::optional<std::int32_t> default_output_device() override { return default_code; }
     std::optional<std::string> device_name(int index) override {
         ++asked;
         return names ? names(index) : std::nullopt;
     }
-    std::int32_t default_code = 0;
+    std::optional<std::int32_t> default_code;  // none: the files keep the card's code
     std::function<std::optional<std::string>(int index)> names;
     int asked = 0;
 };
