@@ -2,6 +2,7 @@
 #include "spot/elements/spot_element_wiring.h"
 
 #include "platform/core/clock.h"
+#include "spot/schedule/spot_validity.h"
 
 namespace vorna {
 
@@ -13,6 +14,11 @@ SpotDescriptionTables spot_description_tables(SpotState& state) {
             HolidayTable(state.program.holiday_table.data(), kHolidayEntries),
             [] { return today_day_number(); },
             {}};
+}
+
+std::int32_t SpotHolidayCalendar::check_calendario_spot(const validity_rule& rule, std::int32_t day) {
+    return vorna::check_calendario_spot(rule, day, HolidayTable(state_.program.holiday_table.data(), kHolidayEntries),
+                                        today_day_number());
 }
 
 }  // namespace vorna
