@@ -4,6 +4,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/settings/message_window.h"
 #include "spot/customers/break_item_lengths.h"
+#include "spot/customers/spot_data_tables.h"
 
 namespace vorna {
 
@@ -39,12 +40,12 @@ int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsR
     return updated;
 }
 
-std::string set_maximum_duration(BreakTables& breaks, SpotDataTables& spot, std::int32_t brk, int seconds,
+std::string set_maximum_duration(BreakTables& breaks, BreakWrites& writes, std::int32_t brk, int seconds,
                                  const LanguageTexts& texts) {
     if (brk < 0 || static_cast<std::size_t>(brk) >= breaks.sequence_table.size()) return {};
     sequence_record& s = breaks.sequence_table[static_cast<std::size_t>(brk)];
     s.maximum_duration = static_cast<float>(seconds);
-    spot.sequences_modified = kModified;
+    writes.breaks_written(brk);
     return texts.text(782) + " " + sectotime(s.maximum_duration);
 }
 

@@ -12,7 +12,7 @@
 
 #include "platform/text/language_texts.h"
 #include "remote/playlists/break_tables.h"
-#include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/break_writes.h"
 
 namespace vorna {
 
@@ -32,9 +32,9 @@ struct BreakContentsRow {
 int update_break_durations(BreakTables& breaks, const std::vector<BreakContentsRow>& rows,
                            const LanguageTexts& texts, BreakItemLengths& lengths, OperatorMessages& messages);
 
-// slidemaxdurata_Change: the break's maximum duration becomes the slider's seconds and the breaks are
-// marked changed; the label's text (lbmaxdurata) is returned. An unknown break changes nothing.
-std::string set_maximum_duration(BreakTables& breaks, SpotDataTables& spot, std::int32_t brk, int seconds,
+// slidemaxdurata_Change: the break's maximum duration becomes the slider's seconds, written through
+// writes; the label's text (lbmaxdurata) is returned. An unknown break changes nothing.
+std::string set_maximum_duration(BreakTables& breaks, BreakWrites& writes, std::int32_t brk, int seconds,
                                  const LanguageTexts& texts);
 
 }  // namespace vorna

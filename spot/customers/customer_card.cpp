@@ -31,12 +31,14 @@ std::string general_date(std::int32_t day) { return day > 0 ? format_date_serial
 }  // namespace
 
 CustomerCard::CustomerCard(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                           const LanguageTexts& texts, StudioSender& studio, HourMaskText hour_mask_text)
+                           const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
+                           HourMaskText hour_mask_text)
     : files_(files),
       breaks_(breaks),
       spot_(spot),
       texts_(texts),
       studio_(studio),
+      writes_(writes),
       hour_mask_text_(hour_mask_text) {}
 
 std::int32_t CustomerCard::today() const { return today_day_number(); }
@@ -102,22 +104,26 @@ RenameResult CustomerCard::rename(std::int32_t c, std::string_view typed) {
     studio_.send_to_studio(customer_name_payload(old_name, new_name));
     const customer_record before = *rec;
     write_field(rec->name, new_name);
-    spot_.customers_modified = kModified;
-    if (old_name.empty()) return RenameResult::renamed;
+    if (old_name.empty()) {
+        writes_.customers_written(c);
+        return RenameResult::renamed;
+    }
     auto rename_element = [&new_name](playout_element& e) {
         write_field(e.title, new_name);
         if (e.kind == element_kind::random_file) write_field(e.file_name, new_name);
     };
     for (playout_element& e : rec->slots)
         if (e.kind != 0) rename_element(e);
+    bool breaks_changed = false;
     for (sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day == 0) continue;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
             if (!item_of_customer(s.slots[k], c, before)) continue;
             rename_element(s.slots[k]);
-            spot_.sequences_modified = kModified;
+            breaks_changed = true;
         }
     }
+    written(c, breaks_changed);
     return RenameResult::renamed;
 }
 
@@ -146,7 +152,7 @@ void CustomerCard::set_field(std::int32_t c, int index, std::string_view text) {
         default:
             return;
     }
-    spot_.customers_modified = kModified;
+    writes_.customers_written(c);
 }
 
 void CustomerCard::set_genre(std::int32_t c, std::string_view genre) {
@@ -157,16 +163,17 @@ void CustomerCard::set_genre(std::int32_t c, std::string_view genre) {
     if (new_genre == old_genre) return;
     write_field(rec->genre, new_genre);
     for (playout_element& e : rec->slots) write_field(e.label, new_genre);
+    bool breaks_changed = false;
     for (sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day == 0) continue;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
             playout_element& item = s.slots[k];
             if (!item_of_customer(item, c, *rec) || read_field(item.label) != old_genre) continue;
             write_field(item.label, new_genre);
-            spot_.sequences_modified = kModified;
+            breaks_changed = true;
         }
     }
-    spot_.customers_modified = kModified;
+    written(c, breaks_changed);
 }
 
 // ---- page 2 ------------------------------------------------------------------------------------
@@ -356,6 +363,7 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
     const ElementText d = describe(object);
     const std::string key = ansi_lower_case(trim_blanks(d.line));
     spot_.object_clipboard[0] = object;
+    bool breaks_changed = false;
     write_debug_log(read_field(rec->name) + " Remove at" + std::to_string(c) + " " + d.line + " - " +
                     files_.rule_text(object.validity_rule) + " - " + d.extra);
     for (sequence_record& s : breaks_.sequence_table) {
@@ -370,11 +378,11 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
             write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
                             " " + id.line + " - " + files_.rule_text(item.validity_rule) + " - " + id.extra);
             remove_break_slot(s, k);
-            spot_.sequences_modified = kModified;
+            breaks_changed = true;
         }
     }
     remove_item_slot(rec->slots, slot, spot_.element_template[0]);
-    spot_.customers_modified = kModified;
+    written(c, breaks_changed);
     return true;
 }
 
@@ -394,9 +402,9 @@ int CustomerCard::remove_airings(std::vector<std::pair<std::int32_t, int>> airin
         write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
                         " " + d.line + " - " + files_.rule_text(s.slots[k].validity_rule) + " - " + d.extra);
         remove_break_slot(s, k);
-        spot_.sequences_modified = kModified;
         ++removed;
     }
+    if (removed > 0) writes_.breaks_written(-1);
     return removed;
 }
 
@@ -430,10 +438,14 @@ std::string CustomerCard::tail_list_payload(std::int32_t c, int slot) {
 }
 
 std::int32_t CustomerCard::new_break_like(std::int32_t like) {
-    spot_.sequences_modified = kModified;
-    if (like < 0 || static_cast<std::size_t>(like) >= breaks_.sequence_table.size()) return -1;
-    const std::int32_t n = files_.free_sequence_slot();
-    if (n < 0) return -1;
+    // The breaks count as changed even when no break could be made (-1: every break is looked at).
+    const std::int32_t n = like < 0 || static_cast<std::size_t>(like) >= breaks_.sequence_table.size()
+                               ? -1
+                               : files_.free_sequence_slot();
+    if (n < 0) {
+        writes_.breaks_written(-1);
+        return -1;
+    }
     const sequence_record model = breaks_.sequence_table[static_cast<std::size_t>(like)];
     auto used = [this, n](std::int32_t t) {
         for (std::size_t b = 0; b < breaks_.sequence_table.size(); ++b)
@@ -449,7 +461,13 @@ std::int32_t CustomerCard::new_break_like(std::int32_t like) {
     s = model;
     s.time_of_day = t;
     for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) s.slots[k] = spot_.empty_sequence->slots[k];
+    writes_.breaks_written(n);
     return n;
+}
+
+void CustomerCard::written(std::int32_t c, bool breaks_changed) {
+    if (breaks_changed) writes_.breaks_written(-1);
+    writes_.customers_written(c);
 }
 
 }  // namespace vorna

@@ -36,6 +36,7 @@
 #include "remote/playlists/break_tables.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/break_writes.h"
 
 namespace vorna {
 
@@ -93,9 +94,10 @@ enum class RenameResult { unchanged, in_use, renamed };
 class CustomerCard {
 public:
     // A rename goes to the studio (CMD_CUSTOMER_NAME); hour_mask_text may be null: then the hours
-    // are left out of an object's information. "Today" is the program clock's.
+    // are left out of an object's information. "Today" is the program clock's. Every change of a
+    // customer or break record goes through writes (the schedule's).
     CustomerCard(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                 StudioSender& studio, HourMaskText hour_mask_text);
+                 StudioSender& studio, BreakWrites& writes, HourMaskText hour_mask_text);
 
     PlacementChoices& choices() { return choices_; }
 
@@ -161,12 +163,15 @@ private:
                        std::int32_t& first, std::int32_t& last, int& count);
     void remove_break_slot(sequence_record& s, int slot);
     std::int32_t today() const;
+    // Customer c written, and the breaks too when breaks_changed.
+    void written(std::int32_t c, bool breaks_changed);
 
     SpotDataFiles& files_;
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
     StudioSender& studio_;
+    BreakWrites& writes_;
     HourMaskText hour_mask_text_;
     PlacementChoices choices_;
 };

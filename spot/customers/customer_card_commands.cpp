@@ -188,8 +188,7 @@ void CustomerCardCommands::next_removal(std::shared_ptr<Removal> r) {
 }
 
 void CustomerCardCommands::finish_removal(const Removal& r) {
-    if (r.removed == 0) return;
-    spot_.customers_modified = kModified;
+    if (r.removed == 0) return;  // each removal was written by the card
     if (s_.refresh_card) s_.refresh_card();
     if (s_.refresh_main) s_.refresh_main();
 }

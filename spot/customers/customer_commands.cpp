@@ -18,9 +18,15 @@ struct CustomerCommands::Removal {
 };
 
 CustomerCommands::CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                                   const LanguageTexts& texts, StudioSender& studio,
+                                   const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
                                    CustomerCommandHooks hooks)
-    : files_(files), breaks_(breaks), spot_(spot), texts_(texts), studio_(studio), s_(std::move(hooks)) {}
+    : files_(files),
+      breaks_(breaks),
+      spot_(spot),
+      texts_(texts),
+      studio_(studio),
+      writes_(writes),
+      s_(std::move(hooks)) {}
 
 void CustomerCommands::add_customer() {
     s_.ask_text(texts_.text(555), texts_.text(3), [this](std::string typed) {
@@ -38,11 +44,11 @@ std::int32_t CustomerCommands::add_customer_named(std::string_view typed) {
     std::int32_t c = find_customer_by_name(breaks_, name);
     if (c == 0) {
         c = files_.free_customer_slot();
-        spot_.customers_modified = kModified;
         studio_.send_to_studio(customer_name_payload(name, name));
         fill_new_customer(breaks_.customer_table[static_cast<std::size_t>(c)], spot_.element_template[0],
                           name, app_clock().now(), today_day_number(), spot_.customer_mask_bit,
                           files_.new_object_id());
+        writes_.customers_written(c);
         write_debug_log("Add new customer at" + std::to_string(c) + " " + name);
         s_.refresh_page();
     }
@@ -92,8 +98,8 @@ void CustomerCommands::remove_one(std::int32_t customer) {
         });
     write_debug_log("Remove customer at " + std::to_string(customer) + " " + name);
     rec = *spot_.empty_customer;
-    spot_.customers_modified = kModified;
-    spot_.sequences_modified = kModified;
+    writes_.breaks_written(-1);
+    writes_.customers_written(customer);
 }
 
 void CustomerCommands::finish_removal() {

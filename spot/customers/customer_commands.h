@@ -17,6 +17,7 @@
 #include "remote/playlists/break_tables.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/break_writes.h"
 
 namespace vorna {
 
@@ -47,8 +48,10 @@ struct CustomerCommandHooks {
 class CustomerCommands {
 public:
     // A new customer's name goes to the studio (CMD_CUSTOMER_NAME); its dates are the program clock's.
+    // The customers and breaks are written through writes (the schedule's).
     CustomerCommands(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                     const LanguageTexts& texts, StudioSender& studio, CustomerCommandHooks hooks);
+                     const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
+                     CustomerCommandHooks hooks);
 
     // Command 20: asks for the name, then adds the customer (or finds it) and opens its card.
     void add_customer();
@@ -69,6 +72,7 @@ private:
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
     StudioSender& studio_;
+    BreakWrites& writes_;
     CustomerCommandHooks s_;
 };
 

@@ -42,8 +42,8 @@ std::vector<QString> record_fields(const std::string& record) {
 }  // namespace
 
 CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
-                             const LanguageTexts& texts, StudioSender& studio, CsvExports& csv,
-                             CustomersPageView view, CustomersPageHooks hooks)
+                             const LanguageTexts& texts, StudioSender& studio, BreakWrites& writes,
+                             CsvExports& csv, CustomersPageView view, CustomersPageHooks hooks)
     : files_(files), breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
     CustomerCommandHooks c = s_.commands;
     c.refresh_page = [this] {
@@ -53,7 +53,7 @@ CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotData
     c.hide_card = [this] {
         if (s_.hide_card) s_.hide_card();
     };
-    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, std::move(c));
+    commands_ = std::make_unique<CustomerCommands>(files, breaks, spot, texts, studio, writes, std::move(c));
     if (v_.search)
         QObject::connect(v_.search, &QLineEdit::returnPressed, v_.search, [this] {
             guarded("tbricercacliente_KeyPress", [&] { tbricercacliente_KeyPress(13); });

@@ -55,9 +55,11 @@ inline constexpr int kCustomersPage = 2;
 
 class CustomersPage {
 public:
-    // Its commands send to studio; button 25 is the CSV export of list 2 (the rows as they are shown).
+    // Its commands send to studio and write through writes; button 25 is the CSV export of list 2 (the
+    // rows as they are shown).
     CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                  StudioSender& studio, CsvExports& csv, CustomersPageView view, CustomersPageHooks hooks);
+                  StudioSender& studio, BreakWrites& writes, CsvExports& csv, CustomersPageView view,
+                  CustomersPageHooks hooks);
     ~CustomersPage();
 
     void aggiorna_lista_clienti();

@@ -141,11 +141,11 @@ void SpotCustomers::wire(SpotProgram& program) {
     CsvExports* csv = ports.find<CsvExports>();
     PrelistenWindow* prelisten = ports.find<PrelistenWindow>();
     SongCovers* covers = ports.find<SongCovers>();
-    if (!studio || !csv || !prelisten || !covers) return;  // require() names what is missing
     schedule_ = program.schedule();
+    if (!studio || !csv || !prelisten || !covers || !schedule_) return;  // require() names what is missing
 
     card_ = std::make_unique<CustomerCard>(program.data(), program.state().breaks, program.state().spot,
-                                           program.state().config.texts, *studio, &hour_mask_text);
+                                           program.state().config.texts, *studio, *schedule_, &hour_mask_text);
     make_card_commands(*studio);
     make_card_window(*prelisten, *covers);
     make_page(*studio, *csv);
@@ -322,7 +322,7 @@ void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
     };
     ps.card_visible = [this] { return card_window_->form() && card_window_->form()->isVisible(); };
     page_ = std::make_unique<CustomersPage>(program_->data(), state.breaks, state.spot, state.config.texts,
-                                            studio, csv, std::move(pv), std::move(ps));
+                                            studio, *schedule_, csv, std::move(pv), std::move(ps));
 }
 
 // The page's refresh and commands, the card's reload and commands, and the break contents page's

@@ -118,8 +118,8 @@ void SpotPrelistenPart::make_prelisten() {
     SpotProgram& p = *program_;
     main_side_ = std::make_unique<MainWindowSide>(*p.main_window());
     prelisten_ =
-        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get(),
-                                        main_side_.get());
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), *p.schedule(), p.audio(),
+                                        main_side_.get(), main_side_.get());
     prelisten_->make_timers();
     p.ports().provide<PrelistenWindow>(prelisten_->window());
 }

@@ -127,7 +127,6 @@ void SpotReports::attach(SpotProgram& program) {
     e.show_message = [](const std::string& title, const std::string& text, int kind) {
         show_message(title, text, kind);
     };
-    e.sequences_modified = [&state] { state.spot.sequences_modified = kModified; };
     e.picture_folder = [&state] { return read_field(state.config.settings->last_folder[6]); };
     e.set_picture_folder = [&state](const std::string& folder) {
         write_field(state.config.settings->last_folder[6], folder);
@@ -140,7 +139,7 @@ void SpotReports::attach(SpotProgram& program) {
                                 std::function<void(std::string)> then) {
         choose_file(editor_->formrtf(), true, title, "Rtf|*.rtf", proposed, std::move(then));
     };
-    editor_ = std::make_unique<RtfEditorWindow>(texts, std::move(e), main.form());
+    editor_ = std::make_unique<RtfEditorWindow>(texts, *program.schedule(), std::move(e), main.form());
     program.ports().provide<SpotReportWindows>(*this);
 
     // The CSV export: the spot program's own choice table (5 lists) and file names, every row of the

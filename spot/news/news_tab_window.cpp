@@ -455,8 +455,7 @@ void NewsTab::rename_next(std::vector<int> rows, std::size_t at) {
                          }
                      }
                      ports_.studio.send_to_studio(news_renamed_payload(old_name, new_name));
-                     if (rename_news_items(breaks_, old_name, new_name) > 0)
-                         spot_.sequences_modified = kModified;
+                     if (rename_news_items(breaks_, old_name, new_name) > 0) ports_.schedule.breaks_written(-1);
                      if (ListView* list = main_.list(kNewsPage); list && list->rows().has_row(row))
                          list->rows().set_text(row, 0, to_qstring(new_name));
                      rename_next(std::move(rows), at + 1);
@@ -484,7 +483,7 @@ void NewsTab::delete_next(std::vector<int> rows, std::size_t at) {
                     } else {
                         message(path, 0);
                     }
-                    if (remove_news_items(breaks_, name) > 0) spot_.sequences_modified = kModified;
+                    if (remove_news_items(breaks_, name) > 0) ports_.schedule.breaks_written(-1);
                     if (ListView* list = main_.list(kNewsPage)) {
                         for (int r = list->rows().row_count() - 1; r >= 0; --r)
                             if (row_name(r) == name) {

@@ -92,8 +92,8 @@ public:
         if (o.element_properties.timer_mode != kNewsChronoMode) return;
         const RecordedLengthChanges c =
             copy_cues_to_news_items(p_.tables_.breaks, read_field(o.file_name), o.cue_points);
-        if (c.breaks) p_.tables_.spot.sequences_modified = -1;
-        if (c.customers) p_.tables_.spot.customers_modified = -1;
+        if (c.breaks) p_.writes_.breaks_written(-1);
+        if (c.customers) p_.writes_.customers_written(-1);
     }
     void pending_edits_saved() override {
         if (p_.pages_) p_.pages_->maintab_Change();
@@ -112,9 +112,10 @@ private:
     SpotPrelisten& p_;
 };
 
-SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window,
-                             MainPages* pages)
+SpotPrelisten::SpotPrelisten(SpotPrelistenTables tables, BreakWrites& writes, SpotAudio* audio,
+                             ProgramWindow* program_window, MainPages* pages)
     : tables_(tables),
+      writes_(writes),
       audio_(audio),
       program_window_(program_window),
       pages_(pages),

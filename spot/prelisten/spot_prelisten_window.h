@@ -25,7 +25,7 @@
 #include "remote/rotation/random_tables.h"
 #include "remote/settings/settings_state.h"
 #include "remote/songs/song_tables.h"
-#include "spot/customers/spot_data_tables.h"
+#include "spot/schedule/break_writes.h"
 
 class QWidget;
 
@@ -49,11 +49,10 @@ struct SpotPrelistenTables {
     SettingsState& config;
     const RandomTables& random;
     BreakTables& breaks;  // the news items that take a news file's cue points
-    SpotDataTables& spot;
 
     template <class State>
     static SpotPrelistenTables of(State& state) {
-        return {state.prelisten, state.config, state.random, state.breaks, state.spot};
+        return {state.prelisten, state.config, state.random, state.breaks};
     }
 };
 
@@ -70,11 +69,12 @@ struct SpotPrelistenLink {
 
 class SpotPrelisten {
 public:
-    // audio: the spot program's audio, started; nullptr: the window opens nothing. program_window: the
-    // owner of the window and its pop-up menus; pages: maintab_Change after the edits were saved (null:
-    // none).
-    SpotPrelisten(SpotPrelistenTables tables, SpotAudio* audio, ProgramWindow* program_window = nullptr,
-                  MainPages* pages = nullptr);
+    // writes: the schedule's, through which the news items taking a saved news file's cue points are
+    // written. audio: the spot program's audio, started; nullptr: the window opens nothing.
+    // program_window: the owner of the window and its pop-up menus; pages: maintab_Change after the
+    // edits were saved (null: none).
+    SpotPrelisten(SpotPrelistenTables tables, BreakWrites& writes, SpotAudio* audio,
+                  ProgramWindow* program_window = nullptr, MainPages* pages = nullptr);
     ~SpotPrelisten();
     SpotPrelisten(const SpotPrelisten&) = delete;
     SpotPrelisten& operator=(const SpotPrelisten&) = delete;
@@ -112,6 +112,7 @@ private:
     class Ports;
 
     SpotPrelistenTables tables_;
+    BreakWrites& writes_;
     SpotAudio* audio_;
     ProgramWindow* program_window_ = nullptr;
     MainPages* pages_ = nullptr;

@@ -66,8 +66,9 @@ constexpr ButtonSpec kButtons[] = {
 
 }  // namespace
 
-RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, RtfEditorHooks services, QWidget* owner)
-    : texts_(texts), s_(std::move(services)), owner_(owner) {}
+RtfEditorWindow::RtfEditorWindow(const LanguageTexts& texts, BreakWrites& writes, RtfEditorHooks services,
+                                 QWidget* owner)
+    : texts_(texts), writes_(writes), s_(std::move(services)), owner_(owner) {}
 
 RtfEditorWindow::~RtfEditorWindow() { delete form_.data(); }
 
@@ -353,7 +354,7 @@ void RtfEditorWindow::save() {
             if (!write_to(file_name_)) return;
             if (s_.show_message)
                 s_.show_message(title, texts_.text(196) + "\r\n" + file_name_, kMessageSuccess);
-            if (s_.sequences_modified) s_.sequences_modified();
+            writes_.breaks_written(-1);
         } else if (s_.show_message) {
             s_.show_message(title, texts_.text(1544) + "\r\n" + placeholder, 0);
         }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/forms/form.h"
+#include "spot/schedule/break_writes.h"
 
 class QComboBox;
 class QFontComboBox;
@@ -35,13 +36,11 @@ namespace vorna {
 
 class LanguageTexts;
 
-// What the editor asks of the reports part that owns it: the message window, the modified flag and
-// the picture folder of the settings, the file dialogs and where printing goes.
+// What the editor asks of the reports part that owns it: the message window, the picture folder of
+// the settings, the file dialogs and where printing goes.
 struct RtfEditorHooks {
     // show_message (title, text, kind: 0 error, 1 success).
     std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The template changed on disk: sequences_modified.
-    std::function<void()> sequences_modified;
     // The picture folder of the settings, and its new value after a choice.
     std::function<std::string()> picture_folder;
     std::function<void(const std::string& folder)> set_picture_folder;
@@ -58,7 +57,9 @@ struct RtfEditorHooks {
 
 class RtfEditorWindow {
 public:
-    RtfEditorWindow(const LanguageTexts& texts, RtfEditorHooks hooks, QWidget* owner);
+    // A report template saved on disk counts as a change of the breaks, told through writes (the
+    // schedule's), so that the next save-and-send takes it along.
+    RtfEditorWindow(const LanguageTexts& texts, BreakWrites& writes, RtfEditorHooks hooks, QWidget* owner);
     ~RtfEditorWindow();
 
     RtfEditorHooks& services() { return s_; }
@@ -102,6 +103,7 @@ private:
     bool write_to(const std::string& path);
 
     const LanguageTexts& texts_;
+    BreakWrites& writes_;
     RtfEditorHooks s_;
     QWidget* owner_;
     QPointer<Form> form_;

@@ -26,6 +26,7 @@
 #include "spot/customers/spot_calendar.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "spot/schedule/break_schedule.h"
 
 namespace {
 
@@ -137,7 +138,8 @@ void ObjectsPage(benchmark::State& st) {
     } studio;
     const ManualClock clock(kToday + 0.5);
     const ScopedClock scoped(clock);
-    CustomerCard card(files, state->breaks, state->spot, state->config.texts, studio, nullptr);
+    BreakSchedule schedule(ScheduleView::of(*state));
+    CustomerCard card(files, state->breaks, state->spot, state->config.texts, studio, schedule, nullptr);
     for (auto _ : st) {
         auto rows = card.object_rows(1);
         benchmark::DoNotOptimize(rows);

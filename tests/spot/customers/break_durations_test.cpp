@@ -13,6 +13,7 @@
 #include "spot/customers/break_item_lengths.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "spot/schedule/break_schedule.h"
 
 namespace vorna {
 namespace {
@@ -77,10 +78,10 @@ TEST(BreakDurations, TheUpdateButtonMeasuresMinilistsAndFiles) {
     EXPECT_EQ(state->spot.sequences_modified, 0);
     EXPECT_EQ(update_break_durations(state->breaks, {}, state->config.texts, lengths, messages), 0);
 
-    EXPECT_TRUE(
-        set_maximum_duration(state->breaks, state->spot, 1, 0, state->config.texts).ends_with("00:00:00"));
+    BreakSchedule schedule(ScheduleView::of(*state));
+    EXPECT_TRUE(set_maximum_duration(state->breaks, schedule, 1, 0, state->config.texts).ends_with("00:00:00"));
     EXPECT_EQ(state->spot.sequences_modified, kModified);  // also when nothing moved
-    EXPECT_NE(set_maximum_duration(state->breaks, state->spot, 1, 3725, state->config.texts).find("01:02:05"),
+    EXPECT_NE(set_maximum_duration(state->breaks, schedule, 1, 3725, state->config.texts).find("01:02:05"),
               std::string::npos);
     EXPECT_EQ(s.maximum_duration, 3725.0f);
 }

@@ -17,6 +17,7 @@
 #include "spot/customers/customer_commands.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "spot/schedule/break_schedule.h"
 #include "support/playlist_fakes.h"
 
 namespace vorna {
@@ -30,7 +31,10 @@ protected:
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
         files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
+        schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
+        schedule->watch(&watch);
         card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
+                                              *schedule,
                                               nullptr);
         CardCommandHooks cs;
         cs.ask_with_buttons = [this](const std::string& q, const std::string&,
@@ -85,6 +89,12 @@ protected:
     std::unique_ptr<SpotState> state;
     test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> files;
+    // The schedule the card writes through, and the schedule tab's side of it (how often it was told).
+    struct Watch final : BreakWatch {
+        void breaks_written() override { ++told; }
+        int told = 0;
+    } watch;
+    std::unique_ptr<BreakSchedule> schedule;
     std::unique_ptr<CustomerCard> card;
     std::unique_ptr<CustomerCardCommands> commands;
     std::vector<std::string> sent, questions, errors;
@@ -256,6 +266,31 @@ TEST_F(CustomerCardTest, RemovingObjectsFollowsTheAnswersAndTakesTheirItemsOnly)
     bool found = false;
     for (int s = 1; s <= kLastSpotSlot; ++s) found |= brk(0).slots[s].customer_index == 2;
     EXPECT_TRUE(found);
+}
+
+// A card's change is in the breaks' stored durations and told to the schedule tab at once: the
+// removed spot's airings no longer count, a genre or field change redraws the rows.
+TEST_F(CustomerCardTest, ACardEditIsInTheBreaksDurationsAndTheScheduleTabAtOnce) {
+    name(1, "Acme");
+    playout_element b = spot("b.mp3", 12, 1);
+    b.duration = 30;
+    customer(1).slots[1] = b;
+    brk(0).time_of_day = 3600;
+    brk(0).slots[1] = b;
+    brk(0).slots[2] = b;
+    brk(0).expected_duration = 60;
+    ASSERT_TRUE(card->remove_object(1, 1));
+    EXPECT_EQ(items(0), 0);
+    EXPECT_EQ(brk(0).expected_duration, 0.0f);
+    EXPECT_EQ(state->spot.sequences_modified, kModified);
+    EXPECT_EQ(state->spot.customers_modified, kModified);
+    EXPECT_GE(watch.told, 1);
+    const int told = watch.told;
+    card->set_genre(1, "Food");
+    EXPECT_GT(watch.told, told);
+    const int after_genre = watch.told;
+    card->set_field(1, 0, "Main street 1");
+    EXPECT_GT(watch.told, after_genre);
 }
 
 TEST_F(CustomerCardTest, TheAiringMenuAndThePlacementChecks) {

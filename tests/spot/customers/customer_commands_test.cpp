@@ -16,6 +16,7 @@
 #include "spot/customers/customer_list.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "spot/schedule/break_schedule.h"
 #include "support/playlist_fakes.h"
 
 namespace vorna {
@@ -45,8 +46,9 @@ protected:
         s.refresh_page = [this] { ++refreshes; };
         s.show_card = [this](std::int32_t c) { cards.push_back(c); };
         s.hide_card = [this] { ++hidden; };
+        schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
         commands = std::make_unique<CustomerCommands>(*files, state->breaks, state->spot, state->config.texts,
-                                                      studio, std::move(s));
+                                                      studio, *schedule, std::move(s));
     }
     std::int32_t add(const std::string& name) {
         typed = name;
@@ -76,6 +78,7 @@ protected:
     std::unique_ptr<SpotState> state;
     test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> files;
+    std::unique_ptr<BreakSchedule> schedule;
     std::unique_ptr<CustomerCommands> commands;
     std::string typed;
     std::deque<int> answers;

@@ -31,6 +31,7 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/prelisten/stream_title_parts.h"
 #include "spot_audio_fixture.h"
 
@@ -56,11 +57,12 @@ protected:
         make_folder("vsp", {"Download/MidStreamTag"});
         backend_.set_endpoints({});
         start_audio(&backend_);
-        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this, this);
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
         SpotPrelistenLink link;
         link.sender = this;
         prelisten_->join(link);
     }
+    BreakSchedule schedule_{ScheduleView::of(state)};
     void send_to_studio(std::string payload) override { sent.push_back(std::move(payload)); }
     QWidget* owner_window() override { return owner; }
     int shown_page() const override { return 0; }
@@ -360,7 +362,7 @@ TEST_F(SpotPrelistenTest, OnALightMainWindowEveryCaptionStandsOutFromItsBackgrou
     light_main.setPalette(QPalette(QColor(240, 240, 240)));
     prelisten_->end();
     owner = &light_main;
-    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get(), this, this);
+    prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get(), this, this);
     window().apri_preascolto(spot("plain.wav", 3), 0);
     Form* form = window().preascolto();
     ASSERT_NE(form, nullptr);

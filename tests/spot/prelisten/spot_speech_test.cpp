@@ -28,6 +28,7 @@
 #include "spot/audio/spot_audio.h"
 #include "spot/main/spot_globals.h"
 #include "spot/prelisten/spot_prelisten_window.h"
+#include "spot/schedule/break_schedule.h"
 #include "spot/prelisten/spot_speech_window.h"
 #include "spot_audio_fixture.h"
 #include "support/loopback_http.h"
@@ -48,6 +49,7 @@ constexpr std::int32_t kToday = 46000;
 class SpotSpeechTest : public test::SpotAudioFixture {
 protected:
     int refreshes = 0;
+    BreakSchedule schedule_{ScheduleView::of(state)};
     void SetUp() override {
         make_folder("vss", {"Download/Speech"});
         studio_settings_block& studio = *state.config.studio_settings;
@@ -55,7 +57,7 @@ protected:
         studio.default_volume = 1.0f;
         backend_.set_endpoints({});
         start_audio(&backend_);
-        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), audio_.get());
+        prelisten_ = std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(state), schedule_, audio_.get());
 
         // The request on this thread (the fake answers on its own), its outcome through the event loop.
         work_.ui = [](std::function<void()> task) {

@@ -50,14 +50,13 @@ protected:
         s.show_message = [this](const std::string& t, const std::string& x, int k) {
             shown.push_back({t, x, k});
         };
-        s.sequences_modified = [this] { ++modified; };
         s.choose_save_path = [this](const std::string&, const std::string& proposed,
                                     std::function<void(std::string)> then) {
             proposals.push_back(proposed);
             then(save_answer);
         };
         s.pdf_output = [this] { return pdf; };
-        editor = std::make_unique<RtfEditorWindow>(texts, std::move(s), nullptr);
+        editor = std::make_unique<RtfEditorWindow>(texts, writes, std::move(s), nullptr);
         editor->build_rtf_editor_window();
         template_path = app() + "Download/Sequences/PrintItem.rtf";
         test::write_text(template_path, test::read_text(std::string(VORNA_SOURCE_DIR) +
@@ -86,7 +85,15 @@ protected:
     std::string save_answer;
     std::string template_path;
     std::string pdf;
-    int modified = 0;
+    // The breaks' writes the saved templates count as (the number of them).
+    struct CountedWrites final : BreakWrites {
+        bool put_break_item(std::int32_t, int, const playout_element&) override { return false; }
+        bool put_customer_item(std::int32_t, int, const playout_element&) override { return false; }
+        void breaks_written(std::int32_t) override { ++count; }
+        void customers_written(std::int32_t) override {}
+        int count = 0;
+    } writes;
+    const int& modified = writes.count;
 };
 
 TEST_F(RtfEditorTest, ToolbarFormatsSizesAndAlignment) {
