@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     vorna::bench::run_with_ratios(
         argc, argv,
         {{"BM_podcast_render_one_hour_mp3_128k[seconds]", "BM_podcast_render_one_hour_mp3_128k[ffmpeg_seconds]",
-          "limit: ffmpeg concatenating the same files in the same order and encoding them with libmp3lame "
-          "128k, same run; goal 1.2x"}});
+          "reference: ffmpeg concatenating the same files in the same order and encoding them with "
+          "libmp3lame 128k on one thread, same run; no floor, as the render decodes ahead on workers; goal 1.2x"}});
     return 0;
 }
