@@ -165,7 +165,8 @@ PodcastWindow::PodcastWindow(PodcastPanel& panel, const LanguageTexts& texts,
     connect(remove, &QPushButton::clicked, this,
             on("cmdremovepodcastdsp_Click", &PodcastWindow::cmdremovepodcastdsp_Click));
     connect(ok_, &QPushButton::clicked, this, on("okcreapodcast_Click", &PodcastWindow::okcreapodcast_Click));
-    show_settings();
+    // The plug-in list opens every plug-in's library: it is filled when the panel is first shown.
+    show_controls();
     panel_.set_view(this);
 }
 
@@ -175,6 +176,25 @@ PodcastWindow::~PodcastWindow() {
 }
 
 void PodcastWindow::show_settings() {
+    show_controls();
+    // 5.
+    list_plugins();
+}
+
+void PodcastWindow::list_plugins() {
+    filling_ = true;
+    panel_.refreshplugindsp();
+    show_plugins();
+    plugins_listed_ = true;
+    filling_ = false;
+}
+
+void PodcastWindow::showEvent(QShowEvent* event) {
+    if (!plugins_listed_) list_plugins();
+    QWidget::showEvent(event);
+}
+
+void PodcastWindow::show_controls() {
     filling_ = true;
     const settings_record& s = panel_.settings();
     // 1. Two-channel presets, WAV included.
@@ -200,9 +220,6 @@ void PodcastWindow::show_settings() {
         options_[static_cast<std::size_t>(i)]->setChecked((s.podcast_options >> i) & 1);
         colour_option(i);
     }
-    // 5.
-    panel_.refreshplugindsp();
-    show_plugins();
     filling_ = false;
 }
 

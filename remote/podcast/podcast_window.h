@@ -71,8 +71,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The building steps 1-4 (all but the plug-in list) and step 5.
+    void show_controls();
+    void list_plugins();
     void colour_option(int i);
     std::string text(int n) const;
 
@@ -95,6 +99,7 @@ private:
     QPushButton* ok_ = nullptr;
     QPointer<QWidget> plugin_settings_;
     bool filling_ = false;
+    bool plugins_listed_ = false;  // the plug-in list is filled at the first show or show_settings
 };
 
 }  // namespace vorna

@@ -179,6 +179,38 @@ TEST_F(PodcastWiringTest, ThePanelRendersTheEditedPlaylistIntoThePodcastFolder) 
     EXPECT_TRUE(grab_to_png(page, png)) << png;
 }
 
+// The plug-in list opens every plug-in's library, so it is filled when the panel is first shown, from
+// the plug-in folders of that moment, and shows the stored plug-in chosen.
+TEST_F(PodcastWiringTest, ThePluginListIsFilledWhenThePanelIsFirstShown) {
+    ProgramPodcast* podcast = program->part<ProgramPodcast>();
+    ASSERT_NE(podcast, nullptr);
+    PodcastWindow* window = podcast->window();
+    ASSERT_NE(window, nullptr);
+    const std::string amp = "/usr/lib/ladspa/amp.so";
+    const bool have_amp = fs::exists(amp);
+    const std::string plugins = folder_->path() + "app/Plugins/";
+    fs::create_directories(plugins);
+    if (have_amp) {
+        fs::copy_file(amp, plugins + "amp.so", fs::copy_options::overwrite_existing);
+        write_field(program->state().config.settings->podcast_dsp_plugin, "amp.so");
+    }
+    podcast->panel()->plugin_folders = {plugins};
+    EXPECT_EQ(window->cbpodcastplugin()->count(), 0);
+
+    program->main_window()->maintab()->show();
+    program->main_window()->show_page(2);
+    program->part<ProgramPlaylists>()->editor_window()->pltab()->setCurrentIndex(4);
+    test::pump();
+    ASSERT_TRUE(window->isVisible());
+    QComboBox* choice = window->cbpodcastplugin();
+    ASSERT_EQ(choice->count(), have_amp ? 2 : 1);
+    EXPECT_EQ(choice->itemText(0).toStdString(), "No plugin");
+    if (have_amp) {
+        EXPECT_NE(choice->itemText(1).toStdString().find("amp.so"), std::string::npos);
+        EXPECT_EQ(choice->currentIndex(), 1);
+    }
+}
+
 // The configuration window of a LADSPA plug-in: one box per control port, and a box changed sets the
 // control of the loaded plug-in.
 TEST_F(PodcastWiringTest, ThePluginConfigurationWindowSetsThePluginsControls) {
