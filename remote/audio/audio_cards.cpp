@@ -41,11 +41,12 @@ int last_error() { return AudioKit::last_error(); }
 
 }  // namespace
 
-RemoteAudio::RemoteAudio(AudioEngineTables state, AudioKit& kit, AudioServices services,
+RemoteAudio::RemoteAudio(AudioEngineTables state, AudioKit& kit, AudioEnginePorts ports,
                          CipherKey program_key, CipherKey container_constant)
     : state_(state),
       kit_(kit),
-      services_(std::move(services)),
+      ports_(ports),
+      placeholders_(state.config),
       vornas_key_(derive_cipher_key(container_constant, program_key)),
       devices_(kit_device_list(kit)) {
     refresh_timing();
@@ -76,8 +77,8 @@ void RemoteAudio::set_wasapi_handle(std::int32_t code, std::uint32_t handle) {
 bool RemoteAudio::live(Handle channel) const { return channel != 0 && kit_.channel_get_device(channel) >= 0; }
 
 void RemoteAudio::message(const std::string& title, const std::string& text, int kind) {
-    if (services_.show_message) {
-        services_.show_message(title, text, kind);
+    if (ports_.messages) {
+        ports_.messages->show_message(title, text, kind);
     } else {
         show_message(title, text, kind);
     }
@@ -413,8 +414,8 @@ void RemoteAudio::tell_if_on_null_output() {
     write_debug_log("No sound output: the pre-listen plays on the null output");
     // A notice: an error of the start-up (an unwritable data folder) stays in front of it.
     const std::string text = descrivideviceaudio(code) + "\r\n" + ui_text(kNullOutputText);
-    if (services_.show_message) {
-        services_.show_message(ui_text(848), text, kMessageInformation);
+    if (ports_.messages) {
+        ports_.messages->show_message(ui_text(848), text, kMessageInformation);
     } else {
         show_notice(ui_text(848), text);
     }
@@ -967,7 +968,7 @@ void RemoteAudio::set_ext_fade_out(int card, float seconds) {
 
 void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
     // A program without the pre-listen window opens nothing.
-    if (services_.apri_preascolto) services_.apri_preascolto(element, mode);
+    if (ports_.prelisten) ports_.prelisten->apri_preascolto(element, mode);
 }
 
 void RemoteAudio::restart_recorder_input() {
@@ -1075,14 +1076,14 @@ void RemoteAudio::Bass_AumentaX4_Timer() {
         const Handle mixer = card(card_index::podcast_render).mixerhandle;
         play_.render_mixer = mixer;
         if (!live(mixer)) {
-            if (services_.set_speedup_timer) services_.set_speedup_timer(false);
+            if (ports_.speed_up) ports_.speed_up->set_speedup_timer(false);
             return;
         }
         if (kit_.mixer_channel_get_mixer(mixer) != 0) return;
         const Handle current = play_.render_current_stream.load();
         if (kit_.mixer_channel_get_mixer(current) == 0) return;
         float rate = kRenderBaseRate;
-        const bool busy = services_.transfers_busy ? services_.transfers_busy() : transfers_busy();
+        const bool busy = ports_.transfers ? ports_.transfers->transfers_busy() : transfers_busy();
         if (!busy) {
             float freq = 0;
             if (!kit_.channel_get_attribute(mixer, audio::Attribute::frequency, freq)) return;
@@ -1102,10 +1103,10 @@ bool RemoteAudio::transfers_busy() const {
 }
 
 void RemoteAudio::render_real_time() {
-    if (services_.set_speedup_timer) services_.set_speedup_timer(false);
+    if (ports_.speed_up) ports_.speed_up->set_speedup_timer(false);
     const Handle mixer = play_.render_mixer.load();
     if (live(mixer)) kit_.channel_set_attribute(mixer, audio::Attribute::frequency, kRenderBaseRate);
-    if (services_.set_speedup_timer) services_.set_speedup_timer(true);
+    if (ports_.speed_up) ports_.speed_up->set_speedup_timer(true);
 }
 
 }  // namespace vorna

@@ -42,13 +42,13 @@ private:
 
 }  // namespace
 
-SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services,
+SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioEnginePorts ports,
                      ElementVideoServices video, PlaceholderTexts* placeholders)
     : config_(tables.config),
       placeholders_(placeholders),
       engine_(std::make_unique<RemoteAudioEngine>(
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
-          with_spot_profile(std::move(options)), std::move(services))),
+          with_spot_profile(std::move(options)), ports)),
       players_(std::make_unique<video::MpvPlayers>()),
       media_(tables.media),
       prelisten_(tables.prelisten) {

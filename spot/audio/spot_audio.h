@@ -54,7 +54,7 @@ public:
     // Empty members of `video` take the engine's (the pull stream, the stream description) and the
     // settings' (software decoding). `placeholders` expands the text variables of stream addresses
     // (may be null: then an address keeps its %variables% as they stand).
-    SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services = {},
+    SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioEnginePorts ports = {},
               ElementVideoServices video = {}, PlaceholderTexts* placeholders = nullptr);
     ~SpotAudio();
     SpotAudio(const SpotAudio&) = delete;

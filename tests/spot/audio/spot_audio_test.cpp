@@ -61,10 +61,8 @@ protected:
         AudioEngineOptions o;
         o.kit.null_clock = real_time ? audio::NullClock::real_time : audio::NullClock::offline;
         o.kit.backend = &backend_;
-        AudioServices services;
-        services.show_message = [this](const std::string&, const std::string& text, int) {
-            messages.push_back(text);
-        };
+        AudioEnginePorts ports;
+        ports.messages = &messages;
         ElementVideoServices video;
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
         video.is_stream_address = [](const std::string& p) { return p.rfind("av://", 0) == 0; };
@@ -76,7 +74,7 @@ protected:
                 },
                 Qt::QueuedConnection);
         };
-        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video),
+        audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, ports, std::move(video),
                                              &placeholders);
         audio_->start("VornaSpotRemote test");
     }
@@ -108,7 +106,11 @@ protected:
 
     SpotState state;
     SpotPlaceholderTexts placeholders{state.config};
-    std::vector<std::string> messages;
+    // The texts of the messages shown.
+    struct ShownTexts final : OperatorMessages, std::vector<std::string> {
+        void show_message(const std::string&, const std::string& text, int) override { push_back(text); }
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
     audio::ScriptedAudioBackend backend_;
     // What a card's mixer played; it outlives the kit that writes into it.
     audio::test::RecordingSink heard;
