@@ -851,6 +851,9 @@ Handle RemoteAudio::startrecordevice(int c) {
         }
         Handle stream = 0;
         Handle source = 0;
+        // Held from the device stream's check to its new split's free sync: the free sync of an old
+        // split decides under it whether the device stream goes.
+        std::unique_lock device_lock(device_stream_mutex_, std::defer_lock);
         if (d == -1 || d == 0) {
             // 2. A mix of the program itself.
             source = d == -1 ? card(card_index::CARDWEBCAST).mixerhandle
@@ -874,6 +877,7 @@ Handle RemoteAudio::startrecordevice(int c) {
         } else if (d >= 1 && d <= kLastDeviceCode) {
             // 3. A device input.
             if (init_card(c) != 0) {
+                device_lock.lock();
                 if (!live(wasapi_handle(d))) {
                     audio::EndpointStatus status;
                     kit_.endpoint_get_status(d - 1, status);
@@ -923,10 +927,14 @@ Handle RemoteAudio::startrecordevice(int c) {
                     }
                     if (split) {
                         const Handle device_stream = stream;
+                        // The last split frees the device stream (on the kit's relay thread). A split
+                        // made meanwhile holds it: both sides decide under the device-stream lock, so
+                        // a new input never splits a stream that is being freed.
                         kit_.channel_set_sync(
                             split, audio::sync_free, 0,
                             [this, device_stream](audio::SyncHandle, Handle gone, std::uint32_t,
                                                   std::uintptr_t) {
+                                std::lock_guard lock(device_stream_mutex_);
                                 for (Handle s : kit_.split_get_splits(device_stream))
                                     if (s != gone && live(s)) return;
                                 kit_.channel_free(device_stream);
@@ -934,6 +942,7 @@ Handle RemoteAudio::startrecordevice(int c) {
                             0);
                         stream = split;
                     }
+                    if (device_lock.owns_lock()) device_lock.unlock();
                     write_field(r.card_device_name, descrivideviceaudio(d));
                 }
             }
@@ -973,11 +982,10 @@ void RemoteAudio::apri_preascolto(const playout_element& element, int mode) {
 
 void RemoteAudio::restart_recorder_input() {
     try {
+        // The free syncs of the old input (freed here or with the recording mixer) may still be on
+        // their way: startrecordevice splits the device stream under the lock they decide under, so
+        // the new input holds the stream or finds it gone and opens it again; nothing waits here.
         if (Handle old = play_.recorder_input.exchange(0)) kit_.channel_free(old);
-        // The free syncs of the old input (freed here or with the recording mixer) run first: the last
-        // split of a device's stream frees that stream from the kit's relay thread, and a split made
-        // meanwhile on the stream would read a freed stream, a take of nothing.
-        kit_.flush_syncs();
         const Handle input = startrecordevice(card_index::recorder_input);
         play_.recorder_input = input;
         if (!input) return;

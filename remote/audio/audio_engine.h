@@ -440,6 +440,9 @@ private:
     int meter_counter_ = 0;
     int media_lock_wait_ms_ = 5000;  // the timer aggiornameter's Tag
     std::mutex diagnostics_mutex_;
+    // A device stream's splits: startrecordevice (user-interface thread) and the splits' free syncs
+    // (the kit's relay thread) look at and change them under it; neither waits for the other's thread.
+    std::mutex device_stream_mutex_;
     std::int64_t diagnostics_read_ms_ = -1;
     std::string handles_text_, memory_text_;
     mutable std::mutex extension_mutex_;
