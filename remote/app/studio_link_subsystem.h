@@ -35,6 +35,8 @@ class PlaylistEditor;
 struct FramePorts;
 class RemoteFoldersWindow;
 class RemoteSearchWindow;
+class ArchiveHitSources;
+class PageHitDestination;
 
 class ProgramStudioLink final : public Subsystem,
                                 public StudioUploads,
@@ -88,7 +90,6 @@ public:
     class Folders;
 
 private:
-    RemoteSearchServices remote_search_services();
     // The main window's side of the link, once the window has its connection panel.
     void wire_panel();
 
@@ -107,6 +108,9 @@ private:
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;
+    // The remote search's hit sources and their destination (made in wire).
+    std::unique_ptr<ArchiveHitSources> hit_sources_;
+    std::unique_ptr<PageHitDestination> hit_places_;
     std::unique_ptr<LinkPanelWindow> panel_window_;
     std::unique_ptr<NamedTimer> idle_check_;
     std::unique_ptr<NamedTimer> serverkeepalive_;

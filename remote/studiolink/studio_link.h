@@ -42,7 +42,6 @@ struct StudioLinkServices {
     const ProgramProfile* program = &studio_remote_profile();
     TransferPorts transfer_ports;
     UploadQueuePorts queue;
-    RemoteSearchServices search;
 };
 
 class StudioLink final : public StudioSender,
