@@ -126,36 +126,31 @@ void SpotPrelistenPart::make_prelisten() {
 
 void SpotPrelistenPart::make_recorder() {
     SpotProgram& p = *program_;
-    SpotRecorderServices r;
-    r.main_window = [&p]() -> QWidget* { return p.main_window()->form(); };
-    r.ask = [&p](const std::string& title, const std::string& text, std::function<void(int)> answer) {
-        const LanguageTexts& t = p.state().config.texts;
-        spot_ask_with_buttons(title, text, t.text(544) + "|" + t.text(547) + "|" + t.text(64),
-                              p.main_window()->form(), [answer = std::move(answer)](int a) {
-                                  answer(a == 11 ? 6 : a == 12 ? 7 : 2);
-                              });
-    };
-    r.apri_preascolto = [this](const playout_element& e) { prelisten_->window().apri_preascolto(e, -1); };
-    r.prelisten_source = [&p] {
-        RemoteAudio& core = p.audio()->engine();
-        return core.leggistringadamemoria(core.prelisten_stream_channel());
-    };
-    r.reset_prelisten_window = [this] { prelisten_->window().reset_prelisten_window(); };
-    r.refresh_page = [&p] { p.main_window()->maintab_Change(); };
-    // The take goes into the item the schedule's insert pop-up asked it for; a program without the
-    // schedule's page asks for none.
-    r.send_recording = [&p](int item, const std::string& path) {
-        if (SpotItemPopups* popups = p.ports().find<SpotItemPopups>()) popups->recorded_file(item, path);
-    };
-    r.refresh_customer_card = [&p] {
-        if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
-            card->tabcartellacliente_Change();
-    };
-    r.edit_in_audio_editor = [this](const playout_element& e) { edit_in_audio_editor(e); };
-    recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), std::move(r));
+    questions_ = std::make_unique<SpotQuestions>(p.state().config.texts, p.main_window()->form());
+    SpotRecorderPorts r;
+    r.owner = p.main_window()->form();
+    r.questions = questions_.get();
+    r.prelisten = &prelisten_->window();
+    r.editor = this;
+    r.pages = this;
+    recorder_ = std::make_unique<SpotRecorder>(p.state().config, p.state().breaks, *p.audio(), r);
     p.ports().provide<SpotRecording>(*recorder_);
     p.main_window()->set_command_target(SpotCommandOwner::recorder,
                                         [this](int index) { recorder_->recorder().recorder_command(index); });
+}
+
+// The take goes into the item the schedule's insert pop-up asked it for; a program without the
+// schedule's page asks for none.
+void SpotPrelistenPart::recorded_file(int item, const std::string& path) {
+    if (SpotItemPopups* popups = program_->ports().find<SpotItemPopups>()) popups->recorded_file(item, path);
+}
+
+void SpotPrelistenPart::break_items_changed() { program_->main_window()->maintab_Change(); }
+
+void SpotPrelistenPart::customer_items_changed() {
+    SpotProgram& p = *program_;
+    if (CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr)
+        card->tabcartellacliente_Change();
 }
 
 void SpotPrelistenPart::prelisten_file(int kind, const std::string& folder, const std::string& file_name) {
