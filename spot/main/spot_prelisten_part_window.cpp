@@ -48,18 +48,14 @@ private:
     SpotProgram& program_;
 };
 
-// The spot program's main window as the pre-listen window's owner: its pop-up menus and the refresh
-// of its page; the spot program has no song archive page.
-class SpotPrelistenPart::MainWindowSide final : public ProgramWindow, public MainPages {
+// The spot program's main window as the pre-listen window's pages: the refresh of its page; the spot
+// program has no song archive page.
+class SpotPrelistenPart::MainWindowSide final : public MainPages {
 public:
     explicit MainWindowSide(SpotMainWindow& main) : main_(main) {}
-    QWidget* owner_window() override { return main_.form(); }
     int shown_page() const override { return 0; }
     void show_page(int) override {}
     void maintab_Change() override { main_.maintab_Change(); }
-    void popup_menu(const std::vector<std::string>& entries, std::function<void(int chosen)> then) override {
-        main_.popup_menu(entries, std::move(then));
-    }
 
 private:
     SpotMainWindow& main_;
@@ -98,7 +94,7 @@ void SpotPrelistenPart::make_prelisten() {
     SpotProgram& p = *program_;
     main_side_ = std::make_unique<MainWindowSide>(*p.main_window());
     prelisten_ =
-        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), main_side_.get(),
+        std::make_unique<SpotPrelisten>(SpotPrelistenTables::of(p.state()), p.audio(), p.main_window(),
                                         main_side_.get());
     prelisten_->make_timers();
     p.ports().provide<PrelistenWindow>(prelisten_->window());

@@ -52,7 +52,7 @@ private:
 
     SpotProgram* program_ = nullptr;
     class MainWindowSide;
-    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's owner; outlives the window
+    std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's pages; outlives the window
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
     class EditorUploads;

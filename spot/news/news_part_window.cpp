@@ -26,7 +26,8 @@ constexpr std::uint32_t kFindAndRead = 13;
 
 }  // namespace
 
-class NewsPart::Impl final : public QObject {
+// The tab, and the news files the studio sends to it (NewsFileEvents).
+class NewsPart::Impl final : public QObject, public NewsFileEvents {
 public:
     Impl(SpotProgram& program, StudioSender& studio, SpotRecording& recorder) : program_(program) {
         SpotState& state = program.state();
@@ -83,14 +84,11 @@ public:
         };
         tab_ = std::make_unique<NewsTab>(*program.main_window(), state.breaks, state.spot, texts, studio,
                                          recorder, std::move(s));
-        // The news files the studio sends go to the tab.
-        program_.studio()->services().news_file_received = [this](const std::string& path, int kind) {
-            tab_->news_file_received(path, kind);
-        };
+        program_.ports().provide<NewsFileEvents>(*this);
     }
-    ~Impl() override {
-        if (SpotStudioLink* link = program_.studio()) link->services().news_file_received = nullptr;
-    }
+    ~Impl() override { program_.ports().withdraw<NewsFileEvents>(*this); }
+
+    void news_file_received(const std::string& path, int kind) override { tab_->news_file_received(path, kind); }
 
     NewsTab* tab() { return tab_.get(); }
 

@@ -65,10 +65,11 @@ struct Program {
         inizializza_globali(state);
         link = std::make_unique<SpotStudioLink>(SpotLinkTables{state.link, state.config, state.breaks,
                                                                state.spot, state.program.holiday_table.all()},
-                                                data);
+                                                data, host);
     }
     SpotState state;
     SpotDataFiles data;
+    LinkHost host;  // no window: messages to the log, later work at once
     std::unique_ptr<SpotStudioLink> link;
 };
 

@@ -136,7 +136,7 @@ protected:
         link =
             std::make_unique<SpotStudioLink>(SpotLinkTables{state->link, state->config, state->breaks,
                                                             state->spot, state->program.holiday_table.all()},
-                                             *data);
+                                             *data, host);
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
         SpotSearchServices s;
         s.ask_yes_no = [this](const std::string&, const std::string& text, std::function<void(bool)> then) {
@@ -177,6 +177,7 @@ protected:
     ScopedClock clock_scope{clock};
     std::unique_ptr<SpotState> state;
     std::unique_ptr<SpotDataFiles> data;
+    LinkHost host;  // no window: messages to the log, later work at once
     std::unique_ptr<SpotStudioLink> link;
     std::unique_ptr<BreakSchedule> schedule;
     std::unique_ptr<SpotRemoteSearch> search;
