@@ -5,6 +5,8 @@
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
 #include "remote/settings/progress_windows_window.h"
+#include "remote/studiolink/studio_commands.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/main/spot_file_dialog_window.h"
@@ -24,6 +26,8 @@ void SpotElementWindowsPart::require(PortNeeds& needs) const {
     needs.need<SpotStudio>("Spot element windows");
     needs.need<PrelistenWindow>("Spot element windows");
     needs.need<StudioSender>("Spot element windows");
+    needs.need<StudioCommands>("Spot element windows");
+    needs.need<StudioFileOffers>("Spot element windows");
 }
 
 void SpotElementWindowsPart::attach(SpotProgram& program) {
@@ -54,7 +58,7 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
             s->offer_tail_file(path, studio_path, customer, slot);
     };
     w.upload = [&p](const std::string& path, int kind) {
-        if (SpotStudioLink* studio = p.studio()) studio->upload_list_add(path, kind);
+        if (StudioFileOffers* offers = p.ports().find<StudioFileOffers>()) offers->upload_list_add(path, kind);
     };
     w.request_media_delete = [&p](const std::string& name, int kind, std::int32_t value) {
         if (SpotStudio* s = p.ports().find<SpotStudio>()) s->request_media_delete(name, kind, value);
@@ -80,9 +84,10 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
 
 void SpotElementWindowsPart::wire(SpotProgram& program) {
     // The tails the studio reports go to the tails window.
+    StudioCommands& commands = *program.ports().find<StudioCommands>();
     for (std::uint8_t code : {CMD_TAIL_LIST, CMD_TAIL_LIST_MORE, CMD_TAIL_LIST_END})
-        program.studio()->link().set_command(
-            code, [this](const LinkCommand& c) { windows_->on_tail_reply(c.code, c.parameters); });
+        commands.set_command(code,
+                             [this](const LinkCommand& c) { windows_->on_tail_reply(c.code, c.parameters); });
 }
 
 }  // namespace vorna
