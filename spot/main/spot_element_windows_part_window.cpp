@@ -4,7 +4,7 @@
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
 #include "remote/settings/message_window.h"
-#include "remote/settings/progress_windows_window.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
@@ -28,6 +28,7 @@ void SpotElementWindowsPart::require(PortNeeds& needs) const {
     needs.need<StudioSender>("Spot element windows");
     needs.need<StudioCommands>("Spot element windows");
     needs.need<StudioFileOffers>("Spot element windows");
+    needs.need<OperatorProgress>("Spot element windows");
 }
 
 void SpotElementWindowsPart::attach(SpotProgram& program) {
@@ -64,11 +65,13 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
         if (SpotStudio* s = p.ports().find<SpotStudio>()) s->request_media_delete(name, kind, value);
     };
     w.app_folder = p.options().app_folder;
-    w.show_progress = [&p](const std::string& title, const std::string& text) {
-        p.progress()->mostra_progresso(title, text, true);
+    // The progress window is the program's own, provided before its parts.
+    OperatorProgress& progress = *p.ports().find<OperatorProgress>();
+    w.show_progress = [&progress](const std::string& title, const std::string& text) {
+        progress.show_progress(title, text, true);
     };
-    w.progress_closed = [&p] { return p.progress()->progress_cancelled != 0; };
-    w.hide_progress = [&p] { p.progress()->hide_progress(); };
+    w.progress_closed = [&progress] { return progress.stop_requested(); };
+    w.hide_progress = [&progress] { progress.hide_progress(); };
     w.choose_file = [&p](const std::string& title, std::function<void(const std::string&)> then) {
         choose_existing_files(p.main_window()->form(), title, false, "choose_file",
                               [then = std::move(then)](std::vector<std::string> files) {
