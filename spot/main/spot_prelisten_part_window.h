@@ -22,6 +22,7 @@ class SpeechJob;
 class SpotPrelisten;
 class SpotRecorder;
 class SpotSpeech;
+class StudioFileOffers;
 
 class SpotPrelistenPart final : public SpotSubsystem, public AudioEditing, public PrelistenLinkEvents {
 public:
@@ -30,6 +31,7 @@ public:
 
     void attach(SpotProgram& program) override;
     void wire(SpotProgram& program) override;
+    void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
 
@@ -55,8 +57,7 @@ private:
     std::unique_ptr<MainWindowSide> main_side_;  // the pre-listen window's pages; outlives the window
     std::unique_ptr<SpotPrelisten> prelisten_;
     std::unique_ptr<SpotRecorder> recorder_;
-    class EditorUploads;
-    std::unique_ptr<EditorUploads> editor_uploads_;  // the studio link as the audio editor uses it
+    StudioFileOffers* studio_offers_ = nullptr;  // the studio link's upload list, from wire on
     std::unique_ptr<AudioEditorLauncher> audio_editor_;
     std::unique_ptr<SpeechJob> speech_job_;
     std::unique_ptr<SpotSpeech> speech_;
