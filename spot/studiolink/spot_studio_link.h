@@ -115,7 +115,7 @@ public:
 
     StudioLink& link() { return *link_; }
     ConnectionSlots& connection_slots() { return link_->connection_slots(); }
-    // The schedule and the news transfers, once the program's parts are there.
+    // The schedule, the news transfers and files and the pre-listen, once the program's parts are there.
     void join(SpotLinkParts parts) { parts_ = parts; }
 
     // SpotStudio.
