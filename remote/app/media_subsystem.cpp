@@ -123,22 +123,10 @@ void ProgramMedia::enable_timer(bool on) {
 }
 
 void ProgramMedia::show_window() {
-    if (!ai_window_) {
-        AiWindowHooks h;
-        BrowserHostLibrary* library = browser_host_.get();
-        h.create_browser = [library](std::uintptr_t parent, int x, int y, int w, int hh,
-                                     const std::string& url) -> void* {
-            if (!library->load()) return nullptr;  // logged by the loader
-            return library->create(parent, x, y, w, hh, "", url);
-        };
-        h.navigate = [library](void* host, const std::string& url) { library->navigate(host, url); };
-        h.resize = [library](void* host, int x, int y, int w, int hh) { library->resize(host, x, y, w, hh); };
-        h.show_message = [](const std::string& title, const std::string& text, int kind) {
-            show_message(title, text, kind);
-        };
-        ai_window_ = std::make_unique<AiWindow>(
-            program_->texts(), *ai_, program_->options().online_services.ai_wait_page, std::move(h));
-    }
+    if (!ai_window_)
+        ai_window_ = std::make_unique<AiWindow>(program_->texts(), *ai_,
+                                                program_->options().online_services.ai_wait_page, *browser_host_,
+                                                messages_);
     ai_window_->build_myai_window();
 }
 

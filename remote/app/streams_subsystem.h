@@ -9,6 +9,10 @@
 // window editaurl (page 4, list 23) with its commands (the command bars' 71..78 and list 23's 0 and 1)
 // and the URL dialog singleurl, which saves an entry and sends it to the studio.
 //
+// Requires the studio link (its uploads, sender and login), the element lists' edits and display, the
+// song archive's edits, the audio engine's media and the operator's questions; the URL list's commands,
+// the URL dialog and the element video take them in wire. The video pauses and restarts MPVSincroVideo through this part (VideoSyncTimer).
+//
 // The video is shown in the pre-listen window's video output (its window id as "wid") when the
 // program runs on a window system; offscreen it goes to mpv's null output.
 //
@@ -19,7 +23,9 @@
 
 #include "platform/forms/named_timer.h"
 #include "platform/video/mpv_players.h"
+#include "remote/main/remote_state.h"
 #include "remote/main/subsystems.h"
+#include "remote/media/companion_files.h"
 #include "remote/media/element_video.h"
 #include "remote/media/podcast_feed.h"
 #include "remote/media/url_connect.h"
@@ -27,7 +33,9 @@
 #include "remote/media/url_list.h"
 #include "remote/media/url_list_window.h"
 #include "remote/media/url_table.h"
+#include "remote/media/video_output.h"
 #include "remote/media/video_site.h"
+#include "remote/media/video_sync_timer.h"
 #include "remote/settings/message_window.h"
 
 namespace vorna {
@@ -39,7 +47,30 @@ class StreamPlaying;
 class StudioSender;
 class StudioUploads;
 
-class ProgramStreams final : public Subsystem {
+// The pre-listen window's video output as the element video draws into it (none offscreen).
+class PrelistenVideoOutput final : public VideoOutputWindow {
+public:
+    explicit PrelistenVideoOutput(const PortRegistry& ports) : ports_(ports) {}
+    std::int64_t video_window_id() override;
+
+private:
+    const PortRegistry& ports_;
+};
+
+// The companion videos and pictures of the local static-video folder (when the studio names one).
+class StaticVideoFiles final : public CompanionFiles {
+public:
+    explicit StaticVideoFiles(const RemoteState& state) : state_(state) {}
+    std::string static_video_folder() const override;
+    std::string companion_folder(const playout_element& element) const override;
+    int companion_video_position() const override { return -1; }
+    bool read_tag_trailer(const std::string& path, tag_trailer& tag) override;
+
+private:
+    const RemoteState& state_;
+};
+
+class ProgramStreams final : public Subsystem, public VideoSyncTimer {
 public:
     ProgramStreams();
     ~ProgramStreams() override;
@@ -49,6 +80,11 @@ public:
     void require(PortNeeds& needs) const override;
     void startup(StartupStep step) override;
     void end(EndStep step) override;
+
+    // VideoSyncTimer: MPVSincroVideo.
+    bool sync_timer_running() const override;
+    void restart_sync_timer() override;
+    void enable_sync_timer(bool on) override;
 
     UrlTable* url_table() const { return urls_.get(); }
     ElementVideo* element_video() const { return video_.get(); }
@@ -62,7 +98,8 @@ public:
 private:
     void stop_video();
     void make_url_windows();
-    void send_url_entry(std::int32_t index);
+    void make_url_commands(RemoteProgram& program, const PortRegistry& registry);
+    void make_video(RemoteProgram& program, StreamPlaying& engine);
 
     // The other parts' ports, found in wire.
     struct Ports {
@@ -78,6 +115,8 @@ private:
     Ports ports_;
     std::unique_ptr<UrlTable> urls_;
     std::unique_ptr<video::MpvPlayers> players_;
+    std::unique_ptr<PrelistenVideoOutput> video_output_;
+    std::unique_ptr<StaticVideoFiles> companions_;
     std::unique_ptr<ElementVideo> video_;
     std::unique_ptr<UrlConnect> connect_;
     std::unique_ptr<VideoSiteResolver> video_site_;

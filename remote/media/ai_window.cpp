@@ -30,8 +30,8 @@ constexpr int kBarHeight = 40;  // the text box's band below the browser
 }  // namespace
 
 AiWindow::AiWindow(const LanguageTexts& texts, AiAssistant& assistant, std::string wait_page,
-                   AiWindowHooks hooks)
-    : texts_(texts), assistant_(assistant), wait_page_(std::move(wait_page)), hooks_(std::move(hooks)) {}
+                   WebViews& views, OperatorMessages& messages)
+    : texts_(texts), assistant_(assistant), wait_page_(std::move(wait_page)), views_(views), messages_(messages) {}
 
 AiWindow::~AiWindow() {
     if (form_) delete form_.data();
@@ -40,7 +40,7 @@ AiWindow::~AiWindow() {
 bool AiWindow::visible() const { return form_ && form_->isVisible(); }
 
 void AiWindow::navigate(const std::string& address) {
-    if (host_ && hooks_.navigate) hooks_.navigate(host_, address);
+    if (host_) views_.navigate_view(host_, address);
 }
 
 void AiWindow::build_myai_window() {
@@ -77,16 +77,13 @@ void AiWindow::build_myai_window() {
         // The browser needs the window to exist on the window system.
         form->show();
         try {
-            if (hooks_.create_browser)
-                host_ = hooks_.create_browser(static_cast<std::uintptr_t>(form->winId()), 0, 0, form->width(),
-                                              form->height() - kBarHeight, wait_page_);
+            host_ = views_.create_view(static_cast<std::uintptr_t>(form->winId()), 0, 0, form->width(),
+                                       form->height() - kBarHeight, wait_page_);
             if (!host_) write_debug_log("AI window: no browser, the answers are not shown");
         } catch (...) {
             host_ = nullptr;
-            if (hooks_.show_message)
-                hooks_.show_message(cut_and_trim(texts_.text(759)),
-                                    error_report_text(error_info_of(std::current_exception())),
-                                    kMessageError);
+            messages_.show_message(cut_and_trim(texts_.text(759)),
+                                   error_report_text(error_info_of(std::current_exception())), kMessageError);
         }
         myai_ReSize();
     }
@@ -97,7 +94,7 @@ void AiWindow::build_myai_window() {
 void AiWindow::myai_ReSize() {
     if (!form_ || !send_) return;
     const int w = form_->width(), h = form_->height();
-    if (host_ && hooks_.resize) hooks_.resize(host_, 0, 0, w, h - kBarHeight);
+    if (host_) views_.resize_view(host_, 0, 0, w, h - kBarHeight);
     text_->setGeometry(text_->x(), h - 38, std::max(0, w - 38), 32);
     send_->move(text_->x() + text_->width() + 2, text_->y());
 }

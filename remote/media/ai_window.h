@@ -16,6 +16,8 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/media/web_views.h"
+#include "remote/settings/operator_messages.h"
 
 class QLineEdit;
 class QPushButton;
@@ -25,19 +27,11 @@ namespace vorna {
 class AiAssistant;
 class Form;
 
-struct AiWindowHooks {
-    // CreateWebView2HostExW (parent's window id, x, y, width, height, the first page): the host, or
-    // nullptr; NavigateWebView2W; ResizeWebView2.
-    std::function<void*(std::uintptr_t parent, int x, int y, int width, int height, const std::string& url)>
-        create_browser;
-    std::function<void(void* host, const std::string& url)> navigate;
-    std::function<void(void* host, int x, int y, int width, int height)> resize;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-};
-
 class AiWindow final : public QObject {
 public:
-    AiWindow(const LanguageTexts& texts, AiAssistant& assistant, std::string wait_page, AiWindowHooks hooks);
+    // views: the answer page's web view; messages: a view that could not be made.
+    AiWindow(const LanguageTexts& texts, AiAssistant& assistant, std::string wait_page, WebViews& views,
+             OperatorMessages& messages);
     ~AiWindow() override;
 
     // build_myai_window: builds the window when it does not exist, and shows it.
@@ -59,7 +53,8 @@ private:
     const LanguageTexts& texts_;
     AiAssistant& assistant_;
     std::string wait_page_;
-    AiWindowHooks hooks_;
+    WebViews& views_;
+    OperatorMessages& messages_;
     QPointer<Form> form_;
     QLineEdit* text_ = nullptr;
     QPushButton* send_ = nullptr;

@@ -67,6 +67,12 @@ void* BrowserHostLibrary::create(std::uintptr_t parent, int x, int y, int width,
     return create_(parent, x, y, width, height, or_null(folder), or_null(url));
 }
 
+void* BrowserHostLibrary::create_view(std::uintptr_t parent, int x, int y, int width, int height,
+                                      const std::string& url) {
+    if (!load()) return nullptr;  // logged by the loader
+    return create(parent, x, y, width, height, user_data_folder_, url);
+}
+
 void BrowserHostLibrary::navigate(void* host, const std::string& url) {
     if (!navigate_) return;
     const std::u16string u = utf16(url);

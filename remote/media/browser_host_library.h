@@ -9,14 +9,20 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browserhost/browserhost.h"
+#include "remote/media/web_views.h"
 
 namespace vorna {
 
-class BrowserHostLibrary {
+class BrowserHostLibrary final : public WebViews {
 public:
+    // user_data_folder: the views' profile folder ("" the library's own choice).
+    BrowserHostLibrary() = default;
+    explicit BrowserHostLibrary(std::string user_data_folder) : user_data_folder_(std::move(user_data_folder)) {}
+
     // The places load tries, in order.
     static std::vector<std::string> default_candidates();
 
@@ -33,7 +39,15 @@ public:
     void resize(void* host, int x, int y, int width, int height);
     void destroy(void* host);
 
+    // WebViews: the library loaded from the default places on the first view.
+    void* create_view(std::uintptr_t parent, int x, int y, int width, int height, const std::string& url) override;
+    void navigate_view(void* host, const std::string& url) override { navigate(host, url); }
+    void resize_view(void* host, int x, int y, int width, int height) override {
+        resize(host, x, y, width, height);
+    }
+
 private:
+    std::string user_data_folder_;
     std::string path_;
     browserhost::CreateHostFn create_ = nullptr;
     browserhost::NavigateFn navigate_ = nullptr;

@@ -96,10 +96,20 @@ bool video_needs_seek(double target, double time_pos) {
 }
 
 ElementVideo::ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media,
-                           const LanguageTexts& texts, ElementVideoServices services)
-    : kit_(kit), players_(players), media_(media), texts_(texts), services_(std::move(services)) {
+                           const LanguageTexts& texts, ElementVideoPorts ports, ElementVideoSettings settings)
+    : kit_(kit),
+      players_(players),
+      media_(media),
+      texts_(texts),
+      ports_(ports),
+      settings_(std::move(settings)) {
     address_files_.set_user_agent(
-        [this] { return services_.user_agent ? services_.user_agent() : std::string(); });
+        [this] { return settings_.user_agent ? *settings_.user_agent : std::string(); });
+}
+
+bool ElementVideo::is_stream_address(const std::string& path) const {
+    return is_stream_url(path) || std::any_of(settings_.stream_prefixes.begin(), settings_.stream_prefixes.end(),
+                                              [&](const std::string& p) { return path.starts_with(p); });
 }
 
 ElementVideo::~ElementVideo() {
@@ -185,7 +195,7 @@ bool ElementVideo::start_network_audio(playout_element& e, Handle video, std::in
             kit.channel_free(push);
         },
         0);
-    if (services_.start_pull_stream) services_.start_pull_stream(push);
+    if (ports_.engine) ports_.engine->start_pull_stream(push);
     kit_.channel_set_attribute(push, audio::Attribute::push_limit, static_cast<float>(kVideoPushLimitBytes));
     auto pipe = std::make_shared<video::AudioPipe>();
     const std::int32_t name = static_cast<std::int32_t>(push);
@@ -236,11 +246,11 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         if (path.empty())
             path = cut_and_trim(read_field(e.second_text)) + cut_and_trim(read_field(e.file_name));
         write_debug_log("Opening MPV ... " + redact_address(path));
-        const bool stream_address =
-            services_.is_stream_address ? services_.is_stream_address(path) : is_stream_url(path);
+        const bool stream_address = is_stream_address(path);
         if (stream_address) {
-            if (services_.show_progress)
-                services_.show_progress(texts_.text(363), texts_.text(321) + "\r\n" + redact_address(path));
+            if (ports_.progress)
+                ports_.progress->show_progress(texts_.text(363), texts_.text(321) + "\r\n" + redact_address(path),
+                                               false);
             stream_flag = -1;
         } else {
             e.media_type = static_cast<std::uint8_t>(media_kind(path));
@@ -256,7 +266,7 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         set_option(player, "cache", "no");
         set_option(player, "audio-display", "no");
         set_option(player, "aid", "no");
-        if (!(services_.software_decoders && services_.software_decoders()))
+        if (!(settings_.settings && settings_.settings->software_decoding != 0))
             set_option(player, "hwdec", "d3d11va");
         set_option(player, "profile", "fast");
         const std::int32_t index = e.table_index;
@@ -280,7 +290,7 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         set_option(player, "demuxer-lavf-o", "extension_picky=0");
         // Certificates of https sources are checked (no entry can turn that off).
         set_option(player, "tls-verify", "yes");
-        for (const auto& [n, v] : services_.extra_options) set_option(player, n, v);
+        for (const auto& [n, v] : settings_.extra_options) set_option(player, n, v);
         lastsub = 1;
         if (!players_.initialize(player)) {
             players_.terminate_destroy(player);
@@ -358,22 +368,14 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
         e.mixer_channel = video;
         lastsub = 5;
         // 12. The video output window.
-        if (services_.video_window) {
-            if (const std::int64_t wid = services_.video_window(); wid != 0)
+        if (ports_.output) {
+            if (const std::int64_t wid = ports_.output->video_window_id(); wid != 0)
                 players_.set_int(player, "wid", wid);
         }
-        // 13. Addresses that name another address: a video site through its resolver, an address file
-        // (".php") through the address it answers with, which must be a network address (never a
-        // local file: the server does not choose what the player opens here).
+        // 13. An address file (".php") is played from the address it answers with, which must be a
+        // network address (never a local file: the server does not choose what the player opens
+        // here). A video site's page was resolved to its media address before (connettiurl).
         const std::string ext = lower(path_extension(path));
-        std::string undotted = path;
-        std::erase(undotted, '.');
-        if ((ext.empty() || ext.size() > 5) && lower(undotted).find("youtube") != std::string::npos &&
-            services_.resolve_video_site) {
-            const std::string media = services_.resolve_video_site(path);
-            write_debug_log("Video site address resolved: " + redact_address(media));
-            if (!media.empty()) path = media;
-        }
         Start s;
         s.element = &e;
         s.video = video;
@@ -402,7 +404,7 @@ void ElementVideo::MPVPlayerInit(playout_element& e, std::string path, int strea
                         " - lastsub=" + std::to_string(lastsub));
         if (video != 0) kit_.channel_free(video);
         if (!handed_over && player != 0) players_.terminate_destroy(player);
-        if (stream_flag != 0 && services_.hide_progress) services_.hide_progress();
+        if (stream_flag != 0 && ports_.progress) ports_.progress->hide_progress();
         starting_.erase(video);
         if (started) started(false);
     }
@@ -425,7 +427,7 @@ void ElementVideo::address_resolved(Handle video, const std::string& address) {
 void ElementVideo::abandon_start(Start& s) {
     if (!s.audio_valid && live(s.audio)) kit_.channel_free(s.audio);
     kit_.channel_free(s.video);
-    if (s.stream_flag != 0 && services_.hide_progress) services_.hide_progress();
+    if (s.stream_flag != 0 && ports_.progress) ports_.progress->hide_progress();
     if (s.started) s.started(false);
 }
 
@@ -434,9 +436,12 @@ void ElementVideo::load_player(Start s) {
     try {
         // 14. The wake-up runs on mpv's thread and may come while this object ends: it holds its own
         // copy.
-        players_.set_wakeup(s.player, [post = services_.post_wakeup, video] {
-            if (post) {
-                post(video);
+        players_.set_wakeup(s.player, [sink = ports_.wakeups, video] {
+            if (sink) {
+                AppMessage m;
+                m.number = WM_APP_VIDEO_WAKEUP;
+                m.wparam = static_cast<std::intptr_t>(video);
+                sink->post(std::move(m));
             } else {
                 post_message(WM_APP_VIDEO_WAKEUP, static_cast<std::intptr_t>(video), 0);
             }
@@ -447,7 +452,7 @@ void ElementVideo::load_player(Start s) {
         }
         // 15. The start is followed on the player's wake-ups, bounded by the start limit.
         starting_[video] = std::move(s);
-        QTimer::singleShot(services_.start_limit_ms, &timers_, [this, video] { check_start(video, true); });
+        QTimer::singleShot(settings_.start_limit_ms, &timers_, [this, video] { check_start(video, true); });
         check_start(video, false);
     } catch (...) {
         write_debug_log("Error on MPVPlayerInit " +
@@ -505,7 +510,7 @@ void ElementVideo::finish_start(Start s) {
                             " - P=" + std::to_string(s.player) + " - F=" + std::to_string(e->video_card) +
                             " - Duration=" + video::mpv_seconds_text(duration) + " (start=" + s.start_text +
                             " stop=" + s.end_text + " repeat=" + (s.repeat ? "-1" : "0") + ") - " +
-                            (services_.descrivistream ? services_.descrivistream(*e) : std::string()) +
+                            (ports_.engine ? ports_.engine->descrivistream(*e) : std::string()) +
                             " - " + players_.get_text(s.player, "hwdec-current") + " - " +
                             players_.get_text(s.player, "mpv-version") +
                             " - ms=" + std::to_string(now_ms() - s.start_ms));
@@ -515,7 +520,7 @@ void ElementVideo::finish_start(Start s) {
         } else if (!playing) {
             write_debug_log("MPV did not start ... " + redact_address(s.path));
         }
-        if (s.stream_flag != 0 && services_.hide_progress) services_.hide_progress();
+        if (s.stream_flag != 0 && ports_.progress) ports_.progress->hide_progress();
         if (s.started) s.started(playing);
     } catch (...) {
         write_debug_log("Error on MPVPlayerInit " +
@@ -602,9 +607,8 @@ void ElementVideo::SyncStessaPosizione(Handle audio, Handle video, bool on_ui_th
         if (std::isnan(target)) return;
         in.time_pos = players_.get_double(d.player, "time-pos").value_or(0);
         if (video_needs_seek(target, in.time_pos)) players_.set_double(d.player, "time-pos", target);
-        if (on_ui_thread && services_.sync_timer_running && services_.sync_timer_running() &&
-            services_.restart_sync_timer)
-            services_.restart_sync_timer();
+        if (on_ui_thread && ports_.sync_timer && ports_.sync_timer->sync_timer_running())
+            ports_.sync_timer->restart_sync_timer();
     } catch (...) {
         write_debug_log("Error on SyncStessaPosizione " +
                         error_report_text(error_info_of(std::current_exception()), ""));
@@ -631,9 +635,9 @@ std::int32_t ElementVideo::find_video_timing_slot(Handle channel) {
 }
 
 std::int32_t ElementVideo::load_companion_video_timing(const playout_element& e) {
-    const std::string folder =
-        services_.static_video_folder ? services_.static_video_folder() : std::string();
-    if (folder.empty() || !services_.read_tag_trailer) return 0;
+    if (!ports_.companions) return 0;
+    const std::string folder = ports_.companions->static_video_folder();
+    if (folder.empty()) return 0;
     const std::string source = kit_.channel_get_device(e.stream) != -1 ? [&] {
         audio::ChannelInfo info;
         return kit_.channel_get_info(e.stream, info) ? info.filename : std::string();
@@ -645,7 +649,7 @@ std::int32_t ElementVideo::load_companion_video_timing(const playout_element& e)
     const std::int32_t index = find_video_timing_slot(e.stream);
     if (index == 0) return 0;
     video_timing& t = media_.video_timing_table[static_cast<std::size_t>(index)];
-    if (services_.read_tag_trailer(companion, tag)) {
+    if (ports_.companions->read_tag_trailer(companion, tag)) {
         const cue_points& c = tag.cue_points;
         t.video_start = c.start < c.end ? c.start : 0;
         t.video_mark = c.intro != 0 ? c.intro : c.start;
@@ -664,9 +668,9 @@ std::int32_t ElementVideo::load_companion_video_timing(const playout_element& e)
 
 void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) {
     int lastsub = 0;
-    if (services_.enable_sync_timer) services_.enable_sync_timer(false);
+    if (ports_.sync_timer) ports_.sync_timer->enable_sync_timer(false);
     const auto restart_timer = [this] {
-        if (services_.enable_sync_timer) services_.enable_sync_timer(true);
+        if (ports_.sync_timer) ports_.sync_timer->enable_sync_timer(true);
     };
     try {
         e.item_flags &= ~kCompanionVideoFlag;
@@ -688,24 +692,17 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
             path = read_field(e.second_text) + read_field(e.file_name);
         } else if (own_video) {
             path = source;
-        } else if (const std::string folder = services_.companion_folder ? services_.companion_folder(e)
-                                              : services_.static_video_folder
-                                                  ? services_.static_video_folder()
-                                                  : "";
+        } else if (const std::string folder =
+                       ports_.companions ? ports_.companions->companion_folder(e) : std::string();
                    !folder.empty()) {
-            const std::string found =
-                services_.filecasualedacartella
-                    ? services_.filecasualedacartella(folder + path_base_name(source) + ".*", 0)
-                    : first_companion_file(folder, path_base_name(source));
+            const std::string found = first_companion_file(folder, path_base_name(source));
             const std::string found_ext = lower(path_extension(found));
             if (!found.empty() && (found_ext == ".mp4" || found_ext == ".mkv" || found_ext == ".jpg" ||
                                    found_ext == ".jpeg" || found_ext == ".png")) {
                 path = found;
                 e.media_type = static_cast<std::uint8_t>(media_kind(found));
                 e.item_flags |= kCompanionVideoFlag;
-                if (const int position =
-                        services_.companion_video_position ? services_.companion_video_position() : -1;
-                    position >= 0)
+                if (const int position = ports_.companions->companion_video_position(); position >= 0)
                     e.element_properties.video_position = static_cast<std::uint8_t>(position);
             }
         }
@@ -723,8 +720,8 @@ void ElementVideo::aprifilevideo(playout_element& e, int card, Started started) 
                 d.kind = kCompanionPictureKind;
                 set_user_data(e.mixer_channel, d);
             }
-            if (e.kind == element_kind::song && e.song_index > 0 && services_.song_video_changed)
-                services_.song_video_changed(e.song_index, playing);
+            if (e.kind == element_kind::song && e.song_index > 0 && ports_.songs)
+                ports_.songs->set_song_video_mark(e.song_index, playing);
             restart_timer();
             if (started) started(playing);
         });

@@ -40,14 +40,22 @@
 #include <vector>
 
 #include "platform/audio/audio_kit.h"
+#include "platform/core/messages.h"
 #include "platform/text/language_texts.h"
 #include "platform/video/audio_pipe.h"
 #include "platform/video/mpv_players.h"
+#include "remote/audio/stream_playing.h"
 #include "remote/audio/video_with_audio.h"
 #include "remote/media/address_file.h"
+#include "remote/media/companion_files.h"
 #include "remote/media/media_tables.h"
+#include "remote/media/video_output.h"
+#include "remote/media/video_sync_timer.h"
 #include "remote/records/element_record.h"
+#include "remote/records/settings_records.h"
 #include "remote/records/tag_trailer.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/songs/song_record_edits.h"
 
 namespace vorna {
 
@@ -58,45 +66,38 @@ inline constexpr std::uint32_t kCompanionVideoFlag = 0x8000;  // bit 15 of the e
 inline constexpr int kVideoStartLimitMs = 30000;
 inline constexpr int kVideoPushLimitBytes = 96000;  // 0.5 s of 48 kHz stereo s16
 
-struct ElementVideoServices {
-    // The progress window (title, text) and its end. Empty: skipped.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    // The video output window's id for "wid" (0: none, the player shows nothing or its own output).
-    std::function<std::int64_t()> video_window;
-    // Posts the player's wake-up (WM_APP_MPV_WAKEUP with the video stream). Empty: post_message.
-    std::function<void(std::uint32_t video_stream)> post_wakeup;
-    // start_pull_stream of the audio engine (the stream played on the no-sound device). Empty: the
-    // push stream is left decoding.
-    std::function<std::uint32_t(std::uint32_t stream)> start_pull_stream;
-    // The software-decoders option of the configuration.
-    std::function<bool()> software_decoders;
-    // Whether a path is a stream address. Empty: is_stream_url.
-    std::function<bool(const std::string& path)> is_stream_address;
-    // youtubegeturl (address) -> media address, "" on failure. Empty: the address is kept.
-    std::function<std::string(const std::string& address)> resolve_video_site;
-    // The user agent of the address files' fetches ("" sends none).
-    std::function<std::string()> user_agent;
-    // The local static-video folder ("" when not set), a file of a folder by pattern
-    // (filecasualedacartella; empty: the first file of that name), a media file's tag trailer.
-    std::function<std::string()> static_video_folder;
-    // The folder in which an element's companion file is looked for; set, it replaces the static-video
-    // folder (the spot program looks beside the element's own file). The video position a companion
-    // file takes (-1: the element's own stays).
-    std::function<std::string(const playout_element& element)> companion_folder;
-    std::function<int()> companion_video_position;
-    std::function<std::string(const std::string& pattern, int mode)> filecasualedacartella;
-    std::function<bool(const std::string& path, tag_trailer& tag)> read_tag_trailer;
-    // descrivistream of the element (the start log line).
-    std::function<std::string(const playout_element& element)> descrivistream;
-    // A song's has-video bit changed: RemoteUpdate (song, 3).
-    std::function<void(std::int32_t song_index, bool has_video)> song_video_changed;
-    // The timer MPVSincroVideo: running, restart, stop, start.
-    std::function<bool()> sync_timer_running;
-    std::function<void()> restart_sync_timer;
-    std::function<void(bool on)> enable_sync_timer;
-    // Options set after the fixed list (headless output: "vo" "null"; tests).
+// The other parts the video works with. Each may be null: then what it serves is left out.
+struct ElementVideoPorts {
+    // start_pull_stream (the push stream of a network video played on the no-sound device) and
+    // descrivistream (the start's log line). Null: the push stream is left decoding, the line has
+    // no description.
+    StreamPlaying* engine = nullptr;
+    // The progress window while a network address opens. Null: none shown.
+    OperatorProgress* progress = nullptr;
+    // The window the picture is shown in. Null: the player shows nothing or its own output.
+    VideoOutputWindow* output = nullptr;
+    // Takes the players' wake-ups (WM_APP_VIDEO_WAKEUP with the video stream), on mpv's threads.
+    // Null: they are posted to the program's message hub (post_message).
+    MessageSink* wakeups = nullptr;
+    // A song's has-video bit follows whether its video plays (set_song_video_mark). Null: left alone.
+    SongRecordEdits* songs = nullptr;
+    // Where companion files are looked for. Null: elements have no companion.
+    CompanionFiles* companions = nullptr;
+    // The timer MPVSincroVideo. Null: there is none to pause or restart.
+    VideoSyncTimer* sync_timer = nullptr;
+};
+
+// The values the video reads.
+struct ElementVideoSettings {
+    // The installation's settings, read at each start (chksoftwaredecoders). Null: hardware decoding.
+    const settings_record* settings = nullptr;
+    // The user agent of the address files' fetches, read at each fetch. Null: none is sent.
+    const std::string* user_agent = nullptr;
+    // Options set after the fixed list (headless output: "vo" "null").
     std::vector<std::pair<std::string, std::string>> extra_options;
+    // Address beginnings opened as network streams beside those is_stream_url knows (the player's
+    // generated sources "av://" in tests).
+    std::vector<std::string> stream_prefixes;
     int start_limit_ms = kVideoStartLimitMs;
 };
 
@@ -105,12 +106,12 @@ public:
     using Started = std::function<void(bool playing)>;
 
     ElementVideo(audio::AudioKit& kit, video::MpvPlayers& players, MediaTables& media,
-                 const LanguageTexts& texts, ElementVideoServices services = {});
+                 const LanguageTexts& texts, ElementVideoPorts ports = {}, ElementVideoSettings settings = {});
     ~ElementVideo();
     ElementVideo(const ElementVideo&) = delete;
     ElementVideo& operator=(const ElementVideo&) = delete;
 
-    ElementVideoServices& services() { return services_; }
+    ElementVideoSettings& settings() { return settings_; }
     video::MpvPlayers& players() { return players_; }
 
     // The video clock mixer (44,100 Hz stereo, non-stop) started on the no-sound device; made at the
@@ -195,12 +196,14 @@ private:
     void finish_start(Start s);
     bool start_network_audio(playout_element& e, std::uint32_t video, std::int32_t player);
     void reap_pipes();
+    bool is_stream_address(const std::string& path) const;
 
     audio::AudioKit& kit_;
     video::MpvPlayers& players_;
     MediaTables& media_;
     const LanguageTexts& texts_;
-    ElementVideoServices services_;
+    ElementVideoPorts ports_;
+    ElementVideoSettings settings_;
     std::uint32_t clock_ = 0;
     std::map<std::uint32_t, Start> starting_;
     std::map<std::uint32_t, Start> resolving_;  // waiting for their address file's answer

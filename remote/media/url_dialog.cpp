@@ -8,6 +8,7 @@
 
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/records/command_codes.h"
 
 namespace vorna {
 namespace {
@@ -83,6 +84,16 @@ std::string url_info_text(const url_entry& e, const LanguageTexts& texts) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? " - " : "") + parts[i];
     return out;
+}
+
+std::string url_entry_payload(url_entry& entry, std::int32_t index) {
+    entry.own_index = index;
+    std::string payload;
+    payload.reserve(2 + sizeof entry);
+    payload += static_cast<char>(CMD_COMMAND);
+    payload += static_cast<char>(CMD_URL_ENTRY);
+    payload.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    return payload;
 }
 
 }  // namespace vorna

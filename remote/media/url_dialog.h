@@ -2,7 +2,8 @@
 // the window: the address made whole ("http://" in front when it has no "://"), the duplicate check
 // against every other entry with an address (temporary ones too), the operator's rights, and the entry
 // filled from the fields. The caller sends the entry to the studio (record type 9) when it was saved.
-// url_info_text is the dialog's information line of an entry.
+// url_info_text is the dialog's information line of an entry; url_entry_payload the record the studio
+// gets.
 //
 // Threading contract: user-interface thread (the URL table's).
 #pragma once
@@ -40,6 +41,10 @@ std::int32_t url_address_taken(std::span<const url_entry> table, int index, std:
 // may save). empty_name is the name of an entry saved without one (language text 118).
 UrlSaveResult save_url_entry(std::span<url_entry> table, int index, const UrlDialogFields& fields,
                              int access_level, const std::string& empty_name);
+
+// RemoteUpdate (index, 9): the entry takes its own index and goes to the studio whole as code 231
+// (0xF8, 231, the 1620 bytes).
+std::string url_entry_payload(url_entry& entry, std::int32_t index);
 
 // The entry's information texts 1 (when it differs from the name), 2, 3 (after language text 1107)
 // and the genre (after language text 35), joined by " - ".

@@ -44,8 +44,8 @@ bool same_bytes(const url_entry& a, const url_entry& b) { return std::memcmp(&a,
 }  // namespace
 
 UrlDialogWindow::UrlDialogWindow(std::span<url_entry> table, const LanguageTexts& texts, QWidget* owner,
-                                 UrlDialogHooks hooks)
-    : table_(table), texts_(texts), owner_(owner), hooks_(std::move(hooks)) {}
+                                 UrlDialogPorts ports, std::function<void()> saved)
+    : table_(table), texts_(texts), owner_(owner), ports_(ports), saved_(std::move(saved)) {}
 
 UrlDialogWindow::~UrlDialogWindow() {
     alive_.reset();
@@ -61,11 +61,7 @@ url_entry* UrlDialogWindow::entry() {
 bool UrlDialogWindow::visible() const { return form_ && form_->isVisible(); }
 
 void UrlDialogWindow::message(const std::string& title, const std::string& text, int kind) {
-    if (hooks_.show_message) {
-        hooks_.show_message(title, text, kind);
-    } else {
-        write_debug_log(title + " - " + text);
-    }
+    ports_.messages.show_message(title, text, kind);
 }
 
 void UrlDialogWindow::build() {
@@ -270,12 +266,12 @@ void UrlDialogWindow::cmdprovaurl_Click() {
     write_field(e->user_name, from_qstring(user_->text()));
     write_field(e->password, from_qstring(password_->text()));
     remember_written();
-    if (!hooks_.connettiurl) return;
+    if (!ports_.streams) return;
     test_element_ = std::make_unique<playout_element>();
     test_element_->kind = element_kind::stream;
     test_element_->table_index = index_;
     const std::int32_t tested = index_;
-    hooks_.connettiurl(*test_element_, [this, alive = std::weak_ptr<char>(alive_), tested](bool valid) {
+    ports_.streams->connettiurl(*test_element_, [this, alive = std::weak_ptr<char>(alive_), tested](bool valid) {
         if (alive.expired()) return;
         guarded("cmdprovaurl_Click", [&] {
             std::unique_ptr<playout_element> element = std::move(test_element_);
@@ -283,7 +279,7 @@ void UrlDialogWindow::cmdprovaurl_Click() {
             const std::uint32_t stream = element->stream;
             // The dialog went on to another entry or was closed: the stream is not wanted any more.
             if (!visible() || index_ != tested) {
-                if (valid && stream && hooks_.free_stream) hooks_.free_stream(stream);
+                if (valid && stream) ports_.media.free_stream(stream);
                 return;
             }
             if (!valid) return;
@@ -306,7 +302,7 @@ void UrlDialogWindow::free_test_stream() {
     const std::uint32_t stream = test_stream_;
     test_stream_ = 0;
     if (form_ && test_) set_tag(test_, "");  // the controls go with the window that owns the dialog
-    if (stream != 0 && hooks_.free_stream) hooks_.free_stream(stream);
+    if (stream != 0) ports_.media.free_stream(stream);
 }
 
 void UrlDialogWindow::restore_entry() {
@@ -341,7 +337,7 @@ void UrlDialogWindow::oksingleurl_Click() {
     f.meta_stop_text = from_qstring(meta_stop_->text());
     f.player_options = from_qstring(player_options_->text());
     f.live = live_->isChecked();
-    const int level = hooks_.login_level ? hooks_.login_level() : 0;
+    const int level = static_cast<int>(ports_.link.login_level());
     const UrlSaveResult r = save_url_entry(table_, index_, f, level, cut_and_trim(texts_.text(118)));
     switch (r.outcome) {
         case UrlSave::no_address:
@@ -357,11 +353,11 @@ void UrlDialogWindow::oksingleurl_Click() {
         case UrlSave::saved:
             dirty_ = false;
             free_test_stream();
-            if (hooks_.send_entry) hooks_.send_entry(index_);
+            ports_.sender.send_to_studio(url_entry_payload(*entry(), index_));
             break;
     }
     form_->hide();
-    if (hooks_.saved) hooks_.saved();
+    if (saved_) saved_();
 }
 
 }  // namespace vorna

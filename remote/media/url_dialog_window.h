@@ -20,8 +20,14 @@
 #include <string>
 
 #include "platform/text/language_texts.h"
+#include "remote/audio/element_media.h"
+#include "remote/media/url_entry_dialog.h"
+#include "remote/media/url_streams.h"
 #include "remote/records/catalogue_records.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_sender.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,30 +40,35 @@ namespace vorna {
 
 class Form;
 
-struct UrlDialogHooks {
-    std::function<int()> login_level;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // RemoteUpdate (index, 9): the entry to the studio.
-    std::function<void(std::int32_t index)> send_entry;
-    // connettiurl of the scratch element (it stays where it is until done ran).
-    std::function<void(playout_element& element, std::function<void(bool valid)> done)> connettiurl;
-    std::function<void(std::uint32_t stream)> free_stream;
-    // After OK: the main window in front and the URL list refreshed.
-    std::function<void()> saved;
+// What the dialog works with beside the table.
+struct UrlDialogPorts {
+    StudioConnection& link;      // the operator's access level from the login
+    StudioSender& sender;        // the saved entry to the studio
+    OperatorMessages& messages;
+    ElementMedia& media;         // the tested stream freed
+    // connettiurl of the test's scratch URL element (it stays where it is until the answer ran). May
+    // be null (no audio engine): then no stream is tested; streams_ended clears it.
+    UrlStreams* streams = nullptr;
 };
 
-class UrlDialogWindow final : public QObject {
+class UrlDialogWindow final : public QObject, public UrlEntryDialog {
 public:
+    // saved: after OK (the main window in front, the URL list refreshed).
     UrlDialogWindow(std::span<url_entry> table, const LanguageTexts& texts, QWidget* owner,
-                    UrlDialogHooks hooks = {});
+                    UrlDialogPorts ports, std::function<void()> saved = {});
     ~UrlDialogWindow() override;
 
-    // singleurl_dialog: fills and shows the dialog for entry index (1..255).
-    void singleurl_dialog(std::int32_t index);
-    void oksingleurl_Click();
+    // The window over which the dialog is built and placed (the URL list window, once it is built).
+    void set_owner(QWidget* owner) { owner_ = owner; }
+    // The streams went (the program's end): no stream is tested any more.
+    void streams_ended() { ports_.streams = nullptr; }
+
+    // UrlEntryDialog: singleurl_dialog fills and shows the dialog for entry index (1..255).
+    void singleurl_dialog(std::int32_t index) override;
+    void oksingleurl_Click() override;
+    bool visible() const override;
     void cmdprovaurl_Click();
     void singleurl_Close();
-    bool visible() const;
     std::int32_t index() const { return index_; }
     // A test whose answer has not come yet.
     bool testing() const { return test_element_ != nullptr; }
@@ -97,7 +108,8 @@ private:
     std::span<url_entry> table_;
     const LanguageTexts& texts_;
     QPointer<QWidget> owner_;
-    UrlDialogHooks hooks_;
+    UrlDialogPorts ports_;
+    std::function<void()> saved_;
     QPointer<Form> form_;
     QComboBox* kind_ = nullptr;
     QLineEdit* address_ = nullptr;

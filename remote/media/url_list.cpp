@@ -86,22 +86,13 @@ struct UrlListCommands::Deletion {
 };
 
 UrlListCommands::UrlListCommands(std::span<url_entry> table, ElementListTables& lists,
-                                 const LanguageTexts& texts, std::function<std::int32_t()> find_url_slot,
-                                 UrlListServices services)
-    : table_(table),
-      lists_(lists),
-      texts_(texts),
-      find_url_slot_(std::move(find_url_slot)),
-      services_(std::move(services)) {}
+                                 const LanguageTexts& texts, UrlListPorts ports)
+    : table_(table), lists_(lists), texts_(texts), ports_(ports) {}
 
 UrlListCommands::~UrlListCommands() = default;
 
 void UrlListCommands::message(int title, const std::string& text, int kind) {
-    if (services_.show_message) {
-        services_.show_message(cut_and_trim(texts_.text(title)), text, kind);
-    } else {
-        write_debug_log(cut_and_trim(texts_.text(title)) + " - " + text);
-    }
+    ports_.messages.show_message(cut_and_trim(texts_.text(title)), text, kind);
 }
 
 void UrlListCommands::url_window_buttons(int command) {
@@ -109,9 +100,8 @@ void UrlListCommands::url_window_buttons(int command) {
         switch (command) {
             case 0:
             case 72: {
-                const std::vector<std::int32_t> selected =
-                    services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
-                if (!selected.empty() && services_.open_dialog) services_.open_dialog(selected.front());
+                const std::vector<std::int32_t> selected = ports_.list.selected_entries();
+                if (!selected.empty()) ports_.dialog.singleurl_dialog(selected.front());
                 break;
             }
             case 1:
@@ -119,23 +109,21 @@ void UrlListCommands::url_window_buttons(int command) {
                 start_deletion();
                 break;
             case 71: {
-                const std::int32_t slot = find_url_slot_ ? find_url_slot_() : 0;
-                if (slot > 0 && services_.open_dialog) services_.open_dialog(slot);
+                const std::int32_t slot = ports_.free_entries.find_url_slot();
+                if (slot > 0) ports_.dialog.singleurl_dialog(slot);
                 break;
             }
             case 74:
-                if (services_.dialog_visible && services_.dialog_visible() && services_.dialog_ok)
-                    services_.dialog_ok();
+                if (ports_.dialog.visible()) ports_.dialog.oksingleurl_Click();
                 break;
             case 75: {
-                const std::string text = services_.search_text ? services_.search_text() : std::string();
-                if (services_.mark_search) services_.mark_search(!trim_blanks(text).empty());
-                if (services_.display_url) services_.display_url();
+                ports_.list.mark_search(!trim_blanks(ports_.list.search_text()).empty());
+                ports_.list.display_url();
                 break;
             }
             case 76:
-                if (services_.clear_search_text) services_.clear_search_text();
-                if (services_.click_search) services_.click_search();
+                ports_.list.clear_search_text();
+                ports_.list.click_search();
                 break;
             case 77:
                 insert(false);
@@ -151,13 +139,12 @@ void UrlListCommands::url_window_buttons(int command) {
 
 void UrlListCommands::start_deletion() {
     if (deletion_) return;  // the questions of a delete are still open
-    const int level = services_.login_level ? services_.login_level() : 0;
-    if (level < 2) {
+    if (ports_.link.login_level() < 2) {
         message(285, cut_and_trim(texts_.text(1176)), kMessageError);
         return;
     }
     auto d = std::make_unique<Deletion>();
-    if (services_.selected_entries) d->entries = services_.selected_entries();
+    d->entries = ports_.list.selected_entries();
     if (d->entries.empty()) return;
     deletion_ = std::move(d);
     next_deletion();
@@ -172,11 +159,7 @@ void UrlListCommands::next_deletion() {
         if (address.empty()) continue;
         const std::string name = read_field(e.name);
         const std::string text = cut_and_trim(texts_.text(103)) + " " + name + " ?";
-        if (!services_.ask_yes_no) {
-            write_debug_log("URL list: no question can be asked, " + name + " is kept");
-            continue;
-        }
-        services_.ask_yes_no(
+        ports_.questions.ask_yes_no(
             text, cut_and_trim(texts_.text(44)),
             [this, alive = std::weak_ptr<char>(alive_), index, address, name](bool yes) {
                 if (alive.expired()) return;
@@ -184,9 +167,9 @@ void UrlListCommands::next_deletion() {
                     url_entry& entry = table_[static_cast<std::size_t>(index)];
                     // The studio may have replaced or deleted the entry while the question was open.
                     if (yes && read_field(entry.address) == address && read_field(entry.name) == name) {
-                        if (services_.request_media_delete) services_.request_media_delete(address, 9, 0);
+                        ports_.offers.request_media_delete(address, 9, 0);
                         std::memset(&entry, 0, sizeof entry);
-                        if (services_.remove_row) services_.remove_row(index);
+                        ports_.list.remove_row(index);
                     } else if (yes) {
                         write_debug_log("URL entry " + std::to_string(index) +
                                         " changed while its delete was asked: kept");
@@ -202,8 +185,7 @@ void UrlListCommands::next_deletion() {
 void UrlListCommands::insert(bool append) {
     ElementListTables& l = lists_;
     if (append) l.insert_position = l.first_empty_place(l.current_list);
-    const std::vector<std::int32_t> selected =
-        services_.selected_entries ? services_.selected_entries() : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t> selected = ports_.list.selected_entries();
     if (selected.empty()) return;
     const std::int32_t index = selected.front();
     if (index < 1 || index > 255 || static_cast<std::size_t>(index) >= table_.size()) return;
@@ -211,11 +193,13 @@ void UrlListCommands::insert(bool append) {
     const playout_element& templ = replacing ? l.element_template[3] : l.element_template[0];
     const playout_element e = url_element(table_[static_cast<std::size_t>(index)], index, templ, replacing);
     if (l.insert_position > 0) {
-        const auto& put = replacing ? services_.replace_element : services_.insert_element;
-        if (put) put(l.current_list, l.insert_position, e);
+        if (replacing) {
+            ports_.edits.oggetto_sostituisci(l.current_list, l.insert_position, e);
+        } else {
+            ports_.edits.oggetto_inserisci(l.current_list, l.insert_position, e);
+        }
     }
-    if (services_.display_playlist && (l.current_list == 1 || l.current_list == 2))
-        services_.display_playlist(l.current_list);
+    if (l.current_list == 1 || l.current_list == 2) ports_.display.display_playlist(l.current_list);
 }
 
 }  // namespace vorna

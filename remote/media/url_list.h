@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,9 +20,18 @@
 
 #include "platform/forms/colours.h"
 #include "platform/text/language_texts.h"
+#include "remote/media/url_entry_dialog.h"
+#include "remote/media/url_list_controls.h"
+#include "remote/media/url_slots.h"
+#include "remote/playlists/element_list_display.h"
+#include "remote/playlists/element_list_edits.h"
 #include "remote/playlists/list_tables.h"
 #include "remote/records/catalogue_records.h"
 #include "remote/records/element_record.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_questions.h"
+#include "remote/studiolink/studio_connection.h"
+#include "remote/studiolink/studio_file_offers.h"
 
 namespace vorna {
 
@@ -53,42 +61,26 @@ std::string url_list_caption(int rows, const LanguageTexts& texts);
 playout_element url_element(const url_entry& entry, std::int32_t index, const playout_element& templ,
                             bool replacing);
 
-struct UrlListServices {
-    // List 23: the entries of the selected rows (list order), removing an entry's row, refreshing.
-    std::function<std::vector<std::int32_t>()> selected_entries;
-    std::function<void(std::int32_t index)> remove_row;
-    std::function<void()> display_url;
-    // The search box and the search button 75 (its mark, a posted click).
-    std::function<std::string()> search_text;
-    std::function<void()> clear_search_text;
-    std::function<void(bool on)> mark_search;
-    std::function<void()> click_search;
-    // The dialog singleurl: shown for an entry, whether it is visible, its OK.
-    std::function<void(std::int32_t index)> open_dialog;
-    std::function<bool()> dialog_visible;
-    std::function<void()> dialog_ok;
-    // The operator's access level from the login, messages and questions.
-    std::function<int()> login_level;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    std::function<void(const std::string& text, const std::string& title, std::function<void(bool yes)>)>
-        ask_yes_no;
-    // The studio's delete order for a media file (request_media_delete with type 9 and 0).
-    std::function<void(const std::string& address, int kind, int flag)> request_media_delete;
-    // The element lists: oggetto_inserisci, oggetto_sostituisci and a list's view refreshed.
-    std::function<void(int list, int position, const playout_element& element)> insert_element;
-    std::function<void(int list, int position, const playout_element& element)> replace_element;
-    std::function<void(int list)> display_playlist;
+// What the URL list's commands work on beside the tables.
+struct UrlListPorts {
+    UrlListControls& list;     // list 23 and the search box
+    UrlEntryDialog& dialog;    // singleurl
+    UrlSlots& free_entries;    // a free entry for a new stream
+    StudioConnection& link;    // the operator's access level from the login
+    OperatorMessages& messages;
+    OperatorQuestions& questions;
+    StudioFileOffers& offers;  // the studio's delete order for a media file (type 9, flag 0)
+    ElementListEdits& edits;   // oggetto_inserisci and oggetto_sostituisci
+    ElementListDisplay& display;
 };
 
 class UrlListCommands {
 public:
     UrlListCommands(std::span<url_entry> table, ElementListTables& lists, const LanguageTexts& texts,
-                    std::function<std::int32_t()> find_url_slot, UrlListServices services = {});
+                    UrlListPorts ports);
     ~UrlListCommands();
     UrlListCommands(const UrlListCommands&) = delete;
     UrlListCommands& operator=(const UrlListCommands&) = delete;
-
-    UrlListServices& services() { return services_; }
 
     // url_window_buttons: 0 and 72 edit, 1 and 73 delete, 71 new, 74 the dialog's OK, 75 search, 76
     // clear search, 77 insert, 78 append. Failures are logged "Error on url_window_buttons <command>".
@@ -106,8 +98,7 @@ private:
     std::span<url_entry> table_;
     ElementListTables& lists_;
     const LanguageTexts& texts_;
-    std::function<std::int32_t()> find_url_slot_;
-    UrlListServices services_;
+    UrlListPorts ports_;
     std::unique_ptr<Deletion> deletion_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

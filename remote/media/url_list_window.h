@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/text/language_texts.h"
-#include "remote/media/url_list_display.h"
+#include "remote/media/url_list_controls.h"
 #include "remote/records/catalogue_records.h"
 
 class QLineEdit;
@@ -36,7 +36,7 @@ struct UrlListWindowHooks {
     std::function<void()> caption_changed;
 };
 
-class UrlListWindow final : public QObject, public UrlListDisplay {
+class UrlListWindow final : public QObject, public UrlListControls {
 public:
     UrlListWindow(std::span<const url_entry> table, const LanguageTexts& texts, const ImageList* pictures,
                   UrlListWindowHooks hooks = {});
@@ -53,13 +53,13 @@ public:
 
     // display_url: the rows from the table, the selection kept.
     void display_url() override;
-    // What the commands ask of the list.
-    std::vector<std::int32_t> selected_entries() const;
-    void remove_row(std::int32_t index);
-    std::string search_text() const;
-    void clear_search_text();
-    void mark_search(bool on);
-    void click_search();  // a posted click on the face of 75
+    // UrlListControls: what the commands ask of the list.
+    std::vector<std::int32_t> selected_entries() const override;
+    void remove_row(std::int32_t index) override;
+    std::string search_text() const override;
+    void clear_search_text() override;
+    void mark_search(bool on) override;
+    void click_search() override;  // a posted click on the face of 75
 
     void editaurl_ReSize();
 

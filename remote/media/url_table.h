@@ -22,6 +22,7 @@
 #include "remote/media/media_tables.h"
 #include "remote/media/url_files.h"
 #include "remote/media/url_list_display.h"
+#include "remote/media/url_slots.h"
 
 namespace vorna {
 
@@ -40,7 +41,7 @@ bool url_file_version_accepted(float version);
 // values).
 void carry_over_url_entry(const url_entry_v1& old, url_entry& entry);
 
-class UrlTable final : public UrlFiles {
+class UrlTable final : public UrlFiles, public UrlSlots {
 public:
     // app_folder: <App>, ending with "/". list: the URL list the table's changes refresh; may be null
     // (the spot program has no URL list): then nothing is refreshed. A refused file is reported in the
@@ -60,9 +61,8 @@ public:
     bool save_url_table(const std::string& path, ErrorInfo* error = nullptr) const;
     float file_version() const { return version_; }
 
-    // find_url_slot: a free entry 1..255 cleared to zeros (never-used entries before temporary
-    // ones), 0 when the table is full.
-    std::int32_t find_url_slot();
+    // UrlSlots.
+    std::int32_t find_url_slot() override;
     // CMD_URL_ENTRY: a whole 1620-byte record whose own index is 1..255 replaces that entry, and the
     // list is refreshed; anything else is logged and dropped.
     void handle_url_entry(std::string_view parameters);

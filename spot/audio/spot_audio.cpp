@@ -11,6 +11,7 @@
 #include "remote/media/url_table.h"
 #include "remote/media/video_site.h"
 #include "remote/settings/message_window.h"
+#include "remote/songs/tag_trailer_io.h"
 #include "remote/studiolink/studio_file_requests.h"
 #include "spot/audio/spot_cards.h"
 
@@ -42,35 +43,37 @@ private:
 
 }  // namespace
 
+std::string SpotCompanionFiles::companion_folder(const playout_element& element) const {
+    return cut_and_trim(read_field(element.second_text));
+}
+
+int SpotCompanionFiles::companion_video_position() const {
+    return static_cast<int>(audio_.vornacard[kVideoOutputCard].default_properties.video_position);
+}
+
+bool SpotCompanionFiles::read_tag_trailer(const std::string& path, tag_trailer& tag) {
+    return vorna::read_tag_trailer(path, tag) != 0;
+}
+
 SpotAudio::SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services,
-                     ElementVideoServices video, PlaceholderTexts* placeholders)
+                     ElementVideoSettings video, PlaceholderTexts* placeholders, MessageSink* video_wakeups)
     : config_(tables.config),
       placeholders_(placeholders),
       engine_(std::make_unique<RemoteAudioEngine>(
           AudioEngineTables{tables.audio, tables.config, no_songs_, tables.link},
           with_spot_profile(std::move(options)), std::move(services))),
       players_(std::make_unique<video::MpvPlayers>()),
+      companions_(tables.audio),
       media_(tables.media),
       prelisten_(tables.prelisten) {
     RemoteAudio& core = engine_->core();
-    if (!video.start_pull_stream)
-        video.start_pull_stream = [&core](std::uint32_t stream) { return core.start_pull_stream(stream); };
-    if (!video.descrivistream)
-        video.descrivistream = [&core](const playout_element& e) { return core.descrivistream(e); };
-    if (!video.software_decoders)
-        video.software_decoders = [this] { return config_.settings->software_decoding != 0; };
-    // A companion picture or video lies beside the element's own file and shows at the video output
-    // card's video position.
-    if (!video.companion_folder)
-        video.companion_folder = [](const playout_element& e) {
-            return cut_and_trim(read_field(e.second_text));
-        };
-    if (!video.companion_video_position)
-        video.companion_video_position = [&audio = tables.audio] {
-            return static_cast<int>(audio.vornacard[kVideoOutputCard].default_properties.video_position);
-        };
-    video_ =
-        std::make_unique<ElementVideo>(kit(), *players_, tables.media, tables.config.texts, std::move(video));
+    ElementVideoPorts ports;
+    ports.engine = &core;
+    ports.wakeups = video_wakeups;
+    ports.companions = &companions_;
+    video.settings = &*config_.settings;
+    video_ = std::make_unique<ElementVideo>(kit(), *players_, tables.media, tables.config.texts, ports,
+                                            std::move(video));
     streams_ = std::make_unique<NetworkStreams>(core, tables.media.url_table.all());
     make_url_opening();
     // What the engine asks of the player: a player's property, and a video started with its audio.

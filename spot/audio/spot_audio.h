@@ -49,13 +49,29 @@ class UrlConnect;
 class UrlTable;
 class VideoSiteResolver;
 
+// A companion picture or video lies beside the element's own file and shows at the video output
+// card's video position; there is no static-video folder.
+class SpotCompanionFiles final : public CompanionFiles {
+public:
+    explicit SpotCompanionFiles(const AudioTables& audio) : audio_(audio) {}
+    std::string static_video_folder() const override { return {}; }
+    std::string companion_folder(const playout_element& element) const override;
+    int companion_video_position() const override;
+    bool read_tag_trailer(const std::string& path, tag_trailer& tag) override;
+
+private:
+    const AudioTables& audio_;
+};
+
 class SpotAudio {
 public:
-    // Empty members of `video` take the engine's (the pull stream, the stream description) and the
-    // settings' (software decoding). `placeholders` expands the text variables of stream addresses
-    // (may be null: then an address keeps its %variables% as they stand).
+    // `video`: the player's options; the software decoding comes from the settings. `placeholders`
+    // expands the text variables of stream addresses (may be null: then an address keeps its
+    // %variables% as they stand). `video_wakeups` takes the players' wake-ups (may be null: they are
+    // posted as WM_APP_VIDEO_WAKEUP).
     SpotAudio(SpotAudioTables tables, AudioEngineOptions options, AudioServices services = {},
-              ElementVideoServices video = {}, PlaceholderTexts* placeholders = nullptr);
+              ElementVideoSettings video = {}, PlaceholderTexts* placeholders = nullptr,
+              MessageSink* video_wakeups = nullptr);
     ~SpotAudio();
     SpotAudio(const SpotAudio&) = delete;
     SpotAudio& operator=(const SpotAudio&) = delete;
@@ -116,6 +132,7 @@ private:
     SongTables no_songs_;
     std::unique_ptr<RemoteAudioEngine> engine_;
     std::unique_ptr<video::MpvPlayers> players_;
+    SpotCompanionFiles companions_;
     std::unique_ptr<ElementVideo> video_;
     MediaTables& media_;
     PrelistenTables& prelisten_;

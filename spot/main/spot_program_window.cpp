@@ -361,7 +361,7 @@ void SpotProgram::make_audio() {
     o.kit = options_.audio_kit;
     o.test_input = options_.audio_test_input;
     o.program_key = options_.password_key;
-    ElementVideoServices video;
+    ElementVideoSettings video;
     if (QGuiApplication::platformName() == "offscreen")
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
     placeholders_ = std::make_unique<SpotPlaceholderTexts>(state_->config);

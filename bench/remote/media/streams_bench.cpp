@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "remote/media/element_video.h"
+#include "tests/support/queued_sink.h"
 
 namespace vorna {
 namespace {
@@ -44,17 +45,17 @@ struct Bed {
     MediaTables media;
     LanguageTexts texts;
     std::unique_ptr<ElementVideo> video;
+    test::QueuedSink wakeups{
+        [this](const AppMessage& m) { video->mpvcodaeventi(static_cast<std::uint32_t>(m.wparam)); }};
     Handle output = 0;
     Bed() {
         kit.init(0, 48000);
-        ElementVideoServices s;
-        s.post_wakeup = [this](std::uint32_t v) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this, v] { video->mpvcodaeventi(v); }, Qt::QueuedConnection);
-        };
-        s.is_stream_address = [](const std::string& p) { return p.rfind("av://", 0) == 0; };
+        ElementVideoPorts p;
+        p.wakeups = &wakeups;
+        ElementVideoSettings s;
+        s.stream_prefixes = {"av://"};
         s.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-        video = std::make_unique<ElementVideo>(kit, players, media, texts, std::move(s));
+        video = std::make_unique<ElementVideo>(kit, players, media, texts, p, std::move(s));
         video->start_video_clock();
         output = kit.mixer_create(48000, 2, audio::mixer_nonstop);
         kit.channel_play(output, false);

@@ -25,6 +25,7 @@
 #include "platform/forms/grab.h"
 #include "platform/text/fixed_field.h"
 #include "remote/media/ai_window.h"
+#include "remote/settings/message_window.h"
 #include "remote/settings/shell_context.h"
 #include "support/settings_support.h"
 #include "support/test_support.h"
@@ -391,20 +392,24 @@ TEST_F(AiAssistantTest, TheWindowShowsTheBrowserAndSendsFollowUps) {
         std::uintptr_t parent = 0;
     } browser;
     int host_value = 0;
-    AiWindowHooks h;
-    h.create_browser = [&](std::uintptr_t parent, int x, int y, int w, int hh,
-                           const std::string& url) -> void* {
-        browser.parent = parent;
-        browser.rect = QRect(x, y, w, hh);
-        browser.pages.push_back(url);
-        return &host_value;
-    };
-    h.navigate = [&](void* host, const std::string& url) {
-        EXPECT_EQ(host, &host_value);
-        browser.pages.push_back(url);
-    };
-    h.resize = [&](void*, int x, int y, int w, int hh) { browser.rect = QRect(x, y, w, hh); };
-    AiWindow window(texts_, *assistant_, addresses_.wait_page, h);
+    struct Views final : WebViews {
+        Browser& browser;
+        int& host_value;
+        Views(Browser& b, int& h) : browser(b), host_value(h) {}
+        void* create_view(std::uintptr_t parent, int x, int y, int w, int hh, const std::string& url) override {
+            browser.parent = parent;
+            browser.rect = QRect(x, y, w, hh);
+            browser.pages.push_back(url);
+            return &host_value;
+        }
+        void navigate_view(void* host, const std::string& url) override {
+            EXPECT_EQ(host, &host_value);
+            browser.pages.push_back(url);
+        }
+        void resize_view(void*, int x, int y, int w, int hh) override { browser.rect = QRect(x, y, w, hh); }
+    } views(browser, host_value);
+    ShownMessages messages;
+    AiWindow window(texts_, *assistant_, addresses_.wait_page, views, messages);
     window_.real = &window;
 
     assistant_->AI_Richiesta(song());

@@ -29,6 +29,7 @@
 #include "platform/text/fixed_field.h"
 #include "remote/media/address_file.h"
 #include "support/loopback_http.h"
+#include "support/queued_sink.h"
 
 namespace vorna {
 namespace {
@@ -53,8 +54,41 @@ bool run_until(F&& done, int ms) {
     return done();
 }
 
+// The static-video folder and the tag trailers its companions carry.
+struct FakeCompanions final : CompanionFiles {
+    std::string folder;
+    std::function<bool(const std::string&, tag_trailer&)> read = [](const std::string&, tag_trailer&) {
+        return false;
+    };
+    std::string static_video_folder() const override { return folder; }
+    std::string companion_folder(const playout_element&) const override { return folder; }
+    int companion_video_position() const override { return -1; }
+    bool read_tag_trailer(const std::string& path, tag_trailer& tag) override { return read(path, tag); }
+};
+
+// The song archive as the video tells it of a song's video mark.
+struct FakeSongs final : SongRecordEdits {
+    std::vector<std::pair<std::int32_t, bool>> told;
+    bool set_song_video_mark(std::int32_t index, bool has_video) override {
+        told.emplace_back(index, has_video);
+        return true;
+    }
+    bool forget_song(const std::string&) override { return false; }
+    bool forget_song_at(std::int32_t) override { return false; }
+    void clear_song_video_mark(const std::string&) override {}
+    void mark_announcement_requested(std::int32_t) override {}
+    bool edit_song(std::int32_t, const std::function<void(song_record&)>&) override { return false; }
+    bool song_saved(std::int32_t) override { return false; }
+    void send_song_record(std::int32_t) override {}
+};
+
 class ElementVideoTest : public ::testing::Test {
 protected:
+    FakeCompanions companions;
+    FakeSongs songs;
+    std::string user_agent;
+    test::QueuedSink wakeups{
+        [this](const AppMessage& m) { video->mpvcodaeventi(static_cast<std::uint32_t>(m.wparam)); }};
     std::unique_ptr<audio::AudioKit> kit;
     video::MpvPlayers players;
     MediaTables media;
@@ -65,16 +99,15 @@ protected:
     void SetUp() override {
         kit = std::make_unique<audio::AudioKit>(audio::KitOptions{audio::NullClock::real_time});
         ASSERT_TRUE(kit->init(0, 48000));
-        ElementVideoServices s;
-        s.post_wakeup = [this](std::uint32_t v) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [this, v] { video->mpvcodaeventi(v); }, Qt::QueuedConnection);
-        };
-        s.is_stream_address = [](const std::string& p) {
-            return p.rfind("av://", 0) == 0 || p.rfind("http", 0) == 0;
-        };
+        ElementVideoPorts p;
+        p.wakeups = &wakeups;
+        p.songs = &songs;
+        p.companions = &companions;
+        ElementVideoSettings s;
+        s.user_agent = &user_agent;
+        s.stream_prefixes = {"av://"};
         s.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-        video = std::make_unique<ElementVideo>(*kit, players, media, texts, std::move(s));
+        video = std::make_unique<ElementVideo>(*kit, players, media, texts, p, std::move(s));
         ASSERT_NE(video->start_video_clock(), 0u);
         output = kit->mixer_create(48000, 2, audio::mixer_nonstop);
         kit->channel_play(output, false);
@@ -214,7 +247,7 @@ TEST_F(ElementVideoTest, SourcesThatCannotStartAreFreedAndAnswered) {
 }
 
 TEST_F(ElementVideoTest, APlayerThatNeverReportsPlaybackEndsAtTheStartLimit) {
-    video->services().start_limit_ms = 300;
+    video->settings().start_limit_ms = 300;
     playout_element e{};
     e.kind = element_kind::stream;
     e.stream = kit->stream_create_silent(48000, 2, audio::stream_decode, 20.0);
@@ -330,17 +363,19 @@ TEST(CompanionVideoTiming, TheCompanionsCuesGiveTheEntry) {
     video::MpvPlayers players;
     MediaTables media;
     LanguageTexts texts;
-    ElementVideoServices s;
-    s.static_video_folder = [&] { return (dir / "VideoStatic").string() + "/"; };
+    FakeCompanions companions;
+    companions.folder = (dir / "VideoStatic").string() + "/";
     std::string read_path;
-    s.read_tag_trailer = [&](const std::string& path, tag_trailer& t) {
+    companions.read = [&](const std::string& path, tag_trailer& t) {
         read_path = path;
         t.cue_points.start = 2;
         t.cue_points.intro = 10;
         t.cue_points.end = 0;
         return true;
     };
-    ElementVideo video(kit, players, media, texts, std::move(s));
+    ElementVideoPorts p;
+    p.companions = &companions;
+    ElementVideo video(kit, players, media, texts, p);
     playout_element e{};
     e.kind = element_kind::song;
     e.cue_points.intro = 8;
@@ -380,9 +415,8 @@ TEST_F(ElementVideoTest, ASongShowsItsCompanionPictureAndTheStudioHearsOfIt) {
     const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc=s=64x48 -frames:v 1 '" + picture + "'";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg cannot make the picture";
     std::ofstream((dir / "VideoStatic" / "tune.txt").string()) << "not a picture";  // sorts after .png
-    video->services().static_video_folder = [&] { return (dir / "VideoStatic").string() + "/"; };
-    std::vector<std::pair<std::int32_t, bool>> told;
-    video->services().song_video_changed = [&](std::int32_t song, bool has) { told.emplace_back(song, has); };
+    companions.folder = (dir / "VideoStatic").string() + "/";
+    std::vector<std::pair<std::int32_t, bool>>& told = songs.told;
     playout_element e{};
     e.kind = element_kind::song;
     e.song_index = 12;
@@ -505,7 +539,7 @@ TEST_F(ElementVideoTest, AnAddressFileIsPlayedFromTheNetworkAddressItNamesOnly) 
         std::ifstream f(clip, std::ios::binary);
         clip_bytes.assign(std::istreambuf_iterator<char>(f), {});
     }
-    video->services().user_agent = [] { return std::string("VornaStudioRemote/test"); };
+    user_agent = "VornaStudioRemote/test";
     // Each request's path, with "program" when the program's own fetch asked, "player" otherwise.
     std::mutex m;
     std::vector<std::string> asked;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -81,37 +82,72 @@ TEST(UrlListRows, SearchIconsColoursAndTemporaryEntries) {
 
 class UrlCommandsTest : public ::testing::Test {
 protected:
+    // The list window, the dialog, the table, the studio link, the message window, the questions
+    // and the element lists as the commands reach them.
+    struct Fakes final : UrlListControls,
+                         UrlEntryDialog,
+                         UrlSlots,
+                         StudioConnection,
+                         OperatorMessages,
+                         OperatorQuestions,
+                         StudioFileOffers,
+                         ElementListEdits,
+                         ElementListDisplay {
+        explicit Fakes(UrlCommandsTest& t) : t(t) {}
+        UrlCommandsTest& t;
+        std::vector<std::int32_t> selected_entries() const override { return t.selected; }
+        void remove_row(std::int32_t i) override { t.removed.push_back(i); }
+        void display_url() override {}
+        std::string search_text() const override { return {}; }
+        void clear_search_text() override {}
+        void mark_search(bool) override {}
+        void click_search() override {}
+        void singleurl_dialog(std::int32_t i) override { t.opened.push_back(i); }
+        bool visible() const override { return false; }
+        void oksingleurl_Click() override {}
+        std::int32_t find_url_slot() override { return 17; }
+        bool connected() const override { return true; }
+        void tcp_close(int) override {}
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return t.level; }
+        std::string login_name() const override { return {}; }
+        void show_message(const std::string& title, const std::string& text, int) override {
+            t.messages.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void ask_yes_no(const std::string& text, const std::string& title,
+                        std::function<void(bool)> then) override {
+            t.questions.push_back(title + "|" + text);
+            t.pending.push_back(std::move(then));
+        }
+        void ask_with_buttons(const std::string&, const std::string&, std::function<void(int)>) override {}
+        bool question_open() const override { return false; }
+        void popup_menu(const std::vector<std::string>&, std::function<void(int)>) override {}
+        void upload_list_add(const std::string&, int) override {}
+        void upload_list_remove(const std::string&) override {}
+        void offer_file(const std::string&, int) override {}
+        void request_media_delete(const std::string& a, int kind, int flag) override {
+            t.deletes.push_back(a + "|" + std::to_string(kind) + "|" + std::to_string(flag));
+        }
+        void oggetto_inserisci(int list, int position, const playout_element& e) override {
+            t.put.push_back({list, position, false, e});
+        }
+        void oggetto_sostituisci(int list, int position, const playout_element& e) override {
+            t.put.push_back({list, position, true, e});
+        }
+        void oggetto_cancella(int, int, int) override {}
+        void display_playlist(int list) override { t.shown_lists.push_back(list); }
+    };
+
     void SetUp() override {
         for (int i = 0; i < 2000; ++i) texts.set(i, "T" + std::to_string(i));
         set_entry(media, 5, "Uno", "http://uno.example/live");
         media.url_table[5].channel_type = 0x10002;
         media.url_table[5].bitrate = 128;
         set_entry(media, 9, "Due", "http://due.example/live", 1);
-        UrlListServices s;
-        s.selected_entries = [this] { return selected; };
-        s.remove_row = [this](std::int32_t i) { removed.push_back(i); };
-        s.open_dialog = [this](std::int32_t i) { opened.push_back(i); };
-        s.login_level = [this] { return level; };
-        s.show_message = [this](const std::string& title, const std::string& text, int) {
-            messages.push_back(title + "|" + text);
-        };
-        s.ask_yes_no = [this](const std::string& text, const std::string& title,
-                              std::function<void(bool)> then) {
-            questions.push_back(title + "|" + text);
-            pending.push_back(std::move(then));
-        };
-        s.request_media_delete = [this](const std::string& a, int kind, int flag) {
-            deletes.push_back(a + "|" + std::to_string(kind) + "|" + std::to_string(flag));
-        };
-        s.insert_element = [this](int list, int position, const playout_element& e) {
-            put.push_back({list, position, false, e});
-        };
-        s.replace_element = [this](int list, int position, const playout_element& e) {
-            put.push_back({list, position, true, e});
-        };
-        s.display_playlist = [this](int list) { shown_lists.push_back(list); };
         commands = std::make_unique<UrlListCommands>(
-            media.url_table.all(), lists, texts, [] { return std::int32_t{17}; }, std::move(s));
+            media.url_table.all(), lists, texts,
+            UrlListPorts{fake, fake, fake, fake, fake, fake, fake, fake, fake});
     }
     struct Put {
         int list, position;
@@ -128,6 +164,7 @@ protected:
     std::vector<Put> put;
     std::vector<int> shown_lists;
     int level = 2;
+    Fakes fake{*this};
 };
 
 TEST_F(UrlCommandsTest, DeleteNeedsRightsAsksPerRowAndClearsTheEntry) {
@@ -225,29 +262,57 @@ protected:
         page.resize(900, 500);
         list = std::make_unique<UrlListWindow>(media.url_table.all(), texts, nullptr);
         list->build_editaurl_window(&page);
-        UrlDialogHooks h;
-        h.login_level = [this] { return level; };
-        h.show_message = [this](const std::string& title, const std::string& text, int) {
-            messages.push_back(title + "|" + text);
-        };
-        h.send_entry = [this](std::int32_t i) { sent.push_back(i); };
-        h.connettiurl = [this](playout_element& e, std::function<void(bool)> done) {
-            tested = e;
-            tested_entry = media.url_table[static_cast<std::size_t>(e.table_index)];
-            answer = [this, &e, done = std::move(done)](bool ok) {
+        dialog = std::make_unique<UrlDialogWindow>(media.url_table.all(), texts, list->editaurl(),
+                                                   UrlDialogPorts{fake, fake, fake, fake, &fake},
+                                                   [this] { list->display_url(); });
+    }
+
+    // The studio link, the message window, the streams and the audio engine as the dialog reaches
+    // them.
+    struct Fakes final : StudioConnection, StudioSender, OperatorMessages, UrlStreams, ElementMedia {
+        explicit Fakes(UrlWindowsTest& t) : t(t) {}
+        UrlWindowsTest& t;
+        bool connected() const override { return true; }
+        void tcp_close(int) override {}
+        std::optional<std::vector<std::string>> mirror_at_login() const override { return std::nullopt; }
+        std::int32_t login_level() const override { return t.level; }
+        std::string login_name() const override { return {}; }
+        // The entry's own index, as the studio reads it from the record.
+        void send_to_studio(std::string payload) override {
+            url_entry e{};
+            std::memcpy(&e, payload.data() + 2, std::min(sizeof e, payload.size() - 2));
+            t.sent.push_back(e.own_index);
+        }
+        void show_message(const std::string& title, const std::string& text, int) override {
+            t.messages.push_back(title + "|" + text);
+        }
+        void report_wrong_file_version(const std::string&, float) override {}
+        void connettiurl(playout_element& e, Done done) override {
+            t.tested = e;
+            t.tested_entry = t.media.url_table[static_cast<std::size_t>(e.table_index)];
+            t.answer = [this, &e, done = std::move(done)](bool ok) {
                 if (ok) {
                     e.stream = 77;
-                    write_field(media.url_table[static_cast<std::size_t>(e.table_index)].info_texts[1],
+                    write_field(t.media.url_table[static_cast<std::size_t>(e.table_index)].info_texts[1],
                                 "128 kbit/s");
                 }
                 done(ok);
             };
-        };
-        h.free_stream = [this](std::uint32_t s) { freed.push_back(s); };
-        h.saved = [this] { list->display_url(); };
-        dialog =
-            std::make_unique<UrlDialogWindow>(media.url_table.all(), texts, list->editaurl(), std::move(h));
-    }
+        }
+        void aprifilevideo(playout_element&, int, Done) override {}
+        void MPVComandoPlay(const playout_element&, bool) override {}
+        std::optional<float> video_sync_offset(const playout_element&) override { return std::nullopt; }
+        std::optional<float> reset_video_sync(const playout_element&) override { return std::nullopt; }
+        bool apply_video_sync(const playout_element&, float) override { return false; }
+        std::int32_t sound_header1(playout_element&, std::uint32_t, bool, tag_trailer*) override { return 0; }
+        void liberarisorseoggetto(playout_element&) override {}
+        std::string descrivistream(const playout_element&) override { return {}; }
+        std::string stream_source_name(const playout_element&) override { return {}; }
+        bool channel_live(std::uint32_t) override { return false; }
+        bool channel_in_mixer(std::uint32_t) override { return false; }
+        void free_stream(std::uint32_t s) override { t.freed.push_back(s); }
+        std::optional<std::string> output_name(int) const override { return std::nullopt; }
+    };
 
     fs::path dir;
     LanguageTexts texts;
@@ -255,6 +320,7 @@ protected:
     std::unique_ptr<UrlTable> urls;
     QWidget page;
     std::unique_ptr<UrlListWindow> list;
+    Fakes fake{*this};
     std::unique_ptr<UrlDialogWindow> dialog;
     std::vector<std::string> messages;
     std::vector<std::int32_t> sent;

@@ -24,6 +24,7 @@
 #include "spot/audio/spot_encoders.h"
 #include "spot/main/spot_globals.h"
 #include "spot/settings/spot_placeholders.h"
+#include "support/queued_sink.h"
 #include "support/qt_test_support.h"
 #include "support/radio_station.h"
 #include "support/test_support.h"
@@ -65,19 +66,11 @@ protected:
         services.show_message = [this](const std::string&, const std::string& text, int) {
             messages.push_back(text);
         };
-        ElementVideoServices video;
+        ElementVideoSettings video;
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
-        video.is_stream_address = [](const std::string& p) { return p.rfind("av://", 0) == 0; };
-        video.post_wakeup = [this](std::uint32_t v) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [this, v] {
-                    if (audio_ && audio_->video()) audio_->video()->mpvcodaeventi(v);
-                },
-                Qt::QueuedConnection);
-        };
+        video.stream_prefixes = {"av://"};
         audio_ = std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, services, std::move(video),
-                                             &placeholders);
+                                             &placeholders, &wakeups);
         audio_->start("VornaSpotRemote test");
     }
     card_record& card(int n) { return state.audio.vornacard[static_cast<std::size_t>(n)]; }
@@ -108,6 +101,9 @@ protected:
 
     SpotState state;
     SpotPlaceholderTexts placeholders{state.config};
+    test::QueuedSink wakeups{[this](const AppMessage& m) {
+        if (audio_ && audio_->video()) audio_->video()->mpvcodaeventi(static_cast<std::uint32_t>(m.wparam));
+    }};
     std::vector<std::string> messages;
     audio::ScriptedAudioBackend backend_;
     // What a card's mixer played; it outlives the kit that writes into it.

@@ -35,7 +35,7 @@ protected:
         AudioEngineOptions o;
         o.kit.null_clock = audio::NullClock::offline;
         o.kit.backend = backend;
-        ElementVideoServices video;
+        ElementVideoSettings video;
         video.extra_options = {{"vo", "null"}, {"audio-fallback-to-null", "yes"}};
         audio_ =
             std::make_unique<SpotAudio>(SpotAudioTables::of(state), o, AudioServices{}, std::move(video));

@@ -18,6 +18,7 @@
 #include "remote/media/ai_assistant.h"
 #include "remote/media/ai_window.h"
 #include "remote/media/browser_host_library.h"
+#include "remote/settings/message_window.h"
 #include "support/test_support.h"
 
 #ifdef VORNA_HAVE_BROWSERHOST
@@ -48,7 +49,7 @@ TEST(AiBrowser, TheAnswerPageShowsInTheWindowsWebViewAndItsScriptDoesNotRun) {
     addresses.openai = fake.http.url("");
     addresses.wait_page = "about:blank";
 
-    BrowserHostLibrary library;
+    BrowserHostLibrary library(app.file("profile"));
     ASSERT_TRUE(library.load()) << "libbrowserhost.so was built but does not load";
     std::unique_ptr<AiWindow> window;
     // The window myai the assistant shows its answers in (the test collects the answers itself).
@@ -62,13 +63,8 @@ TEST(AiBrowser, TheAnswerPageShowsInTheWindowsWebViewAndItsScriptDoesNotRun) {
     answers.window = &window;
     SongTables songs;
     AiAssistant assistant(studio, texts, app.path(), addresses, songs, answers);
-    AiWindowHooks h;
-    h.create_browser = [&](std::uintptr_t parent, int x, int y, int w, int hh, const std::string& url) {
-        return library.create(parent, x, y, w, hh, app.file("profile"), url);
-    };
-    h.navigate = [&](void* host, const std::string& url) { library.navigate(host, url); };
-    h.resize = [&](void* host, int x, int y, int w, int hh) { library.resize(host, x, y, w, hh); };
-    window = std::make_unique<AiWindow>(texts, assistant, addresses.wait_page, h);
+    ShownMessages messages;
+    window = std::make_unique<AiWindow>(texts, assistant, addresses.wait_page, library, messages);
 
     playout_element hello{};
     hello.kind = element_kind::media_file;
