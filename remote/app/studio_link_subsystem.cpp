@@ -17,6 +17,7 @@
 #include "platform/text/qt_text.h"
 #include "platform/text/text_helpers.h"
 #include "remote/app/frame_ports.h"
+#include "remote/app/remote_search_places.h"
 #include "remote/audio/element_media.h"
 #include "remote/main/command_bars.h"
 #include "remote/main/main_window.h"
@@ -285,58 +286,6 @@ std::string ProgramStudioLink::timer_tag(TransferTimer which) const {
     return t ? tag(t) : std::string();
 }
 
-// The remote search's ways into the program: the song archive's table, the audio engine's media
-// opening, the element lists' insert (through the command bars' insert services, which the playlists
-// fill), the progress window, the random categories and the folder boxes of the asking windows.
-RemoteSearchServices ProgramStudioLink::remote_search_services() {
-    RemoteProgram& program = *program_;
-    RemoteState& state = program.state();
-    RemoteSearchServices s;
-    s.element_template = [&state] { return state.lists.element_template[0]; };
-    s.dammicanzonedaoggetto = [&state](playout_element& e) {
-        dammicanzonedaoggetto(e, 6, SongTableView{state.archive.songs, state.archive.song_count});
-    };
-    s.open_local_media = [&program](playout_element& e) {
-        ElementMedia* media = program.ports().find<ElementMedia>();
-        return media && media->sound_header1(e, 1, false) != 0;
-    };
-    s.RemoteOggetto = [this](const playout_element& e, std::uint8_t code) {
-        RemoteOggetto(link_->connection_slots(), e, code);
-    };
-    OperatorProgress& progress = frame_->progress;
-    s.show_progress = [&progress](const std::string& title, const std::string& text) {
-        progress.show_progress(title, text, true);
-    };
-    s.hide_progress = [&progress] { progress.hide_progress(); };
-    s.main_tab = [this] { return frame_->pages.shown_page(); };
-    s.insert_element = [&program, &state](int list, const playout_element& e) {
-        // A program without the element lists has none to insert into.
-        if (ElementListEdits* lists = program.ports().find<ElementListEdits>())
-            lists->oggetto_inserisci(list, state.lists.insert_position, e);
-    };
-    s.random_table = state.random.random_table.all();
-    // The random-files list shows a new category only once its window exists.
-    s.show_random_category = [&program](int index, int icon) {
-        if (auto* rows = program.ports().find<RandomFilesSelection>()) rows->add_selected_row(index, icon);
-    };
-    s.casuali_display = [&program] {
-        if (RandomFilesList* list = program.ports().find<RandomFilesList>()) list->casuali_display(false);
-    };
-    s.send_random_category = [this, &state](int index) {
-        RecordTables tables{state.archive.songs, state.archive.song_count, state.random.random_table.all(),
-                            state.media.url_table.all()};
-        RemoteUpdate(link_->connection_slots(), tables, index, 6);
-    };
-    s.folder_chosen = [&program](int tag, const std::string& folder) {
-        if (RemoteFolderChoice* target = program.ports().find<RemoteFolderChoice>()) {
-            target->remote_folder_chosen(tag, folder);
-        } else {
-            write_debug_log("Remote folders: no window asked for " + folder);
-        }
-    };
-    return s;
-}
-
 void ProgramStudioLink::attach(RemoteProgram& program) {
     program_ = &program;
     RemoteState& state = program.state();
@@ -357,7 +306,6 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
                                    .rows = upload_rows_.get(),
                                    .files = upload_files_.get(),
                                    .questions = &frame_->questions};
-    setup.search = remote_search_services();
     link_ = std::make_unique<StudioLink>(state.link, state.config, *host_, std::move(setup));
 
     PortRegistry& ports = program.ports();
@@ -396,8 +344,21 @@ void ProgramStudioLink::attach(RemoteProgram& program) {
 }
 
 void ProgramStudioLink::wire(RemoteProgram& program) {
-    playlist_editor_ = program.ports().find<PlaylistEditor>();
-    live_list_ = program.ports().find<LiveList>();
+    PortRegistry& ports = program.ports();
+    playlist_editor_ = ports.find<PlaylistEditor>();
+    live_list_ = ports.find<LiveList>();
+    // The remote search's hits: the song archive and the audio engine tell what a file is, the main
+    // tab strip's page where it goes; the accepted folder goes to the rotation's windows.
+    RemoteState& state = program.state();
+    hit_sources_ = std::make_unique<ArchiveHitSources>(state.archive, ports.find<ElementMedia>());
+    hit_places_ = std::make_unique<PageHitDestination>(
+        link_->connection_slots(), frame_->pages, ports.find<ElementListEdits>(), state.lists.insert_position,
+        state.random.random_table.all(), ports.find<RandomFilesSelection>(), ports.find<RandomFilesList>());
+    RemoteSearch& search = link_->search();
+    search.set_progress(&frame_->progress);
+    search.set_hit_ports(hit_sources_.get(), hit_places_.get(),
+                         HitRules{.element_template = &state.lists.element_template[0]});
+    search.set_folder_choice(ports.find<RemoteFolderChoice>());
 }
 
 NamedTimer* ProgramStudioLink::timer(TransferTimer which) const {

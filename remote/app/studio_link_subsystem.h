@@ -1,8 +1,7 @@
 // The studio link in the running program: the link on the program's slices with a host that hands
 // the main window's side to LinkPanelWindow (its connection panel, address book and not-connected
-// state) and the lists to the frame's list views, the services that reach
-// the song archive, the element lists, the audio engine and the progress windows through their
-// ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
+// state) and the lists to the frame's list views, the adapters that reach the song archive, the
+// element lists, the audio engine and the progress windows through their ports, the remote search and remote folders windows, the link's timers (the once-a-second idle
 // check, the keep-alive and the four transfer timers), and what it registers with the frame: the
 // socket and connect messages, the address book's list command and menu command 102.
 //
@@ -35,6 +34,8 @@ class PlaylistEditor;
 struct FramePorts;
 class RemoteFoldersWindow;
 class RemoteSearchWindow;
+class ArchiveHitSources;
+class PageHitDestination;
 
 class ProgramStudioLink final : public Subsystem,
                                 public StudioUploads,
@@ -88,7 +89,6 @@ public:
     class Folders;
 
 private:
-    RemoteSearchServices remote_search_services();
     // The main window's side of the link, once the window has its connection panel.
     void wire_panel();
 
@@ -107,6 +107,9 @@ private:
     std::unique_ptr<StudioLink> link_;
     std::unique_ptr<RemoteSearchWindow> search_window_;
     std::unique_ptr<RemoteFoldersWindow> folders_window_;
+    // The remote search's hit sources and their destination (made in wire).
+    std::unique_ptr<ArchiveHitSources> hit_sources_;
+    std::unique_ptr<PageHitDestination> hit_places_;
     std::unique_ptr<LinkPanelWindow> panel_window_;
     std::unique_ptr<NamedTimer> idle_check_;
     std::unique_ptr<NamedTimer> serverkeepalive_;

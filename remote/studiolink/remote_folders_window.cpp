@@ -37,12 +37,12 @@ struct RemoteFoldersWindow::Parts {
 RemoteFoldersWindow::RemoteFoldersWindow(RemoteSearch& search, QWidget* main_window, bool own_row_clicks)
     : search_(search), own_row_clicks_(own_row_clicks), p_(std::make_unique<Parts>()) {
     p_->main = main_window;
-    search_.services().folder_labels_changed = [this] { refresh_labels(); };
+    search_.set_folder_labels(this);
 }
 
 RemoteFoldersWindow::~RemoteFoldersWindow() {
     if (search_.folder_rows() == p_->rows.get()) search_.set_folder_rows(nullptr);
-    search_.services().folder_labels_changed = [] {};
+    if (search_.folder_labels() == this) search_.set_folder_labels(nullptr);
     delete p_->form.data();
 }
 
@@ -123,6 +123,8 @@ void RemoteFoldersWindow::refresh_labels() {
     p_->base->setText(to_qstring(search_.remote_folder_base()));
     p_->path->setText(to_qstring(search_.remote_folder_path()));
 }
+
+void RemoteFoldersWindow::folder_labels_changed() { refresh_labels(); }
 
 void RemoteFoldersWindow::cmdaccettacartellaremota_Click() {
     search_.cmdaccettacartellaremota_Click();

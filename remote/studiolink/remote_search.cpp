@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/core/app_folder.h"
 #include "platform/core/clock.h"
@@ -12,15 +13,13 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/studiolink/link_host.h"
+#include "remote/studiolink/record_senders.h"
 
 namespace vorna {
 
 namespace {
-
-void not_available(const char* what) {
-    write_debug_log(std::string("Remote search: ") + what + " is not available");
-}
 
 // The new element of a hit: as init_object makes it.
 playout_element new_element() {
@@ -73,35 +72,13 @@ bool MemoryResultRows::ticked(int row) const {
 
 // ---- RemoteSearch ---------------------------------------------------------------------------------------
 
-RemoteSearch::RemoteSearch(ConnectionSlots& link, playout_element& shared_element,
-                           RemoteSearchServices services)
-    : link_(link), shared_(shared_element), services_(std::move(services)) {
-    RemoteSearchServices& s = services_;
-    if (!s.text) s.text = [this](int n) { return link_.host().text(n); };
-    if (!s.show_message)
-        s.show_message = [this](const std::string& title, const std::string& text, int kind) {
-            link_.host().show_message(title, text, kind);
-        };
-    if (!s.element_template) s.element_template = [] { return new_element(); };
-    if (!s.dammicanzonedaoggetto)
-        s.dammicanzonedaoggetto = [](playout_element&) { not_available("the song archive"); };
-    if (!s.open_local_media) s.open_local_media = [](playout_element&) { return false; };
-    if (!s.RemoteOggetto)
-        s.RemoteOggetto = [](const playout_element&, std::uint8_t) { not_available("RemoteOggetto"); };
-    if (!s.show_progress) s.show_progress = [](const std::string&, const std::string&) {};
-    if (!s.hide_progress) s.hide_progress = [] {};
-    if (!s.main_tab) s.main_tab = [] { return 0; };
-    if (!s.insert_element)
-        s.insert_element = [](int, const playout_element&) { not_available("oggetto_inserisci"); };
-    if (!s.show_random_category) s.show_random_category = [](int, int) {};
-    if (!s.send_random_category) s.send_random_category = [](int) { not_available("RemoteUpdate"); };
-    if (!s.casuali_display) s.casuali_display = [] {};
-    if (!s.after)
-        s.after = [this](int ms, std::function<void()> then) { link_.host().after(ms, std::move(then)); };
-    if (!s.hide_search_window) s.hide_search_window = [] {};
-    if (!s.folder_chosen)
-        s.folder_chosen = [](int, const std::string&) { not_available("the folder text boxes"); };
-    if (!s.folder_labels_changed) s.folder_labels_changed = [] {};
+RemoteSearch::RemoteSearch(ConnectionSlots& link, playout_element& shared_element)
+    : link_(link), shared_(shared_element) {}
+
+void RemoteSearch::set_hit_ports(HitSources* sources, HitDestination* destination, HitRules rules) {
+    sources_ = sources;
+    destination_ = destination;
+    rules_ = rules;
 }
 
 void RemoteSearch::search(std::string_view typed) {
@@ -116,7 +93,8 @@ void RemoteSearch::search(std::string_view typed) {
         link_.set_payload(0, payload);
         link_.tcp_client(0);
     } else if (!text.empty()) {
-        services_.show_message(services_.text(660), services_.text(667), 0);
+        LinkHost& host = link_.host();
+        host.show_message(host.text(660), host.text(667), 0);
     }
 }
 
@@ -149,7 +127,7 @@ void RemoteSearch::fill(ResultRows* rows, std::uint8_t code, const std::vector<s
                 write_debug_log("Remote search: item without a file name left out - " + item);
                 continue;
             }
-            if (!services_.keep_minilists && lower_extension(item) == ".mpl") continue;
+            if (!rules_.keep_minilists && lower_extension(item) == ".mpl") continue;
             texts = {item.substr(0, semi), item.substr(semi + 1)};
         } else {
             texts = {item};
@@ -210,7 +188,7 @@ void RemoteSearch::insert_ticked_hits(bool hide_afterwards) {
                 if (!name.empty()) hits_.push_back({cut_and_trim(cut_at_zero(results_->text(row, 0))), name});
             }
         }
-        if (hits_.empty() && services_.place_hit) return;
+        if (hits_.empty() && rules_.needs_chosen_rows) return;
         hide_afterwards_ = hide_afterwards;
         inserting_ = true;
         placed_ = 0;
@@ -225,7 +203,7 @@ void RemoteSearch::next_hit() {
     while (!hits_.empty()) {
         const Hit hit = hits_.front();
         hits_.pop_front();
-        playout_element e = services_.element_template();
+        playout_element e = rules_.element_template ? *rules_.element_template : new_element();
         e.kind = element_kind::media_file;
         write_field(e.file_name, hit.name);
         write_field(e.second_text, app_path("\\Download\\AudioFiles\\"));
@@ -233,8 +211,10 @@ void RemoteSearch::next_hit() {
         if (lower_extension(hit.name) == ".mpl") {
             e.kind = element_kind::minilist;
         } else {
-            services_.dammicanzonedaoggetto(e);
-            complete = e.kind == element_kind::song || services_.open_local_media(e);
+            if (sources_) {
+                sources_->fill_from_song(e);
+                complete = e.kind == element_kind::song || sources_->open_local_media(e);
+            }
         }
         if (!complete && ask_studio(e, hit)) return;
         if (!place(e, hit.name)) return;
@@ -244,63 +224,70 @@ void RemoteSearch::next_hit() {
 
 void RemoteSearch::finish_insert() {
     inserting_ = false;
-    if (services_.insert_done) services_.insert_done(placed_);
-    if (hide_afterwards_) services_.hide_search_window();
+    if (destination_) destination_->insert_done(placed_);
+    if (hide_afterwards_ && view_) view_->hide_search_window();
 }
 
 bool RemoteSearch::place(const playout_element& e, const std::string& name) {
-    if (!services_.place_hit) {
-        put(e, name);
-        ++placed_;
+    if (!destination_) {
+        write_debug_log("Remote search: the hits have no place to go - " + name);
         return true;
     }
-    // The placement may ask and answer later; an answer of an insert that has ended is dropped.
-    auto element = std::make_shared<playout_element>(e);
-    services_.place_hit(*element,
-                        [this, element, run = run_, alive = std::weak_ptr<void>(alive_)](HitPlacement how) {
-                            if (alive.expired() || run != run_ || !inserting_) return;
-                            insert_step([&] {
-                                if (how == HitPlacement::stop) {
-                                    hits_.clear();
-                                    inserting_ = false;
-                                    return;
-                                }
-                                if (how == HitPlacement::placed) ++placed_;
-                                next_hit();
-                            });
-                        });
-    return false;
+    // The placement may ask and answer later; an answer of an insert that has ended is dropped. An
+    // answer given at once lets this loop go on.
+    struct Call {
+        bool returned = false;
+        std::optional<HitPlacement> at_once;
+    };
+    auto call = std::make_shared<Call>();
+    destination_->place_hit(
+        e, name, [this, call, run = run_, alive = std::weak_ptr<void>(alive_)](HitPlacement how) {
+            if (alive.expired() || run != run_ || !inserting_) return;
+            if (!call->returned) {
+                call->at_once = how;
+                return;
+            }
+            insert_step([&] {
+                if (placed(how)) next_hit();
+            });
+        });
+    call->returned = true;
+    return call->at_once && placed(*call->at_once);
+}
+
+bool RemoteSearch::placed(HitPlacement how) {
+    if (how == HitPlacement::stop) {
+        hits_.clear();
+        inserting_ = false;
+        return false;
+    }
+    if (how == HitPlacement::placed) ++placed_;
+    return true;
 }
 
 // Sends the element to the studio and starts the wait for its answer; false when there is nothing to
 // wait for (the control connection is closed), and the element stays as it is.
 bool RemoteSearch::ask_studio(const playout_element& e, const Hit& hit) {
-    services_.show_progress(services_.text(1169), services_.text(391));
+    LinkHost& host = link_.host();
+    if (progress_) progress_->show_progress(host.text(1169), host.text(391), true);
     shared_ = e;
     write_field(shared_.second_text, hit.location);
     shared_.unused_968[0] = 0;
     awaited_ = e;
     awaited_hit_ = hit;
     awaited_file_ = cut_and_trim(read_field(e.file_name));
-    try {
-        services_.RemoteOggetto(shared_, CMD_ELEMENT);
-    } catch (...) {
-        awaited_file_.clear();
-        services_.hide_progress();
-        throw;
-    }
+    RemoteOggetto(link_, shared_, CMD_ELEMENT);
     if (!link_.connected(0)) {  // no answer can come
         awaited_file_.clear();
         log_no_answer(e);
-        services_.hide_progress();
+        if (progress_) progress_->hide_progress();
         return false;
     }
     const unsigned wait = ++element_wait_;
-    services_.after(static_cast<int>(kElementWaitSeconds * 1000),
-                    [this, wait, alive = std::weak_ptr<void>(alive_)] {
-                        if (alive.expired() || wait != element_wait_ || awaited_file_.empty()) return;
-                        insert_step([&] { element_wait_over(false); });
-                    });
+    host.after_while(static_cast<int>(kElementWaitSeconds * 1000), alive_, [this, wait] {
+        if (wait != element_wait_ || awaited_file_.empty()) return;
+        insert_step([&] { element_wait_over(false); });
+    });
     return true;
 }
 
@@ -320,58 +307,8 @@ void RemoteSearch::element_wait_over(bool arrived) {
     } else {
         log_no_answer(e);
     }
-    services_.hide_progress();
+    if (progress_) progress_->hide_progress();
     if (place(e, awaited_hit_.name)) next_hit();
-}
-
-void RemoteSearch::put(const playout_element& e, const std::string& name) {
-    switch (services_.main_tab()) {
-        case 2:
-            services_.insert_element(1, e);
-            break;
-        case 5:
-            services_.insert_element(2, e);
-            break;
-        case 3:
-            add_random_category(e, name);
-            break;
-        default:
-            break;
-    }
-}
-
-void RemoteSearch::add_random_category(const playout_element& e, const std::string& name) {
-    std::span<random_category_record> table = services_.random_table;
-    const std::size_t last = std::min<std::size_t>(table.size(), 5001);
-    for (std::size_t i = 1; i < last; ++i) {
-        const random_category_record& r = table[i];
-        if (r.entry_kind != 0 && r.entry_state != -1 && cut_and_trim(read_field(r.entry_name)) == name) {
-            services_.show_message(services_.text(5), name + "\r\n" + services_.text(320), 0);
-            return;
-        }
-    }
-    for (std::size_t i = 1; i < last; ++i) {
-        random_category_record& r = table[i];
-        if (r.entry_kind != 0 || r.entry_state == -1) continue;
-        const bool minilist = lower_extension(name) == ".mpl";
-        r.entry_kind = minilist ? 2 : 4;
-        write_field(r.entry_name, name);
-        r.entry_cue = e.cue_points;
-        r.entry_duration = e.cue_points.end - e.cue_points.start;
-        r.reserved_164 = 0;
-        r.entry_rule.hour_mask = 0x7FFFFFFF;
-        r.entry_rule.day_flags = 127;
-        r.entry_rule.month_mask = 4095;
-        r.entry_rule.first_day = today_day_number();
-        r.entry_state = 0;
-        r.new_entry_mark = -1;
-        const int index = static_cast<int>(i);
-        services_.show_random_category(index, minilist ? 10 : (media_kind(name) == 1 ? 50 : 1));
-        services_.send_random_category(index);
-        services_.casuali_display();
-        return;
-    }
-    write_debug_log("Remote search: no free random-file category for " + name);
 }
 
 // ---- folders --------------------------------------------------------------------------------------------
@@ -380,7 +317,7 @@ void RemoteSearch::request_folder_listing(const std::string& path) {
     if (!link_.connected(0)) return;
     if (folders_) folders_->clear();
     base_folder_ = path;
-    services_.folder_labels_changed();
+    if (folder_labels_) folder_labels_->folder_labels_changed();
     std::string payload;
     payload += static_cast<char>(CMD_COMMAND);
     payload += static_cast<char>(CMD_FOLDER_LIST);
@@ -408,25 +345,24 @@ void RemoteSearch::cmdbasecartelleremote_Click() {
     // Above a drive root ("C:\") there is nothing to go up to.
     if (back == std::string::npos || back + 1 <= 2) return;
     chosen_path_.clear();
-    services_.folder_labels_changed();
+    if (folder_labels_) folder_labels_->folder_labels_changed();
     request_folder_listing(t.substr(0, back + 1));
 }
 
 void RemoteSearch::cmdaccettacartellaremota_Click() {
     if (chosen_path_.empty()) return;
-    settings_record& s = link_.settings();
-    if (folder_window_tag == 1) {
-        services_.folder_chosen(1, chosen_path_);
-        write_field(s.last_folder[42], chosen_path_);
-    } else if (folder_window_tag == 2) {
-        services_.folder_chosen(2, chosen_path_);
-        write_field(s.last_folder[39], chosen_path_);
+    if (folder_window_tag != 1 && folder_window_tag != 2) return;
+    if (folder_choice_) {
+        folder_choice_->remote_folder_chosen(folder_window_tag, chosen_path_);
+    } else {
+        write_debug_log("Remote folders: no window asked for " + chosen_path_);
     }
+    write_field(link_.settings().last_folder[folder_window_tag == 1 ? 42 : 39], chosen_path_);
 }
 
 void RemoteSearch::set_remote_folder_path(const std::string& path) {
     chosen_path_ = path;
-    services_.folder_labels_changed();
+    if (folder_labels_) folder_labels_->folder_labels_changed();
 }
 
 }  // namespace vorna

@@ -7,8 +7,8 @@
 //
 // RemoteSearch is the part without widgets; RemoteSearchWindow (remote_search_window.cpp) and
 // RemoteFoldersWindow (remote_folders_window.cpp) are the windows frmricercaremota and
-// frmcartelleremote. The parts of the program a hit is put into are reached through
-// RemoteSearchServices; an entry left empty logs "<name> is not available" and acts as "nothing".
+// frmcartelleremote. What a hit's file is comes from the program's HitSources, where it goes from its
+// HitDestination; the accepted folder goes to the RemoteFolderChoice of the window that asked.
 //
 // The dispatcher hands the replies over: codes 201, 202, 203 to remote_search_reply, 21, 22, 23 to
 // folder_list_reply, and after a CMD_ELEMENT (237) has been copied into the shared element buffer,
@@ -23,7 +23,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +30,11 @@
 #include "remote/records/catalogue_records.h"
 #include "remote/records/element_record.h"
 #include "remote/studiolink/connection_slots.h"
+#include "remote/studiolink/remote_folder_labels.h"
+#include "remote/studiolink/remote_search_destination.h"
+#include "remote/studiolink/remote_search_sources.h"
+#include "remote/studiolink/remote_search_view.h"
+#include "remote/studiolink/remote_search_windows.h"
 
 class QWidget;
 
@@ -39,6 +43,7 @@ namespace vorna {
 class CommandButton;
 class Form;
 class ListView;
+class OperatorProgress;
 
 // The rows of the result list or the folder list as the replies fill them. Column texts are ANSI.
 class ResultRows {
@@ -80,62 +85,38 @@ inline constexpr int kHitIcon = 23;                    // the picture of every r
 inline constexpr double kElementWaitSeconds = 5;       // the studio's element answer
 inline constexpr std::uint8_t kElementCompleted = 17;  // byte 968 of an element the studio completed
 
-enum class HitPlacement { placed, skipped, stop };
-
-struct RemoteSearchServices {
-    // UI texts and messages (default: the link host's).
-    std::function<std::string(int n)> text;
-    std::function<void(const std::string& title, const std::string& text, int kind)> show_message;
-    // The element template the hits start from (default: a new element).
-    std::function<playout_element()> element_template;
-    // The song archive: fills the element from the song whose file it is (dammicanzonedaoggetto, 6).
-    std::function<void(playout_element& element)> dammicanzonedaoggetto;
-    // Opens the element's media locally (sound_header1 with flags 1): true when it opened.
-    std::function<bool(playout_element& element)> open_local_media;
-    // Sends an element to the studio (RemoteOggetto (element, code)).
-    std::function<void(const playout_element& element, std::uint8_t code)> RemoteOggetto;
-    // The progress window (title, text) while waiting for the studio, and hiding it.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    // The page the main tab strip shows: 2 the playlist editor, 3 random files, 5 the live list.
-    std::function<int()> main_tab;
-    // oggetto_inserisci of list 1 or 2 at the current insert position.
-    std::function<void(int list, const playout_element& element)> insert_element;
-    // Random-file categories 0..5000; a new one is shown as a ticked row of list 22 (with its picture
-    // number), sent to the studio (RemoteUpdate (index, 6)), and the list is refreshed.
-    std::span<random_category_record> random_table;
-    std::function<void(int index, int icon)> show_random_category;
-    std::function<void(int index)> send_random_category;
-    std::function<void()> casuali_display;
-    // Runs then once ms have passed, without waiting (default: the link host's after()).
-    std::function<void(int ms, std::function<void()> then)> after;
-    // Hides the search window and gives the main window the focus.
-    std::function<void()> hide_search_window;
-    // The spot program's placement of a hit, in place of the page the main tab strip says: the element
-    // goes into the current customer or break, and then tells how it went: placed or skipped (the
-    // insert goes on with the next hit), or stop (the operator refused a placement: no further hits,
-    // no insert_done, the window stays). It may ask questions first and answer later. With it, an
-    // insert without chosen rows does nothing at all.
-    std::function<void(playout_element& element, std::function<void(HitPlacement)> then)> place_hit;
-    // After the last hit of an insert that was not stopped, before the window hides: how many hits were
-    // placed.
-    std::function<void(int placed)> insert_done;
+// How a program takes the hits (plain values).
+struct HitRules {
+    // The element the hits start from; null: a new element as init_object makes it.
+    const playout_element* element_template = nullptr;
     // The result list keeps the hits whose name ends in ".mpl" (the spot program inserts them as
     // minilists); the main program leaves them out.
     bool keep_minilists = false;
-    // The remote folders window's accepted folder: tag 1 into tbcanzonedacartella, tag 2 into
-    // tbcasualedacartella.
-    std::function<void(int tag, const std::string& folder)> folder_chosen;
-    // The folder window's two labels changed (base folder, chosen path).
-    std::function<void()> folder_labels_changed;
+    // An insert without chosen rows does nothing at all (the spot program); else it ends at once and
+    // the window hides as after any insert.
+    bool needs_chosen_rows = false;
 };
 
 class RemoteSearch {
 public:
-    RemoteSearch(ConnectionSlots& link, playout_element& shared_element, RemoteSearchServices services = {});
+    // The texts, messages and later work are the link host's; the element requests (RemoteOggetto)
+    // go out on the link's control connection.
+    RemoteSearch(ConnectionSlots& link, playout_element& shared_element);
 
-    RemoteSearchServices& services() { return services_; }
     ConnectionSlots& link() { return link_; }
+    // The parts of the program the search reaches, given once they are made (the program's wiring;
+    // the spot program's placement when its search window is first shown). Each may be null:
+    // progress: no progress window while the studio is asked; sources: no song archive and no local
+    // media (every hit asks the studio); destination: the hits go nowhere (logged); folder_choice:
+    // an accepted folder is only logged.
+    void set_progress(OperatorProgress* progress) { progress_ = progress; }
+    void set_hit_ports(HitSources* sources, HitDestination* destination, HitRules rules = {});
+    void set_folder_choice(RemoteFolderChoice* choice) { folder_choice_ = choice; }
+    // The windows give themselves when they are built (nullptr when they go).
+    void set_search_view(RemoteSearchView* view) { view_ = view; }
+    void set_folder_labels(RemoteFolderLabels* labels) { folder_labels_ = labels; }
+    RemoteSearchView* search_view() const { return view_; }
+    RemoteFolderLabels* folder_labels() const { return folder_labels_; }
     // The lists the replies fill (the windows give theirs when they are built).
     void set_result_rows(ResultRows* rows) { results_ = rows; }
     void set_folder_rows(ResultRows* rows) { folders_ = rows; }
@@ -148,7 +129,7 @@ public:
     void search(std::string_view typed);
     // Button 372 (the window empties its text box).
     void clear_results();
-    // Button 370: every ticked row in order becomes an element where the main tab strip says. The
+    // Button 370: every ticked row in order becomes an element where the destination puts it. The
     // rows are taken as they are now; the insert ends later when a hit waits for the studio (a press
     // while it runs does nothing).
     void insert_ticked_hits(bool hide_afterwards);
@@ -195,15 +176,22 @@ private:
     bool ask_studio(const playout_element& e, const Hit& hit);
     void element_wait_over(bool arrived);
     static void log_no_answer(const playout_element& e);
-    // Puts the element where it goes; false when the placement answers later (it then goes on itself).
+    // Puts the element where it goes; false when the insert does not go on now (the placement answers
+    // later and then goes on itself, or it stopped the insert).
     bool place(const playout_element& e, const std::string& name);
+    // The placement's answer: true when the insert goes on with the next hit.
+    bool placed(HitPlacement how);
     void finish_insert();
-    void put(const playout_element& e, const std::string& name);
-    void add_random_category(const playout_element& e, const std::string& name);
 
     ConnectionSlots& link_;
     playout_element& shared_;
-    RemoteSearchServices services_;
+    OperatorProgress* progress_ = nullptr;
+    HitSources* sources_ = nullptr;
+    HitDestination* destination_ = nullptr;
+    HitRules rules_;
+    RemoteFolderChoice* folder_choice_ = nullptr;
+    RemoteSearchView* view_ = nullptr;
+    RemoteFolderLabels* folder_labels_ = nullptr;
     ResultRows* results_ = nullptr;
     ResultRows* folders_ = nullptr;
     std::string base_folder_;
@@ -233,7 +221,7 @@ std::unique_ptr<ResultRows> make_list_result_rows(ListView* view);
 enum class HitChoice { ticked, selected };
 
 // frmricercaremota: the result list, the command bar 370..373, the search text.
-class RemoteSearchWindow {
+class RemoteSearchWindow final : public RemoteSearchView {
 public:
     // add_command_button: gives a button of the bar to the program's command bars (its look and its
     // dispatch of 370..373 to remote_search_action (n, true)); empty: the window styles and handles
@@ -247,6 +235,8 @@ public:
 
     void build_remote_search_window();
     void show();  // builds when needed, then shows and raises the window
+    // RemoteSearchView.
+    void hide_search_window() override;
 
     // Buttons 370 insert, 371 search, 372 clear, 373 close.
     void remote_search_action(int button, bool hide_afterwards);
@@ -267,7 +257,7 @@ private:
 };
 
 // frmcartelleremote: drive buttons, base folder, folder list, chosen path, accept.
-class RemoteFoldersWindow {
+class RemoteFoldersWindow final : public RemoteFolderLabels {
 public:
     // own_row_clicks: the window handles the list's row click and double click itself (leave it false
     // when the playlist views have adopted the list as playlistview 12).
@@ -281,6 +271,8 @@ public:
     void show(int tag);
     // The labels follow the model.
     void refresh_labels();
+    // RemoteFolderLabels.
+    void folder_labels_changed() override;
 
     void cmdaccettacartellaremota_Click();
     void frmcartelleremote_ReSize();

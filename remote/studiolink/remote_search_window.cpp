@@ -91,15 +91,18 @@ RemoteSearchWindow::RemoteSearchWindow(RemoteSearch& search, QWidget* main_windo
     p_->main = main_window;
     p_->add_command_button = std::move(add_command_button);
     p_->choice = choice;
-    search_.services().hide_search_window = [this] {
-        if (p_->form) p_->form->hide();
-        if (p_->main) p_->main->activateWindow();
-    };
+    search_.set_search_view(this);
 }
 
 RemoteSearchWindow::~RemoteSearchWindow() {
     if (search_.result_rows() == p_->rows.get()) search_.set_result_rows(nullptr);
+    if (search_.search_view() == this) search_.set_search_view(nullptr);
     delete p_->form.data();
+}
+
+void RemoteSearchWindow::hide_search_window() {
+    if (p_->form) p_->form->hide();
+    if (p_->main) p_->main->activateWindow();
 }
 
 Form* RemoteSearchWindow::frmricercaremota() const { return p_->form; }

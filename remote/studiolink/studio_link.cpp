@@ -19,8 +19,7 @@ StudioLink::StudioLink(LinkTables& tables, SettingsState& config, LinkHost& host
                                                  *setup.program, setup.transfer_ports);
     queue_ = std::make_unique<UploadQueue>(*transfers_, session_, setup.queue);
     transfers_->set_upload_queue(queue_.get());
-    search_ =
-        std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer, std::move(setup.search));
+    search_ = std::make_unique<RemoteSearch>(*slots_, session_.shared_element_buffer);
     remote_audio_ = std::make_unique<RemoteAudioRequests>(*slots_);
     install_link_commands(
         *slots_, *panel_, session_, transfers_.get(), setup.profile,

@@ -43,7 +43,6 @@ struct StudioLinkSetup {
     const ProgramProfile* program = &studio_remote_profile();
     TransferPorts transfer_ports;
     UploadQueuePorts queue;
-    RemoteSearchServices search;
 };
 
 class StudioLink final : public StudioSender,

@@ -106,16 +106,11 @@ void SpotShellPart::make_shell() {
         CustomerCardWindow* card = p.customers() ? p.customers()->built_card_window() : nullptr;
         return card ? card->listaoggetticliente() : static_cast<ListView*>(nullptr);
     };
+    shell_ = std::make_unique<SpotShell>(std::move(c));
     // The remote folders window's folder goes to the window that asked (the pickers' random-song
     // window); without the pickers' page none asks.
-    c.folder_chosen = [&p](int tag, const std::string& folder) {
-        if (auto* target = p.ports().find<RemoteFolderChoice>()) {
-            target->remote_folder_chosen(tag, folder);
-        } else {
-            write_debug_log("Spot remote folders: no window asked for " + folder);
-        }
-    };
-    shell_ = std::make_unique<SpotShell>(std::move(c));
+    if (SpotStudioLink* studio = p.studio())
+        studio->link().search().set_folder_choice(p.ports().find<RemoteFolderChoice>());
     p.ports().provide<RemoteSearchWindows>(*shell_);
     p.ports().provide<RemoteSearchHits>(*shell_);
     if (SpotUploadTimers* u = shell_->upload_timers()) {

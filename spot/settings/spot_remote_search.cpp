@@ -9,6 +9,9 @@
 #include "platform/core/log.h"
 #include "platform/text/fixed_field.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/audio_engine.h"
+#include "remote/audio/element_media.h"
+#include "remote/studiolink/link_host.h"
 
 namespace vorna {
 
@@ -20,32 +23,28 @@ constexpr std::uint32_t kSpotFlagWord = 0x2000;  // a new spot of the customer, 
 
 SpotRemoteSearch::SpotRemoteSearch(RemoteSearch& search, BreakSchedule& schedule, SpotDataFiles& data,
                                    SpotDataTables& spot, BreakTables& breaks, const LanguageTexts& texts,
-                                   SpotSearchServices services)
+                                   HitPlacementWindows* windows, ElementMedia* media)
     : search_(search),
       schedule_(schedule),
       data_(data),
       spot_(spot),
       breaks_(breaks),
       texts_(texts),
-      services_(std::move(services)) {
-    if (!services_.today) services_.today = [] { return today_day_number(); };
-    RemoteSearchServices& s = search_.services();
-    s.keep_minilists = true;
-    s.element_template = [this] { return spot_.element_template[0]; };
-    s.dammicanzonedaoggetto = [](playout_element&) {};  // the spot program keeps no song archive
-    s.open_local_media = [this](playout_element& e) {
-        return services_.open_local_media && services_.open_local_media(e);
-    };
-    s.show_progress = [this](const std::string& title, const std::string& text) {
-        if (services_.show_progress) services_.show_progress(title, text);
-    };
-    s.hide_progress = [this] {
-        if (services_.hide_progress) services_.hide_progress();
-    };
-    s.place_hit = [this](playout_element& e, std::function<void(HitPlacement)> then) {
-        place_hit(e, std::move(then));
-    };
-    s.insert_done = [this](int placed) { insert_done(placed); };
+      windows_(windows),
+      media_(media) {
+    search_.set_hit_ports(this, this,
+                          HitRules{.element_template = &spot_.element_template[0],
+                                   .keep_minilists = true,
+                                   .needs_chosen_rows = true});
+}
+
+SpotRemoteSearch::~SpotRemoteSearch() { search_.set_hit_ports(nullptr, nullptr); }
+
+bool SpotRemoteSearch::open_local_media(playout_element& e) {
+    if (!media_) return false;
+    const bool here = media_->sound_header1(e, media_flag::open, false) != 0;
+    media_->liberarisorseoggetto(e);
+    return here;
 }
 
 SpotRemoteSearch::Target SpotRemoteSearch::target() const {
@@ -56,12 +55,13 @@ SpotRemoteSearch::Target SpotRemoteSearch::target() const {
     return Target::none;
 }
 
-void SpotRemoteSearch::place_hit(playout_element& element, std::function<void(HitPlacement)> then) {
+void SpotRemoteSearch::place_hit(const playout_element& element, const std::string&,
+                                 std::function<void(HitPlacement)> then) {
     auto e = std::make_shared<playout_element>(element);
     const BreakSchedule::PlacementCheck check = schedule_.confirm_object_placement(
         spot_.current_customer, spot_.current_break, spot_.current_slot, *e);
     if (check.refused) {
-        if (services_.show_message) services_.show_message(check.error_title, check.error_text, 0);
+        search_.link().host().show_message(check.error_title, check.error_text, 0);
         then(HitPlacement::stop);
         return;
     }
@@ -75,13 +75,13 @@ void SpotRemoteSearch::ask_questions(std::shared_ptr<playout_element> e, std::ve
         then(store(*e));
         return;
     }
-    if (!services_.ask_yes_no) {
+    if (!windows_) {
         write_debug_log("Remote search: no question window, the placement stops");
         then(HitPlacement::stop);
         return;
     }
     const std::string text = questions[next];
-    services_.ask_yes_no(texts_.text(kQuestionTitle), text,
+    windows_->ask_placement_question(texts_.text(kQuestionTitle), text,
                          [this, e, questions = std::move(questions), next, then = std::move(then),
                           alive = std::weak_ptr<void>(alive_)](bool yes) mutable {
                              if (alive.expired()) return;
@@ -118,7 +118,7 @@ HitPlacement SpotRemoteSearch::store(playout_element& e) {
 void SpotRemoteSearch::fill_for_customer(playout_element& e, std::int32_t c) const {
     const customer_record& customer = breaks_.customer_table[static_cast<std::size_t>(c)];
     e.validity_rule.hour_mask = kAllHours;
-    e.validity_rule.first_day = services_.today();
+    e.validity_rule.first_day = today_day_number();
     e.element_properties.volume = 1.0f;
     write_field(e.title, read_field(customer.name));
     write_field(e.label, cut_and_trim(read_field(customer.genre)));
@@ -134,7 +134,7 @@ void SpotRemoteSearch::fill_for_break(playout_element& e, std::int32_t b) {
     write_field(e.element_properties.log_comment, "");
     schedule_.autoset_calendar_from_sequence(e, b);
     e.validity_rule.hour_mask = kAllHours;
-    e.validity_rule.first_day = services_.today();
+    e.validity_rule.first_day = today_day_number();
     e.element_properties.volume = 1.0f;
 }
 
@@ -144,12 +144,13 @@ void SpotRemoteSearch::insert_done(int placed) {
     if (placed > 0 && stepped_) --spot_.current_slot;
     stepped_ = false;
     const bool customer = target() == Target::customer;
+    if (!windows_) return;
     if (customer) {
-        if (services_.refresh_customer_card) services_.refresh_customer_card();
-    } else if (services_.refresh_sequence_contents) {
-        services_.refresh_sequence_contents();
+        windows_->refresh_customer_card();
+    } else {
+        windows_->refresh_sequence_contents();
     }
-    if (!customer && spot_.current_break >= 0 && services_.focus_main_window) services_.focus_main_window();
+    if (!customer && spot_.current_break >= 0) windows_->focus_main_window();
 }
 
 }  // namespace vorna

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "remote/playlists/break_tables.h"
@@ -26,36 +25,34 @@
 #include "spot/customers/spot_data_files.h"
 #include "spot/customers/spot_data_tables.h"
 #include "spot/schedule/break_schedule.h"
+#include "spot/settings/hit_placement_windows.h"
 
 namespace vorna {
 
-struct SpotSearchServices {
-    // A Yes/No question with its title that does not wait; then(true) for Yes.
-    std::function<void(const std::string& title, const std::string& text, std::function<void(bool yes)> then)>
-        ask_yes_no;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // sound_header1 (element, 1): true when the file is here (its length and cue points are filled in).
-    std::function<bool(playout_element& element)> open_local_media;
-    // After an insert: the customer card's lists (tabcartellacliente_Change, when the card exists) or
-    // the break-contents list (refresh_sequence_content_list); the focus back to the main window.
-    std::function<void()> refresh_customer_card;
-    std::function<void()> refresh_sequence_contents;
-    std::function<void()> focus_main_window;
-    // The progress window while the studio is asked (mostra_progresso) and its hiding.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<void()> hide_progress;
-    // The day number of today.
-    std::function<std::int32_t()> today;
-};
+class ElementMedia;
 
-class SpotRemoteSearch {
+class SpotRemoteSearch final : public HitSources, public HitDestination {
 public:
-    // Takes over the search's placement (its services are set here).
+    // Takes over the search's hits while it lives. windows may be null (no question window: a
+    // question stops the insert; nothing is refreshed); media may be null (no audio engine: every hit
+    // asks the studio). The refusal of a placement is shown by the link host.
     SpotRemoteSearch(RemoteSearch& search, BreakSchedule& schedule, SpotDataFiles& data, SpotDataTables& spot,
-                     BreakTables& breaks, const LanguageTexts& texts, SpotSearchServices services = {});
+                     BreakTables& breaks, const LanguageTexts& texts, HitPlacementWindows* windows,
+                     ElementMedia* media);
+    ~SpotRemoteSearch();
+    SpotRemoteSearch(const SpotRemoteSearch&) = delete;
+    SpotRemoteSearch& operator=(const SpotRemoteSearch&) = delete;
 
     RemoteSearch& search() { return search_; }
-    SpotSearchServices& services() { return services_; }
+
+    // HitSources: the spot program keeps no song archive; a file here is opened for its length and
+    // cue points, and its stream freed again (the stored element keeps none).
+    void fill_from_song(playout_element&) override {}
+    bool open_local_media(playout_element& element) override;
+    // HitDestination: the placement into the current customer or break.
+    void place_hit(const playout_element& element, const std::string& name,
+                   std::function<void(HitPlacement)> then) override;
+    void insert_done(int placed) override;
 
     // The element of a hit stored into the customer c's slot (customer-only fields) or break b's.
     void fill_for_customer(playout_element& e, std::int32_t c) const;
@@ -64,11 +61,9 @@ public:
 private:
     enum class Target { customer, sequence, none };
     Target target() const;
-    void place_hit(playout_element& e, std::function<void(HitPlacement)> then);
     void ask_questions(std::shared_ptr<playout_element> e, std::vector<std::string> questions,
                        std::size_t next, std::function<void(HitPlacement)> then);
     HitPlacement store(playout_element& e);
-    void insert_done(int placed);
 
     RemoteSearch& search_;
     BreakSchedule& schedule_;
@@ -76,7 +71,8 @@ private:
     SpotDataTables& spot_;
     BreakTables& breaks_;
     const LanguageTexts& texts_;
-    SpotSearchServices services_;
+    HitPlacementWindows* windows_;
+    ElementMedia* media_;
     bool stepped_ = false;  // the last store moved current_slot on
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

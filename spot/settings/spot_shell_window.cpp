@@ -63,41 +63,9 @@ void SpotShell::show_remote_search_window() {
     SpotState& state = *c_.state;
     if (!spot_search_) {
         schedule_ = std::make_unique<BreakSchedule>(ScheduleView::of(state));
-        SpotSearchServices s;
-        s.ask_yes_no = [this](const std::string&, const std::string& text, std::function<void(bool)> then) {
-            if (!c_.ask_with_buttons) {
-                then(false);
-                return;
-            }
-            const LanguageTexts& t = c_.state->config.texts;
-            c_.ask_with_buttons(text, t.text(544) + "|" + t.text(547),
-                                [then = std::move(then)](int answer) { then(answer == kYes); });
-        };
-        s.show_message = c_.show_message;
-        s.open_local_media = [this](playout_element& e) {
-            if (!c_.audio) return false;
-            RemoteAudio& engine = c_.audio->engine();
-            const bool here = engine.sound_header1(e, media_flag::open, false) != 0;
-            // The length and cue points stay; the stored element keeps no open stream.
-            engine.liberarisorseoggetto(e);
-            return here;
-        };
-        s.refresh_customer_card = [this] {
-            if (c_.refresh_customer_card) c_.refresh_customer_card();
-        };
-        s.refresh_sequence_contents = [this] {
-            if (c_.refresh_sequence_contents) c_.refresh_sequence_contents();
-        };
-        s.focus_main_window = [this] {
-            if (c_.main_window) c_.main_window->activateWindow();
-        };
-        // The element request of a hit that is not here goes out as the spot link sends it.
-        SpotStudioLink* studio = c_.studio;
-        studio->link().search().services().RemoteOggetto =
-            [studio](const playout_element& e, std::uint8_t code) { studio->RemoteOggetto(e, code); };
-        spot_search_ =
-            std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), *schedule_, *c_.data, state.spot,
-                                               state.breaks, state.config.texts, std::move(s));
+        spot_search_ = std::make_unique<SpotRemoteSearch>(c_.studio->link().search(), *schedule_, *c_.data,
+                                                          state.spot, state.breaks, state.config.texts, this,
+                                                          c_.audio ? &c_.audio->engine() : nullptr);
     }
     if (!search_window_) {
         search_window_ = std::make_unique<RemoteSearchWindow>(c_.studio->link().search(), c_.main_window,
@@ -111,15 +79,33 @@ void SpotShell::show_remote_folders_window(int tag, const std::string& folder) {
         write_debug_log("Spot remote folders: no studio link");
         return;
     }
-    if (!folders_window_) {
-        RemoteSearch& search = c_.studio->link().search();
-        search.services().folder_chosen = [this](int t, const std::string& folder) {
-            if (c_.folder_chosen) c_.folder_chosen(t, folder);
-        };
-        folders_window_ = std::make_unique<RemoteFoldersWindow>(search, c_.main_window);
-    }
+    if (!folders_window_)
+        folders_window_ = std::make_unique<RemoteFoldersWindow>(c_.studio->link().search(), c_.main_window);
     c_.studio->link().search().request_opening_listing(tag, folder);
     folders_window_->show(tag);
+}
+
+void SpotShell::ask_placement_question(const std::string&, const std::string& text,
+                                       std::function<void(bool yes)> then) {
+    if (!c_.ask_with_buttons) {
+        then(false);
+        return;
+    }
+    const LanguageTexts& t = c_.state->config.texts;
+    c_.ask_with_buttons(text, t.text(544) + "|" + t.text(547),
+                        [then = std::move(then)](int answer) { then(answer == kYes); });
+}
+
+void SpotShell::refresh_customer_card() {
+    if (c_.refresh_customer_card) c_.refresh_customer_card();
+}
+
+void SpotShell::refresh_sequence_contents() {
+    if (c_.refresh_sequence_contents) c_.refresh_sequence_contents();
+}
+
+void SpotShell::focus_main_window() {
+    if (c_.main_window) c_.main_window->activateWindow();
 }
 
 ListView* SpotShell::remote_search_hit_list() const {

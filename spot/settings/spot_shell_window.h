@@ -78,13 +78,11 @@ struct SpotShellContext {
     std::function<std::unique_ptr<ChooserDialogs>(QWidget* main_window)> chooser_dialogs;
     // The configuration window's choosers (empty members: the Qt dialogs).
     ConfigurationChoosers configuration_choosers;
-    // The remote folders window's accepted folder, for the window that asked (tag 1 the random-song
-    // window's folder).
-    std::function<void(int tag, const std::string& folder)> folder_chosen;
 };
 
 class SpotShell final : public RemoteSearchWindows,
                         public RemoteSearchHits,
+                        public HitPlacementWindows,
                         public SpotUploadHooks,
                         public CardPropertiesOpening {
 public:
@@ -103,6 +101,12 @@ public:
     // RemoteSearchHits.
     ListView* remote_search_hit_list() const override;
     void insert_remote_search_hits() override { remote_search(370, false); }
+    // HitPlacementWindows: the placement's Yes/No question and the windows after an insert.
+    void ask_placement_question(const std::string& title, const std::string& text,
+                                std::function<void(bool yes)> then) override;
+    void refresh_customer_card() override;
+    void refresh_sequence_contents() override;
+    void focus_main_window() override;
     SpotRemoteSearch* spot_search() const { return spot_search_.get(); }
 
     // Menu 103, the about window with diagnostic_report_text.

@@ -34,6 +34,7 @@
 #include "remote/app/remote_wiring.h"
 #include "remote/app/rotation_subsystem.h"
 #include "remote/app/song_archive_subsystem.h"
+#include "remote/app/studio_link_subsystem.h"
 #include "remote/main/main_window.h"
 #include "remote/playlists/element_lists.h"
 #include "remote/records/command_codes.h"
@@ -396,6 +397,25 @@ TEST_F(RotationWindowsTest, TheListIsWrittenAgainWhereItWasChangedElsewhere) {
     EXPECT_EQ(rows.row_count(), 3);
     EXPECT_FALSE(page.search_marked());
     EXPECT_EQ(page.search(), "");
+}
+
+// The studio folder accepted in the program's remote folders window reaches the box of the window
+// that asked, and is remembered for the next opening.
+TEST_F(RotationWindowsTest, TheStudioFolderAcceptedInTheFoldersWindowFillsTheChoosersBox) {
+    playlists->playlistmenu(5);
+    RandomFileChooserWindow& chooser = rotation->chooser();
+    ProgramStudioLink& link = *program->part<ProgramStudioLink>();
+    link.show_remote_folders_window(2, "");
+    QWidget* folders = link.remote_folders_window();
+    ASSERT_NE(folders, nullptr);
+    EXPECT_TRUE(folders->isVisible());
+    link.link().search().set_remote_folder_path("C:\\Beds\\");
+    auto* accept = folders->findChild<QPushButton*>("cmdaccettacartellaremota");
+    ASSERT_NE(accept, nullptr);
+    accept->click();
+    EXPECT_EQ(chooser.folder_box()->text(), "C:\\Beds\\");
+    EXPECT_FALSE(folders->isVisible());
+    EXPECT_EQ(read_field(program->state().config.settings->last_folder[39]), "C:\\Beds\\");
 }
 
 TEST_F(RotationWindowsTest, TheChooserPutsARandomFileElementIntoTheEditList) {

@@ -27,6 +27,7 @@
 #include "spot/main/spot_program_window.h"
 #include "spot/settings/spot_remote_search.h"
 #include "spot/settings/spot_shell_window.h"
+#include "support/playlist_fakes.h"
 #include "support/qt_test_support.h"
 #include "support/spot_demo_program.h"
 #include "support/test_support.h"
@@ -138,18 +139,13 @@ protected:
                                                             state->spot, state->program.holiday_table.all()},
                                              *data, host);
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
-        SpotSearchServices s;
-        s.ask_yes_no = [this](const std::string&, const std::string& text, std::function<void(bool)> then) {
-            questions.push_back(text);
-            then(false);
-        };
-        s.open_local_media = [](playout_element& e) {
+        // Every file is here, 12 s long.
+        media.open = [](playout_element& e, std::uint32_t, bool) {
             e.duration = 12.0f;
-            return true;
+            return std::int32_t{1};
         };
-        s.refresh_sequence_contents = [this] { ++refreshes; };
         search = std::make_unique<SpotRemoteSearch>(link->link().search(), *schedule, *data, state->spot,
-                                                    state->breaks, state->config.texts, std::move(s));
+                                                    state->breaks, state->config.texts, &windows, &media);
         link->link().search().set_result_rows(&rows);
     }
     void TearDown() override {
@@ -173,6 +169,20 @@ protected:
         return b;
     }
 
+    // Every question is answered No; the break contents are refreshed.
+    struct Windows final : HitPlacementWindows {
+        Windows(std::vector<std::string>& questions, int& refreshes) : questions(questions), refreshes(refreshes) {}
+        void ask_placement_question(const std::string&, const std::string& text,
+                                    std::function<void(bool)> then) override {
+            questions.push_back(text);
+            then(false);
+        }
+        void refresh_customer_card() override {}
+        void refresh_sequence_contents() override { ++refreshes; }
+        void focus_main_window() override {}
+        std::vector<std::string>& questions;
+        int& refreshes;
+    };
     ManualClock clock{46377.5};
     ScopedClock clock_scope{clock};
     std::unique_ptr<SpotState> state;
@@ -184,6 +194,8 @@ protected:
     MemoryResultRows rows;
     std::vector<std::string> questions;
     int refreshes = 0;
+    Windows windows{questions, refreshes};
+    test::FakeElementMedia media;
 };
 
 TEST_F(SpotRemoteSearchTest, ABreaksHitTakesTheBandsPropertiesAndSlot39KeepsTheCurrentSlot) {

@@ -21,6 +21,11 @@
 #include "platform/forms/list_view.h"
 #include "remote/records/command_codes.h"
 #include "remote/records/element_ops.h"
+#include "remote/app/remote_search_places.h"
+#include "remote/main/main_pages.h"
+#include "remote/playlists/element_list_edits.h"
+#include "remote/rotation/random_files_selection.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/studiolink/remote_search.h"
 
 using namespace vorna;
@@ -61,33 +66,13 @@ protected:
             link->set_command(code, [this](const LinkCommand& c) { search->folder_list_reply(c); });
         for (const std::uint8_t code : {CMD_REMOTE_SEARCH, CMD_REMOTE_SEARCH_MORE, CMD_REMOTE_SEARCH_END})
             link->set_command(code, [this](const LinkCommand& c) { search->remote_search_reply(c); });
-        RemoteSearchServices s;
-        s.RemoteOggetto = [this](const playout_element& e, std::uint8_t code) {
-            link->set_payload(0, std::string("\xF8", 1) + static_cast<char>(code) + record_bytes(e));
-            link->tcp_client(0);
-        };
-        s.dammicanzonedaoggetto = [](playout_element& e) {
-            if (read_field(e.file_name) == "song.mp3") e.kind = element_kind::song;
-        };
-        s.open_local_media = [](playout_element& e) { return read_field(e.file_name) == "local.mp3"; };
-        s.main_tab = [this] { return main_tab; };
-        s.insert_element = [this](int list, const playout_element& e) { inserted.emplace_back(list, e); };
-        s.show_progress = [this](const std::string& title, const std::string& text) {
-            calls.push_back("progress " + title + " " + text);
-        };
-        s.hide_progress = [this] { calls.push_back("progress hidden"); };
         random_table.resize(5001);
-        s.random_table = random_table;
-        s.show_random_category = [this](int index, int icon) {
-            calls.push_back("category row " + std::to_string(index) + " icon " + std::to_string(icon));
-        };
-        s.send_random_category = [this](int index) {
-            calls.push_back("RemoteUpdate " + std::to_string(index) + " 6");
-        };
-        s.folder_chosen = [this](int tag, const std::string& f) {
-            calls.push_back("folder " + std::to_string(tag) + " " + f);
-        };
-        search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer, std::move(s));
+        places = std::make_unique<PageHitDestination>(*link, pages, &lists, insert_position, random_table,
+                                                      &random_rows, nullptr);
+        search = std::make_unique<RemoteSearch>(*link, session.shared_element_buffer);
+        search->set_progress(&progress);
+        search->set_hit_ports(&sources, places.get());
+        search->set_folder_choice(&folder_choice);
         search->set_result_rows(&results);
         search->set_folder_rows(&folders);
     }
@@ -129,12 +114,79 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
     }
+    // The archive knows song.mp3, local.mp3 is here.
+    struct Sources final : HitSources {
+        void fill_from_song(playout_element& e) override {
+            if (read_field(e.file_name) == "song.mp3") e.kind = element_kind::song;
+        }
+        bool open_local_media(playout_element& e) override {
+            if (local) return local(e);
+            return read_field(e.file_name) == "local.mp3";
+        }
+        std::function<bool(playout_element&)> local;
+    };
+    struct Pages final : MainPages {
+        explicit Pages(int& tab) : tab(tab) {}
+        void show_page(int page) override { tab = page; }
+        int shown_page() const override { return tab; }
+        void maintab_Change() override {}
+        int& tab;
+    };
+    struct Lists final : ElementListEdits {
+        explicit Lists(std::vector<std::pair<int, playout_element>>& inserted) : inserted(inserted) {}
+        void oggetto_inserisci(int list, int, const playout_element& e) override { inserted.emplace_back(list, e); }
+        void oggetto_sostituisci(int, int, const playout_element&) override {}
+        void oggetto_cancella(int, int, int) override {}
+        std::vector<std::pair<int, playout_element>>& inserted;
+    };
+    struct Progress final : OperatorProgress {
+        explicit Progress(std::vector<std::string>& calls) : calls(calls) {}
+        void show_progress(const std::string& title, const std::string& text, bool) override {
+            calls.push_back("progress " + title + " " + text);
+        }
+        void set_progress_label(const std::string&) override {}
+        void set_progress_value(int, int) override {}
+        void hide_progress() override { calls.push_back("progress hidden"); }
+        bool progress_shown() const override { return false; }
+        bool stop_requested() const override { return false; }
+        void clear_stop_request() override {}
+        std::vector<std::string>& calls;
+    };
+    struct RandomRows final : RandomFilesSelection {
+        explicit RandomRows(std::vector<std::string>& calls) : calls(calls) {}
+        std::vector<std::int32_t> selected_entries() const override { return {}; }
+        std::string shown_name(std::int32_t) const override { return {}; }
+        void select_all() override {}
+        void clear_selection() override {}
+        void add_selected_row(std::int32_t index, int icon) override {
+            calls.push_back("category row " + std::to_string(index) + " icon " + std::to_string(icon));
+        }
+        void remove_row(std::int32_t) override {}
+        void show_row(std::int32_t) override {}
+        std::vector<std::string>& calls;
+    };
+    struct FolderChoice final : RemoteFolderChoice {
+        explicit FolderChoice(std::vector<std::string>& calls) : calls(calls) {}
+        void remote_folder_chosen(int tag, const std::string& f) override {
+            calls.push_back("folder " + std::to_string(tag) + " " + f);
+        }
+        std::vector<std::string>& calls;
+    };
+
     std::unique_ptr<RemoteSearch> search;
     MemoryResultRows results, folders;
     std::vector<random_category_record> random_table;
     int main_tab = 2;
+    std::int32_t insert_position = 1;
     std::vector<std::pair<int, playout_element>> inserted;
     std::vector<std::string> calls;
+    Sources sources;
+    Pages pages{main_tab};
+    Lists lists{inserted};
+    Progress progress{calls};
+    RandomRows random_rows{calls};
+    FolderChoice folder_choice{calls};
+    std::unique_ptr<PageHitDestination> places;
     std::unique_ptr<QWidget> main;
     std::unique_ptr<RemoteSearchWindow> search_window;
     std::unique_ptr<RemoteFoldersWindow> folders_window;
@@ -304,13 +356,15 @@ TEST_F(Search, ALateAnswerDoesNotCompleteTheNextHit) {
 }
 
 TEST_F(Search, TheRandomFilesTabMakesNewCategoriesOnce) {
+    connect();
+    const std::size_t shown = host.messages().size();
     main_tab = 3;
     random_table[1].entry_kind = 4;
     write_field(random_table[1].entry_name, "taken.mp3");
     random_table[2].entry_state = -1;  // unusable
     hit("D:\\", "local.mp3");
     hit("D:\\", "taken.mp3");
-    search->services().open_local_media = [](playout_element& e) {
+    sources.local = [](playout_element& e) {
         e.cue_points.start = 2, e.cue_points.end = 92;
         return true;
     };
@@ -324,10 +378,17 @@ TEST_F(Search, TheRandomFilesTabMakesNewCategoriesOnce) {
     EXPECT_EQ(r.entry_rule.first_day, today_day_number());
     EXPECT_EQ(r.entry_state, 0);
     EXPECT_EQ(r.new_entry_mark, -1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"category row 3 icon 1", "RemoteUpdate 3 6"}));
-    ASSERT_EQ(host.messages().size(), 1u);
-    EXPECT_EQ(host.messages()[0].title, "T5");
-    EXPECT_EQ(host.messages()[0].text, "taken.mp3\r\nT320");
+    EXPECT_EQ(calls, std::vector<std::string>{"category row 3 icon 1"});
+    // RemoteUpdate (3, 6): the new category goes to the studio.
+    const auto sent = sim->wait_for_code(CMD_RANDOM_CATEGORY);
+    ASSERT_TRUE(sent);
+    random_category_record on_wire{};
+    std::memcpy(&on_wire, sent->parameters.data(), std::min(sent->parameters.size(), sizeof on_wire));
+    EXPECT_EQ(on_wire.own_index, 3);
+    EXPECT_EQ(read_field(on_wire.entry_name), "local.mp3");
+    ASSERT_EQ(host.messages().size(), shown + 1);
+    EXPECT_EQ(host.messages().back().title, "T5");
+    EXPECT_EQ(host.messages().back().text, "taken.mp3\r\nT320");
     EXPECT_EQ(random_table[4].entry_kind, 0);
 }
 
