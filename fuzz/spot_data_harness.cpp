@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz/harnesses.h"
+#include "remote/settings/operator_messages.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
@@ -18,10 +19,12 @@ void spot_data(Input input) {
     inizializza_globali(*state);
     state->breaks.customer_table.assign(1, customer_record{});
     state->breaks.sequence_table.assign(1, sequence_record{});
-    SpotDataServices services;
-    services.sound_header1 = [](playout_element&, int) { return false; };
-    services.random_id = [next = std::int32_t{0}]() mutable { return ++next; };
-    SpotDataFiles files(SpotDataView::of(*state), services);
+    struct Quiet final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
+    SpotDataFiles files(SpotDataView::of(*state), SpotDataPorts{.messages = messages},
+                        [next = std::int32_t{0}]() mutable { return ++next; });
     const int mode = input[0] % 4;
     const TwoParts parts = two_parts(input.subspan(1));
     const std::string whole(text_of(input.subspan(1)));

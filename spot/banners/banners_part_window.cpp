@@ -65,24 +65,32 @@ public:
             show_message(title, text, kind);
         };
         // The windows of the placement page, the element windows and the reports, which the part
-        // requires.
+        // requires; they are found once every part is attached.
         s.open_calendar = [this](const std::string& title, std::int32_t banner) {
-            if (auto* w = program_.ports().find<SpotPlacementWindows>())
-                w->open_banner_calendar(title, banner);
+            if (placement_) placement_->open_banner_calendar(title, banner);
         };
         s.open_properties = [this](std::span<const SelectedItemRow> rows) {
-            if (auto* w = program_.ports().find<SpotElementWindows>()) w->open_properties_window(rows);
+            if (windows_) windows_->open_properties_window(rows);
         };
         s.csv_export = [this] {
-            if (auto* c = program_.ports().find<CsvExports>()) c->build_csv_export_window(kBannersList);
+            if (csv_) csv_->build_csv_export_window(kBannersList);
         };
         tab_ = std::make_unique<BannersTab>(*program.main_window(), state.spot, texts, std::move(s));
     }
 
     BannersTab* tab() { return tab_.get(); }
 
+    void join(const PortRegistry& ports) {
+        placement_ = ports.find<SpotPlacementWindows>();
+        windows_ = ports.find<SpotElementWindows>();
+        csv_ = ports.find<CsvExports>();
+    }
+
 private:
     SpotProgram& program_;
+    SpotPlacementWindows* placement_ = nullptr;
+    SpotElementWindows* windows_ = nullptr;
+    CsvExports* csv_ = nullptr;
     std::unique_ptr<BannersTab> tab_;
 };
 
@@ -90,6 +98,8 @@ BannersPart::BannersPart() = default;
 BannersPart::~BannersPart() = default;
 
 void BannersPart::attach(SpotProgram& program) { impl_ = std::make_unique<Impl>(program); }
+
+void BannersPart::wire(SpotProgram& program) { impl_->join(program.ports()); }
 
 void BannersPart::require(PortNeeds& needs) const {
     needs.need<SpotPlacementWindows>("Banners page");

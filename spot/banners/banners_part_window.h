@@ -22,6 +22,8 @@ public:
 
     // The banners tab on the main window.
     void attach(SpotProgram& program) override;
+    // The windows it opens, once every part is attached.
+    void wire(SpotProgram& program) override;
     void require(PortNeeds& needs) const override;
 
     // From attach on (nullptr before).

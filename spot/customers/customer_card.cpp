@@ -52,8 +52,7 @@ sequence_record* CustomerCard::sequence(std::int32_t b) {
 }
 
 ElementText CustomerCard::describe(const playout_element& e) const {
-    playout_element copy = e;
-    return files_.services().descrivioggetto(copy);
+    return files_.describe(e);
 }
 
 std::string CustomerCard::key_of(const playout_element& e) const {
@@ -174,7 +173,6 @@ void CustomerCard::set_genre(std::int32_t c, std::string_view genre) {
 
 void CustomerCard::count_airings(std::int32_t c, playout_element& object, const std::string& key,
                                  std::int32_t day, std::int32_t& first, std::int32_t& last, int& count) {
-    const auto& check = files_.services().check_calendario_spot;
     for (const sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day <= 0 || s.disabled != 0) continue;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
@@ -192,7 +190,8 @@ void CustomerCard::count_airings(std::int32_t c, playout_element& object, const 
             last = std::max(last, to);
             if (to == 0) to = day;
             for (std::int32_t d = from; d <= to; ++d) {
-                if (check(s.slots[0].validity_rule, d) == 1 && check(item.validity_rule, d) == 1) ++count;
+                if (files_.check_calendario_spot(s.slots[0].validity_rule, d) == 1 &&
+                    files_.check_calendario_spot(item.validity_rule, d) == 1) ++count;
             }
         }
     }
@@ -356,10 +355,9 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
     const playout_element object = rec->slots[slot];
     const ElementText d = describe(object);
     const std::string key = ansi_lower_case(trim_blanks(d.line));
-    const auto& rule_text = files_.services().validity_rule_text;
     spot_.object_clipboard[0] = object;
     write_debug_log(read_field(rec->name) + " Remove at" + std::to_string(c) + " " + d.line + " - " +
-                    rule_text(object.validity_rule) + " - " + d.extra);
+                    files_.rule_text(object.validity_rule) + " - " + d.extra);
     for (sequence_record& s : breaks_.sequence_table) {
         if (s.time_of_day == 0) continue;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot;) {
@@ -370,7 +368,7 @@ bool CustomerCard::remove_object(std::int32_t c, int slot) {
             }
             const ElementText id = describe(item);
             write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
-                            " " + id.line + " - " + rule_text(item.validity_rule) + " - " + id.extra);
+                            " " + id.line + " - " + files_.rule_text(item.validity_rule) + " - " + id.extra);
             remove_break_slot(s, k);
             spot_.sequences_modified = kModified;
         }
@@ -385,7 +383,6 @@ int CustomerCard::remove_airings(std::vector<std::pair<std::int32_t, int>> airin
         return a.first != b.first ? a.first < b.first : a.second > b.second;
     });
     airings.erase(std::unique(airings.begin(), airings.end()), airings.end());
-    const auto& rule_text = files_.services().validity_rule_text;
     int removed = 0;
     for (const auto& [b, k] : airings) {
         if (b < 0 || static_cast<std::size_t>(b) >= breaks_.sequence_table.size()) continue;
@@ -395,7 +392,7 @@ int CustomerCard::remove_airings(std::vector<std::pair<std::int32_t, int>> airin
         spot_.object_clipboard[0] = s.slots[k];
         const ElementText d = describe(s.slots[k]);
         write_debug_log(sectotime(static_cast<float>(s.time_of_day)) + " Remove at" + std::to_string(k) +
-                        " " + d.line + " - " + rule_text(s.slots[k].validity_rule) + " - " + d.extra);
+                        " " + d.line + " - " + files_.rule_text(s.slots[k].validity_rule) + " - " + d.extra);
         remove_break_slot(s, k);
         spot_.sequences_modified = kModified;
         ++removed;

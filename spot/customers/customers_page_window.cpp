@@ -44,7 +44,7 @@ std::vector<QString> record_fields(const std::string& record) {
 CustomersPage::CustomersPage(SpotDataFiles& files, BreakTables& breaks, SpotDataTables& spot,
                              const LanguageTexts& texts, StudioSender& studio, CsvExports& csv,
                              CustomersPageView view, CustomersPageHooks hooks)
-    : breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
+    : files_(files), breaks_(breaks), texts_(texts), csv_(csv), v_(std::move(view)), s_(std::move(hooks)) {
     CustomerCommandHooks c = s_.commands;
     c.refresh_page = [this] {
         if (v_.maintab_Change) v_.maintab_Change();
@@ -83,7 +83,8 @@ void CustomersPage::aggiorna_lista_clienti() {
         if (list.selected_rows().size() == 1) remembered = list.rows().tag(list.selected_rows().front());
         list.begin_update();
         const std::vector<CustomerRow> rows = customer_list_rows(
-            breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(), s_.check);
+            breaks_, search, static_cast<CustomerFilter>(filter), today_day_number(),
+            [this](const validity_rule& rule, std::int32_t day) { return files_.check_calendario_spot(rule, day); });
         std::vector<ListRow> out;
         out.reserve(rows.size());
         for (const CustomerRow& r : rows) {

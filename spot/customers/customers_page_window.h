@@ -42,7 +42,6 @@ struct CustomersPageView {
 struct CustomersPageHooks {
     // The commands' questions (refresh_page, show_card and hide_card are the page's own).
     CustomerCommandHooks commands;
-    SpotCalendarCheck check;  // check_calendario_spot
     // show_customer_card for the customer (the card's tag and its tab 1), and hiding the card.
     std::function<void(std::int32_t customer)> show_card;
     std::function<void()> hide_card;
@@ -77,6 +76,7 @@ private:
     // The customer of a row (its tag), 0 for none.
     std::int32_t row_customer(int row) const;
 
+    SpotDataFiles& files_;  // and its calendar
     BreakTables& breaks_;
     const LanguageTexts& texts_;
     CsvExports& csv_;

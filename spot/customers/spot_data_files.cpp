@@ -22,8 +22,17 @@
 #include "platform/text/fixed_field.h"
 #include "platform/text/local_path.h"
 #include "platform/text/text_helpers.h"
+#include "remote/audio/element_media.h"
+#include "remote/playlists/real_lengths.h"
 #include "remote/playlists/spot_data_file.h"
 #include "remote/settings/file_helpers.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
+#include "remote/settings/placeholder_texts.h"
+#include "remote/songs/validity_rules.h"
+#include "spot/customers/spot_calendar.h"
+#include "spot/customers/spot_data_events.h"
+#include "spot/main/spot_files.h"
 #include "remote/settings/settings_files.h"
 
 namespace vorna {
@@ -100,64 +109,50 @@ private:
     std::unordered_map<std::int32_t, std::int32_t> counts_;
 };
 
-SpotDataServices::SpotDataServices() {
-    sound_header1 = [](playout_element&, int) { return false; };
-    descrivioggetto = [](playout_element& e) {
-        ElementText t;
-        t.line = read_field(e.file_name);
-        if (t.line.empty()) t.line = read_field(e.title);
-        return t;
-    };
-    dammiduratareale = [](playout_element&, playout_element&, playout_element&) {};
-    validity_rule_text = [](const validity_rule&) { return std::string(); };
-    expand_placeholders = [](std::string_view text, double) { return std::string(text); };
-    show_message = [](std::string_view title, std::string_view text, int kind) {
-        write_debug_log("Message (" + std::to_string(kind) + ") " + std::string(title) + " - " + std::string(text));
-    };
-    report_wrong_file_version = [](std::string_view path, float version) {
-        write_debug_log("Wrong file version " + vb_cstr_single(version) + " - " + std::string(path));
-    };
-    show_progress = [](std::string_view, std::string_view) {};
-    progress_label = [](std::string_view) {};
-    progress_maximum = [](int) {};
-    progress_value = [](int) {};
-    hide_progress = [] {};
-    check_calendario_spot = [](const validity_rule& rule, std::int32_t day) -> std::int32_t {
-        if (day <= 0) day = today_day_number();
-        if (rule.last_day > 0 && day > rule.last_day) return 3;
-        if (rule.first_day > 0 && day < rule.first_day) return 2;
-        return 1;
-    };
-    read_minilist_file = [](std::string&, bool) { return -1; };
-    file_time = [](const std::string& path) { return file_write_date(path); };
-    folder_reachable = [](std::string_view folder) { return path_is_folder(existing_local_path(folder), 0); };
-    customers_loaded = [] {};
-    sequences_loaded = [] {};
-    show_data_path = [](std::string_view) {};
-    progress_caption = [](std::string_view) {};
-}
-
-SpotDataFiles::SpotDataFiles(SpotDataView tables, SpotDataServices services)
-    : t_(tables), services_(std::move(services)), random_(std::random_device{}()) {
-    if (!services_.random_id) {
-        services_.random_id = [this] {
-            return std::uniform_int_distribution<std::int32_t>(1, kHighestObjectId)(random_);
-        };
+SpotDataFiles::SpotDataFiles(SpotDataView tables, SpotDataPorts ports, ObjectIdSource new_ids)
+    : t_(tables), ports_(ports), new_ids_(std::move(new_ids)), random_(std::random_device{}()) {
+    if (!new_ids_) {
+        new_ids_ = [this] { return std::uniform_int_distribution<std::int32_t>(1, kHighestObjectId)(random_); };
     }
 }
 
 std::string SpotDataFiles::expand_path(const std::string& path) {
-    return services_.expand_placeholders(path, app_clock().now());
+    return ports_.placeholders ? ports_.placeholders->expand_placeholders(path, app_clock().now()) : path;
 }
 
-std::int32_t SpotDataFiles::minilist_length(std::string& path) { return services_.read_minilist_file(path, false); }
+std::int32_t SpotDataFiles::minilist_length(std::string& path) {
+    return read_minilist_file(path, false, t_.texts, ports_.messages);
+}
 
-bool SpotDataFiles::measure_media(playout_element& item) { return services_.sound_header1(item, 13); }
+bool SpotDataFiles::measure_media(playout_element& item) { return measured(item, 13); }
+
+bool SpotDataFiles::measured(playout_element& e, std::uint32_t flags) {
+    return ports_.media && ports_.media->sound_header1(e, flags, false) != 0;
+}
 
 std::string SpotDataFiles::item_line(const playout_element& item) { return describe(item).line; }
 
 std::int32_t SpotDataFiles::check_calendario_spot(const validity_rule& rule, std::int32_t day) {
-    return services_.check_calendario_spot(rule, day);
+    if (ports_.calendar) return ports_.calendar->check_calendario_spot(rule, day);
+    if (day <= 0) day = today_day_number();
+    if (rule.last_day > 0 && day > rule.last_day) return 3;
+    if (rule.first_day > 0 && day < rule.first_day) return 2;
+    return 1;
+}
+
+std::string SpotDataFiles::rule_text(const validity_rule& rule) const { return validity_rule_text(rule, t_.texts); }
+
+void SpotDataFiles::show_progress(const std::string& title, const std::string& text) {
+    if (ports_.progress) ports_.progress->show_progress(title, text, true);
+}
+void SpotDataFiles::progress_at(int value, int maximum) {
+    if (ports_.progress) ports_.progress->set_progress_value(value, maximum);
+}
+void SpotDataFiles::progress_label(const std::string& text) {
+    if (ports_.progress) ports_.progress->set_progress_label(text);
+}
+void SpotDataFiles::hide_progress() {
+    if (ports_.progress) ports_.progress->hide_progress();
 }
 
 std::string SpotDataFiles::customers_file() { return app_path("Download\\Sequences\\Customers.dat"); }
@@ -172,31 +167,33 @@ std::int32_t SpotDataFiles::last_sequence() const {
     return static_cast<std::int32_t>(t_.breaks.sequence_table.size()) - 1;
 }
 
-ElementText SpotDataFiles::describe(const playout_element& e) {
-    playout_element copy = e;
-    return services_.descrivioggetto(copy);
+ElementText SpotDataFiles::describe(const playout_element& e) const {
+    ElementText t;
+    t.line = read_field(e.file_name);
+    if (t.line.empty()) t.line = read_field(e.title);
+    return t;
 }
 
 void SpotDataFiles::report_read(const std::string& path, const SpotFileRead& r) {
     if (r.status == SpotFileStatus::wrong_version) {
-        services_.report_wrong_file_version(path, r.version);
+        ports_.messages.report_wrong_file_version(path, r.version);
     } else if (r.status != SpotFileStatus::read) {
-        services_.show_message(t_.texts.text(18),
+        ports_.messages.show_message(t_.texts.text(18),
                                t_.texts.text(420) + kCrLf + path + kCrLf + error_report_text(r.error), 0);
     } else if (r.tail_bytes != 0) {
         write_debug_log(path + " ends inside a record: " + std::to_string(r.tail_bytes) + " bytes ignored");
     }
 }
 
-bool SpotDataFiles::expired(const playout_element& e, std::int32_t day) const {
-    return services_.check_calendario_spot(e.validity_rule, day) == 3;
+bool SpotDataFiles::expired(const playout_element& e, std::int32_t day) {
+    return check_calendario_spot(e.validity_rule, day) == 3;
 }
 
 // ---- ids and free records --------------------------------------------------------------------------
 
 std::int32_t SpotDataFiles::draw_id(const IdIndex& ids) {
     for (;;) {
-        const std::int32_t id = services_.random_id();
+        const std::int32_t id = new_ids_();
         if (id >= 1 && !ids.used(id)) return id;
     }
 }
@@ -256,7 +253,7 @@ void SpotDataFiles::customer_spot_duration(std::int32_t customer, std::int32_t d
         const playout_element& e = c.slots[k];
         if (e.kind == element_kind::empty) continue;
         any = true;
-        if (services_.check_calendario_spot(e.validity_rule, day) != 1) continue;
+        if (check_calendario_spot(e.validity_rule, day) != 1) continue;
         if (shortest < 0.0f || e.duration < shortest) shortest = e.duration;
     }
     c.slots[0].duration = !any ? 30.0f : std::max(shortest, 0.0f);
@@ -267,9 +264,10 @@ void SpotDataFiles::check_customer_links() {
     auto& breaks = t_.breaks.sequence_table;
     const std::int32_t bit = t_.spot.customer_mask_bit;
     const std::int32_t day = today_day_number();
-    services_.progress_caption(t_.texts.text(423));
-    services_.progress_value(0);
-    services_.progress_maximum(last_customer());
+    // The window of the load or save that links shows the linking.
+    if (ports_.progress && ports_.progress->progress_shown())
+        ports_.progress->show_progress(t_.texts.text(423), std::string(), true);
+    progress_at(0, last_customer());
 
     // The break items by kind and lower-cased line text, described once.
     std::unordered_map<ItemKey, std::vector<Place>, ItemKeyHash> items;
@@ -288,8 +286,8 @@ void SpotDataFiles::check_customer_links() {
         const std::string name = read_field(customer.name);
         if (name.empty()) continue;
         customer_spot_duration(static_cast<std::int32_t>(c), day);
-        services_.progress_value(static_cast<int>(c));
-        services_.progress_label(name);
+        progress_at(static_cast<int>(c));
+        progress_label(name);
         customer.customer_mask &= ~(1 << bit);
         const std::string genre = read_field(customer.genre);
         for (int k = 0; k <= kLastIdSlot; ++k) {
@@ -362,19 +360,19 @@ void SpotDataFiles::load_customers_file() {
     t_.spot.customers_path = path;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        const double time = services_.file_time(path);
+        const double time = file_write_date(path);
         if (time == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
         write_debug_log("load " + path + " - " + vb_format_date(time, "dd.mm.yy hh:nn"));
-        services_.show_progress(t_.texts.text(83), path);
+        show_progress(t_.texts.text(83), path);
         const SpotFileRead r = read_customers_file(path, t_.breaks.customer_table, [](const SpotFileRead& f) {
             return spot_table_entries(f, sizeof(customer_record));
         });
         report_read(path, r);
-        services_.progress_maximum(last_customer() + 1);
+        progress_at(0, last_customer() + 1);
         repair_customers(time);
-        services_.customers_loaded();
+        if (ports_.events) ports_.events->customers_loaded();
     }
-    services_.hide_progress();
+    hide_progress();
     write_debug_log(dashes(50));
 }
 
@@ -387,7 +385,7 @@ void SpotDataFiles::repair_customers(double file_time) {
         e.object_id = id;
     };
     for (std::size_t c = 1; c < customers.size(); ++c) {
-        services_.progress_value(static_cast<int>(c));
+        progress_at(static_cast<int>(c));
         customer_record& customer = customers[c];
         const std::string name = read_field(customer.name);
         if (name.empty()) continue;
@@ -406,9 +404,9 @@ void SpotDataFiles::repair_customers(double file_time) {
                 e.duration = static_cast<float>(std::max(minilist_length(file), 0));
             } else if (e.kind == element_kind::media_file) {
                 const std::string folder = read_field(e.second_text);
-                if (!services_.sound_header1(e, 12)) {
+                if (!measured(e, 12)) {
                     if (!folder.empty()) {
-                        if (services_.folder_reachable(folder)) {
+                        if (path_is_folder(existing_local_path(folder), 0)) {
                             write_field(e.second_text, "");
                             t_.spot.customers_modified = kModified;
                         } else {
@@ -419,11 +417,11 @@ void SpotDataFiles::repair_customers(double file_time) {
                     }
                 } else {
                     const std::string media = read_field(e.second_text) + read_field(e.file_name);
-                    const double media_time = services_.file_time(existing_local_path(media));
+                    const double media_time = file_write_date(existing_local_path(media));
                     if (media_time == 0.0) {
                         write_debug_log("Error on FileDateTime " + media);
                     } else if (std::floor(media_time) - std::floor(file_time) >= 0) {
-                        services_.sound_header1(e, 13);
+                        measured(e, 13);
                         if (!(e.duration >= 0.0f && e.duration <= kLongestItem)) e.duration = 0.0f;
                     }
                 }
@@ -433,7 +431,7 @@ void SpotDataFiles::repair_customers(double file_time) {
             if (e.validity_rule.hour_mask == 0) e.validity_rule.hour_mask = 0x7FFFFFFF;
             const ElementText text = describe(e);
             entry += kCrLf + ("Object " + std::to_string(k) + " - " + text.line + " - " + text.extra + " - " +
-                              services_.validity_rule_text(e.validity_rule));
+                              rule_text(e.validity_rule));
         }
         write_debug_log(entry);
     }
@@ -445,22 +443,22 @@ void SpotDataFiles::load_sequences_file() {
     t_.spot.sequences_path = path;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        if (services_.file_time(path) == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
+        if (file_write_date(path) == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
         write_debug_log("load " + path);
-        services_.show_progress(t_.texts.text(83), path);
+        show_progress(t_.texts.text(83), path);
         const SpotFileRead r = read_sequences_file(path, t_.breaks.sequence_table, [](const SpotFileRead& f) {
             return spot_table_entries(f, sizeof(sequence_record));
         });
         report_read(path, r);
-        services_.progress_maximum(last_sequence() + 1);
+        progress_at(0, last_sequence() + 1);
         clear_probe_marks();
         repair_sequences();
         clear_probe_marks();
     }
     aggiornavirgola(liners_file());
     check_customer_links();
-    services_.hide_progress();
-    services_.sequences_loaded();
+    hide_progress();
+    if (ports_.events) ports_.events->sequences_loaded();
 }
 
 void SpotDataFiles::repair_sequences() {
@@ -482,14 +480,14 @@ void SpotDataFiles::repair_sequences() {
         if (!name.empty()) by_name[ansi_lower_case(name)] = c;
     }
     for (std::size_t j = 0; j < breaks.size(); ++j) {
-        services_.progress_value(static_cast<int>(j));
+        progress_at(static_cast<int>(j));
         sequence_record& s = breaks[j];
         if (s.time_of_day == 0) continue;
         const std::string time = sectotime(static_cast<float>(s.time_of_day));
         const std::string band = read_field(s.slots[0].element_properties.log_title);
         std::string log =
             time + " - " + band + " - " + read_field(s.slots[0].element_properties.log_comment) + kCrLf;
-        services_.progress_label(time + " --> " + band);
+        progress_label(time + " --> " + band);
         if (!(s.maximum_duration >= 0.0f && s.maximum_duration <= kLongestBreak)) s.maximum_duration = 0.0f;
         s.slots[0].duration = 0.0f;
         for (int k = kFirstSpotSlot; k <= kLastSpotSlot; ++k) {
@@ -549,7 +547,7 @@ void SpotDataFiles::repair_sequences() {
                 default:
                     break;
             }
-            log += std::to_string(k) + " " + desc + " - " + services_.validity_rule_text(e.validity_rule) +
+            log += std::to_string(k) + " " + desc + " - " + rule_text(e.validity_rule) +
                    " - " + text.extra + kCrLf;
             measured.try_emplace(desc, Measured{j, e.duration, e.cue_points});
             if (!(e.duration >= 0.0f && e.duration <= kLongestItem)) e.duration = 0.0f;
@@ -563,17 +561,17 @@ void SpotDataFiles::load_banners_file() {
     t_.spot.banners_path = path;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    const double time = services_.file_time(path);
+    const double time = file_write_date(path);
     if (time == 0.0) write_debug_log("Unable to get FileDateTime from " + path);
     write_debug_log("load " + path + " - " + vb_format_date(time, "dd.mm.yy hh:nn"));
-    services_.show_progress(t_.texts.text(83), path);
+    show_progress(t_.texts.text(83), path);
     // Checked: a refused file leaves the banners as they were, a shorter one empties the rest.
     const TableFileRead r =
         read_table_file(path, bytes_of(t_.spot.banner_table.data(), kBannerEntries * sizeof(playout_element)),
                         sizeof(playout_element));
-    services_.hide_progress();
+    hide_progress();
     write_debug_log(dashes(50));
-    if (r.status == TableFileRead::Status::read && services_.banners_loaded) services_.banners_loaded();
+    if (r.status == TableFileRead::Status::read && ports_.events) ports_.events->banners_loaded();
 }
 
 void SpotDataFiles::aggiornavirgola(const std::string& path) {
@@ -592,9 +590,9 @@ void SpotDataFiles::aggiornavirgola(const std::string& path) {
                 write_field(e.second_text, "");
                 const std::string file = read_field(e.file_name);
                 if (file.empty() || has_placeholder(file)) continue;
-                if (services_.sound_header1(e, 3)) {
+                if (measured(e, 3)) {
                     playout_element before = blank, after = blank;
-                    services_.dammiduratareale(e, before, after);
+                    if (ports_.lengths) ports_.lengths->dammiduratareale(e, before, after, false, false);
                 }
             }
         }
@@ -618,7 +616,7 @@ bool SpotDataFiles::save_customers_file() {
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (order.empty()) write_debug_log("No customer: " + path + " holds none from now on");
-    services_.show_progress(t_.texts.text(643), t_.texts.text(85) + kCrLf + t_.texts.text(391));
+    show_progress(t_.texts.text(643), t_.texts.text(85) + kCrLf + t_.texts.text(391));
     AtomicFile file(path);
     const auto version = version_bytes(kSpotDataVersion);
     bool ok = file.open() && file.write(version) &&
@@ -635,7 +633,7 @@ bool SpotDataFiles::save_customers_file() {
             if (e.kind == element_kind::empty) continue;
             const ElementText text = describe(e);
             entry += std::to_string(k) + " - " + text.line + " - " + text.extra + " - " +
-                     services_.validity_rule_text(e.validity_rule) + kCrLf;
+                     rule_text(e.validity_rule) + kCrLf;
         }
         write_debug_log(entry);
     }
@@ -643,9 +641,9 @@ bool SpotDataFiles::save_customers_file() {
     if (ok) {
         t_.spot.customers_modified = 0;
     } else {
-        services_.show_message(t_.texts.text(99), path + kCrLf + error_report_text(file.error()), 0);
+        ports_.messages.show_message(t_.texts.text(99), path + kCrLf + error_report_text(file.error()), 0);
     }
-    services_.hide_progress();
+    hide_progress();
     return ok;
 }
 
@@ -701,7 +699,7 @@ bool SpotDataFiles::save_sequences_file() {
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     if (order.empty()) write_debug_log("No break: " + path + " holds none from now on");
-    services_.show_progress(t_.texts.text(527), t_.texts.text(85) + kCrLf + t_.texts.text(391));
+    show_progress(t_.texts.text(527), t_.texts.text(85) + kCrLf + t_.texts.text(391));
     write_debug_log(dashes(58) + "Salvataggio Palinsesto" + dashes(58));
     check_customer_links();
     AtomicFile file(path);
@@ -719,7 +717,7 @@ bool SpotDataFiles::save_sequences_file() {
             if (e.kind == element_kind::empty) continue;
             const ElementText text = describe(e);
             entry += std::to_string(k) + " --> " + text.line + " - " +
-                     services_.validity_rule_text(e.validity_rule) + " - " + text.extra + " - " +
+                     rule_text(e.validity_rule) + " - " + text.extra + " - " +
                      sectotime(e.duration) + kCrLf;
         }
         write_debug_log(entry + dashes(50) + kCrLf);
@@ -727,13 +725,12 @@ bool SpotDataFiles::save_sequences_file() {
     ok = ok && file.commit();
     if (ok) {
         t_.spot.sequences_modified = 0;
-        services_.show_data_path(path);
     } else {
-        services_.show_message(t_.texts.text(527),
+        ports_.messages.show_message(t_.texts.text(527),
                                t_.texts.text(629) + kCrLf + path + kCrLf + error_report_text(file.error()),
                                0);
     }
-    services_.hide_progress();
+    hide_progress();
     return ok;
 }
 

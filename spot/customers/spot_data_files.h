@@ -50,62 +50,35 @@ namespace vorna {
 inline constexpr float kSpotDataVersion = 8.81f;
 inline constexpr std::int32_t kHighestObjectId = 0x7FFFFFFF;
 
-// The services of the element description, the media and the windows that the data files use. Each
-// member has a default that works without its part.
-struct SpotDataServices {
-    SpotDataServices();
+class ElementMedia;
+class OperatorMessages;
+class OperatorProgress;
+class PlaceholderTexts;
+class RealLengths;
+class SpotCalendar;
+class SpotDataEvents;
 
-    // sound_header1: opens the element's media with the given options, measures it and fills its
-    // duration and cue points; true when the media opened. Default: nothing opened (false).
-    std::function<bool(playout_element& element, int options)> sound_header1;
-    // descrivioggetto: the element's display line and extra text. Default: its file name or title.
-    std::function<ElementText(playout_element& element)> descrivioggetto;
-    // dammiduratareale: the element's real play length from its neighbours, into its duration.
-    // Default: the stored duration stays.
-    std::function<void(playout_element& element, playout_element& previous, playout_element& next)>
-        dammiduratareale;
-    // validity_rule_text: the one-line text of a rule. Default: empty.
-    std::function<std::string(const validity_rule& rule)> validity_rule_text;
-    // expand_placeholders: the text with its %tokens% expanded for the reference date-time.
-    // Default: unchanged.
-    std::function<std::string(std::string_view text, double reference)> expand_placeholders;
-    // The message window (kind 0 an error). Default: the debug log.
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    // The shared wrong-version message of a data file. Default: the debug log.
-    std::function<void(std::string_view path, float version)> report_wrong_file_version;
-    // The progress window (mostra_progresso, its label, bar and stop request). Defaults: nothing
-    // shown, never cancelled.
-    std::function<void(std::string_view title, std::string_view text)> show_progress;
-    std::function<void(std::string_view text)> progress_label;
-    std::function<void(int maximum)> progress_maximum;
-    std::function<void(int value)> progress_value;
-    std::function<void()> hide_progress;
-
-    // check_calendario_spot: 1 valid on the day, 0 excluded, 2 not started yet, 3 expired. Default: 3
-    // after the last day, 2 before the first, else 1.
-    std::function<std::int32_t(const validity_rule& rule, std::int32_t day)> check_calendario_spot;
-    // read_minilist_file: the total length in the minilist's header, -1 when it cannot be read. The
-    // path may be completed in place. Default: -1.
-    std::function<std::int32_t(std::string& path, bool check)> read_minilist_file;
-    // The last-write time of a local file (OLE date; 0 when it cannot be read).
-    std::function<double(const std::string& local_path)> file_time;
-    // Whether the folder of a stored path is there (its drive or share can be reached).
-    std::function<bool(std::string_view stored_folder)> folder_reachable;
-    // The customers were loaded (ClienteContaGeneri counts them by genre). Default: nothing.
-    std::function<void()> customers_loaded;
-    // Banners.dat was read into the banner table. Default: nothing.
-    std::function<void()> banners_loaded;
-    // The breaks and what follows them were loaded: the band and break-time filters, the genre names,
-    // the URL and agenda tables, the caption, the status bar (panel 2 text 670 and the mask bit, panel
-    // 3 the path, panel 4 text 237) and page 1 of the tab strip. Default: nothing.
-    std::function<void()> sequences_loaded;
-    // Status-bar panel 3 after a save of the breaks. Default: nothing.
-    std::function<void(std::string_view path)> show_data_path;
-    // The progress window's caption. Default: nothing.
-    std::function<void(std::string_view caption)> progress_caption;
-    // A number in 1..0x7FFFFFFF for a new object id. Default: a uniform random generator.
-    std::function<std::int32_t()> random_id;
+// The ports the data files use. Those that may be null say what the files do without them.
+struct SpotDataPorts {
+    // The message window: read and write errors (kind 0), the shared wrong-version message.
+    OperatorMessages& messages;
+    // check_calendario_spot. May be null (the files alone): then a rule is 3 after its last day, 2
+    // before its first, else 1.
+    SpotCalendar* calendar = nullptr;
+    // sound_header1 (flags 12, 13 and 3). May be null: then no media opens, none is measured.
+    ElementMedia* media = nullptr;
+    // dammiduratareale of a liner set's media. May be null: then the stored duration stays.
+    RealLengths* lengths = nullptr;
+    // The %tokens% of a minilist's name. May be null: then names are taken as they stand.
+    PlaceholderTexts* placeholders = nullptr;
+    // The progress window of the loads and saves. May be null: then nothing is shown.
+    OperatorProgress* progress = nullptr;
+    // What follows each load. May be null: then nothing follows.
+    SpotDataEvents* events = nullptr;
 };
+
+// A number in 1..0x7FFFFFFF for a new object id.
+using ObjectIdSource = std::function<std::int32_t()>;
 
 // What the data files work on: the shared customers, breaks and liner sets, the spot program's own
 // slice and the language texts.
@@ -122,19 +95,23 @@ struct SpotDataView {
 
 class SpotDataFiles final : public BreakItemLengths, public SpotItemRules {
 public:
-    explicit SpotDataFiles(SpotDataView tables, SpotDataServices services = {});
+    // new_ids: the draws of new object ids (empty: a uniform random generator).
+    SpotDataFiles(SpotDataView tables, SpotDataPorts ports, ObjectIdSource new_ids = {});
     SpotDataFiles(const SpotDataFiles&) = delete;
     SpotDataFiles& operator=(const SpotDataFiles&) = delete;
 
-    SpotDataServices& services() { return services_; }
-
-    // BreakItemLengths, through the element media and minilist reader of the services.
+    // BreakItemLengths, through the element media and the minilist reader.
     std::string expand_path(const std::string& path) override;
     std::int32_t minilist_length(std::string& path) override;
     bool measure_media(playout_element& item) override;
-    // SpotItemRules, through the description and calendar of the services.
+    // SpotItemRules, through the description and the calendar.
     std::string item_line(const playout_element& item) override;
     std::int32_t check_calendario_spot(const validity_rule& rule, std::int32_t day) override;
+
+    // descrivioggetto of the data files: the item's file name, else its title (described on a copy).
+    ElementText describe(const playout_element& e) const;
+    // The one-line text of a rule, in the language texts.
+    std::string rule_text(const validity_rule& rule) const;
 
     // <App>/Download/Sequences/Customers.dat, Sequences.dat, Banners.dat; <App>/Download/VornaLiners.cfg.
     static std::string customers_file();
@@ -184,16 +161,21 @@ private:
     std::int32_t draw_id(const IdIndex& ids);
     std::int32_t last_customer() const;
     std::int32_t last_sequence() const;
-    ElementText describe(const playout_element& e);
     void report_read(const std::string& path, const SpotFileRead& r);
-    bool expired(const playout_element& e, std::int32_t day) const;
+    bool expired(const playout_element& e, std::int32_t day);
+    bool measured(playout_element& e, std::uint32_t flags);
+    void show_progress(const std::string& title, const std::string& text);
+    void progress_at(int value, int maximum = 0);
+    void progress_label(const std::string& text);
+    void hide_progress();
     void repair_customers(double file_time);
     void repair_sequences();
     void order_break_items(sequence_record& s, std::int32_t day);
     void close_gaps(sequence_record& s);
 
     SpotDataView t_;
-    SpotDataServices services_;
+    SpotDataPorts ports_;
+    ObjectIdSource new_ids_;
     std::mt19937 random_;
 };
 

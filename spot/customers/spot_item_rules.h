@@ -9,15 +9,15 @@
 #include <string>
 
 #include "remote/records/element_record.h"
+#include "spot/customers/spot_calendar.h"
 
 namespace vorna {
 
-class SpotItemRules {
+// check_calendario_spot comes with the calendar.
+class SpotItemRules : public SpotCalendar {
 public:
     // descrivioggetto's display line of the item (described on a copy: the item stays as it is).
     virtual std::string item_line(const playout_element& item) = 0;
-    // check_calendario_spot: 1 valid on the day, 0 excluded, 2 not started yet, 3 expired.
-    virtual std::int32_t check_calendario_spot(const validity_rule& rule, std::int32_t day) = 0;
 
 protected:
     ~SpotItemRules() = default;

@@ -44,8 +44,13 @@
 #include "remote/records/command_codes.h"
 #include "remote/settings/cover_pictures.h"
 #include "remote/settings/label_picture_window.h"
+#include "remote/settings/message_window.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/settings/operator_progress.h"
 #include "remote/settings/picture_helpers.h"
+#include "remote/studiolink/studio_file_offers.h"
 #include "remote/studiolink/studio_sender.h"
+#include "spot/studiolink/spot_studio.h"
 #include "spot/elements/break_properties.h"
 
 // The records have a member named like Qt's "slots" keyword; this file declares no Qt slots.
@@ -117,15 +122,15 @@ struct SpotElementWindowSet::TailControls {
 
 SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer,
                                            BreakSchedule& schedule, QWidget* main_window,
-                                           StudioSender* studio, PrelistenWindow* prelisten,
-                                           SpotElementWindowServices services)
+                                           std::string app_folder, SpotElementWindowPorts ports,
+                                           SpotElementWindowHooks hooks)
     : state_(state),
       describer_(describer),
       schedule_(schedule),
       main_(main_window),
-      studio_(studio),
-      prelisten_(prelisten),
-      services_(std::move(services)),
+      app_folder_(std::move(app_folder)),
+      ports_(ports),
+      hooks_(std::move(hooks)),
       apply_(state.breaks, state.spot, schedule, describer, state.config.texts),
       band_copy_(state.breaks, state.spot.sequences_modified, state.config.texts),
       properties_(std::make_unique<PropertiesWindow>(static_cast<PropertiesWindowHost&>(*this), main_window)),
@@ -133,24 +138,18 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
       break_window_(std::make_unique<BreakControls>()),
       tails_window_(std::make_unique<TailControls>()) {
     apply_.services().ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
-        if (services_.ask_yes_no) {
-            services_.ask_yes_no(text, std::move(then));
+        if (hooks_.ask_yes_no) {
+            hooks_.ask_yes_no(text, std::move(then));
         } else {
             then(false);
         }
     };
     BandCopyHooks& b = band_copy_.services();
-    b.warn = [this](const std::string& text) {
-        if (services_.warn) {
-            services_.warn(text);
-        } else {
-            write_debug_log(text);
-        }
-    };
+    b.warn = [this](const std::string& text) { warn(text); };
     b.ask_clash = [this](const std::string& text, const std::vector<std::string>& buttons,
                          std::function<void(int)> then) {
-        if (services_.ask_with_buttons) {
-            services_.ask_with_buttons(text, buttons, std::move(then));
+        if (hooks_.ask_with_buttons) {
+            hooks_.ask_with_buttons(text, buttons, std::move(then));
         } else {
             then(band_copy_answer::skip);
         }
@@ -158,16 +157,17 @@ SpotElementWindowSet::SpotElementWindowSet(SpotState& state, const SpotElementDe
     b.ask_yes_no = apply_.services().ask_yes_no;
     b.next = [](std::function<void()> step) { QTimer::singleShot(0, [step = std::move(step)] { step(); }); };
     b.show_progress = [this](const std::string& title, const std::string& text) {
-        if (services_.show_progress) services_.show_progress(title, text);
+        if (ports_.progress) ports_.progress->show_progress(title, text, true);
     };
-    b.progress_closed = [this] { return services_.progress_closed && services_.progress_closed(); };
+    b.progress_closed = [this] { return ports_.progress && ports_.progress->stop_requested(); };
     b.finished = [this] {
-        if (services_.hide_progress) services_.hide_progress();
+        if (ports_.progress) ports_.progress->hide_progress();
         breaks_changed(state_.breaks);
-        if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr)
-            tab->refresh_break_lists();
+        if (ports_.schedule_tab) ports_.schedule_tab->refresh_break_lists();
     };
 }
+
+void SpotElementWindowSet::warn(const std::string& text) { ports_.messages.show_message("", text, kMessageError); }
 
 SpotElementWindowSet::~SpotElementWindowSet() {
     delete band_->form.data();
@@ -255,7 +255,7 @@ void SpotElementWindowSet::confirm(const PropertiesChoices& choices, bool /*dura
 }
 
 void SpotElementWindowSet::refresh_tab() {
-    if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr)
+    if (ScheduleTabRefresh* tab = ports_.schedule_tab)
         tab->refresh_current_tab();
 }
 
@@ -547,11 +547,11 @@ void SpotElementWindowSet::picture_command(int index, QLabel* picture, const std
         const LanguageTexts& t = state_.config.texts;
         QPointer<QLabel> box(picture);
         if (index == 5) {
-            if (!services_.choose_file) {
+            if (!hooks_.choose_file) {
                 write_debug_log("cmdimmagine 5: no file dialog");
                 return;
             }
-            services_.choose_file(cut_and_trim(t.text(98)),
+            hooks_.choose_file(cut_and_trim(t.text(98)),
                                   [this, box, base_name](const std::string& chosen) {
                                       guarded("cmdimmagine 5", [&] {
                                           if (box) picture_chosen(chosen, box, base_name);
@@ -570,8 +570,8 @@ void SpotElementWindowSet::picture_command(int index, QLabel* picture, const std
                             box->clear();
                             set_tag(box, "");
                         }
-                        if (services_.request_media_delete) {
-                            services_.request_media_delete(path_file_name(path), 19, -1);
+                        if (ports_.offers) {
+                            ports_.offers->request_media_delete(path_file_name(path), 19, -1);
                         } else {
                             write_debug_log("cmdimmagine 6: no studio link for " + path_file_name(path));
                         }
@@ -594,7 +594,7 @@ void SpotElementWindowSet::picture_chosen(const std::string& chosen, QLabel* pic
     std::string covers = local_path(cut_and_trim(read_field(state_.config.studio_settings->cover_folder)));
     if (!covers.empty() && covers.back() != '/') covers += '/';
     const CoverChoice placed = place_cover_picture(chosen, covers, base);
-    if (!placed.error.empty() && services_.warn) services_.warn(placed.error);
+    if (!placed.error.empty()) warn(placed.error);
     if (placed.target.empty()) return;
     if (placed.made)
         fit_picture_to_cover_size(placed.target, read_field(state_.config.studio_settings->cover_size));
@@ -603,8 +603,8 @@ void SpotElementWindowSet::picture_chosen(const std::string& chosen, QLabel* pic
     std::string shown = placed.target;
     LabelPicture target(picture);
     imposta_immagine(shown, &target, -1);
-    if (services_.upload) {
-        services_.upload(stored_path(placed.target), 19);
+    if (ports_.offers) {
+        ports_.offers->upload_list_add(stored_path(placed.target), 19);
     } else {
         write_debug_log("cmdimmagine 5: no upload list for " + placed.target);
     }
@@ -636,7 +636,7 @@ void SpotElementWindowSet::cmdapplicaproprietasequenza_Click() {
                                              state_.config.texts);
     state_.spot.sequences_modified = kModified;
     c.form->hide();
-    if (ScheduleTabRefresh* tab = services_.schedule_tab ? services_.schedule_tab() : nullptr) {
+    if (ScheduleTabRefresh* tab = ports_.schedule_tab) {
         tab->rename_shown_band(cut_and_trim(v.band_name));
         tab->refresh_break_lists();
         if (is_new && c.selected.size() == 1)
@@ -652,8 +652,8 @@ QListWidget* SpotElementWindowSet::listacodini() const { return tails_window_->l
 QLineEdit* SpotElementWindowSet::tbcodini() const { return tails_window_->tbcodini; }
 
 void SpotElementWindowSet::send(std::string payload) {
-    if (studio_) {
-        studio_->send_to_studio(std::move(payload));
+    if (ports_.studio) {
+        ports_.studio->send_to_studio(std::move(payload));
     } else {
         write_debug_log("Tail command not sent: no studio link");
     }
@@ -753,8 +753,8 @@ void SpotElementWindowSet::listacodini_Click(int x) {
     const std::optional<playout_element> e =
         SpotTails::prelisten_element(tails_.rows()[static_cast<std::size_t>(row)].path);
     if (!e) return;
-    if (prelisten_) {
-        prelisten_->apri_preascolto(*e, -1);
+    if (ports_.prelisten) {
+        ports_.prelisten->apri_preascolto(*e, -1);
     } else {
         write_debug_log("listacodini_Click: no pre-listen window");
     }
@@ -788,15 +788,15 @@ void SpotElementWindowSet::cmdcodiniaggiungi_Click() {
         if (tails_.rows()[i].name != placeholder) continue;
         c.listacodini->setCurrentRow(static_cast<int>(i));
         c.tbcodini->setFocus();
-        if (services_.warn) services_.warn(cut_and_trim(t.text(1548)));
+        warn(cut_and_trim(t.text(1548)));
         return;
     }
-    if (!services_.choose_file) {
+    if (!hooks_.choose_file) {
         write_debug_log("cmdcodiniaggiungi: no file dialog");
         return;
     }
     const std::int32_t customer = c.customer, slot = c.slot;
-    services_.choose_file(
+    hooks_.choose_file(
         cut_and_trim(t.text(1547)), [this, customer, slot, placeholder](const std::string& chosen) {
             guarded("cmdcodiniaggiungi_Click", [&] {
                 auto& customers = state_.breaks.customer_table;
@@ -805,16 +805,16 @@ void SpotElementWindowSet::cmdcodiniaggiungi_Click() {
                     read_field(customers[static_cast<std::size_t>(customer)].slots[slot].file_name);
                 const std::string name =
                     SpotTails::new_tail_name(path_file_name(spot), placeholder, path_extension(chosen));
-                const std::string copy = services_.app_folder + "Download/Spot/" + name;
+                const std::string copy = app_folder_ + "Download/Spot/" + name;
                 std::error_code ec;
-                std::filesystem::create_directories(services_.app_folder + "Download/Spot", ec);
+                std::filesystem::create_directories(app_folder_ + "Download/Spot", ec);
                 if (!std::filesystem::copy_file(chosen, copy,
                                                 std::filesystem::copy_options::overwrite_existing, ec)) {
                     write_debug_log("Error copying " + chosen + " - " + ec.message());
                     return;
                 }
                 const std::string studio_path = tails_.folder() + name;
-                if (services_.offer_tail_file) services_.offer_tail_file(copy, studio_path, customer, slot);
+                if (ports_.tails) ports_.tails->offer_tail_file(copy, studio_path, customer, slot);
             });
         });
 }
@@ -895,11 +895,7 @@ void SpotElementWindowSet::open_band_copy(std::int32_t break_index) {
     auto& table = state_.breaks.sequence_table;
     if (break_index < 0 || static_cast<std::size_t>(break_index) >= table.size()) {
         const std::string text = cut_and_trim(state_.config.texts.text(512)) + "!";
-        if (services_.warn) {
-            services_.warn(text);
-        } else {
-            write_debug_log(text);
-        }
+        warn(text);
         return;
     }
     build_band_copy_window();

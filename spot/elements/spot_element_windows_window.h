@@ -35,50 +35,54 @@ namespace vorna {
 
 class Form;
 class Label;
+class OperatorMessages;
+class OperatorProgress;
 class PrelistenWindow;
+class SpotStudio;
+class StudioFileOffers;
 class StudioSender;
 
-struct SpotElementWindowServices {
+// What the windows work with besides the program's state. Those that may be null (a windowless test,
+// a program without that part) say what happens without them.
+struct SpotElementWindowPorts {
+    // Warnings and information.
+    OperatorMessages& messages;
+    // The tails window's commands. May be null: then they are logged.
+    StudioSender* studio = nullptr;
+    // The tails' pre-listen (playing at once). May be null: then it is logged.
+    PrelistenWindow* prelisten = nullptr;
+    // offer_tail_file: a tail's local copy offered to the studio. May be null: then nothing is offered.
+    SpotStudio* tails = nullptr;
+    // The studio's upload list and its delete request, for the band picture. May be null: then logged.
+    StudioFileOffers* offers = nullptr;
+    // The band copy's progress window and its stop request. May be null: nothing shown, never stopped.
+    OperatorProgress* progress = nullptr;
+    // The schedule tab's refreshes. May be null (no schedule page): then nothing is refreshed.
+    ScheduleTabRefresh* schedule_tab = nullptr;
+};
+
+// The owner's dialogs, answered later.
+struct SpotElementWindowHooks {
     // A yes/no question (title language text 44). Default: no.
     std::function<void(const std::string& text, std::function<void(bool yes)> then)> ask_yes_no;
-    // A warning or information message. Default: a log line.
-    std::function<void(const std::string& text)> warn;
     // The band copy's clash question with its buttons; then gets 11..14.
     std::function<void(const std::string& text, const std::vector<std::string>& buttons,
                        std::function<void(int)> then)>
         ask_with_buttons;
-    // The schedule tab's refreshes (nullptr: none yet).
-    std::function<ScheduleTabRefresh*()> schedule_tab;
-    // offer_tail_file: the local copy offered to the studio under the studio path.
-    std::function<void(const std::string& path, const std::string& studio_path, std::int32_t customer,
-                       std::int32_t slot)>
-        offer_tail_file;
     // The file dialog (title); then gets the chosen file's local path, nothing when cancelled.
     std::function<void(const std::string& title, std::function<void(const std::string& path)> then)>
         choose_file;
-    // mostra_progresso (title, text), whether the operator has closed the progress window since, and
-    // its end. Defaults: nothing.
-    std::function<void(const std::string& title, const std::string& text)> show_progress;
-    std::function<bool()> progress_closed;
-    std::function<void()> hide_progress;
-    // The studio's upload list (upload_list_add) and its delete request (request_media_delete), for
-    // the band picture. Defaults: logged.
-    std::function<void(const std::string& path, int kind)> upload;
-    std::function<void(const std::string& name, int kind, std::int32_t value)> request_media_delete;
-    // <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
-    std::string app_folder;
 };
 
 class SpotElementWindowSet final : public SpotElementWindows, private PropertiesWindowHost {
 public:
-    // The tails window's commands go to studio and its tails are pre-listened (playing at once) in
-    // prelisten; either may be null (a windowless test): then that is logged.
+    // app_folder: <App>, ending with "/": the tails' local copies go to <App>/Download/Spot/.
     SpotElementWindowSet(SpotState& state, const SpotElementDescriber& describer, BreakSchedule& schedule,
-                         QWidget* main_window, StudioSender* studio, PrelistenWindow* prelisten,
-                         SpotElementWindowServices services = {});
+                         QWidget* main_window, std::string app_folder, SpotElementWindowPorts ports,
+                         SpotElementWindowHooks hooks = {});
     ~SpotElementWindowSet() override;
 
-    SpotElementWindowServices& services() { return services_; }
+    SpotElementWindowHooks& hooks() { return hooks_; }
 
     // SpotElementWindows.
     void open_properties_window(std::span<const SelectedItemRow> rows) override;
@@ -156,14 +160,16 @@ private:
     void fill_tails();
     void send(std::string payload);
     void refresh_tab();
+    // A warning or information in the message window.
+    void warn(const std::string& text);
 
     SpotState& state_;
     const SpotElementDescriber& describer_;
     BreakSchedule& schedule_;
     QPointer<QWidget> main_;
-    StudioSender* studio_;
-    PrelistenWindow* prelisten_;
-    SpotElementWindowServices services_;
+    const std::string app_folder_;
+    SpotElementWindowPorts ports_;
+    SpotElementWindowHooks hooks_;
     element_properties working_{};
     std::int32_t opened_colour_ = 0;
     std::vector<SelectedItemRow> rows_;

@@ -3,6 +3,7 @@
 
 #include "platform/core/clock.h"
 #include "remote/playlists/start_times.h"
+#include "spot/schedule/spot_validity.h"
 
 namespace vorna {
 
@@ -29,6 +30,11 @@ ScheduleServices spot_schedule_services(
     };
     if (customer_spot_duration) s.customer_spot_duration = std::move(customer_spot_duration);
     return s;
+}
+
+std::int32_t SpotHolidayCalendar::check_calendario_spot(const validity_rule& rule, std::int32_t day) {
+    return vorna::check_calendario_spot(rule, day, HolidayTable(state_.program.holiday_table.data(), kHolidayEntries),
+                                        today_day_number());
 }
 
 }  // namespace vorna

@@ -308,7 +308,6 @@ void SpotCustomers::make_page(StudioSender& studio, CsvExports& csv) {
                                           std::function<void(int)> then) {
         ask_with_buttons(q, b, std::move(then));
     };
-    ps.check = program_->data().services().check_calendario_spot;
     ps.show_card = [this](std::int32_t c) {
         card_window_->build_customer_card_window();
         card_window_->set_customer(c);

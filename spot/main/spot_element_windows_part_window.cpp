@@ -3,7 +3,6 @@
 
 #include "remote/prelisten/prelisten_window.h"
 #include "remote/records/command_codes.h"
-#include "remote/settings/message_window.h"
 #include "remote/settings/operator_progress.h"
 #include "remote/studiolink/studio_commands.h"
 #include "remote/studiolink/studio_file_offers.h"
@@ -35,7 +34,7 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
     program_ = &program;
     SpotProgram& p = program;
     SpotState& state = p.state();
-    SpotElementWindowServices w;
+    SpotElementWindowHooks w;
     w.ask_yes_no = [&p](const std::string& text, std::function<void(bool)> then) {
         if (SpotConnectionView* v = p.ports().find<SpotConnectionView>()) {
             v->ask_question(p.state().config.texts.text(44), text, 0x24,
@@ -44,44 +43,30 @@ void SpotElementWindowsPart::attach(SpotProgram& program) {
             then(false);
         }
     };
-    w.warn = [](const std::string& text) { show_message("", text, kMessageError); };
     w.ask_with_buttons = [&p](const std::string& text, const std::vector<std::string>& buttons,
                               std::function<void(int)> then) {
         std::string b;
         for (const std::string& caption : buttons) b += (b.empty() ? "" : "|") + caption;
         p.ask_with_buttons(text, b, std::move(then));
     };
-    // The schedule tab's refreshes, when the program has its schedule page.
-    w.schedule_tab = [&p] { return p.ports().find<ScheduleTabRefresh>(); };
-    w.offer_tail_file = [&p](const std::string& path, const std::string& studio_path, std::int32_t customer,
-                             std::int32_t slot) {
-        if (SpotStudio* s = p.ports().find<SpotStudio>())
-            s->offer_tail_file(path, studio_path, customer, slot);
-    };
-    w.upload = [&p](const std::string& path, int kind) {
-        if (StudioFileOffers* offers = p.ports().find<StudioFileOffers>()) offers->upload_list_add(path, kind);
-    };
-    w.request_media_delete = [&p](const std::string& name, int kind, std::int32_t value) {
-        if (SpotStudio* s = p.ports().find<SpotStudio>()) s->request_media_delete(name, kind, value);
-    };
-    w.app_folder = p.options().app_folder;
-    // The progress window is the program's own, provided before its parts.
-    OperatorProgress& progress = *p.ports().find<OperatorProgress>();
-    w.show_progress = [&progress](const std::string& title, const std::string& text) {
-        progress.show_progress(title, text, true);
-    };
-    w.progress_closed = [&progress] { return progress.stop_requested(); };
-    w.hide_progress = [&progress] { progress.hide_progress(); };
     w.choose_file = [&p](const std::string& title, std::function<void(const std::string&)> then) {
         choose_existing_files(p.main_window()->form(), title, false, "choose_file",
                               [then = std::move(then)](std::vector<std::string> files) {
                                   if (!files.empty()) then(files.front());
                               });
     };
-    // The studio link and the pre-listen window are provided by parts attached before this one.
-    windows_ = std::make_unique<SpotElementWindowSet>(state, *p.describer(), *p.schedule(),
-                                                      p.main_window()->form(), p.ports().find<StudioSender>(),
-                                                      p.ports().find<PrelistenWindow>(), std::move(w));
+    // The studio link, the pre-listen window, the progress window and the schedule page are provided
+    // by parts attached before this one (the schedule tab only when the program has that page).
+    const PortRegistry& ports = p.ports();
+    const SpotElementWindowPorts used{.messages = messages_,
+                                      .studio = ports.find<StudioSender>(),
+                                      .prelisten = ports.find<PrelistenWindow>(),
+                                      .tails = ports.find<SpotStudio>(),
+                                      .offers = ports.find<StudioFileOffers>(),
+                                      .progress = ports.find<OperatorProgress>(),
+                                      .schedule_tab = ports.find<ScheduleTabRefresh>()};
+    windows_ = std::make_unique<SpotElementWindowSet>(state, *p.describer(), *p.schedule(), p.main_window()->form(),
+                                                      p.options().app_folder, used, std::move(w));
     p.ports().provide<SpotElementWindows>(*windows_);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -28,6 +29,7 @@ public:
 
 private:
     SpotProgram* program_ = nullptr;
+    ShownMessages messages_;  // the message window, for the windows' warnings
     std::unique_ptr<SpotElementWindowSet> windows_;
 };
 

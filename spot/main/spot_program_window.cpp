@@ -256,22 +256,12 @@ bool SpotProgram::load_language() {
 // descriptions settle are settled once the records are loaded, and then count as a change.
 void SpotProgram::make_data_files() {
     SpotState& state = *state_;
-    data_ = std::make_unique<SpotDataFiles>(SpotDataView::of(state));
-    SpotDataServices& s = data_->services();
-    s.show_message = [](std::string_view title, std::string_view text, int kind) {
-        show_message(title, text, kind);
-    };
-    s.report_wrong_file_version = [](std::string_view path, float version) {
-        report_wrong_file_version(path, version);
-    };
-    s.read_minilist_file = [this, &state](std::string& path, bool check) {
-        return read_minilist_file(path, check, state.config.texts, messages_);
-    };
-    // The calendar of an item: the validity states of the schedule.
-    s.check_calendario_spot = [&state](const validity_rule& rule, std::int32_t day) {
-        return check_calendario_spot(
-            rule, day, HolidayTable(state.program.holiday_table.data(), kHolidayEntries), today_day_number());
-    };
+    calendar_ = std::make_unique<SpotHolidayCalendar>(state);
+    data_ = std::make_unique<SpotDataFiles>(SpotDataView::of(state), SpotDataPorts{.messages = messages_,
+                                                                                  .calendar = calendar_.get(),
+                                                                                  .media = &audio_->engine(),
+                                                                                  .placeholders = placeholders_.get(),
+                                                                                  .events = this});
     loaders_ = std::make_unique<StudioDataLoaders>(state.random, state.media, state.program.genre_names.all(),
                                                    state.config.texts, options_.app_folder, messages_);
     describer_ = std::make_unique<SpotElementDescriber>(spot_description_tables(state));
@@ -280,28 +270,28 @@ void SpotProgram::make_data_files() {
         spot_schedule_services(state, *describer_, [this](std::int32_t c, std::int32_t d) {
             data_->customer_spot_duration(c, d);
         }));
-    s.sequences_loaded = [this, &state, then = s.sequences_loaded] {
-        breaks_changed(state.breaks);
-        loaders_->CanzoneCaricaGeneri();
-        loaders_->load_url_table();
-        loaders_->load_agenda_file();
-        if (settle_record_items(std::span(state.breaks.sequence_table), state.config.texts))
-            state.spot.sequences_modified = -1;
-        if (then) then();
-    };
-    s.customers_loaded = [&state, then = s.customers_loaded] {
-        if (settle_record_items(std::span(state.breaks.customer_table), state.config.texts))
-            state.spot.customers_modified = -1;
-        if (then) then();
-    };
-    s.banners_loaded = [&state, then = s.banners_loaded] {
-        if (settle_record_items(std::span(state.spot.banner_table.all()), state.config.texts))
-            state.spot.banners_modified = -1;
-        if (then) then();
-    };
-    s.validity_rule_text = [&state](const validity_rule& rule) {
-        return validity_rule_text(rule, state.config.texts);
-    };
+}
+
+void SpotProgram::sequences_loaded() {
+    SpotState& state = *state_;
+    breaks_changed(state.breaks);
+    loaders_->CanzoneCaricaGeneri();
+    loaders_->load_url_table();
+    loaders_->load_agenda_file();
+    if (settle_record_items(std::span(state.breaks.sequence_table), state.config.texts))
+        state.spot.sequences_modified = -1;
+}
+
+void SpotProgram::customers_loaded() {
+    SpotState& state = *state_;
+    if (settle_record_items(std::span(state.breaks.customer_table), state.config.texts))
+        state.spot.customers_modified = -1;
+}
+
+void SpotProgram::banners_loaded() {
+    SpotState& state = *state_;
+    if (settle_record_items(std::span(state.spot.banner_table.all()), state.config.texts))
+        state.spot.banners_modified = -1;
 }
 
 // 6. The genre counts are made with the state; the font table's file.

@@ -36,6 +36,7 @@
 #include "remote/settings/file_choosers.h"
 #include "remote/settings/message_window.h"
 #include "spot/audio/spot_audio.h"
+#include "spot/customers/spot_data_events.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_main_loop.h"
 #include "spot/main/spot_main_window.h"
@@ -62,6 +63,7 @@ class SpotReports;
 class SpotStudioLink;
 class StudioDataLoaders;
 class SpotElementDescriber;
+class SpotHolidayCalendar;
 class BreakSchedule;
 class ProgressWindows;
 class SpotLinkPart;
@@ -97,7 +99,7 @@ struct SpotProgramOptions {
 
 // The program is the studio link's DisconnectAnswers: a Yes to a disconnect question keeps the
 // connection, and an exit that waited for the disconnect keeps the program with it.
-class SpotProgram final : public DisconnectAnswers {
+class SpotProgram final : public DisconnectAnswers, private SpotDataEvents {
 public:
     // pages: the parts built apart from the program (spot/app's spot_pages()); they come before the
     // program's own parts, so they end and go first.
@@ -225,6 +227,11 @@ private:
     void build_main_window();
     void make_progress_windows();
     SpotSettingsServices settings_services();
+    // SpotDataEvents: the loaded records are settled (their settling counts as a change); the breaks
+    // are followed by the studio's data files.
+    void customers_loaded() override;
+    void sequences_loaded() override;
+    void banners_loaded() override;
     // The messages and menu commands the program handles itself.
     void register_handlers();
     // Forgets the program's parts and destroys them in their order.
@@ -241,6 +248,7 @@ private:
     std::unique_ptr<MessageWindow> message_window_;
     ShownMessages messages_;  // the message window as the program's models take it
     std::unique_ptr<SpotSettings> settings_;
+    std::unique_ptr<SpotHolidayCalendar> calendar_;
     std::unique_ptr<SpotDataFiles> data_;
     std::unique_ptr<SpotMainLoop> loop_;
     std::unique_ptr<StudioDataLoaders> loaders_;

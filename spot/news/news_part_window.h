@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "remote/settings/message_window.h"
 #include "spot/main/spot_subsystems.h"
 
 namespace vorna {
@@ -30,6 +31,7 @@ public:
 
 private:
     class Impl;
+    ShownMessages messages_;  // the message window, for the tab
     std::unique_ptr<Impl> impl_;
 };
 

@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <QTabWidget>
 
+#include <cstdio>
 #include <filesystem>
 
+#include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/forms/controls.h"
@@ -25,8 +27,14 @@
 #include "remote/settings/file_helpers.h"
 #include "spot/main/spot_main_window.h"
 #include "spot/news/news_files.h"
+#include "remote/audio/element_media.h"
+#include "remote/prelisten/audio_editing.h"
+#include "remote/settings/operator_messages.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "remote/studiolink/studio_file_requests.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/prelisten/spot_recording.h"
+#include "spot/schedule/break_schedule.h"
 
 // A record field is named like the Qt keyword macro.
 #undef slots
@@ -39,21 +47,22 @@ constexpr int kNewsPage = 3;
 constexpr int kContentsPage = 1;
 constexpr int kYes = 6, kNo = 7;
 constexpr int kEnter = 13;
+constexpr std::uint32_t kFindAndRead = 13;  // sound_header1: the folder list searched, the length read
 
 }  // namespace
 
 NewsTab::NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-                 StudioSender& studio, SpotRecording& recorder, NewsTabServices services)
+                 std::string app_folder, NewsTabPorts ports, NewsTabHooks hooks)
     : main_(main),
       breaks_(breaks),
       spot_(spot),
       texts_(texts),
-      studio_(studio),
-      recorder_(recorder),
-      services_(std::move(services)) {
+      app_folder_(std::move(app_folder)),
+      ports_(ports),
+      hooks_(std::move(hooks)) {
     if (QLineEdit* box = main_.search_box(kNewsPage)) {
         connect(box, &QLineEdit::returnPressed, this, [this] { tbricercanotizia_KeyPress(kEnter); });
-        if (tag(box).empty()) set_tag(box, news_folder(services_.app_folder) + kNewsListName);
+        if (tag(box).empty()) set_tag(box, news_folder(app_folder_) + kNewsListName);
     }
     main_.set_command_target(SpotCommandOwner::news, [this](int b) { news_command_bar(b); });
     main_.set_page_refresh(kNewsPage, [this] { page_shown(); });
@@ -66,17 +75,17 @@ NewsTab::~NewsTab() {
 
 std::string NewsTab::list_path() const {
     QLineEdit* box = main_.search_box(kNewsPage);
-    return box ? tag(box) : news_folder(services_.app_folder) + kNewsListName;
+    return box ? tag(box) : news_folder(app_folder_) + kNewsListName;
 }
 
 void NewsTab::message(std::string_view text, int kind) {
-    if (services_.show_message) services_.show_message(texts_.text(590), text, kind);
+    ports_.messages.show_message(texts_.text(590), std::string(text), kind);
 }
 
 void NewsTab::ask_text(const std::string& title, const std::string& prompt, const std::string& value,
                        std::function<void(std::optional<std::string>)> then) {
-    if (services_.ask_text) {
-        services_.ask_text(title, prompt, value, std::move(then));
+    if (hooks_.ask_text) {
+        hooks_.ask_text(title, prompt, value, std::move(then));
         return;
     }
     auto* dialog = new QInputDialog(main_.form());
@@ -97,11 +106,30 @@ void NewsTab::ask_text(const std::string& title, const std::string& prompt, cons
 }
 
 void NewsTab::ask(const std::string& text, std::function<void(int)> then) {
-    if (services_.ask) {
-        services_.ask(text, std::move(then));
+    if (hooks_.ask) {
+        hooks_.ask(text, std::move(then));
         return;
     }
     ask_message_box(main_.form(), texts_.text(44), text, 0x23, std::move(then));
+}
+
+std::string NewsTab::duplicate_question(const playout_element& e) const {
+    const ScheduleServices& s = ports_.schedule.services();
+    std::string description = s.describe ? s.describe(e, today_day_number()) : "";
+    if (ports_.schedule.object_in_sequence(spot_.current_break, description, today_day_number()) != 0)
+        return std::string();
+    return texts_.text(560) + "\r\n" + description + " " + texts_.text(790) + "\r\n" + texts_.text(201);
+}
+
+std::string NewsTab::too_long_question(const playout_element& e) const {
+    const std::int32_t brk = spot_.current_break;
+    if (brk < 0 || static_cast<std::size_t>(brk) >= breaks_.sequence_table.size()) return std::string();
+    const float most = breaks_.sequence_table[static_cast<std::size_t>(brk)].maximum_duration;
+    if (most <= 0 || ports_.schedule.sequence_duration(today_day_number(), brk, e.duration, -1) <= most)
+        return std::string();
+    char minutes[8];
+    std::snprintf(minutes, sizeof minutes, "%02d", static_cast<int>(most) / 60 % 60);
+    return texts_.text(782) + " " + minutes + " " + texts_.text(440) + "\r\n" + texts_.text(201);
 }
 
 std::vector<int> NewsTab::selected_rows() const {
@@ -131,9 +159,9 @@ void NewsTab::news_file_received(const std::string& path, int kind) {
     guarded("news_file_received", [&] {
         if (kind != kNewsListTransferKind) return;
         // The list is kept in the news folder whatever folder the transfer used.
-        const std::string kept = news_folder(services_.app_folder) + kNewsListName;
+        const std::string kept = news_folder(app_folder_) + kNewsListName;
         std::error_code ec;
-        std::filesystem::create_directories(news_folder(services_.app_folder), ec);
+        std::filesystem::create_directories(news_folder(app_folder_), ec);
         if (std::filesystem::path(path) != std::filesystem::path(kept)) {
             if (const std::string error = copy_file(path, kept); !error.empty()) {
                 write_debug_log("Error on news_file_received " + path + " " + error);
@@ -154,7 +182,7 @@ void NewsTab::refresh_news_list(const std::string& path) {
         ListView* list = main_.list(kNewsPage);
         if (!list) return;
         std::vector<ListRow> rows;
-        const std::string folder = news_folder(services_.app_folder);
+        const std::string folder = news_folder(app_folder_);
         for (const std::string& name : *names) {
             ListRow r;
             r.texts = {to_qstring(name)};
@@ -166,7 +194,6 @@ void NewsTab::refresh_news_list(const std::string& path) {
                 list->rows().set_row_colours(i, 0, rgb(255, 255, 255));
         list->rows().sort_rows(0, true);
         const int count = list->rows().row_count();
-        if (services_.set_window_title) services_.set_window_title(std::to_string(count));
         if (main_.maintab())
             main_.maintab()->setTabText(kNewsPage,
                                         to_qstring(texts_.text(590) + " (" + std::to_string(count) + ")"));
@@ -197,8 +224,8 @@ void NewsTab::news_command_bar(int button) {
                 auto chosen = [this, alive = std::weak_ptr<char>(alive_)](std::vector<std::string> paths) {
                     if (!alive.expired() && !paths.empty()) import_news_files(paths);
                 };
-                if (services_.choose_files) {
-                    services_.choose_files(last_import_folder_, std::move(chosen));
+                if (hooks_.choose_files) {
+                    hooks_.choose_files(last_import_folder_, std::move(chosen));
                 } else {
                     auto* d =
                         new QFileDialog(main_.form(), "AUDIO/VIDEO", to_qstring(last_import_folder_),
@@ -231,7 +258,7 @@ void NewsTab::news_command_bar(int button) {
                 break;
             case 35:
                 message(texts_.text(315) + "\r\n" + texts_.text(391), 2);
-                if (services_.request_file) services_.request_file(kNewsListName, kNewsListTransferKind);
+                ports_.requests.request_file(kNewsListName, kNewsListTransferKind);
                 break;
             case 36:
                 if (rows.empty()) {
@@ -253,7 +280,7 @@ void NewsTab::news_command_bar(int button) {
 void NewsTab::import_news_files(const std::vector<std::string>& paths) {
     guarded("news_command_bar", [&] {
         ListView* list = main_.list(kNewsPage);
-        const std::string folder = news_folder(services_.app_folder);
+        const std::string folder = news_folder(app_folder_);
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         for (const std::string& path : paths) {
@@ -272,10 +299,10 @@ void NewsTab::import_news_files(const std::vector<std::string>& paths) {
                     continue;
                 }
             }
-            playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
-                                             services_.today ? services_.today() : 0);
-            if (services_.read_media) services_.read_media(e);
-            if (services_.upload) services_.upload(target, kNewsTransferKind);
+            playout_element e = news_element(spot_.element_template[0], app_folder_, name,
+                                             today_day_number());
+            ports_.media.sound_header1(e, kFindAndRead, false);
+            ports_.offers.upload_list_add(target, kNewsTransferKind);
             if (!list) continue;
             const QDateTime when = QFileInfo(to_qstring(target)).lastModified();
             ListRow r;
@@ -283,8 +310,6 @@ void NewsTab::import_news_files(const std::vector<std::string>& paths) {
                        when.toString("yyyy/MM/dd - hh:mm"), to_qstring(sectotime(e.duration))};
             list->rows().add_row(std::move(r));
         }
-        if (services_.set_window_title && list)
-            services_.set_window_title(std::to_string(list->rows().row_count()));
     });
 }
 
@@ -297,16 +322,16 @@ void NewsTab::record_news(const std::vector<int>& rows) {
         write_debug_log("News recorder: \"" + name + "\" is not a news file name, a new file is recorded");
         name.clear();
     }
-    playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
-                                     services_.today ? services_.today() : 0);
-    if (!name.empty() && services_.read_media) services_.read_media(e);
+    playout_element e = news_element(spot_.element_template[0], app_folder_, name,
+                                     today_day_number());
+    if (!name.empty()) ports_.media.sound_header1(e, kFindAndRead, false);
     std::error_code ec;
-    std::filesystem::create_directories(news_folder(services_.app_folder), ec);
-    recorder_.crea_form_registratoremanuale(e);
+    std::filesystem::create_directories(news_folder(app_folder_), ec);
+    ports_.recorder.crea_form_registratoremanuale(e);
 }
 
 void NewsTab::edit_news(const std::vector<int>& rows) {
-    const std::string folder = news_folder(services_.app_folder);
+    const std::string folder = news_folder(app_folder_);
     for (int row : rows) {
         const std::string name = row_name(row);
         if (!valid_news_name(name)) {
@@ -315,12 +340,12 @@ void NewsTab::edit_news(const std::vector<int>& rows) {
         }
         if (!std::filesystem::exists(folder + name)) {
             // Not here yet: the studio sends it.
-            if (services_.request_file) services_.request_file(name, kNewsTransferKind);
+            ports_.requests.request_file(name, kNewsTransferKind);
             continue;
         }
-        const playout_element e = news_element(spot_.element_template[0], services_.app_folder, name,
-                                               services_.today ? services_.today() : 0);
-        services_.edit_in_audio_editor(e);
+        const playout_element e = news_element(spot_.element_template[0], app_folder_, name,
+                                               today_day_number());
+        ports_.editor.edit_in_audio_editor(e);
     }
 }
 
@@ -345,15 +370,13 @@ void NewsTab::insert_next(std::vector<std::string> names, std::size_t at, bool i
             if (inserted && main_.maintab()) main_.maintab()->setCurrentIndex(kContentsPage);
             return;
         }
-        const std::int32_t today = services_.today ? services_.today() : 0;
+        const std::int32_t today = today_day_number();
         auto e = std::make_shared<playout_element>(
-            news_element(spot_.element_template[0], services_.app_folder, names[at], today));
-        if (services_.read_media) services_.read_media(*e);
+            news_element(spot_.element_template[0], app_folder_, names[at], today));
+        ports_.media.sound_header1(*e, kFindAndRead, false);
         std::vector<std::string> questions;
-        if (services_.duplicate_question)
-            if (std::string q = services_.duplicate_question(*e); !q.empty()) questions.push_back(q);
-        if (services_.too_long_question)
-            if (std::string q = services_.too_long_question(*e); !q.empty()) questions.push_back(q);
+        if (std::string q = duplicate_question(*e); !q.empty()) questions.push_back(q);
+        if (std::string q = too_long_question(*e); !q.empty()) questions.push_back(q);
         auto place = [this, names, at, inserted, e](int answer) mutable {
             if (answer == kNo) {
                 insert_next(std::move(names), at + 1, inserted);
@@ -374,10 +397,10 @@ void NewsTab::insert_next(std::vector<std::string> names, std::size_t at, bool i
                 e->validity_rule = old.validity_rule;
                 e->element_properties = old.element_properties;
                 s.slots[spot_.current_slot] = *e;
-                if (services_.replace_object) services_.replace_object();
+                ports_.schedule.replace_object();
                 stored = true;
-            } else if (!services_.open_slot || services_.open_slot() != 0) {
-                if (services_.fit_calendar) services_.fit_calendar(*e, b);
+            } else if (ports_.schedule.edit_current_object_list(0, spot_.replace_mode) != 0) {
+                ports_.schedule.autoset_calendar_from_sequence(*e, b);
                 s.slots[spot_.current_slot] = *e;
                 stored = true;
             }
@@ -424,7 +447,7 @@ void NewsTab::rename_next(std::vector<int> rows, std::size_t at) {
                          message(texts_.text(570) + "\r\n" + new_name, 0);
                          return;
                      }
-                     const std::string folder = news_folder(services_.app_folder);
+                     const std::string folder = news_folder(app_folder_);
                      if (std::filesystem::exists(folder + old_name)) {
                          const FileStep step = rename_song_file(folder, old_name, new_name);
                          if (!step.ok) {
@@ -432,7 +455,7 @@ void NewsTab::rename_next(std::vector<int> rows, std::size_t at) {
                              return;
                          }
                      }
-                     studio_.send_to_studio(news_renamed_payload(old_name, new_name));
+                     ports_.studio.send_to_studio(news_renamed_payload(old_name, new_name));
                      if (rename_news_items(breaks_, old_name, new_name) > 0)
                          spot_.sequences_modified = kModified;
                      if (ListView* list = main_.list(kNewsPage); list && list->rows().has_row(row))
@@ -451,7 +474,7 @@ void NewsTab::delete_next(std::vector<int> rows, std::size_t at) {
             if (alive.expired() || answer == 2 || answer == 0) return;
             guarded("news_command_bar", [&] {
                 if (answer == kYes && valid_news_name(name)) {
-                    const std::string path = news_folder(services_.app_folder) + name;
+                    const std::string path = news_folder(app_folder_) + name;
                     std::error_code ec;
                     if (std::filesystem::exists(path)) {
                         std::filesystem::remove(path, ec);

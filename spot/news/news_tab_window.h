@@ -22,53 +22,52 @@
 
 namespace vorna {
 
+class AudioEditing;
+class BreakSchedule;
+class ElementMedia;
+class OperatorMessages;
 class SpotMainWindow;
 class SpotRecording;
+class StudioFileOffers;
+class StudioFileRequests;
 class StudioSender;
 
-struct NewsTabServices {
-    std::string app_folder;  // <App>, with its final separator
-    std::function<std::int32_t()> today;
-    std::function<void(const std::string& name, int kind)> request_file;
-    // The studio's upload list (upload_list_add).
-    std::function<void(const std::string& path, int kind)> upload;
-    // The import's file dialog (several files): then gets the chosen paths, empty for none. Default:
-    // a Qt file dialog.
+// What the tab works with besides the tables: the studio (a rename goes as CMD_MEDIA_REPLACED, the
+// list and missing news are asked for, imported news queued for upload), the manual recorder of
+// button 31, the audio engine's sound_header1 for a news item's length and cue points, the outside
+// audio editor of button 36, the break schedule an inserted news goes into, and the message window.
+struct NewsTabPorts {
+    StudioSender& studio;
+    StudioFileRequests& requests;
+    StudioFileOffers& offers;
+    SpotRecording& recorder;
+    ElementMedia& media;
+    AudioEditing& editor;
+    BreakSchedule& schedule;
+    OperatorMessages& messages;
+};
+
+// The tab's own dialogs, answered later. Each one left empty is the Qt dialog.
+struct NewsTabHooks {
+    // The import's file dialog (several files): then gets the chosen paths, empty for none.
     std::function<void(const std::string& start_folder, std::function<void(std::vector<std::string>)> then)>
         choose_files;
-    // The length and cue points of a news item (sound_header1).
-    std::function<void(playout_element& element)> read_media;
-    // edit_current_object_list (0, replace_mode) on the current break: -1 room made, 0 refused.
-    std::function<int()> open_slot;
-    // autoset_calendar_from_sequence of a new item, and replace_object of a replacement.
-    std::function<void(playout_element& element, std::int32_t break_index)> fit_calendar;
-    std::function<void()> replace_object;
-    // object_in_sequence answered 0 (an item of that description valid today is in the break), and
-    // the break's maximum duration passed with the item's length: the question's text, "" none.
-    std::function<std::string(const playout_element& element)> duplicate_question;
-    std::function<std::string(const playout_element& element)> too_long_question;
-    // An input box: then gets the text, or none when it was cancelled. Default: a Qt input dialog.
+    // An input box: then gets the text, or none when it was cancelled.
     std::function<void(const std::string& title, const std::string& prompt, const std::string& value,
                        std::function<void(std::optional<std::string>)> then)>
         ask_text;
-    // A question with yes, no and cancel: then gets 6, 7 or 2. Default: a message box.
+    // A question with yes, no and cancel: then gets 6, 7 or 2.
     std::function<void(const std::string& text, std::function<void(int answer)> then)> ask;
-    // Button 36: a news file in the outside audio editor (edit_in_audio_editor); the owner always
-    // gives it.
-    std::function<void(const playout_element& element)> edit_in_audio_editor;
-    std::function<void(std::string_view title, std::string_view text, int kind)> show_message;
-    std::function<void(const std::string& title)> set_window_title;
 };
 
 class NewsTab final : public QObject {
 public:
-    // A rename goes to studio (CMD_MEDIA_REPLACED); button 31 opens the manual recorder on a news
-    // element.
+    // app_folder: <App>, with its final separator.
     NewsTab(SpotMainWindow& main, BreakTables& breaks, SpotDataTables& spot, const LanguageTexts& texts,
-            StudioSender& studio, SpotRecording& recorder, NewsTabServices services);
+            std::string app_folder, NewsTabPorts ports, NewsTabHooks hooks = {});
     ~NewsTab() override;
 
-    NewsTabServices& services() { return services_; }
+    NewsTabHooks& hooks() { return hooks_; }
 
     // news_command_bar (30..37).
     void news_command_bar(int button);
@@ -99,14 +98,18 @@ private:
                   std::function<void(std::optional<std::string>)> then);
     void ask(const std::string& text, std::function<void(int)> then);
     void message(std::string_view text, int kind);
+    // object_in_sequence answered 0 (an item of that description valid today is in the current break),
+    // and the break's maximum duration passed with the item's length: the question's text, "" none.
+    std::string duplicate_question(const playout_element& e) const;
+    std::string too_long_question(const playout_element& e) const;
 
     SpotMainWindow& main_;
     BreakTables& breaks_;
     SpotDataTables& spot_;
     const LanguageTexts& texts_;
-    StudioSender& studio_;
-    SpotRecording& recorder_;
-    NewsTabServices services_;
+    const std::string app_folder_;
+    NewsTabPorts ports_;
+    NewsTabHooks hooks_;
     std::string last_import_folder_;
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -19,9 +19,11 @@
 #include "bench/support/ratio_reporter.h"
 #include "platform/core/clock.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/operator_messages.h"
 #include "remote/studiolink/studio_sender.h"
 #include "spot/customers/customer_card.h"
 #include "spot/customers/customer_list.h"
+#include "spot/customers/spot_calendar.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
 
@@ -122,8 +124,14 @@ BENCHMARK(StateFilter_plain_pass)->Unit(benchmark::kMillisecond);
 
 void ObjectsPage(benchmark::State& st) {
     auto state = make_state();
-    SpotDataFiles files(SpotDataView::of(*state));
-    files.services().check_calendario_spot = kCheck;
+    struct Calendar final : SpotCalendar {
+        std::int32_t check_calendario_spot(const validity_rule& r, std::int32_t day) override { return kCheck(r, day); }
+    } calendar;
+    struct Quiet final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
+    SpotDataFiles files(SpotDataView::of(*state), SpotDataPorts{.messages = messages, .calendar = &calendar});
     struct NoStudio final : StudioSender {
         void send_to_studio(std::string) override {}
     } studio;

@@ -23,6 +23,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/records/byte_io.h"
 #include "platform/text/fixed_field.h"
+#include "remote/settings/operator_messages.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
@@ -109,8 +110,12 @@ struct Program {
         write_files();
         inizializza_globali(state);
     }
+    struct Quiet final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
     SpotState state;
-    SpotDataFiles files{SpotDataView::of(state)};
+    SpotDataFiles files{SpotDataView::of(state), SpotDataPorts{.messages = messages}};
 };
 
 Program& program() {

@@ -21,6 +21,7 @@
 #include "platform/core/app_folder.h"
 #include "platform/zip/zip_archive.h"
 #include "remote/records/command_codes.h"
+#include "remote/settings/operator_messages.h"
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
@@ -61,12 +62,16 @@ std::int64_t total_bytes() {
 }
 
 struct Program {
-    Program() : data(SpotDataView::of(state)) {
+    Program() : data(SpotDataView::of(state), SpotDataPorts{.messages = messages}) {
         inizializza_globali(state);
         link = std::make_unique<SpotStudioLink>(SpotLinkTables{state.link, state.config, state.breaks,
                                                                state.spot, state.program.holiday_table.all()},
                                                 data, host);
     }
+    struct Quiet final : OperatorMessages {
+        void show_message(const std::string&, const std::string&, int) override {}
+        void report_wrong_file_version(const std::string&, float) override {}
+    } messages;
     SpotState state;
     SpotDataFiles data;
     LinkHost host;  // no window: messages to the log, later work at once

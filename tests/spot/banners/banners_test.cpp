@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/forms/form.h"
 #include "platform/forms/grab.h"
 #include "platform/forms/list_view.h"
 #include "platform/text/fixed_field.h"
@@ -26,6 +27,8 @@
 #include "spot/banners/banners_part_window.h"
 #include "spot/banners/banners_tab_window.h"
 #include "spot/elements/element_windows.h"
+#include "spot/elements/spot_element_windows_window.h"
+#include "spot/main/spot_element_windows_part_window.h"
 #include "spot/main/spot_program_window.h"
 #include "spot/main/spot_reports_window.h"
 #include "spot/placement/placement_part_window.h"
@@ -141,35 +144,21 @@ TEST_F(BannersProgramTest, ABannerAddedEditedAndRemovedRoundTripsThroughBannersD
     ASSERT_TRUE(grab_to_png(program->main_window()->form(),
                             std::string(VORNA_TEST_OUTPUT_DIR) + "/spot_banners_tab.png"));
 
-    // Properties: the element windows get the selected banner in the banner context.
-    struct Windows final : SpotElementWindows {
-        std::vector<SelectedItemRow> rows;
-        void open_properties_window(std::span<const SelectedItemRow> r) override {
-            rows.assign(r.begin(), r.end());
-        }
-        void open_break_properties(std::span<const std::int32_t>) override {}
-        void hide_break_properties() override {}
-        bool break_properties_shown() const override { return false; }
-        void refresh_band_picture() override {}
-        void open_band_copy(std::int32_t) override {}
-        void open_tails_window(std::int32_t, std::int32_t) override {}
-        void customer_picture_command(int, QLabel*, const std::string&) override {}
-    } windows;
-    SpotElementWindows* before = program->ports().find<SpotElementWindows>();
-    program->ports().provide<SpotElementWindows>(windows);
+    // Properties: the program's element properties window opens on the selected banner, in the banner
+    // context.
     for (int r : list->selected_rows()) list->set_selected(r, false);
     list->set_selected(list->rows().find_tag("2"), true);
     tab->banner_command_bar(64);
-    ASSERT_EQ(windows.rows.size(), 1u);
-    EXPECT_EQ(windows.rows[0].record, 2);
-    EXPECT_EQ(windows.rows[0].slot, 0);
     EXPECT_EQ(program->state().spot.current_break, -2);
     EXPECT_EQ(program->state().spot.current_customer, 2);
-    if (before) {
-        program->ports().provide<SpotElementWindows>(*before);
-    } else {
-        program->ports().withdraw<SpotElementWindows>(windows);
-    }
+    ASSERT_NE(program->element_windows_part(), nullptr);
+    Form* properties = program->element_windows_part()->windows()->properties().proprieta();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(properties->isVisible());
+    constexpr int kWorkingElement = 3;  // element_template 3: the properties window's working element
+    EXPECT_EQ(read_field(program->state().spot.element_template[kWorkingElement].file_name), "logo.png")
+        << "the window's working element is the banner";
+    properties->hide();
 
     // The CSV button opens the column chooser for the banners list.
     tab->banner_command_bar(66);

@@ -17,6 +17,7 @@
 #include "spot/customers/customer_commands.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "support/playlist_fakes.h"
 
 namespace vorna {
 namespace {
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
+        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
         card = std::make_unique<CustomerCard>(*files, state->breaks, state->spot, state->config.texts, studio,
                                               nullptr);
         CardCommandHooks cs;
@@ -82,6 +83,7 @@ protected:
         return n;
     }
     std::unique_ptr<SpotState> state;
+    test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> files;
     std::unique_ptr<CustomerCard> card;
     std::unique_ptr<CustomerCardCommands> commands;

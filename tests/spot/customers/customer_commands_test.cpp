@@ -16,6 +16,7 @@
 #include "spot/customers/customer_list.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "support/playlist_fakes.h"
 
 namespace vorna {
 namespace {
@@ -30,7 +31,7 @@ protected:
         hidden = 0;
         state = std::make_unique<SpotState>();
         inizializza_globali(*state);
-        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
+        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
         CustomerCommandHooks s;
         s.ask_text = [this](std::string_view, std::string_view, std::function<void(std::string)> then) {
             then(typed);
@@ -73,6 +74,7 @@ protected:
         return n;
     }
     std::unique_ptr<SpotState> state;
+    test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> files;
     std::unique_ptr<CustomerCommands> commands;
     std::string typed;

@@ -18,6 +18,7 @@
 #include "spot/customers/spot_data_files.h"
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
+#include "support/playlist_fakes.h"
 #include "support/settings_support.h"
 #include "support/test_support.h"
 
@@ -44,19 +45,14 @@ protected:
         state = std::make_unique<SpotState>();
         state->config.texts.set(109, "Commercials");
         inizializza_globali(*state);
-        files = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), services());
+        messages_port.shown = [this](const std::string& title, const std::string& text, int) {
+            messages.push_back(title + "|" + text);
+        };
+        messages_port.wrong_version = [this](const std::string& path, float) { wrong_versions.push_back(path); };
+        files = std::make_unique<SpotDataFiles>(
+            SpotDataView::of(*state), SpotDataPorts{.messages = messages_port, .media = &media, .lengths = &lengths});
         folder = app() + "Download/Sequences/";
         fs::create_directories(folder);
-    }
-    SpotDataServices services() {
-        SpotDataServices s;
-        s.show_message = [this](std::string_view title, std::string_view text, int) {
-            messages.push_back(std::string(title) + "|" + std::string(text));
-        };
-        s.report_wrong_file_version = [this](std::string_view path, float) {
-            wrong_versions.emplace_back(path);
-        };
-        return s;
     }
     void copy(const std::string& fixture, const std::string& name) {
         fs::copy_file(kFixtures + fixture, folder + name, fs::copy_options::overwrite_existing);
@@ -68,6 +64,9 @@ protected:
     const customer_record& customer(std::size_t c) const { return state->breaks.customer_table[c]; }
     const sequence_record& break_at(std::size_t j) const { return state->breaks.sequence_table[j]; }
 
+    test::FakeMessages messages_port;
+    test::FakeElementMedia media;
+    test::FakeRealLengths lengths;
     std::unique_ptr<SpotState> state;
     std::unique_ptr<SpotDataFiles> files;
     std::string folder;
@@ -310,12 +309,12 @@ TEST_F(SpotDataFilesTest, ClosingTheGapsLeavesTheSelectionAlone) {
 
 TEST_F(SpotDataFilesTest, IdenticalItemsAreMeasuredOnceAndTheLaterOnesTakeTheLength) {
     std::map<std::string, int> measured;
-    files->services().sound_header1 = [&](playout_element& e, int options) {
-        if (options != 13) return false;
+    media.open = [&](playout_element& e, std::uint32_t options, bool) {
+        if (options != 13) return 0;
         ++measured[read_field(e.file_name)];
         e.duration = 42.0f;
         e.cue_points.end = 42.0f;
-        return true;
+        return 1;
     };
     std::vector<sequence_record> breaks(3);
     for (std::size_t j = 0; j < breaks.size(); ++j) {
@@ -354,12 +353,12 @@ TEST_F(SpotDataFilesTest, LinksIdsFreeRecordsAndGenres) {
 
     // New ids avoid every id a customer element carries.
     std::vector<std::int32_t> draws = {1001, 2002, 3001, 77};
-    files->services().random_id = [&] {
+    SpotDataFiles drawing(SpotDataView::of(*state), SpotDataPorts{.messages = messages_port}, [&] {
         const std::int32_t id = draws.front();
         draws.erase(draws.begin());
         return id;
-    };
-    EXPECT_EQ(files->new_object_id(), 77);
+    });
+    EXPECT_EQ(drawing.new_object_id(), 77);
     EXPECT_FALSE(files->id_oggetto_duplicato(1, 1));
     state->breaks.customer_table[3].slots[5] = customer(1).slots[1];
     EXPECT_TRUE(files->id_oggetto_duplicato(1, 1));
@@ -387,14 +386,12 @@ TEST_F(SpotDataFilesTest, TheLinerSetsAreReadAndTheirMediaMeasured) {
     sets[1].elements[2].kind = element_kind::media_file;
     write_field(sets[1].elements[2].file_name, "liner%dd%.mp3");
     std::vector<std::string> opened;
-    files->services().sound_header1 = [&](playout_element& e, int options) {
+    media.open = [&](playout_element& e, std::uint32_t options, bool) {
         opened.push_back(read_field(e.file_name) + " " + std::to_string(options));
-        return true;
+        return 1;
     };
     int real_lengths = 0;
-    files->services().dammiduratareale = [&](playout_element&, playout_element&, playout_element&) {
-        ++real_lengths;
-    };
+    lengths.set = [&](playout_element&, playout_element&, const playout_element&, bool, bool) { ++real_lengths; };
     write_field(state->breaks.liner_sets[5].name, "from an earlier package");
     test::write_bytes(app() + "Download/VornaLiners.cfg", data_file(2.0f, sets));
     files->aggiornavirgola(SpotDataFiles::liners_file());

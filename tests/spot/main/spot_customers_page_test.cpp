@@ -3,7 +3,8 @@
 // button 27 shows and clears what is chosen, Enter in an empty search box clears it too, the CSV
 // export writes the shown rows through the column chooser; on the card, typed digits set the mask, a rename
 // through the input box may change only the letter case, the genre is applied when it is committed, and the
-// browse buttons walk the list; the duration button of the break contents page measures the listed items.
+// browse buttons walk the list; the duration button of the break contents page measures the listed items, and a load keeps
+// the folder of a spot whose file is there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "spot/placement/placement_windows.h"
 #include "spot/schedule_ui/schedule_item_popups.h"
 #include "support/qt_test_support.h"
+#include "platform/audio/audio_test_support.h"
 #include "support/test_support.h"
 #include "tests/spot/main/spot_program_fixture.h"
 
@@ -262,14 +264,11 @@ TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
     SpotState& state = program->state();
     sequence_record& s = state.breaks.sequence_table[1];
     s.slots[1].duration = 5;
-    program->data().services().sound_header1 = [](playout_element& e, int options) {
-        // The measure reads the file's length and its cue points; the break's estimate takes the real
-        // play length from the cue points.
-        e.duration = options == 13 ? 20.0f : 0.0f;
-        e.cue_points.end = e.duration;
-        e.cue_points.original_length = e.duration;
-        return true;
-    };
+    // The measure reads the file's length and its cue points through the program's audio engine; the
+    // break's estimate takes the real play length from the cue points.
+    audio::test::write_wav(app() + "Download/Spot/measured.wav", audio::test::sine(440.0, 20.0, 44100, 2, 0.5f));
+    write_field(s.slots[1].file_name, "measured.wav");
+    write_field(s.slots[1].second_text, "\\Download\\Spot\\");
     ListView& contents = *main->list(1);
     ListRow row;
     row.tag = "1";
@@ -281,6 +280,38 @@ TEST_F(SpotCustomersPageTest, TheDurationButtonMeasuresTheListedItems) {
     EXPECT_EQ(s.slots[2].duration, 0.0f);  // not listed
     EXPECT_GE(s.expected_duration, 20.0f);
     EXPECT_EQ(state.spot.sequences_modified, 0);
+}
+
+// A load measures each customer's media through the program's audio engine: a spot whose file is in
+// its folder keeps the folder; one whose file is gone from a folder that is there loses it, and that
+// is a change to send.
+TEST_F(SpotCustomersPageTest, ALoadKeepsTheFolderOfASpotWhoseFileIsThere) {
+    // A folder whose path fits the record's field (128 bytes).
+    const std::string folder = test::make_short_folder("vsk");
+    audio::test::write_wav(folder + "kept.wav", audio::test::sine(440.0, 2.0, 44100, 2, 0.5f));
+    struct Case {
+        const char* file;
+        bool kept;
+    };
+    for (const Case& c : {Case{"kept.wav", true}, Case{"gone.wav", false}}) {
+        std::vector<customer_record> customers(2);
+        write_field(customers[1].name, "Alpha");
+        playout_element& e = customers[1].slots[1];
+        e.kind = element_kind::media_file;
+        e.object_id = 11;
+        write_field(e.file_name, c.file);
+        write_field(e.second_text, folder);
+        std::filesystem::create_directories(app() + "Download/Sequences");
+        test::write_bytes(SpotDataFiles::customers_file(), test::data_file(kSpotDataVersion, customers));
+        SpotState& state = program->state();
+        state.spot.customers_modified = 0;
+        program->data().load_customers_file();
+        const playout_element& loaded = state.breaks.customer_table[1].slots[1];
+        EXPECT_EQ(read_field(loaded.second_text), c.kept ? folder : "") << c.file;
+        EXPECT_EQ(state.spot.customers_modified != 0, !c.kept) << c.file;
+        if (c.kept) EXPECT_NEAR(loaded.duration, 2.0f, 0.05f);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -107,6 +107,11 @@ protected:
         o.font_message = [](const std::string&, const std::string&) {};
         start(std::move(o));
     }
+    // The same, connected to the studio simulator on the port.
+    void start_with_studio(std::uint16_t port) {
+        short_app = test::make_short_folder("vsn");
+        start(test::demo_program_options(short_app, port));
+    }
     // The program of the options with its news page.
     void start(SpotProgramOptions o) {
         SpotSubsystems pages;
@@ -165,7 +170,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
 
     // A name that would add a field to the command is refused: nothing is sent.
     std::vector<std::string> answers = {"bad;name.mp3", "evening.mp3"};
-    tab->services().ask_text = [&](const std::string&, const std::string&, const std::string& value,
+    tab->hooks().ask_text = [&](const std::string&, const std::string&, const std::string& value,
                                    std::function<void(std::optional<std::string>)> then) {
         EXPECT_EQ(value, "morning.mp3");
         std::string a = answers.front();
@@ -196,7 +201,7 @@ TEST_F(NewsProgramTest, TheStudiosListIsShownAndANewsFileRenamedHereIsRenamedAtT
     EXPECT_EQ(program->state().spot.sequences_modified, kModified);
 
     // Delete, answered Yes: the file and its break item go.
-    tab->services().ask = [](const std::string&, std::function<void(int)> then) { then(6); };
+    tab->hooks().ask = [](const std::string&, std::function<void(int)> then) { then(6); };
     tab->news_command_bar(34);
     EXPECT_FALSE(std::filesystem::exists(folder + "evening.mp3"));
     EXPECT_EQ(breaks.sequence_table[0].slots[2].kind, 0);
@@ -245,7 +250,9 @@ TEST_F(NewsProgramTest, InsertPutsTheNewsIntoTheBreakOnlyWhenThePageCameFromTheI
 }
 
 TEST_F(NewsProgramTest, TheRecorderAndTheAudioEditorOpenOnTheChosenNews) {
-    ASSERT_NO_FATAL_FAILURE(start_without_studio());
+    sim = test::start_demo_studio(studiosim::SimOptions{});
+    ASSERT_NO_FATAL_FAILURE(start_with_studio(sim->port()));
+    ASSERT_TRUE(test::pump_until([&] { return program->studio() && program->studio()->logged_in(); }, 10000));
     ASSERT_NE(program->recorder(), nullptr);
     const std::string folder = news_folder(short_app);
     std::filesystem::create_directories(folder);
@@ -277,13 +284,15 @@ TEST_F(NewsProgramTest, TheRecorderAndTheAudioEditorOpenOnTheChosenNews) {
                                  "editor-args.txt\"\ntouch -d '+1 minute' \"$1\"\n");
     std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
     write_field(program->state().config.settings->audio_editor_path, editor);
-    std::vector<std::pair<std::string, int>> requested;
-    tab->services().request_file = [&](const std::string& name, int kind) {
-        requested.emplace_back(name, kind);
-    };
     list->set_selected(1 - here, true);
     tab->news_command_bar(36);
-    EXPECT_EQ(requested, (std::vector<std::pair<std::string, int>>{{"away.mp3", kNewsTransferKind}}));
+    std::optional<studiosim::ReceivedFrame> asked;
+    ASSERT_TRUE(test::pump_until(
+        [&] {
+            return (asked = sim->wait_for_code(CMD_FILE_REQUEST, std::chrono::milliseconds(1))).has_value();
+        },
+        5000));
+    EXPECT_EQ(asked->parameters, "away.mp3;" + std::to_string(kNewsTransferKind));
     ASSERT_TRUE(
         test::pump_until([] { return test::log_mentions("here.mp3 was changed, upload kind 23"); }, 10000));
     EXPECT_EQ(test::read_text(short_app + "editor-args.txt"), folder + "here.mp3\n");

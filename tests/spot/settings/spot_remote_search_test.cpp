@@ -133,7 +133,7 @@ protected:
         state->breaks.sequence_table.resize(2);
         state->breaks.customer_table.resize(2);
         for (auto& r : state->breaks.sequence_table) r = *state->spot.empty_sequence;
-        data = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
+        data = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
         link =
             std::make_unique<SpotStudioLink>(SpotLinkTables{state->link, state->config, state->breaks,
                                                             state->spot, state->program.holiday_table.all()},
@@ -186,6 +186,7 @@ protected:
     ManualClock clock{46377.5};
     ScopedClock clock_scope{clock};
     std::unique_ptr<SpotState> state;
+    test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> data;
     LinkHost host;  // no window: messages to the log, later work at once
     std::unique_ptr<SpotStudioLink> link;

@@ -26,6 +26,7 @@
 #include "spot/main/spot_globals.h"
 #include "spot/main/spot_state.h"
 #include "spot/studiolink/spot_studio_link.h"
+#include "support/playlist_fakes.h"
 #include "support/test_support.h"
 #include "tools/studiosim/spot_package.h"
 #include "tools/studiosim/studio_sim.h"
@@ -121,7 +122,7 @@ protected:
         for (const char* f :
              {"Download/Spot", "Download/Playlist", "Download/Sequences", "Download/AudioFiles", "Temp"})
             fs::create_directories(app() + f);
-        data = std::make_unique<SpotDataFiles>(SpotDataView::of(*state));
+        data = std::make_unique<SpotDataFiles>(SpotDataView::of(*state), SpotDataPorts{.messages = data_messages});
         view.ask = [this](const std::string& text, int flags, std::function<void(int)> then) {
             asked.push_back(text + " / " + std::to_string(flags));
             const int answer = answers.empty() ? 7 : answers.front();
@@ -228,6 +229,7 @@ protected:
 
     RecordingSink sink;
     std::unique_ptr<SpotState> state;
+    test::FakeMessages data_messages;  // the data files' message window
     std::unique_ptr<SpotDataFiles> data;
     std::unique_ptr<SpotStudioLink> spot;
     std::unique_ptr<studiosim::StudioSim> sim;

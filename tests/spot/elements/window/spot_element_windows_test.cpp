@@ -24,6 +24,8 @@
 #include "spot/elements/spot_element_windows_window.h"
 #include "spot/elements/spot_element_wiring.h"
 #include "spot/main/spot_globals.h"
+#include "remote/studiolink/studio_file_offers.h"
+#include "tests/support/playlist_fakes.h"
 #include "tests/support/qt_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -34,6 +36,19 @@ namespace vorna {
 namespace {
 
 constexpr validity_rule kAlways{0xFFFFFF, 0x7F, 0xFFF, 0, 0};
+
+// The studio's upload list and delete requests, recorded.
+struct RecordedOffers final : StudioFileOffers {
+    void upload_list_add(const std::string& path, int kind) override { uploads.emplace_back(path, kind); }
+    void upload_list_remove(const std::string&) override {}
+    void offer_file(const std::string&, int) override {}
+    void request_media_delete(const std::string& name, int kind, int flag) override {
+        deletes.emplace_back(name, kind);
+        flags.push_back(flag);
+    }
+    std::vector<std::pair<std::string, int>> uploads, deletes;
+    std::vector<int> flags;
+};
 
 class SpotElementWindows : public ::testing::Test {
 protected:
@@ -54,13 +69,14 @@ protected:
         put(1, 1, "acme.mp3");
         describer = std::make_unique<SpotElementDescriber>(spot_description_tables(*state));
         schedule = std::make_unique<BreakSchedule>(ScheduleView::of(*state));
-        SpotElementWindowServices s;
-        s.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
+        SpotElementWindowHooks hooks;
+        hooks.ask_yes_no = [this](const std::string& text, std::function<void(bool)> then) {
             questions.push_back(text);
             then(true);
         };
-        windows = std::make_unique<SpotElementWindowSet>(*state, *describer, *schedule, nullptr, nullptr,
-                                                         nullptr, std::move(s));
+        windows = std::make_unique<SpotElementWindowSet>(
+            *state, *describer, *schedule, nullptr, std::string(),
+            SpotElementWindowPorts{.messages = messages, .offers = &offers}, std::move(hooks));
     }
     void put(int b, int k, const char* file) {
         playout_element& e = state->breaks.sequence_table[static_cast<std::size_t>(b)].slots[k];
@@ -84,6 +100,8 @@ protected:
         w->grab().save(QString(VORNA_TEST_OUTPUT_DIR) + "/" + name + ".png");
     }
 
+    test::FakeMessages messages;
+    RecordedOffers offers;
     std::unique_ptr<SpotState> state = std::make_unique<SpotState>();
     std::unique_ptr<SpotElementDescriber> describer;
     std::unique_ptr<BreakSchedule> schedule;
@@ -207,15 +225,8 @@ TEST_F(SpotElementWindows, TheBandPictureIsChosenIntoTheCoverFolderAndDeleted) {
     ASSERT_TRUE(picture.save(QString::fromStdString(outside + "photo.png")));
     write_field(state->config.studio_settings->cover_folder, covers);
     write_field(state->breaks.sequence_table[0].slots[0].element_properties.log_title, "Evening");
-    std::vector<std::pair<std::string, int>> uploads, deletes;
-    SpotElementWindowServices& s = windows->services();
-    s.choose_file = [&](const std::string&, std::function<void(const std::string&)> then) {
+    windows->hooks().choose_file = [&](const std::string&, std::function<void(const std::string&)> then) {
         then(outside + "photo.png");
-    };
-    s.upload = [&](const std::string& path, int kind) { uploads.emplace_back(path, kind); };
-    s.request_media_delete = [&](const std::string& name, int kind, std::int32_t value) {
-        deletes.emplace_back(name, kind);
-        EXPECT_EQ(value, -1);
     };
     state->spot.current_break = 0;
     const std::int32_t one[] = {0};
@@ -231,7 +242,7 @@ TEST_F(SpotElementWindows, TheBandPictureIsChosenIntoTheCoverFolderAndDeleted) {
     EXPECT_TRUE(std::filesystem::exists(outside + "photo.png"));
     EXPECT_EQ(tag(shown), cover);
     EXPECT_FALSE(shown->pixmap().isNull());
-    EXPECT_EQ(uploads, (std::vector<std::pair<std::string, int>>{{cover, 19}}));
+    EXPECT_EQ(offers.uploads, (std::vector<std::pair<std::string, int>>{{cover, 19}}));
     save(form, "spot_break_properties_picture");
 
     // 6: asked, then the file goes, the box is empty and the studio is asked to delete its copy.
@@ -242,7 +253,8 @@ TEST_F(SpotElementWindows, TheBandPictureIsChosenIntoTheCoverFolderAndDeleted) {
     EXPECT_FALSE(std::filesystem::exists(cover));
     EXPECT_TRUE(shown->pixmap().isNull());
     EXPECT_EQ(tag(shown), "");
-    EXPECT_EQ(deletes, (std::vector<std::pair<std::string, int>>{{"Evening.png", 19}}));
+    EXPECT_EQ(offers.deletes, (std::vector<std::pair<std::string, int>>{{"Evening.png", 19}}));
+    EXPECT_EQ(offers.flags, std::vector<int>{-1});
     std::filesystem::remove_all(covers);
     std::filesystem::remove_all(outside);
 }
